@@ -1,0 +1,80 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sql {
+
+class Statement;
+
+// One SQLite connection, used on the thread that opened it. Statements are
+// prepared once and kept in a cache keyed by their text; every value reaches
+// SQLite through a bound parameter, never through the SQL text.
+class Database
+{
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens (creating when missing) and applies the connection settings.
+    // A file that is not a readable SQLite database is reported, not replaced.
+    Result<void> open(const QString &path);
+    Result<void> openInMemory();
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    // Schema creation and upgrades must run before references are enforced,
+    // so the enforcement can be switched off and on again around them.
+    Result<void> setForeignKeysEnabled(bool enabled);
+
+    // A statement from the cache. A statement whose text is already in use
+    // further up the stack is prepared afresh, so nesting is safe.
+    Statement prepare(const QByteArray &sqlText);
+
+    // Runs constant SQL text with no parameters (schema scripts, PRAGMAs).
+    Result<void> execScript(const QByteArray &sqlText);
+
+    int64_t lastInsertRowId() const;
+    int changes() const;
+    bool inTransaction() const;
+    QString lastErrorText() const;
+
+    // Test seam: the statement with this zero-based number (counted from the
+    // call) fails as a disk error would; -1 switches the fault off.
+    void failStatementAt(int index);
+
+    // Internal: used by Statement and Transaction. Rollbacks bypass the
+    // injected fault so a test sees exactly one failure per run.
+    bool consumeInjectedFault();
+    Result<void> execScriptBypassingFaults(const QByteArray &sqlText);
+    sqlite3 *handle() const { return m_db; }
+    void releaseCached(sqlite3_stmt *stmt);
+
+private:
+    Result<void> configure();
+    void finalizeCache();
+
+    struct CachedStatement
+    {
+        sqlite3_stmt *stmt = nullptr;
+        bool inUse = false;
+    };
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    QHash<QByteArray, CachedStatement> m_cache;
+    int m_faultCountdown = -1;
+};
+
+} // namespace sql

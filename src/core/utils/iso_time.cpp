@@ -1,0 +1,64 @@
+#include "utils/iso_time.h"
+
+#include "utils/clock.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+QString IsoTime::toLocalIso(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString IsoTime::toUtcIso(const QDateTime &time)
+{
+    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QString IsoTime::nowLocalIso()
+{
+    return toLocalIso(Clock::now());
+}
+
+QString IsoTime::nowUtcIso()
+{
+    return toUtcIso(Clock::nowUtc());
+}
+
+QDateTime IsoTime::parse(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return QDateTime();
+
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return QDateTime();
+
+    int msec = 0;
+    if (const QString fraction = m.captured(7); !fraction.isEmpty())
+        msec = (fraction + QStringLiteral("00")).left(3).toInt();
+    const QTime time(m.captured(4).isEmpty() ? 0 : m.captured(4).toInt(),
+                     m.captured(5).isEmpty() ? 0 : m.captured(5).toInt(),
+                     m.captured(6).isEmpty() ? 0 : m.captured(6).toInt(), msec);
+    if (!time.isValid())
+        return QDateTime();
+
+    const QString zone = m.captured(8);
+    if (zone.isEmpty())
+        return QDateTime(date, time, Qt::LocalTime);
+    if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0)
+        return QDateTime(date, time, Qt::UTC);
+
+    QString digits = zone.mid(1);
+    digits.remove(QLatin1Char(':'));
+    const int hours = digits.left(2).toInt();
+    const int minutes = digits.size() >= 4 ? digits.mid(2, 2).toInt() : 0;
+    if (hours > 23 || minutes > 59)
+        return QDateTime();
+    const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
+    const QDateTime withOffset(date, time, QTimeZone(sign * (hours * 3600 + minutes * 60)));
+    return withOffset.toUTC();
+}

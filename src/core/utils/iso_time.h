@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The ISO-8601 texts that rows and cloud payloads carry.
+class IsoTime
+{
+public:
+    // Local wall-clock time without a zone suffix, with milliseconds:
+    // "2024-08-05T09:05:03.120". This is how local rows store times.
+    static QString toLocalIso(const QDateTime &time);
+    // UTC with a "Z" suffix, with milliseconds: "2024-08-05T02:05:03.120Z".
+    static QString toUtcIso(const QDateTime &time);
+    // The current time in the two forms, from the injectable clock.
+    static QString nowLocalIso();
+    static QString nowUtcIso();
+
+    // Tolerant reader of times from rows and from the cloud: "T" or a space
+    // between date and time, no to six fraction digits, an optional "Z" or
+    // offset ("+07:00", "+0700", "+07"), or a date alone. Texts with a zone
+    // come back in UTC, texts without one as local time; anything else gives
+    // an invalid QDateTime.
+    static QDateTime parse(const QString &text);
+};

@@ -1,0 +1,94 @@
+#include "utils/json_util.h"
+
+#include <cmath>
+
+Result<OrderedJson> JsonUtil::parse(const QByteArray &bytes)
+{
+    OrderedJson value = OrderedJson::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (value.is_discarded())
+        return Result<OrderedJson>::failure(QStringLiteral("JSON tidak valid"));
+    return value;
+}
+
+QByteArray JsonUtil::dump(const OrderedJson &value)
+{
+    const std::string text = value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+std::optional<QString> JsonUtil::string(const OrderedJson &object, const char *key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return std::nullopt;
+    if (it->is_string())
+        return fromStd(it->get<std::string>());
+    if (it->is_number_integer())
+        return QString::number(it->get<qint64>());
+    if (it->is_number())
+        return QString::number(it->get<double>(), 'g', 17);
+    if (it->is_boolean())
+        return it->get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    return std::nullopt;
+}
+
+std::optional<double> JsonUtil::toNumber(const OrderedJson &value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string()) {
+        bool ok = false;
+        const double parsed = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
+        if (ok && std::isfinite(parsed))
+            return parsed;
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> JsonUtil::toInteger(const OrderedJson &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (const auto number = toNumber(value); number && std::fabs(*number) < 9.0e15)
+        return qint64(std::trunc(*number));
+    return std::nullopt;
+}
+
+std::optional<double> JsonUtil::number(const OrderedJson &object, const char *key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    return it == object.end() ? std::nullopt : toNumber(*it);
+}
+
+std::optional<qint64> JsonUtil::integer(const OrderedJson &object, const char *key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    return it == object.end() ? std::nullopt : toInteger(*it);
+}
+
+std::optional<bool> JsonUtil::boolean(const OrderedJson &object, const char *key)
+{
+    if (!object.is_object())
+        return std::nullopt;
+    const auto it = object.find(key);
+    if (it == object.end())
+        return std::nullopt;
+    if (it->is_boolean())
+        return it->get<bool>();
+    if (it->is_number())
+        return it->get<double>() != 0.0;
+    if (it->is_string()) {
+        const QString text = fromStd(it->get<std::string>()).trimmed().toLower();
+        if (text == QLatin1String("true") || text == QLatin1String("1"))
+            return true;
+        if (text == QLatin1String("false") || text == QLatin1String("0"))
+            return false;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+// Every JSON that is stored or sent goes through ordered_json: receivers
+// and stored rows depend on key order and on doubles written as "2.0",
+// which Qt's JSON classes do not keep.
+using OrderedJson = nlohmann::ordered_json;
+
+class JsonUtil
+{
+public:
+    static std::string toStd(const QString &text) { return text.toStdString(); }
+    static QString fromStd(const std::string &text) { return QString::fromStdString(text); }
+
+    // Never throws: malformed input is an error value with a short reason.
+    static Result<OrderedJson> parse(const QByteArray &bytes);
+    static Result<OrderedJson> parse(const QString &text) { return parse(text.toUtf8()); }
+    // Compact UTF-8 text; invalid UTF-8 in strings is replaced, not thrown.
+    static QByteArray dump(const OrderedJson &value);
+    static QString dumpString(const OrderedJson &value) { return QString::fromUtf8(dump(value)); }
+
+    // Lenient readers: a missing key or a value of an unusable type gives
+    // nullopt. Numbers may arrive as text ("15000", "12.5").
+    static std::optional<QString> string(const OrderedJson &object, const char *key);
+    static std::optional<double> number(const OrderedJson &object, const char *key);
+    static std::optional<qint64> integer(const OrderedJson &object, const char *key);
+    static std::optional<bool> boolean(const OrderedJson &object, const char *key);
+    static std::optional<double> toNumber(const OrderedJson &value);
+    static std::optional<qint64> toInteger(const OrderedJson &value);
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "../../src/core/pch.h"
