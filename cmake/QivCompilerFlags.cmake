@@ -13,3 +13,21 @@ if(QIV_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(qiv_compiler_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Sources are globbed, and a re-glob that finds a new file does not by itself
+# make AUTOMOC scan it again (the moc step only depends on files it has seen).
+# When a target's source list changes, its moc timestamp is dropped so the
+# next build scans every source again.
+function(qiv_autogen_tracks_sources target)
+    get_target_property(sources ${target} SOURCES)
+    string(JOIN "\n" content ${sources})
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    set(previous "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} previous)
+    endif()
+    if(NOT previous STREQUAL content)
+        file(WRITE ${list_file} "${content}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+endfunction()

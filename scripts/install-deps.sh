@@ -26,7 +26,7 @@ PACKAGES=(
     # printing to the spooler in tests
     cups-daemon cups-client
     # fonts for the screens and receipts
-    fonts-dejavu-core fonts-noto-core
+    fonts-dejavu-core fonts-noto-core fonts-inter
 )
 
 missing=()

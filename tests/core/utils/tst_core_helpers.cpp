@@ -1,0 +1,126 @@
+#include "support/test_registry.h"
+#include "utils/clock.h"
+#include "utils/iso_time.h"
+#include "utils/json_util.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+class TestCoreHelpers : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { Clock::reset(); }
+
+    void isoWriters()
+    {
+        const QDateTime utc(QDate(2024, 8, 5), QTime(2, 5, 3, 120), Qt::UTC);
+        QCOMPARE(IsoTime::toUtcIso(utc), QStringLiteral("2024-08-05T02:05:03.120Z"));
+        const QDateTime local(QDate(2024, 8, 5), QTime(9, 5, 3, 7), Qt::LocalTime);
+        QCOMPARE(IsoTime::toLocalIso(local), QStringLiteral("2024-08-05T09:05:03.007"));
+        Clock::setFixed(local);
+        QCOMPARE(IsoTime::nowLocalIso(), QStringLiteral("2024-08-05T09:05:03.007"));
+        QCOMPARE(IsoTime::nowUtcIso(), IsoTime::toUtcIso(local));
+    }
+
+    void tolerantParser_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");
+        const QDate d(2024, 8, 5);
+        QTest::newRow("local with ms") << "2024-08-05T09:05:03.120" << QDateTime(d, QTime(9, 5, 3, 120), Qt::LocalTime);
+        QTest::newRow("space separator") << "2024-08-05 09:05:03" << QDateTime(d, QTime(9, 5, 3), Qt::LocalTime);
+        QTest::newRow("microseconds") << "2024-08-05T09:05:03.123456" << QDateTime(d, QTime(9, 5, 3, 123), Qt::LocalTime);
+        QTest::newRow("no seconds") << "2024-08-05 09:05" << QDateTime(d, QTime(9, 5), Qt::LocalTime);
+        QTest::newRow("date only") << "2024-08-05" << QDateTime(d, QTime(0, 0), Qt::LocalTime);
+        QTest::newRow("utc Z") << "2024-08-05T02:05:03.000000Z" << QDateTime(d, QTime(2, 5, 3), Qt::UTC);
+        QTest::newRow("offset colon") << "2024-08-05T09:05:03+07:00" << QDateTime(d, QTime(2, 5, 3), Qt::UTC);
+        QTest::newRow("offset compact") << "2024-08-05T09:05:03+0700" << QDateTime(d, QTime(2, 5, 3), Qt::UTC);
+        QTest::newRow("negative offset") << "2024-08-04T21:05:03-05" << QDateTime(d, QTime(2, 5, 3), Qt::UTC);
+        QTest::newRow("garbage") << "kemarin" << QDateTime();
+        QTest::newRow("empty") << "" << QDateTime();
+        QTest::newRow("impossible date") << "2024-02-30T10:00:00" << QDateTime();
+        QTest::newRow("impossible hour") << "2024-08-05T25:00:00" << QDateTime();
+    }
+
+    void tolerantParser()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const QDateTime parsed = IsoTime::parse(text);
+        QCOMPARE(parsed.isValid(), expected.isValid());
+        if (expected.isValid()) {
+            QCOMPARE(parsed.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+            QCOMPARE(parsed.timeSpec(), expected.timeSpec());
+        }
+    }
+
+    void orderedJsonKeepsKeyOrderAndDoubleForm()
+    {
+        OrderedJson item;
+        item["productId"] = "p_1";
+        item["quantity"] = 2.0;
+        item["price"] = 15000.0;
+        item["batch"] = 1;
+        QCOMPARE(JsonUtil::dump(item), QByteArray(R"({"productId":"p_1","quantity":2.0,"price":15000.0,"batch":1})"));
+    }
+
+    void malformedJsonIsAnErrorValue()
+    {
+        QVERIFY(!JsonUtil::parse(QByteArray("{\"a\": ")).isOk());
+        QVERIFY(!JsonUtil::parse(QByteArray("")).isOk());
+        auto ok = JsonUtil::parse(QByteArray(R"({"b":1,"a":2})"));
+        QVERIFY(ok.isOk());
+        QCOMPARE(JsonUtil::dump(*ok), QByteArray(R"({"b":1,"a":2})"));
+    }
+
+    void lenientReaders_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("hasNumber");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<bool>("hasInteger");
+        QTest::addColumn<qint64>("integer");
+        QTest::newRow("integer") << QByteArray(R"({"v":15000})") << true << 15000.0 << true << qint64(15000);
+        QTest::newRow("double") << QByteArray(R"({"v":12.5})") << true << 12.5 << true << qint64(12);
+        QTest::newRow("text number") << QByteArray(R"({"v":" 15000.50 "})") << true << 15000.5 << true << qint64(15000);
+        QTest::newRow("text word") << QByteArray(R"({"v":"abc"})") << false << 0.0 << false << qint64(0);
+        QTest::newRow("null") << QByteArray(R"({"v":null})") << false << 0.0 << false << qint64(0);
+        QTest::newRow("missing") << QByteArray(R"({"w":1})") << false << 0.0 << false << qint64(0);
+        QTest::newRow("not an object") << QByteArray(R"([1,2])") << false << 0.0 << false << qint64(0);
+        QTest::newRow("boolean") << QByteArray(R"({"v":true})") << false << 0.0 << false << qint64(0);
+    }
+
+    void lenientReaders()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, hasNumber);
+        QFETCH(double, number);
+        QFETCH(bool, hasInteger);
+        QFETCH(qint64, integer);
+        const OrderedJson value = *JsonUtil::parse(json);
+        const auto n = JsonUtil::number(value, "v");
+        QCOMPARE(n.has_value(), hasNumber);
+        if (hasNumber)
+            QCOMPARE(*n, number);
+        const auto i = JsonUtil::integer(value, "v");
+        QCOMPARE(i.has_value(), hasInteger);
+        if (hasInteger)
+            QCOMPARE(*i, integer);
+    }
+
+    void fixedClockMoves()
+    {
+        const QDateTime start(QDate(2026, 1, 31), QTime(23, 59, 59), Qt::LocalTime);
+        Clock::setFixed(start);
+        QCOMPARE(Clock::now(), start);
+        Clock::advance(1000);
+        QCOMPARE(Clock::now(), start.addSecs(1));
+        Clock::reset();
+        QVERIFY(qAbs(Clock::currentMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch()) < 60000);
+    }
+};
+
+QIV_TEST_CLASS(TestCoreHelpers)
+#include "tst_core_helpers.moc"
