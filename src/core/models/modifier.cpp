@@ -1,0 +1,3 @@
+#include "models/modifier.h"
+
+bool Modifier::operator==(const Modifier &other) const = default;

@@ -1,0 +1,56 @@
+#include "models/order_item.h"
+
+#include <utility>
+
+namespace {
+
+template <typename T>
+void replaceIfGiven(T &field, const std::optional<T> &change)
+{
+    if (change)
+        field = *change;
+}
+
+} // namespace
+
+OrderItem::OrderItem(QString id, Product product, double quantity, std::optional<QString> notes,
+                     QList<SelectedModifier> modifiers)
+    : id(std::move(id))
+    , product(std::move(product))
+    , quantity(quantity)
+    , notes(std::move(notes))
+    , modifiers(std::move(modifiers))
+{
+}
+
+OrderItem OrderItem::copyWith(const Changes &changes) const
+{
+    OrderItem copy = *this;
+    replaceIfGiven(copy.id, changes.id);
+    replaceIfGiven(copy.product, changes.product);
+    replaceIfGiven(copy.quantity, changes.quantity);
+    if (changes.notes)
+        copy.notes = *changes.notes;
+    replaceIfGiven(copy.batchNumber, changes.batchNumber);
+    replaceIfGiven(copy.commissionGroupId, changes.commissionGroupId);
+    replaceIfGiven(copy.commissionGroupName, changes.commissionGroupName);
+    replaceIfGiven(copy.commissionUserId, changes.commissionUserId);
+    replaceIfGiven(copy.commissionUserName, changes.commissionUserName);
+    replaceIfGiven(copy.commissionValueType, changes.commissionValueType);
+    replaceIfGiven(copy.commissionValue, changes.commissionValue);
+    replaceIfGiven(copy.commissionAmount, changes.commissionAmount);
+    replaceIfGiven(copy.packageLabel, changes.packageLabel);
+    replaceIfGiven(copy.packageInstanceId, changes.packageInstanceId);
+    replaceIfGiven(copy.packageDiscountShare, changes.packageDiscountShare);
+    return copy;
+}
+
+double OrderItem::modifierTotal() const
+{
+    double total = 0;
+    for (const SelectedModifier &modifier : modifiers)
+        total += modifier.price * quantity;
+    return total;
+}
+
+bool OrderItem::operator==(const OrderItem &other) const = default;

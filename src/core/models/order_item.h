@@ -1,0 +1,75 @@
+#pragma once
+
+#include "models/product.h"
+#include "models/selected_modifier.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One line of an open order. Lines are replaced through copyWith like any
+// value, except that the order engine edits `quantity` and `notes` of an
+// existing line in place.
+class OrderItem
+{
+public:
+    // Arguments of copyWith, one member per argument. Designated initializers
+    // must follow declaration order, so keep the members in this order:
+    //   line.copyWith({.quantity = 2.0, .commissionUserId = std::optional<qint64>{}})
+    // An empty outer optional means "not given" and keeps the field. The ten
+    // commission and package members can also clear their field: pass an
+    // empty inner value (std::optional<T>{}). Beware that `= std::nullopt`
+    // empties the outer optional and therefore keeps the field.
+    // `modifiers`, `batchCashierName` and `batchCreatedAt` always stay as they are.
+    struct Changes
+    {
+        std::optional<QString> id;
+        std::optional<Product> product;
+        std::optional<double> quantity;
+        std::optional<QString> notes;
+        std::optional<int> batchNumber;
+        std::optional<std::optional<qint64>> commissionGroupId;
+        std::optional<std::optional<QString>> commissionGroupName;
+        std::optional<std::optional<qint64>> commissionUserId;
+        std::optional<std::optional<QString>> commissionUserName;
+        std::optional<std::optional<QString>> commissionValueType;
+        std::optional<std::optional<double>> commissionValue;
+        std::optional<std::optional<double>> commissionAmount;
+        std::optional<std::optional<QString>> packageLabel;
+        std::optional<std::optional<QString>> packageInstanceId;
+        std::optional<std::optional<double>> packageDiscountShare;
+    };
+
+    OrderItem(QString id, Product product, double quantity, std::optional<QString> notes = std::nullopt,
+              QList<SelectedModifier> modifiers = {});
+
+    QString id; // a UUID v4 text when the line was made on this device
+    Product product; // with the unit price used for this line
+    double quantity = 0; // fractional quantities are allowed
+    std::optional<QString> notes; // free text for the kitchen
+    QList<SelectedModifier> modifiers;
+    int batchNumber = 1;
+    std::optional<QString> batchCashierName;
+    std::optional<QDateTime> batchCreatedAt; // set when added to a recalled order
+    std::optional<qint64> commissionGroupId;
+    std::optional<QString> commissionGroupName;
+    std::optional<qint64> commissionUserId;
+    std::optional<QString> commissionUserName;
+    std::optional<QString> commissionValueType; // "percentage", anything else is a fixed amount
+    std::optional<double> commissionValue;
+    std::optional<double> commissionAmount;
+    std::optional<QString> packageLabel;
+    // Shared by every line of one package as sold once; each of those lines
+    // carries the same packageDiscountShare, which the order counts once.
+    std::optional<QString> packageInstanceId;
+    std::optional<double> packageDiscountShare;
+
+    [[nodiscard]] OrderItem copyWith(const Changes &changes) const;
+
+    // Option prices are per unit, so they scale with the line's quantity.
+    double modifierTotal() const;
+
+    bool operator==(const OrderItem &other) const;
+};

@@ -1,0 +1,3 @@
+#include "models/selected_modifier.h"
+
+bool SelectedModifier::operator==(const SelectedModifier &other) const = default;

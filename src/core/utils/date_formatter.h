@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Dates and times with fixed Indonesian month names. No locale service is
+// used, so every till prints the same text whatever the system language.
+// Times are shown in the time zone they carry; callers pass local times.
+// An invalid date-time gives an empty text.
+class DateFormatter
+{
+public:
+    static QString formatTime(const QDateTime &time); // "09:05"
+    static QString formatDate(const QDateTime &time); // "05 Agu 2024"
+    static QString formatShort(const QDateTime &time); // "05 Agu"
+    static QString formatDateTime(const QDateTime &time); // "05 Agu 2024, 09:05"
+    // How long ago, against Clock::now(): "Baru saja", "5 menit lalu",
+    // "3 jam lalu", "2 hari lalu", and the date from 7 days on.
+    static QString formatRelative(const QDateTime &time);
+};
