@@ -1,0 +1,53 @@
+#pragma once
+
+#include "models/transaction.h"
+#include "utils/result.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace sql {
+class Database;
+}
+
+// The one place that turns a Transaction into a row of `transactions` and
+// back. Every write marks the row for upload again (sync columns back to
+// pending). Database errors reach the caller; only the JSON columns are read
+// forgivingly.
+class TransactionDao
+{
+public:
+    struct Filter
+    {
+        std::optional<QString> status;
+        // Whole local days, both bounds inclusive.
+        std::optional<QDateTime> dateFrom;
+        std::optional<QDateTime> dateTo;
+    };
+
+    static TransactionDao &instance();
+
+    // Fails when a sale with the same id is already stored.
+    Result<void> insert(const Transaction &transaction);
+    // A missing row is not an error. createdAt, parent_order_id,
+    // is_collaborative and sync_id keep their stored values.
+    Result<void> update(const Transaction &transaction);
+    // Insert, or update as above when the id is stored; one statement, so a
+    // concurrent writer can never slip in between the check and the write.
+    Result<void> upsert(const Transaction &transaction);
+
+    Result<std::optional<Transaction>> getById(const QString &id);
+    // Newest first, at most `limit` rows.
+    Result<QList<Transaction>> getAll(int limit, const Filter &filter = {});
+    Result<void> voidTransaction(const QString &id, const QString &reason, const QString &approvedBy);
+
+    // Completed sales since local midnight.
+    Result<int> getTodayCount();
+    Result<double> getTodayTotal();
+
+private:
+    Result<sql::Database *> open();
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "utils/result.h"
+
+namespace sql {
+class Database;
+}
+
+// Brings a file to the current schema. Both paths share the numbered steps:
+// step N takes a file from version N - 1 to N. The caller runs them inside
+// one exclusive transaction with reference enforcement off and stores the
+// version afterwards.
+class DatabaseMigrations
+{
+public:
+    static constexpr int kCurrentVersion = 81;
+
+    // A file without tables (stored version 0).
+    static Result<void> createFresh(sql::Database &db);
+    // A file at a stored version from 1 to kCurrentVersion - 1.
+    static Result<void> upgrade(sql::Database &db, int fromVersion);
+};

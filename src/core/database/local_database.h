@@ -1,0 +1,63 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QFuture>
+#include <QString>
+
+#include <memory>
+
+namespace sql {
+class Database;
+}
+
+// The one owner of the till's SQLite file. Every store and service runs its
+// own parameterised SQL on the connection handed out here; nothing else
+// opens the file. The file opens on first use, at schema version 81.
+class LocalDatabase
+{
+public:
+    static constexpr int kSchemaVersion = 81;
+
+    // The till's file: AppPaths::dataDir() + "/qiv_pos.db".
+    static LocalDatabase &instance();
+    // nullptr restores the real one.
+    static void setInstanceForTesting(LocalDatabase *db);
+
+    explicit LocalDatabase(const QString &filePath);
+    ~LocalDatabase();
+    LocalDatabase(const LocalDatabase &) = delete;
+    LocalDatabase &operator=(const LocalDatabase &) = delete;
+
+    // Opens on first use (creates at version 81 or upgrades); nullptr when
+    // the file cannot be opened (lastError() says why); a later call retries.
+    sql::Database *database();
+    QString lastError() const { return m_lastError; }
+    QString filePath() const { return m_filePath; }
+
+    // Start-up awaits this once; the file opens on the first database() call.
+    void init() { }
+
+    // Empties the tables bound to the current outlet before another outlet
+    // is loaded, then puts the default settings row back.
+    Result<void> clearForNewOutlet();
+
+    // Retention: old uploaded sales and old applied change-log entries go,
+    // then the file is compacted on a worker thread. Never fails; the future
+    // finishes when the compaction is done.
+    QFuture<void> cleanupOldData();
+
+    // Closes the connection and deletes the file; the next database() call
+    // creates a new, empty file.
+    Result<void> wipeAllData();
+
+private:
+    Result<void> open();
+    Result<void> runVersionStep(sql::Database &db);
+    void waitForMaintenance();
+
+    QString m_filePath;
+    std::unique_ptr<sql::Database> m_db;
+    QString m_lastError;
+    QFuture<void> m_maintenance;
+};

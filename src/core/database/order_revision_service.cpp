@@ -1,0 +1,211 @@
+#include "database/order_revision_service.h"
+
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "database/sql/transaction.h"
+#include "models/transaction_json.h"
+#include "services/stock_helper.h"
+#include "utils/iso_time.h"
+#include "utils/log.h"
+
+#include <QUuid>
+
+namespace {
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+Result<sql::Database *> openDatabase()
+{
+    LocalDatabase &local = LocalDatabase::instance();
+    if (sql::Database *db = local.database())
+        return db;
+    return Result<sql::Database *>::failure(local.lastError());
+}
+
+Result<void> insertLog(sql::Database &db, const QString &orderId, int revision, const char *type, const QString &now)
+{
+    return db
+        .prepare("INSERT INTO order_revision_logs (id, orderId, revisionNumber, type, createdAt) VALUES (?, ?, ?, ?, ?)")
+        .bindAll(newId(), orderId, revision, type, now)
+        .exec();
+}
+
+Result<void> insertSentLine(sql::Database &db, const QString &orderId, const OrderItem &item, int revision,
+                            const std::optional<QString> &batchCashierName)
+{
+    return db
+        .prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, price, revisionNumber, "
+                 "parentItemId, status, isPrinted, isVoidPrinted, batchNumber, batchCashierName, batchCreatedAt) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, 'active', 0, 0, ?, ?, ?)")
+        .bindAll(item.id, orderId, item.product.id, item.product.name, item.product.categoryName.value_or(QStringLiteral("")),
+                 item.quantity, item.product.price, revision, item.batchNumber, batchCashierName,
+                 item.batchCreatedAt ? std::optional<QString>(TransactionJson::isoText(*item.batchCreatedAt))
+                                     : std::nullopt)
+        .exec();
+}
+
+// The order's current revision, or "Order tidak ditemukan".
+Result<int> currentRevision(sql::Database &db, const QString &orderId)
+{
+    sql::Statement statement = db.prepare("SELECT revisionNumber FROM orders WHERE id = ?");
+    statement.bindAll(orderId);
+    switch (statement.step()) {
+    case sql::Step::Row:
+        return statement.integer(0);
+    case sql::Step::Done:
+        return Result<int>::failure(QStringLiteral("Order tidak ditemukan"));
+    case sql::Step::Error:
+        break;
+    }
+    return Result<int>::failure(statement.errorText());
+}
+
+Result<int> raiseRevision(sql::Database &db, const QString &orderId, const QString &now)
+{
+    auto current = currentRevision(db, orderId);
+    if (!current)
+        return current;
+    const int next = *current + 1;
+    auto done = db.prepare("UPDATE orders SET revisionNumber = ?, updatedAt = ? WHERE id = ?")
+                    .bindAll(next, now, orderId)
+                    .exec();
+    if (!done)
+        return done.error();
+    return next;
+}
+
+struct SentLine
+{
+    QString productId;
+    QString productName;
+    QString kategori;
+    double price = 0;
+};
+
+Result<SentLine> readSentLine(sql::Database &db, const QString &itemId)
+{
+    sql::Statement statement =
+        db.prepare("SELECT productId, productName, kategori, price FROM order_items WHERE id = ?");
+    statement.bindAll(itemId);
+    switch (statement.step()) {
+    case sql::Step::Row:
+        return SentLine{statement.text(0), statement.text(1), statement.text(2), statement.real(3)};
+    case sql::Step::Done:
+        return Result<SentLine>::failure(QStringLiteral("Item tidak ditemukan"));
+    case sql::Step::Error:
+        break;
+    }
+    return Result<SentLine>::failure(statement.errorText());
+}
+
+} // namespace
+
+OrderRevisionService &OrderRevisionService::instance()
+{
+    static OrderRevisionService service;
+    return service;
+}
+
+Result<void> OrderRevisionService::saveInitialOrder(const Order &order)
+{
+    const QString now = IsoTime::nowLocalIso();
+    auto opened = openDatabase();
+    if (!opened)
+        return opened.error();
+    sql::Database &db = **opened;
+
+    sql::Transaction tx(db);
+    if (!tx.isActive())
+        return Result<void>::failure(tx.errorText());
+    auto done = db.prepare("INSERT INTO orders (id, orderNumber, tableNumber, status, revisionNumber, createdAt, "
+                           "updatedAt) VALUES (?, ?, ?, 'active', 1, ?, ?)")
+                    .bindAll(order.id, order.orderNumber, order.tableName.value_or(QStringLiteral("")), now, now)
+                    .exec();
+    if (!done)
+        return done;
+    if (done = insertLog(db, order.id, 1, "create", now); !done)
+        return done;
+    for (const OrderItem &item : order.items) {
+        if (done = insertSentLine(db, order.id, item, 1, order.cashierName); !done)
+            return done;
+    }
+    if (done = tx.commit(); !done)
+        return done;
+    QIV_DEBUG("RevisionService") << "Order " + order.id + " disimpan sbg Revision 1.";
+    return {};
+}
+
+Result<void> OrderRevisionService::addItemsToOrder(const QString &orderId, const QList<OrderItem> &items,
+                                                   const QString &batchCashierName)
+{
+    const QString now = IsoTime::nowLocalIso();
+    auto opened = openDatabase();
+    if (!opened)
+        return opened.error();
+    sql::Database &db = **opened;
+
+    sql::Transaction tx(db);
+    if (!tx.isActive())
+        return Result<void>::failure(tx.errorText());
+    auto revision = raiseRevision(db, orderId, now);
+    if (!revision)
+        return revision.error();
+    auto done = insertLog(db, orderId, *revision, "add", now);
+    if (!done)
+        return done;
+    for (const OrderItem &item : items) {
+        if (done = insertSentLine(db, orderId, item, *revision, batchCashierName); !done)
+            return done;
+    }
+    if (done = tx.commit(); !done)
+        return done;
+    QIV_DEBUG("RevisionService") << "Item tambahan disimpan sbg ADD Delta (Order " + orderId + ").";
+    return {};
+}
+
+Result<void> OrderRevisionService::cancelItem(const QString &orderId, const QString &itemId,
+                                              const QStringList &extraIds, double quantity)
+{
+    const QString now = IsoTime::nowLocalIso();
+    auto opened = openDatabase();
+    if (!opened)
+        return opened.error();
+    sql::Database &db = **opened;
+
+    sql::Transaction tx(db);
+    if (!tx.isActive())
+        return Result<void>::failure(tx.errorText());
+    auto line = readSentLine(db, itemId);
+    if (!line)
+        return line.error();
+    auto revision = raiseRevision(db, orderId, now);
+    if (!revision)
+        return revision.error();
+    auto done = insertLog(db, orderId, *revision, "cancel", now);
+    if (!done)
+        return done;
+    done = db.prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, price, "
+                      "revisionNumber, parentItemId, status, isPrinted, isVoidPrinted) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'cancelled', 0, 0)")
+               .bindAll(newId(), orderId, line->productId, line->productName, line->kategori, quantity, line->price,
+                        *revision, itemId)
+               .exec();
+    if (!done)
+        return done;
+
+    // Stock failures are logged by the helper and never undo the
+    // cancellation; on this transaction they commit together with it.
+    (void)StockHelper::restoreStock(line->productId, quantity, &db);
+    if (!extraIds.isEmpty())
+        (void)StockHelper::restoreExtrasStock(extraIds, quantity, &db);
+
+    if (done = tx.commit(); !done)
+        return done;
+    QIV_DEBUG("RevisionService") << QStringLiteral("Void Delta disimpan %1 x tsb (Order %2).")
+                                        .arg(QString::number(quantity), orderId);
+    return {};
+}

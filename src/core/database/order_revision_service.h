@@ -1,0 +1,32 @@
+#pragma once
+
+#include "models/order.h"
+#include "models/order_item.h"
+#include "utils/result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The journal of what a held order has sent to the stations: a head row per
+// order, a row per sent line, a row per cancelled quantity and a log row per
+// revision. Other parts read it to know which lines were already sent (and
+// had their stock taken). Each operation is one database transaction: it is
+// written whole or not at all, and its failure reaches the caller.
+class OrderRevisionService
+{
+public:
+    static OrderRevisionService &instance();
+
+    // Revision 1. An order or line id already in the journal fails the whole save.
+    Result<void> saveInitialOrder(const Order &order);
+    // A new "add" revision; fails with "Order tidak ditemukan" for an order
+    // that was never saved.
+    Result<void> addItemsToOrder(const QString &orderId, const QList<OrderItem> &items,
+                                 const QString &batchCashierName);
+    // A new "cancel" revision for `quantity` of a sent line, giving the stock
+    // of its product and of `extraIds` back in the same transaction. Fails
+    // with "Item tidak ditemukan" or "Order tidak ditemukan".
+    Result<void> cancelItem(const QString &orderId, const QString &itemId, const QStringList &extraIds,
+                            double quantity);
+};
