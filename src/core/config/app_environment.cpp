@@ -1,0 +1,42 @@
+#include "config/app_environment.h"
+
+#include "utils/log.h"
+
+namespace {
+
+AppEnvironment::HeaderList &extraHeadersStorage()
+{
+    static AppEnvironment::HeaderList headers;
+    return headers;
+}
+
+} // namespace
+
+QString AppEnvironment::environmentName()
+{
+    return QStringLiteral("production");
+}
+
+QString AppEnvironment::defaultApiUrl()
+{
+    return QStringLiteral(QIV_DEFAULT_API_BASE_URL);
+}
+
+AppEnvironment::HeaderList AppEnvironment::extraHeaders()
+{
+    return extraHeadersStorage();
+}
+
+void AppEnvironment::printInfo()
+{
+    const QString frame(40, QLatin1Char('='));
+    qCInfo(lcQiv).noquote() << frame;
+    qCInfo(lcQiv).noquote() << QStringLiteral("  ENV : %1").arg(environmentName().toUpper());
+    qCInfo(lcQiv).noquote() << QStringLiteral("  API : %1").arg(defaultApiUrl().left(33));
+    qCInfo(lcQiv).noquote() << frame;
+}
+
+void AppEnvironment::setExtraHeadersForTesting(const HeaderList &headers)
+{
+    extraHeadersStorage() = headers;
+}

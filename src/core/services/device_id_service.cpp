@@ -1,0 +1,112 @@
+#include "services/device_id_service.h"
+
+#include "config/preferences.h"
+#include "utils/log.h"
+
+#include <QSysInfo>
+#include <QUuid>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kDeviceIdKey = QStringLiteral("device_id_v3");
+DeviceIdService *g_testInstance = nullptr;
+
+} // namespace
+
+DeviceIdService::DeviceIdService(InfoReader reader) : m_reader(std::move(reader))
+{
+}
+
+DeviceIdService &DeviceIdService::instance()
+{
+    if (g_testInstance)
+        return *g_testInstance;
+    static DeviceIdService service;
+    return service;
+}
+
+void DeviceIdService::setInstanceForTesting(DeviceIdService *service)
+{
+    g_testInstance = service;
+}
+
+Result<DeviceInfo> DeviceIdService::systemInfo()
+{
+    DeviceInfo info;
+    info.machineId = QString::fromLatin1(QSysInfo::machineUniqueId());
+    info.computerName = QSysInfo::machineHostName();
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0)
+        info.memoryMb = qint64(pages) * pageSize / (1024 * 1024);
+    if (info.machineId.isEmpty() && info.computerName.isEmpty())
+        return Result<DeviceInfo>::failure(QStringLiteral("neither machine id nor host name is available"));
+    return info;
+}
+
+// Runs without a suspension point between reading the preference and
+// storing the new id, so calls that overlap on the UI thread cannot make two
+// different ids: the first one to run stores it, the others read it.
+QCoro::Task<QString> DeviceIdService::getDeviceId()
+{
+    // A copy: QCoro's co_return moves from the lvalue it is handed.
+    if (m_memo)
+        co_return QString(*m_memo);
+    Preferences &preferences = Preferences::instance();
+    const QString stored = preferences.getString(kDeviceIdKey, QString());
+    if (!stored.isEmpty()) {
+        m_memo = stored;
+        co_return stored;
+    }
+    const QString generated = generateDeviceId();
+    m_memo = generated;
+    preferences.setString(kDeviceIdKey, generated);
+    co_return generated;
+}
+
+QString DeviceIdService::generateDeviceId()
+{
+    // The machine-based forms keep the "win_" prefix on every platform: ids
+    // already stored on tills and known to the cloud have this shape.
+    const QString fallback = QStringLiteral("device_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Result<DeviceInfo> info = m_reader ? m_reader() : Result<DeviceInfo>::failure(QStringLiteral("no reader"));
+    if (!info) {
+        QIV_DEBUG("DeviceId") << "Error generating hardware ID: " + info.errorMessage();
+        return fallback;
+    }
+    if (!info->machineId.isEmpty() && info->machineId != QLatin1String("unknown"))
+        return QStringLiteral("win_") + info->machineId;
+    return QStringLiteral("win_%1_%2mb").arg(info->computerName).arg(info->memoryMb);
+}
+
+QString DeviceIdService::shortIdOf(const QString &deviceId)
+{
+    const QStringList parts = deviceId.split(u'_');
+    QString tail;
+    if (parts.size() > 1) {
+        tail = parts.last();
+        if (tail.size() > 5)
+            tail = tail.right(5);
+    } else {
+        tail = deviceId;
+        if (tail.size() > 4)
+            tail = tail.right(4);
+    }
+    return tail.toUpper();
+}
+
+QCoro::Task<QString> DeviceIdService::getShortDeviceId()
+{
+    const QString id = co_await getDeviceId();
+    co_return shortIdOf(id);
+}
+
+QCoro::Task<QString> DeviceIdService::getDefaultFriendlyName()
+{
+    const Result<DeviceInfo> info = m_reader ? m_reader() : Result<DeviceInfo>::failure(QStringLiteral("no reader"));
+    if (!info || info->computerName.isEmpty())
+        co_return QStringLiteral("Perangkat Baru");
+    co_return info->computerName;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QString>
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+// What the machine says about itself; the source of the device id.
+struct DeviceInfo
+{
+    QString machineId;
+    QString computerName;
+    qint64 memoryMb = 0;
+};
+
+// The till's stable identity: derived once from the machine, stored under
+// "device_id_v3" and read from there ever after, so the cloud and stored
+// sales keep recognising the till across restarts and database wipes.
+class DeviceIdService
+{
+public:
+    using InfoReader = std::function<Result<DeviceInfo>()>;
+
+    // `reader` answers the machine facts (tests pass their own).
+    explicit DeviceIdService(InfoReader reader = systemInfo);
+
+    static DeviceIdService &instance();
+    static void setInstanceForTesting(DeviceIdService *service);
+
+    QCoro::Task<QString> getDeviceId();
+    // Upper case, at most 5 characters (4 when the id has no "_"); the device
+    // part of locally made order numbers.
+    QCoro::Task<QString> getShortDeviceId();
+    QCoro::Task<QString> getDefaultFriendlyName();
+
+    static QString shortIdOf(const QString &deviceId);
+    // The machine id, host name and installed memory of this computer.
+    static Result<DeviceInfo> systemInfo();
+
+private:
+    QString generateDeviceId();
+
+    InfoReader m_reader;
+    std::optional<QString> m_memo;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "utils/json_util.h"
+
+#include <QString>
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+// Keeps unexpected errors of the till and delivers them to the cloud: each
+// one is stored in `error_logs` first, so nothing is lost while offline or
+// signed out, then an upload is tried. Logging never disturbs its caller.
+class ErrorLogService
+{
+public:
+    static constexpr int kMessageLimit = 2000;
+    static constexpr int kStackTraceLimit = 5000;
+    static constexpr int kMaxTries = 3;
+    static constexpr int kFlushBatch = 20;
+    static constexpr int kRetentionDays = 30;
+    static constexpr std::chrono::milliseconds kUploadTimeout{8000};
+
+    ErrorLogService() = delete;
+
+    // Returns at once; storing and the upload attempt run from the event loop.
+    static void log(QString errorType, QString message, std::optional<QString> stackTrace = std::nullopt,
+                    std::optional<OrderedJson> context = std::nullopt);
+    // An error that no caller caught.
+    static void logException(QString error, QString stackTrace);
+    // The work behind log(), awaitable: store the entry, then start an upload.
+    static QCoro::Task<void> logAsync(QString errorType, QString message, std::optional<QString> stackTrace,
+                                      std::optional<OrderedJson> context);
+
+    // Retries the oldest pending entries (after a sign-in); never fails.
+    static QCoro::Task<void> flushPendingLogs();
+    // Deletes uploaded entries older than 30 days; never fails.
+    static QCoro::Task<void> cleanOldLogs();
+
+    // A text over `limit` becomes its first limit - 3 characters and "...".
+    static QString truncate(const QString &text, int limit);
+
+private:
+    struct Entry
+    {
+        QString id;
+        QString errorType;
+        QString message;
+        std::optional<QString> stackTrace;
+        std::optional<QString> context;
+        QString createdAt;
+    };
+
+    static QCoro::Task<void> tryUploadNow(Entry entry);
+    static QCoro::Task<void> uploadSingle(Entry entry);
+    static void incrementRetry(const QString &id);
+    static void markUploaded(const QString &id);
+};

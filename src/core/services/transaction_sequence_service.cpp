@@ -1,0 +1,59 @@
+#include "services/transaction_sequence_service.h"
+
+#include "services/sync/api_sync_service.h"
+#include "services/sync/cloud_request.h"
+#include "utils/log.h"
+
+#include <QNetworkRequest>
+
+TransactionSequenceService &TransactionSequenceService::instance()
+{
+    static TransactionSequenceService service;
+    return service;
+}
+
+QCoro::Task<std::optional<TransactionSequence>> TransactionSequenceService::getNextSequence(Request request)
+{
+    const QUrl url = ApiSyncService::urlFor(QStringLiteral("/transaction-sequences/generate"));
+    ApiSyncService::HeaderList headers = co_await ApiSyncService::getHeaders();
+    for (auto &entry : headers) {
+        if (entry.first == QLatin1String("Content-Type") && entry.second == QLatin1String("application/json"))
+            entry.second = QStringLiteral("application/json; charset=utf-8");
+    }
+
+    OrderedJson body = OrderedJson::object();
+    body["outlet_id"] = JsonUtil::toStd(request.outletId);
+    body["device_id"] = JsonUtil::toStd(request.deviceId);
+    body["device_number"] = request.deviceNumber;
+    body["cashier_id"] = JsonUtil::toStd(request.cashierId);
+    body["cashier_number"] = request.cashierNumber;
+
+    const ApiResponse response =
+        co_await CloudRequest::send(ApiSyncService::networkAccessManager(), ApiSyncService::requestWith(url, headers),
+                                    "POST", JsonUtil::dump(body), ApiSyncService::effectiveTimeout(kTimeout));
+    if (!response.hasResponse()) {
+        QIV_DEBUG("TransactionSequenceService") << "Error: " + response.error;
+        co_return std::nullopt;
+    }
+    if (response.statusCode != 200)
+        co_return std::nullopt;
+
+    const Result<OrderedJson> json = JsonUtil::parse(response.body);
+    if (!json) {
+        QIV_DEBUG("TransactionSequenceService") << "Error: " + json.errorMessage();
+        co_return std::nullopt;
+    }
+    if (!json->is_object()) {
+        QIV_DEBUG("TransactionSequenceService") << "Error: answer is not a JSON object";
+        co_return std::nullopt;
+    }
+    const auto orderNumber = json->find("order_number");
+    if (orderNumber == json->end() || orderNumber->is_null())
+        co_return std::nullopt;
+    Result<TransactionSequence> sequence = TransactionSequence::fromJson(*json);
+    if (!sequence) {
+        QIV_DEBUG("TransactionSequenceService") << "Error: " + sequence.errorMessage();
+        co_return std::nullopt;
+    }
+    co_return std::move(sequence).value();
+}

@@ -1,0 +1,137 @@
+#include "config/preferences.h"
+#include "services/device_id_service.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDeviceIdService : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_preferences;
+
+    static DeviceIdService::InfoReader reader(const QString &machineId, const QString &name = "KASIR1",
+                                              qint64 memoryMb = 8192)
+    {
+        return [=] { return Result<DeviceInfo>(DeviceInfo{machineId, name, memoryMb}); };
+    }
+    static DeviceIdService::InfoReader failingReader()
+    {
+        return [] { return Result<DeviceInfo>::failure("registry unreadable"); };
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_preferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
+        m_preferences->remove("device_id_v3");
+        Preferences::setInstanceForTesting(m_preferences.get());
+    }
+
+    void cleanup()
+    {
+        Preferences::setInstanceForTesting(nullptr);
+        m_preferences.reset();
+        QFile::remove(m_dir.filePath(QStringLiteral("prefs.ini")));
+    }
+
+    void generatedForms_data()
+    {
+        QTest::addColumn<QString>("machineId");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("machine id") << "{6F1E-22AB}" << "win_{6F1E-22AB}";
+        QTest::newRow("unknown machine id") << "unknown" << "win_KASIR1_8192mb";
+        QTest::newRow("empty machine id") << "" << "win_KASIR1_8192mb";
+    }
+
+    void generatedForms()
+    {
+        QFETCH(QString, machineId);
+        QFETCH(QString, expected);
+        DeviceIdService service(reader(machineId));
+        QCOMPARE(QCoro::waitFor(service.getDeviceId()), expected);
+        QCOMPARE(m_preferences->getString("device_id_v3"), std::optional(expected));
+    }
+
+    void unreadableDeviceGivesStoredUuidForm()
+    {
+        LogCapture log;
+        DeviceIdService service(failingReader());
+        const QString id = QCoro::waitFor(service.getDeviceId());
+        QVERIFY(QRegularExpression("^device_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+                    .match(id)
+                    .hasMatch());
+        QVERIFY(log.contains("[DeviceId] Error generating hardware ID: registry unreadable"));
+        // Once stored it stays, even when the hardware becomes readable.
+        DeviceIdService later(reader("abc"));
+        QCOMPARE(QCoro::waitFor(later.getDeviceId()), id);
+    }
+
+    void storedIdWins_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("stored kept") << "win_OLD_1024mb" << "win_OLD_1024mb";
+        QTest::newRow("empty stored replaced") << "" << "win_abc";
+    }
+
+    void storedIdWins()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        m_preferences->setString("device_id_v3", stored);
+        DeviceIdService service(reader("abc"));
+        QCOMPARE(QCoro::waitFor(service.getDeviceId()), expected);
+    }
+
+    void overlappingFirstCallsShareOneId()
+    {
+        DeviceIdService service(failingReader());
+        QString first;
+        QString second;
+        auto a = service.getDeviceId().then([&](const QString &id) { first = id; });
+        auto b = service.getDeviceId().then([&](const QString &id) { second = id; });
+        QCoro::waitFor(std::move(a));
+        QCoro::waitFor(std::move(b));
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(second, first);
+        QCOMPARE(m_preferences->getString("device_id_v3"), std::optional(first));
+    }
+
+    void shortIds_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("memory form") << "win_KASIR1_8192mb" << "192MB";
+        QTest::newRow("small memory") << "win_AB_1mb" << "1MB";
+        QTest::newRow("no underscore, short") << "ABC" << "ABC";
+        QTest::newRow("no underscore, long") << "abcdefg" << "DEFG";
+        QTest::newRow("uuid form") << "device_0b7f2c1e-4a5d-4e6f-8a9b-1c2d3e4f5a6b" << "F5A6B";
+        QTest::newRow("brace kept last") << "win_{6F1E-22AB}" << "22AB}";
+    }
+
+    void shortIds()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, expected);
+        m_preferences->setString("device_id_v3", id);
+        DeviceIdService service(failingReader());
+        QCOMPARE(QCoro::waitFor(service.getShortDeviceId()), expected);
+    }
+
+    void friendlyName()
+    {
+        QCOMPARE(QCoro::waitFor(DeviceIdService(reader("x", "KASIR-DEPAN")).getDefaultFriendlyName()),
+                 QStringLiteral("KASIR-DEPAN"));
+        QCOMPARE(QCoro::waitFor(DeviceIdService(failingReader()).getDefaultFriendlyName()),
+                 QStringLiteral("Perangkat Baru"));
+    }
+};
+
+QIV_TEST_CLASS(TestDeviceIdService)
+#include "tst_device_id_service.moc"

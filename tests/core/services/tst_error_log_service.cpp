@@ -1,0 +1,207 @@
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "services/error_log_service.h"
+#include "services/sync/api_sync_service.h"
+#include "support/cloud_fixture.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+#include "utils/iso_time.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Answer = StandInCloud::Answer;
+
+class TestErrorLogService : public QObject
+{
+    Q_OBJECT
+
+    struct Db
+    {
+        explicit Db(CloudFixture &fixture) : local(fixture.path("qiv_pos.db")) { LocalDatabase::setInstanceForTesting(&local); }
+        ~Db() { LocalDatabase::setInstanceForTesting(nullptr); }
+        LocalDatabase local;
+    };
+
+    static QList<QVariantMap> rows()
+    {
+        sql::Statement s = LocalDatabase::instance().database()->prepare(
+            "SELECT id, message, stack_trace, context, uploaded, retry_count, created_at FROM error_logs "
+            "ORDER BY created_at");
+        return s.fetchAllMaps().valueOr({});
+    }
+
+    static void insertRow(const QString &id, int uploaded, int retries, const QString &createdAt)
+    {
+        sql::Statement s = LocalDatabase::instance().database()->prepare(
+            "INSERT INTO error_logs (id, error_type, message, uploaded, retry_count, created_at) "
+            "VALUES (?, 'E', 'm', ?, ?, ?)");
+        s.bindAll(id, uploaded, retries, createdAt);
+        QVERIFY(s.exec().isOk());
+    }
+
+private Q_SLOTS:
+    void cleanup() { Clock::reset(); }
+
+    void cutLengths_data()
+    {
+        QTest::addColumn<int>("messageLength");
+        QTest::addColumn<int>("stackLength");
+        QTest::addColumn<bool>("messageCut");
+        QTest::addColumn<bool>("stackCut");
+        QTest::newRow("message 2000 whole") << 2000 << 10 << false << false;
+        QTest::newRow("message 2001 cut") << 2001 << 10 << true << false;
+        QTest::newRow("stack 5000 whole") << 5 << 5000 << false << false;
+        QTest::newRow("stack 6000 cut") << 5 << 6000 << false << true;
+    }
+
+    void cutLengths()
+    {
+        QFETCH(int, messageLength);
+        QFETCH(int, stackLength);
+        QFETCH(bool, messageCut);
+        QFETCH(bool, stackCut);
+        CloudFixture fixture;
+        Db db(fixture);
+        QCoro::waitFor(ErrorLogService::logAsync("E", QString(messageLength, u'm'), QString(stackLength, u's'),
+                                                 std::nullopt));
+        const QVariantMap row = rows().value(0);
+        const QString message = row["message"].toString();
+        const QString stack = row["stack_trace"].toString();
+        QCOMPARE(message.size(), messageCut ? 2000 : messageLength);
+        QCOMPARE(stack.size(), stackCut ? 5000 : stackLength);
+        QCOMPARE(message.endsWith("..."), messageCut);
+        QCOMPARE(stack.endsWith("..."), stackCut);
+        if (messageCut)
+            QCOMPARE(message.left(1997), QString(1997, u'm'));
+        QCOMPARE(row["uploaded"].toInt(), 0);
+        QCOMPARE(row["retry_count"].toInt(), 0);
+    }
+
+    void uploadBody()
+    {
+        CloudFixture fixture;
+        Db db(fixture);
+        fixture.signIn("tok");
+        fixture.preferences().setString("selectedOutletId", "o-1");
+        fixture.cloud().setAnswer("POST", "/error/log", Answer::json(201, "{}"));
+        QCoro::waitFor(ErrorLogService::logAsync("StateError", "boom", std::nullopt,
+                                                 OrderedJson{{"library", "widgets"}, {"context", "paint"}}));
+        QTRY_COMPARE(rows().value(0)["uploaded"].toInt(), 1);
+
+        const auto request = fixture.cloud().requests("POST", "/error/log").value(0);
+        QStringList names;
+        for (const QByteArray &name : request.headerNames())
+            names << QString::fromLatin1(name);
+        QVERIFY(names.contains("Authorization"));
+        QVERIFY(!names.contains("X-Device-Id", Qt::CaseInsensitive));
+        QVERIFY(!names.contains("X-Outlet-Id", Qt::CaseInsensitive));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok"));
+
+        const OrderedJson body = OrderedJson::parse(request.body.toStdString());
+        std::vector<std::string> keys;
+        for (const auto &item : body.items())
+            keys.push_back(item.key());
+        QCOMPARE(keys, (std::vector<std::string>{"error_id", "source", "device_id", "error_type", "message",
+                                                 "stack_trace", "context", "created_at"}));
+        QCOMPARE(body["error_id"].get<std::string>(), rows().value(0)["id"].toString().toStdString());
+        QCOMPARE(body["source"].get<std::string>(), std::string("pos"));
+        QCOMPARE(body["device_id"].get<std::string>(), std::string(CloudFixture::kDeviceId));
+        QVERIFY(body["stack_trace"].is_null());
+        QVERIFY(body["context"] == (OrderedJson{{"library", "widgets"}, {"context", "paint"}}));
+        QCOMPARE(rows().value(0)["context"].toString(), QStringLiteral(R"({"library":"widgets","context":"paint"})"));
+    }
+
+    void uploadOutcomes_data()
+    {
+        QTest::addColumn<int>("status"); // 0: refused, -1: never answers
+        QTest::addColumn<int>("uploaded");
+        QTest::addColumn<int>("retries");
+        QTest::newRow("ok") << 200 << 1 << 0;
+        QTest::newRow("created") << 201 << 1 << 0;
+        QTest::newRow("rejected") << 422 << 0 << 1;
+        QTest::newRow("server error") << 500 << 0 << 1;
+        QTest::newRow("time-out") << -1 << 0 << 1;
+        QTest::newRow("offline costs no try") << 0 << 0 << 0;
+    }
+
+    void uploadOutcomes()
+    {
+        QFETCH(int, status);
+        QFETCH(int, uploaded);
+        QFETCH(int, retries);
+        CloudFixture fixture;
+        Db db(fixture);
+        fixture.signIn("tok");
+        ApiSyncService::setTimeoutCapForTesting(200ms);
+        insertRow("e1", 0, 0, "2024-08-05T09:00:00.000");
+        if (status == 0)
+            fixture.cloud().refuseConnections();
+        else
+            fixture.cloud().setAnswer("POST", "/error/log", status < 0 ? Answer::never() : Answer::json(status, "{}"));
+        QCoro::waitFor(ErrorLogService::flushPendingLogs());
+        QCOMPARE(rows().value(0)["uploaded"].toInt(), uploaded);
+        QCOMPARE(rows().value(0)["retry_count"].toInt(), retries);
+    }
+
+    void signedOutStoresWithoutUploading()
+    {
+        CloudFixture fixture;
+        Db db(fixture);
+        LogCapture log;
+        ErrorLogService::logException("Null check operator used on a null value", "#0 main");
+        QTRY_COMPARE(rows().size(), 1);
+        QVERIFY(log.contains("[ErrorLog] [UncaughtPlatformError] Null check operator used on a null value"));
+        QCoro::waitFor(ErrorLogService::flushPendingLogs());
+        QCOMPARE(fixture.cloud().requests().size(), 0);
+        QCOMPARE(rows().value(0)["retry_count"].toInt(), 0);
+    }
+
+    void flushTakesTwentyOldestWithTriesLeft()
+    {
+        CloudFixture fixture;
+        Db db(fixture);
+        fixture.signIn("tok");
+        fixture.cloud().setAnswer("POST", "/error/log", Answer::json(500, "{}"));
+        insertRow("spent", 0, 3, "2024-01-01T00:00:00.000");
+        insertRow("done", 1, 0, "2024-01-01T00:00:01.000");
+        for (int i = 0; i < 25; ++i)
+            insertRow(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), 0, 2,
+                      QStringLiteral("2024-02-01T00:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
+
+        QCoro::waitFor(ErrorLogService::flushPendingLogs());
+        const auto sent = fixture.cloud().requests("POST", "/error/log");
+        QCOMPARE(sent.size(), 20);
+        QVERIFY(sent.first().body.contains("\"p00\""));
+        QVERIFY(sent.last().body.contains("\"p19\""));
+
+        // Those 20 used their last try; only the 5 younger ones are left.
+        fixture.cloud().reset();
+        fixture.cloud().setAnswer("POST", "/error/log", Answer::json(500, "{}"));
+        QCoro::waitFor(ErrorLogService::flushPendingLogs());
+        QCOMPARE(fixture.cloud().requests().size(), 5);
+        fixture.cloud().reset();
+        QCoro::waitFor(ErrorLogService::flushPendingLogs());
+        QCOMPARE(fixture.cloud().requests().size(), 0);
+    }
+
+    void cleanOldLogs()
+    {
+        CloudFixture fixture;
+        Db db(fixture);
+        Clock::setFixed(QDateTime(QDate(2024, 8, 31), QTime(12, 0)));
+        insertRow("old-uploaded", 1, 0, IsoTime::toLocalIso(Clock::now().addDays(-31)));
+        insertRow("old-pending", 0, 3, IsoTime::toLocalIso(Clock::now().addDays(-200)));
+        insertRow("new-uploaded", 1, 0, IsoTime::toLocalIso(Clock::now().addDays(-29)));
+        QCoro::waitFor(ErrorLogService::cleanOldLogs());
+        QStringList ids;
+        for (const QVariantMap &row : rows())
+            ids << row["id"].toString();
+        QCOMPARE(ids, (QStringList{"old-pending", "new-uploaded"}));
+    }
+};
+
+QIV_TEST_CLASS(TestErrorLogService)
+#include "tst_error_log_service.moc"

@@ -1,0 +1,48 @@
+#include "support/fake_lan_printer.h"
+
+#include <QTcpSocket>
+
+FakeLanPrinter::FakeLanPrinter(QObject *parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeLanPrinter::onNewConnection);
+}
+
+bool FakeLanPrinter::start()
+{
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        return false;
+    m_port = m_server.serverPort();
+    return true;
+}
+
+QByteArray FakeLanPrinter::pendingBytes() const
+{
+    QByteArray all;
+    for (const QByteArray &bytes : m_open)
+        all += bytes;
+    return all;
+}
+
+void FakeLanPrinter::refuseConnections()
+{
+    m_server.close();
+}
+
+bool FakeLanPrinter::acceptConnections()
+{
+    return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, m_port);
+}
+
+void FakeLanPrinter::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        m_open.insert(socket, QByteArray());
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { m_open[socket] += socket->readAll(); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            QByteArray bytes = m_open.take(socket) + socket->readAll();
+            m_jobs.append(bytes);
+            socket->deleteLater();
+            Q_EMIT connectionClosed(bytes);
+        });
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QHash>
+#include <QTcpServer>
+
+// A receipt printer on the LAN, as far as the till can tell: a TCP listener
+// on 127.0.0.1 that keeps the bytes of each connection.
+class FakeLanPrinter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FakeLanPrinter(QObject *parent = nullptr);
+
+    bool start();
+    quint16 port() const { return m_port; }
+
+    // Bytes of every closed connection, in the order they closed.
+    QList<QByteArray> jobs() const { return m_jobs; }
+    // Bytes of connections still open.
+    QByteArray pendingBytes() const;
+    int openConnectionCount() const { return int(m_open.size()); }
+    void clear() { m_jobs.clear(); }
+
+    // Stops listening (connections are refused) or listens again on the same port.
+    void refuseConnections();
+    bool acceptConnections();
+
+Q_SIGNALS:
+    void connectionClosed(const QByteArray &bytes);
+
+private:
+    void onNewConnection();
+
+    QTcpServer m_server;
+    quint16 m_port = 0;
+    QList<QByteArray> m_jobs;
+    QHash<QTcpSocket *, QByteArray> m_open;
+};
