@@ -1,0 +1,113 @@
+// Reading the history list's window (the newest 5,000 sales of the last 90
+// days) through the transaction store, against the bare SELECT of the same
+// rows in the same file, so the store's own cost (row mapping and JSON
+// decoding of the lines and payments) shows as the ratio of the two.
+#include "database/dao/transaction_dao.h"
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/transaction.h"
+#include "utils/clock.h"
+
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kSales = 100000;
+constexpr int kLimit = 5000;
+const QDateTime kNow(QDate(2026, 12, 14), QTime(18, 0));
+
+const char *kBareSelect = "SELECT * FROM transactions WHERE date(createdAt) >= ? AND date(createdAt) <= ? "
+                          "ORDER BY createdAt DESC LIMIT ? OFFSET 0";
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<LocalDatabase> local;
+
+    Fixture()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        Clock::setFixed(kNow);
+        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
+        LocalDatabase::setInstanceForTesting(local.get());
+        sql::Database *db = local->database();
+        sql::Transaction tx(*db);
+        for (int i = 0; i < kSales; ++i) {
+            QList<TransactionItem> lines;
+            for (int l = 0; l < 5; ++l) {
+                TransactionItem item(QStringLiteral("p_%1").arg(l), QStringLiteral("Nasi Goreng Spesial"), 2, 25000,
+                                     50000);
+                item.notes = QStringLiteral("pedas");
+                item.batchNumber = 1;
+                lines.append(item);
+            }
+            Transaction sale(QStringLiteral("tx_%1").arg(i), QStringLiteral("tx_%1").arg(i),
+                             QStringLiteral("A-%1").arg(i), QStringLiteral("dine_in"), QStringLiteral("Sari"), lines,
+                             250000, 27500, 277500, {Payment(QStringLiteral("cash"), 277500)});
+            // Spread over a year, so the 90-day window holds about a quarter.
+            sale.createdAt = kNow.addSecs(-qint64(i) * 315);
+            (void)TransactionDao::instance().insert(sale);
+        }
+        (void)tx.commit();
+    }
+    ~Fixture()
+    {
+        LocalDatabase::setInstanceForTesting(nullptr);
+        Clock::reset();
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_GetAllLast90Days(benchmark::State &state)
+{
+    fixture();
+    TransactionDao::Filter filter{.status = std::nullopt, .dateFrom = kNow.addDays(-90), .dateTo = kNow};
+    for (auto _ : state) {
+        auto list = TransactionDao::instance().getAll(kLimit, filter);
+        if (!list || list->size() != kLimit)
+            state.SkipWithError("unexpected result");
+        benchmark::DoNotOptimize(list);
+    }
+}
+
+void BM_BareSelectSameRows(benchmark::State &state)
+{
+    sql::Database *db = fixture().local->database();
+    const QByteArray from = kNow.addDays(-90).date().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    const QByteArray to = kNow.date().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db->handle(), kBareSelect, -1, &stmt, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_text(stmt, 1, from.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, to.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(stmt, 3, kLimit);
+        int rows = 0;
+        const int columns = sqlite3_column_count(stmt);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            ++rows;
+        }
+        sqlite3_reset(stmt);
+        if (rows != kLimit)
+            state.SkipWithError("unexpected row count");
+    }
+    sqlite3_finalize(stmt);
+}
+
+} // namespace
+
+BENCHMARK(BM_GetAllLast90Days)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSelectSameRows)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

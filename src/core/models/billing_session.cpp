@@ -1,0 +1,121 @@
+#include "models/billing_session.h"
+
+#include "utils/clock.h"
+#include "utils/iso_time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::optional<QString> optionalText(const QVariantMap &row, const QString &key)
+{
+    const QVariant value = row.value(key);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+std::optional<double> optionalNumber(const QVariantMap &row, const QString &key)
+{
+    const QVariant value = row.value(key);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+QVariant textOrNull(const std::optional<QString> &text)
+{
+    return text ? QVariant(*text) : QVariant();
+}
+
+} // namespace
+
+Result<BillingSession> BillingSession::fromMap(const QVariantMap &row)
+{
+    BillingSession session;
+    for (auto [key, target] : {std::pair{"id", &session.id}, std::pair{"unitId", &session.unitId},
+                               std::pair{"productId", &session.productId}}) {
+        const auto text = optionalText(row, QLatin1String(key));
+        if (!text)
+            return Result<BillingSession>::failure(QStringLiteral("billing session without %1").arg(QLatin1String(key)));
+        *target = *text;
+    }
+    session.startedAt = IsoTime::parse(optionalText(row, QStringLiteral("startedAt")).value_or(QString()));
+    if (!session.startedAt.isValid())
+        return Result<BillingSession>::failure(QStringLiteral("billing session without a readable startedAt"));
+
+    session.productName = optionalText(row, QStringLiteral("productName")).value_or(QString());
+    session.hourlyRate = optionalNumber(row, QStringLiteral("hourlyRate")).value_or(0);
+    session.mode = optionalText(row, QStringLiteral("mode")).value_or(QStringLiteral("bebas"));
+    session.status = optionalText(row, QStringLiteral("status")).value_or(QStringLiteral("running"));
+    if (const auto duration = optionalNumber(row, QStringLiteral("durationSeconds")))
+        session.durationSeconds = qint64(std::trunc(*duration));
+    if (const auto ended = optionalText(row, QStringLiteral("endedAt"))) {
+        const QDateTime parsed = IsoTime::parse(*ended);
+        if (parsed.isValid())
+            session.endedAt = parsed;
+    }
+    session.finalAmount = optionalNumber(row, QStringLiteral("finalAmount"));
+    session.orderId = optionalText(row, QStringLiteral("orderId"));
+    session.customerId = optionalText(row, QStringLiteral("customerId"));
+    session.customerName = optionalText(row, QStringLiteral("customerName"));
+    session.cashierName = optionalText(row, QStringLiteral("cashierName"));
+    return session;
+}
+
+QVariantMap BillingSession::toMap() const
+{
+    QVariantMap row;
+    row.insert(QStringLiteral("id"), id);
+    row.insert(QStringLiteral("unitId"), unitId);
+    row.insert(QStringLiteral("productId"), productId);
+    row.insert(QStringLiteral("productName"), productName);
+    row.insert(QStringLiteral("hourlyRate"), hourlyRate);
+    row.insert(QStringLiteral("orderId"), textOrNull(orderId));
+    row.insert(QStringLiteral("customerId"), textOrNull(customerId));
+    row.insert(QStringLiteral("customerName"), textOrNull(customerName));
+    row.insert(QStringLiteral("mode"), mode);
+    row.insert(QStringLiteral("durationSeconds"), durationSeconds ? QVariant(*durationSeconds) : QVariant());
+    row.insert(QStringLiteral("startedAt"), IsoTime::toLocalIso(startedAt));
+    row.insert(QStringLiteral("endedAt"), endedAt ? QVariant(IsoTime::toLocalIso(*endedAt)) : QVariant());
+    row.insert(QStringLiteral("status"), status);
+    row.insert(QStringLiteral("finalAmount"), finalAmount ? QVariant(*finalAmount) : QVariant());
+    row.insert(QStringLiteral("cashierName"), textOrNull(cashierName));
+    return row;
+}
+
+std::chrono::milliseconds BillingSession::elapsedDuration() const
+{
+    const QDateTime end = endedAt ? *endedAt : Clock::now();
+    return std::chrono::milliseconds(startedAt.msecsTo(end));
+}
+
+std::chrono::seconds BillingSession::remainingDuration() const
+{
+    if (!durationSeconds)
+        return std::chrono::seconds(0);
+    const qint64 elapsedSeconds = std::chrono::duration_cast<std::chrono::seconds>(elapsedDuration()).count();
+    return std::chrono::seconds(std::max<qint64>(0, *durationSeconds - elapsedSeconds));
+}
+
+bool BillingSession::isExpired() const
+{
+    return isPaket() && remainingDuration().count() == 0;
+}
+
+double BillingSession::estimatedAmount() const
+{
+    const qint64 elapsedSeconds = std::chrono::duration_cast<std::chrono::seconds>(elapsedDuration()).count();
+    const qint64 startedMinutes = (elapsedSeconds + 59) / 60;
+    return (hourlyRate / 60) * double(startedMinutes);
+}
+
+std::optional<QDateTime> BillingSession::estimatedEndAt() const
+{
+    if (!isPaket() || !durationSeconds)
+        return std::nullopt;
+    return startedAt.addSecs(*durationSeconds);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// One payment received for a sale. `method` is a payment method key ("cash",
+// or a kind and a payment-method id joined by "_"); `methodLabel` is what
+// screens and receipts show.
+class Payment
+{
+public:
+    // Without a label the label is derived from the method; a given label is
+    // kept as it is, even when it differs from the derived one.
+    Payment(QString method, double amount, std::optional<QString> reference = std::nullopt,
+            std::optional<QString> methodLabel = std::nullopt);
+
+    QString method;
+    double amount = 0;
+    std::optional<QString> reference; // card, transfer or QR reference
+    QString methodLabel;
+
+    // The label people see for a method key: the known keys by name, then the
+    // kind before the first "_" (so every "qris_<id>" reads "QRIS").
+    static QString labelFor(const QString &method);
+
+    bool operator==(const Payment &other) const;
+};
