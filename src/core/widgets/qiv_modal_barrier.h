@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QPropertyAnimation>
+
+// A modal layer over the whole window: a dimming barrier of black at 45 %
+// with one card centred on it. Subclasses put their content in the card and
+// close with done(); a tap on the barrier or the back key (Escape) closes
+// with reject(), which the shared helpers report as "no answer".
+class QivModalBarrier : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit QivModalBarrier(QWidget *context);
+
+    void setCard(QWidget *card);
+    QWidget *card() const { return m_card; }
+    void setMaxCardWidth(int width);
+    // Smallest distance kept between the card and the window's left and right edges.
+    void setSideMargin(int margin);
+    void setBarrierDismissible(bool dismissible) { m_barrierDismissible = dismissible; }
+    bool barrierDismissible() const { return m_barrierDismissible; }
+    // The back key and the window's close request; refused by waiting cards.
+    void setBackDismissible(bool dismissible) { m_backDismissible = dismissible; }
+    void setEntranceAnimated(bool animated) { m_entranceAnimated = animated; }
+
+    // Where the card ends up; tests use it to tap outside of it.
+    QRect cardTargetGeometry() const;
+    bool entranceRunning() const
+    {
+        return m_scaleAnimation && m_scaleAnimation->state() == QAbstractAnimation::Running;
+    }
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void coverWindow();
+    void layoutCard();
+    void startEntrance();
+
+    QPointer<QWidget> m_card;
+    QPointer<QWidget> m_window;
+    QPointer<QPropertyAnimation> m_scaleAnimation;
+    int m_maxCardWidth = 360;
+    int m_sideMargin = 24;
+    bool m_barrierDismissible = true;
+    bool m_backDismissible = true;
+    bool m_entranceAnimated = false;
+    bool m_entranceDone = false;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPalette>
+#include <QPointF>
+#include <QString>
+
+class QApplication;
+class QGraphicsDropShadowEffect;
+class QWidget;
+
+// The application's look in one place. Screens take colours, text styles and
+// shadows from here instead of spelling hex values of their own.
+//
+// Widgets opt into the component styles of the style sheet with the dynamic
+// property "qivRole": "card", "appBar", "appBarTitle", "outlined" (outlined
+// button), "chip" (checkable button), "bottomNav", "divider" (a QFrame line).
+class QivTheme
+{
+public:
+    enum class TextStyle {
+        DisplayLarge,
+        DisplayMedium,
+        DisplaySmall,
+        TitleLarge,
+        TitleMedium,
+        TitleSmall,
+        BodyLarge,
+        BodyMedium,
+        BodySmall,
+        LabelLarge,
+        LabelMedium,
+        LabelSmall,
+    };
+
+    struct Shadow
+    {
+        QColor color;
+        QPointF offset;
+        qreal blurRadius = 0;
+    };
+
+    // A complete theme, built afresh on each call of lightTheme()/darkTheme()
+    // so the root can rebuild it (for example after the text scale changed).
+    struct Data
+    {
+        bool dark = false;
+        QPalette palette;
+        QFont font;
+        QString styleSheet;
+    };
+
+    // Light palette.
+    static QColor primary() { return QColor::fromRgba(0xFF6D28D9); }
+    static QColor onPrimary() { return QColor::fromRgba(0xFFFFFFFF); }
+    static QColor secondary() { return QColor::fromRgba(0xFFE53935); }
+    static QColor error() { return QColor::fromRgba(0xFFEF4444); }
+    static QColor surface() { return QColor::fromRgba(0xFFFFFFFF); }
+    static QColor textOnSurface() { return QColor::fromRgba(0xFF1A1A2E); }
+    static QColor background() { return QColor::fromRgba(0xFFFAFBFC); }
+    static QColor textSecondary() { return QColor::fromRgba(0xFF6B7280); }
+    static QColor textFaint() { return QColor::fromRgba(0xFF9CA3AF); }
+    static QColor inputFill() { return QColor::fromRgba(0xFFF5F7FA); }
+    // Thin borders of cards, inputs and dividers.
+    static QColor border() { return QColor::fromRgba(0xFFE5E7EB); }
+
+    // Poppins is not packaged for the tills' distribution; Inter (Debian's
+    // fonts-inter) stands in for it, in its display cut where installed.
+    static QString displayFamily() { return QStringLiteral("Inter Display"); }
+    static QString textFamily() { return QStringLiteral("Inter"); }
+
+    // `scale` is the operator's text scale; 1.0 keeps the sizes of the type scale.
+    static QFont font(TextStyle style, qreal scale = 1.0);
+    static QColor textColor(TextStyle style);
+    // A font of the body family (or the display family) at any point size and weight.
+    static QFont textFont(qreal pointSize, QFont::Weight weight, qreal scale = 1.0);
+    static QFont displayFont(qreal pointSize, QFont::Weight weight, qreal scale = 1.0);
+
+    static Data lightTheme(qreal scale = 1.0);
+    // Registered for completeness; the application always shows the light theme.
+    static Data darkTheme(qreal scale = 1.0);
+
+    static const QList<Shadow> &shadowSm();
+    static const QList<Shadow> &shadowLg();
+    // A widget carries one graphics effect, so only the first shadow of a list is drawn.
+    static QGraphicsDropShadowEffect *createShadowEffect(const QList<Shadow> &shadows, QObject *parent = nullptr);
+    static void applyShadow(QWidget *widget, const QList<Shadow> &shadows);
+
+    // Palette, default font and style sheet for the whole application.
+    static void apply(QApplication &app, const Data &theme);
+    static bool fontsAvailable();
+};
