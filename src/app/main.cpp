@@ -1,15 +1,48 @@
-#include "app/main_window.h"
+#include "app/app_startup.h"
+#include "app/qiv_app.h"
+#include "app/qiv_application.h"
+#include "app/system_ui_mode.h"
 #include "config/app_paths.h"
+#include "printer/multi_printer_manager.h"
+#include "providers/font_scale_provider.h"
 #include "utils/log.h"
 #include "utils/unix_signal_watcher.h"
 
-#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QCoro::Task<> startAndRun(FontScaleProvider &fontScale, std::unique_ptr<QivApp> &root)
+{
+    AppStartup startup(MultiPrinterManager::instance(), fontScale);
+    const Result<void> started = co_await startup.run();
+    if (!started) {
+        // Without its database the till cannot sell; say why and stop rather
+        // than open screens that would fail one by one.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QMessageBox::critical(nullptr, QStringLiteral("QIV POS"),
+                QStringLiteral("Aplikasi gagal dimulai:\n") + started.errorMessage());
+        QApplication::exit(1);
+        co_return;
+    }
+    root = std::make_unique<QivApp>(fontScale);
+    root->run();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QivApplication app(argc, argv);
     AppPaths::initApplicationIdentity();
     QApplication::setApplicationDisplayName(QStringLiteral("QIV POS"));
+
+    // Development and headless runs keep an ordinary window.
+    SystemUiMode::setEnabled(!QApplication::arguments().contains(QStringLiteral("--windowed"))
+        && QGuiApplication::platformName() != QLatin1String("offscreen"));
 
     UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &app, [](int signalNumber) {
@@ -17,7 +50,10 @@ int main(int argc, char **argv)
         QApplication::quit();
     });
 
-    MainWindow window;
-    window.show();
-    return QApplication::exec();
+    FontScaleProvider fontScale;
+    std::unique_ptr<QivApp> root;
+    QTimer::singleShot(0, &app, [&] { startAndRun(fontScale, root); });
+    const int code = QApplication::exec();
+    root.reset();
+    return code;
 }

@@ -1,0 +1,63 @@
+#include "app/app_startup.h"
+
+#include "app/error_hooks.h"
+#include "app/orientation_lock.h"
+#include "app/system_ui_mode.h"
+#include "config/preferences.h"
+#include "database/local_database.h"
+#include "printer/multi_printer_manager.h"
+#include "providers/font_scale_provider.h"
+#include "services/error_log_service.h"
+#include "services/permissions/role_permissions.h"
+#include "services/settings/outlet_info.h"
+#include "services/sync/api_sync_service.h"
+#include "utils/log.h"
+
+namespace {
+
+// Retention runs beside the rest of start-up; its own failures are logged inside it.
+QCoro::Task<> cleanOldLogsInBackground()
+{
+    co_await ErrorLogService::cleanOldLogs();
+}
+
+} // namespace
+
+AppStartup::AppStartup(MultiPrinterManager &printers, FontScaleProvider &fontScale)
+    : m_printers(printers), m_fontScale(fontScale)
+{ }
+
+QCoro::Task<Result<void>> AppStartup::run()
+{
+    // Exceptions escaping slots are caught by the application object itself.
+    ErrorHooks::installMessageHandler();
+    QIV_DEBUG("Startup") << "Error hooks installed";
+
+    OrientationLock::apply(Preferences::instance().getBool(QString::fromLatin1(kAllowPortraitKey), true));
+
+    SystemUiMode::requestImmersiveSticky();
+    QIV_DEBUG("Startup") << "Immersive mode requested";
+
+    if (const Result<void> printers = co_await m_printers.initialize(); !printers) {
+        QIV_CRITICAL("Startup") << "Printer manager could not start: " + printers.errorMessage();
+        co_return printers;
+    }
+
+    co_await ApiSyncService::loadBaseUrl();
+
+    LocalDatabase::instance().init();
+    QIV_DEBUG("Startup") << "Database ready";
+
+    co_await OutletInfo::reload();
+    QIV_DEBUG("Startup") << "Outlet settings loaded";
+
+    RolePermissions::reload();
+    QIV_DEBUG("Startup") << "Role permissions loaded";
+
+    cleanOldLogsInBackground();
+    QIV_DEBUG("Startup") << "Old error logs cleanup started";
+
+    m_fontScale.init();
+    QIV_DEBUG("Startup") << "Font scale" << m_fontScale.scale();
+    co_return Result<void>::success();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QCoroTask>
+
+class FontScaleProvider;
+class MultiPrinterManager;
+
+// The till's start-up before the first window, in a fixed order: error
+// hooks, orientation, full-screen request, printers (which opens the
+// database), cloud address, database, outlet settings, role permissions,
+// error-log retention (not awaited), text scale. Stops at the first step
+// that fails; the window is then never shown.
+class AppStartup
+{
+public:
+    static constexpr const char *kAllowPortraitKey = "allow_portrait";
+
+    AppStartup(MultiPrinterManager &printers, FontScaleProvider &fontScale);
+
+    QCoro::Task<Result<void>> run();
+
+private:
+    MultiPrinterManager &m_printers;
+    FontScaleProvider &m_fontScale;
+};

@@ -1,0 +1,97 @@
+#include "app/qiv_app.h"
+
+#include "app/app_navigator.h"
+#include "app/main_window.h"
+#include "app/system_ui_mode.h"
+#include "core/widgets/qiv_theme.h"
+#include "providers/app_state.h"
+#include "providers/auth_provider.h"
+#include "providers/font_scale_provider.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QivApp *g_instance = nullptr;
+
+// Stands for a screen until that screen exists; it names its route.
+QWidget *placeholderPage(const QString &route)
+{
+    auto *page = new QWidget;
+    page->setObjectName(route);
+    auto *layout = new QVBoxLayout(page);
+    auto *label = new QLabel(route, page);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return page;
+}
+
+} // namespace
+
+QivApp::QivApp(FontScaleProvider &fontScale, QObject *parent)
+    : QObject(parent), m_fontScale(fontScale), m_window(std::make_unique<MainWindow>())
+{
+    g_instance = this;
+    m_window->setWindowTitle(QStringLiteral("QIV POS"));
+    m_stack = new QStackedWidget(m_window.get());
+    m_window->setCentralWidget(m_stack);
+    m_navigator = new AppNavigator(m_stack, this);
+    registerRoutes();
+    applyTheme();
+    connect(&m_fontScale, &FontScaleProvider::changed, this, &QivApp::applyTheme);
+}
+
+QivApp::~QivApp()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    // Pages may read the state holders while they close.
+    m_window.reset();
+    m_auth.reset();
+    m_appState.reset();
+}
+
+QivApp *QivApp::instance()
+{
+    return g_instance;
+}
+
+void QivApp::registerRoutes()
+{
+    for (const char *route : { kSplashRoute, kOwnerLoginRoute, kLoginRoute, kPostLoginSyncRoute, kMainRoute }) {
+        const QString name = QString::fromLatin1(route);
+        m_navigator->registerRoute(name, [name] { return placeholderPage(name); });
+    }
+}
+
+void QivApp::applyTheme()
+{
+    // Qt's own fonts and the style sheet both carry the scale, so every page,
+    // dialog and notice follows a change at once, whatever the desktop's text size.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QivTheme::apply(*app, QivTheme::lightTheme(m_fontScale.scale()));
+}
+
+void QivApp::run()
+{
+    m_navigator->pushNamed(QString::fromLatin1(kSplashRoute));
+    m_window->show();
+    SystemUiMode::setWindow(m_window.get());
+}
+
+AppState &QivApp::appState()
+{
+    if (!m_appState)
+        m_appState = std::make_unique<AppState>();
+    return *m_appState;
+}
+
+AuthProvider &QivApp::auth()
+{
+    if (!m_auth)
+        m_auth = std::make_unique<AuthProvider>();
+    return *m_auth;
+}

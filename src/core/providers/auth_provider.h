@@ -1,0 +1,133 @@
+#pragma once
+
+#include "models/user.h"
+#include "utils/json_util.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class SecretStore;
+
+// Who works on this till: the outlet's employees, the employee signed in,
+// the outlets of the owner's cloud account, the open cash shift and whether
+// the cloud session has expired. Readers listen to changed(). The shift and
+// the outlet choice live in the preferences so they survive a restart.
+class AuthProvider : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The decoded cloud sign-in answer, or nullopt on any failure.
+    using CloudLogin = std::function<QCoro::Task<std::optional<OrderedJson>>(QString email, QString password)>;
+    using CloudLogout = std::function<QCoro::Task<void>()>;
+
+    struct Collaborators
+    {
+        // The till's secret store (beside the cloud token) when null.
+        SecretStore *secrets = nullptr;
+        // The cloud client's sign-in and sign-out when empty.
+        CloudLogin cloudLogin;
+        CloudLogout cloudLogout;
+        // Pauses before a PIN comparison; they slow down guessing at the pad.
+        std::chrono::milliseconds signInDelay { 500 };
+        std::chrono::milliseconds pinCheckDelay { 300 };
+    };
+
+    explicit AuthProvider(QObject *parent = nullptr);
+    explicit AuthProvider(Collaborators collaborators, QObject *parent = nullptr);
+    ~AuthProvider() override;
+
+    // --- state -------------------------------------------------------------
+    const std::optional<User> &currentUser() const { return m_currentUser; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString> &error() const { return m_error; }
+    const QList<OrderedJson> &outlets() const { return m_outlets; }
+    bool deviceNameConfirmed() const { return m_deviceNameConfirmed; }
+    bool sessionExpired() const { return m_sessionExpired; }
+    const std::optional<QDateTime> &shiftStartTime() const { return m_shiftStartTime; }
+    double initialCash() const { return m_initialCash; }
+    const std::optional<QString> &shiftUserId() const { return m_shiftUserId; }
+    const std::optional<double> &pendingCloseShiftCash() const { return m_pendingCloseShiftCash; }
+    const QList<User> &users() const { return m_users; }
+
+    // Start-up loading (shift, employees, the employee of the last run) is done.
+    bool isReady() const { return m_ready; }
+    QCoro::Task<> ready();
+
+    // --- operations --------------------------------------------------------
+    void reloadUsers();
+    QCoro::Task<bool> login(QString email, QString password);
+    void setAvailableOutlets(QList<OrderedJson> outlets);
+    void selectOutlet(const QString &outletId, const QString &outletName);
+    QCoro::Task<bool> loginSelectedUser(User user, QString pin);
+
+    void openShift(double initialCash);
+    void closeShift();
+    void setPendingCloseShiftCash(double amount);
+    bool isShiftOpenToday() const;
+    bool hasStaleShift() const;
+
+    // The first employee (name order) who may authorise and whose PIN this is.
+    QCoro::Task<std::optional<User>> verifyPin(QString pin);
+    // That employee, when they may authorise and the PIN is theirs.
+    QCoro::Task<std::optional<User>> verifyPinForUser(QString userId, QString pin);
+
+    // Signs the device out of the cloud; the shift stays.
+    QCoro::Task<> logout();
+    // Signs the employee out; the device stays signed in and the shift open.
+    void logoutUser();
+    // After a successful cloud sign-in.
+    void _dismissSessionExpiredWarningOnReauth();
+    // Stops listening for expired sessions.
+    void dispose();
+
+    // --- rules -------------------------------------------------------------
+    // The end of the business day of a shift that started at `shiftStart`:
+    // midnight of its date plus the closing hour (0 or less counts as 24),
+    // one day later when that is not after the start.
+    static QDateTime shiftDeadline(const QDateTime &shiftStart, int closingHour);
+    // `now` up to and including the deadline still belongs to the shift's day.
+    static bool isWithinBusinessDay(const QDateTime &shiftStart, const QDateTime &now, int closingHour);
+    // Owner, manager or admin.
+    static bool mayAuthorise(const User &user);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void startupLoading();
+    void loadShift();
+    void restoreSignedInUser();
+    void onSessionExpired();
+    void storePermissions(const QString &role, const OrderedJson &permissions);
+    User userFromCloud(const OrderedJson &user, const QString &role) const;
+    User withRoleFlags(User user) const;
+    // The PIN an employee must type: their own, trimmed, or the fallback PIN.
+    QCoro::Task<std::optional<QString>> expectedPin(const User &user);
+    QCoro::Task<bool> pinMatches(const User &user, const QString &entered);
+    SecretStore &secrets() const;
+    void failSignIn(QString message);
+
+    Collaborators m_collaborators;
+    std::optional<User> m_currentUser;
+    bool m_isLoading = false;
+    std::optional<QString> m_error;
+    QList<OrderedJson> m_outlets;
+    bool m_deviceNameConfirmed = false;
+    bool m_sessionExpired = false;
+    std::optional<QDateTime> m_shiftStartTime;
+    double m_initialCash = 0;
+    std::optional<QString> m_shiftUserId;
+    std::optional<double> m_pendingCloseShiftCash;
+    QList<User> m_users;
+    bool m_ready = false;
+    QMetaObject::Connection m_sessionSubscription;
+};

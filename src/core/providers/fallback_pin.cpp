@@ -1,0 +1,65 @@
+#include "providers/fallback_pin.h"
+
+#include "config/app_paths.h"
+#include "services/system_secret_store.h"
+#include "utils/log.h"
+
+#include <memory>
+
+bool FallbackPin::isValid(const QString &pin)
+{
+    if (pin.size() != 4)
+        return false;
+    for (const QChar c : pin) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<std::optional<QString>> FallbackPin::read(SecretStore &store)
+{
+    const QString key(kKey);
+    std::optional<QString> stored = co_await store.read(key);
+    if (!stored) {
+        const QString initial(kInitialValue);
+        if (!co_await store.write(key, initial))
+            QIV_WARN("AuthProvider") << "Fallback PIN setting could not be stored; its initial value applies";
+        co_return std::optional<QString>(initial);
+    }
+    if (!isValid(*stored)) {
+        QIV_WARN("AuthProvider") << "Fallback PIN setting is not 4 digits; no fallback PIN is accepted";
+        co_return std::nullopt;
+    }
+    co_return stored;
+}
+
+QCoro::Task<bool> FallbackPin::write(SecretStore &store, QString pin)
+{
+    if (!isValid(pin))
+        co_return false;
+    co_return co_await store.write(QString(kKey), pin);
+}
+
+bool FallbackPin::equalsConstantTime(const QString &entered, const QString &expected)
+{
+    const QByteArray a = entered.toUtf8();
+    const QByteArray b = expected.toUtf8();
+    const qsizetype length = qMax(a.size(), b.size());
+    unsigned int difference = a.size() == b.size() ? 0U : 1U;
+    for (qsizetype i = 0; i < length; ++i) {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0U;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0U;
+        difference |= static_cast<unsigned int>(x ^ y);
+    }
+    return difference == 0U;
+}
+
+SecretStore &FallbackPin::tillStore()
+{
+    // Same service name and folder as the cloud client's store, so both
+    // secrets live in one keychain entry group (or one private folder).
+    static const std::unique_ptr<SystemSecretStore> store
+        = std::make_unique<SystemSecretStore>(QStringLiteral("qivpos"), AppPaths::dataDir());
+    return *store;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QLatin1StringView>
+#include <QObject>
+
+// The operator's text scale, applied to every screen. Stored in the
+// preferences so the first frame after a restart already uses it.
+class FontScaleProvider : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr QLatin1StringView kPreferenceKey { "app_font_scale" };
+
+    using QObject::QObject;
+
+    double scale() const { return m_scale; }
+    // Reads the stored scale (1.0 when none) and notifies.
+    void init();
+    // Any value is taken as given; the settings page offers the sensible ones.
+    void setScale(double scale);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    double m_scale = 1.0;
+};
