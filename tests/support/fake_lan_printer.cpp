@@ -7,6 +7,15 @@ FakeLanPrinter::FakeLanPrinter(QObject *parent) : QObject(parent)
     connect(&m_server, &QTcpServer::newConnection, this, &FakeLanPrinter::onNewConnection);
 }
 
+FakeLanPrinter::~FakeLanPrinter()
+{
+    // The server deletes its open sockets after our members are gone; their
+    // last signals must not reach this object any more.
+    const QList<QTcpSocket *> sockets = m_server.findChildren<QTcpSocket *>();
+    for (QTcpSocket *socket : sockets)
+        socket->disconnect(this);
+}
+
 bool FakeLanPrinter::start()
 {
     if (!m_server.listen(QHostAddress::LocalHost, 0))

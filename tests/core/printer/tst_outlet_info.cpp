@@ -4,7 +4,10 @@
 #include "database/sql/statement.h"
 #include "services/settings/outlet_info.h"
 #include "support/log_capture.h"
+#include "support/stand_in_cloud.h"
 #include "support/test_registry.h"
+
+#include <QCoroTimer>
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -190,6 +193,43 @@ private Q_SLOTS:
         });
         QCoro::waitFor(OutletInfo::reload());
         QVERIFY(log.contains(QStringLiteral("[OutletInfo] error loading logo image: Host not found")));
+    }
+
+    // A logo server that never answers must not hold start-up.
+    void logoDownloadIsBounded()
+    {
+        StandInCloud cloud;
+        QVERIFY(cloud.start());
+        cloud.setAnswer("GET", QStringLiteral("/logo.png"), StandInCloud::Answer::never());
+        makeTable("namaOutlet TEXT, logoPath TEXT, showReceiptLogo INTEGER");
+        set("namaOutlet", QStringLiteral("Kopi Senja"));
+        set("logoPath", cloud.url(QStringLiteral("/logo.png")));
+        OutletInfo::setLogoDownloadBoundForTesting(200);
+        LogCapture log;
+        QCoro::waitFor(OutletInfo::reload());
+        OutletInfo::setLogoDownloadBoundForTesting(0);
+        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Kopi Senja"));
+        QVERIFY(OutletInfo::logoBitmap.isNull());
+        QVERIFY(log.contains(QStringLiteral("error loading logo image: waktu habis")));
+    }
+
+    // The newest reload wins even when an earlier one's download ends last.
+    void overlappingReloadsKeepTheNewestLogo()
+    {
+        makeTable("logoPath TEXT, showReceiptLogo INTEGER");
+        OutletInfo::setLogoDownloaderForTesting([](QString url) -> QCoro::Task<OutletInfo::Download> {
+            const bool slow = url.contains(QLatin1String("slow"));
+            if (slow)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+            co_return OutletInfo::Download { slow ? png(400, 100) : png(100, 100), {} };
+        });
+        set("logoPath", QStringLiteral("https://slow.example.invalid/logo.png"));
+        auto first = OutletInfo::reload();
+        set("logoPath", QStringLiteral("https://fast.example.invalid/logo.png"));
+        QCoro::waitFor(OutletInfo::reload());
+        QCOMPARE(OutletInfo::logoBitmap.size(), QSize(200, 200));
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(OutletInfo::logoBitmap.size(), QSize(200, 200));
     }
 
     void wrongKindStopsTheReload()

@@ -2,11 +2,15 @@
 #include "models/transaction.h"
 #include "services/printer/print_formatter.h"
 #include "services/settings/outlet_info.h"
+#include "printer/lan_printer_connection.h"
+#include "support/fake_lan_printer.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
 
+#include <QCoroTask>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -438,6 +442,38 @@ private Q_SLOTS:
         QFETCH(QByteArray, actual);
         const QByteArray expected = readGolden(file);
         const QString difference = firstDifference(actual, expected);
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(difference));
+    }
+
+    // What the layout builds is what the printer receives: no byte is
+    // re-encoded, dropped or cut on the way over the LAN.
+    void goldenReceiptReachesTheLanPrinterUnchanged()
+    {
+        setUpOutlet();
+        EscPosGenerator wide(EscPosGenerator::Paper::Mm80);
+        KasirPayment cash;
+        cash.paymentMethod = QStringLiteral("cash");
+        cash.paidAmount = 60000;
+        cash.changeAmount = 2040;
+        const QByteArray bytes = F::formatKasirReceipt(wide, receiptOrder(), "normal", false, "80mm", cash).value();
+
+        FakeLanPrinter printer;
+        QVERIFY(printer.start());
+        LanPrinterConnection connection(QStringLiteral("127.0.0.1"), printer.port(), QStringLiteral("Kasir"));
+        QVERIFY(QCoro::waitFor(connection.connect()));
+        QVERIFY(QCoro::waitFor(connection.printBytes(bytes)));
+        QCoro::waitFor(connection.disconnect());
+        // The connection may probe the printer with a connection of its own
+        // first; the receipt is the one connection that carried bytes.
+        auto received = [&printer] {
+            for (const QByteArray &job : printer.jobs())
+                if (!job.isEmpty())
+                    return job;
+            return QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!received().isEmpty(), 5000);
+        const QString difference = firstDifference(received(), readGolden(QStringLiteral("receipt_80.txt")));
         if (!difference.isEmpty())
             QFAIL(qPrintable(difference));
     }

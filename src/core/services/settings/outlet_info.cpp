@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QTimer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -16,12 +17,30 @@
 namespace {
 
 OutletInfo::LogoDownloader s_downloader;
+// Start-up waits for the reload, so a logo server that never answers must
+// not hold the till at the splash screen.
+int s_logoDownloadBoundMs = 10000;
+// Each reload takes a number; only the newest may write the logo, so a slow
+// download of an earlier reload never replaces a newer logo.
+quint64 s_reloadGeneration = 0;
 
 QCoro::Task<OutletInfo::Download> httpDownload(QString url)
 {
     QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(co_await manager.get(QNetworkRequest(QUrl(url))));
+    std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
+    bound.start(s_logoDownloadBoundMs);
+    QNetworkReply *pending = reply.get();
+    co_await pending;
+    const bool timedOut = !bound.isActive();
+    bound.stop();
     OutletInfo::Download result;
+    if (timedOut) {
+        result.error = QStringLiteral("waktu habis setelah %1 ms").arg(s_logoDownloadBoundMs);
+        co_return result;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid()) {
         if (status.toInt() == 200)
@@ -223,6 +242,7 @@ QCoro::Task<> OutletInfo::loadReceiptPrefs()
 
 QCoro::Task<> OutletInfo::reload()
 {
+    const quint64 generation = ++s_reloadGeneration;
     co_await loadReceiptPrefs();
 
     sql::Database *db = LocalDatabase::instance().database();
@@ -253,10 +273,10 @@ QCoro::Task<> OutletInfo::reload()
     }
     if (!found)
         co_return;
-    co_await loadLogo();
+    co_await loadLogo(generation);
 }
 
-QCoro::Task<> OutletInfo::loadLogo()
+QCoro::Task<> OutletInfo::loadLogo(quint64 generation)
 {
     if (!showReceiptLogo || !logoPath || logoPath->isEmpty()) {
         logoBitmap = QImage();
@@ -273,6 +293,8 @@ QCoro::Task<> OutletInfo::loadLogo()
             download = co_await httpDownload(path);
         bytes = download.body;
         error = download.error;
+        if (generation != s_reloadGeneration)
+            co_return;
     } else if (QFile::exists(path)) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
@@ -309,8 +331,14 @@ void OutletInfo::setLogoDownloaderForTesting(LogoDownloader downloader)
     s_downloader = std::move(downloader);
 }
 
+void OutletInfo::setLogoDownloadBoundForTesting(int milliseconds)
+{
+    s_logoDownloadBoundMs = milliseconds > 0 ? milliseconds : 10000;
+}
+
 void OutletInfo::resetForTesting()
 {
+    s_logoDownloadBoundMs = 10000;
     namaOutlet = QStringLiteral("Nama Outlet");
     alamat.clear();
     telepon.clear();

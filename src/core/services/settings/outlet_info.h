@@ -70,8 +70,10 @@ public:
     // Test seams: replace the logo download (nullptr restores HTTP), and put
     // every field back to its starting value.
     static void setLogoDownloaderForTesting(LogoDownloader downloader);
+    // The bound on a logo download (10 s; 0 restores it).
+    static void setLogoDownloadBoundForTesting(int milliseconds);
     static void resetForTesting();
 
 private:
-    static QCoro::Task<> loadLogo();
+    static QCoro::Task<> loadLogo(quint64 generation);
 };
