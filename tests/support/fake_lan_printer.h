@@ -14,6 +14,7 @@ class FakeLanPrinter : public QObject
 
 public:
     explicit FakeLanPrinter(QObject *parent = nullptr);
+    ~FakeLanPrinter() override;
 
     bool start();
     quint16 port() const { return m_port; }

@@ -5,7 +5,11 @@
 #include "database/sql/statement.h"
 #include "printer/bluetooth_printer_connection.h"
 #include "printer/lan_printer_connection.h"
+#include "printer/station_router.h"
 #include "printer/windows_printer_connection.h"
+#include "config/preferences.h"
+#include "models/order.h"
+#include "utils/clock.h"
 #include "utils/log.h"
 
 #include <QPointer>
@@ -22,6 +26,7 @@ QString mpmTag(const QString &name)
 MultiPrinterManager::MultiPrinterManager(QObject *parent) : QObject(parent)
 {
     QObject::connect(&m_reconnectTimer, &QTimer::timeout, this, &MultiPrinterManager::onReconnectTick);
+    QObject::connect(&m_queueTimer, &QTimer::timeout, this, &MultiPrinterManager::runQueueOnce);
 }
 
 MultiPrinterManager::~MultiPrinterManager() = default;
@@ -37,6 +42,13 @@ void MultiPrinterManager::setReconnectInterval(std::chrono::milliseconds interva
     m_reconnectInterval = interval;
     if (m_reconnectTimer.isActive())
         m_reconnectTimer.start(int(interval.count()));
+}
+
+void MultiPrinterManager::setQueueInterval(std::chrono::milliseconds interval)
+{
+    m_queueInterval = interval;
+    if (m_queueTimer.isActive())
+        m_queueTimer.start(int(interval.count()));
 }
 
 void MultiPrinterManager::setConnectionFactory(ConnectionFactory factory)
@@ -103,6 +115,12 @@ QCoro::Task<Result<void>> MultiPrinterManager::initialize()
         co_return loaded;
     co_await autoConnectAll();
     startReconnectLoop();
+    m_queue.ensureIndex();
+    // A ticket that was being printed when the till stopped is not lost.
+    if (Result<int> recovered = m_queue.recoverInterrupted(); !recovered)
+        QIV_WARN("MPM") << "Interrupted queue jobs not recovered:" << recovered.errorMessage();
+    else if (recovered.value() > 0)
+        QIV_DEBUG("MPM") << QStringLiteral("Requeued %1 interrupted queue jobs").arg(recovered.value());
     startQueueWorker();
     QIV_DEBUG("MPM") << QStringLiteral("Initialized with %1 printers").arg(m_configs.size());
     co_return Result<void>::success();
@@ -126,12 +144,14 @@ void MultiPrinterManager::startReconnectLoop()
 
 void MultiPrinterManager::startQueueWorker()
 {
-    // The persistent print queue attaches its 3-second worker here.
+    m_queueTimer.stop();
+    m_queueTimer.start(int(m_queueInterval.count()));
 }
 
 void MultiPrinterManager::runQueueOnce()
 {
-    // One immediate queue run after a printer comes back; see startQueueWorker.
+    if (!m_queueRunning)
+        processQueue(); // runs on its own; the running mark stops overlaps
 }
 
 void MultiPrinterManager::onReconnectTick()
@@ -151,7 +171,8 @@ QCoro::Task<> MultiPrinterManager::checkSinglePrinterConnection(PrinterConfig cf
     m_checking.insert(id, true);
     const bool wasConnected = m_lastKnownConnected.value(id, false);
 
-    if (co_await isPrinterConnected(id)) {
+    const bool stillConnected = co_await isPrinterConnected(id);
+    if (stillConnected) {
         if (!self)
             co_return;
         m_lastKnownConnected.insert(id, true);
@@ -281,7 +302,8 @@ QCoro::Task<bool> MultiPrinterManager::printTo(QString printerId, QByteArray byt
         co_return false;
     }
 
-    if (!co_await connection->isConnected()) {
+    const bool linked = co_await connection->isConnected();
+    if (!linked) {
         qCDebug(lcQiv).noquote() << mpmTag(cfg.name) << QStringLiteral("Not connected, attempting reconnect...");
         const bool reconnected = co_await connection->connect();
         if (!self)
@@ -315,7 +337,8 @@ QCoro::Task<bool> MultiPrinterManager::isPrinterConnected(QString printerId)
     std::shared_ptr<PrinterConnection> connection = m_connections.value(printerId);
     if (!connection)
         co_return false;
-    co_return co_await connection->isConnected();
+    const bool connected = co_await connection->isConnected();
+    co_return connected;
 }
 
 QCoro::Task<Result<void>> MultiPrinterManager::savePrinter(PrinterConfig cfg)
@@ -406,4 +429,290 @@ void MultiPrinterManager::emitStatus()
 void MultiPrinterManager::emitNotification(const QString &text)
 {
     Q_EMIT notification(text);
+}
+
+Result<QString> MultiPrinterManager::enqueueJob(
+    const OrderedJson &payload, const QString &printerId, const QString &jobType)
+{
+    return m_queue.enqueue(payload, printerId, jobType);
+}
+
+OrderedJson MultiPrinterManager::orderToPayload(const Order &order)
+{
+    return PrintQueue::orderToPayload(order);
+}
+
+Result<QList<QVariantMap>> MultiPrinterManager::getQueueJobs()
+{
+    return m_queue.recentJobs();
+}
+
+Result<void> MultiPrinterManager::cancelQueueJob(const QString &jobId)
+{
+    return m_queue.cancel(jobId);
+}
+
+Result<void> MultiPrinterManager::clearCompletedJobs()
+{
+    return m_queue.clearFinished();
+}
+
+QCoro::Task<> MultiPrinterManager::processQueue()
+{
+    if (m_queueRunning)
+        co_return;
+    m_queueRunning = true;
+    QPointer<MultiPrinterManager> self(this);
+    co_await processQueueRun();
+    if (self)
+        m_queueRunning = false;
+}
+
+std::optional<qint64> MultiPrinterManager::pacingWaitLeft(const QString &printerId) const
+{
+    if (!m_lastQueueJobDoneMs)
+        return std::nullopt;
+    const Preferences &prefs = Preferences::instance();
+    std::optional<qint64> seconds = prefs.getInt(QStringLiteral("print_delay_") + printerId);
+    if (!seconds)
+        seconds = prefs.getInt(QStringLiteral("print_delay_seconds"));
+    if (!seconds || *seconds <= 0)
+        return std::nullopt;
+    const qint64 left = *seconds * 1000 - (Clock::currentMSecsSinceEpoch() - *m_lastQueueJobDoneMs);
+    return left > 0 ? std::optional<qint64>(left) : std::nullopt;
+}
+
+QCoro::Task<> MultiPrinterManager::processQueueRun()
+{
+    // Read in pages so a long queue behind a printer that is down is not
+    // read whole on every run; jobs added during the run wait for the next.
+    constexpr int kPage = 64;
+    QPointer<MultiPrinterManager> self(this);
+    const Result<qint64> maxRowId = m_queue.lastRowId();
+    if (!maxRowId) {
+        QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(maxRowId.errorMessage());
+        co_return;
+    }
+    QSet<QString> passedOver;
+    PrintQueue::Cursor cursor;
+    for (;;) {
+        const Result<QList<PrintJob>> page = m_queue.dueJobs(cursor, maxRowId.value(), kPage);
+        if (!page) {
+            QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(page.errorMessage());
+            co_return;
+        }
+        const QList<PrintJob> jobs = page.value();
+        for (const PrintJob &job : jobs) {
+            cursor = { job.createdAt, job.rowId };
+            if (passedOver.contains(job.printerId))
+                continue;
+            if (const std::optional<qint64> wait = pacingWaitLeft(job.printerId)) {
+                QIV_DEBUG("MPM")
+                    << QStringLiteral("Jeda Cetak: tunggu %1ms sebelum printer %2").arg(*wait).arg(job.printerId);
+                co_return;
+            }
+            const bool connected = co_await isPrinterConnected(job.printerId);
+            if (!self)
+                co_return;
+            if (!connected) {
+                QIV_DEBUG("MPM") << QStringLiteral("Printer %1 not connected, skipping job %2 for this run")
+                                        .arg(job.printerId, job.id);
+                passedOver.insert(job.printerId);
+                if (Result<QString> counted = m_queue.recordFailedAttempt(job); !counted) {
+                    QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(counted.errorMessage());
+                    co_return;
+                }
+                continue;
+            }
+            if (Result<void> marked = m_queue.setStatus(job.id, QStringLiteral("processing")); !marked) {
+                QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(marked.errorMessage());
+                co_return;
+            }
+            const bool printed = co_await printQueueJob(job);
+            if (!self)
+                co_return;
+            if (printed) {
+                const Result<void> done = m_queue.setStatus(job.id, QStringLiteral("completed"));
+                m_lastQueueJobDoneMs = Clock::currentMSecsSinceEpoch();
+                if (done)
+                    QIV_DEBUG("MPM") << QStringLiteral("Queue job %1 completed").arg(job.id);
+                else
+                    QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(done.errorMessage());
+            } else {
+                const Result<QString> status = m_queue.recordFailedAttempt(job);
+                if (status)
+                    QIV_DEBUG("MPM") << QStringLiteral("Queue job %1 %2 (retry %3)")
+                                            .arg(job.id, status.value())
+                                            .arg(job.retryCount + 1);
+                else
+                    QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(status.errorMessage());
+            }
+            co_return;
+        }
+        if (jobs.size() < kPage)
+            co_return;
+    }
+}
+
+QCoro::Task<bool> MultiPrinterManager::printQueueJob(PrintJob job)
+{
+    const Result<QString> text = m_queue.payloadOf(job.id);
+    if (!text) {
+        QIV_DEBUG("MPM") << QStringLiteral("Queue job error: %1").arg(text.errorMessage());
+        co_return false;
+    }
+    const Result<OrderedJson> payload = JsonUtil::parse(text.value());
+    if (!payload) {
+        QIV_DEBUG("MPM") << QStringLiteral("Queue job error: %1").arg(payload.errorMessage());
+        co_return false;
+    }
+    const Result<QByteArray> bytes = buildBytesFromJob(job.printerId, job.type, payload.value());
+    if (!bytes) {
+        QIV_DEBUG("MPM") << QStringLiteral("Queue job error: %1").arg(bytes.errorMessage());
+        co_return false;
+    }
+    if (bytes.value().isEmpty())
+        co_return true;
+    const bool printed = co_await printTo(job.printerId, bytes.value());
+    if (!printed)
+        QIV_DEBUG("MPM") << QStringLiteral("Queue job error: print to %1 failed").arg(job.printerId);
+    co_return printed;
+}
+
+Result<QByteArray> MultiPrinterManager::buildBytesFromJob(
+    const QString &printerId, const QString &jobType, const OrderedJson &payload)
+{
+    const PrinterConfig *printer = config(printerId);
+    if (!printer)
+        return QByteArray();
+    return StationRouter::layoutBytes(*printer, PrintQueue::orderFromPayload(payload), jobType, {}, true);
+}
+
+QCoro::Task<Result<void>> MultiPrinterManager::queueOrderToStations(Order order)
+{
+    for (const QString &role : StationRouter::stationRoles()) {
+        const QList<PrinterConfig> printers = getPrintersByRole(role);
+        for (const PrinterConfig &printer : printers) {
+            QList<OrderItem> lines = StationRouter::linesForPrinter(printer, order.items);
+            if (lines.isEmpty() || !printer.autoPrintOrder)
+                continue;
+            if (role == QLatin1String("label"))
+                lines = StationRouter::expandForLabels(lines);
+            const Order chosen = order.copyWith({ .items = lines });
+            const Result<QString> queued = enqueueJob(orderToPayload(chosen), printer.id, QStringLiteral("order_add"));
+            if (!queued) {
+                QIV_WARN("MPM") << "Queueing for" << printer.name << "failed:" << queued.errorMessage();
+                co_return Result<void>::failure(queued.errorMessage());
+            }
+            QIV_DEBUG("MPM") << QStringLiteral("Queued order job for %1").arg(printer.name);
+        }
+    }
+    co_return Result<void>::success();
+}
+
+QCoro::Task<bool> MultiPrinterManager::printOrderDirect(
+    QString printerId, Order order, QString jobType, KasirPayment payment)
+{
+    const PrinterConfig *printer = config(printerId);
+    if (!printer)
+        co_return false;
+    const Result<QByteArray> bytes = StationRouter::layoutBytes(*printer, order, jobType, payment, false);
+    if (!bytes) {
+        QIV_DEBUG("MPM") << QStringLiteral("printOrderDirect error: %1").arg(bytes.errorMessage());
+        co_return false;
+    }
+    if (bytes.value().isEmpty())
+        co_return true;
+    const bool printed = co_await printTo(printerId, bytes.value());
+    co_return printed;
+}
+
+QCoro::Task<bool> MultiPrinterManager::testPrint(QString printerId)
+{
+    const PrinterConfig *found = config(printerId);
+    if (!found)
+        co_return false;
+    const PrinterConfig printer = *found;
+    EscPosGenerator generator = EscPosGenerator::forPaperSize(printer.paperSize);
+    const PosStyle centred { PosAlign::Center, false, false };
+    const QString rule(32, QLatin1Char('='));
+    QByteArray bytes;
+    QString failure;
+    const QList<std::pair<QString, PosStyle>> lines { { rule, centred },
+        { QStringLiteral("TEST PRINT OK"), { PosAlign::Center, true, true } } };
+    const QList<QString> details { QStringLiteral("Printer : ") + printer.name,
+        QStringLiteral("Role    : ") + printer.role.toUpper(), QStringLiteral("Tipe    : ") + printer.type.toUpper(),
+        QStringLiteral("Kertas  : ") + printer.paperSize, rule };
+    for (const auto &[text, style] : lines) {
+        Result<QByteArray> line = generator.text(text, style);
+        if (!line)
+            failure = line.errorMessage();
+        else
+            bytes.append(line.value());
+    }
+    bytes.append(EscPosGenerator::feed(1));
+    for (const QString &text : details) {
+        Result<QByteArray> line = generator.text(text, centred);
+        if (!line)
+            failure = line.errorMessage();
+        else
+            bytes.append(line.value());
+    }
+    bytes.append(EscPosGenerator::feed(1));
+    bytes.append(EscPosGenerator::cut());
+    if (!failure.isEmpty()) {
+        QIV_DEBUG("MPM") << QStringLiteral("Test print error: %1").arg(failure);
+        co_return false;
+    }
+    const bool printed = co_await printTo(printerId, bytes);
+    co_return printed;
+}
+
+QCoro::Task<bool> MultiPrinterManager::printClosingReport(ClosingReportInput input)
+{
+    const QList<PrinterConfig> printers = getPrintersByRole(QStringLiteral("kasir"));
+    QPointer<MultiPrinterManager> self(this);
+    bool any = false;
+    for (const PrinterConfig &printer : printers) {
+        EscPosGenerator generator = EscPosGenerator::forPaperSize(printer.paperSize);
+        const Result<QByteArray> bytes
+            = PrintFormatter::formatClosingReport(generator, input, printer.hasCutter, printer.paperSize);
+        if (!bytes) {
+            QIV_DEBUG("MPM") << QStringLiteral("printClosingReport error: %1").arg(bytes.errorMessage());
+            continue;
+        }
+        const bool printed = co_await printTo(printer.id, bytes.value());
+        if (!self)
+            co_return any;
+        if (printed)
+            any = true;
+        else
+            QIV_DEBUG("MPM") << QStringLiteral("printClosingReport error: print to %1 failed").arg(printer.name);
+    }
+    co_return any;
+}
+
+QCoro::Task<bool> MultiPrinterManager::printStockReport(
+    QString cashierName, QList<QVariantMap> rawMaterials, QList<QVariantMap> products)
+{
+    const QList<PrinterConfig> printers = getPrintersByRole(QStringLiteral("kasir"));
+    QPointer<MultiPrinterManager> self(this);
+    bool any = false;
+    for (const PrinterConfig &printer : printers) {
+        EscPosGenerator generator = EscPosGenerator::forPaperSize(printer.paperSize);
+        const Result<QByteArray> bytes = PrintFormatter::formatStockReport(
+            generator, cashierName, printer.hasCutter, rawMaterials, printer.paperSize, products);
+        if (!bytes) {
+            QIV_DEBUG("MPM") << QStringLiteral("printStockReport error: %1").arg(bytes.errorMessage());
+            continue;
+        }
+        const bool printed = co_await printTo(printer.id, bytes.value());
+        if (!self)
+            co_return any;
+        if (printed)
+            any = true;
+        else
+            QIV_DEBUG("MPM") << QStringLiteral("printStockReport error: print to %1 failed").arg(printer.name);
+    }
+    co_return any;
 }

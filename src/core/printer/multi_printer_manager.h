@@ -1,7 +1,9 @@
 #pragma once
 
+#include "printer/print_queue.h"
 #include "printer/printer_config.h"
 #include "printer/printer_status.h"
+#include "services/printer/print_formatter.h"
 #include "utils/result.h"
 
 #include <QObject>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class Order;
 class PrinterConnection;
 
 // The one owner of the till's printers: their configurations (table
@@ -45,6 +48,26 @@ public:
     QCoro::Task<bool> printTo(QString printerId, QByteArray bytes);
     QCoro::Task<bool> isPrinterConnected(QString printerId);
 
+    // The persistent queue of station tickets; printed by the queue worker.
+    Result<QString> enqueueJob(const OrderedJson &payload, const QString &printerId, const QString &jobType);
+    static OrderedJson orderToPayload(const Order &order);
+    Result<QList<QVariantMap>> getQueueJobs();
+    Result<void> cancelQueueJob(const QString &jobId);
+    Result<void> clearCompletedJobs();
+    // One worker run: prints at most one due job. Runs never overlap.
+    QCoro::Task<> processQueue();
+
+    // One "order_add" job per station printer that wants lines of the order.
+    // Only a failed insert is an error; the jobs queued before it stay.
+    QCoro::Task<Result<void>> queueOrderToStations(Order order);
+    // Direct prints do not wait for the queue; false when nothing printed.
+    QCoro::Task<bool> printOrderDirect(QString printerId, Order order, QString jobType, KasirPayment payment = {});
+    QCoro::Task<bool> testPrint(QString printerId);
+    // On every cashier printer; true when at least one printed.
+    QCoro::Task<bool> printClosingReport(ClosingReportInput input);
+    QCoro::Task<bool> printStockReport(
+        QString cashierName, QList<QVariantMap> rawMaterials, QList<QVariantMap> products);
+
     QList<PrinterConfig> getPrintersByRole(const QString &role) const;
     QList<PrinterConfig> allPrinters() const;
     PrinterStatusMap currentStatuses() const { return m_statuses; }
@@ -52,6 +75,8 @@ public:
     // Test seams.
     void setReconnectInterval(std::chrono::milliseconds interval);
     void setConnectionFactory(ConnectionFactory factory);
+    void setQueueInterval(std::chrono::milliseconds interval);
+    bool isQueueRunning() const { return m_queueRunning; }
     bool isCheckRunning(const QString &printerId) const { return m_checking.value(printerId); }
 
 Q_SIGNALS:
@@ -67,6 +92,10 @@ private:
     void startReconnectLoop();
     void startQueueWorker();
     void runQueueOnce();
+    QCoro::Task<> processQueueRun();
+    QCoro::Task<bool> printQueueJob(PrintJob job);
+    std::optional<qint64> pacingWaitLeft(const QString &printerId) const;
+    Result<QByteArray> buildBytesFromJob(const QString &printerId, const QString &jobType, const OrderedJson &payload);
     void onReconnectTick();
     QCoro::Task<> checkSinglePrinterConnection(PrinterConfig config);
     std::shared_ptr<PrinterConnection> buildConnection(const PrinterConfig &config) const;
@@ -86,4 +115,8 @@ private:
     std::chrono::milliseconds m_reconnectInterval { 3000 };
     ConnectionFactory m_factory;
     bool m_queueRunning = false;
+    QTimer m_queueTimer;
+    std::chrono::milliseconds m_queueInterval { 3000 };
+    PrintQueue m_queue;
+    std::optional<qint64> m_lastQueueJobDoneMs; // epoch ms of the last completed queue job
 };

@@ -1,0 +1,136 @@
+// The station print queue under load: routing a 30-line held order to four
+// station printers (four queued jobs), and one worker run with 1,000 due
+// jobs and 10,000 finished ones in the table. A run prints one job, so its
+// cost must stay flat however long the queue behind it is.
+#include "config/preferences.h"
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/transaction.h"
+#include "models/order.h"
+#include "printer/multi_printer_manager.h"
+#include "printer/printer_connection.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// A printer that is always on and takes bytes at once, so the run measures
+// the queue and the layouts, not a network.
+class InstantConnection : public PrinterConnection
+{
+public:
+    QCoro::Task<bool> connect() override { co_return true; }
+    QCoro::Task<bool> isConnected() override { co_return true; }
+    QCoro::Task<bool> printBytes(QByteArray) override { co_return true; }
+    QCoro::Task<> disconnect() override { co_return; }
+};
+
+const QStringList kRoles { "dapur", "bar", "checker", "label" };
+
+Order thirtyLineOrder()
+{
+    QList<OrderItem> lines;
+    for (int i = 0; i < 30; ++i) {
+        Product product;
+        product.id = QStringLiteral("p%1").arg(i);
+        product.name = QStringLiteral("Menu %1").arg(i);
+        product.categoryId = QStringLiteral("c");
+        product.categoryName = i % 2 ? QStringLiteral("Minuman") : QStringLiteral("Makanan");
+        product.price = 18000;
+        lines.append(OrderItem(QStringLiteral("l%1").arg(i), product, 1 + i % 3));
+    }
+    Order order(QStringLiteral("o1"), QStringLiteral("dine_in"), lines, QStringLiteral("A-001"));
+    order.cashierName = QStringLiteral("Sari");
+    return order;
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<LocalDatabase> local;
+    std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<MultiPrinterManager> manager;
+
+    Fixture()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
+        LocalDatabase::setInstanceForTesting(local.get());
+        prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.ini")));
+        Preferences::setInstanceForTesting(prefs.get());
+        manager = std::make_unique<MultiPrinterManager>();
+        manager->setQueueInterval(std::chrono::hours(1));
+        manager->setReconnectInterval(std::chrono::hours(1));
+        manager->setConnectionFactory([](const PrinterConfig &) { return std::make_shared<InstantConnection>(); });
+        (void)QCoro::waitFor(manager->initialize());
+        for (const QString &role : kRoles) {
+            PrinterConfig printer;
+            printer.id = role;
+            printer.name = role;
+            printer.type = QStringLiteral("lan");
+            printer.ipAddress = QStringLiteral("127.0.0.1");
+            printer.role = role;
+            printer.autoReconnect = false;
+            printer.autoPrintOrder = true;
+            printer.kategoriProduk
+                = { role == QLatin1String("bar") ? QStringLiteral("minuman") : QStringLiteral("Semua") };
+            (void)QCoro::waitFor(manager->savePrinter(printer));
+            (void)QCoro::waitFor(manager->connectPrinter(role));
+        }
+    }
+    ~Fixture()
+    {
+        manager.reset();
+        Preferences::setInstanceForTesting(nullptr);
+        LocalDatabase::setInstanceForTesting(nullptr);
+    }
+};
+
+void BM_QueueHeldOrderToStations(benchmark::State &state)
+{
+    Fixture f;
+    const Order order = thirtyLineOrder();
+    for (auto _ : state) {
+        const Result<void> queued = QCoro::waitFor(f.manager->queueOrderToStations(order));
+        benchmark::DoNotOptimize(queued.isOk());
+    }
+}
+BENCHMARK(BM_QueueHeldOrderToStations)->Unit(benchmark::kMillisecond);
+
+void BM_WorkerRunOverThousandJobs(benchmark::State &state)
+{
+    Fixture f;
+    const OrderedJson payload = MultiPrinterManager::orderToPayload(thirtyLineOrder());
+    sql::Database *db = f.local->database();
+    {
+        sql::Transaction tx(*db);
+        for (int i = 0; i < 11000; ++i)
+            (void)f.manager->enqueueJob(payload, kRoles[i % 4], QStringLiteral("order_add"));
+        (void)tx.commit();
+    }
+    (void)db->execScript("UPDATE print_queue SET status = 'completed' WHERE rowid <= 10000");
+    for (auto _ : state) {
+        QCoro::waitFor(f.manager->processQueue());
+        state.PauseTiming();
+        (void)f.manager->enqueueJob(payload, QStringLiteral("dapur"), QStringLiteral("order_add"));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WorkerRunOverThousandJobs)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
