@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariantMap>
 #include <QCoroTask>
 
 #include <chrono>
@@ -97,6 +98,37 @@ public:
     // At most 300 characters of a body, for log lines.
     static QString bodyForLog(const QByteArray &body);
     static std::chrono::milliseconds effectiveTimeout(std::chrono::milliseconds timeout);
+
+    // --- floor tables (api_sync_service_tables.cpp) -------------------------
+    // Claims a table for an order so two tills cannot open it at once. Keys:
+    // success, is_join, message, statusCode, and on success active_order_id,
+    // claimed_by_user, table_name; on HTTP 409 claimed_by.
+    static QCoro::Task<QVariantMap> claimTable(QString orderId, QString tableId, QString userName,
+                                               bool allowJoin = true, std::optional<QString> customerName = {},
+                                               std::optional<int> guestCount = {});
+
+    // --- record uploads (sales, items, shifts, cash entries, commissions) ---
+    // Sent as device_id by the single sale upload when a stored sale has none.
+    static constexpr const char *kClientName = "qiv-pos-desktop";
+    static constexpr std::chrono::milliseconds kRecordUploadTimeout{30000};
+    static constexpr int kBulkUploadLimit = 50;
+    // A 200/201 counts only when its body is a JSON object: a captive portal
+    // or proxy page answering in the cloud's place must not settle a row.
+    static bool isAcceptedAnswer(const ApiResponse &response);
+    // The upload object of one stored sale; `bulk` selects the bulk form.
+    // Fails when the stored items or payments are not JSON lists.
+    static Result<OrderedJson> buildTransactionUpload(const QVariantMap &row, bool bulk, const QString &deviceId);
+    // POST of one sale to "/sync/upload"; the answer of any status, or one
+    // without status (error set) when building or sending failed.
+    static QCoro::Task<ApiResponse> uploadTransaction(QVariantMap row);
+    // Up to 50 unsynced sales in one request; answers how many were marked.
+    static QCoro::Task<int> uploadPendingTransactions();
+    static QCoro::Task<bool> uploadSingleItem(OrderedJson item, QString type);
+    static QCoro::Task<int> uploadPendingCommissionRecords();
+    static QCoro::Task<ApiResponse> postShift(OrderedJson shift);
+    static QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);
+    // Reads a column value the way it is sent: null stays null, numbers stay numbers.
+    static OrderedJson jsonOfColumn(const QVariant &value);
 
     // --- test seams ------------------------------------------------------------
     // Back to the state of a fresh process (default address, nothing cached,
