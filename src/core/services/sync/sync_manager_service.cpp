@@ -3,7 +3,13 @@
 #include "database/local_database.h"
 #include "database/sql/database.h"
 #include "database/sql/statement.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_retry_policy.h"
+#include "utils/json_util.h"
 #include "utils/log.h"
+
+#include <QNetworkInformation>
+#include <QTimer>
 
 SyncManagerService &SyncManagerService::instance()
 {
@@ -14,9 +20,161 @@ SyncManagerService &SyncManagerService::instance()
 SyncManagerService::SyncManagerService(LocalDatabase *database, QObject *parent) : QObject(parent), m_database(database)
 { }
 
+SyncManagerService::~SyncManagerService() = default;
+
 LocalDatabase &SyncManagerService::localDatabase() const
 {
     return m_database ? *m_database : LocalDatabase::instance();
+}
+
+std::chrono::seconds SyncManagerService::_backoffDuration(int failedTries)
+{
+    return SyncRetryPolicy::backoffDuration(failedTries);
+}
+
+void SyncManagerService::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    QIV_INFO("Sync") << "SyncManagerService started";
+
+    auto periodic = [this](std::chrono::milliseconds interval, auto handler) {
+        auto timer = std::make_unique<QTimer>();
+        timer->setInterval(interval);
+        connect(timer.get(), &QTimer::timeout, this, handler);
+        timer->start();
+        return timer;
+    };
+    m_pushTimer = periodic(m_intervals.push, [this] { _runPushCycle(); });
+    m_pullTimer = periodic(m_intervals.pull, [this] { _runPullCycle(); });
+
+    if (m_intervals.watchConnectivity &&
+        QNetworkInformation::load(QNetworkInformation::Feature::Reachability) && QNetworkInformation::instance()) {
+        m_connectivity = connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+                                 [this](QNetworkInformation::Reachability reachability) {
+                                     _onConnectivityChanged(reachability !=
+                                                            QNetworkInformation::Reachability::Disconnected);
+                                 });
+    }
+    // Without a backend the network counts as up; the timers keep retrying.
+
+    _runPullCycle();
+    m_menuTimer = periodic(m_intervals.menuPoll, [this] { _pollMenuVersion(); });
+
+    m_initialHistoryTimer = std::make_unique<QTimer>();
+    m_initialHistoryTimer->setSingleShot(true);
+    m_initialHistoryTimer->setInterval(m_intervals.initialHistoryDelay);
+    // The history download joins the pull cycle; the delay is already kept.
+    m_initialHistoryTimer->start();
+}
+
+void SyncManagerService::stop()
+{
+    m_pushTimer.reset();
+    m_pullTimer.reset();
+    m_menuTimer.reset();
+    m_initialHistoryTimer.reset();
+    if (m_connectivity)
+        disconnect(m_connectivity);
+    m_connectivity = {};
+    m_lastMenuVersion.reset();
+    m_started = false;
+    m_initialHistoryDone = false;
+    m_initialHistoryRunning = false;
+    QIV_INFO("Sync") << "SyncManagerService stopped";
+}
+
+void SyncManagerService::triggerPullNow()
+{
+    _runPullCycle(true);
+}
+
+QCoro::Task<void> SyncManagerService::triggerPushNow()
+{
+    co_await _runPushCycle(true, false);
+}
+
+QCoro::Task<void> SyncManagerService::_runPullCycle(bool bypassRateLimit)
+{
+    if (m_pulling)
+        co_return;
+    if (!bypassRateLimit && !m_rateLimiter.tryConsume())
+        co_return;
+    co_return;
+}
+
+QCoro::Task<void> SyncManagerService::_pollMenuVersion()
+{
+    if (!m_started)
+        co_return;
+    const std::optional<OrderedJson> answer = co_await ApiSyncService::getMenuVersion();
+    if (!m_started || !answer || !answer->is_object() || !answer->contains("version"))
+        co_return;
+    const OrderedJson &value = (*answer)["version"];
+    if (value.is_null())
+        co_return;
+    const QString version = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                              : QString::fromStdString(value.dump());
+    if (m_lastMenuVersion && *m_lastMenuVersion == version)
+        co_return;
+    m_lastMenuVersion = version;
+    QIV_INFO("Sync") << "Menu version changed via poll → " + version + ", trigger pull";
+    triggerPullNow();
+}
+
+void SyncManagerService::_onConnectivityChanged(bool connected)
+{
+    if (!connected)
+        return;
+    QIV_INFO("Sync") << "Network reconnected → triggering sync";
+    _runPushCycle();
+    triggerPullNow();
+}
+
+void SyncManagerService::notifyLocalChange()
+{
+    Q_EMIT onSyncComplete();
+}
+
+Result<int> SyncManagerService::_resetFailedItems()
+{
+    LocalDatabase &local = localDatabase();
+    sql::Database *db = local.database();
+    if (!db) {
+        QIV_WARN("Sync") << "_resetFailedItems error: " + local.lastError();
+        return Result<int>::failure(local.lastError());
+    }
+    static const std::pair<const char *, const char *> kResets[] = {
+        {"transactions", "UPDATE transactions SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+                         "WHERE sync_status = 'failed'"},
+        {"attendance", "UPDATE attendance SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+                       "WHERE sync_status = 'failed'"},
+        {"shifts", "UPDATE shifts SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+                   "WHERE sync_status = 'failed'"},
+        {"cash_register_entries", "UPDATE cash_register_entries SET sync_status = 'pending', retry_count = 0, "
+                                  "last_retry_at = NULL WHERE sync_status = 'failed'"},
+        {"customers", "UPDATE customers SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+                      "WHERE sync_status = 'failed'"},
+    };
+    int total = 0;
+    for (const auto &[table, update] : kResets) {
+        if (!db->prepare(update).exec().isOk())
+            continue;
+        const int changed = db->changes();
+        if (changed > 0) {
+            QIV_INFO("Sync") << QStringLiteral("Reset %1 failed item(s) di %2 → pending").arg(changed).arg(table);
+            total += changed;
+        }
+    }
+    return total;
+}
+
+QCoro::Task<void> SyncManagerService::forceFullSync()
+{
+    _resetFailedItems();
+    _runPushCycle(true, true);
+    co_return;
 }
 
 Result<int> SyncManagerService::getPendingSyncCount()

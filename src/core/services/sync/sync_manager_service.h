@@ -1,30 +1,128 @@
 #pragma once
 
+#include "services/sync/rate_limiter.h"
 #include "utils/result.h"
 
+#include <QCoroTask>
 #include <QObject>
+#include <QSet>
+#include <QVariantMap>
+
+#include <chrono>
+#include <memory>
+#include <optional>
 
 class LocalDatabase;
+class QTimer;
 
-// The background sync engine. The upload and download cycles, timers and the
-// realtime channel join this class; for now it answers how many records
-// still wait for upload.
+namespace sql {
+class Database;
+}
+
+// The background sync engine: timers drive the push and pull cycles and the
+// menu-version poll, a token bucket keeps periodic work within bounds, and
+// the rest of the till asks it for immediate pushes and pulls.
 class SyncManagerService : public QObject
 {
     Q_OBJECT
 
 public:
+    struct Intervals
+    {
+        std::chrono::milliseconds push{8000};
+        std::chrono::milliseconds pull{5000};
+        std::chrono::milliseconds menuPoll{30000};
+        std::chrono::milliseconds initialHistoryDelay{3000};
+        // Off in tests, where a platform backend would only add noise.
+        bool watchConnectivity = true;
+    };
+
     static SyncManagerService &instance();
 
     // Without a database the engine uses LocalDatabase::instance() at each call,
     // so a test that swaps that instance is followed.
     explicit SyncManagerService(LocalDatabase *database = nullptr, QObject *parent = nullptr);
+    ~SyncManagerService() override;
 
+    void start();
+    void stop();
+    bool isStarted() const { return m_started; }
+
+    // Starts a pull cycle that is not charged; the caller does not wait.
+    void triggerPullNow();
+    // A push cycle that is not charged; completes when it ends. Asked while a
+    // push runs, it is remembered and runs right after that one.
+    QCoro::Task<void> triggerPushNow();
+    // Failed rows back to pending, then a push that skips limiter and back-off.
+    QCoro::Task<void> forceFullSync();
+    void notifyLocalChange();
     // Rows whose sync_status is 'pending' in the tables the header counts.
     Result<int> getPendingSyncCount();
 
+    QCoro::Task<void> pushTransactionNow(QString transactionId);
+    QCoro::Task<void> pushProductNow(QString productId);
+
+    QCoro::Task<void> _runPushCycle(bool bypassRateLimit = false, bool bypassBackoff = false);
+    // The pull cycle joins the engine later; until then the timers call this.
+    QCoro::Task<void> _runPullCycle(bool bypassRateLimit = false);
+    void _markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason);
+    static std::chrono::seconds _backoffDuration(int failedTries);
+
+    bool isPushing() const { return m_pushing; }
+    RateLimiter &rateLimiter() { return m_rateLimiter; }
+    void setIntervalsForTesting(const Intervals &intervals) { m_intervals = intervals; }
+    // Called when the menu version is polled; a later pull cycle replaces the hook.
+    QCoro::Task<void> _pollMenuVersion();
+    void _onConnectivityChanged(bool connected);
+
+Q_SIGNALS:
+    // The sync-event broadcast: local data may have changed, reload.
+    void onSyncComplete();
+
 private:
+    struct Step;
+
     LocalDatabase &localDatabase() const;
+    QCoro::Task<void> runPushSteps(bool bypassBackoff);
+    Result<QList<QVariantMap>> selectDue(sql::Database &db, const char *normalQuery, const char *forcedQuery,
+                                         bool forced);
+    std::optional<QVariantMap> reread(sql::Database &db, const QString &table, const QString &id);
+    void settle(sql::Database &db, const QString &table, const QString &id, const QByteArray &sentFingerprint,
+                const char *update, const QString &kind);
+
+    QCoro::Task<void> _pushAttendance(bool bypassBackoff);
+    QCoro::Task<void> _pushSingleAttendance(QVariantMap row);
+    QCoro::Task<void> _pushTransactions(bool bypassBackoff);
+    QCoro::Task<void> _pushSingleTransaction(QVariantMap row);
+    QCoro::Task<void> _pushShifts(bool bypassBackoff);
+    QCoro::Task<void> _pushCashEntries(bool bypassBackoff);
+    QCoro::Task<void> _pushRawMaterials();
+    QCoro::Task<void> _pushProducts();
+    QCoro::Task<void> _pushCustomers();
+    QCoro::Task<void> _pushCustomerNotes();
+    QCoro::Task<void> _pushGenericQueue();
+    QCoro::Task<void> pushItemRows(QString table, QString type, QString kind, QString noun, const char *query,
+                                   const char *settleUpdate);
+    Result<int> _resetFailedItems();
 
     LocalDatabase *m_database = nullptr;
+    Intervals m_intervals;
+    std::unique_ptr<QTimer> m_pushTimer;
+    std::unique_ptr<QTimer> m_pullTimer;
+    std::unique_ptr<QTimer> m_menuTimer;
+    std::unique_ptr<QTimer> m_initialHistoryTimer;
+    std::optional<QString> m_lastMenuVersion;
+    QMetaObject::Connection m_connectivity;
+    bool m_pushing = false;
+    bool m_pulling = false;
+    bool m_photoSyncing = false;
+    bool m_started = false;
+    bool m_initialHistoryDone = false;
+    bool m_initialHistoryRunning = false;
+    RateLimiter m_rateLimiter;
+    // An immediate push asked for during a running one; runs right after it.
+    bool m_pushAgain = false;
+    bool m_pushAgainBypassBackoff = false;
+    // "table/id" of rows whose upload is on the wire.
+    QSet<QString> m_inFlight;
 };

@@ -1,0 +1,192 @@
+// Pushing 5,000 pending sales through the bulk path (fifty per request) to a
+// minimal cloud stand-in on loopback. Reports rows per second and the share
+// of the time that is the till's own work (reading rows, building upload
+// objects, marking them synced) rather than HTTP round trips.
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "database/sql/transaction.h"
+#include "config/preferences.h"
+#include "services/secret_store.h"
+#include "services/sync/api_sync_service.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kSales = 5000;
+
+// Keeps the bench away from the system keychain.
+class BenchSecrets : public SecretStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (!m_values.contains(key))
+            co_return std::nullopt;
+        co_return m_values.value(key);
+    }
+    QCoro::Task<bool> write(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return true;
+    }
+    QCoro::Task<bool> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return true;
+    }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// Answers every POST with a "success" entry per uploaded item.
+class LoopbackCloud : public QTcpServer
+{
+public:
+    LoopbackCloud()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
+                    buffer->append(socket->readAll());
+                    const int end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const QByteArray head = buffer->left(end).toLower();
+                    const int at = head.indexOf("content-length:");
+                    const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+                    if (buffer->size() < end + 4 + length)
+                        return;
+                    const QByteArray body = buffer->mid(end + 4, length);
+                    buffer->remove(0, end + 4 + length);
+                    OrderedJson results = OrderedJson::array();
+                    auto parsed = JsonUtil::parse(body);
+                    if (parsed.isOk() && parsed.value().contains("items")) {
+                        for (const auto &item : parsed.value()["items"])
+                            results.push_back({{"sync_id", item.value("sync_id", "")}, {"status", "success"}});
+                    }
+                    const QByteArray answer = JsonUtil::dump(OrderedJson{{"results", results}});
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                  QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+                });
+            }
+        });
+    }
+};
+
+void fill(sql::Database &db)
+{
+    sql::Transaction tx(db);
+    auto insert = db.prepare("INSERT INTO transactions (id, orderId, orderNumber, items, payments, subtotal, "
+                             "grandTotal, createdAt) VALUES (?, 'o', ?, ?, '[{\"method\":\"cash\",\"amount\":45000}]', "
+                             "45000, 45000, ?)");
+    const QString items = QStringLiteral(R"([{"productId":"p1","productName":"Kopi Susu","quantity":2,"price":15000,)"
+                                         R"("total":30000},{"productId":"p2","productName":"Roti","quantity":1,)"
+                                         R"("price":15000,"total":15000}])");
+    for (int i = 0; i < kSales; ++i) {
+        insert.bindAll(QStringLiteral("t%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("A-%1").arg(i), items,
+                       QStringLiteral("2026-12-14T%1:%2:00.000").arg(8 + i / 600, 2, 10, QLatin1Char('0'))
+                           .arg((i / 10) % 60, 2, 10, QLatin1Char('0')));
+        (void)insert.exec();
+        insert.reset();
+    }
+    (void)tx.commit();
+}
+
+// The same reading, building and marking as the bulk path, without the network.
+void localWork(sql::Database &db)
+{
+    for (;;) {
+        auto rows = db.prepare("SELECT * FROM transactions WHERE synced IS NULL OR synced = 0 "
+                               "ORDER BY createdAt ASC LIMIT 50")
+                        .fetchAllMaps();
+        if (!rows.isOk() || rows.value().isEmpty())
+            return;
+        OrderedJson items = OrderedJson::array();
+        for (const QVariantMap &row : rows.value())
+            items.push_back(ApiSyncService::buildTransactionUpload(row, true, QStringLiteral("dev")).value());
+        benchmark::DoNotOptimize(JsonUtil::dump(OrderedJson{{"items", items}}));
+        for (const auto &item : items) {
+            auto mark = db.prepare("UPDATE transactions SET synced = 1, sync_status = 'synced' WHERE id = ?");
+            mark.bindAll(QString::fromStdString(item["sync_id"].get<std::string>()));
+            (void)mark.exec();
+        }
+    }
+}
+
+void BM_BulkPush5000(benchmark::State &state)
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qiv.*=false\nqiv=false"));
+    QTemporaryDir dir;
+    Preferences preferences(dir.filePath(QStringLiteral("bench.ini")));
+    Preferences::setInstanceForTesting(&preferences);
+    BenchSecrets secrets;
+    ApiSyncService::resetForTesting();
+    ApiSyncService::setSecretStoreForTesting(&secrets);
+    QCoro::waitFor(ApiSyncService::saveToken(QStringLiteral("bench")));
+    LocalDatabase local(dir.filePath(QStringLiteral("bench.db")));
+    LocalDatabase::setInstanceForTesting(&local);
+    sql::Database &db = *local.database();
+    fill(db);
+    LoopbackCloud cloud;
+    QCoro::waitFor(ApiSyncService::saveBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(cloud.serverPort())));
+
+    double localSeconds = 0;
+    double totalSeconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)db.execScript("UPDATE transactions SET synced = 0, sync_status = 'pending'");
+        QElapsedTimer local;
+        local.start();
+        localWork(db);
+        localSeconds += local.nsecsElapsed() / 1e9;
+        (void)db.execScript("UPDATE transactions SET synced = 0, sync_status = 'pending'");
+        state.ResumeTiming();
+
+        QElapsedTimer total;
+        total.start();
+        int pushed = 0;
+        for (;;) {
+            const int marked = QCoro::waitFor(ApiSyncService::uploadPendingTransactions());
+            if (marked == 0)
+                break;
+            pushed += marked;
+        }
+        totalSeconds += total.nsecsElapsed() / 1e9;
+        if (pushed != kSales)
+            state.SkipWithError("not every sale was marked synced");
+    }
+    state.counters["rows_per_s"] = benchmark::Counter(double(kSales) * state.iterations() / totalSeconds);
+    state.counters["share_outside_http"] = totalSeconds > 0 ? localSeconds / totalSeconds : 0;
+    LocalDatabase::setInstanceForTesting(nullptr);
+    ApiSyncService::resetForTesting();
+    Preferences::setInstanceForTesting(nullptr);
+}
+BENCHMARK(BM_BulkPush5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

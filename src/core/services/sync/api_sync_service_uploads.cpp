@@ -1,0 +1,444 @@
+#include "services/sync/api_sync_service.h"
+
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "utils/log.h"
+
+#include <QFileInfo>
+#include <QMultiHash>
+
+namespace {
+
+bool isMissing(const QVariantMap &row, const char *key)
+{
+    const auto it = row.constFind(QLatin1String(key));
+    return it == row.constEnd() || !it->isValid() || it->isNull();
+}
+
+OrderedJson column(const QVariantMap &row, const char *key)
+{
+    return isMissing(row, key) ? OrderedJson() : ApiSyncService::jsonOfColumn(row.value(QLatin1String(key)));
+}
+
+OrderedJson columnOr(const QVariantMap &row, const char *key, OrderedJson fallback)
+{
+    return isMissing(row, key) ? std::move(fallback) : column(row, key);
+}
+
+OrderedJson fieldOr(const OrderedJson &object, const char *key, OrderedJson fallback)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return fallback;
+    return *it;
+}
+
+QString syncIdOf(const QVariantMap &row)
+{
+    const QString syncId = row.value(QStringLiteral("sync_id")).toString();
+    return syncId.isEmpty() ? row.value(QStringLiteral("id")).toString() : syncId;
+}
+
+Result<OrderedJson> jsonList(const QVariantMap &row, const char *key)
+{
+    if (isMissing(row, key))
+        return OrderedJson::array();
+    auto parsed = JsonUtil::parse(row.value(QLatin1String(key)).toString());
+    if (!parsed.isOk())
+        return Result<OrderedJson>::failure(QStringLiteral("%1 is not JSON: %2").arg(key, parsed.errorMessage()));
+    if (!parsed.value().is_array())
+        return Result<OrderedJson>::failure(QStringLiteral("%1 is not a list").arg(key));
+    return parsed.value();
+}
+
+// The line's extras travel only as a non-empty list; anything else is dropped.
+std::optional<OrderedJson> extrasOf(const OrderedJson &line)
+{
+    const auto it = line.find("extras");
+    if (it == line.end())
+        return std::nullopt;
+    if (it->is_array())
+        return it->empty() ? std::nullopt : std::optional<OrderedJson>(*it);
+    if (it->is_string() && !it->get<std::string>().empty()) {
+        auto decoded = JsonUtil::parse(QByteArray::fromStdString(it->get<std::string>()));
+        if (decoded.isOk() && decoded.value().is_array() && !decoded.value().empty())
+            return decoded.value();
+    }
+    return std::nullopt;
+}
+
+OrderedJson saleLine(const OrderedJson &line, bool bulk)
+{
+    OrderedJson out = OrderedJson::object();
+    if (!line.is_object())
+        return out;
+    out["product_id"] = fieldOr(line, "productId", nullptr);
+    out["product_name"] = fieldOr(line, "productName", "Unknown");
+    out["quantity"] = fieldOr(line, "quantity", 1);
+    out["unit_price"] = fieldOr(line, "price", 0);
+    out["total"] = fieldOr(line, "total", 0);
+    if (bulk)
+        return out;
+    out["notes"] = fieldOr(line, "notes", "");
+    if (auto extras = extrasOf(line))
+        out["extras"] = *extras;
+    const OrderedJson commission = fieldOr(line, "commissionEmployee", nullptr);
+    if (commission.is_string() && !commission.get<std::string>().empty())
+        out["commission_employee"] = commission;
+    for (const auto &[from, to] : {std::pair{"packageLabel", "package_label"},
+                                   std::pair{"packageInstanceId", "package_instance_id"},
+                                   std::pair{"packageDiscountShare", "package_discount_share"}}) {
+        const OrderedJson value = fieldOr(line, from, nullptr);
+        if (!value.is_null())
+            out[to] = value;
+    }
+    return out;
+}
+
+OrderedJson paymentOf(const OrderedJson &payment)
+{
+    OrderedJson out = OrderedJson::object();
+    out["method"] = payment.is_object() ? fieldOr(payment, "method", "cash") : OrderedJson("cash");
+    out["amount"] = payment.is_object() ? fieldOr(payment, "amount", 0) : OrderedJson(0);
+    return out;
+}
+
+bool commissionUploadRunning = false;
+
+} // namespace
+
+OrderedJson ApiSyncService::jsonOfColumn(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return nullptr;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    default:
+        return value.toString().toStdString();
+    }
+}
+
+bool ApiSyncService::isAcceptedAnswer(const ApiResponse &response)
+{
+    if (response.statusCode != 200 && response.statusCode != 201)
+        return false;
+    auto parsed = JsonUtil::parse(response.body);
+    return parsed.isOk() && parsed.value().is_object();
+}
+
+Result<OrderedJson> ApiSyncService::buildTransactionUpload(const QVariantMap &row, bool bulk, const QString &deviceId)
+{
+    auto items = jsonList(row, "items");
+    if (!items.isOk())
+        return Result<OrderedJson>::failure(items.errorMessage());
+    auto payments = jsonList(row, "payments");
+    if (!payments.isOk())
+        return Result<OrderedJson>::failure(payments.errorMessage());
+
+    OrderedJson lines = OrderedJson::array();
+    for (const OrderedJson &line : items.value())
+        lines.push_back(saleLine(line, bulk));
+    OrderedJson paid = OrderedJson::array();
+    for (const OrderedJson &payment : payments.value())
+        paid.push_back(paymentOf(payment));
+
+    OrderedJson o = OrderedJson::object();
+    o["type"] = "transaction";
+    o["sync_id"] = syncIdOf(row).toStdString();
+    o["order_number"] = column(row, "orderNumber");
+    o["order_type"] = columnOr(row, "orderType", bulk ? "takeaway" : "lainnya");
+    o["table_name"] = column(row, "tableName");
+    if (bulk) {
+        o["customer_name"] = column(row, "customerName");
+        o["customer_id"] = column(row, "customerId");
+        o["cashier_name"] = column(row, "cashierName");
+        o["device_id"] = deviceId.toStdString();
+    } else {
+        o["customer_id"] = column(row, "customerId");
+        o["customer_name"] = column(row, "customerName");
+        o["points_redeemed"] = columnOr(row, "pointsRedeemed", 0);
+        o["point_discount_amount"] = columnOr(row, "pointDiscountAmount", 0);
+        o["cashier_name"] = column(row, "cashierName");
+        o["device_id"] = columnOr(row, "device_id", kClientName);
+    }
+    o["items"] = std::move(lines);
+    o["payments"] = std::move(paid);
+    o["subtotal"] = column(row, "subtotal");
+    o["discount"] = columnOr(row, "discount", 0);
+    o["tax"] = columnOr(row, "tax", 0);
+    o["service_charge"] = columnOr(row, "serviceCharge", 0);
+    o["grand_total"] = column(row, "grandTotal");
+    o["mdr_amount"] = columnOr(row, "mdrAmount", 0);
+    o["mdr_fee_amount"] = columnOr(row, "mdrFeeAmount", 0);
+    o["rounding_amount"] = columnOr(row, "roundingAmount", 0);
+    o["payment_method_type"] = column(row, "paymentMethodType");
+    if (bulk) {
+        o["points_redeemed"] = columnOr(row, "pointsRedeemed", 0);
+        o["point_discount_amount"] = columnOr(row, "pointDiscountAmount", 0);
+        o["promo_id"] = column(row, "promoId");
+        o["promo_name"] = column(row, "promoName");
+        o["promo_type"] = column(row, "promoType");
+    }
+    o["status"] = columnOr(row, "status", "completed");
+    o["void_reason"] = column(row, "voidReason");
+    o["void_approved_by"] = column(row, "voidApprovedBy");
+    if (!bulk) {
+        o["promo_code"] = column(row, "promoName");
+        o["promo_type"] = column(row, "promoType");
+    }
+    o["created_at"] = column(row, "createdAt");
+    if (!bulk) {
+        o["updated_at"] = columnOr(row, "updatedAt", column(row, "createdAt"));
+        if (!isMissing(row, "parent_order_id"))
+            o["parent_order_id"] = column(row, "parent_order_id");
+        if (!isMissing(row, "is_collaborative") && row.value(QStringLiteral("is_collaborative")).toLongLong() != 0)
+            o["is_collaborative"] = true;
+    }
+    return o;
+}
+
+QCoro::Task<ApiResponse> ApiSyncService::uploadTransaction(QVariantMap row)
+{
+    auto upload = buildTransactionUpload(row, false, QString());
+    if (!upload.isOk()) {
+        QIV_WARN("API") << "uploadTransaction error: " + upload.errorMessage();
+        ApiResponse failed;
+        failed.error = upload.errorMessage();
+        co_return failed;
+    }
+    OrderedJson body = OrderedJson::object();
+    body["items"] = OrderedJson::array({upload.value()});
+    ApiResponse response = co_await post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
+    if (!response.hasResponse())
+        QIV_WARN("API") << "uploadTransaction error: " + response.error;
+    co_return response;
+}
+
+QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
+{
+    sql::Database *db = LocalDatabase::instance().database();
+    if (!db) {
+        QIV_WARN("API") << "uploadPendingTransactions error: " + LocalDatabase::instance().lastError();
+        co_return 0;
+    }
+    auto rows = db->prepare("SELECT * FROM transactions WHERE synced IS NULL OR synced = 0 "
+                            "ORDER BY createdAt ASC LIMIT 50")
+                    .fetchAllMaps();
+    if (!rows.isOk()) {
+        QIV_WARN("API") << "uploadPendingTransactions error: " + rows.errorMessage();
+        co_return 0;
+    }
+    if (rows.value().isEmpty())
+        co_return 0;
+    QIV_INFO("API") << QStringLiteral("Uploading %1 pending transactions...").arg(rows.value().size());
+
+    const QString deviceId = co_await getDeviceId();
+    OrderedJson items = OrderedJson::array();
+    // Answers name rows by sync id; the batch knows which rows those are, so
+    // marking goes by primary key instead of scanning for the sync id.
+    QMultiHash<QString, QString> rowsBySyncId;
+    for (const QVariantMap &row : rows.value()) {
+        // One damaged row must not hold back the rest of the batch.
+        auto upload = buildTransactionUpload(row, true, deviceId);
+        if (!upload.isOk()) {
+            QIV_WARN("API") << "uploadPendingTransactions skipped " + row.value(QStringLiteral("id")).toString() +
+                                   ": " + upload.errorMessage();
+            continue;
+        }
+        const QString id = row.value(QStringLiteral("id")).toString();
+        rowsBySyncId.insert(syncIdOf(row), id);
+        rowsBySyncId.insert(id, id);
+        items.push_back(std::move(upload.value()));
+    }
+    if (items.empty())
+        co_return 0;
+
+    OrderedJson body = OrderedJson::object();
+    body["items"] = std::move(items);
+    const ApiResponse response = co_await post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
+    if (!response.hasResponse()) {
+        QIV_WARN("API") << "uploadPendingTransactions error: " + response.error;
+        co_return 0;
+    }
+    int count = 0;
+    if (isAcceptedAnswer(response)) {
+        const OrderedJson answer = JsonUtil::parse(response.body).value();
+        const OrderedJson results = fieldOr(answer, "results", OrderedJson::array());
+        sql::Database *after = LocalDatabase::instance().database();
+        if (after && results.is_array()) {
+            for (const OrderedJson &entry : results) {
+                if (!entry.is_object() || fieldOr(entry, "status", "") != "success")
+                    continue;
+                const OrderedJson id = fieldOr(entry, "sync_id", "");
+                const QString syncId = id.is_string() ? QString::fromStdString(id.get<std::string>())
+                                                      : QString::fromStdString(id.dump());
+                const QStringList ids = rowsBySyncId.values(syncId);
+                if (ids.isEmpty())
+                    continue;
+                bool marked = false;
+                for (const QString &id : ids) {
+                    auto mark = after->prepare("UPDATE transactions SET synced = 1, sync_status = 'synced' WHERE id = ?");
+                    mark.bindAll(id);
+                    marked = mark.exec().isOk() || marked;
+                }
+                if (marked)
+                    ++count;
+            }
+        }
+    } else if (response.statusCode == 200 || response.statusCode == 201) {
+        QIV_WARN("API") << "uploadPendingTransactions error: answer is not a JSON object";
+    }
+    QIV_INFO("API") << QStringLiteral("uploadPendingTransactions: %1 berhasil").arg(count);
+    co_return count;
+}
+
+QCoro::Task<bool> ApiSyncService::uploadSingleItem(OrderedJson item, QString type)
+{
+    if (!item.is_object()) {
+        QIV_WARN("API") << "uploadSingleItem " + type + " error: item is not an object";
+        co_return false;
+    }
+    OrderedJson syncId = fieldOr(item, "id", nullptr);
+    if (syncId.is_null())
+        syncId = fieldOr(item, "sync_id", nullptr);
+    item["type"] = type.toStdString();
+    item["sync_id"] = syncId;
+    const OrderedJson photo = fieldOr(item, "photoPath", nullptr);
+
+    OrderedJson body = OrderedJson::object();
+    body["items"] = OrderedJson::array({item});
+    const ApiResponse response = co_await post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
+    if (!response.hasResponse()) {
+        QIV_WARN("API") << "uploadSingleItem " + type + " error: " + response.error;
+        co_return false;
+    }
+    if (response.statusCode != 200 && response.statusCode != 201) {
+        QIV_WARN("API") << "uploadSingleItem " + type + " HTTP " + QString::number(response.statusCode) + ": " +
+                               bodyForLog(response.body);
+        co_return false;
+    }
+    if (!isAcceptedAnswer(response)) {
+        QIV_WARN("API") << "uploadSingleItem " + type + " error: answer is not a JSON object";
+        co_return false;
+    }
+    const OrderedJson answer = JsonUtil::parse(response.body).value();
+    const OrderedJson results = fieldOr(answer, "results", OrderedJson::array());
+    if (results.is_array() && !results.empty()) {
+        const OrderedJson *picked = &results.front();
+        for (const OrderedJson &entry : results) {
+            if (entry.is_object() && entry.contains("sync_id") && entry["sync_id"] == syncId) {
+                picked = &entry;
+                break;
+            }
+        }
+        if (picked->is_object() && fieldOr(*picked, "status", "") == "failed") {
+            const OrderedJson reason = fieldOr(*picked, "reason", "");
+            QIV_WARN("API") << "uploadSingleItem " + type + " server rejected: " +
+                                   (reason.is_string() ? QString::fromStdString(reason.get<std::string>())
+                                                       : QString::fromStdString(reason.dump()));
+            co_return false;
+        }
+    }
+    if (type == QLatin1String("product") && photo.is_string()) {
+        const QString path = QString::fromStdString(photo.get<std::string>());
+        if (!path.isEmpty() && !path.startsWith(QLatin1String("http"))) {
+            const QString related = syncId.is_string() ? QString::fromStdString(syncId.get<std::string>())
+                                                       : QString::fromStdString(syncId.dump());
+            co_await uploadFile(path, related);
+        }
+    }
+    co_return true;
+}
+
+QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
+{
+    // The payment screen and the push cycle both start this; a second run
+    // beside the first would send the same records again.
+    if (commissionUploadRunning)
+        co_return 0;
+    commissionUploadRunning = true;
+    struct Release
+    {
+        ~Release() { commissionUploadRunning = false; }
+    } release;
+
+    const std::optional<QString> token = co_await getToken();
+    if (!token)
+        co_return 0;
+    sql::Database *db = LocalDatabase::instance().database();
+    if (!db) {
+        QIV_WARN("API") << "uploadPendingCommissionRecords error: " + LocalDatabase::instance().lastError();
+        co_return 0;
+    }
+    auto rows = db->prepare("SELECT * FROM commission_records WHERE sync_status = 'pending'").fetchAllMaps();
+    if (!rows.isOk()) {
+        QIV_WARN("API") << "uploadPendingCommissionRecords error: " + rows.errorMessage();
+        co_return 0;
+    }
+    if (rows.value().isEmpty())
+        co_return 0;
+
+    static const char *const kColumns[] = {"commission_group_id", "user_id", "order_number", "product_id",
+                                           "product_name", "employee_name", "base_amount", "commission_value_type",
+                                           "commission_value", "amount", "transaction_date", "created_at", "status"};
+    OrderedJson records = OrderedJson::array();
+    QList<qint64> ids;
+    for (const QVariantMap &row : rows.value()) {
+        OrderedJson record = OrderedJson::object();
+        for (const char *name : kColumns) {
+            if (row.contains(QLatin1String(name)))
+                record[name] = column(row, name);
+        }
+        records.push_back(std::move(record));
+        ids.append(row.value(QStringLiteral("id")).toLongLong());
+    }
+    OrderedJson body = OrderedJson::object();
+    body["records"] = std::move(records);
+    const ApiResponse response =
+        co_await post(QStringLiteral("/commissions/sync-records"), std::move(body), kRecordUploadTimeout);
+    if (!response.hasResponse()) {
+        QIV_WARN("API") << "uploadPendingCommissionRecords error: " + response.error;
+        co_return 0;
+    }
+    if (response.statusCode != 200 || !isAcceptedAnswer(response)) {
+        QIV_WARN("API") << "uploadPendingCommissionRecords failed: " + QString::number(response.statusCode);
+        co_return 0;
+    }
+    sql::Database *after = LocalDatabase::instance().database();
+    int count = 0;
+    for (qint64 id : ids) {
+        if (!after)
+            break;
+        auto mark = after->prepare("UPDATE commission_records SET sync_status = 'synced' WHERE id = ?");
+        mark.bindAll(id);
+        if (mark.exec().isOk())
+            ++count;
+    }
+    QIV_INFO("API") << QStringLiteral("uploadPendingCommissionRecords: %1 synced").arg(count);
+    co_return count;
+}
+
+QCoro::Task<ApiResponse> ApiSyncService::postShift(OrderedJson shift)
+{
+    ApiResponse response = co_await post(QStringLiteral("/shifts"), std::move(shift), kRecordUploadTimeout);
+    if (!response.hasResponse())
+        QIV_WARN("API") << "postShift error: " + response.error;
+    co_return response;
+}
+
+QCoro::Task<ApiResponse> ApiSyncService::postCashEntry(OrderedJson entry)
+{
+    ApiResponse response = co_await post(QStringLiteral("/cash-register"), std::move(entry), kRecordUploadTimeout);
+    if (!response.hasResponse())
+        QIV_WARN("API") << "postCashEntry error: " + response.error;
+    co_return response;
+}

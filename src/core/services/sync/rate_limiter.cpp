@@ -1,0 +1,23 @@
+#include "services/sync/rate_limiter.h"
+
+#include "utils/clock.h"
+
+RateLimiter::RateLimiter() : m_lastRefill(Clock::now()) { }
+
+void RateLimiter::_refillIfNeeded()
+{
+    const QDateTime now = Clock::now();
+    if (m_lastRefill.msecsTo(now) >= kRefillAfterMs) {
+        m_tokens = m_capacity;
+        m_lastRefill = now;
+    }
+}
+
+bool RateLimiter::tryConsume()
+{
+    _refillIfNeeded();
+    if (m_tokens < 1)
+        return false;
+    --m_tokens;
+    return true;
+}

@@ -1,0 +1,259 @@
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "support/cloud_fixture.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using Answer = StandInCloud::Answer;
+
+namespace {
+
+const QByteArray kSuccess = R"({"results":[{"sync_id":"t1","status":"success"}]})";
+
+struct PushRig
+{
+    CloudFixture cloud;
+    QTemporaryDir dir;
+    std::unique_ptr<LocalDatabase> local;
+    std::unique_ptr<SyncManagerService> engine;
+
+    PushRig()
+    {
+        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("qiv_pos.db")));
+        LocalDatabase::setInstanceForTesting(local.get());
+        engine = std::make_unique<SyncManagerService>(local.get());
+        cloud.signIn(QStringLiteral("tok"));
+    }
+    ~PushRig() { LocalDatabase::setInstanceForTesting(nullptr); }
+
+    sql::Database &db() { return *local->database(); }
+    QString column(const char *table, const QString &id, const char *name)
+    {
+        auto read = db().prepare(QByteArray("SELECT ") + name + " FROM " + table + " WHERE id = ?");
+        read.bindAll(id);
+        return read.step() == sql::Step::Row ? read.text(0) : QStringLiteral("<none>");
+    }
+    void addSale(const QString &id)
+    {
+        auto insert = db().prepare(
+            "INSERT INTO transactions (id, orderId, orderNumber, cashierName, items, payments, subtotal, grandTotal, "
+            "createdAt, device_id, sync_id) VALUES (?, 'o1', 'A-001', 'Sari', "
+            "'[{\"productId\":\"p1\",\"productName\":\"Kopi\",\"quantity\":2,\"price\":15000.0,\"total\":30000.0,"
+            "\"extras\":\"[]\",\"packageLabel\":\"Paket\"}]', '[{\"method\":\"qris\",\"amount\":30000.0}]', "
+            "30000.0, 30000.0, '2026-03-01T10:00:00.000', 'win_X', NULL)");
+        insert.bindAll(id);
+        QVERIFY(insert.exec().isOk());
+    }
+};
+
+} // namespace
+
+class TestSyncPushCycle : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        Clock::reset();
+        ApiSyncService::setTimeoutCapForTesting(std::nullopt);
+    }
+
+    void saleUploadsWithExactBody()
+    {
+        PushRig rig;
+        QVERIFY(rig.cloud.isReady());
+        rig.addSale(QStringLiteral("t1"));
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, kSuccess));
+        QSignalSpy events(rig.engine.get(), &SyncManagerService::onSyncComplete);
+        QCoro::waitFor(rig.engine->triggerPushNow());
+
+        const auto sent = rig.cloud.cloud().requests("POST", "/sync/upload");
+        QCOMPARE(sent.size(), 1);
+        const QByteArray expected =
+            R"({"items":[{"type":"transaction","sync_id":"t1","order_number":"A-001","order_type":"lainnya",)"
+            R"("table_name":null,"customer_id":null,"customer_name":null,"points_redeemed":0,)"
+            R"("point_discount_amount":0.0,"cashier_name":"Sari","device_id":"win_X",)"
+            R"("items":[{"product_id":"p1","product_name":"Kopi","quantity":2,"unit_price":15000.0,)"
+            R"("total":30000.0,"notes":"","package_label":"Paket"}],)"
+            R"("payments":[{"method":"qris","amount":30000.0}],"subtotal":30000.0,"discount":0.0,"tax":0.0,)"
+            R"("service_charge":0.0,"grand_total":30000.0,"mdr_amount":0.0,"mdr_fee_amount":0.0,)"
+            R"("rounding_amount":0.0,"payment_method_type":null,"status":"completed","void_reason":null,)"
+            R"("void_approved_by":null,"promo_code":null,"promo_type":null,)"
+            R"("created_at":"2026-03-01T10:00:00.000","updated_at":"2026-03-01T10:00:00.000"}]})";
+        QCOMPARE(sent.first().body, expected);
+        QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("synced"));
+        QCOMPARE(rig.column("transactions", "t1", "synced"), QStringLiteral("1"));
+        QCOMPARE(events.count(), 1);
+    }
+
+    void failingUploadBacksOffAndFailsAfterFiveTries_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("never");
+        QTest::newRow("refused") << 500 << QByteArray("{}") << false;
+        QTest::newRow("timed out") << 0 << QByteArray() << true;
+        QTest::newRow("captive portal page") << 200 << QByteArray("<html>Login wifi</html>") << false;
+        QTest::newRow("rejected in results")
+            << 200 << QByteArray(R"({"results":[{"sync_id":"t1","status":"failed","reason":"bad"}]})") << false;
+    }
+    void failingUploadBacksOffAndFailsAfterFiveTries()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, never);
+        PushRig rig;
+        rig.addSale(QStringLiteral("t1"));
+        ApiSyncService::setTimeoutCapForTesting(50ms);
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", never ? Answer::never() : Answer::json(status, body));
+        Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
+
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("pending"));
+        QCOMPARE(rig.column("transactions", "t1", "retry_count"), QStringLiteral("1"));
+        // Inside the 10 s back-off nothing is sent.
+        Clock::advance(9000);
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
+
+        for (int wait : {2000, 21000, 41000, 61000}) {
+            Clock::advance(wait);
+            QCoro::waitFor(rig.engine->triggerPushNow());
+        }
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 5);
+        QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("failed"));
+        QCOMPARE(rig.column("transactions", "t1", "retry_count"), QStringLiteral("5"));
+        Clock::advance(600000);
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 5);
+    }
+
+    void forceFullSyncResetsFailedRowsOfTheFiveTables()
+    {
+        PushRig rig;
+        rig.addSale(QStringLiteral("t1"));
+        QVERIFY(rig.db()
+                    .execScript("UPDATE transactions SET sync_status = 'failed', retry_count = 5, "
+                                "last_retry_at = '2026-03-01T10:00:00.000';"
+                                "INSERT INTO products (id, categoryId, name, price, createdAt, sync_status, retry_count) "
+                                "VALUES ('p1', 'c', 'Kopi', 1, 'x', 'failed', 5);")
+                    .isOk());
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, kSuccess));
+        QCoro::waitFor(rig.engine->forceFullSync());
+        QTRY_VERIFY(!rig.engine->isPushing());
+        QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("synced"));
+        QCOMPARE(rig.column("products", "p1", "sync_status"), QStringLiteral("failed"));
+    }
+
+    void periodicCyclesStopWhenTheBucketIsEmpty()
+    {
+        PushRig rig;
+        QSignalSpy events(rig.engine.get(), &SyncManagerService::onSyncComplete);
+        while (rig.engine->rateLimiter().tryConsume()) { }
+        QCoro::waitFor(rig.engine->_runPushCycle());
+        QCOMPARE(events.count(), 0);
+        // An immediate push is never charged.
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        QCOMPARE(events.count(), 1);
+    }
+
+    void overlappingPushesSendEachRowOnce()
+    {
+        PushRig rig;
+        rig.addSale(QStringLiteral("t1"));
+        Answer slow = Answer::json(200, kSuccess);
+        slow.delayMs = 150;
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", slow);
+        QSignalSpy events(rig.engine.get(), &SyncManagerService::onSyncComplete);
+        auto first = rig.engine->triggerPushNow();
+        auto second = rig.engine->triggerPushNow();
+        auto direct = rig.engine->pushTransactionNow(QStringLiteral("t1"));
+        QCoro::waitFor(std::move(first));
+        QCoro::waitFor(std::move(second));
+        QCoro::waitFor(std::move(direct));
+        QTRY_VERIFY(!rig.engine->isPushing());
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
+        QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("synced"));
+        // The remembered push ran after the first one, not beside it.
+        QVERIFY(events.count() >= 2);
+    }
+
+    void rowSavedAgainDuringItsUploadIsSentAgain()
+    {
+        PushRig rig;
+        rig.addSale(QStringLiteral("t1"));
+        Answer slow = Answer::json(200, kSuccess);
+        slow.delayMs = 150;
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", slow);
+        auto push = rig.engine->triggerPushNow();
+        QTRY_COMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
+        QVERIFY(rig.db().execScript("UPDATE transactions SET status = 'voided', voidReason = 'salah' WHERE id = 't1'")
+                    .isOk());
+        QCoro::waitFor(std::move(push));
+        QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("pending"));
+        QCOMPARE(rig.column("transactions", "t1", "retry_count"), QStringLiteral("0"));
+
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        const auto sent = rig.cloud.cloud().requests("POST", "/sync/upload");
+        QCOMPARE(sent.size(), 2);
+        QVERIFY(sent.last().body.contains(R"("void_reason":"salah")"));
+        QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("synced"));
+    }
+
+    void startTwiceKeepsOneEngineRunning()
+    {
+        PushRig rig;
+        SyncManagerService::Intervals fast;
+        fast.push = 20ms;
+        fast.pull = 20ms;
+        fast.menuPoll = 10min;
+        fast.watchConnectivity = false;
+        rig.engine->setIntervalsForTesting(fast);
+        QSignalSpy events(rig.engine.get(), &SyncManagerService::onSyncComplete);
+        rig.engine->start();
+        rig.engine->start();
+        QVERIFY(rig.engine->isStarted());
+        QTRY_VERIFY(events.count() >= 2);
+        rig.engine->stop();
+        QTRY_VERIFY(!rig.engine->isPushing());
+        const int after = events.count();
+        QTest::qWait(80);
+        QCOMPARE(events.count(), after);
+        QVERIFY(!rig.engine->isStarted());
+    }
+    void menuPollPullsOnFirstAnswerAndOnChangeOnly()
+    {
+        PushRig rig;
+        SyncManagerService::Intervals fast;
+        fast.push = 10min;
+        fast.pull = 10min;
+        fast.menuPoll = 20ms;
+        fast.watchConnectivity = false;
+        rig.engine->setIntervalsForTesting(fast);
+        rig.cloud.cloud().setAnswer("GET", "/menu/version", Answer::json(200, R"({"version":7})"));
+        LogCapture log;
+        rig.engine->start();
+        QTRY_VERIFY(rig.cloud.cloud().requestCount("GET", "/menu/version") >= 3);
+        QCOMPARE(log.count(QStringLiteral("Menu version changed via poll → 7, trigger pull")), 1);
+        rig.cloud.cloud().setAnswer("GET", "/menu/version", Answer::json(200, R"({"version":"8"})"));
+        QTRY_COMPARE(log.count(QStringLiteral("Menu version changed via poll → 8")), 1);
+        rig.engine->stop();
+        // A poll still on the wire finishes before the engine goes away.
+        QTest::qWait(200);
+    }
+};
+
+QIV_TEST_CLASS(TestSyncPushCycle)
+#include "tst_sync_push_cycle.moc"

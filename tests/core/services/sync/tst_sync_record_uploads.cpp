@@ -1,0 +1,220 @@
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "support/cloud_fixture.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Answer = StandInCloud::Answer;
+
+namespace {
+
+struct UploadRig
+{
+    CloudFixture cloud;
+    QTemporaryDir dir;
+    std::unique_ptr<LocalDatabase> local;
+    std::unique_ptr<SyncManagerService> engine;
+
+    UploadRig()
+    {
+        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("qiv_pos.db")));
+        LocalDatabase::setInstanceForTesting(local.get());
+        engine = std::make_unique<SyncManagerService>(local.get());
+        cloud.signIn(QStringLiteral("tok"));
+    }
+    ~UploadRig() { LocalDatabase::setInstanceForTesting(nullptr); }
+
+    sql::Database &db() { return *local->database(); }
+    QString value(const QByteArray &query)
+    {
+        auto read = db().prepare(query);
+        return read.step() == sql::Step::Row ? read.text(0) : QStringLiteral("<none>");
+    }
+    void addSale(const QString &id, const QString &createdAt, const QString &items = QStringLiteral("[]"))
+    {
+        auto insert = db().prepare("INSERT INTO transactions (id, orderId, items, createdAt, orderType, promoId, "
+                                   "promoName) VALUES (?, 'o', ?, ?, NULL, 'pr1', 'Hemat')");
+        insert.bindAll(id, items, createdAt);
+        QVERIFY(insert.exec().isOk());
+    }
+};
+
+OrderedJson bodyOf(const StandInCloud::Request &request)
+{
+    auto parsed = JsonUtil::parse(request.body);
+    return parsed.isOk() ? parsed.value() : OrderedJson();
+}
+
+} // namespace
+
+class TestSyncRecordUploads : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void bulkSendsFiftyOldestAndSkipsADamagedRow()
+    {
+        UploadRig rig;
+        for (int i = 0; i < 52; ++i)
+            rig.addSale(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("2026-03-01T10:%1:00.000").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(rig.db().execScript("UPDATE transactions SET items = 'rusak' WHERE id = 't03'").isOk());
+        rig.cloud.cloud().setAnswer(
+            "POST", "/sync/upload",
+            Answer::json(200, R"({"results":[{"sync_id":"t00","status":"success"},)"
+                              R"({"sync_id":"t01","status":"failed","reason":"x"}]})"));
+        LogCapture log;
+        QCOMPARE(QCoro::waitFor(ApiSyncService::uploadPendingTransactions()), 1);
+        QVERIFY(log.contains(QStringLiteral("t03")));
+        const OrderedJson body = bodyOf(rig.cloud.cloud().requests("POST", "/sync/upload").first());
+        QCOMPARE(int(body["items"].size()), 49);
+        const OrderedJson &first = body["items"][0];
+        QVERIFY((first["order_type"]) == ("takeaway"));
+        QVERIFY((first["promo_id"]) == ("pr1"));
+        QVERIFY((first["promo_name"]) == ("Hemat"));
+        QVERIFY(!first.contains("promo_code"));
+        QVERIFY(!first.contains("updated_at"));
+        QVERIFY((first["device_id"]) == (CloudFixture::kDeviceId));
+        QCOMPARE(rig.value("SELECT group_concat(id) FROM transactions WHERE synced = 1"), QStringLiteral("t00"));
+    }
+
+    void singleSaleLineRules()
+    {
+        QVariantMap row{{"id", "t1"}, {"sync_id", "s1"}, {"createdAt", "2026-03-01T10:00:00.000"},
+                        {"is_collaborative", 1}, {"parent_order_id", "p9"}, {"payments", "[{}]"},
+                        {"items", R"([{"extras":"bukan json","commissionEmployee":""},)"
+                                  R"({"productName":"Teh","extras":[{"name":"Es"}],"commissionEmployee":"Rina"}])"}};
+        auto built = ApiSyncService::buildTransactionUpload(row, false, QString());
+        QVERIFY(built.isOk());
+        const OrderedJson &o = built.value();
+        QVERIFY((o["sync_id"]) == ("s1"));
+        QVERIFY((o["device_id"]) == (ApiSyncService::kClientName));
+        QVERIFY((o["is_collaborative"]) == (true));
+        QVERIFY((o["parent_order_id"]) == ("p9"));
+        QVERIFY((o["items"][0]["product_name"]) == ("Unknown"));
+        QVERIFY((o["items"][0]["quantity"]) == (1));
+        QVERIFY(!o["items"][0].contains("extras"));
+        QVERIFY(!o["items"][0].contains("commission_employee"));
+        QVERIFY((o["items"][1]["extras"][0]["name"]) == ("Es"));
+        QVERIFY((o["items"][1]["commission_employee"]) == ("Rina"));
+        QVERIFY((o["payments"][0]["method"]) == ("cash"));
+        row["payments"] = QStringLiteral("{\"bukan\":\"list\"}");
+        QVERIFY(!ApiSyncService::buildTransactionUpload(row, false, QString()).isOk());
+    }
+
+    void singleItemOutcome_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("own entry success") << 200 << QByteArray(R"({"results":[{"sync_id":"c1","status":"success"}]})")
+                                           << true;
+        QTest::newRow("no results") << 201 << QByteArray("{}") << true;
+        QTest::newRow("other entry failed stands in")
+            << 200 << QByteArray(R"({"results":[{"sync_id":"zz","status":"failed"}]})") << false;
+        QTest::newRow("captive portal") << 200 << QByteArray("<html></html>") << false;
+        QTest::newRow("server error") << 500 << QByteArray("{}") << false;
+    }
+    void singleItemOutcome()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, accepted);
+        UploadRig rig;
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(status, body));
+        const OrderedJson item = {{"id", "c1"}, {"sync_id", "old"}, {"name", "Ani"}};
+        QCOMPARE(QCoro::waitFor(ApiSyncService::uploadSingleItem(item, QStringLiteral("customer"))), accepted);
+        const OrderedJson sent = bodyOf(rig.cloud.cloud().requests().last())["items"][0];
+        QCOMPARE(sent.dump(), std::string(R"({"id":"c1","sync_id":"c1","name":"Ani","type":"customer"})"));
+    }
+
+    void cycleUploadsOtherRecordKinds()
+    {
+        UploadRig rig;
+        QVERIFY(rig.db()
+                    .execScript("INSERT INTO shifts (id, cashierName, startTime, endTime) VALUES ('s1', 'Sari', 'a', 'b');"
+                                "INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt) "
+                                "VALUES ('c1', 'in', 5000, 'modal', 'Sari', 'x');"
+                                "INSERT INTO customers (id, name, phone, sync_status) VALUES ('k1', 'Ani', '08', 'pending');"
+                                "INSERT INTO sync_queue (id, type, payload, createdAt) VALUES "
+                                "('q1', 'employee', '{\"id\":\"u1\",\"deleted\":1}', 'x'), ('q2', 'employee', 'rusak', 'y');"
+                                "INSERT INTO customer_notes (id, customerId, content, createdAt, updatedAt, sync_status) "
+                                "VALUES ('n1', 'srv_7', 'alergi', 'x', 'x', 'pending'), "
+                                "('n2', 'srv_7', 'lama', 'x', 'x', 'pending_delete');")
+                    .isOk());
+        rig.cloud.cloud().setAnswer("POST", "/shifts", Answer::json(201, "{}"));
+        rig.cloud.cloud().setAnswer("POST", "/cash-register", Answer::json(500, "{}"));
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, "{}"));
+        rig.cloud.cloud().setAnswer("POST", "/customer-notes/batch",
+                                    Answer::json(200, R"({"synced_ids":["n1","n2"],"skipped":0})"));
+        QCoro::waitFor(rig.engine->triggerPushNow());
+
+        const OrderedJson shift = bodyOf(rig.cloud.cloud().requests("POST", "/shifts").first());
+        QVERIFY((shift["sync_id"]) == ("s1"));
+        QVERIFY((shift["total_cash"]) == (0));
+        QVERIFY((shift["device_id"]) == (CloudFixture::kDeviceId));
+        QCOMPARE(rig.value("SELECT sync_status || synced FROM shifts"), QStringLiteral("synced1"));
+        QCOMPARE(rig.value("SELECT sync_status || retry_count FROM cash_register_entries"), QStringLiteral("pending1"));
+        QCOMPARE(rig.value("SELECT sync_status FROM customers"), QStringLiteral("synced"));
+        QCOMPARE(rig.value("SELECT status FROM sync_queue WHERE id = 'q1'"), QStringLiteral("synced"));
+        QCOMPARE(rig.value("SELECT status || retryCount FROM sync_queue WHERE id = 'q2'"), QStringLiteral("pending1"));
+        const auto notes = rig.cloud.cloud().requests("POST", "/customer-notes/batch");
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(notes.first().header("Authorization"), QByteArray("Bearer tok"));
+        QVERIFY((bodyOf(notes.first())["notes"][0]["customer_id"]) == ("7"));
+        QCOMPARE(rig.value("SELECT group_concat(id || sync_status) FROM customer_notes"), QStringLiteral("n1synced"));
+    }
+
+    void attendanceIsSentAsMultipart()
+    {
+        UploadRig rig;
+        QVERIFY(rig.db()
+                    .execScript("INSERT INTO attendance (id, userId, userName, type, timestamp, note) "
+                                "VALUES ('a1', 'u1', 'Sari', 'in', '2026-03-01T08:00:00.000', NULL)")
+                    .isOk());
+        rig.cloud.cloud().setAnswer("POST", "/attendance", Answer::json(201, R"({"ok":true})"));
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        const auto sent = rig.cloud.cloud().requests("POST", "/attendance");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().part("user_name"));
+        QCOMPARE(sent.first().part("user_name")->data, QByteArray("Sari"));
+        QCOMPARE(sent.first().part("sync_id")->data, QByteArray("a1"));
+        QVERIFY(!sent.first().part("note"));
+        QVERIFY(!sent.first().part("photo"));
+        QCOMPARE(sent.first().header("Authorization"), QByteArray("Bearer tok"));
+        QCOMPARE(rig.value("SELECT sync_status FROM attendance"), QStringLiteral("synced"));
+    }
+
+    void commissionUploadIsSingleFlight()
+    {
+        UploadRig rig;
+        QVERIFY(rig.db()
+                    .execScript("INSERT INTO commission_records (user_id, order_number, employee_name, base_amount, "
+                                "commission_value_type, commission_value, amount, transaction_date) "
+                                "VALUES (3, 'A-1', 'Rina', 10000, 'percent', 10, 1000, '2026-03-01')")
+                    .isOk());
+        Answer slow = Answer::json(200, "{}");
+        slow.delayMs = 100;
+        rig.cloud.cloud().setAnswer("POST", "/commissions/sync-records", slow);
+        auto first = ApiSyncService::uploadPendingCommissionRecords();
+        auto second = ApiSyncService::uploadPendingCommissionRecords();
+        QCOMPARE(QCoro::waitFor(std::move(first)), 1);
+        QCOMPARE(QCoro::waitFor(std::move(second)), 0);
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/commissions/sync-records"), 1);
+        const OrderedJson record = bodyOf(rig.cloud.cloud().requests().last())["records"][0];
+        QVERIFY(!record.contains("id"));
+        QVERIFY(!record.contains("sync_status"));
+        QCOMPARE(rig.value("SELECT sync_status FROM commission_records"), QStringLiteral("synced"));
+    }
+};
+
+QIV_TEST_CLASS(TestSyncRecordUploads)
+#include "tst_sync_record_uploads.moc"
