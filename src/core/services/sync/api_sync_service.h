@@ -10,8 +10,10 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
+class QHttpMultiPart;
 class ApiSyncEvents;
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -125,6 +127,14 @@ public:
     static QCoro::Task<int> uploadPendingTransactions();
     static QCoro::Task<bool> uploadSingleItem(OrderedJson item, QString type);
     static QCoro::Task<int> uploadPendingCommissionRecords();
+    // The multipart form of one attendance row: user, type, time, the note
+    // when set and the photo file when it is a local file that exists; the
+    // push cycle adds its sync id, the full download sends none.
+    static std::unique_ptr<QHttpMultiPart> attendanceMultipart(const QVariantMap &row,
+                                                               const std::optional<QString> &syncId);
+    // Every not yet uploaded attendance row (at most 100, oldest first), one
+    // request each; answers how many the cloud accepted with 201.
+    static QCoro::Task<int> uploadPendingAttendance();
     static QCoro::Task<ApiResponse> postShift(OrderedJson shift);
     static QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);
     // Reads a column value the way it is sent: null stays null, numbers stay numbers.

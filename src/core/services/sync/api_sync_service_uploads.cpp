@@ -5,10 +5,23 @@
 #include "database/sql/statement.h"
 #include "utils/log.h"
 
+#include "services/sync/cloud_request.h"
+
+#include <QFile>
 #include <QFileInfo>
+#include <QHttpMultiPart>
 #include <QMultiHash>
+#include <QNetworkRequest>
 
 namespace {
+
+void appendField(QHttpMultiPart &parts, const QString &name, const QString &value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+    part.setBody(value.toUtf8());
+    parts.append(part);
+}
 
 bool isMissing(const QVariantMap &row, const char *key)
 {
@@ -424,6 +437,87 @@ QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
             ++count;
     }
     QIV_INFO("API") << QStringLiteral("uploadPendingCommissionRecords: %1 synced").arg(count);
+    co_return count;
+}
+
+std::unique_ptr<QHttpMultiPart> ApiSyncService::attendanceMultipart(const QVariantMap &row,
+                                                                   const std::optional<QString> &syncId)
+{
+    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    if (syncId)
+        appendField(*parts, QStringLiteral("sync_id"), *syncId);
+    appendField(*parts, QStringLiteral("user_id"), row.value(QStringLiteral("userId")).toString());
+    appendField(*parts, QStringLiteral("user_name"), row.value(QStringLiteral("userName")).toString());
+    appendField(*parts, QStringLiteral("type"), row.value(QStringLiteral("type")).toString());
+    appendField(*parts, QStringLiteral("timestamp"), row.value(QStringLiteral("timestamp")).toString());
+    if (!isMissing(row, "note"))
+        appendField(*parts, QStringLiteral("note"), row.value(QStringLiteral("note")).toString());
+    // A server address is never read as a local file; only a photo this till
+    // took and still has is sent.
+    const QString photo = row.value(QStringLiteral("photoPath")).toString();
+    if (!photo.isEmpty() && !photo.startsWith(QLatin1String("http")) && QFileInfo(photo).isFile()) {
+        auto file = std::make_unique<QFile>(photo);
+        if (file->open(QIODevice::ReadOnly)) {
+            QString fileName = QFileInfo(photo).fileName();
+            fileName.remove(u'"').remove(u'\r').remove(u'\n');
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"photo\"; filename=\"%1\"").arg(fileName));
+            part.setBodyDevice(file.get());
+            file.release()->setParent(parts.get());
+            parts->append(part);
+        }
+    }
+    return parts;
+}
+
+QCoro::Task<int> ApiSyncService::uploadPendingAttendance()
+{
+    sql::Database *db = LocalDatabase::instance().database();
+    if (!db) {
+        QIV_WARN("API") << "uploadPendingAttendance error: " + LocalDatabase::instance().lastError();
+        co_return 0;
+    }
+    auto rows = db->prepare("SELECT * FROM attendance WHERE synced IS NULL OR synced = 0 "
+                            "ORDER BY timestamp ASC LIMIT 100")
+                    .fetchAllMaps();
+    if (!rows.isOk()) {
+        QIV_WARN("API") << "uploadPendingAttendance error: " + rows.errorMessage();
+        co_return 0;
+    }
+    if (rows.value().isEmpty())
+        co_return 0;
+    const std::optional<QString> token = co_await getToken();
+    if (!token)
+        co_return 0;
+
+    const HeaderList headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token},
+                             {QStringLiteral("Accept"), QStringLiteral("application/json")}};
+    // The upload has no bound of its own; one that never answers would stall
+    // the download after sign-in, so it gets the record-upload bound.
+    const auto bound = effectiveTimeout(kRecordUploadTimeout);
+    int count = 0;
+    for (const QVariantMap &row : rows.value()) {
+        const QNetworkRequest request = requestWith(urlFor(QStringLiteral("/attendance")), headers);
+        std::unique_ptr<QHttpMultiPart> parts = attendanceMultipart(row, std::nullopt);
+        const ApiResponse response =
+            co_await CloudRequest::sendMultipart(networkAccessManager(), request, std::move(parts), bound, bound);
+        if (!response.hasResponse()) {
+            QIV_WARN("API") << "uploadPendingAttendance error: " + response.error;
+            break;
+        }
+        if (response.statusCode != 201)
+            continue;
+        sql::Database *after = LocalDatabase::instance().database();
+        if (!after)
+            break;
+        auto mark = after->prepare("UPDATE attendance SET synced = 1 WHERE id = ?");
+        mark.bindAll(row.value(QStringLiteral("id")));
+        if (mark.exec().isOk())
+            ++count;
+    }
+    QIV_INFO("API") << QStringLiteral("uploadPendingAttendance: %1 berhasil").arg(count);
     co_return count;
 }
 

@@ -123,13 +123,6 @@ OrderedJson itemBody(sql::Database &db, const QString &type, const QVariantMap &
     return item;
 }
 
-void appendField(QHttpMultiPart &parts, const QString &name, const QString &value)
-{
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
-    part.setBody(value.toUtf8());
-    parts.append(part);
-}
 
 } // namespace
 
@@ -282,29 +275,7 @@ QCoro::Task<void> SyncManagerService::_pushSingleAttendance(QVariantMap row)
         co_return;
     const QByteArray sent = fingerprint(*fresh);
 
-    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    appendField(*parts, QStringLiteral("sync_id"), syncIdOf(*fresh));
-    appendField(*parts, QStringLiteral("user_id"), fresh->value(QStringLiteral("userId")).toString());
-    appendField(*parts, QStringLiteral("user_name"), fresh->value(QStringLiteral("userName")).toString());
-    appendField(*parts, QStringLiteral("type"), fresh->value(QStringLiteral("type")).toString());
-    appendField(*parts, QStringLiteral("timestamp"), fresh->value(QStringLiteral("timestamp")).toString());
-    if (!fresh->value(QStringLiteral("note")).isNull())
-        appendField(*parts, QStringLiteral("note"), fresh->value(QStringLiteral("note")).toString());
-    const QString photo = fresh->value(QStringLiteral("photoPath")).toString();
-    if (!photo.isEmpty() && !photo.startsWith(QLatin1String("http")) && QFileInfo(photo).isFile()) {
-        auto file = std::make_unique<QFile>(photo);
-        if (file->open(QIODevice::ReadOnly)) {
-            QString fileName = QFileInfo(photo).fileName();
-            fileName.remove(u'"').remove(u'\r').remove(u'\n');
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"photo\"; filename=\"%1\"").arg(fileName));
-            part.setBodyDevice(file.get());
-            file.release()->setParent(parts.get());
-            parts->append(part);
-        }
-    }
+    std::unique_ptr<QHttpMultiPart> parts = ApiSyncService::attendanceMultipart(*fresh, syncIdOf(*fresh));
     const ApiSyncService::HeaderList headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token},
                                              {QStringLiteral("Accept"), QStringLiteral("application/json")}};
     QNetworkRequest request =

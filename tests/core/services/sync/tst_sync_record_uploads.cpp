@@ -7,6 +7,7 @@
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,6 +192,52 @@ private Q_SLOTS:
         QVERIFY(!sent.first().part("photo"));
         QCOMPARE(sent.first().header("Authorization"), QByteArray("Bearer tok"));
         QCOMPARE(rig.value("SELECT sync_status FROM attendance"), QStringLiteral("synced"));
+    }
+
+    // The download after sign-in sends every unsent row once, oldest first,
+    // without a sync id; only a 201 marks the row, and sync_status is the
+    // push cycle's own business.
+    void pendingAttendanceOfTheFullDownload()
+    {
+        UploadRig rig;
+        const QString photo = rig.dir.filePath(QStringLiteral("a1.jpg"));
+        {
+            QFile file(photo);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("\xff\xd8jpeg");
+        }
+        auto insert = rig.db().prepare("INSERT INTO attendance (id, userId, userName, type, timestamp, note, photoPath, "
+                                       "synced) VALUES (?, 'u1', 'Sari', 'in', ?, ?, ?, ?)");
+        insert.bindAll(QStringLiteral("a2"), QStringLiteral("2026-03-01T17:00:00.000"), nullptr,
+                       rig.dir.filePath(QStringLiteral("gone.jpg")), nullptr);
+        QVERIFY(insert.exec().isOk());
+        insert.reset();
+        insert.bindAll(QStringLiteral("a1"), QStringLiteral("2026-03-01T08:00:00.000"), QStringLiteral("telat"), photo, 0);
+        QVERIFY(insert.exec().isOk());
+        insert.reset();
+        insert.bindAll(QStringLiteral("a3"), QStringLiteral("2026-02-28T08:00:00.000"), nullptr, QString(), 1);
+        QVERIFY(insert.exec().isOk());
+
+        rig.cloud.cloud().enqueueAnswer("POST", "/attendance", Answer::json(201, R"({"ok":true})"));
+        rig.cloud.cloud().enqueueAnswer("POST", "/attendance", Answer::json(200, R"({"ok":true})"));
+        QCOMPARE(QCoro::waitFor(ApiSyncService::uploadPendingAttendance()), 1);
+
+        const auto sent = rig.cloud.cloud().requests("POST", "/attendance");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).part("note")->data, QByteArray("telat"));
+        QVERIFY(sent.at(0).part("photo"));
+        QCOMPARE(sent.at(0).part("photo")->data, QByteArray("\xff\xd8jpeg"));
+        QVERIFY(!sent.at(0).part("sync_id"));
+        QVERIFY(!sent.at(1).part("photo"));
+        QCOMPARE(rig.value("SELECT group_concat(id || ':' || ifnull(synced, 'null'), ',') FROM "
+                           "(SELECT * FROM attendance ORDER BY id)"),
+                 QStringLiteral("a1:1,a2:null,a3:1"));
+        QCOMPARE(rig.value("SELECT count(*) FROM attendance WHERE sync_status = 'synced'"), QStringLiteral("0"));
+
+        // Signed out: nothing is sent.
+        QCoro::waitFor(ApiSyncService::clearToken());
+        QCOMPARE(QCoro::waitFor(ApiSyncService::uploadPendingAttendance()), 0);
+        QCOMPARE(rig.cloud.cloud().requests("POST", "/attendance").size(), 2);
     }
 
     void commissionUploadIsSingleFlight()
