@@ -172,7 +172,8 @@ Result<int> SyncManagerService::_resetFailedItems()
 
 QCoro::Task<void> SyncManagerService::forceFullSync()
 {
-    _resetFailedItems();
+    if (const Result<int> reset = _resetFailedItems(); !reset)
+        QIV_WARN("Sync") << "forceFullSync: failed rows not reset: " + reset.errorMessage();
     _runPushCycle(true, true);
     co_return;
 }
