@@ -17,6 +17,7 @@
 #include "services/sync/api_sync_service.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
+#include "support/scratch_store.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -33,15 +34,12 @@ class TestAppRoot : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
-    std::unique_ptr<LocalDatabase> m_db;
-    std::unique_ptr<Preferences> m_prefs;
+    ScratchStore m_store;
     MemorySecretStore m_secrets;
 
     QList<QVariantMap> errorLogs()
     {
-        return *m_db->database()
+        return *m_store.db()->database()
                     ->prepare("SELECT error_type, message, stack_trace, context FROM error_logs")
                     .fetchAllMaps();
     }
@@ -49,11 +47,7 @@ class TestAppRoot : public QObject
 private Q_SLOTS:
     void init()
     {
-        const QString name = QStringLiteral("r%1").arg(++m_files);
-        m_db = std::make_unique<LocalDatabase>(m_dir.filePath(name + ".db"));
-        LocalDatabase::setInstanceForTesting(m_db.get());
-        m_prefs = std::make_unique<Preferences>(m_dir.filePath(name + ".ini"));
-        Preferences::setInstanceForTesting(m_prefs.get());
+        m_store.open(QStringLiteral("r"));
         ApiSyncService::resetForTesting();
         ApiSyncService::setSecretStoreForTesting(&m_secrets);
         OutletInfo::resetForTesting();
@@ -65,17 +59,14 @@ private Q_SLOTS:
         // Entries still on their way to the error log belong to this test's file.
         QTest::qWait(50);
         ApiSyncService::resetForTesting();
-        LocalDatabase::setInstanceForTesting(nullptr);
-        Preferences::setInstanceForTesting(nullptr);
-        m_prefs.reset();
-        m_db.reset();
+        m_store.close();
         OutletInfo::resetForTesting();
     }
 
     void startupRunsInOrder()
     {
-        m_prefs->setBool("allow_portrait", false);
-        m_prefs->setDouble("app_font_scale", 1.3);
+        m_store.prefs()->setBool("allow_portrait", false);
+        m_store.prefs()->setDouble("app_font_scale", 1.3);
         MultiPrinterManager printers;
         FontScaleProvider fontScale;
         Result<void> started = Result<void>::failure("not run");
@@ -113,15 +104,15 @@ private Q_SLOTS:
     void startupStopsWhenTheDatabaseCannotOpen()
     {
         // A folder where the file should be: SQLite cannot open it.
-        QVERIFY(QDir(m_dir.path()).mkpath("blocked.db"));
-        LocalDatabase blocked(m_dir.filePath("blocked.db"));
+        QVERIFY(QDir(m_store.path()).mkpath("blocked.db"));
+        LocalDatabase blocked(m_store.filePath("blocked.db"));
         LocalDatabase::setInstanceForTesting(&blocked);
         MultiPrinterManager printers;
         FontScaleProvider fontScale;
         LogCapture log;
         const Result<void> started = QCoro::waitFor(AppStartup(printers, fontScale).run());
         ErrorHooks::uninstallMessageHandler();
-        LocalDatabase::setInstanceForTesting(m_db.get());
+        LocalDatabase::setInstanceForTesting(m_store.db());
         QVERIFY(!started);
         QVERIFY(log.contains("[Startup] Printer manager could not start: "));
         QVERIFY(!log.contains("[API] Base URL"));
@@ -130,7 +121,7 @@ private Q_SLOTS:
 
     void criticalMessagesReachTheErrorLog()
     {
-        QVERIFY(m_db->database());
+        QVERIFY(m_store.db()->database());
         ErrorHooks::installMessageHandler();
         qCritical() << "Kasir macet";
         qWarning() << "hanya peringatan";
@@ -146,7 +137,7 @@ private Q_SLOTS:
 
     void exceptionsEscapingAnEventAreLoggedAndSwallowed()
     {
-        QVERIFY(m_db->database());
+        QVERIFY(m_store.db()->database());
         QObject receiver;
         QEvent event(QEvent::User);
         const bool handled = QivApplication::deliverGuarded(

@@ -11,6 +11,8 @@
 
 #include <QUuid>
 
+#include <functional>
+
 namespace {
 
 QString newId()
@@ -48,6 +50,33 @@ Result<void> insertSentLine(sql::Database &db, const QString &orderId, const Ord
         .exec();
 }
 
+// Runs `work` in one transaction on the local database; anything `work`
+// refuses rolls back all of it.
+Result<void> inTransaction(const std::function<Result<void>(sql::Database &)> &work)
+{
+    auto opened = openDatabase();
+    if (!opened)
+        return opened.error();
+    sql::Database &db = **opened;
+
+    sql::Transaction tx(db);
+    if (!tx.isActive())
+        return Result<void>::failure(tx.errorText());
+    if (auto done = work(db); !done)
+        return done;
+    return tx.commit();
+}
+
+Result<void> insertSentLines(sql::Database &db, const QString &orderId, const QList<OrderItem> &items, int revision,
+                             const std::optional<QString> &batchCashierName)
+{
+    for (const OrderItem &item : items) {
+        if (auto done = insertSentLine(db, orderId, item, revision, batchCashierName); !done)
+            return done;
+    }
+    return {};
+}
+
 // The order's current revision, or "Order tidak ditemukan".
 Result<int> currentRevision(sql::Database &db, const QString &orderId)
 {
@@ -64,7 +93,8 @@ Result<int> currentRevision(sql::Database &db, const QString &orderId)
     return Result<int>::failure(statement.errorText());
 }
 
-Result<int> raiseRevision(sql::Database &db, const QString &orderId, const QString &now)
+// Moves the order to its next revision and logs why; the new number.
+Result<int> raiseRevision(sql::Database &db, const QString &orderId, const char *type, const QString &now)
 {
     auto current = currentRevision(db, orderId);
     if (!current)
@@ -73,6 +103,8 @@ Result<int> raiseRevision(sql::Database &db, const QString &orderId, const QStri
     auto done = db.prepare("UPDATE orders SET revisionNumber = ?, updatedAt = ? WHERE id = ?")
                     .bindAll(next, now, orderId)
                     .exec();
+    if (done)
+        done = insertLog(db, orderId, next, type, now);
     if (!done)
         return done.error();
     return next;
@@ -113,27 +145,19 @@ OrderRevisionService &OrderRevisionService::instance()
 Result<void> OrderRevisionService::saveInitialOrder(const Order &order)
 {
     const QString now = IsoTime::nowLocalIso();
-    auto opened = openDatabase();
-    if (!opened)
-        return opened.error();
-    sql::Database &db = **opened;
-
-    sql::Transaction tx(db);
-    if (!tx.isActive())
-        return Result<void>::failure(tx.errorText());
-    auto done = db.prepare("INSERT INTO orders (id, orderNumber, tableNumber, status, revisionNumber, createdAt, "
-                           "updatedAt) VALUES (?, ?, ?, 'active', 1, ?, ?)")
-                    .bindAll(order.id, order.orderNumber, order.tableName.value_or(QStringLiteral("")), now, now)
-                    .exec();
+    auto done = inTransaction([&](sql::Database &db) -> Result<void> {
+        auto inserted = db.prepare("INSERT INTO orders (id, orderNumber, tableNumber, status, revisionNumber, "
+                                   "createdAt, updatedAt) VALUES (?, ?, ?, 'active', 1, ?, ?)")
+                            .bindAll(order.id, order.orderNumber, order.tableName.value_or(QStringLiteral("")), now,
+                                     now)
+                            .exec();
+        if (inserted)
+            inserted = insertLog(db, order.id, 1, "create", now);
+        if (!inserted)
+            return inserted;
+        return insertSentLines(db, order.id, order.items, 1, order.cashierName);
+    });
     if (!done)
-        return done;
-    if (done = insertLog(db, order.id, 1, "create", now); !done)
-        return done;
-    for (const OrderItem &item : order.items) {
-        if (done = insertSentLine(db, order.id, item, 1, order.cashierName); !done)
-            return done;
-    }
-    if (done = tx.commit(); !done)
         return done;
     QIV_DEBUG("RevisionService") << "Order " + order.id + " disimpan sbg Revision 1.";
     return {};
@@ -143,25 +167,13 @@ Result<void> OrderRevisionService::addItemsToOrder(const QString &orderId, const
                                                    const QString &batchCashierName)
 {
     const QString now = IsoTime::nowLocalIso();
-    auto opened = openDatabase();
-    if (!opened)
-        return opened.error();
-    sql::Database &db = **opened;
-
-    sql::Transaction tx(db);
-    if (!tx.isActive())
-        return Result<void>::failure(tx.errorText());
-    auto revision = raiseRevision(db, orderId, now);
-    if (!revision)
-        return revision.error();
-    auto done = insertLog(db, orderId, *revision, "add", now);
+    auto done = inTransaction([&](sql::Database &db) -> Result<void> {
+        auto revision = raiseRevision(db, orderId, "add", now);
+        if (!revision)
+            return revision.error();
+        return insertSentLines(db, orderId, items, *revision, batchCashierName);
+    });
     if (!done)
-        return done;
-    for (const OrderItem &item : items) {
-        if (done = insertSentLine(db, orderId, item, *revision, batchCashierName); !done)
-            return done;
-    }
-    if (done = tx.commit(); !done)
         return done;
     QIV_DEBUG("RevisionService") << "Item tambahan disimpan sbg ADD Delta (Order " + orderId + ").";
     return {};
@@ -171,39 +183,30 @@ Result<void> OrderRevisionService::cancelItem(const QString &orderId, const QStr
                                               const QStringList &extraIds, double quantity)
 {
     const QString now = IsoTime::nowLocalIso();
-    auto opened = openDatabase();
-    if (!opened)
-        return opened.error();
-    sql::Database &db = **opened;
+    auto done = inTransaction([&](sql::Database &db) -> Result<void> {
+        auto line = readSentLine(db, itemId);
+        if (!line)
+            return line.error();
+        auto revision = raiseRevision(db, orderId, "cancel", now);
+        if (!revision)
+            return revision.error();
+        auto inserted = db.prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, "
+                                   "price, revisionNumber, parentItemId, status, isPrinted, isVoidPrinted) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'cancelled', 0, 0)")
+                            .bindAll(newId(), orderId, line->productId, line->productName, line->kategori, quantity,
+                                     line->price, *revision, itemId)
+                            .exec();
+        if (!inserted)
+            return inserted;
 
-    sql::Transaction tx(db);
-    if (!tx.isActive())
-        return Result<void>::failure(tx.errorText());
-    auto line = readSentLine(db, itemId);
-    if (!line)
-        return line.error();
-    auto revision = raiseRevision(db, orderId, now);
-    if (!revision)
-        return revision.error();
-    auto done = insertLog(db, orderId, *revision, "cancel", now);
+        // Stock failures are logged by the helper and never undo the
+        // cancellation; on this transaction they commit together with it.
+        (void)StockHelper::restoreStock(line->productId, quantity, &db);
+        if (!extraIds.isEmpty())
+            (void)StockHelper::restoreExtrasStock(extraIds, quantity, &db);
+        return {};
+    });
     if (!done)
-        return done;
-    done = db.prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, price, "
-                      "revisionNumber, parentItemId, status, isPrinted, isVoidPrinted) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'cancelled', 0, 0)")
-               .bindAll(newId(), orderId, line->productId, line->productName, line->kategori, quantity, line->price,
-                        *revision, itemId)
-               .exec();
-    if (!done)
-        return done;
-
-    // Stock failures are logged by the helper and never undo the
-    // cancellation; on this transaction they commit together with it.
-    (void)StockHelper::restoreStock(line->productId, quantity, &db);
-    if (!extraIds.isEmpty())
-        (void)StockHelper::restoreExtrasStock(extraIds, quantity, &db);
-
-    if (done = tx.commit(); !done)
         return done;
     QIV_DEBUG("RevisionService") << QStringLiteral("Void Delta disimpan %1 x tsb (Order %2).")
                                         .arg(QString::number(quantity), orderId);

@@ -294,6 +294,32 @@ Result<OrderedJson> parseArray(const std::optional<QString> &text)
     return parsed;
 }
 
+// Reads every element up to the first that does not read; that one's reason
+// goes to `error` and the caller drops the list.
+template <typename T>
+QList<T> decodeArray(const std::optional<QString> &text, Result<T> (*fromJson)(const OrderedJson &), QString &error)
+{
+    QList<T> list;
+    try {
+        const auto array = parseArray(text);
+        if (!array) {
+            error = array.errorMessage();
+            return list;
+        }
+        for (const auto &element : *array) {
+            auto entry = fromJson(element);
+            if (!entry) {
+                error = entry.errorMessage();
+                break;
+            }
+            list.append(std::move(entry).value());
+        }
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    return list;
+}
+
 } // namespace
 
 QString TransactionJson::isoText(const QDateTime &time)
@@ -326,24 +352,7 @@ QString TransactionJson::encodePayments(const QList<Payment> &payments)
 QList<TransactionItem> TransactionJson::decodeItems(const std::optional<QString> &text, const QString &transactionId)
 {
     QString error;
-    QList<TransactionItem> items;
-    try {
-        const auto array = parseArray(text);
-        if (!array) {
-            error = array.errorMessage();
-        } else {
-            for (const auto &element : *array) {
-                auto item = itemFromJson(element);
-                if (!item) {
-                    error = item.errorMessage();
-                    break;
-                }
-                items.append(std::move(item).value());
-            }
-        }
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
+    QList<TransactionItem> items = decodeArray(text, &itemFromJson, error);
     if (error.isEmpty())
         return items;
     QIV_DEBUG("TransactionDao._fromRow") << QStringLiteral("items parse error for tx %1: %2").arg(transactionId, error);
@@ -354,24 +363,7 @@ QList<TransactionItem> TransactionJson::decodeItems(const std::optional<QString>
 QList<Payment> TransactionJson::decodePayments(const std::optional<QString> &text, const QString &transactionId)
 {
     QString error;
-    QList<Payment> payments;
-    try {
-        const auto array = parseArray(text);
-        if (!array) {
-            error = array.errorMessage();
-        } else {
-            for (const auto &element : *array) {
-                auto payment = paymentFromJson(element);
-                if (!payment) {
-                    error = payment.errorMessage();
-                    break;
-                }
-                payments.append(std::move(payment).value());
-            }
-        }
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
+    QList<Payment> payments = decodeArray(text, &paymentFromJson, error);
     if (error.isEmpty())
         return payments;
     QIV_DEBUG("TransactionDao._fromRow")

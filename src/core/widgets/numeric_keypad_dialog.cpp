@@ -1,32 +1,18 @@
 #include "core/widgets/numeric_keypad_dialog.h"
 
+#include "core/widgets/keypad_card.h"
 #include "core/widgets/keypad_key.h"
-#include "core/widgets/qiv_icons.h"
 #include "core/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kKeyHeight = 48;
 constexpr int kGap = 8;
-
-QToolButton *makeCloseButton(QWidget *parent)
-{
-    auto *close = new QToolButton(parent);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setFocusPolicy(Qt::NoFocus);
-    close->setIcon(QivIcons::pixmap(QivIcons::Shape::Close, QivTheme::textSecondary(), 20, parent->devicePixelRatioF()));
-    close->setIconSize(QSize(20, 20));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 4px; }"));
-    return close;
-}
 
 } // namespace
 
@@ -39,39 +25,11 @@ NumericKeypadDialog::NumericKeypadDialog(QWidget *context, const QString &title,
     setBarrierDismissible(options.barrierDismissible);
     setMaxCardWidth(340);
 
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("numericKeypadCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#numericKeypadCard { background: white; border-radius: 16px; }"));
-    QivTheme::applyShadow(card, QivTheme::shadowLg());
-
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(12);
-
-    auto *header = new QHBoxLayout;
-    auto *titleLabel = new QLabel(title, card);
-    titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setWordWrap(true);
-    titleLabel->setFont(QivTheme::textFont(16, QFont::Bold));
-    header->addWidget(titleLabel, 1);
-    if (options.barrierDismissible) {
-        QToolButton *close = makeCloseButton(card);
-        connect(close, &QToolButton::clicked, this, [this] { done(Rejected); });
-        header->addWidget(close, 0, Qt::AlignTop);
-    }
-    column->addLayout(header);
-
-    if (options.subtitle) {
-        auto *subtitle = new QLabel(*options.subtitle, card);
-        subtitle->setObjectName(QStringLiteral("subtitleLabel"));
-        subtitle->setTextFormat(Qt::PlainText);
-        subtitle->setWordWrap(true);
-        subtitle->setFont(QivTheme::textFont(12, QFont::Normal));
-        subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
-        column->addWidget(subtitle);
-    }
+    const KeypadCard parts = KeypadCard::build(this, QStringLiteral("numericKeypadCard"), title,
+                                               options.barrierDismissible, options.subtitle,
+                                               Qt::AlignLeft | Qt::AlignVCenter);
+    QWidget *card = parts.card;
+    QVBoxLayout *column = parts.column;
 
     m_display = new QLabel(card);
     m_display->setObjectName(QStringLiteral("display"));
@@ -159,11 +117,5 @@ void NumericKeypadDialog::keyPressEvent(QKeyEvent *event)
 std::optional<QString> showNumericKeypadDialog(QWidget *context, const QString &title,
                                                const NumericKeypadOptions &options)
 {
-    QPointer<NumericKeypadDialog> dialog = new NumericKeypadDialog(context, title, options);
-    dialog->exec();
-    if (!dialog)
-        return std::nullopt;
-    const std::optional<QString> answer = dialog->answer();
-    delete dialog.data();
-    return answer;
+    return execForAnswer(new NumericKeypadDialog(context, title, options));
 }

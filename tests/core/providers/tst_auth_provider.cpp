@@ -12,11 +12,11 @@
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
+#include "support/scratch_store.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -32,10 +32,7 @@ class TestAuthProvider : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    int m_files = 0;
-    std::unique_ptr<LocalDatabase> m_db;
-    std::unique_ptr<Preferences> m_prefs;
+    ScratchStore m_store;
     MemorySecretStore m_secrets;
     // What the stand-in cloud sign-in answers, and what it was asked.
     std::optional<OrderedJson> m_cloudAnswer;
@@ -61,7 +58,7 @@ class TestAuthProvider : public QObject
 
     void addUser(const QString &id, const QString &name, const QString &role, const QVariant &pin)
     {
-        QVERIFY(m_db->database()
+        QVERIFY(m_store.db()->database()
                     ->prepare("INSERT INTO users (id, name, email, role, pin) VALUES (?, ?, NULL, ?, ?)")
                     .bindAll(id, name, role, pin)
                     .exec()
@@ -92,12 +89,8 @@ class TestAuthProvider : public QObject
 private Q_SLOTS:
     void init()
     {
-        const QString name = QStringLiteral("a%1").arg(++m_files);
-        m_db = std::make_unique<LocalDatabase>(m_dir.filePath(name + ".db"));
-        LocalDatabase::setInstanceForTesting(m_db.get());
-        m_prefs = std::make_unique<Preferences>(m_dir.filePath(name + ".ini"));
-        Preferences::setInstanceForTesting(m_prefs.get());
-        QVERIFY(m_db->database());
+        m_store.open(QStringLiteral("a"));
+        QVERIFY(m_store.db()->database());
         RolePermissions::reload();
         m_secrets.m_values.clear();
         m_cloudAnswer.reset();
@@ -109,10 +102,7 @@ private Q_SLOTS:
     {
         Clock::reset();
         OutletInfo::closingHour = 0;
-        LocalDatabase::setInstanceForTesting(nullptr);
-        Preferences::setInstanceForTesting(nullptr);
-        m_prefs.reset();
-        m_db.reset();
+        m_store.close();
     }
 
     void businessDay_data()
@@ -266,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(!m_secrets.m_values.contains(QString(FallbackPin::kKey)));
         QCOMPARE(QCoro::waitFor(FallbackPin::read(m_secrets)), std::optional<QString>("5283"));
         QCOMPARE(m_secrets.m_values.value(QString(FallbackPin::kKey)), QStringLiteral("5283"));
-        QVERIFY(!m_prefs->contains(QString(FallbackPin::kKey)));
+        QVERIFY(!m_store.prefs()->contains(QString(FallbackPin::kKey)));
         QVERIFY(!QCoro::waitFor(FallbackPin::write(m_secrets, "123")));
         QVERIFY(QCoro::waitFor(FallbackPin::write(m_secrets, "0042")));
         QCOMPARE(*QCoro::waitFor(FallbackPin::read(m_secrets)), QStringLiteral("0042"));
@@ -305,13 +295,13 @@ private Q_SLOTS:
         QVERIFY(!auth->isLoading());
         QCOMPARE(auth->currentUser().has_value(), signedIn);
         QCOMPARE(auth->error(), signedIn ? std::nullopt : std::optional<QString>(QStringLiteral("PIN salah")));
-        QCOMPARE(m_prefs->getString("lastActiveUserId"), signedIn ? std::optional<QString>(userId) : std::nullopt);
+        QCOMPARE(m_store.prefs()->getString("lastActiveUserId"), signedIn ? std::optional<QString>(userId) : std::nullopt);
     }
 
     void usersCarryRoleFlagsInNameOrder()
     {
         addStaff();
-        QVERIFY(m_db->database()
+        QVERIFY(m_store.db()->database()
                     ->prepare("INSERT INTO role_permissions (role, canManageStock) VALUES ('waiter', 1)")
                     .exec()
                     .isOk());
@@ -340,12 +330,12 @@ private Q_SLOTS:
             QCOMPARE(changed.count(), 1);
             auth->setPendingCloseShiftCash(260000);
         }
-        QCOMPARE(m_prefs->getString("shiftStartTime"), std::optional<QString>("2024-03-10T08:15:30.000"));
-        QCOMPARE(m_prefs->getDouble("initialCash"), std::optional<double>(250000));
-        QCOMPARE(m_prefs->getString("shiftUserId"), std::optional<QString>("dedi"));
+        QCOMPARE(m_store.prefs()->getString("shiftStartTime"), std::optional<QString>("2024-03-10T08:15:30.000"));
+        QCOMPARE(m_store.prefs()->getDouble("initialCash"), std::optional<double>(250000));
+        QCOMPARE(m_store.prefs()->getString("shiftUserId"), std::optional<QString>("dedi"));
 
         // A restart, with someone else the last to sign in by PIN.
-        m_prefs->setString("lastActiveUserId", "andi");
+        m_store.prefs()->setString("lastActiveUserId", "andi");
         auto restarted = makeProvider();
         QVERIFY(restarted->isReady());
         QCOMPARE(restarted->shiftStartTime(), std::optional<QDateTime>(at("2024-03-10T08:15:30")));
@@ -362,7 +352,7 @@ private Q_SLOTS:
         restarted->closeShift();
         QCOMPARE(restarted->currentUser()->id, QStringLiteral("andi"));
         for (const char *key : { "shiftStartTime", "initialCash", "shiftUserId", "pendingCloseShiftCash" })
-            QVERIFY2(!m_prefs->contains(key), key);
+            QVERIFY2(!m_store.prefs()->contains(key), key);
         QCOMPARE(restarted->initialCash(), 0.0);
         QVERIFY(!restarted->shiftStartTime());
 
@@ -373,8 +363,8 @@ private Q_SLOTS:
 
     void unreadableShiftStartIsLoggedAndIgnored()
     {
-        m_prefs->setString("shiftStartTime", "kemarin");
-        m_prefs->setDouble("initialCash", 5000);
+        m_store.prefs()->setString("shiftStartTime", "kemarin");
+        m_store.prefs()->setDouble("initialCash", 5000);
         LogCapture log;
         auto auth = makeProvider();
         QVERIFY(log.contains("[AuthProvider] Error loading shift from prefs: "));
@@ -497,14 +487,14 @@ private Q_SLOTS:
 
         auth->logoutUser();
         QVERIFY(!auth->currentUser());
-        QCOMPARE(m_prefs->getString("selectedOutletId"), std::optional<QString>("o1"));
+        QCOMPARE(m_store.prefs()->getString("selectedOutletId"), std::optional<QString>("o1"));
 
         QCoro::waitFor(auth->logout());
         QCOMPARE(m_cloudLogouts, 1);
         QVERIFY(auth->outlets().isEmpty());
-        QVERIFY(!m_prefs->contains("selectedOutletId"));
-        QVERIFY(!m_prefs->contains("selectedOutletName"));
-        QVERIFY(m_prefs->contains("shiftStartTime")); // the shift outlives the cloud session
+        QVERIFY(!m_store.prefs()->contains("selectedOutletId"));
+        QVERIFY(!m_store.prefs()->contains("selectedOutletName"));
+        QVERIFY(m_store.prefs()->contains("shiftStartTime")); // the shift outlives the cloud session
     }
 };
 

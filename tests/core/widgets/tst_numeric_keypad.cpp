@@ -2,6 +2,7 @@
 #include "core/widgets/numeric_keypad_dialog.h"
 #include "core/widgets/numeric_keypad_field.h"
 #include "core/widgets/text_controller.h"
+#include "core/widgets/widget_fixture.h"
 #include "support/test_registry.h"
 
 #include <QLabel>
@@ -11,17 +12,6 @@
 #include <QToolButton>
 
 namespace {
-
-// "0".."9" press digits, "<" presses backspace.
-void press(QWidget *dialog, const QString &keys)
-{
-    for (QChar k : keys) {
-        const QString name = k == QLatin1Char('<') ? QStringLiteral("key_backspace") : QStringLiteral("key_%1").arg(k);
-        auto *key = dialog->findChild<QPushButton *>(name);
-        QVERIFY2(key, qPrintable(name));
-        QTest::mouseClick(key, Qt::LeftButton);
-    }
-}
 
 QString display(QWidget *dialog)
 {
@@ -45,10 +35,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(800, 600);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = showHostWindow();
+        QVERIFY(m_window);
     }
 
     void cleanup() { m_window.reset(); }
@@ -81,7 +69,7 @@ private Q_SLOTS:
         QString shownBeforeOk;
         auto ran = ModalDriver::onNext<NumericKeypadDialog>([&](NumericKeypadDialog *dialog) {
             QCOMPARE(display(dialog), initial.isEmpty() ? QStringLiteral("-") : initial);
-            press(dialog, keys);
+            pressKeys(dialog, keys);
             shownBeforeOk = display(dialog);
             pressOk(dialog);
         });
@@ -115,7 +103,7 @@ private Q_SLOTS:
         bool hadCloseButton = false;
         auto ran = ModalDriver::onNext<NumericKeypadDialog>([&](NumericKeypadDialog *dialog) {
             hadCloseButton = dialog->findChild<QToolButton *>("closeButton") != nullptr;
-            press(dialog, "12");
+            pressKeys(dialog, "12");
             if (gesture == "close") {
                 QTest::mouseClick(dialog->findChild<QToolButton *>("closeButton"), Qt::LeftButton);
             } else if (gesture == "barrier") {
@@ -164,7 +152,7 @@ private Q_SLOTS:
         QString title;
         auto ran = ModalDriver::onNext<NumericKeypadDialog>([&](NumericKeypadDialog *dialog) {
             title = dialog->findChild<QLabel *>("titleLabel")->text();
-            press(dialog, "99");
+            pressKeys(dialog, "99");
             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4));
         });
         QTest::mouseClick(field.lineEdit(), Qt::LeftButton);
@@ -174,7 +162,7 @@ private Q_SLOTS:
 
         // Confirmed: it replaces the text and the field shows it; the limit is 15.
         ran = ModalDriver::onNext<NumericKeypadDialog>([](NumericKeypadDialog *dialog) {
-            press(dialog, "34567890123456789");
+            pressKeys(dialog, "34567890123456789");
             pressOk(dialog);
         });
         field.openNumpad();
@@ -184,7 +172,7 @@ private Q_SLOTS:
 
         // An empty answer empties the field.
         ran = ModalDriver::onNext<NumericKeypadDialog>([](NumericKeypadDialog *dialog) {
-            press(dialog, QString(15, QLatin1Char('<')));
+            pressKeys(dialog, QString(15, QLatin1Char('<')));
             pressOk(dialog);
         });
         field.openNumpad();

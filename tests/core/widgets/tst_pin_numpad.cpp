@@ -2,27 +2,13 @@
 #include "core/widgets/pin_numpad_dialog.h"
 #include "core/widgets/pin_numpad_input.h"
 #include "core/widgets/text_controller.h"
+#include "core/widgets/widget_fixture.h"
 #include "support/test_registry.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-
-namespace {
-
-// "0".."9" press digits, "<" presses "⌫".
-void press(QWidget *pad, const QString &keys)
-{
-    for (QChar k : keys) {
-        const QString name = k == QLatin1Char('<') ? QStringLiteral("key_backspace") : QStringLiteral("key_%1").arg(k);
-        auto *key = pad->findChild<QPushButton *>(name);
-        QVERIFY2(key, qPrintable(name));
-        QTest::mouseClick(key, Qt::LeftButton);
-    }
-}
-
-} // namespace
 
 class TestPinNumpad : public QObject
 {
@@ -34,10 +20,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(800, 600);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = showHostWindow();
+        QVERIFY(m_window);
     }
 
     void cleanup() { m_window.reset(); }
@@ -67,7 +51,7 @@ private Q_SLOTS:
         QStringList seen;
         PinNumpadInput pad(&pin, 4, QString(), [&](const QString &p) { seen << p; });
         pad.show();
-        press(&pad, keys);
+        pressKeys(&pad, keys);
         QCOMPARE(pin.text(), text);
         QCOMPARE(seen, calls);
         QCOMPARE(pad.filledDots(), text.size());
@@ -86,7 +70,7 @@ private Q_SLOTS:
         pad.show();
         QVERIFY(!pad.findChild<QLabel *>("errorLabel")->isVisible());
 
-        press(&pad, "9999");
+        pressKeys(&pad, "9999");
         QCOMPARE(pin.text(), QString());
         QCOMPARE(pad.findChild<QLabel *>("pinDot0")->property("filled").toBool(), false);
         pad.setErrorText("PIN salah, coba lagi");
@@ -130,14 +114,14 @@ private Q_SLOTS:
             subtitle = dialog->findChild<QLabel *>("subtitleLabel")->text();
             error = dialog->pad()->errorText();
             if (gesture == "close") {
-                press(dialog, "12");
+                pressKeys(dialog, "12");
                 QTest::mouseClick(dialog->findChild<QToolButton *>("closeButton"), Qt::LeftButton);
             } else if (gesture == "barrier") {
                 QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4));
             } else if (gesture == "escape") {
                 QTest::keyClick(dialog, Qt::Key_Escape);
             } else {
-                press(dialog, gesture);
+                pressKeys(dialog, gesture);
                 closedAtFourth = !dialog->isVisible();
             }
         });

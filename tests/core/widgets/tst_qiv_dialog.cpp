@@ -3,6 +3,7 @@
 #include "core/widgets/qiv_loading_dialog.h"
 #include "core/widgets/qiv_modal_barrier.h"
 #include "core/widgets/qiv_snack_bar.h"
+#include "core/widgets/widget_fixture.h"
 #include "support/test_registry.h"
 
 #include <QLabel>
@@ -36,10 +37,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(800, 600);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = showHostWindow();
+        QVERIFY(m_window);
     }
 
     void cleanup() { m_window.reset(); }

@@ -1,4 +1,5 @@
 #include "core/widgets/qiv_snack_bar.h"
+#include "core/widgets/widget_fixture.h"
 #include "support/test_registry.h"
 
 #include <QFrame>
@@ -37,10 +38,8 @@ private:
 private Q_SLOTS:
     void init()
     {
-        m_window = std::make_unique<QWidget>();
-        m_window->resize(800, 600);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window = showHostWindow();
+        QVERIFY(m_window);
     }
 
     void cleanup() { m_window.reset(); }

@@ -8,6 +8,7 @@
 #include "utils/currency_formatter.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -274,18 +275,23 @@ QString PrintFormatter::timestampText(const QDateTime &dateTime)
 
 namespace {
 
-void header(Doc &doc, const QString &fontSize, const QString &paperSize, const QImage &logo)
+void outletLines(Doc &doc, const PosStyle &nameStyle)
 {
-    if (!logo.isNull())
-        doc.raw(doc.gen().image(logo));
     if (OutletInfo::showOutletNameSrv)
-        doc.line(OutletInfo::namaOutlet.toUpper(), largeBoldCentred(fontSize));
+        doc.line(OutletInfo::namaOutlet.toUpper(), nameStyle);
     if (OutletInfo::showOutletAddressSrv && !OutletInfo::alamat.isEmpty())
         doc.line(OutletInfo::alamat, kCentred);
     if (OutletInfo::showOutletPhoneSrv && !OutletInfo::telepon.isEmpty())
         doc.line(QStringLiteral("Telp: ") + OutletInfo::telepon, kCentred);
     if (OutletInfo::showReceiptHeader && !OutletInfo::receiptHeader.isEmpty())
         doc.line(OutletInfo::receiptHeader, kCentred);
+}
+
+void header(Doc &doc, const QString &fontSize, const QString &paperSize, const QImage &logo)
+{
+    if (!logo.isNull())
+        doc.raw(doc.gen().image(logo));
+    outletLines(doc, largeBoldCentred(fontSize));
     Q_UNUSED(paperSize);
 }
 
@@ -319,15 +325,100 @@ void transactionInfo(Doc &doc, const Order &order, const std::function<QString(c
 
 } // namespace
 
+// Blocks that several printouts print alike, on one document and paper width.
+class PrintFormatter::Sections
+{
+public:
+    explicit Sections(Doc &doc, QString paperSize = QString()) : m_doc(doc), m_paperSize(std::move(paperSize)) { }
+
+    void row(const QList<Column> &columns) { m_doc.add(_row(m_doc.gen(), columns, m_paperSize)); }
+    void row2(const QString &left, const QString &right, bool bold, int leftWidth, int rightWidth)
+    {
+        row({ Column { left, leftWidth, PosStyle { PosAlign::Left, bold, false } },
+            Column { right, rightWidth, PosStyle { PosAlign::Right, bold, false } } });
+    }
+
+    // Priced options get their amount on the right, free ones a plain line.
+    void options(const QList<GroupedOption> &options, const QString &prefix, int leftWidth, int rightWidth)
+    {
+        for (const GroupedOption &option : options) {
+            if (option.price > 0)
+                row2(prefix + optionLineText(option), money(option.price * option.qty), false, leftWidth, rightWidth);
+            else
+                m_doc.line(prefix + optionLineText(option), kPlain);
+        }
+    }
+
+    void itemNotes(const std::optional<QString> &notes, const std::optional<QString> &commissionName)
+    {
+        if (nonEmpty(notes))
+            m_doc.line(QStringLiteral("  * ") + *notes, kPlain);
+        if (OutletInfo::showItemCommission && nonEmpty(commissionName))
+            m_doc.line(QStringLiteral("  Oleh: ") + *commissionName, kPlain);
+    }
+
+    // Subtotal down to the service charge of an open order.
+    void orderTotals(const Order &order)
+    {
+        const double discount = order.orderDiscount();
+        row2(QStringLiteral("Subtotal:"), money(order.subtotal()), false, 6, 6);
+        if (discount > 0) {
+            const QString label = order.discountPercent > 0
+                ? QStringLiteral("Diskon (") + wholeNumber(order.discountPercent) + QStringLiteral("%):")
+                : QStringLiteral("Diskon:");
+            row2(label, QStringLiteral("-") + money(discount), false, 6, 6);
+        }
+        const double tax = order.taxAmount();
+        if (tax > 0)
+            row2(order.taxName + QStringLiteral(":"), money(tax), false, 6, 6);
+        const double service = order.serviceChargeAmount();
+        if (service > 0)
+            row2(QStringLiteral("Service:"), money(service), false, 6, 6);
+    }
+
+    void loyaltyPoints(int before, int earned, int redeemed)
+    {
+        m_doc.line(QStringLiteral("--- POIN LOYALITAS ---"), kBoldCentred);
+        row2(QStringLiteral("Poin Sebelumnya:"), QStringLiteral("%1 poin").arg(before), false, 7, 5);
+        if (earned > 0)
+            row2(QStringLiteral("Poin Diperoleh:"), QStringLiteral("+%1 poin").arg(earned), true, 7, 5);
+        if (redeemed > 0)
+            row2(QStringLiteral("Poin Digunakan:"), QStringLiteral("-%1 poin").arg(redeemed), true, 7, 5);
+        row2(QStringLiteral("Total Sisa Poin:"), QStringLiteral("%1 poin").arg(before + earned - redeemed), true, 7, 5);
+    }
+
+    // The order lines of a kitchen, bar or checker ticket.
+    void ticketInfo(const Order &order, const PosStyle &numberStyle)
+    {
+        m_doc.line(QStringLiteral("TRX  : ") + order.orderNumber, numberStyle);
+        m_doc.line(QStringLiteral("Tipe : ") + _orderTypeLabel(order.orderType), kPlain);
+        m_doc.line(QStringLiteral("Kasir: ") + _kasir(order.cashierName), kPlain);
+        m_doc.line(QStringLiteral("Waktu: ") + timestampText(order.createdAt), kPlain);
+        if (nonEmpty(order.tableName))
+            m_doc.line(QStringLiteral("MEJA : ") + *order.tableName, kBold);
+        if (nonEmpty(order.customerName))
+            m_doc.line(QStringLiteral("NAMA : ") + *order.customerName, kBold);
+        m_doc.rule();
+    }
+
+private:
+    Doc &m_doc;
+    const QString m_paperSize;
+};
+
+QString PrintFormatter::optionsJoined(const QList<SelectedModifier> &modifiers)
+{
+    QStringList options;
+    for (const GroupedOption &option : _groupModifiers(modifiers))
+        options.append(optionLineText(option));
+    return options.join(QStringLiteral(", "));
+}
+
 Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator, const Order &order,
     const QString &fontSize, bool hasCutter, const QString &paperSize, const KasirPayment &payment)
 {
     Doc doc(generator);
-    const auto row = [&](const QList<Column> &columns) { doc.add(_row(generator, columns, paperSize)); };
-    const auto row2 = [&](const QString &left, const QString &right, bool bold, int a, int b) {
-        row({ Column { left, a, PosStyle { PosAlign::Left, bold, false } },
-            Column { right, b, PosStyle { PosAlign::Right, bold, false } } });
-    };
+    Sections part(doc, paperSize);
 
     doc.raw(_startReceipt(generator));
     doc.raw(EscPosGenerator::feed(1));
@@ -362,39 +453,19 @@ Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator
     for (const Group &g : groups) {
         const OrderItem &item = *g.first;
         doc.line(item.product.name, kBold);
-        row2(_fmtQty(g.quantity) + QStringLiteral(" x ") + money(item.product.price),
+        part.row2(_fmtQty(g.quantity) + QStringLiteral(" x ") + money(item.product.price),
             money(item.product.price * g.quantity), false, 7, 5);
-        for (const GroupedOption &option : _groupModifiers(item.modifiers)) {
-            if (option.price > 0)
-                row2(QStringLiteral("  + ") + optionLineText(option), money(option.price * option.qty), false, 7, 5);
-            else
-                doc.line(QStringLiteral("  + ") + optionLineText(option), kPlain);
-        }
-        if (nonEmpty(item.notes))
-            doc.line(QStringLiteral("  * ") + *item.notes, kPlain);
-        if (OutletInfo::showItemCommission && nonEmpty(item.commissionUserName))
-            doc.line(QStringLiteral("  Oleh: ") + *item.commissionUserName, kPlain);
+        part.options(_groupModifiers(item.modifiers), QStringLiteral("  + "), 7, 5);
+        part.itemNotes(item.notes, item.commissionUserName);
     }
     doc.rule();
 
-    const double discount = order.orderDiscount();
     const double tax = order.taxAmount();
-    const double service = order.serviceChargeAmount();
-    row2(QStringLiteral("Subtotal:"), money(order.subtotal()), false, 6, 6);
-    if (discount > 0) {
-        const QString label = order.discountPercent > 0
-            ? QStringLiteral("Diskon (") + wholeNumber(order.discountPercent) + QStringLiteral("%):")
-            : QStringLiteral("Diskon:");
-        row2(label, QStringLiteral("-") + money(discount), false, 6, 6);
-    }
-    if (tax > 0)
-        row2(order.taxName + QStringLiteral(":"), money(tax), false, 6, 6);
-    if (service > 0)
-        row2(QStringLiteral("Service:"), money(service), false, 6, 6);
+    part.orderTotals(order);
     if (payment.roundingAmount != 0)
-        row2(QStringLiteral("Pembulatan:"), money(payment.roundingAmount), false, 6, 6);
+        part.row2(QStringLiteral("Pembulatan:"), money(payment.roundingAmount), false, 6, 6);
     doc.rule();
-    row2(QStringLiteral("GRAND TOTAL"), money(order.grandTotal() + payment.roundingAmount), true, 6, 6);
+    part.row2(QStringLiteral("GRAND TOTAL"), money(order.grandTotal() + payment.roundingAmount), true, 6, 6);
 
     if (order.taxEnabled && order.taxMode == QLatin1String("inclusive") && tax > 0) {
         doc.rule();
@@ -403,23 +474,14 @@ Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator
     if (nonEmpty(payment.paymentMethod)) {
         doc.rule();
         // A payment without a paid amount prints 0 rather than failing the receipt.
-        row2(QStringLiteral("Bayar (") + payment.paymentMethod->toUpper() + QStringLiteral("):"),
+        part.row2(QStringLiteral("Bayar (") + payment.paymentMethod->toUpper() + QStringLiteral("):"),
             money(payment.paidAmount.value_or(0)), false, 6, 6);
         if (payment.changeAmount.value_or(0) > 0)
-            row2(QStringLiteral("Kembali:"), money(*payment.changeAmount), false, 6, 6);
+            part.row2(QStringLiteral("Kembali:"), money(*payment.changeAmount), false, 6, 6);
     }
     if (payment.pointsEarned > 0 || payment.pointsRedeemed > 0) {
         doc.rule();
-        doc.line(QStringLiteral("--- POIN LOYALITAS ---"), kBoldCentred);
-        row2(QStringLiteral("Poin Sebelumnya:"), QString::number(payment.pointsBefore) + QStringLiteral(" poin"), false,
-            7, 5);
-        if (payment.pointsEarned > 0)
-            row2(QStringLiteral("Poin Diperoleh:"), QStringLiteral("+%1 poin").arg(payment.pointsEarned), true, 7, 5);
-        if (payment.pointsRedeemed > 0)
-            row2(QStringLiteral("Poin Digunakan:"), QStringLiteral("-%1 poin").arg(payment.pointsRedeemed), true, 7, 5);
-        row2(QStringLiteral("Total Sisa Poin:"),
-            QStringLiteral("%1 poin").arg(payment.pointsBefore + payment.pointsEarned - payment.pointsRedeemed), true,
-            7, 5);
+        part.loyaltyPoints(payment.pointsBefore, payment.pointsEarned, payment.pointsRedeemed);
     }
     doc.rule();
     if (OutletInfo::showReceiptNote && !OutletInfo::receiptNote.isEmpty())
@@ -435,11 +497,7 @@ Result<QByteArray> PrintFormatter::formatBillReceipt(
     EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, const QString &paperSize)
 {
     Doc doc(generator);
-    const auto row = [&](const QList<Column> &columns) { doc.add(_row(generator, columns, paperSize)); };
-    const auto row2 = [&](const QString &left, const QString &right, bool bold, int a, int b) {
-        row({ Column { left, a, PosStyle { PosAlign::Left, bold, false } },
-            Column { right, b, PosStyle { PosAlign::Right, bold, false } } });
-    };
+    Sections part(doc, paperSize);
 
     doc.raw(_startReceipt(generator));
     header(doc, fontSize, paperSize, _buildCenteredLogo(OutletInfo::logoBitmap, paperSize));
@@ -450,38 +508,18 @@ Result<QByteArray> PrintFormatter::formatBillReceipt(
 
     for (const OrderItem &item : order.items) {
         doc.line(item.product.name, kBold);
-        row({ Column { _fmtQty(item.quantity) + QStringLiteral(" x"), 3, kPlain },
+        part.row({ Column { _fmtQty(item.quantity) + QStringLiteral(" x"), 3, kPlain },
             Column { money(item.product.price), 5, kPlain },
             Column { money(item.product.price * item.quantity), 4, kRight } });
-        for (const GroupedOption &option : _groupModifiers(item.modifiers)) {
-            if (option.price > 0)
-                row2(QStringLiteral("  + ") + optionLineText(option), money(option.price * option.qty), false, 8, 4);
-            else
-                doc.line(QStringLiteral("  + ") + optionLineText(option), kPlain);
-        }
-        if (nonEmpty(item.notes))
-            doc.line(QStringLiteral("  * ") + *item.notes, kPlain);
-        if (OutletInfo::showItemCommission && nonEmpty(item.commissionUserName))
-            doc.line(QStringLiteral("  Oleh: ") + *item.commissionUserName, kPlain);
+        part.options(_groupModifiers(item.modifiers), QStringLiteral("  + "), 8, 4);
+        part.itemNotes(item.notes, item.commissionUserName);
     }
     doc.rule();
 
-    const double discount = order.orderDiscount();
     const double tax = order.taxAmount();
-    const double service = order.serviceChargeAmount();
-    row2(QStringLiteral("Subtotal:"), money(order.subtotal()), false, 6, 6);
-    if (discount > 0) {
-        const QString label = order.discountPercent > 0
-            ? QStringLiteral("Diskon (") + wholeNumber(order.discountPercent) + QStringLiteral("%):")
-            : QStringLiteral("Diskon:");
-        row2(label, QStringLiteral("-") + money(discount), false, 6, 6);
-    }
-    if (tax > 0)
-        row2(order.taxName + QStringLiteral(":"), money(tax), false, 6, 6);
-    if (service > 0)
-        row2(QStringLiteral("Service:"), money(service), false, 6, 6);
+    part.orderTotals(order);
     doc.rule();
-    row2(QStringLiteral("TOTAL"), money(order.grandTotal()), true, 6, 6);
+    part.row2(QStringLiteral("TOTAL"), money(order.grandTotal()), true, 6, 6);
     doc.rule();
     if (order.taxEnabled && order.taxMode == QLatin1String("inclusive") && tax > 0)
         doc.line(QStringLiteral("Harga sudah termasuk ") + order.taxName, kCentred);
@@ -517,25 +555,13 @@ Result<QByteArray> PrintFormatter::stationTicket(EscPosGenerator &generator, con
         title = QStringLiteral("%1 - TAMBAHAN #%2").arg(station).arg(order.currentBatch);
     doc.line(title, kBoldCentred);
     doc.rule();
-    doc.line(QStringLiteral("TRX  : ") + order.orderNumber, kBold);
-    doc.line(QStringLiteral("Tipe : ") + _orderTypeLabel(order.orderType), kPlain);
-    doc.line(QStringLiteral("Kasir: ") + _kasir(order.cashierName), kPlain);
-    doc.line(QStringLiteral("Waktu: ") + timestampText(order.createdAt), kPlain);
-    if (nonEmpty(order.tableName))
-        doc.line(QStringLiteral("MEJA : ") + *order.tableName, kBold);
-    if (nonEmpty(order.customerName))
-        doc.line(QStringLiteral("NAMA : ") + *order.customerName, kBold);
-    doc.rule();
+    Sections(doc).ticketInfo(order, kBold);
     for (const OrderItem &item : order.items) {
         doc.line(_fmtQty(item.quantity) + QStringLiteral("x ") + item.product.name
                 + (isCancel ? QStringLiteral(" (BATAL)") : QString()),
             largeBold(fontSize));
-        if (!item.modifiers.isEmpty()) {
-            QStringList options;
-            for (const GroupedOption &option : _groupModifiers(item.modifiers))
-                options.append(optionLineText(option));
-            doc.line(QStringLiteral("   + ") + options.join(QStringLiteral(", ")), kBold);
-        }
+        if (!item.modifiers.isEmpty())
+            doc.line(QStringLiteral("   + ") + optionsJoined(item.modifiers), kBold);
         if (nonEmpty(item.notes))
             doc.line(QStringLiteral("   ** ") + *item.notes + QStringLiteral(" **"), kBold);
         doc.line(QStringLiteral(" "), kPlain);
@@ -572,25 +598,13 @@ Result<QByteArray> PrintFormatter::formatCheckerReceipt(
         title = QStringLiteral("CHECKER - TAMBAHAN #%1").arg(order.currentBatch);
     doc.line(title, largeBoldCentred(fontSize));
     doc.rule();
-    doc.line(QStringLiteral("TRX  : ") + order.orderNumber, kPlain);
-    doc.line(QStringLiteral("Tipe : ") + _orderTypeLabel(order.orderType), kPlain);
-    doc.line(QStringLiteral("Kasir: ") + _kasir(order.cashierName), kPlain);
-    doc.line(QStringLiteral("Waktu: ") + timestampText(order.createdAt), kPlain);
-    if (nonEmpty(order.tableName))
-        doc.line(QStringLiteral("MEJA : ") + *order.tableName, kBold);
-    if (nonEmpty(order.customerName))
-        doc.line(QStringLiteral("NAMA : ") + *order.customerName, kBold);
-    doc.rule();
+    Sections(doc).ticketInfo(order, kPlain);
     for (const OrderItem &item : order.items) {
         doc.line(_fmtQty(item.quantity) + QStringLiteral("x ") + item.product.name
                 + (isCancel ? QStringLiteral(" (BATAL)") : QString()),
             kBold);
-        if (!item.modifiers.isEmpty()) {
-            QStringList options;
-            for (const GroupedOption &option : _groupModifiers(item.modifiers))
-                options.append(optionLineText(option));
-            doc.line(QStringLiteral("   + ") + options.join(QStringLiteral(", ")), kPlain);
-        }
+        if (!item.modifiers.isEmpty())
+            doc.line(QStringLiteral("   + ") + optionsJoined(item.modifiers), kPlain);
         if (nonEmpty(item.notes))
             doc.line(QStringLiteral("   ** ") + *item.notes + QStringLiteral(" **"), kBold);
     }
@@ -610,12 +624,8 @@ Result<QByteArray> PrintFormatter::formatLabelReceipt(
         if (isCancel)
             doc.line(QStringLiteral("*** BATAL ***"), kBoldCentred);
         doc.line(item.product.name, largeBoldCentred(fontSize));
-        if (!item.modifiers.isEmpty()) {
-            QStringList options;
-            for (const GroupedOption &option : _groupModifiers(item.modifiers))
-                options.append(optionLineText(option));
-            doc.line(options.join(QStringLiteral(", ")), kCentred);
-        }
+        if (!item.modifiers.isEmpty())
+            doc.line(optionsJoined(item.modifiers), kCentred);
         if (nonEmpty(item.notes))
             doc.line(QStringLiteral("** ") + *item.notes + QStringLiteral(" **"), kCentred);
         QString where = order.orderNumber + QLatin1Char(' ');
@@ -799,25 +809,14 @@ Result<QByteArray> PrintFormatter::formatTransactionReceipt(
     EscPosGenerator &generator, const Transaction &tx, bool hasCutter, const QString &paperSize, int pointsBefore)
 {
     Doc doc(generator);
-    const auto row = [&](const QList<Column> &columns) { doc.add(_row(generator, columns, paperSize)); };
-    const auto row2 = [&](const QString &left, const QString &right, bool bold, int a, int b) {
-        row({ Column { left, a, PosStyle { PosAlign::Left, bold, false } },
-            Column { right, b, PosStyle { PosAlign::Right, bold, false } } });
-    };
+    Sections part(doc, paperSize);
 
     doc.raw(_startReceipt(generator));
     const QImage logo = _buildCenteredLogo(OutletInfo::logoBitmap, paperSize);
     if (!logo.isNull())
         doc.raw(generator.image(logo));
     doc.line(QStringLiteral("*** CETAK ULANG (COPY) ***"), kBoldCentred);
-    if (OutletInfo::showOutletNameSrv)
-        doc.line(OutletInfo::namaOutlet.toUpper(), kBoldCentred);
-    if (OutletInfo::showOutletAddressSrv && !OutletInfo::alamat.isEmpty())
-        doc.line(OutletInfo::alamat, kCentred);
-    if (OutletInfo::showOutletPhoneSrv && !OutletInfo::telepon.isEmpty())
-        doc.line(QStringLiteral("Telp: ") + OutletInfo::telepon, kCentred);
-    if (OutletInfo::showReceiptHeader && !OutletInfo::receiptHeader.isEmpty())
-        doc.line(OutletInfo::receiptHeader, kCentred);
+    outletLines(doc, kBoldCentred);
     doc.rule();
     doc.line(QStringLiteral("TRX  : ") + tx.orderNumber, kPlain);
     doc.line(QStringLiteral("Kasir: ") + tx.cashierName, kPlain);
@@ -843,12 +842,12 @@ Result<QByteArray> PrintFormatter::formatTransactionReceipt(
     for (const TransactionItem &item : tx.items) {
         if (item.packageInstanceId && item.packageInstanceId != previousPackage) {
             const QString &id = *item.packageInstanceId;
-            row2(nonEmpty(item.packageLabel) ? *item.packageLabel : QStringLiteral("Paket"),
+            part.row2(nonEmpty(item.packageLabel) ? *item.packageLabel : QStringLiteral("Paket"),
                 money(packageSum.value(id) - packageShare.value(id)), true, 7, 5);
         }
         if (!item.packageInstanceId) {
             doc.line(item.productName, kBold);
-            row({ Column { storedQuantity(item.quantity) + QStringLiteral("x"), 2, kPlain },
+            part.row({ Column { storedQuantity(item.quantity) + QStringLiteral("x"), 2, kPlain },
                 Column { money(item.price), 5, kPlain }, Column { money(item.total), 5, kRight } });
         } else {
             doc.line(
@@ -857,21 +856,13 @@ Result<QByteArray> PrintFormatter::formatTransactionReceipt(
         QVariantList extras;
         for (const QVariantMap &extra : item.extras.value_or(QList<QVariantMap>()))
             extras.append(extra);
-        for (const GroupedOption &option : _groupExtras(extras)) {
-            if (option.price > 0)
-                row2(QStringLiteral("   + ") + optionLineText(option), money(option.price * option.qty), false, 7, 5);
-            else
-                doc.line(QStringLiteral("   + ") + optionLineText(option), kPlain);
-        }
-        if (nonEmpty(item.notes))
-            doc.line(QStringLiteral("  * ") + *item.notes, kPlain);
-        if (OutletInfo::showItemCommission && nonEmpty(item.commissionEmployee))
-            doc.line(QStringLiteral("  Oleh: ") + *item.commissionEmployee, kPlain);
+        part.options(_groupExtras(extras), QStringLiteral("   + "), 7, 5);
+        part.itemNotes(item.notes, item.commissionEmployee);
         previousPackage = item.packageInstanceId;
     }
     doc.rule();
 
-    row2(QStringLiteral("Subtotal"), money(tx.subtotal), false, 6, 6);
+    part.row2(QStringLiteral("Subtotal"), money(tx.subtotal), false, 6, 6);
     if (tx.discount > 0) {
         QString label;
         if (tx.discountPercent && *tx.discountPercent > 0) {
@@ -882,31 +873,24 @@ Result<QByteArray> PrintFormatter::formatTransactionReceipt(
             const double percent = tx.subtotal > 0 ? tx.discount / tx.subtotal * 100 : 0;
             label = QStringLiteral("Kompliment (~") + wholeNumber(percent) + QStringLiteral("%)");
         }
-        row2(label, QStringLiteral("-") + money(tx.discount), false, 6, 6);
+        part.row2(label, QStringLiteral("-") + money(tx.discount), false, 6, 6);
     }
     if (tx.tax > 0)
-        row2(QStringLiteral("Pajak"), money(tx.tax), false, 6, 6);
+        part.row2(QStringLiteral("Pajak"), money(tx.tax), false, 6, 6);
     if (tx.serviceCharge > 0)
-        row2(QStringLiteral("Service"), money(tx.serviceCharge), false, 6, 6);
+        part.row2(QStringLiteral("Service"), money(tx.serviceCharge), false, 6, 6);
     if (tx.mdrFeeAmount > 0)
-        row2(QStringLiteral("Biaya MDR"), money(tx.mdrFeeAmount), false, 6, 6);
+        part.row2(QStringLiteral("Biaya MDR"), money(tx.mdrFeeAmount), false, 6, 6);
     if (tx.roundingAmount != 0)
-        row2(QStringLiteral("Pembulatan"), money(tx.roundingAmount), false, 6, 6);
+        part.row2(QStringLiteral("Pembulatan"), money(tx.roundingAmount), false, 6, 6);
     doc.rule();
-    row2(QStringLiteral("TOTAL"), money(tx.grandTotal), true, 6, 6);
+    part.row2(QStringLiteral("TOTAL"), money(tx.grandTotal), true, 6, 6);
     doc.raw(EscPosGenerator::feed(1));
     for (const Payment &payment : tx.payments)
-        row2(payment.methodLabel, money(payment.amount), false, 6, 6);
+        part.row2(payment.methodLabel, money(payment.amount), false, 6, 6);
     doc.rule();
     if (tx.pointsEarned > 0 || tx.pointsRedeemed > 0) {
-        doc.line(QStringLiteral("--- POIN LOYALITAS ---"), kBoldCentred);
-        row2(QStringLiteral("Poin Sebelumnya:"), QStringLiteral("%1 poin").arg(pointsBefore), false, 7, 5);
-        if (tx.pointsEarned > 0)
-            row2(QStringLiteral("Poin Diperoleh:"), QStringLiteral("+%1 poin").arg(tx.pointsEarned), true, 7, 5);
-        if (tx.pointsRedeemed > 0)
-            row2(QStringLiteral("Poin Digunakan:"), QStringLiteral("-%1 poin").arg(tx.pointsRedeemed), true, 7, 5);
-        row2(QStringLiteral("Total Sisa Poin:"),
-            QStringLiteral("%1 poin").arg(pointsBefore + tx.pointsEarned - tx.pointsRedeemed), true, 7, 5);
+        part.loyaltyPoints(pointsBefore, tx.pointsEarned, tx.pointsRedeemed);
         doc.rule();
     }
     if (tx.status == QLatin1String("voided"))

@@ -126,6 +126,9 @@ private:
     static QString optionLineText(const GroupedOption &option);
     static QString timestampText(const QDateTime &dateTime);
 
+    class Sections;
+
+    static QString optionsJoined(const QList<SelectedModifier> &modifiers);
     static Result<QByteArray> stationTicket(EscPosGenerator &generator, const Order &order, const QString &station,
         const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel);
 };

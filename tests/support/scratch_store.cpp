@@ -1,0 +1,25 @@
+#include "support/scratch_store.h"
+
+#include "config/preferences.h"
+#include "database/local_database.h"
+
+ScratchStore::ScratchStore() = default;
+
+ScratchStore::~ScratchStore() = default;
+
+void ScratchStore::open(const QString &prefix)
+{
+    const QString name = prefix + QString::number(++m_files);
+    m_db = std::make_unique<LocalDatabase>(m_dir.filePath(name + QStringLiteral(".db")));
+    LocalDatabase::setInstanceForTesting(m_db.get());
+    m_prefs = std::make_unique<Preferences>(m_dir.filePath(name + QStringLiteral(".ini")));
+    Preferences::setInstanceForTesting(m_prefs.get());
+}
+
+void ScratchStore::close()
+{
+    LocalDatabase::setInstanceForTesting(nullptr);
+    Preferences::setInstanceForTesting(nullptr);
+    m_prefs.reset();
+    m_db.reset();
+}

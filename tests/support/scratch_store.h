@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class LocalDatabase;
+class Preferences;
+
+// A fresh database and preference file for each test, installed as the
+// app-wide instances. Every open() starts on new files in one temporary
+// folder, so nothing leaks from one test into the next.
+class ScratchStore
+{
+public:
+    ScratchStore();
+    ~ScratchStore();
+
+    // Opens "<prefix><n>.db" and "<prefix><n>.ini" and installs both.
+    void open(const QString &prefix);
+    // Uninstalls both, then closes them.
+    void close();
+
+    LocalDatabase *db() const { return m_db.get(); }
+    Preferences *prefs() const { return m_prefs.get(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    int m_files = 0;
+    std::unique_ptr<LocalDatabase> m_db;
+    std::unique_ptr<Preferences> m_prefs;
+};
