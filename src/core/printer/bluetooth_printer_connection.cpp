@@ -127,7 +127,8 @@ QCoro::Task<bool> BluetoothPrinterConnection::ensureConnected()
 
     qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Connecting exclusively to %1...").arg(m_address);
     QString error;
-    if ((co_await bt.isConnected()).value_or(false)) {
+    const auto linkUp = co_await bt.isConnected();
+    if (linkUp.value_or(false)) {
         (void)co_await bt.disconnect();
         co_await pause(s.afterDrop);
     }
@@ -184,7 +185,8 @@ QCoro::Task<bool> BluetoothPrinterConnection::printBytes(QByteArray bytes)
 {
     LockGuard guard;
     co_await guard.acquire();
-    if (!co_await ensureConnected())
+    const bool connected = co_await ensureConnected();
+    if (!connected)
         co_return false;
     const Result<qint64> written = co_await link().write(bytes);
     if (written && written.value() == bytes.size()) {

@@ -79,7 +79,8 @@ QCoro::Task<Result<qint64>> QtBluetoothSerialLink::write(QByteArray bytes)
     if (queued < 0)
         co_return Result<qint64>::failure(socket->errorString());
     while (socket->bytesToWrite() > 0 && socket->state() == QBluetoothSocket::SocketState::ConnectedState) {
-        if (!co_await qCoro(socket).waitForBytesWritten(10s))
+        const auto written = co_await qCoro(socket).waitForBytesWritten(10s);
+        if (!written)
             co_return Result<qint64>::failure(QStringLiteral("printer stopped accepting data"));
     }
     if (socket->state() != QBluetoothSocket::SocketState::ConnectedState)

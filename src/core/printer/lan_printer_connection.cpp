@@ -104,7 +104,8 @@ QCoro::Task<bool> LanPrinterConnection::connect()
 {
     qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Connecting to %1:%2...").arg(m_ipAddress).arg(m_port);
     QString error;
-    if (co_await probe(m_ipAddress, m_port, kConnectTimeout, &error)) {
+    const bool reachable = co_await probe(m_ipAddress, m_port, kConnectTimeout, &error);
+    if (reachable) {
         qCDebug(lcQiv).noquote() << tag() << QStringLiteral("✅ Reachable");
         co_return true;
     }
@@ -124,7 +125,8 @@ QCoro::Task<bool> LanPrinterConnection::printBytes(QByteArray bytes)
     QString failure;
     recordFirstError(socket, failure);
 
-    if (!co_await connectWithin(socket, m_ipAddress, m_port, kConnectTimeout)) {
+    const bool opened = co_await connectWithin(socket, m_ipAddress, m_port, kConnectTimeout);
+    if (!opened) {
         if (failure.isEmpty())
             failure = QStringLiteral("connection timed out");
     } else if (socket.write(bytes) != bytes.size()) {

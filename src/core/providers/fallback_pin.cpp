@@ -23,7 +23,8 @@ QCoro::Task<std::optional<QString>> FallbackPin::read(SecretStore &store)
     std::optional<QString> stored = co_await store.read(key);
     if (!stored) {
         const QString initial(kInitialValue);
-        if (!co_await store.write(key, initial))
+        const bool stored = co_await store.write(key, initial);
+        if (!stored)
             QIV_WARN("AuthProvider") << "Fallback PIN setting could not be stored; its initial value applies";
         co_return std::optional<QString>(initial);
     }

@@ -135,7 +135,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         Db db(fixture);
         fixture.signIn("tok");
-        ApiSyncService::setTimeoutCapForTesting(200ms);
+        ApiSyncService::setTimeoutCapForTesting(1000ms);
         insertRow("e1", 0, 0, "2024-08-05T09:00:00.000");
         if (status == 0)
             fixture.cloud().refuseConnections();

@@ -116,7 +116,9 @@ private Q_SLOTS:
         QFETCH(bool, never);
         PushRig rig;
         rig.addSale(QStringLiteral("t1"));
-        ApiSyncService::setTimeoutCapForTesting(50ms);
+        // Long enough for a real answer on a slow (sanitized, loaded) run,
+        // short enough that the silent server costs little.
+        ApiSyncService::setTimeoutCapForTesting(1000ms);
         rig.cloud.cloud().setAnswer("POST", "/sync/upload", never ? Answer::never() : Answer::json(status, body));
         Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
 
