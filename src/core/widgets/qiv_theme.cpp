@@ -10,7 +10,7 @@
 
 namespace {
 
-struct TextStyleSpec
+struct TextStyleMetrics
 {
     bool display;
     qreal pointSize;
@@ -22,7 +22,7 @@ constexpr QRgb kNearBlack = 0xFF1A1A2E;
 constexpr QRgb kGrey = 0xFF6B7280;
 constexpr QRgb kLightGrey = 0xFF9CA3AF;
 
-TextStyleSpec specOf(QivTheme::TextStyle style)
+TextStyleMetrics metricsOf(QivTheme::TextStyle style)
 {
     using S = QivTheme::TextStyle;
     switch (style) {
@@ -140,14 +140,14 @@ QList<QivTheme::Shadow> oneShadow(qreal opacity, qreal dy, qreal blur)
 
 QFont QivTheme::font(TextStyle style, qreal scale)
 {
-    const TextStyleSpec spec = specOf(style);
-    return spec.display ? displayFont(spec.pointSize, spec.weight, scale)
-                        : textFont(spec.pointSize, spec.weight, scale);
+    const TextStyleMetrics metrics = metricsOf(style);
+    return metrics.display ? displayFont(metrics.pointSize, metrics.weight, scale)
+                           : textFont(metrics.pointSize, metrics.weight, scale);
 }
 
 QColor QivTheme::textColor(TextStyle style)
 {
-    return QColor::fromRgba(specOf(style).color);
+    return QColor::fromRgba(metricsOf(style).color);
 }
 
 QFont QivTheme::textFont(qreal pointSize, QFont::Weight weight, qreal scale)

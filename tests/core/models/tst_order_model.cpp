@@ -37,16 +37,16 @@ Order workedExample()
 
 // A line per entry: "A=6000" is package instance A with a share of 6,000,
 // "A" an instance without a share, "=500" a share without an instance.
-QList<OrderItem> packageLines(const QStringList &specs)
+QList<OrderItem> packageLines(const QStringList &entries)
 {
     QList<OrderItem> lines;
-    for (const QString &spec : specs) {
+    for (const QString &entry : entries) {
         OrderItem item = line(QStringLiteral("l%1").arg(lines.size()), 10'000, 1);
-        const QString instance = spec.section(QLatin1Char('='), 0, 0);
+        const QString instance = entry.section(QLatin1Char('='), 0, 0);
         if (!instance.isEmpty())
             item.packageInstanceId = instance;
-        if (spec.contains(QLatin1Char('=')))
-            item.packageDiscountShare = spec.section(QLatin1Char('='), 1).toDouble();
+        if (entry.contains(QLatin1Char('=')))
+            item.packageDiscountShare = entry.section(QLatin1Char('='), 1).toDouble();
         lines.append(item);
     }
     return lines;
