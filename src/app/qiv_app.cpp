@@ -61,10 +61,16 @@ QivApp *QivApp::instance()
 
 void QivApp::registerRoutes()
 {
-    for (const char *route : { kSplashRoute, kOwnerLoginRoute, kLoginRoute, kPostLoginSyncRoute, kMainRoute }) {
+    const auto placeholder = [this](const char *route) {
         const QString name = QString::fromLatin1(route);
         m_navigator->registerRoute(name, [name] { return placeholderPage(name); });
-    }
+    };
+    // One line per route: each screen replaces its own placeholder.
+    placeholder(kSplashRoute);
+    placeholder(kOwnerLoginRoute);
+    placeholder(kLoginRoute);
+    placeholder(kPostLoginSyncRoute);
+    placeholder(kMainRoute);
 }
 
 void QivApp::applyTheme()
