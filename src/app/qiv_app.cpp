@@ -4,9 +4,14 @@
 #include "app/main_window.h"
 #include "app/system_ui_mode.h"
 #include "core/widgets/qiv_theme.h"
+#include "features/auth/auth_routes.h"
+#include "features/auth/login_screen.h"
+#include "features/auth/owner_login_route.h"
+#include "features/shell/main_shell.h"
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
+#include "providers/order_provider.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,18 +21,6 @@
 namespace {
 
 QivApp *g_instance = nullptr;
-
-// Stands for a screen until that screen exists; it names its route.
-QWidget *placeholderPage(const QString &route)
-{
-    auto *page = new QWidget;
-    page->setObjectName(route);
-    auto *layout = new QVBoxLayout(page);
-    auto *label = new QLabel(route, page);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
-}
 
 } // namespace
 
@@ -61,16 +54,13 @@ QivApp *QivApp::instance()
 
 void QivApp::registerRoutes()
 {
-    const auto placeholder = [this](const char *route) {
-        const QString name = QString::fromLatin1(route);
-        m_navigator->registerRoute(name, [name] { return placeholderPage(name); });
-    };
-    // One line per route: each screen replaces its own placeholder.
-    placeholder(kSplashRoute);
-    placeholder(kOwnerLoginRoute);
-    placeholder(kLoginRoute);
-    placeholder(kPostLoginSyncRoute);
-    placeholder(kMainRoute);
+    m_navigator->registerRoute(QString::fromLatin1(kSplashRoute), [this] { return AuthRoutes::splash(*this); });
+    m_navigator->registerRoute(QString::fromLatin1(kOwnerLoginRoute),
+        [this] { return OwnerLoginRoute::create(*this); });
+    m_navigator->registerRoute(QString::fromLatin1(kLoginRoute), [this] { return new LoginScreen(auth()); });
+    m_navigator->registerRoute(QString::fromLatin1(kPostLoginSyncRoute),
+        [this] { return AuthRoutes::postLoginSync(*this, true); });
+    m_navigator->registerRoute(QString::fromLatin1(kMainRoute), [] { return new MainShell; });
 }
 
 void QivApp::applyTheme()
@@ -100,4 +90,9 @@ AuthProvider &QivApp::auth()
     if (!m_auth)
         m_auth = std::make_unique<AuthProvider>();
     return *m_auth;
+}
+
+OrderProvider &QivApp::orders()
+{
+    return OrderProvider::instance();
 }

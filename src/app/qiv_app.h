@@ -10,6 +10,7 @@ class AppState;
 class AuthProvider;
 class FontScaleProvider;
 class MainWindow;
+class OrderProvider;
 class QStackedWidget;
 
 // The application root: the window, the routes and the app-wide state
@@ -37,6 +38,8 @@ public:
 
     AppState &appState();
     AuthProvider &auth();
+    // The order engine: one for the whole run, built on first use.
+    OrderProvider &orders();
     FontScaleProvider &fontScale() { return m_fontScale; }
     AppNavigator &navigator() { return *m_navigator; }
     MainWindow &window() { return *m_window; }

@@ -39,11 +39,15 @@ Result<void> insertLog(sql::Database &db, const QString &orderId, int revision, 
 Result<void> insertSentLine(sql::Database &db, const QString &orderId, const OrderItem &item, int revision,
                             const std::optional<QString> &batchCashierName)
 {
+    // The column is NOT NULL; lines rebuilt from a stored sale carry no category.
+    QString kategori = item.product.categoryName.value_or(QString());
+    if (kategori.isNull())
+        kategori = QStringLiteral("");
     return db
         .prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, price, revisionNumber, "
                  "parentItemId, status, isPrinted, isVoidPrinted, batchNumber, batchCashierName, batchCreatedAt) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, 'active', 0, 0, ?, ?, ?)")
-        .bindAll(item.id, orderId, item.product.id, item.product.name, item.product.categoryName.value_or(QStringLiteral("")),
+        .bindAll(item.id, orderId, item.product.id, item.product.name, kategori,
                  item.quantity, item.product.price, revision, item.batchNumber, batchCashierName,
                  item.batchCreatedAt ? std::optional<QString>(TransactionJson::isoText(*item.batchCreatedAt))
                                      : std::nullopt)

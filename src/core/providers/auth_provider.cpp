@@ -60,17 +60,6 @@ QString withoutExceptionPrefix(QString text)
     return text;
 }
 
-QCoro::Task<std::optional<OrderedJson>> unavailableCloudLogin(QString, QString)
-{
-    QIV_WARN("AuthProvider") << "Cloud sign-in is not available in this build";
-    co_return std::nullopt;
-}
-
-QCoro::Task<void> clearCloudToken()
-{
-    co_await ApiSyncService::clearToken();
-}
-
 } // namespace
 
 AuthProvider::AuthProvider(QObject *parent) : AuthProvider(Collaborators {}, parent)
@@ -80,9 +69,9 @@ AuthProvider::AuthProvider(Collaborators collaborators, QObject *parent)
     : QObject(parent), m_collaborators(std::move(collaborators))
 {
     if (!m_collaborators.cloudLogin)
-        m_collaborators.cloudLogin = unavailableCloudLogin;
+        m_collaborators.cloudLogin = &ApiSyncService::login;
     if (!m_collaborators.cloudLogout)
-        m_collaborators.cloudLogout = clearCloudToken;
+        m_collaborators.cloudLogout = &ApiSyncService::logout;
     m_sessionSubscription
         = connect(ApiSyncService::events(), &ApiSyncEvents::sessionExpired, this, &AuthProvider::onSessionExpired);
     startupLoading();

@@ -7,6 +7,8 @@
 #include "models/order_constants.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
 #include "utils/log.h"
 
 #include <QPointer>
@@ -37,6 +39,8 @@ OrderProvider::OrderProvider(Collaborators collaborators, QObject *parent)
 {
     if (!m_promoSource)
         m_promoSource = [this] { return readPromos(); };
+    m_syncSubscription
+        = connect(&SyncManagerService::instance(), &SyncManagerService::onSyncComplete, this, &OrderProvider::onSyncEvent);
     if (collaborators.startImmediately)
         init(); // runs on behind the constructor; readers see the initial values until then
 }
@@ -69,7 +73,16 @@ QCoro::Task<void> OrderProvider::init()
     co_await loadCurrentUser();
     if (!self)
         co_return;
+    co_await loadTablesFromDb();
+    if (!self)
+        co_return;
     co_await loadSettingsFromDb();
+    if (!self)
+        co_return;
+    co_await loadHoldOrdersFromDb();
+    if (!self)
+        co_return;
+    fetchTablesFromServer(); // offline is normal here; it logs its own failure
 }
 
 int OrderProvider::deviceNumberFor(const QString &deviceId)
@@ -205,12 +218,21 @@ void OrderProvider::clearAllForOutletSwitch()
 
 void OrderProvider::guardTable(const QString &tableId)
 {
+    ++m_guardCounts[tableId];
     m_guardedTables.insert(tableId);
+    ApiSyncService::guardTable(tableId);
 }
 
 void OrderProvider::unguardTable(const QString &tableId)
 {
-    m_guardedTables.remove(tableId);
+    const auto it = m_guardCounts.find(tableId);
+    if (it == m_guardCounts.end())
+        return; // not ours to lift
+    if (--it.value() <= 0) {
+        m_guardCounts.erase(it);
+        m_guardedTables.remove(tableId);
+    }
+    ApiSyncService::unguardTable(tableId);
 }
 
 void OrderProvider::onSyncEvent()
@@ -222,7 +244,14 @@ void OrderProvider::onSyncEvent()
 
 QCoro::Task<void> OrderProvider::reloadAfterSync()
 {
+    QPointer<OrderProvider> self(this);
     co_await loadSettingsFromDb();
+    if (!self)
+        co_return;
+    co_await loadTablesFromDb();
+    if (!self)
+        co_return;
+    co_await loadHoldOrdersFromDb();
 }
 
 void OrderProvider::setCurrentOrder(std::optional<Order> order)

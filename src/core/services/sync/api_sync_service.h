@@ -5,11 +5,13 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,6 +20,9 @@ class ApiSyncEvents;
 class QNetworkAccessManager;
 class QNetworkRequest;
 class SecretStore;
+namespace sql {
+class Database;
+}
 
 // The till's client of the cloud back end. All members are static and share
 // one process-wide state (base address, token, device id, app version); the
@@ -108,6 +113,18 @@ public:
     static QCoro::Task<QVariantMap> claimTable(QString orderId, QString tableId, QString userName,
                                                bool allowJoin = true, std::optional<QString> customerName = {},
                                                std::optional<int> guestCount = {});
+    // Gives the table back; with completeOrders the cloud completes its
+    // orders too. True only for HTTP 200; false without a token or answer.
+    static QCoro::Task<bool> releaseTable(QString tableId, bool completeOrders = true);
+    // Tables under a running local table operation; the table-state pull
+    // leaves them alone. Counted, so overlapping operations on one table each
+    // lift only their own hold.
+    static void guardTable(const QString &tableId);
+    static void unguardTable(const QString &tableId);
+    static bool isTableGuarded(const QString &tableId);
+    // The cloud's table states into table_states, guarded tables skipped;
+    // answers the number of rows written (0 on any failure).
+    static QCoro::Task<int> incrementalPullTableStates();
 
     // --- record uploads (sales, items, shifts, cash entries, commissions) ---
     // Sent as device_id by the single sale upload when a stored sale has none.
@@ -139,6 +156,100 @@ public:
     static QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);
     // Reads a column value the way it is sent: null stays null, numbers stay numbers.
     static OrderedJson jsonOfColumn(const QVariant &value);
+
+    // --- staff and customers (api_sync_service_staff.cpp, api_sync_service_customers.cpp) ---
+    // GET "/employees" and reconcile `users` with it; rows made on this device
+    // (ids holding "-") survive, an empty list changes nothing. True when applied.
+    static QCoro::Task<bool> syncEmployees();
+    // Replaces `commission_groups` with GET "/commissions/groups"; false without a token or on failure.
+    static QCoro::Task<bool> syncCommissionGroups();
+    // Writes the groups of GET "/customer-groups" as "srv_" ids; answers how many came.
+    static QCoro::Task<int> syncCustomerGroups();
+    // Writes the customers of GET "/customers" (optionally only those changed after a
+    // time); rows waiting for upload keep their sync status. Answers how many came.
+    static QCoro::Task<int> syncCustomers(std::optional<QString> updatedAfter = {});
+    // Replaces the earning and redemption rules with GET "/v2/point-rules".
+    static QCoro::Task<void> syncPointRules();
+    // Deletes every local row of `table` whose id is not among `serverIds`; ids
+    // containing "-" are spared when `spareLocalIds`. `table` is one of the
+    // till's own table names, never outside data.
+    static Result<int> reconcileByServerIds(sql::Database &db, const char *table, const QSet<QString> &serverIds,
+                                            bool spareLocalIds);
+    // Local customer edits; both ask the sync engine for an immediate push.
+    static QCoro::Task<std::optional<QVariantMap>> createCustomer(QString name, std::optional<QString> phone = {},
+                                                                  std::optional<QString> email = {},
+                                                                  std::optional<QString> birthDate = {},
+                                                                  std::optional<QString> address = {});
+    static QCoro::Task<void> updateCustomer(QString id, QString name, std::optional<QString> phone = {},
+                                            std::optional<QString> email = {}, std::optional<QString> birthDate = {},
+                                            std::optional<QString> address = {}, std::optional<QString> notes = {});
+
+    // --- sign-in, pairing, outlets (api_sync_service_auth.cpp) ---
+    // The decoded answer of "/auth/login" on HTTP 200 with a text token (then
+    // stored); nullopt on any failure, with nothing stored.
+    static QCoro::Task<std::optional<OrderedJson>> login(QString email, QString password);
+    // Asks the cloud to end the session without waiting; the token is gone
+    // locally whatever the cloud answers.
+    static QCoro::Task<void> logout();
+    // {"token", "expires_in"} of a one-time pairing token; nullopt on failure.
+    static QCoro::Task<std::optional<OrderedJson>> createPairing();
+    // Like login(), for a pairing token read from another till's QR code.
+    static QCoro::Task<std::optional<OrderedJson>> redeemPairing(QString pairingToken);
+    // True on HTTP 200 or 201.
+    static QCoro::Task<bool> registerDeviceName(QString deviceId, QString name);
+    // The account's outlet objects; empty on any failure.
+    static QCoro::Task<QList<OrderedJson>> getMyOutlets();
+    static constexpr std::chrono::milliseconds kDeviceNameTimeout{10000};
+    // How long a successful sign-in waits before uploading pending error logs.
+    static constexpr std::chrono::milliseconds kErrorLogFlushDelay{2000};
+
+    // --- full download (api_sync_service_download.cpp) ---
+    using ProgressCallback = std::function<void(const QString &caption, double fraction)>;
+    // The owner's download after sign-in: thirteen steps in a fixed order,
+    // each announced through `progress` before it runs. A failed step is
+    // logged and the next one runs. Does nothing without a token.
+    static QCoro::Task<void> fullSyncWithProgress(ProgressCallback progress);
+    // Catalogue, promotions, raw materials and attendance downloads: their
+    // bodies arrive with the catalogue work; until then each logs and answers no.
+    static QCoro::Task<bool> syncProducts();
+    static QCoro::Task<bool> syncPromos();
+    static QCoro::Task<bool> syncRawMaterials();
+    static QCoro::Task<bool> syncAttendance();
+
+    // --- outlet settings (api_sync_service_outlet_settings.cpp) ---
+    // GET "/outlet/settings" into outlet_settings, payment_methods,
+    // restaurant_tables and role_permissions, then reloads what reads them.
+    // True when everything up to the reloads succeeded.
+    static QCoro::Task<bool> syncOutletSettings();
+
+    // --- live orders (api_sync_service_orders.cpp) ---
+    static constexpr std::chrono::milliseconds kLiveOrderTimeout{10000};
+    // POST "/orders/sync" of a live-order map; true on HTTP 200. Without a
+    // token nothing is sent.
+    static QCoro::Task<bool> pushActiveOrder(OrderedJson order);
+    // POST "/orders/<id>/complete" with the body "{}"; true on HTTP 200.
+    static QCoro::Task<bool> completeActiveOrder(QString orderId);
+    static QCoro::Task<bool> completeSubOrders(QString tableId, QString parentOrderId);
+    // Sent even without a token (then without Authorization).
+    static QCoro::Task<bool> setSplitLock(QString orderId, bool locked);
+    // GET "/orders/active" into the active_orders mirror; answers the rows written.
+    static QCoro::Task<int> incrementalPullActiveOrders();
+    // True when written; false when this till's own copy is as new or newer.
+    static Result<bool> _upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId);
+    // One realtime "order" payload; a database error reaches the caller.
+    static QCoro::Task<Result<void>> applyActiveOrderEvent(OrderedJson order);
+    // The completions the cloud has not confirmed yet: up to 20 rows tried
+    // below 5 times, one at a time; a confirmed one is deleted, a failed one
+    // counts a try. One run at a time; answers how many were confirmed.
+    static QCoro::Task<int> retryPendingOrderCompletions();
+
+    // --- history pulls (api_sync_service_history.cpp) ---
+    // Sales, shifts and cash entries of other devices: their bodies arrive
+    // with the history work; until then each logs and answers -1 or 0.
+    static QCoro::Task<int> syncTransactionsFromServer(std::optional<QString> dateFrom = {},
+                                                       std::optional<QString> dateTo = {});
+    static QCoro::Task<int> syncShiftsFromServer();
+    static QCoro::Task<int> syncCashRegisterEntriesFromServer();
 
     // --- test seams ------------------------------------------------------------
     // Back to the state of a fresh process (default address, nothing cached,

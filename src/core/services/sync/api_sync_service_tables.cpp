@@ -1,6 +1,12 @@
 #include "services/sync/api_sync_service.h"
 
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "database/sql/transaction.h"
 #include "utils/log.h"
+
+#include <QHash>
 
 #include <QUrl>
 
@@ -18,6 +24,21 @@ QVariant textOrNull(const OrderedJson &object, const char *key)
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
     return QString::fromStdString(value.dump());
+}
+
+// The id is one path segment, whatever characters it holds.
+QString tablePath(const QString &tableId, const char *action)
+{
+    return QStringLiteral("/tables/") + QString::fromLatin1(QUrl::toPercentEncoding(tableId))
+        + QString::fromLatin1(action);
+}
+
+// Each guard is counted so that the first of two overlapping operations on
+// one table cannot lift the other's hold.
+QHash<QString, int> &guardCounts()
+{
+    static QHash<QString, int> counts;
+    return counts;
 }
 
 } // namespace
@@ -40,33 +61,36 @@ QCoro::Task<QVariantMap> ApiSyncService::claimTable(QString orderId, QString tab
     body["guest_count"] = guestCount.value_or(0);
     body["allow_join"] = allowJoin;
 
-    // The id is one path segment, whatever characters it holds.
-    const QString path
-        = QStringLiteral("/tables/") + QString::fromLatin1(QUrl::toPercentEncoding(tableId)) + QStringLiteral("/claim");
-    const ApiResponse response = co_await post(path, body, kTableClaimTimeout);
+    const ApiResponse response = co_await post(tablePath(tableId, "/claim"), body, kTableClaimTimeout);
 
     const QVariantMap unreachable { { "success", false }, { "is_join", false },
         { "message", QStringLiteral("Tidak dapat terhubung ke server. Periksa koneksi internet.") },
         { "statusCode", 0 } };
     if (!response.hasResponse()) {
-        QIV_WARN("API") << "claimTable error: " << response.error;
+        QIV_WARN("API") << QStringLiteral("claimTable error: ") + response.error;
         co_return unreachable;
     }
     const int status = response.statusCode;
+    // Whatever the status, an answer that is not a JSON object did not come
+    // from the cloud (an error page of a proxy or portal).
+    const OrderedJson answer = OrderedJson::parse(response.body.toStdString(), nullptr, false);
+    if (!answer.is_object()) {
+        QIV_WARN("API") << QStringLiteral("claimTable error: undecodable answer ") + bodyForLog(response.body);
+        co_return unreachable;
+    }
     if (status == 200 || status == 201 || status == 409) {
-        const OrderedJson answer = OrderedJson::parse(response.body.toStdString(), nullptr, false);
-        if (answer.is_discarded()) {
-            QIV_WARN("API") << "claimTable error: undecodable answer " << bodyForLog(response.body);
-            co_return unreachable;
-        }
         const QVariant message = textOrNull(answer, "message");
         if (status == 409) {
+            QIV_DEBUG("API") << QStringLiteral("✗ Table ") + tableId
+                    + " conflict: " + (message.isNull() ? QStringLiteral("Meja sudah diklaim") : message.toString());
             co_return QVariantMap { { "success", false }, { "is_join", false },
                 { "message", message.isNull() ? QStringLiteral("Meja sudah diklaim") : message },
                 { "claimed_by", textOrNull(answer, "claimed_by") }, { "statusCode", 409 } };
         }
-        const bool isJoin = answer.is_object() && answer.contains("is_join") && answer["is_join"].is_boolean()
-            && answer["is_join"].get<bool>();
+        const bool isJoin
+            = answer.contains("is_join") && answer["is_join"].is_boolean() && answer["is_join"].get<bool>();
+        QIV_DEBUG("API") << QStringLiteral("✓ Table ") + tableId + " "
+                + (isJoin ? "joined (collaborative)" : "claimed");
         co_return QVariantMap { { "success", true }, { "is_join", isJoin },
             { "active_order_id", textOrNull(answer, "active_order_id") },
             { "claimed_by_user", textOrNull(answer, "claimed_by_user") },
@@ -75,4 +99,118 @@ QCoro::Task<QVariantMap> ApiSyncService::claimTable(QString orderId, QString tab
     }
     co_return QVariantMap { { "success", false }, { "is_join", false },
         { "message", QStringLiteral("Server error %1").arg(status) }, { "statusCode", status } };
+}
+
+QCoro::Task<bool> ApiSyncService::releaseTable(QString tableId, bool completeOrders)
+{
+    const std::optional<QString> token = co_await getToken();
+    if (!token)
+        co_return false;
+    const QString deviceId = co_await getDeviceId();
+    OrderedJson body = OrderedJson::object();
+    body["device_id"] = deviceId.toStdString();
+    body["complete_orders"] = completeOrders;
+    const ApiResponse response = co_await post(tablePath(tableId, "/release"), body, kTableClaimTimeout);
+    if (!response.hasResponse()) {
+        QIV_WARN("API") << QStringLiteral("releaseTable error: ") + response.error;
+        co_return false;
+    }
+    QIV_DEBUG("API") << QStringLiteral("releaseTable ") + tableId
+            + " (completeOrders=" + (completeOrders ? "true" : "false") + ") → " + QString::number(response.statusCode);
+    co_return response.statusCode == 200;
+}
+
+void ApiSyncService::guardTable(const QString &tableId)
+{
+    QHash<QString, int> &counts = guardCounts();
+    ++counts[tableId];
+    QIV_DEBUG("TableGuard") << QStringLiteral("+ ") + tableId + " (total: " + QString::number(counts.size()) + ")";
+}
+
+void ApiSyncService::unguardTable(const QString &tableId)
+{
+    QHash<QString, int> &counts = guardCounts();
+    const auto it = counts.find(tableId);
+    if (it != counts.end() && --it.value() <= 0)
+        counts.erase(it);
+    QIV_DEBUG("TableGuard") << QStringLiteral("- ") + tableId + " (total: " + QString::number(counts.size()) + ")";
+}
+
+bool ApiSyncService::isTableGuarded(const QString &tableId)
+{
+    return guardCounts().contains(tableId);
+}
+
+QCoro::Task<int> ApiSyncService::incrementalPullTableStates()
+{
+    const std::optional<QString> token = co_await getToken();
+    if (!token)
+        co_return 0;
+    const ApiResponse response = co_await get(QStringLiteral("/tables/states"));
+    if (!response.hasResponse()) {
+        QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + response.error;
+        co_return 0;
+    }
+    if (response.statusCode != 200)
+        co_return 0;
+    const OrderedJson answer = OrderedJson::parse(response.body.toStdString(), nullptr, false);
+    if (!answer.is_object()) {
+        QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: undecodable answer ")
+                + bodyForLog(response.body);
+        co_return 0;
+    }
+    const OrderedJson list = answer.contains("table_states") ? answer["table_states"] : OrderedJson::array();
+    if (!list.is_array() || list.empty())
+        co_return 0;
+
+    LocalDatabase &local = LocalDatabase::instance();
+    sql::Database *db = local.database();
+    if (!db) {
+        QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + local.lastError();
+        co_return 0;
+    }
+    int written = 0;
+    int skipped = 0;
+    // All rows or none: a failed pull leaves table_states as it was.
+    sql::Transaction transaction(*db);
+    if (!transaction.isActive()) {
+        QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + transaction.errorText();
+        co_return 0;
+    }
+    for (const OrderedJson &element : list) {
+        if (!element.is_object()) {
+            QIV_WARN("API") << "incrementalPullTableStates: skipped an element that is not an object";
+            continue;
+        }
+        const QString tableId = textOrNull(element, "table_id").toString();
+        if (isTableGuarded(tableId)) {
+            QIV_DEBUG("API") << QStringLiteral("Pull: skip guarded table ") + tableId;
+            ++skipped;
+            continue;
+        }
+        const QVariant status = textOrNull(element, "status");
+        const qint64 guests
+            = element.contains("guest_count") && !element["guest_count"].is_null() ? toInt(element["guest_count"]) : 0;
+        sql::Statement insert = db->prepare(
+            "INSERT OR REPLACE INTO table_states (table_id, table_name, status, active_order_id, claimed_by_device, "
+            "claimed_by_user, order_type, customer_name, guest_count, occupied_since, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        insert.bindAll(tableId, textOrNull(element, "table_name"),
+            status.isNull() ? QStringLiteral("available") : status.toString(), textOrNull(element, "active_order_id"),
+            textOrNull(element, "claimed_by_device"), textOrNull(element, "claimed_by_user"),
+            textOrNull(element, "order_type"), textOrNull(element, "customer_name"), guests,
+            textOrNull(element, "occupied_since"), textOrNull(element, "updated_at"));
+        if (const Result<void> done = insert.exec(); !done) {
+            QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + done.errorMessage();
+            co_return 0;
+        }
+        ++written;
+    }
+    if (const Result<void> committed = transaction.commit(); !committed) {
+        QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + committed.errorMessage();
+        co_return 0;
+    }
+    QIV_DEBUG("API") << QStringLiteral("Pull table_states: ") + QString::number(written) + "/"
+            + QString::number(list.size()) + " rows written (" + QString::number(skipped) + " guarded)";
+    co_return written;
 }

@@ -1,0 +1,199 @@
+#include "services/sync/api_sync_service.h"
+
+#include "services/error_log_service.h"
+#include "services/sync/cloud_request.h"
+#include "utils/log.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+const OrderedJson kEmptyObject = OrderedJson::object();
+
+bool isSecretKey(const std::string &key)
+{
+    return key.find("token") != std::string::npos || key.find("password") != std::string::npos;
+}
+
+void redactSecrets(OrderedJson &value)
+{
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (isSecretKey(it.key()))
+                it.value() = "***";
+            else
+                redactSecrets(it.value());
+        }
+    } else if (value.is_array()) {
+        for (OrderedJson &element : value)
+            redactSecrets(element);
+    }
+}
+
+// Answers of the sign-in endpoints may carry a token even when refused; the
+// log line keeps everything else so the failure stays explainable.
+QString redactedBodyForLog(const QByteArray &body)
+{
+    Result<OrderedJson> parsed = JsonUtil::parse(body);
+    if (!parsed || !(parsed->is_object() || parsed->is_array()))
+        return ApiSyncService::bodyForLog(body);
+    OrderedJson copy = std::move(parsed).value();
+    redactSecrets(copy);
+    return ApiSyncService::bodyForLog(JsonUtil::dump(copy));
+}
+
+QCoro::Task<void> flushErrorLogs()
+{
+    try {
+        co_await ErrorLogService::flushPendingLogs();
+    } catch (...) {
+        // A failed flush is retried after the next sign-in.
+    }
+}
+
+// The entries that waited for a session go up once the new token is in use.
+void scheduleErrorLogFlush()
+{
+    QTimer::singleShot(ApiSyncService::kErrorLogFlushDelay, QCoreApplication::instance(), [] { flushErrorLogs(); });
+}
+
+struct SignInTexts
+{
+    const char *failed;
+    const char *error;
+};
+
+// A successful answer is a JSON object with a text token, which becomes the
+// session; anything else leaves the device as it was.
+QCoro::Task<std::optional<OrderedJson>> signIn(QString path, OrderedJson body, SignInTexts texts)
+{
+    const ApiResponse response = co_await ApiSyncService::post(path, body);
+    if (!response.hasResponse()) {
+        QIV_DEBUG("API") << QString::fromLatin1(texts.error) + response.error;
+        co_return std::nullopt;
+    }
+    if (response.statusCode != 200) {
+        QIV_DEBUG("API") << QString::fromLatin1(texts.failed) + redactedBodyForLog(response.body);
+        co_return std::nullopt;
+    }
+    Result<OrderedJson> parsed = JsonUtil::parse(response.body);
+    if (!parsed || !parsed->is_object()) {
+        QIV_DEBUG("API") << QString::fromLatin1(texts.error) + QStringLiteral("answer is not a JSON object");
+        co_return std::nullopt;
+    }
+    OrderedJson answer = std::move(parsed).value();
+    if (!answer.contains("token") || !answer["token"].is_string()) {
+        QIV_DEBUG("API") << QString::fromLatin1(texts.error) + QStringLiteral("answer has no text token");
+        co_return std::nullopt;
+    }
+    co_await ApiSyncService::saveToken(JsonUtil::fromStd(answer["token"].get<std::string>()));
+    scheduleErrorLogFlush();
+    co_return answer;
+}
+
+// The sign-out request is sent with the headers of this moment, so it still
+// carries the token that is about to be cleared; nobody waits for it.
+QCoro::Task<void> sendSignOut(QNetworkRequest request)
+{
+    const ApiResponse response
+        = co_await CloudRequest::send(ApiSyncService::networkAccessManager(), std::move(request), "POST",
+                                      JsonUtil::dump(kEmptyObject),
+                                      ApiSyncService::effectiveTimeout(ApiSyncService::kPostTimeout));
+    Q_UNUSED(response)
+}
+
+} // namespace
+
+QCoro::Task<std::optional<OrderedJson>> ApiSyncService::login(QString email, QString password)
+{
+    const QString deviceId = co_await getDeviceId();
+    OrderedJson body = OrderedJson::object();
+    body["email"] = JsonUtil::toStd(email);
+    body["password"] = JsonUtil::toStd(password);
+    body["device_name"] = JsonUtil::toStd(deviceId);
+    std::optional<OrderedJson> answer
+        = co_await signIn(QStringLiteral("/auth/login"), body, SignInTexts{"Login failed: ", "Login error: "});
+    co_return answer;
+}
+
+QCoro::Task<std::optional<OrderedJson>> ApiSyncService::redeemPairing(QString pairingToken)
+{
+    OrderedJson body = OrderedJson::object();
+    body["token"] = JsonUtil::toStd(pairingToken);
+    std::optional<OrderedJson> answer = co_await signIn(
+        QStringLiteral("/pairing/redeem"), body, SignInTexts{"redeemPairing gagal: ", "redeemPairing error: "});
+    co_return answer;
+}
+
+QCoro::Task<void> ApiSyncService::logout()
+{
+    const HeaderList list = co_await headers();
+    QNetworkRequest request = requestWith(urlFor(QStringLiteral("/auth/logout")), list);
+    sendSignOut(std::move(request));
+    co_await clearToken();
+}
+
+QCoro::Task<std::optional<OrderedJson>> ApiSyncService::createPairing()
+{
+    const ApiResponse response = co_await post(QStringLiteral("/pairing/create"), kEmptyObject);
+    if (!response.hasResponse()) {
+        QIV_DEBUG("API") << "createPairing error: " + response.error;
+        co_return std::nullopt;
+    }
+    // The body of a refusal is logged, never that of a success: it holds the
+    // pairing token.
+    if (response.statusCode != 200) {
+        QIV_DEBUG("API") << "createPairing gagal: " + redactedBodyForLog(response.body);
+        co_return std::nullopt;
+    }
+    Result<OrderedJson> parsed = JsonUtil::parse(response.body);
+    if (!parsed || !parsed->is_object()) {
+        QIV_DEBUG("API") << "createPairing error: answer is not a JSON object";
+        co_return std::nullopt;
+    }
+    co_return std::move(parsed).value();
+}
+
+QCoro::Task<bool> ApiSyncService::registerDeviceName(QString deviceId, QString name)
+{
+    OrderedJson body = OrderedJson::object();
+    body["device_id"] = JsonUtil::toStd(deviceId);
+    body["name"] = JsonUtil::toStd(name);
+    const ApiResponse response = co_await post(QStringLiteral("/devices"), body, kDeviceNameTimeout);
+    if (!response.hasResponse()) {
+        QIV_DEBUG("API") << "registerDeviceName error: " + response.error;
+        co_return false;
+    }
+    co_return response.statusCode == 200 || response.statusCode == 201;
+}
+
+QCoro::Task<QList<OrderedJson>> ApiSyncService::getMyOutlets()
+{
+    const ApiResponse response = co_await get(QStringLiteral("/auth/my-outlets"));
+    if (!response.hasResponse()) {
+        QIV_DEBUG("API") << "getMyOutlets error: " + response.error;
+        co_return QList<OrderedJson>{};
+    }
+    if (response.statusCode != 200) {
+        QIV_DEBUG("API") << QStringLiteral("getMyOutlets failed: %1").arg(response.statusCode);
+        co_return QList<OrderedJson>{};
+    }
+    Result<OrderedJson> parsed = JsonUtil::parse(response.body);
+    if (!parsed) {
+        QIV_DEBUG("API") << "getMyOutlets error: " + parsed.error().message;
+        co_return QList<OrderedJson>{};
+    }
+    const OrderedJson &answer = *parsed;
+    if (!answer.is_object() || !answer.contains("outlets") || !answer["outlets"].is_array())
+        co_return QList<OrderedJson>{};
+    QList<OrderedJson> outlets;
+    for (const OrderedJson &outlet : answer["outlets"]) {
+        if (!outlet.is_object()) {
+            QIV_DEBUG("API") << "getMyOutlets error: an outlet is not a JSON object";
+            co_return QList<OrderedJson>{};
+        }
+        outlets.append(outlet);
+    }
+    co_return outlets;
+}

@@ -1,0 +1,248 @@
+#include "services/sync/api_sync_service.h"
+
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "database/sql/transaction.h"
+#include "services/sync/cloud_value.h"
+#include "services/sync/sync_manager_service.h"
+#include "utils/clock.h"
+#include "utils/iso_time.h"
+#include "utils/log.h"
+
+#include <QUrl>
+
+namespace {
+
+const QString kServerGroupPrefix = QStringLiteral("srv_");
+
+Result<sql::Database *> openDatabase()
+{
+    LocalDatabase &local = LocalDatabase::instance();
+    sql::Database *db = local.database();
+    if (!db)
+        return Result<sql::Database *>::failure(local.lastError());
+    return db;
+}
+
+// The list under `key` of a 200 answer; a body that is not a JSON object
+// is reported, so nothing is written from a page that is not the list.
+Result<OrderedJson> listOfAnswer(const ApiResponse &response, const char *key)
+{
+    const Result<OrderedJson> answer = JsonUtil::parse(response.body);
+    if (!answer)
+        return Result<OrderedJson>(answer.error());
+    if (!answer->is_object())
+        return Result<OrderedJson>::failure(QStringLiteral("answer is not a JSON object"));
+    return CloudValue::list(*answer, key);
+}
+
+Result<void> writeCustomerGroups(sql::Database &db, const OrderedJson &groups)
+{
+    const QString now = IsoTime::nowLocalIso();
+    for (const OrderedJson &group : groups) {
+        const OrderedJson *id = CloudValue::member(group, "id");
+        if (!id)
+            return Result<void>::failure(QStringLiteral("customer group without an id in the answer"));
+        const QString updatedAt = CloudValue::textOr(group, "updated_at", now);
+        const Result<void> written
+            = db.prepare("INSERT OR REPLACE INTO customer_groups (id, name, color, description, sync_status, "
+                         "created_at, updated_at) VALUES (?, ?, ?, ?, 'synced', ?, ?)")
+                  .bindAll(kServerGroupPrefix + CloudValue::textOf(*id),
+                      CloudValue::textOr(group, "name", QStringLiteral("")),
+                      CloudValue::textOr(group, "color", QStringLiteral("#6366F1")),
+                      CloudValue::textOr(group, "description", QStringLiteral("")), updatedAt, updatedAt)
+                  .exec();
+        if (!written)
+            return written;
+    }
+    return {};
+}
+
+Result<void> writeCustomer(sql::Database &db, const OrderedJson &customer)
+{
+    QVariant id = CloudValue::text(customer, "sync_id");
+    if (id.isNull())
+        id = CloudValue::text(customer, "id");
+    if (id.isNull())
+        return Result<void>::failure(QStringLiteral("customer without an id in the answer"));
+
+    auto local = db.prepare("SELECT sync_status, birth_date, address, notes FROM customers WHERE id = ?")
+                     .bindAll(id)
+                     .fetchAllMaps();
+    if (!local)
+        return Result<void>::failure(local.errorMessage());
+    const QVariantMap existing = local->isEmpty() ? QVariantMap() : local->first();
+
+    // A customer edited here and not yet uploaded stays queued for the push;
+    // the server's copy only fills in what it knows.
+    const QString localStatus = existing.value(QStringLiteral("sync_status")).toString();
+    const QString status = localStatus == QLatin1String("pending") || localStatus == QLatin1String("failed")
+        ? localStatus
+        : QStringLiteral("synced");
+    const auto serverOrLocal = [&](const char *key) {
+        const QVariant server = CloudValue::text(customer, key);
+        return server.isNull() ? existing.value(QString::fromLatin1(key)) : server;
+    };
+    const QVariant groupId = CloudValue::text(customer, "group_id");
+
+    return db
+        .prepare("INSERT OR REPLACE INTO customers (id, server_id, sync_id, name, phone, email, birth_date, address, "
+                 "notes, group_id, points, total_spent, visit_count, sync_status, updated_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bindAll(id, CloudValue::raw(customer, "id"), id, CloudValue::textOr(customer, "name", QStringLiteral("")),
+            CloudValue::text(customer, "phone"), CloudValue::text(customer, "email"), serverOrLocal("birth_date"),
+            serverOrLocal("address"), serverOrLocal("notes"),
+            groupId.isNull() ? QVariant() : QVariant(kServerGroupPrefix + groupId.toString()),
+            CloudValue::lenientInteger(customer, "points"), CloudValue::lenientNumber(customer, "total_spent"),
+            CloudValue::lenientInteger(customer, "visit_count"), status, CloudValue::text(customer, "updated_at"))
+        .exec();
+}
+
+Result<void> writeCustomers(sql::Database &db, const OrderedJson &customers)
+{
+    sql::Transaction transaction(db);
+    if (!transaction.isActive())
+        return Result<void>::failure(transaction.errorText());
+    for (const OrderedJson &customer : customers) {
+        const Result<void> written = writeCustomer(db, customer);
+        if (!written)
+            return written;
+    }
+    return transaction.commit();
+}
+
+std::optional<QVariantMap> insertCustomer(sql::Database &db, const QVariantMap &row)
+{
+    const Result<void> written
+        = db.prepare("INSERT OR REPLACE INTO customers (id, name, phone, email, birth_date, address, points, "
+                     "total_spent, visit_count, notes, sync_status, sync_id, created_at, updated_at) "
+                     "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 0, ?, 'pending', ?, ?, ?)")
+              .bindAll(row.value("id"), row.value("name"), row.value("phone"), row.value("email"),
+                  row.value("birth_date"), row.value("address"), row.value("notes"), row.value("sync_id"),
+                  row.value("created_at"), row.value("updated_at"))
+              .exec();
+    if (!written) {
+        QIV_WARN("API") << "createCustomer error: " + written.errorMessage();
+        return std::nullopt;
+    }
+    return row;
+}
+
+QVariant textOrNull(const std::optional<QString> &value)
+{
+    return value ? QVariant(*value) : QVariant();
+}
+
+// Local customer edits go to the cloud with the next push; the engine is
+// asked for it now, without waiting.
+void askForPush()
+{
+    SyncManagerService &engine = SyncManagerService::instance();
+    engine.notifyLocalChange();
+    engine.triggerPushNow();
+}
+
+} // namespace
+
+QCoro::Task<int> ApiSyncService::syncCustomerGroups()
+{
+    const ApiResponse response = co_await get(QStringLiteral("/customer-groups"));
+    if (!response.hasResponse()) {
+        QIV_WARN("API") << "syncCustomerGroups error: " + response.error;
+        co_return 0;
+    }
+    if (response.statusCode != 200) {
+        QIV_WARN("API") << QStringLiteral("syncCustomerGroups error: HTTP %1").arg(response.statusCode);
+        co_return 0;
+    }
+    const Result<OrderedJson> groups = listOfAnswer(response, "groups");
+    if (!groups) {
+        QIV_WARN("API") << "syncCustomerGroups error: " + groups.errorMessage();
+        co_return 0;
+    }
+    if (groups->empty())
+        co_return 0;
+    const Result<sql::Database *> db = openDatabase();
+    const Result<void> written = db ? writeCustomerGroups(**db, *groups) : Result<void>(db.error());
+    if (!written) {
+        QIV_WARN("API") << "syncCustomerGroups error: " + written.errorMessage();
+        co_return 0;
+    }
+    co_return int(groups->size());
+}
+
+QCoro::Task<int> ApiSyncService::syncCustomers(std::optional<QString> updatedAfter)
+{
+    QString path = QStringLiteral("/customers");
+    if (updatedAfter)
+        path += QStringLiteral("?updated_after=") + QString::fromLatin1(QUrl::toPercentEncoding(*updatedAfter));
+    const ApiResponse response = co_await get(path);
+    if (!response.hasResponse()) {
+        QIV_WARN("API") << "syncCustomers error: " + response.error;
+        co_return 0;
+    }
+    if (response.statusCode != 200) {
+        QIV_WARN("API") << QStringLiteral("syncCustomers error: HTTP %1").arg(response.statusCode);
+        co_return 0;
+    }
+    const Result<OrderedJson> customers = listOfAnswer(response, "customers");
+    if (!customers) {
+        QIV_WARN("API") << "syncCustomers error: " + customers.errorMessage();
+        co_return 0;
+    }
+    if (customers->empty())
+        co_return 0;
+    const Result<sql::Database *> db = openDatabase();
+    const Result<void> written = db ? writeCustomers(**db, *customers) : Result<void>(db.error());
+    if (!written) {
+        QIV_WARN("API") << "syncCustomers error: " + written.errorMessage();
+        co_return 0;
+    }
+    co_return int(customers->size());
+}
+
+QCoro::Task<std::optional<QVariantMap>> ApiSyncService::createCustomer(QString name, std::optional<QString> phone,
+    std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address)
+{
+    const QString id = QStringLiteral("cust_%1").arg(Clock::currentMSecsSinceEpoch());
+    const QString now = IsoTime::nowLocalIso();
+    const QVariantMap row { { "id", id }, { "name", name }, { "phone", phone.value_or(QStringLiteral("")) },
+        { "email", email.value_or(QStringLiteral("")) }, { "birth_date", textOrNull(birthDate) },
+        { "address", textOrNull(address) }, { "points", 0 }, { "total_spent", 0.0 }, { "visit_count", 0 },
+        { "notes", QStringLiteral("") }, { "sync_status", QStringLiteral("pending") }, { "sync_id", id },
+        { "created_at", now }, { "updated_at", now } };
+
+    const Result<sql::Database *> db = openDatabase();
+    if (!db) {
+        QIV_WARN("API") << "createCustomer error: " + db.errorMessage();
+        co_return std::nullopt;
+    }
+    const std::optional<QVariantMap> written = insertCustomer(**db, row);
+    if (!written)
+        co_return std::nullopt;
+    askForPush();
+    co_return written;
+}
+
+QCoro::Task<void> ApiSyncService::updateCustomer(QString id, QString name, std::optional<QString> phone,
+    std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address,
+    std::optional<QString> notes)
+{
+    const Result<sql::Database *> db = openDatabase();
+    const Result<void> written = !db
+        ? Result<void>(db.error())
+        : (*db)
+              ->prepare("UPDATE customers SET name = ?, phone = ?, email = ?, "
+                        "birth_date = ?, address = ?, notes = ?, sync_status = "
+                        "'pending', updated_at = ? WHERE id = ?")
+              .bindAll(name, phone.value_or(QStringLiteral("")), email.value_or(QStringLiteral("")),
+                  textOrNull(birthDate), textOrNull(address), notes.value_or(QStringLiteral("")),
+                  IsoTime::nowLocalIso(), id)
+              .exec();
+    if (!written) {
+        QIV_WARN("API") << "updateCustomer error: " + written.errorMessage();
+        co_return;
+    }
+    askForPush();
+}

@@ -1,0 +1,208 @@
+#include "features/auth/admin_login_form.h"
+
+#include "core/widgets/qiv_dialog_type.h"
+#include "core/widgets/qiv_snack_bar.h"
+#include "core/widgets/qiv_theme.h"
+#include "features/auth/login_icons.h"
+#include "providers/auth_provider.h"
+#include "services/sync/api_sync_service.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kFieldStyle = QStringLiteral(
+    "QLineEdit { background: rgba(255, 255, 255, 38); color: white; border: 1px solid rgba(255, 255, 255, 64);"
+    " border-radius: 12px; padding: 10px; }");
+
+QLabel *inputLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(QivTheme::textFont(12, QFont::DemiBold));
+    label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 220); background: transparent;"));
+    return label;
+}
+
+QLineEdit *textField(const QString &hint, LoginIcons::Shape icon, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setPlaceholderText(hint);
+    field->setStyleSheet(kFieldStyle);
+    field->setMinimumHeight(46);
+    field->addAction(LoginIcons::icon(icon, Qt::white), QLineEdit::LeadingPosition);
+    return field;
+}
+
+} // namespace
+
+AdminLoginForm::AdminLoginForm(AuthProvider &auth, QWidget *parent)
+    : QWidget(parent)
+    , m_auth(auth)
+{
+    setObjectName(QStringLiteral("adminLoginForm"));
+    setMaximumWidth(380);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    auto *heading = new QHBoxLayout;
+    m_back = new QToolButton(this);
+    m_back->setObjectName(QStringLiteral("backButton"));
+    m_back->setText(QStringLiteral("←"));
+    m_back->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; font-size: 20px; }"));
+    heading->addWidget(m_back);
+    m_welcome = new QLabel(QStringLiteral("Selamat Datang!"), this);
+    m_welcome->setObjectName(QStringLiteral("welcomeLabel"));
+    m_welcome->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    heading->addWidget(m_welcome, 1);
+    column->addLayout(heading);
+    auto *lead = new QLabel(QStringLiteral("Masuk untuk melanjutkan ke aplikasi kasir"), this);
+    lead->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200); background: transparent;"));
+    column->addWidget(lead);
+    column->addSpacing(8);
+
+    column->addWidget(inputLabel(QStringLiteral("Email"), this));
+    m_email = textField(QStringLiteral("admin@usahaanda.id"), LoginIcons::Shape::Person, this);
+    m_email->setObjectName(QStringLiteral("emailField"));
+    m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    column->addWidget(m_email);
+
+    column->addWidget(inputLabel(QStringLiteral("Password"), this));
+    m_password = textField(QStringLiteral("••••••••"), LoginIcons::Shape::Lock, this);
+    m_password->setObjectName(QStringLiteral("passwordField"));
+    m_password->setEchoMode(QLineEdit::Password);
+    m_eye = new QToolButton(m_password);
+    m_eye->setObjectName(QStringLiteral("togglePasswordButton"));
+    m_eye->setCursor(Qt::PointingHandCursor);
+    m_eye->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    auto *eyeLayout = new QHBoxLayout(m_password);
+    eyeLayout->setContentsMargins(0, 0, 8, 0);
+    eyeLayout->addStretch(1);
+    eyeLayout->addWidget(m_eye);
+    connect(m_eye, &QToolButton::clicked, this, &AdminLoginForm::toggleObscure);
+    column->addWidget(m_password);
+
+    auto *options = new QHBoxLayout;
+    m_remember = new QCheckBox(QStringLiteral("Ingat saya"), this);
+    m_remember->setObjectName(QStringLiteral("rememberCheck"));
+    m_remember->setStyleSheet(QStringLiteral("QCheckBox { color: white; background: transparent; }"));
+    connect(m_remember, &QCheckBox::toggled, this, [this](bool on) { m_rememberMe = on; });
+    options->addWidget(m_remember);
+    options->addStretch(1);
+    auto *forgot = new QPushButton(QStringLiteral("Lupa Password?"), this);
+    forgot->setObjectName(QStringLiteral("forgotPasswordLink"));
+    forgot->setFlat(true);
+    forgot->setCursor(Qt::PointingHandCursor);
+    forgot->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; text-decoration: underline; }"));
+    connect(forgot, &QPushButton::clicked, this, &AdminLoginForm::openSupportPage);
+    options->addWidget(forgot);
+    column->addLayout(options);
+
+    m_submit = new QPushButton(QStringLiteral("MASUK"), this);
+    m_submit->setObjectName(QStringLiteral("submitButton"));
+    m_submit->setFixedHeight(50);
+    m_submit->setCursor(Qt::PointingHandCursor);
+    m_submit->setFont(QivTheme::textFont(14, QFont::Bold));
+    m_submit->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #5B21B6; border-radius: 12px; }"
+                                           "QPushButton:disabled { background: rgba(255, 255, 255, 110);"
+                                           " color: rgba(91, 33, 182, 140); }"));
+    connect(m_submit, &QPushButton::clicked, this,
+            [this] { Q_EMIT submitRequested(m_email->text().trimmed(), m_password->text()); });
+    column->addWidget(m_submit);
+
+    auto *scan = new QPushButton(QStringLiteral("SCAN QR"), this);
+    scan->setObjectName(QStringLiteral("scanQrButton"));
+    scan->setFixedHeight(50);
+    scan->setIcon(LoginIcons::icon(LoginIcons::Shape::QrScanner, Qt::white));
+    scan->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid "
+                                       "rgba(255, 255, 255, 150); border-radius: 12px; font-weight: 600; }"));
+    connect(scan, &QPushButton::clicked, this, [this] {
+        QivSnackBar::show(this, QStringLiteral("Fitur scan QR belum tersedia — gunakan email & password."),
+                          QivDialogType::info);
+    });
+    column->addWidget(scan);
+
+    m_errorBanner = new QFrame(this);
+    m_errorBanner->setObjectName(QStringLiteral("errorBanner"));
+    m_errorBanner->setStyleSheet(QStringLiteral("QFrame#errorBanner { background: rgba(239, 68, 68, 60);"
+                                                " border: 1px solid rgba(255, 255, 255, 90); border-radius: 10px; }"));
+    auto *bannerRow = new QHBoxLayout(m_errorBanner);
+    auto *bannerIcon = new QLabel(m_errorBanner);
+    bannerIcon->setPixmap(LoginIcons::pixmap(LoginIcons::Shape::Error, Qt::white, 18));
+    bannerRow->addWidget(bannerIcon);
+    m_errorText = new QLabel(m_errorBanner);
+    m_errorText->setObjectName(QStringLiteral("errorText"));
+    m_errorText->setWordWrap(true);
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setStyleSheet(QStringLiteral("color: white; background: transparent; border: none;"));
+    bannerRow->addWidget(m_errorText, 1);
+    column->addWidget(m_errorBanner);
+
+    auto *signUp = new QHBoxLayout;
+    signUp->addStretch(1);
+    auto *noAccount = new QLabel(QStringLiteral("Belum punya akun? "), this);
+    noAccount->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200); background: transparent;"));
+    signUp->addWidget(noAccount);
+    auto *register_ = new QPushButton(QStringLiteral("Daftar sekarang"), this);
+    register_->setObjectName(QStringLiteral("signUpLink"));
+    register_->setFlat(true);
+    register_->setCursor(Qt::PointingHandCursor);
+    register_->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; font-weight: 700; }"));
+    connect(register_, &QPushButton::clicked, this, &AdminLoginForm::openSupportPage);
+    signUp->addWidget(register_);
+    signUp->addStretch(1);
+    column->addLayout(signUp);
+
+    connect(m_email, &QLineEdit::textChanged, this, &AdminLoginForm::refresh);
+    connect(m_password, &QLineEdit::textChanged, this, &AdminLoginForm::refresh);
+    connect(&m_auth, &AuthProvider::changed, this, &AdminLoginForm::refresh);
+    m_obscure = false;
+    toggleObscure();
+    refresh();
+}
+
+QString AdminLoginForm::errorText() const
+{
+    return m_errorBanner->isVisibleTo(this) ? m_errorText->text() : QString();
+}
+
+void AdminLoginForm::refresh()
+{
+    // The back arrow stands only where the till has employees (all of role "staff").
+    const bool hasUsers = !m_auth.users().isEmpty();
+    m_back->setVisible(hasUsers);
+    m_welcome->setFont(QivTheme::textFont(hasUsers ? 20 : 26, QFont::Bold));
+
+    const bool loading = m_auth.isLoading();
+    m_submit->setEnabled(!loading && !m_email->text().isEmpty() && !m_password->text().isEmpty());
+    m_submit->setText(loading ? QStringLiteral("…") : QStringLiteral("MASUK"));
+
+    const std::optional<QString> &error = m_auth.error();
+    m_errorText->setText(error.value_or(QString()));
+    m_errorBanner->setVisible(error.has_value());
+}
+
+void AdminLoginForm::toggleObscure()
+{
+    m_obscure = !m_obscure;
+    m_password->setEchoMode(m_obscure ? QLineEdit::Password : QLineEdit::Normal);
+    m_eye->setIcon(LoginIcons::icon(m_obscure ? LoginIcons::Shape::EyeOff : LoginIcons::Shape::Eye, Qt::white));
+}
+
+void AdminLoginForm::openSupportPage()
+{
+    // The operator's web front lives at the cloud's address without "/api".
+    QString page = ApiSyncService::baseUrl();
+    if (page.endsWith(QLatin1String("/api")))
+        page.chop(4);
+    QDesktopServices::openUrl(QUrl(page));
+}

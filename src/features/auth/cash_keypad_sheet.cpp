@@ -1,0 +1,93 @@
+#include "features/auth/cash_keypad_sheet.h"
+
+#include "core/widgets/keypad_key.h"
+#include "core/widgets/qiv_theme.h"
+#include "features/auth/opening_cash.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText amount)
+    : QivModalBarrier(context)
+    , m_onKey(std::move(onKey))
+    , m_amount(std::move(amount))
+{
+    setObjectName(QStringLiteral("cashKeypadSheet"));
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("cashSheetCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#cashSheetCard { background: white; border-top-left-radius: 20px;"
+                                       " border-top-right-radius: 20px; border-bottom-left-radius: 20px;"
+                                       " border-bottom-right-radius: 20px; }"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 10, 20, 18);
+    column->setSpacing(12);
+
+    auto *handle = new QFrame(card);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+
+    auto *title = new QLabel(QStringLiteral("Kas Awal Custom"), card);
+    title->setFont(QivTheme::textFont(16, QFont::Bold));
+    column->addWidget(title);
+
+    auto *box = new QFrame(card);
+    box->setObjectName(QStringLiteral("sheetAmountBox"));
+    box->setStyleSheet(QStringLiteral("QFrame#sheetAmountBox { background: #F5F3FF; border-radius: 12px; }"));
+    auto *boxRow = new QHBoxLayout(box);
+    auto *rp = new QLabel(QStringLiteral("Rp"), box);
+    rp->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    boxRow->addWidget(rp);
+    m_display = new QLabel(box);
+    m_display->setObjectName(QStringLiteral("sheetAmount"));
+    m_display->setFont(QivTheme::textFont(24, QFont::Bold));
+    m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    boxRow->addWidget(m_display, 1);
+    column->addWidget(box);
+
+    auto *keys = new QGridLayout;
+    keys->setSpacing(8);
+    const QString backspace = QString::fromUtf8(OpeningCash::kBackspace);
+    const QStringList order = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "000", "0", backspace};
+    for (int i = 0; i < order.size(); ++i) {
+        const QString key = order.at(i);
+        const bool isBackspace = key == backspace;
+        auto *button = new KeypadKey(isBackspace ? KeypadKey::Kind::Backspace : KeypadKey::Kind::Digit, key, card);
+        button->setObjectName(isBackspace ? QStringLiteral("key_backspace") : QStringLiteral("key_%1").arg(key));
+        button->setMinimumHeight(52);
+        connect(button, &QPushButton::clicked, this, [this, key] {
+            if (m_onKey)
+                m_onKey(key);
+            redraw();
+        });
+        keys->addWidget(button, i / 3, i % 3);
+    }
+    column->addLayout(keys);
+
+    auto *save = new QPushButton(QStringLiteral("Simpan"), card);
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setAutoDefault(false);
+    save->setMinimumHeight(48);
+    save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px; }")
+                            .arg(QivTheme::primary().name()));
+    connect(save, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    column->addWidget(save);
+
+    setMaxCardWidth(520);
+    setCard(card);
+    redraw();
+}
+
+QString CashKeypadSheet::displayedAmount() const
+{
+    return m_display->text();
+}
+
+void CashKeypadSheet::redraw()
+{
+    m_display->setText(m_amount ? m_amount() : QString());
+}

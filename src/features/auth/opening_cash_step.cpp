@@ -1,0 +1,193 @@
+#include "features/auth/opening_cash_step.h"
+
+#include "core/widgets/qiv_theme.h"
+#include "features/auth/cash_keypad_sheet.h"
+#include "features/auth/opening_cash.h"
+#include "utils/currency_formatter.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+const QString kViolet = QStringLiteral("#6D28D9");
+}
+
+OpeningCashStep::OpeningCashStep(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("openingCashStep"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#openingCashStep { background: #F5F3FF; }"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto *outer = new QVBoxLayout(this);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("cashHolder"));
+    holder->setStyleSheet(QStringLiteral("QWidget#cashHolder { background: transparent; }"));
+    auto *centre = new QGridLayout(holder);
+
+    auto *card = new QFrame(holder);
+    card->setObjectName(QStringLiteral("cashCard"));
+    card->setMaximumWidth(600);
+    card->setStyleSheet(QStringLiteral("QFrame#cashCard { background: white; border-radius: 20px; }"));
+    QivTheme::applyShadow(card, QivTheme::shadowLg());
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(28, 26, 28, 22);
+    column->setSpacing(14);
+
+    auto *head = new QHBoxLayout;
+    auto *badge = new QLabel(QStringLiteral("Rp"), card);
+    badge->setFixedSize(48, 48);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("background: #EDE9FE; color: #6D28D9; border-radius: 24px; font-weight: 700;"));
+    head->addWidget(badge);
+    auto *titles = new QVBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Kas Awal"), card);
+    title->setFont(QivTheme::textFont(18, QFont::Bold));
+    titles->addWidget(title);
+    auto *line = new QLabel(QStringLiteral("Masukkan jumlah kas awal"), card);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    titles->addWidget(line);
+    head->addLayout(titles, 1);
+    column->addLayout(head);
+
+    auto *totalBox = new QFrame(card);
+    totalBox->setObjectName(QStringLiteral("totalBox"));
+    totalBox->setStyleSheet(QStringLiteral("QFrame#totalBox { background: #F5F3FF; border-radius: 14px; }"));
+    auto *totalColumn = new QVBoxLayout(totalBox);
+    auto *totalCaption = new QLabel(QStringLiteral("Total Kas"), totalBox);
+    totalCaption->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    totalColumn->addWidget(totalCaption);
+    auto *amountRow = new QHBoxLayout;
+    auto *rp = new QLabel(QStringLiteral("Rp"), totalBox);
+    rp->setFont(QivTheme::textFont(14, QFont::DemiBold));
+    rp->setStyleSheet(QStringLiteral("color: %1;").arg(kViolet));
+    amountRow->addWidget(rp, 0, Qt::AlignBottom);
+    m_total = new QLabel(totalBox);
+    m_total->setObjectName(QStringLiteral("totalLabel"));
+    m_total->setFont(QivTheme::textFont(30, QFont::Bold));
+    m_total->setStyleSheet(QStringLiteral("color: %1;").arg(kViolet));
+    amountRow->addWidget(m_total, 1);
+    totalColumn->addLayout(amountRow);
+    column->addWidget(totalBox);
+
+    auto *quickCaption = new QLabel(QStringLiteral("Nominal Cepat"), card);
+    quickCaption->setFont(QivTheme::textFont(13, QFont::DemiBold));
+    column->addWidget(quickCaption);
+    auto *chips = new QGridLayout;
+    chips->setSpacing(8);
+    int index = 0;
+    for (const qint64 amount : OpeningCash::quickAmounts()) {
+        auto *chip = new QPushButton(amount == 0 ? QStringLiteral("0") : CurrencyFormatter::formatNumber(amount), card);
+        chip->setObjectName(QStringLiteral("chip_%1").arg(amount));
+        chip->setProperty("amount", amount);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setMinimumHeight(40);
+        connect(chip, &QPushButton::clicked, this, [this, amount] { chooseQuickAmount(amount); });
+        chips->addWidget(chip, index / 3, index % 3);
+        m_chips.append(chip);
+        ++index;
+    }
+    auto *custom = new QPushButton(QStringLiteral("🖩  Custom"), card);
+    custom->setObjectName(QStringLiteral("chip_custom"));
+    custom->setCursor(Qt::PointingHandCursor);
+    custom->setMinimumHeight(40);
+    custom->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #4B5563; border: 1px solid"
+                                         " #E5E7EB; border-radius: 10px; }"));
+    connect(custom, &QPushButton::clicked, this, [this] { showCashCalculator(); });
+    chips->addWidget(custom, index / 3, index % 3);
+    column->addLayout(chips);
+
+    auto *open = new QPushButton(QStringLiteral("Buka Kasir  →"), card);
+    open->setObjectName(QStringLiteral("openShiftButton"));
+    open->setCursor(Qt::PointingHandCursor);
+    open->setMinimumHeight(52);
+    open->setFont(QivTheme::textFont(15, QFont::Bold));
+    open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px; }"
+                                       "QPushButton:pressed { background: #5B21B6; }")
+                            .arg(kViolet));
+    connect(open, &QPushButton::clicked, this,
+            [this] { Q_EMIT openShiftRequested(OpeningCash::amountOf(m_cashText)); });
+    column->addWidget(open);
+
+    auto *footnote = new QLabel(QStringLiteral("Kas awal akan dicatat dalam laporan shift"), card);
+    footnote->setAlignment(Qt::AlignCenter);
+    footnote->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textFaint().name()));
+    column->addWidget(footnote);
+
+    centre->addWidget(card, 0, 0, Qt::AlignCenter);
+    scroll->setWidget(holder);
+    outer->addWidget(scroll);
+    redraw();
+}
+
+QString OpeningCashStep::displayedTotal() const
+{
+    return m_total->text();
+}
+
+void OpeningCashStep::chooseQuickAmount(qint64 amount)
+{
+    m_selectedNominal = amount;
+    m_cashText = QString::number(amount);
+    redraw();
+}
+
+void OpeningCashStep::pressCashKey(const QString &key)
+{
+    m_selectedNominal.reset();
+    m_cashText = OpeningCash::applyKey(m_cashText, key);
+    redraw();
+}
+
+CashKeypadSheet *OpeningCashStep::cashCalculator() const
+{
+    return m_sheet.data();
+}
+
+CashKeypadSheet *OpeningCashStep::showCashCalculator()
+{
+    if (m_sheet)
+        return m_sheet;
+    auto *sheet = new CashKeypadSheet(
+        this, [this](const QString &key) { pressCashKey(key); }, [this] { return OpeningCash::display(m_cashText); });
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_sheet = sheet;
+    sheet->open();
+    return sheet;
+}
+
+void OpeningCashStep::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        Q_EMIT backRequested();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OpeningCashStep::redraw()
+{
+    m_total->setText(OpeningCash::display(m_cashText));
+    for (QPushButton *chip : std::as_const(m_chips)) {
+        const bool selected = m_selectedNominal && chip->property("amount").toLongLong() == *m_selectedNominal;
+        chip->setProperty("selected", selected);
+        chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                                      " border-radius: 10px; font-weight: 600; }")
+                                           .arg(kViolet)
+                                     : QStringLiteral("QPushButton { background: white; color: #4B5563; border: 1px"
+                                                      " solid #E5E7EB; border-radius: 10px; }"));
+    }
+}

@@ -1,0 +1,102 @@
+#include "features/auth/post_login_sync_actions.h"
+
+#include "config/preferences.h"
+#include "database/local_database.h"
+#include "providers/auth_provider.h"
+#include "providers/order_provider.h"
+#include "providers/sync_progress_notifier.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+
+#include <QCoroSignal>
+
+namespace {
+
+QCoro::Task<bool> tokenStored()
+{
+    const std::optional<QString> token = co_await ApiSyncService::getToken();
+    co_return token.has_value() && !token->isEmpty();
+}
+
+// The engine's forced push resets failed rows to pending first, so rows that
+// gave up earlier get another chance before they would be wiped.
+QCoro::Task<void> pushEverythingPending()
+{
+    SyncManagerService &sync = SyncManagerService::instance();
+    co_await sync.forceFullSync();
+    while (sync.isPushing())
+        co_await qCoro(&sync, &SyncManagerService::onSyncComplete);
+}
+
+QCoro::Task<Result<void>> wipeForNewOutlet()
+{
+    co_return LocalDatabase::instance().clearForNewOutlet();
+}
+
+// The cloud calls log their own failures and answer plain values; the flow
+// only needs them to have run.
+template <auto Operation>
+QCoro::Task<Result<void>> runCloudStep()
+{
+    co_await Operation();
+    co_return Result<void>::success();
+}
+
+QCoro::Task<Result<void>> transactionHistory()
+{
+    co_await ApiSyncService::syncTransactionsFromServer();
+    co_return Result<void>::success();
+}
+
+QCoro::Task<void> reloadUsersOf(AuthProvider *auth)
+{
+    auth->reloadUsers();
+    co_return;
+}
+
+QCoro::Task<Result<void>> forcedSync()
+{
+    co_await SyncManagerService::instance().forceFullSync();
+    co_return Result<void>::success();
+}
+
+} // namespace
+
+PostLoginSyncActions PostLoginSyncActions::defaults(AuthProvider &auth)
+{
+    AuthProvider *authProvider = &auth;
+    PostLoginSyncActions actions;
+    actions.hasToken = &tokenStored;
+    actions.selectedOutletId = [] {
+        return Preferences::instance().getString(QStringLiteral("selectedOutletId"), QString());
+    };
+    actions.selectOutlet = [authProvider](const QString &id, const QString &name) {
+        authProvider->selectOutlet(id, name);
+    };
+    actions.uploadBeforeWipe = &pushEverythingPending;
+    actions.countPending = [] { return SyncManagerService::instance().getPendingSyncCount(); };
+    actions.clearOrderEngine = [] { OrderProvider::instance().clearAllForOutletSwitch(); };
+
+    actions.wipeLocalData = &wipeForNewOutlet;
+    actions.syncOutletSettings = &runCloudStep<&ApiSyncService::syncOutletSettings>;
+    actions.syncEmployees = &runCloudStep<&ApiSyncService::syncEmployees>;
+    actions.reloadUsers = [authProvider] { return reloadUsersOf(authProvider); };
+    actions.reloadTablesAndOrderSettings = [] {
+        OrderProvider::instance().loadTablesFromDb();
+        OrderProvider::instance().loadSettingsFromDb();
+    };
+
+    actions.syncRawMaterials = &runCloudStep<&ApiSyncService::syncRawMaterials>;
+    actions.syncProducts = &runCloudStep<&ApiSyncService::syncProducts>;
+    actions.syncPromos = &runCloudStep<&ApiSyncService::syncPromos>;
+    actions.syncAttendance = &runCloudStep<&ApiSyncService::syncAttendance>;
+    actions.uploadPendingTransactions = &runCloudStep<&ApiSyncService::uploadPendingTransactions>;
+    actions.uploadPendingAttendance = &runCloudStep<&ApiSyncService::uploadPendingAttendance>;
+    actions.forceFullSync = &forcedSync;
+    actions.syncTransactionHistory = &transactionHistory;
+    actions.syncShiftHistory = &runCloudStep<&ApiSyncService::syncShiftsFromServer>;
+    actions.syncCashHistory = &runCloudStep<&ApiSyncService::syncCashRegisterEntriesFromServer>;
+    actions.cleanupOldData = [] { LocalDatabase::instance().cleanupOldData(); };
+    actions.publishProgress = [](const SyncProgressState &state) { SyncProgressNotifier::instance().setValue(state); };
+    return actions;
+}

@@ -1,0 +1,130 @@
+#include "features/auth/server_settings_dialog.h"
+
+#include "core/widgets/qiv_theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString kAmber = QStringLiteral("#B45309");
+}
+
+ServerSettingsDialog::ServerSettingsDialog(QWidget *context, const QString &currentAddress)
+    : QivModalBarrier(context)
+{
+    setObjectName(QStringLiteral("serverSettingsDialog"));
+
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("serverCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#serverCard { background: white; border-radius: 16px; }"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(24, 22, 24, 18);
+    column->setSpacing(10);
+
+    auto *title = new QLabel(QStringLiteral("Pengaturan Server"), card);
+    title->setFont(QivTheme::textFont(16, QFont::Bold));
+    column->addWidget(title);
+
+    auto *label = new QLabel(QStringLiteral("Base URL Server"), card);
+    label->setFont(QivTheme::textFont(12, QFont::DemiBold));
+    column->addWidget(label);
+    m_field = new QLineEdit(currentAddress, card);
+    m_field->setObjectName(QStringLiteral("addressField"));
+    m_field->setPlaceholderText(QStringLiteral("https://pos.contoh.id/api atau http://192.168.1.10:8000/api"));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 8px; }")
+                               .arg(QivTheme::border().name()));
+    column->addWidget(m_field);
+
+    m_warning = new QLabel(card);
+    m_warning->setObjectName(QStringLiteral("warningLabel"));
+    m_warning->setWordWrap(true);
+    m_warning->setStyleSheet(
+        QStringLiteral("color: %1; background: #FEF3C7; border-radius: 6px; padding: 6px;").arg(kAmber));
+    column->addWidget(m_warning);
+
+    m_error = new QLabel(card);
+    m_error->setObjectName(QStringLiteral("errorLabel"));
+    m_error->setWordWrap(true);
+    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::error().name()));
+    column->addWidget(m_error);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Batal"), card);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    cancel->setFlat(true);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    actions->addWidget(cancel);
+    m_save = new QPushButton(QStringLiteral("Simpan"), card);
+    m_save->setObjectName(QStringLiteral("saveButton"));
+    m_save->setAutoDefault(false);
+    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px;"
+                                         " padding: 8px 18px; }")
+                              .arg(QivTheme::primary().name()));
+    connect(m_save, &QPushButton::clicked, this, [this] { save(); });
+    actions->addWidget(m_save);
+    column->addLayout(actions);
+
+    connect(m_field, &QLineEdit::textChanged, this, [this] {
+        m_error->clear();
+        recheck();
+    });
+
+    setMaxCardWidth(460);
+    setCard(card);
+    recheck();
+}
+
+QString ServerSettingsDialog::warningText() const
+{
+    return m_warning->isVisibleTo(m_warning->parentWidget()) ? m_warning->text() : QString();
+}
+
+QString ServerSettingsDialog::errorText() const
+{
+    return m_error->text();
+}
+
+void ServerSettingsDialog::recheck()
+{
+    const ServerAddress::Check checked = ServerAddress::check(m_field->text());
+    m_warning->setText(checked.plainHttp ? ServerAddress::plainHttpWarning() : QString());
+    m_warning->setVisible(checked.plainHttp);
+    m_error->setVisible(!m_error->text().isEmpty());
+}
+
+QCoro::Task<> ServerSettingsDialog::save()
+{
+    if (m_saving)
+        co_return;
+    m_saving = true;
+    m_save->setEnabled(false);
+    const QPointer<ServerSettingsDialog> self(this);
+    const ServerAddress::Outcome outcome = co_await ServerAddress::apply(m_field->text().trimmed());
+    if (!self)
+        co_return;
+    m_saving = false;
+    m_save->setEnabled(true);
+    if (!outcome.saved) {
+        m_error->setText(outcome.error);
+        recheck();
+        co_return;
+    }
+    m_outcome = outcome;
+    if (m_closed)
+        co_return;
+    done(QDialog::Accepted);
+    Q_EMIT saved(outcome);
+}
+
+void ServerSettingsDialog::done(int result)
+{
+    m_closed = true;
+    QivModalBarrier::done(result);
+}

@@ -1,0 +1,517 @@
+#include "features/employee/employee_screen.h"
+
+#include "app/qiv_app.h"
+#include "config/app_paths.h"
+#include "core/widgets/qiv_dialog.h"
+#include "core/widgets/qiv_snack_bar.h"
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "database/sql/transaction.h"
+#include "features/employee/employee_form_dialog.h"
+#include "models/mock_data.h"
+#include "providers/auth_provider.h"
+#include "services/sync/api_sync_service.h"
+#include "utils/clock.h"
+#include "utils/iso_time.h"
+#include "utils/log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kJpegQuality = 85;
+constexpr int kPhotoMaxSide = 1024;
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString lowerText(const QVariant &value)
+{
+    return value.toString().toLower();
+}
+
+bool isOwnerOrAdmin(const QString &role)
+{
+    return role == UserRoles::Owner || role == UserRoles::Admin;
+}
+
+} // namespace
+
+EmployeeScreen::EmployeeScreen(QWidget *parent) : EmployeeScreen(Collaborators {}, parent) { }
+
+EmployeeScreen::EmployeeScreen(Collaborators collaborators, QWidget *parent)
+    : QWidget(parent), m_with(std::move(collaborators))
+{
+    setObjectName(QStringLiteral("EmployeeScreen"));
+    if (!m_with.signedInUser)
+        m_with.signedInUser = []() -> std::optional<User> {
+            QivApp *app = QivApp::instance();
+            return app ? app->auth().currentUser() : std::nullopt;
+        };
+    if (!m_with.upload)
+        m_with.upload = &ApiSyncService::uploadSingleItem;
+    if (!m_with.confirmDelete)
+        m_with.confirmDelete = [](QWidget *context, const QString &title, const QString &message) {
+            return QivDialog::show(context, title, message, QivDialogType::error, QStringLiteral("Hapus"),
+                                   QStringLiteral("Batal")) == true;
+        };
+    if (!m_with.chooseImage)
+        m_with.chooseImage = [](QWidget *context) {
+            return QFileDialog::getOpenFileName(context, QStringLiteral("Pilih Foto"), QString(),
+                                                QStringLiteral("Gambar (*.png *.jpg *.jpeg *.bmp *.webp)"));
+        };
+
+    const QString role = signedInRole();
+    m_refused = role != UserRoles::Owner && role != UserRoles::Admin && role != UserRoles::Manager;
+    build();
+    if (!m_refused)
+        (void)_loadUsers(); // a failure is logged; the page stays empty
+}
+
+// --- rules -------------------------------------------------------------------------
+
+QString EmployeeScreen::proposedNip(int count, const QDate &today)
+{
+    return QStringLiteral("QIV-") + today.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') +
+           QString::number(count + 1);
+}
+
+QString EmployeeScreen::generatedEmail(const QString &name)
+{
+    QString local = name.trimmed();
+    local.remove(QRegularExpression(QStringLiteral("\\s")));
+    return local.toLower() + QLatin1Char('@') + kMailDomain;
+}
+
+QString EmployeeScreen::roleLabel(const QString &role)
+{
+    if (role.isEmpty())
+        return QStringLiteral("Kasir");
+    User user;
+    user.role = role;
+    return user.roleLabel();
+}
+
+QString EmployeeScreen::signedInRole() const
+{
+    const std::optional<User> user = m_with.signedInUser();
+    return user ? user->role.toLower() : QString();
+}
+
+bool EmployeeScreen::mayEdit(const QVariantMap &row) const
+{
+    if (m_refused)
+        return false;
+    // Only an owner changes the PIN or role of an owner or administrator.
+    return !isOwnerOrAdmin(lowerText(row.value(QStringLiteral("role")))) || signedInRole() == UserRoles::Owner;
+}
+
+bool EmployeeScreen::mayDelete(const QVariantMap &row) const
+{
+    return signedInRole() == UserRoles::Owner && lowerText(row.value(QStringLiteral("role"))) != UserRoles::Owner;
+}
+
+// --- page --------------------------------------------------------------------------
+
+void EmployeeScreen::build()
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    outer->addWidget(m_pages);
+
+    auto *refusal = new QLabel(QStringLiteral("⛔ Hanya Owner, Admin atau Manager yang dapat mengelola karyawan."),
+                               m_pages);
+    refusal->setObjectName(QStringLiteral("refusalLabel"));
+    refusal->setAlignment(Qt::AlignCenter);
+    refusal->setWordWrap(true);
+    refusal->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 16px;"));
+    m_pages->addWidget(refusal);
+
+    auto *page = new QWidget(m_pages);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(16);
+    auto *bar = new QHBoxLayout;
+    m_searchController = new QLineEdit(page);
+    m_searchController->setObjectName(QStringLiteral("searchField"));
+    m_searchController->setPlaceholderText(QStringLiteral("Cari nama karyawan..."));
+    m_searchController->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
+    connect(m_searchController, &QLineEdit::textChanged, this, &EmployeeScreen::redraw);
+    auto *add = new QPushButton(QStringLiteral("＋ Tambah Karyawan"), page);
+    add->setObjectName(QStringLiteral("addButton"));
+    add->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border-radius: 8px; "
+                                      "padding: 8px 16px; }"));
+    connect(add, &QPushButton::clicked, this, [this] { _showEmployeeFormDialog(); });
+    bar->addWidget(m_searchController, 1);
+    bar->addWidget(add);
+    layout->addLayout(bar);
+
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *content = new QWidget(scroll);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_grid = new QGridLayout;
+    m_grid->setSpacing(kCardSpacing);
+    contentLayout->addLayout(m_grid);
+    contentLayout->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+    m_pages->addWidget(page);
+    m_pages->setCurrentIndex(m_refused ? 0 : 1);
+}
+
+int EmployeeScreen::columnCount() const
+{
+    const int available = std::max(1, width() - 32);
+    // As many columns as keep every card at most 300 wide.
+    return std::max(1, (available + kCardMaxWidth - 1 + kCardSpacing) / (kCardMaxWidth + kCardSpacing));
+}
+
+void EmployeeScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_refused && columnCount() != m_columns)
+        redraw();
+}
+
+void EmployeeScreen::redraw()
+{
+    while (QLayoutItem *item = m_grid->takeAt(0)) {
+        if (QWidget *widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    m_columns = columnCount();
+    for (int c = 0; c < m_columns; ++c)
+        m_grid->setColumnStretch(c, 1);
+    const QString search = m_searchController->text().toLower();
+    int shown = 0;
+    for (const QVariantMap &row : std::as_const(m_employees)) {
+        if (!row.value(QStringLiteral("name")).toString().toLower().contains(search))
+            continue;
+        m_grid->addWidget(card(row), shown / m_columns, shown % m_columns);
+        ++shown;
+    }
+}
+
+QWidget *EmployeeScreen::card(const QVariantMap &row)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("employeeCard"));
+    card->setProperty("employeeId", row.value(QStringLiteral("id")));
+    card->setFixedHeight(kCardHeight);
+    card->setMaximumWidth(kCardMaxWidth);
+    card->setStyleSheet(QStringLiteral("#employeeCard { background: white; border: 1px solid #E5E7EB; "
+                                       "border-radius: 12px; }"));
+    auto *layout = new QHBoxLayout(card);
+
+    const QString name = row.value(QStringLiteral("name")).toString();
+    const QString photoPath = row.value(QStringLiteral("photoPath")).toString();
+    auto *avatar = new QLabel(card);
+    avatar->setFixedSize(48, 48);
+    avatar->setAlignment(Qt::AlignCenter);
+    QPixmap photo;
+    // Photos on the web are not fetched here; such cards keep the initial.
+    if (!photoPath.isEmpty() && !photoPath.startsWith(QLatin1String("http")))
+        photo.load(photoPath);
+    if (!photo.isNull()) {
+        avatar->setPixmap(photo.scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    } else {
+        avatar->setText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+        avatar->setStyleSheet(QStringLiteral("background: #EDE9FE; color: #6D28D9; border-radius: 24px; "
+                                             "font-weight: 700; font-size: 18px;"));
+    }
+    layout->addWidget(avatar);
+
+    auto *texts = new QVBoxLayout;
+    auto *nameLabel = new QLabel(name.isEmpty() ? QStringLiteral("—") : name, card);
+    nameLabel->setObjectName(QStringLiteral("cardName"));
+    nameLabel->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    auto *role = new QLabel(roleLabel(row.value(QStringLiteral("role")).toString()), card);
+    role->setObjectName(QStringLiteral("cardRole"));
+    role->setStyleSheet(QStringLiteral("color: #6D28D9;"));
+    auto *nip = new QLabel(row.value(QStringLiteral("nip")).toString(), card);
+    nip->setObjectName(QStringLiteral("cardNip"));
+    nip->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    texts->addWidget(nameLabel);
+    texts->addWidget(role);
+    texts->addWidget(nip);
+    layout->addLayout(texts, 1);
+
+    if (mayEdit(row)) {
+        auto *edit = new QToolButton(card);
+        edit->setObjectName(QStringLiteral("editButton"));
+        edit->setText(QStringLiteral("✎"));
+        edit->setToolTip(QStringLiteral("Edit Karyawan"));
+        connect(edit, &QToolButton::clicked, this, [this, row] { _showEmployeeFormDialog(row); });
+        layout->addWidget(edit);
+    }
+    if (mayDelete(row)) {
+        auto *remove = new QToolButton(card);
+        remove->setObjectName(QStringLiteral("deleteButton"));
+        remove->setText(QStringLiteral("🗑"));
+        remove->setToolTip(QStringLiteral("Hapus Karyawan"));
+        remove->setStyleSheet(QStringLiteral("color: #EF4444;"));
+        connect(remove, &QToolButton::clicked, this, [this, row] { _confirmDelete(row); });
+        layout->addWidget(remove);
+    }
+    return card;
+}
+
+void EmployeeScreen::notify(const QString &message, bool success)
+{
+    QivSnackBar::show(this, message, success ? QivDialogType::success : QivDialogType::error);
+}
+
+// --- loading ---------------------------------------------------------------------------
+
+Result<void> EmployeeScreen::_loadUsers()
+{
+    LocalDatabase &local = LocalDatabase::instance();
+    sql::Database *db = local.database();
+    if (!db) {
+        QIV_WARN("Employee") << "Load error: " + local.lastError();
+        return Error { local.lastError() };
+    }
+    Result<QList<QVariantMap>> rows =
+        db->prepare("SELECT id, name, email, phone, role, pin, nip, photoPath, photoUrl FROM users "
+                    "ORDER BY name ASC")
+            .fetchAllMaps();
+    if (!rows) {
+        QIV_WARN("Employee") << "Load error: " + rows.error().message;
+        return rows.error();
+    }
+    QList<User> users;
+    for (const QVariantMap &row : rows.value()) {
+        User user;
+        user.id = row.value(QStringLiteral("id")).toString();
+        user.name = row.value(QStringLiteral("name")).toString();
+        user.email = row.value(QStringLiteral("email")).toString();
+        user.role = row.value(QStringLiteral("role")).toString();
+        const QVariant pin = row.value(QStringLiteral("pin"));
+        if (!pin.isNull())
+            user.pin = pin.toString();
+        users.append(user);
+    }
+    MockData::users() = users;
+    m_employees = rows.value();
+    redraw();
+    return {};
+}
+
+// --- form and save ------------------------------------------------------------------------
+
+EmployeeFormDialog *EmployeeScreen::_showEmployeeFormDialog(const std::optional<QVariantMap> &employee)
+{
+    if (m_refused || (employee && !mayEdit(*employee)))
+        return nullptr;
+    QString nip = employee ? employee->value(QStringLiteral("nip")).toString() : QString();
+    if (nip.isEmpty())
+        nip = proposedNip(int(m_employees.size()), Clock::now().date());
+    auto *form = new EmployeeFormDialog(employee, nip, this);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    connect(form, &EmployeeFormDialog::saveRequested, this, [this, form] { save(QPointer(form)); });
+    connect(form, &EmployeeFormDialog::photoRequested, this, [this, form] {
+        QPointer<EmployeeFormDialog> guard(form);
+        const std::optional<QString> path = _pickImage();
+        if (path && guard)
+            guard->setPhotoPath(*path);
+    });
+    form->open();
+    return form;
+}
+
+QCoro::Task<void> EmployeeScreen::save(QPointer<EmployeeFormDialog> form)
+{
+    QPointer<EmployeeScreen> self(this);
+    if (!form || form->isSaving())
+        co_return;
+    const QString typedName = form->name();
+    const QString name = typedName.trimmed();
+    if (name.isEmpty()) {
+        notify(QStringLiteral("⚠️ Nama karyawan wajib diisi!"), false);
+        co_return;
+    }
+    const QString pin = form->pin();
+    if (pin.size() != EmployeeFormDialog::kPinLength) {
+        notify(QStringLiteral("⚠️ PIN harus 4 digit!"), false);
+        co_return;
+    }
+    form->setSaving(true);
+
+    const bool edit = form->isEdit();
+    const QString id = edit ? form->employee()->value(QStringLiteral("id")).toString() : newId();
+    QString email = edit ? form->employee()->value(QStringLiteral("email")).toString() : QString();
+    if (email.isEmpty())
+        email = generatedEmail(name);
+    const Result<void> written = writeEmployee(*form, id, email);
+    if (!written) {
+        form->setSaving(false);
+        notify(QStringLiteral("❌ Gagal menyimpan: ") + written.error().message, false);
+        co_return;
+    }
+
+    OrderedJson item = OrderedJson::object();
+    item["id"] = id.toStdString();
+    item["sync_id"] = id.toStdString();
+    item["name"] = name.toStdString();
+    item["email"] = email.toStdString();
+    item["phone"] = form->phone().trimmed().toStdString();
+    item["role"] = form->role().toStdString();
+    item["pin"] = pin.toStdString();
+    item["nip"] = form->nip().toStdString();
+    const bool uploaded = co_await m_with.upload(item, QStringLiteral("employee"));
+    if (!self)
+        co_return;
+    // The row is saved here either way; the sync engine retries the upload.
+    if (!uploaded)
+        queueUpload(item);
+
+    const Result<void> loaded = _loadUsers();
+    if (!loaded) {
+        if (form)
+            form->setSaving(false);
+        notify(QStringLiteral("❌ Gagal menyimpan: ") + loaded.error().message, false);
+        co_return;
+    }
+    if (form)
+        form->accept();
+    const QString done = edit ? QStringLiteral("✅ Karyawan berhasil diperbarui!")
+                              : QString(QStringLiteral("✅ Karyawan \"") + typedName +
+                                        QStringLiteral("\" berhasil ditambahkan!"));
+    notify(done, true);
+}
+
+Result<void> EmployeeScreen::writeEmployee(const EmployeeFormDialog &form, const QString &id, const QString &email)
+{
+    LocalDatabase &local = LocalDatabase::instance();
+    sql::Database *db = local.database();
+    if (!db)
+        return Error { local.lastError() };
+    const QString name = form.name().trimmed();
+    const QString phone = form.phone().trimmed();
+    if (form.isEdit()) {
+        return db->prepare("UPDATE users SET name = ?, phone = ?, role = ?, pin = ?, photoPath = ? WHERE id = ?")
+            .bindAll(name, phone, form.role(), form.pin(), form.photoPath(), id)
+            .exec();
+    }
+    return db->prepare("INSERT INTO users (id, name, email, phone, role, pin, nip, photoPath) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+        .bindAll(id, name, email, phone, form.role(), form.pin(), form.nip(), form.photoPath())
+        .exec();
+}
+
+void EmployeeScreen::queueUpload(const OrderedJson &item)
+{
+    sql::Database *db = LocalDatabase::instance().database();
+    Result<void> queued = Error { LocalDatabase::instance().lastError() };
+    if (db) {
+        queued = db->prepare("INSERT INTO sync_queue (id, type, payload, status, createdAt) "
+                             "VALUES (?, 'employee', ?, 'pending', ?)")
+                     .bindAll(newId(), JsonUtil::dumpString(item), IsoTime::nowLocalIso())
+                     .exec();
+    }
+    if (!queued)
+        QIV_WARN("Employee") << "Queue error: " + queued.error().message;
+    else
+        QIV_INFO("Employee") << "Upload failed; change queued for the sync engine";
+}
+
+// --- delete -------------------------------------------------------------------------------
+
+void EmployeeScreen::_confirmDelete(const QVariantMap &row)
+{
+    if (!mayDelete(row))
+        return;
+    QPointer<EmployeeScreen> self(this);
+    const QString name = row.value(QStringLiteral("name")).toString();
+    if (!m_with.confirmDelete(this, QStringLiteral("Hapus Karyawan"),
+                              QStringLiteral("Yakin ingin menghapus ") + name + QLatin1Char('?')) ||
+        !self)
+        return;
+    const Result<void> deleted = deleteEmployee(row.value(QStringLiteral("id")).toString());
+    if (!deleted) {
+        QIV_WARN("Employee") << "Delete error: " + deleted.error().message;
+        notify(QStringLiteral("❌ Gagal menghapus: ") + deleted.error().message, false);
+        return;
+    }
+    (void)_loadUsers(); // a failure is logged; the list shows what it had
+    notify(QStringLiteral("Karyawan dihapus"), false);
+}
+
+Result<void> EmployeeScreen::deleteEmployee(const QString &id)
+{
+    LocalDatabase &local = LocalDatabase::instance();
+    sql::Database *db = local.database();
+    if (!db)
+        return Error { local.lastError() };
+    // Both or neither: a row gone locally but never queued would stay in the cloud.
+    sql::Transaction transaction(*db);
+    if (!transaction.isActive())
+        return Error { transaction.errorText() };
+    const Result<void> removed = db->prepare("DELETE FROM users WHERE id = ?").bindAll(id).exec();
+    if (!removed)
+        return removed;
+    OrderedJson payload = OrderedJson::object();
+    payload["id"] = id.toStdString();
+    payload["sync_id"] = id.toStdString();
+    payload["deleted"] = 1;
+    const Result<void> queued = db->prepare("INSERT INTO sync_queue (id, type, payload, status, createdAt) "
+                                            "VALUES (?, 'employee', ?, 'pending', ?)")
+                                    .bindAll(newId(), JsonUtil::dumpString(payload), IsoTime::nowLocalIso())
+                                    .exec();
+    if (!queued)
+        return queued;
+    return transaction.commit();
+}
+
+// --- photo ---------------------------------------------------------------------------------
+
+std::optional<QString> EmployeeScreen::_pickImage()
+{
+    const QString chosen = m_with.chooseImage(this);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    const QString folder = AppPaths::documentsDir();
+    if (!QDir().mkpath(folder)) {
+        QIV_WARN("Employee") << "Error picking image: cannot create " + folder;
+        return std::nullopt;
+    }
+    const QString target = QDir(folder).filePath(QStringLiteral("employee_") +
+                                                 QString::number(Clock::currentMSecsSinceEpoch()) +
+                                                 QStringLiteral(".jpg"));
+    QImage image(chosen);
+    if (!image.isNull()) {
+        if (image.width() > kPhotoMaxSide || image.height() > kPhotoMaxSide)
+            image = image.scaled(kPhotoMaxSide, kPhotoMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (image.save(target, "JPEG", kJpegQuality))
+            return target;
+    }
+    // No compressed file: keep the chosen file as it is.
+    if (!QFile::copy(chosen, target)) {
+        QIV_WARN("Employee") << "Error picking image: cannot copy " + chosen;
+        return std::nullopt;
+    }
+    return target;
+}

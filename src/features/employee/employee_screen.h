@@ -1,0 +1,98 @@
+#pragma once
+
+#include "models/user.h"
+#include "utils/json_util.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class EmployeeFormDialog;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+
+// The outlet's employees on this device: list, search, add, edit, delete.
+// Additions and changes go to the cloud at once (queued for the sync engine
+// when that fails); deletions go through the sync queue.
+class EmployeeScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Upload = std::function<QCoro::Task<bool>(OrderedJson item, QString type)>;
+    using Confirm = std::function<bool(QWidget *context, const QString &title, const QString &message)>;
+    // The image file the user chose, or an empty text.
+    using ChooseImage = std::function<QString(QWidget *context)>;
+    using SignedInUser = std::function<std::optional<User>()>;
+
+    struct Collaborators
+    {
+        // The signed-in employee of the app's AuthProvider when empty.
+        SignedInUser signedInUser;
+        // ApiSyncService::uploadSingleItem when empty.
+        Upload upload;
+        // The shared dialog when empty.
+        Confirm confirmDelete;
+        // An open-file dialog for images when empty.
+        ChooseImage chooseImage;
+    };
+
+    // The local part of generated e-mails is followed by "@" and this.
+    static constexpr QLatin1StringView kMailDomain { "karyawan.qivpos.local" };
+    static constexpr int kCardMaxWidth = 300;
+    static constexpr int kCardHeight = 100;
+    static constexpr int kCardSpacing = 16;
+
+    explicit EmployeeScreen(QWidget *parent = nullptr);
+    explicit EmployeeScreen(Collaborators collaborators, QWidget *parent = nullptr);
+
+    // "QIV-yyyyMMdd-<count + 1>".
+    static QString proposedNip(int count, const QDate &today);
+    static QString generatedEmail(const QString &name);
+    static QString roleLabel(const QString &role);
+
+    const QList<QVariantMap> &employees() const { return m_employees; }
+    // Only owners, administrators and managers may work on this page.
+    bool isRefused() const { return m_refused; }
+    bool mayEdit(const QVariantMap &row) const;
+    bool mayDelete(const QVariantMap &row) const;
+
+    Result<void> _loadUsers();
+    // The open form, or null when the signed-in user may not edit this row.
+    EmployeeFormDialog *_showEmployeeFormDialog(const std::optional<QVariantMap> &employee = std::nullopt);
+    void _confirmDelete(const QVariantMap &row);
+    std::optional<QString> _pickImage();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build();
+    void redraw();
+    int columnCount() const;
+    QWidget *card(const QVariantMap &row);
+    QString signedInRole() const;
+    QCoro::Task<void> save(QPointer<EmployeeFormDialog> form);
+    Result<void> writeEmployee(const EmployeeFormDialog &form, const QString &id, const QString &email);
+    void queueUpload(const OrderedJson &item);
+    Result<void> deleteEmployee(const QString &id);
+    void notify(const QString &message, bool success);
+
+    Collaborators m_with;
+    bool m_refused = false;
+    QList<QVariantMap> m_employees;
+    int m_columns = 0;
+
+    QStackedWidget *m_pages = nullptr;
+    QLineEdit *m_searchController = nullptr;
+    QGridLayout *m_grid = nullptr;
+};

@@ -1,0 +1,28 @@
+#include "features/pos/pos_screen.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+PosScreen::PosScreen(bool embeddedInShell, std::function<void()> openDrawer, QWidget *parent)
+    : QWidget(parent), m_openDrawer(std::move(openDrawer))
+{
+    Q_UNUSED(embeddedInShell);
+    setObjectName(QStringLiteral("PosScreen"));
+    auto *layout = new QVBoxLayout(this);
+    auto *menu = new QPushButton(QStringLiteral("☰"), this);
+    menu->setObjectName(QStringLiteral("posMenuButton"));
+    menu->setFixedSize(40, 40);
+    connect(menu, &QPushButton::clicked, this, &PosScreen::openDrawer);
+    layout->addWidget(menu, 0, Qt::AlignLeft);
+    auto *title = new QLabel(QStringLiteral("Kasir"), this);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title, 1);
+}
+
+void PosScreen::openDrawer() const
+{
+    if (m_openDrawer)
+        m_openDrawer();
+}

@@ -1,0 +1,60 @@
+#include "features/shell/closing_reminder_dialog.h"
+
+#include "core/widgets/qiv_theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ClosingReminderDialog::ClosingReminderDialog(const QString &message, QWidget *context) : QivModalBarrier(context)
+{
+    setObjectName(QStringLiteral("closingReminderDialog"));
+    setBarrierDismissible(false);
+    // An unanswered reminder would never come back; only its buttons close it.
+    setBackDismissible(false);
+    setMaxCardWidth(440);
+
+    auto *card = new QFrame;
+    card->setProperty("qivRole", QStringLiteral("card"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(22, 20, 22, 16);
+    column->setSpacing(12);
+
+    auto *title = new QLabel(QStringLiteral("<span style=\"color:#F59E0B\">🕙</span>  Waktunya Tutup Kasir"), card);
+    title->setObjectName(QStringLiteral("reminderTitle"));
+    title->setStyleSheet(QStringLiteral("font-weight:700; font-size:14pt;"));
+    auto *body = new QLabel(message, card);
+    body->setObjectName(QStringLiteral("reminderMessage"));
+    body->setWordWrap(true);
+    auto *hint = new QLabel(
+        QStringLiteral("ⓘ  Segera tutup kasir untuk memulai shift baru di hari operasional berikutnya."), card);
+    hint->setObjectName(QStringLiteral("reminderHint"));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("background:#FEF3C7; color:#92400E; border-radius:8px; padding:8px;"));
+    column->addWidget(title);
+    column->addWidget(body);
+    column->addWidget(hint);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *later = new QPushButton(QStringLiteral("Nanti Saja"), card);
+    later->setObjectName(QStringLiteral("reminderLater"));
+    later->setFlat(true);
+    auto *now = new QPushButton(QStringLiteral("▣  Tutup Kasir Sekarang"), card);
+    now->setObjectName(QStringLiteral("reminderCloseNow"));
+    buttons->addWidget(later);
+    buttons->addWidget(now);
+    column->addLayout(buttons);
+    setCard(card);
+
+    connect(later, &QPushButton::clicked, this, [this] {
+        Q_EMIT postponeChosen();
+        done(QDialog::Rejected);
+    });
+    connect(now, &QPushButton::clicked, this, [this] {
+        done(QDialog::Accepted);
+        Q_EMIT closeNowChosen();
+    });
+}

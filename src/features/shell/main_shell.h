@@ -1,0 +1,130 @@
+#pragma once
+
+#include "features/shell/shell_rules.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+class AppState;
+class AuthProvider;
+class CloseShiftDialog;
+class CloseShiftScreen;
+class ConnectivityWatcher;
+class MultiPrinterManager;
+class NavigationDrawer;
+class QStackedWidget;
+class QivHeader;
+class SessionExpiredBanner;
+class ShellBottomBar;
+class StaleShiftReminderPage;
+class SyncManagerService;
+class UserMenuSheet;
+
+// The screen behind "/main". On every change of the signed-in state it
+// decides what the till shows (a pending shift close, the closing reminder,
+// the role's pages, attendance alone, or a hand-over to "/login"), and it
+// owns the work tied to a signed-in till: the sync engine, the billing
+// display server and the closing-hour check.
+class MainShell : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Wider than this is the wide layout; exactly this is narrow.
+    static constexpr int kWideAbove = 700;
+
+    // Empty members are the application's own instances and actions.
+    struct Collaborators
+    {
+        AuthProvider *auth = nullptr;
+        AppState *appState = nullptr;
+        SyncManagerService *sync = nullptr;
+        MultiPrinterManager *printers = nullptr;
+        ConnectivityWatcher *connectivity = nullptr;
+        std::function<void(const QString &route)> replaceRoute;
+        std::function<bool(const QWidget *page)> isCurrentPage;
+        std::function<void()> openLockScreen;
+        std::function<void()> quitApplication;
+        std::function<void()> requestImmersive;
+        std::function<QCoro::Task<bool>()> startBillingServer;
+        std::chrono::milliseconds closingCheckInterval { 60000 };
+    };
+
+    explicit MainShell(QWidget *parent = nullptr);
+    explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
+    ~MainShell() override;
+
+    ShellRules::View view() const { return m_view; }
+    bool isWide() const { return width() > kWideAbove; }
+    const QList<ShellRules::NavItem> &navItems() const { return m_items; }
+    int selectedIndex() const;
+    QWidget *page(int index) const;
+    QWidget *currentPage() const;
+    QivHeader *header() const { return m_header; }
+    NavigationDrawer *drawer() const { return m_drawer; }
+    UserMenuSheet *userMenu() const { return m_userMenu; }
+    bool isPostponed() const { return m_postponed; }
+    bool isReminderOpen() const { return m_reminderOpen; }
+
+public Q_SLOTS:
+    void openDrawer();
+    void openUserMenu();
+    // Every way of closing the shift comes here: only users allowed to close it get the dialog.
+    void requestCloseShift();
+    // The back key: the previous page, or the question whether to leave on the first.
+    void goBack();
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    void checkClosingHour();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void build();
+    void startLifecycle();
+    void rebuild();
+    void showPages();
+    void syncPages(const QList<ShellRules::NavItem> &items);
+    QWidget *createPage(ShellRules::Page page);
+    void applyLayout();
+    void scheduleHandOver();
+    void showReminderPopup();
+    void openCloseShiftDialog();
+    void selectIndex(int index);
+    void signOut();
+    void lockScreen();
+    QCoro::Task<> logoutFromBanner();
+
+    Collaborators m_with;
+    ShellRules::View m_view = ShellRules::View::HandOverToLogin;
+    QList<ShellRules::NavItem> m_items;
+    QHash<int, QPointer<QWidget>> m_pages; // by ShellRules::Page
+    bool m_reminderOpen = false;
+    bool m_postponed = false;
+    bool m_handOverScheduled = false;
+    bool m_clampScheduled = false;
+    Qt::ApplicationState m_appState = Qt::ApplicationActive;
+    QTimer m_closingTimer;
+
+    QStackedWidget *m_views = nullptr;
+    QWidget *m_pagesView = nullptr;
+    SessionExpiredBanner *m_banner = nullptr;
+    QivHeader *m_header = nullptr;
+    QWidget *m_menuGap = nullptr;
+    QStackedWidget *m_pageStack = nullptr;
+    ShellBottomBar *m_bottomBar = nullptr;
+    StaleShiftReminderPage *m_staleReminder = nullptr;
+    CloseShiftScreen *m_closeShiftForm = nullptr;
+    QWidget *m_attendanceAlone = nullptr;
+    QWidget *m_spinner = nullptr;
+    NavigationDrawer *m_drawer = nullptr;
+    UserMenuSheet *m_userMenu = nullptr;
+    QPointer<CloseShiftDialog> m_closeShiftDialog;
+};

@@ -1,0 +1,131 @@
+#include "features/shell/navigation_drawer.h"
+
+#include "core/widgets/qiv_theme.h"
+#include "providers/auth_provider.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *avatar(const QString &initial, QWidget *parent)
+{
+    auto *label = new QLabel(initial, parent);
+    label->setObjectName(QStringLiteral("drawerAvatar"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedSize(36, 36);
+    label->setStyleSheet(QStringLiteral("background:%1; color:white; border-radius:18px; font-weight:700;")
+                             .arg(QivTheme::primary().name()));
+    return label;
+}
+
+} // namespace
+
+NavigationDrawer::NavigationDrawer(const AuthProvider &auth, QWidget *shell) : ShellOverlay(shell), m_auth(auth)
+{
+    setObjectName(QStringLiteral("navigationDrawer"));
+}
+
+void NavigationDrawer::setItems(const QList<ShellRules::NavItem> &items, int selectedIndex)
+{
+    m_items = items;
+    m_selected = selectedIndex;
+    if (isOpen())
+        populate();
+}
+
+QRect NavigationDrawer::panelGeometry(const QRect &area) const
+{
+    return { area.left(), area.top(), qMin(kWidth, area.width()), area.height() };
+}
+
+void NavigationDrawer::populate()
+{
+    QWidget *content = panel();
+    qDeleteAll(content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    delete content->layout();
+
+    const std::optional<User> &user = m_auth.currentUser();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 12);
+    column->setSpacing(0);
+
+    auto *head = new QWidget(content);
+    head->setObjectName(QStringLiteral("drawerHead"));
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(16, 18, 16, 14);
+    auto *icon = new QLabel(QStringLiteral("Q"), head);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setFixedSize(40, 40);
+    icon->setStyleSheet(QStringLiteral("background:%1; color:white; border-radius:10px; font-weight:800;")
+                            .arg(QivTheme::primary().name()));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto *title = new QLabel(QStringLiteral("QIV POS"), head);
+    title->setObjectName(QStringLiteral("drawerTitle"));
+    title->setStyleSheet(QStringLiteral("font-weight:700; font-size:15pt;"));
+    auto *role = new QLabel(user ? user->roleLabel() : QString(), head);
+    role->setObjectName(QStringLiteral("drawerRole"));
+    role->setStyleSheet(QStringLiteral("color:%1;").arg(QivTheme::textSecondary().name()));
+    titles->addWidget(title);
+    titles->addWidget(role);
+    headRow->addWidget(icon);
+    headRow->addLayout(titles, 1);
+    headRow->addWidget(avatar(ShellRules::userInitial(user), head));
+    column->addWidget(head);
+
+    auto *list = new QWidget(content);
+    auto *entries = new QVBoxLayout(list);
+    entries->setContentsMargins(10, 6, 10, 6);
+    entries->setSpacing(4);
+    for (int i = 0; i < m_items.size(); ++i) {
+        const bool selected = i == m_selected;
+        auto *entry = new QPushButton(m_items[i].icon + QStringLiteral("   ") + m_items[i].label, list);
+        entry->setObjectName(QStringLiteral("drawerItem_%1").arg(i));
+        entry->setCheckable(true);
+        entry->setChecked(selected);
+        entry->setMinimumHeight(42);
+        QColor tint = QivTheme::primary();
+        tint.setAlphaF(0.10);
+        entry->setStyleSheet(
+            QStringLiteral("QPushButton { text-align:left; padding-left:12px; border:none; border-radius:10px;"
+                           " background:%1; color:%2; font-weight:%3; }")
+                .arg(selected ? tint.name(QColor::HexArgb) : QStringLiteral("transparent"),
+                    selected ? QivTheme::primary().name() : QivTheme::textOnSurface().name(),
+                    selected ? QStringLiteral("700") : QStringLiteral("400")));
+        connect(entry, &QPushButton::clicked, this, [this, i] {
+            close();
+            Q_EMIT itemChosen(i);
+        });
+        entries->addWidget(entry);
+    }
+    entries->addStretch(1);
+    auto *scroll = new QScrollArea(content);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(12, 8, 12, 0);
+    auto *account = new QPushButton(QStringLiteral("Akun"), content);
+    account->setObjectName(QStringLiteral("drawerAccount"));
+    account->setProperty("qivRole", QStringLiteral("outlined"));
+    auto *closeShift = new QPushButton(QStringLiteral("Tutup"), content);
+    closeShift->setObjectName(QStringLiteral("drawerCloseShift"));
+    closeShift->setProperty("qivRole", QStringLiteral("outlined"));
+    connect(account, &QPushButton::clicked, this, [this] {
+        close();
+        Q_EMIT accountRequested();
+    });
+    connect(closeShift, &QPushButton::clicked, this, [this] {
+        close();
+        Q_EMIT closeShiftRequested();
+    });
+    footer->addWidget(account, 1);
+    footer->addWidget(closeShift, 1);
+    column->addLayout(footer);
+}

@@ -1,0 +1,121 @@
+#include "features/shell/user_menu_sheet.h"
+
+#include "core/widgets/qiv_theme.h"
+#include "features/shell/shell_rules.h"
+#include "providers/auth_provider.h"
+#include "utils/clock.h"
+#include "utils/currency_formatter.h"
+#include "utils/date_formatter.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kMaxSheetWidth = 520;
+
+} // namespace
+
+UserMenuSheet::UserMenuSheet(const AuthProvider &auth, QWidget *shell) : ShellOverlay(shell), m_auth(auth)
+{
+    setObjectName(QStringLiteral("userMenuSheet"));
+    panel()->setStyleSheet(QStringLiteral("#overlayPanel { background: %1; border-top-left-radius: 18px;"
+                                          " border-top-right-radius: 18px; }")
+                               .arg(QivTheme::surface().name()));
+}
+
+QRect UserMenuSheet::panelGeometry(const QRect &area) const
+{
+    const int width = qMin(kMaxSheetWidth, area.width());
+    const int height = qMin(panel()->sizeHint().height(), area.height());
+    return { area.left() + (area.width() - width) / 2, area.bottom() + 1 - height, width, height };
+}
+
+void UserMenuSheet::populate()
+{
+    QWidget *content = panel();
+    qDeleteAll(content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    delete content->layout();
+
+    const std::optional<User> &user = m_auth.currentUser();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 20);
+    column->setSpacing(10);
+
+    auto *userRow = new QHBoxLayout;
+    auto *avatar = new QLabel(ShellRules::userInitial(user), content);
+    avatar->setObjectName(QStringLiteral("menuAvatar"));
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setFixedSize(44, 44);
+    avatar->setStyleSheet(QStringLiteral("background:%1; color:white; border-radius:22px; font-weight:700;")
+                              .arg(QivTheme::primary().name()));
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    auto *name = new QLabel(user ? user->name : QString(), content);
+    name->setObjectName(QStringLiteral("menuUserName"));
+    name->setStyleSheet(QStringLiteral("font-weight:700;"));
+    auto *role = new QLabel(user ? user->roleLabel() : QString(), content);
+    role->setObjectName(QStringLiteral("menuUserRole"));
+    role->setStyleSheet(QStringLiteral("color:%1;").arg(QivTheme::textSecondary().name()));
+    names->addWidget(name);
+    names->addWidget(role);
+    userRow->addWidget(avatar);
+    userRow->addLayout(names, 1);
+    column->addLayout(userRow);
+
+    auto *lock = new QPushButton(QStringLiteral("🔒  Kunci Layar"), content);
+    lock->setObjectName(QStringLiteral("menuLock"));
+    lock->setProperty("qivRole", QStringLiteral("outlined"));
+    lock->setMinimumHeight(42);
+    connect(lock, &QPushButton::clicked, this, [this] {
+        close();
+        Q_EMIT lockRequested();
+    });
+    column->addWidget(lock);
+
+    if (m_auth.isShiftOpenToday()) {
+        auto *box = new QWidget(content);
+        box->setObjectName(QStringLiteral("menuShiftBox"));
+        box->setAttribute(Qt::WA_StyledBackground, true);
+        box->setStyleSheet(QStringLiteral("#menuShiftBox { background:#DCFCE7; border-radius:10px; }"
+                                          " QLabel { color:#166534; font-weight:600; }"));
+        auto *boxRow = new QHBoxLayout(box);
+        boxRow->setContentsMargins(12, 8, 12, 8);
+        const QDateTime start = m_auth.shiftStartTime().value_or(Clock::now());
+        auto *opened = new QLabel(QStringLiteral("⏱  Buka: ") + DateFormatter::formatTime(start), box);
+        opened->setObjectName(QStringLiteral("menuShiftOpened"));
+        auto *cash
+            = new QLabel(QStringLiteral("Modal: ") + CurrencyFormatter::formatCompact(m_auth.initialCash()), box);
+        cash->setObjectName(QStringLiteral("menuShiftCash"));
+        boxRow->addWidget(opened, 1);
+        boxRow->addWidget(cash);
+        column->addWidget(box);
+
+        auto *closeShift = new QPushButton(QStringLiteral("🔒  Tutup Kasir"), content);
+        closeShift->setObjectName(QStringLiteral("menuCloseShift"));
+        closeShift->setMinimumHeight(42);
+        closeShift->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:white; border:none;"
+                                                 " border-radius:10px; font-weight:600; }")
+                                      .arg(QivTheme::primary().name()));
+        connect(closeShift, &QPushButton::clicked, this, [this] {
+            close();
+            Q_EMIT closeShiftRequested();
+        });
+        column->addWidget(closeShift);
+    }
+
+    auto *signOut = new QPushButton(QStringLiteral("⎋  Keluar"), content);
+    signOut->setObjectName(QStringLiteral("menuSignOut"));
+    signOut->setMinimumHeight(42);
+    signOut->setStyleSheet(QStringLiteral("QPushButton { background:transparent; color:%1; border:1px solid %1;"
+                                          " border-radius:10px; }")
+                               .arg(QivTheme::error().name()));
+    connect(signOut, &QPushButton::clicked, this, [this] {
+        close();
+        Q_EMIT signOutRequested();
+    });
+    column->addWidget(signOut);
+    content->adjustSize();
+}

@@ -1,0 +1,163 @@
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "services/sync/api_sync_service.h"
+#include "support/cloud_fixture.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+#include <memory>
+
+using Answer = StandInCloud::Answer;
+using namespace std::chrono_literals;
+
+class TestApiSyncOrders : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CloudFixture> m_cloud;
+    std::unique_ptr<LocalDatabase> m_local;
+
+    sql::Database &db() { return *m_local->database(); }
+    StandInCloud &cloud() { return m_cloud->cloud(); }
+
+    QString text(const char *sqlText, const QString &bound)
+    {
+        sql::Statement row = db().prepare(sqlText);
+        row.bindAll(bound);
+        if (row.step() != sql::Step::Row)
+            return QStringLiteral("<none>");
+        return row.isNull(0) ? QStringLiteral("<null>") : row.text(0);
+    }
+
+    static OrderedJson order(const char *json) { return OrderedJson::parse(json); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_cloud = std::make_unique<CloudFixture>();
+        QVERIFY(m_cloud->isReady());
+        ApiSyncService::setTimeoutCapForTesting(2000ms);
+        cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
+        m_local = std::make_unique<LocalDatabase>(m_cloud->path("till.db"));
+        LocalDatabase::setInstanceForTesting(m_local.get());
+        QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
+    }
+
+    void cleanup()
+    {
+        LocalDatabase::setInstanceForTesting(nullptr);
+        m_local.reset();
+        m_cloud.reset();
+    }
+
+    // Without a session nothing but the split lock goes out; an id never
+    // changes the shape of the path.
+    void requestsAndTokens()
+    {
+        QVERIFY(!QCoro::waitFor(ApiSyncService::pushActiveOrder(order(R"({"id":"o1"})"))));
+        QVERIFY(!QCoro::waitFor(ApiSyncService::completeActiveOrder("o1")));
+        QVERIFY(!QCoro::waitFor(ApiSyncService::completeSubOrders("t1", "o1")));
+        QVERIFY(QCoro::waitFor(ApiSyncService::setSplitLock("a/b?c", true)));
+        QCOMPARE(cloud().requests().size(), 1);
+        const StandInCloud::Request lock = cloud().requests().first();
+        // The stand-in shows the decoded path; a "?" pasted raw would have
+        // started a query instead.
+        QCOMPARE(lock.fullPath, QStringLiteral("/api/orders/a/b?c/split-lock"));
+        QVERIFY(lock.query.isEmpty());
+        QVERIFY(lock.header("Authorization").isEmpty());
+        QCOMPARE(lock.body, QByteArray(R"({"locked":true})"));
+
+        m_cloud->signIn("tok");
+        QVERIFY(QCoro::waitFor(ApiSyncService::completeActiveOrder("x/../y")));
+        const StandInCloud::Request done = cloud().requests().last();
+        QCOMPARE(done.fullPath, QStringLiteral("/api/orders/x/../y/complete"));
+        QCOMPARE(done.body, QByteArray("{}"));
+        QVERIFY(QCoro::waitFor(ApiSyncService::completeSubOrders("t 1", "o1")));
+        QCOMPARE(cloud().requests().last().body, QByteArray(R"({"parent_order_id":"o1"})"));
+    }
+
+    void ownRevisionRule_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<int>("incoming");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("own, same revision") << CloudFixture::kDeviceId << 3 << false;
+        QTest::newRow("own, newer revision") << CloudFixture::kDeviceId << 4 << true;
+        QTest::newRow("other till, older revision") << "other" << 2 << true;
+    }
+    void ownRevisionRule()
+    {
+        QFETCH(QString, owner);
+        QFETCH(int, incoming);
+        QFETCH(bool, written);
+        sql::Statement seed = db().prepare("INSERT INTO active_orders (id, device_id, revision_number, cashier_name) "
+                                           "VALUES ('o1', ?, 3, 'lama')");
+        QVERIFY(seed.bindAll(owner).exec());
+        OrderedJson incomingOrder = order(R"({"id":"o1","cashier_name":"baru"})");
+        incomingOrder["revision_number"] = incoming;
+        incomingOrder["device_id"] = owner.toStdString();
+        const Result<bool> result = ApiSyncService::_upsertActiveOrderRow(db(), incomingOrder, CloudFixture::kDeviceId);
+        QVERIFY(result);
+        QCOMPARE(result.value(), written);
+        QCOMPARE(text("SELECT cashier_name FROM active_orders WHERE id = ?", "o1"), written ? "baru" : "lama");
+    }
+
+    // Missing fields take their defaults and the other till's order shows
+    // up as an already synced held sale.
+    void incomingDefaultsAndHeldRow()
+    {
+        const OrderedJson incoming = order(R"({"id":"o9","table_id":7,"items":[{"productId":"p"}]})");
+        QVERIFY(ApiSyncService::_upsertActiveOrderRow(db(), incoming, CloudFixture::kDeviceId).value());
+        QCOMPARE(text("SELECT table_id FROM active_orders WHERE id = ?", "o9"), "7");
+        QCOMPARE(text("SELECT revision_number FROM active_orders WHERE id = ?", "o9"), "1");
+        QCOMPARE(text("SELECT status FROM active_orders WHERE id = ?", "o9"), "unpaid");
+        QCOMPARE(text("SELECT items FROM active_orders WHERE id = ?", "o9"), R"([{"productId":"p"}])");
+        QCOMPARE(text("SELECT orderType FROM transactions WHERE id = ?", "o9"), "dine_in");
+        QCOMPARE(text("SELECT sync_status FROM transactions WHERE id = ?", "o9"), "synced");
+
+        const OrderedJson asText = order(R"({"id":"o10","items":"[1,2]"})");
+        QVERIFY(ApiSyncService::_upsertActiveOrderRow(db(), asText, CloudFixture::kDeviceId).value());
+        QCOMPARE(text("SELECT items FROM active_orders WHERE id = ?", "o10"), "[1,2]");
+        QVERIFY(!ApiSyncService::_upsertActiveOrderRow(db(), order(R"({"items":[]})"), CloudFixture::kDeviceId));
+    }
+
+    // A successful pull drops other tills' orders it no longer lists, and
+    // this till's own only while a void waits for approval.
+    void pullRemovesOrdersGoneElsewhere()
+    {
+        m_cloud->signIn("tok");
+        QVERIFY(db().execScript(
+            "INSERT INTO active_orders (id, device_id, status, voidApprovalPending) VALUES "
+            "('theirs', 'other', 'unpaid', 0), ('mine', 'win_TESTTILL_4096mb', 'unpaid', 0), "
+            "('mine-void', 'win_TESTTILL_4096mb', 'unpaid', 1);"
+            "INSERT INTO transactions (id, orderId, status, createdAt) VALUES ('theirs', 'theirs', 'unpaid', 'x');"));
+        cloud().setAnswer("GET", "/orders/active",
+            Answer::json(200, R"({"active_orders":[{"id":"new","device_id":"other","revision_number":2}]})"));
+        QCOMPARE(QCoro::waitFor(ApiSyncService::incrementalPullActiveOrders()), 1);
+        QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "theirs"), "<none>");
+        QCOMPARE(text("SELECT id FROM transactions WHERE id = ?", "theirs"), "<none>");
+        QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "mine"), "mine");
+        QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "mine-void"), "<none>");
+        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "new"), "unpaid");
+
+        // A refused pull changes nothing.
+        cloud().setAnswer("GET", "/orders/active", Answer::json(500, "{}"));
+        QCOMPARE(QCoro::waitFor(ApiSyncService::incrementalPullActiveOrders()), 0);
+        QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "new"), "new");
+    }
+
+    void realtimeFinishedOrder()
+    {
+        QVERIFY(db().execScript("INSERT INTO active_orders (id, device_id, status) VALUES "
+                                "('mine', 'win_TESTTILL_4096mb', 'unpaid'), ('theirs', 'other', 'unpaid');"));
+        QVERIFY(QCoro::waitFor(ApiSyncService::applyActiveOrderEvent(order(R"({"id":"mine","status":"voided"})"))));
+        QVERIFY(QCoro::waitFor(ApiSyncService::applyActiveOrderEvent(order(R"({"id":"theirs","status":"voided"})"))));
+        QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "mine"), "mine");
+        QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "theirs"), "<none>");
+    }
+};
+
+QIV_TEST_CLASS(TestApiSyncOrders)
+#include "tst_api_sync_orders.moc"

@@ -1,0 +1,108 @@
+#include "config/preferences.h"
+#include "features/auth/outlet_card.h"
+#include "features/auth/outlet_selection_screen.h"
+#include "providers/auth_provider.h"
+#include "support/memory_secret_store.h"
+#include "support/scratch_store.h"
+#include "support/test_registry.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QList<OrderedJson> outletsOf(const char *json)
+{
+    QList<OrderedJson> outlets;
+    for (const OrderedJson &outlet : OrderedJson::parse(json))
+        outlets.append(outlet);
+    return outlets;
+}
+
+} // namespace
+
+class TestOutletSelectionScreen : public QObject
+{
+    Q_OBJECT
+
+    ScratchStore m_store;
+    MemorySecretStore m_secrets;
+
+    AuthProvider::Collaborators collaborators()
+    {
+        AuthProvider::Collaborators with;
+        with.secrets = &m_secrets;
+        return with;
+    }
+
+private Q_SLOTS:
+    void init() { m_store.open(QStringLiteral("o")); }
+    void cleanup() { m_store.close(); }
+
+    // What a tap stores: the id as text, the name or "Outlet".
+    void tapStoresTheChoice_data()
+    {
+        QTest::addColumn<QByteArray>("outlets");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("addressShown");
+
+        QTest::newRow("text id with address")
+            << QByteArray(R"([{"id":"out-9","name":"Kopi Pusat","address":"Jl. Merdeka 1"}])") << "out-9"
+            << "Kopi Pusat" << true;
+        QTest::newRow("numeric id") << QByteArray(R"([{"id":42,"name":"Cabang"}])") << "42" << "Cabang" << false;
+        QTest::newRow("no name, empty address")
+            << QByteArray(R"([{"id":5,"name":null,"address":""}])") << "5" << "Outlet" << false;
+    }
+    void tapStoresTheChoice()
+    {
+        QFETCH(QByteArray, outlets);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(bool, addressShown);
+        AuthProvider auth(collaborators());
+        OutletSelectionScreen screen(outletsOf(outlets.constData()), auth);
+        screen.resize(900, 700);
+        screen.show();
+        QSignalSpy chosen(&screen, &OutletSelectionScreen::outletChosen);
+
+        QCOMPARE(screen.cards().size(), 1);
+        OutletCard *card = screen.cards().constFirst();
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("outletName"))->toolTip(), name);
+        QCOMPARE(card->findChild<QLabel *>(QStringLiteral("outletAddress")) != nullptr, addressShown);
+        // One outlet is still a choice the owner makes.
+        QCOMPARE(chosen.size(), 0);
+
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.at(0).at(0).toString(), id);
+        QCOMPARE(m_store.prefs()->getString(QStringLiteral("selectedOutletId")), std::optional<QString>(id));
+        QCOMPARE(m_store.prefs()->getString(QStringLiteral("selectedOutletName")), std::optional<QString>(name));
+
+        QTest::mouseClick(card, Qt::LeftButton);
+        QCOMPARE(chosen.size(), 1);
+    }
+
+    void gridShowsEveryOutlet()
+    {
+        AuthProvider auth(collaborators());
+        OutletSelectionScreen screen(
+            outletsOf(R"([{"id":1,"name":"Kopi Pusat","address":"Jl. Merdeka No. 1, Bandung"},
+                         {"id":2,"name":"Cabang Dago Atas yang Namanya Panjang Sekali","address":"Jl. Dago 200"},
+                         {"id":3,"name":"Gudang"}])"),
+            auth);
+        screen.resize(1024, 700);
+        screen.show();
+        QCOMPARE(screen.cards().size(), 3);
+        QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("subtitle"))->text(),
+                 QStringLiteral("Anda memiliki akses ke 3 outlet.\nPilih outlet yang ingin dikelola sekarang."));
+        QSignalSpy chosen(&screen, &OutletSelectionScreen::outletChosen);
+        QTest::mouseClick(screen.cards().at(2), Qt::LeftButton);
+        QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("3"));
+        screen.grab().save(QStringLiteral("/tmp/splash-outlets.png"));
+    }
+};
+
+QIV_TEST_CLASS(TestOutletSelectionScreen)
+#include "tst_outlet_selection_screen.moc"

@@ -1,0 +1,438 @@
+#include "config/preferences.h"
+#include "core/widgets/qiv_snack_bar.h"
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "features/employee/employee_form_dialog.h"
+#include "features/employee/employee_screen.h"
+#include "models/mock_data.h"
+#include "services/sync/api_sync_service.h"
+#include "support/cloud_fixture.h"
+#include "support/scratch_store.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+#include "utils/json_util.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+
+#include <chrono>
+#include <memory>
+
+using namespace std::chrono_literals;
+
+class TestEmployeeScreen : public QObject
+{
+    Q_OBJECT
+
+private:
+    ScratchStore m_store;
+    QList<User> m_savedUsers;
+    QString m_signedInRole;
+    bool m_uploadAnswer = true;
+    QList<OrderedJson> m_uploads;
+    QStringList m_confirmations;
+
+    sql::Database &db() { return *m_store.db()->database(); }
+
+    static QString text(const OrderedJson &item, const char *key)
+    {
+        return item.contains(key) && item[key].is_string() ? QString::fromStdString(item[key].get<std::string>())
+                                                           : QStringLiteral("<missing>");
+    }
+
+    void addUser(const QString &id, const QString &name, const QString &role, const QVariant &nip = QVariant(),
+                 const QVariant &email = QVariant())
+    {
+        const auto done = db().prepare("INSERT INTO users (id, name, email, phone, role, pin, nip) "
+                                       "VALUES (?, ?, ?, '0811', ?, '1111', ?)")
+                              .bindAll(id, name, email, role, nip)
+                              .exec();
+        QVERIFY2(done.isOk(), qPrintable(done.error().message));
+    }
+
+    EmployeeScreen::Collaborators collaborators(bool fakeUpload = true)
+    {
+        EmployeeScreen::Collaborators with;
+        with.signedInUser = [this]() -> std::optional<User> {
+            if (m_signedInRole.isEmpty())
+                return std::nullopt;
+            User user;
+            user.id = QStringLiteral("me");
+            user.name = QStringLiteral("Me");
+            user.role = m_signedInRole;
+            return user;
+        };
+        if (fakeUpload) {
+            with.upload = [this](OrderedJson item, QString type) -> QCoro::Task<bool> {
+                item["type"] = type.toStdString();
+                m_uploads.append(item);
+                const bool answer = m_uploadAnswer;
+                co_return answer;
+            };
+        }
+        with.confirmDelete = [this](QWidget *, const QString &title, const QString &message) {
+            m_confirmations.append(title + QLatin1Char('|') + message);
+            return true;
+        };
+        with.chooseImage = [](QWidget *) { return QString(); };
+        return with;
+    }
+
+    std::unique_ptr<EmployeeScreen> makeScreen(bool fakeUpload = true)
+    {
+        auto screen = std::make_unique<EmployeeScreen>(collaborators(fakeUpload));
+        screen->resize(1000, 700);
+        screen->show();
+        return screen;
+    }
+
+    static QList<QWidget *> cards(EmployeeScreen &screen)
+    {
+        QList<QWidget *> shown;
+        for (QWidget *card : screen.findChildren<QWidget *>(QStringLiteral("employeeCard"))) {
+            if (!card->property("employeeId").toString().isEmpty() && card->parentWidget())
+                shown.append(card);
+        }
+        return shown;
+    }
+
+    static QWidget *cardOf(EmployeeScreen &screen, const QString &id)
+    {
+        for (QWidget *card : cards(screen)) {
+            if (card->property("employeeId").toString() == id)
+                return card;
+        }
+        return nullptr;
+    }
+
+    static QString lastNotice(QWidget *context)
+    {
+        QivSnackBar *bar = QivSnackBar::forWindow(context);
+        return bar && bar->current() ? bar->current()->message : QString();
+    }
+
+    static void fill(EmployeeFormDialog *form, const QString &name, const QString &pin)
+    {
+        auto *nameField = form->findChild<QLineEdit *>(QStringLiteral("nameField"));
+        nameField->clear();
+        QTest::keyClicks(nameField, name);
+        auto *pinField = form->findChild<QLineEdit *>(QStringLiteral("pinField"));
+        pinField->clear();
+        QTest::keyClicks(pinField, pin);
+    }
+
+    static void pressSave(EmployeeFormDialog *form)
+    {
+        QTest::mouseClick(form->findChild<QAbstractButton *>(QStringLiteral("saveButton")), Qt::LeftButton);
+    }
+
+    QStringList queueRows()
+    {
+        QStringList rows;
+        sql::Statement select = db().prepare("SELECT type, payload, status FROM sync_queue ORDER BY rowid");
+        while (select.step() == sql::Step::Row)
+            rows.append(select.text(0) + QLatin1Char('|') + select.text(1) + QLatin1Char('|') + select.text(2));
+        return rows;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store.open(QStringLiteral("employee"));
+        m_savedUsers = MockData::users();
+        m_signedInRole = QStringLiteral("owner");
+        m_uploadAnswer = true;
+        m_uploads.clear();
+        m_confirmations.clear();
+        Clock::setFixed(QDateTime(QDate(2025, 1, 7), QTime(10, 0)));
+    }
+    void cleanup()
+    {
+        Clock::reset();
+        MockData::users() = m_savedUsers;
+        m_store.close();
+    }
+
+    void loadFillsListAndSharedUsers()
+    {
+        addUser("u2", "Budi", "waiter");
+        addUser("u1", "Ani", "cashier");
+        const auto done = db().prepare("UPDATE users SET pin = NULL WHERE id = 'u2'").exec();
+        QVERIFY(done.isOk());
+        auto screen = makeScreen();
+
+        QCOMPARE(screen->employees().size(), 2);
+        QCOMPARE(MockData::users().size(), 2);
+        QCOMPARE(MockData::users().at(0).name, QStringLiteral("Ani"));
+        QCOMPARE(MockData::users().at(0).pin, std::optional<QString>(QStringLiteral("1111")));
+        QCOMPARE(MockData::users().at(1).pin, std::nullopt);
+        QCOMPARE(cardOf(*screen, "u2")->findChild<QLabel *>(QStringLiteral("cardRole"))->text(),
+                 QStringLiteral("Waiter"));
+
+        // The search ignores case, and the proposed number counts every row.
+        QTest::keyClicks(screen->findChild<QLineEdit *>(QStringLiteral("searchField")), QStringLiteral("BU"));
+        QCOMPARE(cards(*screen).size(), 1);
+        QVERIFY(cardOf(*screen, "u2"));
+        EmployeeFormDialog *form = screen->_showEmployeeFormDialog();
+        QCOMPARE(form->findChild<QLabel *>(QStringLiteral("nipLabel"))->text(), QStringLiteral("NIP: QIV-20250107-3"));
+    }
+
+    void addStoresTrimmedNameAndGeneratedEmail()
+    {
+        for (int i = 0; i < 12; ++i)
+            addUser(QStringLiteral("e%1").arg(i), QStringLiteral("Staff %1").arg(i), "staff");
+        auto screen = makeScreen();
+        EmployeeFormDialog *form = screen->_showEmployeeFormDialog();
+        QPointer<EmployeeFormDialog> guard(form);
+        QCOMPARE(form->nip(), QStringLiteral("QIV-20250107-13"));
+        fill(form, QStringLiteral("  Kasir  Pagi "), QStringLiteral("4321"));
+        pressSave(form);
+
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        sql::Statement select = db().prepare("SELECT id, name, email, role, pin, nip FROM users WHERE nip = ?");
+        select.bindAll(QStringLiteral("QIV-20250107-13"));
+        QCOMPARE(select.step(), sql::Step::Row);
+        const QString id = select.text(0);
+        QCOMPARE(select.text(1), QStringLiteral("Kasir  Pagi"));
+        QCOMPARE(select.text(2), QStringLiteral("kasirpagi@karyawan.qivpos.local"));
+        QCOMPARE(select.text(3), QStringLiteral("cashier"));
+        QCOMPARE(select.text(4), QStringLiteral("4321"));
+
+        QCOMPARE(m_uploads.size(), 1);
+        const OrderedJson &item = m_uploads.first();
+        QCOMPARE(text(item, "id"), id);
+        QCOMPARE(text(item, "sync_id"), id);
+        QCOMPARE(text(item, "email"), QStringLiteral("kasirpagi@karyawan.qivpos.local"));
+        QCOMPARE(text(item, "nip"), QStringLiteral("QIV-20250107-13"));
+        QCOMPARE(text(item, "type"), QStringLiteral("employee"));
+        QVERIFY(queueRows().isEmpty());
+        QCOMPARE(lastNotice(screen.get()), QStringLiteral("✅ Karyawan \"  Kasir  Pagi \" berhasil ditambahkan!"));
+        QCOMPARE(screen->employees().size(), 13);
+    }
+
+    void formRefusesBadInput_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typedPin");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("blank name") << "   " << "1234" << "⚠️ Nama karyawan wajib diisi!";
+        QTest::newRow("3 digits") << "Ani" << "123" << "⚠️ PIN harus 4 digit!";
+        QTest::newRow("no PIN") << "Ani" << "" << "⚠️ PIN harus 4 digit!";
+        QTest::newRow("letters are not typed") << "Ani" << "12ab" << "⚠️ PIN harus 4 digit!";
+    }
+    void formRefusesBadInput()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typedPin);
+        QFETCH(QString, notice);
+        auto screen = makeScreen();
+        EmployeeFormDialog *form = screen->_showEmployeeFormDialog();
+        fill(form, name, typedPin);
+        pressSave(form);
+
+        QCOMPARE(lastNotice(screen.get()), notice);
+        QVERIFY(form->isVisible());
+        QVERIFY(!form->isSaving());
+        QVERIFY(m_uploads.isEmpty());
+        QVERIFY(screen->employees().isEmpty());
+    }
+
+    void pinFieldTakesFourDigits()
+    {
+        auto screen = makeScreen();
+        EmployeeFormDialog *form = screen->_showEmployeeFormDialog();
+        fill(form, QStringLiteral("Ani"), QStringLiteral("123456"));
+        QCOMPARE(form->pin(), QStringLiteral("1234"));
+    }
+
+    void editKeepsStoredNumberAndUnofferedRole()
+    {
+        addUser("u1", "Ani", "cashier");
+        addUser("u9", "Olga", "admin", QStringLiteral("QIV-1"), QStringLiteral("olga@outlet.id"));
+        auto screen = makeScreen();
+
+        // No stored number: proposed in the form and the upload, not stored.
+        EmployeeFormDialog *form = screen->_showEmployeeFormDialog(screen->employees().at(0));
+        QCOMPARE(form->nip(), QStringLiteral("QIV-20250107-3"));
+        fill(form, QStringLiteral(" Ani Rahma "), QStringLiteral("2222"));
+        QTest::mouseClick(form->findChild<QAbstractButton *>(QStringLiteral("roleChip_waiter")), Qt::LeftButton);
+        pressSave(form);
+        QCOMPARE(lastNotice(screen.get()), QStringLiteral("✅ Karyawan berhasil diperbarui!"));
+        sql::Statement ani = db().prepare("SELECT name, role, pin, nip, email FROM users WHERE id = 'u1'");
+        QCOMPARE(ani.step(), sql::Step::Row);
+        QCOMPARE(ani.text(0), QStringLiteral("Ani Rahma"));
+        QCOMPARE(ani.text(1), QStringLiteral("waiter"));
+        QCOMPARE(ani.text(2), QStringLiteral("2222"));
+        QVERIFY(ani.isNull(3));
+        QVERIFY(ani.isNull(4));
+        QCOMPARE(text(m_uploads.last(), "nip"), QStringLiteral("QIV-20250107-3"));
+        QCOMPARE(text(m_uploads.last(), "email"), QStringLiteral("anirahma@karyawan.qivpos.local"));
+
+        // An administrator's row: no chip selected, role and e-mail kept.
+        const QVariantMap olga = screen->employees().at(1);
+        QCOMPARE(olga.value("id").toString(), QStringLiteral("u9"));
+        form = screen->_showEmployeeFormDialog(olga);
+        for (auto *chip : form->findChildren<QAbstractButton *>()) {
+            if (chip->objectName().startsWith(QLatin1String("roleChip_")))
+                QVERIFY2(!chip->isChecked(), qPrintable(chip->objectName()));
+        }
+        pressSave(form);
+        sql::Statement kept = db().prepare("SELECT role, nip FROM users WHERE id = 'u9'");
+        QCOMPARE(kept.step(), sql::Step::Row);
+        QCOMPARE(kept.text(0), QStringLiteral("admin"));
+        QCOMPARE(kept.text(1), QStringLiteral("QIV-1"));
+        QCOMPARE(text(m_uploads.last(), "email"), QStringLiteral("olga@outlet.id"));
+        QCOMPARE(text(m_uploads.last(), "role"), QStringLiteral("admin"));
+    }
+
+    void buttonsFollowSignedInRole_data()
+    {
+        QTest::addColumn<QString>("signedIn");
+        QTest::addColumn<QStringList>("editable");
+        QTest::addColumn<QStringList>("deletable");
+        QTest::newRow("owner") << "owner" << QStringList { "a", "c", "m", "o" } << QStringList { "a", "c", "m" };
+        QTest::newRow("Owner, other case") << "Owner" << QStringList { "a", "c", "m", "o" }
+                                           << QStringList { "a", "c", "m" };
+        QTest::newRow("manager") << "manager" << QStringList { "c", "m" } << QStringList {};
+        QTest::newRow("admin") << "admin" << QStringList { "c", "m" } << QStringList {};
+    }
+    void buttonsFollowSignedInRole()
+    {
+        QFETCH(QString, signedIn);
+        QFETCH(QStringList, editable);
+        QFETCH(QStringList, deletable);
+        addUser("a", "Adi", "admin");
+        addUser("c", "Cici", "cashier");
+        addUser("m", "Maya", "manager");
+        addUser("o", "Oscar", "owner");
+        m_signedInRole = signedIn;
+        auto screen = makeScreen();
+
+        QStringList edits;
+        QStringList deletes;
+        for (QWidget *card : cards(*screen)) {
+            const QString id = card->property("employeeId").toString();
+            if (card->findChild<QAbstractButton *>(QStringLiteral("editButton")))
+                edits.append(id);
+            if (auto *remove = card->findChild<QAbstractButton *>(QStringLiteral("deleteButton"))) {
+                QCOMPARE(remove->toolTip(), QStringLiteral("Hapus Karyawan"));
+                deletes.append(id);
+            }
+        }
+        edits.sort();
+        deletes.sort();
+        QCOMPARE(edits, editable);
+        QCOMPARE(deletes, deletable);
+        // The rule holds for the form itself too, not only for the buttons.
+        QCOMPARE(screen->_showEmployeeFormDialog(screen->employees().at(0)) != nullptr, editable.contains("a"));
+    }
+
+    void pageRefusesOtherRoles_data()
+    {
+        QTest::addColumn<QString>("signedIn");
+        QTest::newRow("cashier") << "cashier";
+        QTest::newRow("staff") << "staff";
+        QTest::newRow("nobody") << "";
+    }
+    void pageRefusesOtherRoles()
+    {
+        QFETCH(QString, signedIn);
+        addUser("c", "Cici", "cashier");
+        m_signedInRole = signedIn;
+        auto screen = makeScreen();
+
+        QVERIFY(screen->isRefused());
+        QVERIFY(screen->findChild<QLabel *>(QStringLiteral("refusalLabel"))->isVisible());
+        QVERIFY(cards(*screen).isEmpty());
+        QVERIFY(!screen->_showEmployeeFormDialog());
+    }
+
+    void deleteQueuesOneRow()
+    {
+        addUser("c", "Cici", "cashier");
+        addUser("o", "Oscar", "owner");
+        auto screen = makeScreen();
+        QTest::mouseClick(cardOf(*screen, "c")->findChild<QAbstractButton *>(QStringLiteral("deleteButton")),
+                          Qt::LeftButton);
+
+        QCOMPARE(m_confirmations, QStringList { "Hapus Karyawan|Yakin ingin menghapus Cici?" });
+        const QStringList rows = queueRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first(), QStringLiteral("employee|{\"id\":\"c\",\"sync_id\":\"c\",\"deleted\":1}|pending"));
+        QCOMPARE(screen->employees().size(), 1);
+        QCOMPARE(lastNotice(screen.get()), QStringLiteral("Karyawan dihapus"));
+
+        // An owner's row is never deleted, whatever calls for it.
+        screen->_confirmDelete(screen->employees().first());
+        QCOMPARE(queueRows().size(), 1);
+        QCOMPARE(screen->employees().size(), 1);
+    }
+
+    void failedDeleteKeepsRow()
+    {
+        addUser("c", "Cici", "cashier");
+        auto screen = makeScreen();
+        QVERIFY(db().prepare("DROP TABLE sync_queue").exec().isOk());
+        screen->_confirmDelete(screen->employees().first());
+
+        sql::Statement count = db().prepare("SELECT count(*) FROM users");
+        QCOMPARE(count.step(), sql::Step::Row);
+        QCOMPARE(count.integer(0), 1);
+        QVERIFY(lastNotice(screen.get()).startsWith(QStringLiteral("❌ Gagal menghapus: ")));
+    }
+
+    void failedUploadIsQueued()
+    {
+        // The cloud fixture brings its own preferences; the database stays.
+        CloudFixture cloud;
+        QVERIFY(cloud.isReady());
+        cloud.signIn(QStringLiteral("token-1"));
+        cloud.cloud().setAnswer("POST", QStringLiteral("/sync/upload"),
+                                StandInCloud::Answer::json(500, R"({"message":"down"})"));
+        ApiSyncService::setTimeoutCapForTesting(2000ms);
+        auto screen = makeScreen(false);
+        EmployeeFormDialog *form = screen->_showEmployeeFormDialog();
+        QPointer<EmployeeFormDialog> guard(form);
+        fill(form, QStringLiteral("Dewi"), QStringLiteral("5678"));
+        pressSave(form);
+        QVERIFY(form->isSaving());
+
+        QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 10000);
+        ApiSyncService::setTimeoutCapForTesting(std::nullopt);
+        QCOMPARE(cloud.cloud().requests("POST", QStringLiteral("/sync/upload")).size(), 1);
+        QCOMPARE(lastNotice(screen.get()), QStringLiteral("✅ Karyawan \"Dewi\" berhasil ditambahkan!"));
+        const QStringList rows = queueRows();
+        QCOMPARE(rows.size(), 1);
+        const QString payload = rows.first().section(QLatin1Char('|'), 1, 1);
+        const OrderedJson item = JsonUtil::parse(payload).value();
+        const QString id = screen->employees().first().value("id").toString();
+        QCOMPARE(text(item, "id"), id);
+        QCOMPARE(text(item, "name"), QStringLiteral("Dewi"));
+        QCOMPARE(text(item, "pin"), QStringLiteral("5678"));
+        QCOMPARE(text(item, "email"), QStringLiteral("dewi@karyawan.qivpos.local"));
+        QVERIFY(rows.first().startsWith(QStringLiteral("employee|")));
+        QVERIFY(rows.first().endsWith(QStringLiteral("|pending")));
+    }
+
+    void screenshot()
+    {
+        addUser("a", "Adi Saputra", "admin", QStringLiteral("QIV-20240101-1"));
+        addUser("c", "Cici", "cashier", QStringLiteral("QIV-20240101-2"));
+        addUser("m", "Maya", "manager");
+        addUser("o", "Oscar", "owner");
+        addUser("k", "Koki", "kitchen");
+        auto screen = makeScreen();
+        QCoreApplication::processEvents();
+        screen->grab().save(QStringLiteral("/tmp/staffscreens-employee.png"));
+        EmployeeFormDialog *form = screen->_showEmployeeFormDialog(screen->employees().at(1));
+        QCoreApplication::processEvents();
+        form->grab().save(QStringLiteral("/tmp/staffscreens-employee-form.png"));
+    }
+};
+
+QIV_TEST_CLASS(TestEmployeeScreen)
+#include "tst_employee_screen.moc"

@@ -1,0 +1,586 @@
+#include "config/preferences.h"
+#include "core/widgets/modal_driver.h"
+#include "core/widgets/qiv_dialog.h"
+#include "core/widgets/qiv_modal_barrier.h"
+#include "core/widgets/qiv_snack_bar.h"
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "features/attendance/attendance_screen.h"
+#include "features/cash_register/close_shift_screen.h"
+#include "features/pos/pos_screen.h"
+#include "features/shell/close_shift_dialog.h"
+#include "features/shell/closing_reminder_dialog.h"
+#include "features/shell/connectivity_watcher.h"
+#include "features/shell/main_shell.h"
+#include "features/shell/navigation_drawer.h"
+#include "features/shell/qiv_header.h"
+#include "features/shell/shell_bottom_bar.h"
+#include "features/shell/user_menu_sheet.h"
+#include "printer/multi_printer_manager.h"
+#include "providers/app_state.h"
+#include "providers/auth_provider.h"
+#include "services/permissions/role_permissions.h"
+#include "services/settings/outlet_info.h"
+#include "services/sync/api_sync_events.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "support/log_capture.h"
+#include "support/memory_secret_store.h"
+#include "support/scratch_store.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+#include "utils/iso_time.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+QDateTime today(int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(2025, 1, 5), QTime(hour, minute, second), Qt::LocalTime);
+}
+
+QStringList labels(const QList<ShellRules::NavItem> &items)
+{
+    QStringList out;
+    for (const ShellRules::NavItem &item : items)
+        out << item.label;
+    return out;
+}
+
+} // namespace
+
+class TestMainShell : public QObject
+{
+    Q_OBJECT
+
+    ScratchStore m_store;
+    MemorySecretStore m_secrets;
+    std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<SyncManagerService> m_sync;
+    std::unique_ptr<MultiPrinterManager> m_printers;
+    std::unique_ptr<ConnectivityWatcher> m_online;
+    std::unique_ptr<AuthProvider> m_auth;
+    std::unique_ptr<MainShell> m_shell;
+    QStringList m_routes;
+    bool m_shellIsCurrent = true;
+    int m_locks = 0;
+    int m_quits = 0;
+    int m_billingStarts = 0;
+    int m_cloudLogouts = 0;
+
+    void addUser(const QString &id, const QString &name, const QString &role)
+    {
+        QVERIFY(m_store.db()
+                    ->database()
+                    ->prepare("INSERT INTO users (id, name, email, role, pin) VALUES (?, ?, NULL, ?, '1234')")
+                    .bindAll(id, name, role)
+                    .exec()
+                    .isOk());
+    }
+
+    // The shift of `userId`, stored as the till keeps it; the provider signs that user in again.
+    void storeShift(const QString &userId, const QDateTime &start, double initialCash = 0)
+    {
+        Preferences &prefs = *m_store.prefs();
+        prefs.setString(QStringLiteral("shiftStartTime"), IsoTime::toLocalIso(start));
+        prefs.setString(QStringLiteral("shiftUserId"), userId);
+        prefs.setDouble(QStringLiteral("initialCash"), initialCash);
+    }
+
+    AuthProvider &auth()
+    {
+        if (!m_auth) {
+            AuthProvider::Collaborators with;
+            with.secrets = &m_secrets;
+            with.cloudLogout = [this]() -> QCoro::Task<void> {
+                ++m_cloudLogouts;
+                co_return;
+            };
+            with.signInDelay = std::chrono::milliseconds(0);
+            with.pinCheckDelay = std::chrono::milliseconds(0);
+            m_auth = std::make_unique<AuthProvider>(std::move(with));
+        }
+        return *m_auth;
+    }
+
+    // `show` false keeps the event loop out of the build, so work deferred to after the frame stays pending.
+    MainShell &shell(int width = 1024, std::chrono::milliseconds closingCheck = std::chrono::minutes(10),
+                     bool show = true)
+    {
+        MainShell::Collaborators with;
+        with.auth = &auth();
+        with.appState = m_appState.get();
+        with.sync = m_sync.get();
+        with.printers = m_printers.get();
+        with.connectivity = m_online.get();
+        with.replaceRoute = [this](const QString &route) {
+            m_routes << route;
+            m_shellIsCurrent = false;
+        };
+        with.isCurrentPage = [this](const QWidget *) { return m_shellIsCurrent; };
+        with.openLockScreen = [this] { ++m_locks; };
+        with.quitApplication = [this] { ++m_quits; };
+        with.requestImmersive = [] {};
+        with.startBillingServer = [this]() -> QCoro::Task<bool> {
+            ++m_billingStarts;
+            co_return true;
+        };
+        with.closingCheckInterval = closingCheck;
+        m_shell.reset();
+        m_shell = std::make_unique<MainShell>(std::move(with));
+        m_shell->resize(width, 700);
+        if (!show)
+            return *m_shell;
+        m_shell->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_shell.get());
+        return *m_shell;
+    }
+
+    // Owner Ani, cashier Budi, waiter Citra, staff Dewi.
+    void addStaff()
+    {
+        addUser("ani", "ani wijaya", "owner");
+        addUser("budi", "Budi", "cashier");
+        addUser("citra", "Citra", "waiter");
+        addUser("dewi", "Dewi", "staff");
+    }
+
+    // A new session: the next shell() builds a new provider from what is stored.
+    void restart()
+    {
+        m_shell.reset();
+        m_auth.reset();
+    }
+
+    template <typename T> T *child(const char *name) const
+    {
+        return m_shell->findChild<T *>(QString::fromLatin1(name));
+    }
+
+    void click(const char *name)
+    {
+        auto *button = child<QAbstractButton>(name);
+        QVERIFY2(button, name);
+        QVERIFY2(button->isVisible(), name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QString lastNotice() const
+    {
+        QivSnackBar *notices = QivSnackBar::forWindow(m_shell.get());
+        return notices && notices->current() ? notices->current()->message : QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store.open(QStringLiteral("shell"));
+        RolePermissions::reload(m_store.db()->database());
+        OutletInfo::resetForTesting();
+        Clock::setFixed(today(10, 0));
+        m_appState = std::make_unique<AppState>();
+        m_sync = std::make_unique<SyncManagerService>(m_store.db());
+        SyncManagerService::Intervals quiet;
+        quiet.push = quiet.pull = quiet.menuPoll = quiet.initialHistoryDelay = std::chrono::hours(1);
+        quiet.watchConnectivity = false;
+        m_sync->setIntervalsForTesting(quiet);
+        m_printers = std::make_unique<MultiPrinterManager>();
+        m_online = std::make_unique<ConnectivityWatcher>(false);
+        m_routes.clear();
+        m_shellIsCurrent = true;
+        m_locks = m_quits = m_billingStarts = m_cloudLogouts = 0;
+        addStaff();
+    }
+    void cleanup()
+    {
+        restart();
+        m_online.reset();
+        m_printers.reset();
+        m_sync.reset();
+        m_appState.reset();
+        OutletInfo::resetForTesting();
+        Clock::reset();
+        m_store.close();
+    }
+
+    void pagesOfTheSignedInRole_data()
+    {
+        QTest::addColumn<QString>("userId");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("owner with reports") << "ani"
+                                            << QStringList { "Dashboard", "Kasir", "Riwayat Shift", "Transaksi",
+                                                   "Laporan", "Kas Kasir", "Absensi", "Pengaturan" };
+        QTest::newRow("waiter") << "citra" << QStringList { "Kasir", "Riwayat Shift", "Transaksi", "Absensi" };
+        QTest::newRow("staff with a shift today") << "dewi" << QStringList { "Absensi" };
+    }
+    void pagesOfTheSignedInRole()
+    {
+        QFETCH(QString, userId);
+        QFETCH(QStringList, pages);
+        storeShift(userId, today(8, 0));
+        MainShell &main = shell();
+        QCOMPARE(main.view(), ShellRules::View::Pages);
+        QCOMPARE(labels(main.navItems()), pages);
+        // Every page is built at once, and the drawer lists them all.
+        for (int i = 0; i < pages.size(); ++i)
+            QVERIFY(main.page(i));
+        main.openDrawer();
+        QVERIFY(main.drawer()->isOpen());
+        QVERIFY(child<QAbstractButton>(qPrintable(QStringLiteral("drawerItem_%1").arg(pages.size() - 1))));
+        QVERIFY(!child<QAbstractButton>(qPrintable(QStringLiteral("drawerItem_%1").arg(pages.size()))));
+    }
+
+    void whatTheShellShows()
+    {
+        // Nobody with a shift today: the spinner, then "/login" after the frame.
+        {
+            MainShell &main = shell(1024, std::chrono::minutes(10), false);
+            QCOMPARE(main.view(), ShellRules::View::HandOverToLogin);
+            QVERIFY(m_routes.isEmpty());
+            QTRY_COMPARE(m_routes, QStringList { "/login" });
+        }
+        // Staff without a shift: attendance alone, no header.
+        restart();
+        m_routes.clear();
+        m_shellIsCurrent = true;
+        m_store.prefs()->setString(QStringLiteral("lastActiveUserId"), QStringLiteral("dewi"));
+        {
+            MainShell &main = shell();
+            QCOMPARE(main.view(), ShellRules::View::AttendanceOnly);
+            QVERIFY(!main.header()->isVisible());
+            QVERIFY(m_shell->findChild<AttendanceScreen *>()->isVisible());
+            // A pending shift close does not apply to staff.
+            auth().setPendingCloseShiftCash(50000);
+            QCOMPARE(main.view(), ShellRules::View::AttendanceOnly);
+        }
+        // A cashier's pending close comes before everything else, even a stale shift.
+        restart();
+        m_store.prefs()->remove(QStringLiteral("pendingCloseShiftCash"));
+        storeShift("budi", today(8, 0).addDays(-1));
+        m_store.prefs()->setDouble(QStringLiteral("pendingCloseShiftCash"), 120000);
+        {
+            MainShell &main = shell();
+            QCOMPARE(main.view(), ShellRules::View::CloseShiftForm);
+            auto *form = m_shell->findChild<CloseShiftScreen *>();
+            QVERIFY(form && form->isVisible() && !form->isDialogForm());
+        }
+    }
+
+    void signingOutWhileShownHandsOverOnce()
+    {
+        storeShift("budi", today(8, 0));
+        MainShell &main = shell();
+        QCOMPARE(main.view(), ShellRules::View::Pages);
+        auth().logoutUser();
+        QCOMPARE(main.view(), ShellRules::View::HandOverToLogin);
+        QTRY_COMPARE(m_routes, QStringList { "/login" });
+
+        // Another navigation started first (the banner's owner sign-in): the shell does not override it.
+        m_routes.clear();
+        m_shellIsCurrent = false;
+        restart();
+        shell();
+        QTest::qWait(20);
+        QVERIFY(m_routes.isEmpty());
+    }
+
+    void wideAndNarrowLayouts_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("700 is narrow") << 700 << false;
+        QTest::newRow("701 is wide") << 701 << true;
+    }
+    void wideAndNarrowLayouts()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        storeShift("ani", today(8, 0));
+        MainShell &main = shell(width);
+        QCOMPARE(main.isWide(), wide);
+        auto *bar = child<ShellBottomBar>("shellBottomBar");
+        QCOMPARE(bar->isVisible(), !wide);
+        // The bottom bar carries the first five of the owner's eight pages.
+        QCOMPARE(bar->itemCount(), 5);
+        if (!wide) {
+            click("bottomItem_4");
+            QCOMPARE(m_appState->index(), 4);
+            QCOMPARE(labels(main.navItems()).at(main.selectedIndex()), QStringLiteral("Laporan"));
+            main.grab().save(QStringLiteral("/tmp/shell-narrow.png"));
+        } else {
+            m_appState->setIndex(2);
+            main.grab().save(QStringLiteral("/tmp/shell-wide.png"));
+        }
+    }
+
+    void pagesStayAliveAndHeaderLeavesTheSellingPage()
+    {
+        storeShift("ani", today(8, 0));
+        MainShell &main = shell();
+        QCOMPARE(main.selectedIndex(), 0);
+        QVERIFY(main.header()->isVisible());
+        QPointer<QWidget> dashboard = main.currentPage();
+        m_appState->setIndex(1);
+        QVERIFY(qobject_cast<PosScreen *>(main.currentPage()));
+        QVERIFY(!main.header()->isVisible());
+        // The selling page's own menu button opens the shell's drawer.
+        static_cast<PosScreen *>(main.currentPage())->openDrawer();
+        QVERIFY(main.drawer()->isOpen());
+        click("drawerItem_0");
+        QVERIFY(!main.drawer()->isOpen());
+        QCOMPARE(main.currentPage(), dashboard.data());
+        QVERIFY(main.header()->isVisible());
+    }
+
+    void storedIndexBeyondThePagesIsCorrectedAfterTheFrame()
+    {
+        storeShift("citra", today(8, 0));
+        m_appState->setIndex(7);
+        MainShell &main = shell(1024, std::chrono::minutes(10), false);
+        QCOMPARE(main.selectedIndex(), 3);
+        QCOMPARE(m_appState->index(), 7);
+        QTRY_COMPARE(m_appState->index(), 3);
+    }
+
+    void backKey()
+    {
+        storeShift("ani", today(8, 0));
+        MainShell &main = shell();
+        m_appState->setIndex(3);
+        QTest::keyClick(&main, Qt::Key_Escape);
+        QCOMPARE(m_appState->index(), 2);
+
+        m_appState->setIndex(0);
+        auto asked = ModalDriver::onNext<QivModalBarrier>([](QivModalBarrier *layer) {
+            QCOMPARE(layer->findChild<QLabel *>("titleLabel")->text(), QStringLiteral("Keluar Aplikasi?"));
+            QTest::mouseClick(layer->findChild<QAbstractButton *>("cancelButton"), Qt::LeftButton);
+        });
+        main.goBack();
+        QVERIFY(*asked);
+        QCOMPARE(m_quits, 0);
+
+        asked = ModalDriver::onNext<QivModalBarrier>([](QivModalBarrier *layer) {
+            QTest::mouseClick(layer->findChild<QAbstractButton *>("confirmButton"), Qt::LeftButton);
+        });
+        main.goBack();
+        QVERIFY(*asked);
+        QCOMPARE(m_quits, 1);
+    }
+
+    void lifecycle()
+    {
+        LogCapture log;
+        OutletInfo::enableBillingModule = true;
+        storeShift("budi", today(8, 0));
+        MainShell &main = shell();
+        QVERIFY(m_sync->isStarted());
+        QCOMPARE(m_billingStarts, 1);
+
+        // One reconnect and pull per return to the front, none for repeated activation.
+        main.onApplicationStateChanged(Qt::ApplicationInactive);
+        main.onApplicationStateChanged(Qt::ApplicationActive);
+        main.onApplicationStateChanged(Qt::ApplicationActive);
+        QCOMPARE(log.count(QStringLiteral("[MainShell] App resumed - restoring UI mode...")), 1);
+
+        Q_EMIT m_printers->notification(QStringLiteral("Printer Dapur terputus"));
+        QVERIFY(log.contains(QStringLiteral("[Printer] Printer Dapur terputus")));
+
+        m_shell.reset();
+        QVERIFY(!m_sync->isStarted());
+
+        OutletInfo::enableBillingModule = false;
+        restart();
+        shell();
+        QCOMPARE(m_billingStarts, 1);
+    }
+
+    void sessionExpiredBanner()
+    {
+        storeShift("budi", today(8, 0));
+        shell();
+        auto *banner = child<QWidget>("sessionExpiredBanner");
+        QVERIFY(!banner->isVisible());
+        Q_EMIT ApiSyncService::events()->sessionExpired();
+        QVERIFY(banner->isVisible());
+        click("sessionExpiredLogout");
+        QTRY_COMPARE(m_cloudLogouts, 1);
+        QCOMPARE(m_routes.value(0), QStringLiteral("/owner_login"));
+        // The hand-over to "/login" that follows the sign-out does not override it.
+        QTest::qWait(20);
+        QCOMPARE(m_routes, QStringList { "/owner_login" });
+    }
+
+    void closingHourReminder()
+    {
+        OutletInfo::closingHour = 22;
+        storeShift("budi", today(8, 0));
+        Clock::setFixed(today(21, 59));
+        MainShell &main = shell();
+        main.checkClosingHour();
+        QVERIFY(!m_shell->findChild<ClosingReminderDialog *>());
+
+        Clock::setFixed(today(22, 0, 30));
+        main.checkClosingHour();
+        auto *popup = m_shell->findChild<ClosingReminderDialog *>();
+        QVERIFY(popup && popup->isVisible());
+        QVERIFY(main.isReminderOpen());
+        QCOMPARE(popup->findChild<QLabel *>("reminderMessage")->text(),
+            QStringLiteral("Jam operasional telah berakhir pada pukul 22:00.\n"
+                           "(Shift dimulai: 2025-01-05 08:00:00 - Sekarang: 2025-01-05 22:00:30)"));
+        // The popup stays until answered; a second tick does not stack another.
+        main.checkClosingHour();
+        QCOMPARE(m_shell->findChildren<ClosingReminderDialog *>().size(), 1);
+
+        QTest::mouseClick(popup->findChild<QAbstractButton *>("reminderLater"), Qt::LeftButton);
+        QVERIFY(main.isPostponed());
+        QCOMPARE(main.view(), ShellRules::View::Pages);
+        QTRY_VERIFY(!m_shell->findChild<ClosingReminderDialog *>());
+        // Postponed for the rest of this shell: no popup, and no full-page reminder on a rebuild.
+        main.checkClosingHour();
+        Q_EMIT auth().changed();
+        QVERIFY(!m_shell->findChild<ClosingReminderDialog *>());
+        QCOMPARE(main.view(), ShellRules::View::Pages);
+    }
+
+    void firstReminderCheckWaitsOneInterval()
+    {
+        OutletInfo::closingHour = 22;
+        storeShift("budi", today(8, 0));
+        Clock::setFixed(today(22, 0, 30));
+        MainShell &main = shell(1024, std::chrono::milliseconds(150));
+        // A shift past its day shows the full-page reminder at once; the popup only after the interval.
+        QCOMPARE(main.view(), ShellRules::View::StaleShiftReminder);
+        QVERIFY(!m_shell->findChild<ClosingReminderDialog *>());
+        QTRY_VERIFY(m_shell->findChild<ClosingReminderDialog *>());
+    }
+
+    void fullPageReminder()
+    {
+        // Closing hour 0: the deadline is midnight after the shift's start.
+        storeShift("budi", today(8, 3).addDays(-1));
+        MainShell &main = shell();
+        QCOMPARE(main.view(), ShellRules::View::StaleShiftReminder);
+        QCOMPARE(child<QLabel>("staleShiftChip")->text().section(QStringLiteral("  "), 1),
+            QStringLiteral("Shift dibuka: 4/1/2025 08:03"));
+        main.grab().save(QStringLiteral("/tmp/shell-reminder.png"));
+
+        click("staleCloseNow");
+        QTRY_VERIFY(m_shell->findChild<CloseShiftDialog *>());
+        auto *dialog = m_shell->findChild<CloseShiftDialog *>();
+        QVERIFY(dialog->screen()->isDialogForm());
+        QTest::mouseClick(dialog->findChild<QAbstractButton *>("closeShiftDismiss"), Qt::LeftButton);
+        QTRY_VERIFY(!m_shell->findChild<CloseShiftDialog *>());
+
+        click("staleContinue");
+        QVERIFY(main.isPostponed());
+        QCOMPARE(main.view(), ShellRules::View::Pages);
+    }
+
+    // Every way to close the shift is refused to a user whose role may not close it.
+    void closingTheShiftNeedsThePermission_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("drawer") << "drawer";
+        QTest::newRow("user menu") << "menu";
+        QTest::newRow("reminder popup") << "popup";
+        QTest::newRow("full-page reminder") << "page";
+    }
+    void closingTheShiftNeedsThePermission()
+    {
+        QFETCH(QString, entry);
+        for (const QString &userId : { QStringLiteral("citra"), QStringLiteral("budi") }) {
+            const bool allowed = userId == QLatin1String("budi");
+            restart();
+            OutletInfo::closingHour = 22;
+            const bool stale = entry == QLatin1String("page") || entry == QLatin1String("popup");
+            storeShift(userId, today(8, 0));
+            Clock::setFixed(stale ? today(22, 30) : today(12, 0));
+            MainShell &main = shell();
+            if (entry == QLatin1String("drawer")) {
+                main.openDrawer();
+                click("drawerCloseShift");
+            } else if (entry == QLatin1String("menu")) {
+                main.openUserMenu();
+                click("menuCloseShift");
+            } else if (entry == QLatin1String("popup")) {
+                main.checkClosingHour();
+                auto *popup = m_shell->findChild<ClosingReminderDialog *>();
+                QVERIFY(popup);
+                QTest::mouseClick(popup->findChild<QAbstractButton *>("reminderCloseNow"), Qt::LeftButton);
+                QVERIFY(!main.isReminderOpen());
+            } else {
+                click("staleCloseNow");
+            }
+            QTest::qWait(10);
+            const bool opened = m_shell->findChild<CloseShiftDialog *>() != nullptr;
+            QCOMPARE(opened, allowed);
+            QCOMPARE(lastNotice() == ShellRules::closeShiftRefusal(), !allowed);
+            if (opened) {
+                auto *dialog = m_shell->findChild<CloseShiftDialog *>();
+                QTest::mouseClick(dialog->findChild<QAbstractButton *>("closeShiftDismiss"), Qt::LeftButton);
+                QTRY_VERIFY(!m_shell->findChild<CloseShiftDialog *>());
+            }
+            // Without the close the popup comes back at a later tick.
+            if (entry == QLatin1String("popup")) {
+                QTRY_VERIFY(!m_shell->findChild<ClosingReminderDialog *>());
+                main.checkClosingHour();
+                QVERIFY(m_shell->findChild<ClosingReminderDialog *>());
+            }
+            if (QivSnackBar *notices = QivSnackBar::forWindow(m_shell.get()))
+                notices->setDisplayDuration(1);
+        }
+    }
+
+    void userMenu()
+    {
+        storeShift("ani", today(8, 5), 1500000);
+        MainShell &main = shell();
+        click("headerUserMenu");
+        QVERIFY(main.userMenu()->isOpen());
+        QCOMPARE(child<QLabel>("menuAvatar")->text(), QStringLiteral("A"));
+        QCOMPARE(child<QLabel>("menuUserName")->text(), QStringLiteral("ani wijaya"));
+        QVERIFY(child<QLabel>("menuShiftOpened")->text().endsWith(QStringLiteral("Buka: 08:05")));
+        QCOMPARE(child<QLabel>("menuShiftCash")->text(), QStringLiteral("Modal: Rp 1.5jt"));
+        main.userMenu()->grab().save(QStringLiteral("/tmp/shell-user-menu.png"));
+
+        click("menuLock");
+        QVERIFY(!main.userMenu()->isOpen());
+        QCOMPARE(m_locks, 1);
+
+        // The drawer's "Akun" opens the same menu; "Keluar" signs the employee out, the shift stays.
+        main.openDrawer();
+        click("drawerAccount");
+        QVERIFY(main.userMenu()->isOpen());
+        click("menuSignOut");
+        QVERIFY(!auth().currentUser());
+        QVERIFY(auth().shiftStartTime());
+        QCOMPARE(m_routes.value(0), QStringLiteral("/login"));
+        QTest::qWait(20);
+        QCOMPARE(m_routes.size(), 1);
+    }
+
+    void userMenuWithoutShiftToday()
+    {
+        // A shift past its business day, carried on: no shift box and no "Tutup Kasir" in the menu,
+        // while the drawer's "Tutup" still reaches the close-shift dialog.
+        storeShift("budi", today(8, 0).addDays(-1));
+        MainShell &main = shell();
+        click("staleContinue");
+        QCOMPARE(main.view(), ShellRules::View::Pages);
+        main.openUserMenu();
+        QVERIFY(child<QWidget>("menuSignOut")->isVisible());
+        QVERIFY(!child<QWidget>("menuShiftBox"));
+        QVERIFY(!child<QWidget>("menuCloseShift"));
+        main.userMenu()->close();
+        main.openDrawer();
+        click("drawerCloseShift");
+        QTRY_VERIFY(m_shell->findChild<CloseShiftDialog *>());
+    }
+};
+
+QIV_TEST_CLASS(TestMainShell)
+#include "tst_main_shell.moc"

@@ -1,0 +1,204 @@
+#include "config/preferences.h"
+#include "database/local_database.h"
+#include "database/sql/database.h"
+#include "database/sql/statement.h"
+#include "features/shell/connectivity_watcher.h"
+#include "features/shell/qiv_header.h"
+#include "printer/multi_printer_manager.h"
+#include "providers/auth_provider.h"
+#include "services/permissions/role_permissions.h"
+#include "services/settings/outlet_info.h"
+#include "services/sync/sync_manager_service.h"
+#include "support/memory_secret_store.h"
+#include "support/scratch_store.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestQivHeader : public QObject
+{
+    Q_OBJECT
+
+    ScratchStore m_store;
+    MemorySecretStore m_secrets;
+    std::unique_ptr<SyncManagerService> m_sync;
+    std::unique_ptr<MultiPrinterManager> m_printers;
+    std::unique_ptr<ConnectivityWatcher> m_online;
+    std::unique_ptr<AuthProvider> m_auth;
+
+    std::unique_ptr<QivHeader> header(int width = 1024)
+    {
+        QivHeader::Collaborators with;
+        with.auth = m_auth.get();
+        with.sync = m_sync.get();
+        with.printers = m_printers.get();
+        with.connectivity = m_online.get();
+        auto bar = std::make_unique<QivHeader>(with, nullptr, QList<QWidget *> {});
+        bar->resize(width, QivHeader::kHeight);
+        bar->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(bar.get());
+        return bar;
+    }
+
+    QString text(const QivHeader &bar, const char *name) const
+    {
+        auto *label = bar.findChild<QLabel *>(QString::fromLatin1(name));
+        return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
+    }
+
+    void addPendingAttendance(const QString &id)
+    {
+        QVERIFY(m_store.db()
+                    ->database()
+                    ->prepare("INSERT INTO attendance (id, userId, userName, type, timestamp, sync_status) "
+                              "VALUES (?, 'u', 'U', 'in', '2025-01-05T10:00:00Z', 'pending')")
+                    .bindAll(id)
+                    .exec()
+                    .isOk());
+    }
+
+    void setOutletRow(const QVariant &name, const QVariant &logo)
+    {
+        QVERIFY(
+            m_store.db()
+                ->database()
+                ->prepare("INSERT OR REPLACE INTO outlet_settings (id, namaOutlet, logoPath) VALUES ('default', ?, ?)")
+                .bindAll(name, logo)
+                .exec()
+                .isOk());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store.open(QStringLiteral("hdr"));
+        RolePermissions::reload(m_store.db()->database());
+        OutletInfo::resetForTesting();
+        m_sync = std::make_unique<SyncManagerService>(m_store.db());
+        m_printers = std::make_unique<MultiPrinterManager>();
+        m_online = std::make_unique<ConnectivityWatcher>(false);
+        AuthProvider::Collaborators with;
+        with.secrets = &m_secrets;
+        m_auth = std::make_unique<AuthProvider>(std::move(with));
+    }
+    void cleanup()
+    {
+        m_auth.reset();
+        m_online.reset();
+        m_printers.reset();
+        m_sync.reset();
+        OutletInfo::resetForTesting();
+        Clock::reset();
+        m_store.close();
+    }
+
+    void compactBelow640_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("639") << 639 << true;
+        QTest::newRow("640") << 640 << false;
+    }
+    void compactBelow640()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, compact);
+        auto bar = header(width);
+        PrinterStatusMap statuses;
+        statuses.insert("p1", PrinterStatusInfo("p1", PrinterStatus::connected));
+        Q_EMIT m_printers->statusesChanged(statuses);
+        QCOMPARE(bar->height(), QivHeader::kHeight);
+        QCOMPARE(bar->isCompact(), compact);
+        QCOMPARE(bar->findChild<QWidget *>("statusChip")->isVisible(), !compact);
+        QVERIFY(bar->findChild<QWidget *>("printerChip")->isVisible());
+        QCOMPARE(bar->findChild<QWidget *>("printerText")->isVisible(), !compact);
+        QVERIFY(bar->findChild<QWidget *>("outletChip")->width() <= (compact ? 110 : 200));
+        bar->grab().save(QStringLiteral("/tmp/shell-header-%1.png").arg(width));
+    }
+
+    void printerChipFollowsTheStatuses()
+    {
+        auto bar = header();
+        auto *chip = bar->findChild<QWidget *>("printerChip");
+        QVERIFY(!chip->isVisible());
+
+        PrinterStatusMap statuses;
+        for (const char *id : { "kasir", "dapur", "bar" })
+            statuses.insert(id, PrinterStatusInfo(id, PrinterStatus::connected));
+        Q_EMIT m_printers->statusesChanged(statuses);
+        QVERIFY(chip->isVisible());
+        QCOMPARE(text(*bar, "printerText"), QStringLiteral("OK"));
+        QCOMPARE(chip->toolTip(), QStringLiteral("3 printer terhubung"));
+
+        statuses["dapur"].status = PrinterStatus::connecting;
+        Q_EMIT m_printers->statusesChanged(statuses);
+        QCOMPARE(text(*bar, "printerText"), QStringLiteral("1 Putus"));
+        QCOMPARE(chip->toolTip(), QStringLiteral("1 printer terputus"));
+
+        Q_EMIT m_printers->statusesChanged({});
+        QVERIFY(!chip->isVisible());
+    }
+
+    void clockOnlineAndUser()
+    {
+        Clock::setFixed(QDateTime(QDate(2025, 1, 5), QTime(10, 5), Qt::UTC));
+        auto bar = header();
+        QCOMPARE(text(*bar, "clockLabel"), QStringLiteral("17:05"));
+        QCOMPARE(text(*bar, "onlineLabel"), QStringLiteral("Online"));
+        QCOMPARE(text(*bar, "userLabel"), QStringLiteral("ADMIN"));
+        m_online->setOnline(false);
+        QCOMPARE(text(*bar, "onlineLabel"), QStringLiteral("Offline"));
+        QVERIFY(!bar->isOnline());
+    }
+
+    void pendingBadgeFollowsSyncEvents()
+    {
+        auto bar = header();
+        auto *badge = bar->findChild<QPushButton *>("pendingBadge");
+        QVERIFY(!badge->isVisible());
+        for (int i = 0; i < 12; ++i)
+            addPendingAttendance(QStringLiteral("a%1").arg(i));
+        // No timer: the count changes only with a sync event.
+        QCOMPARE(bar->pendingCount(), 0);
+        Q_EMIT m_sync->onSyncComplete();
+        QVERIFY(badge->isVisible());
+        QVERIFY(badge->text().endsWith(QStringLiteral("12")));
+        QVERIFY(m_store.db()->database()->prepare("UPDATE attendance SET sync_status = 'synced'").exec().isOk());
+        Q_EMIT m_sync->onSyncComplete();
+        QVERIFY(!badge->isVisible());
+    }
+
+    void outletNameAndLogoFallBack()
+    {
+        QTemporaryDir dir;
+        const QString logoFile = dir.filePath(QStringLiteral("logo.png"));
+        QImage logo(40, 40, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        QVERIFY(logo.save(logoFile));
+
+        OutletInfo::namaOutlet = QStringLiteral("Kopi Senja");
+        OutletInfo::logoPath = logoFile;
+        setOutletRow(QStringLiteral("   "), QVariant());
+        auto bar = header();
+        QCOMPARE(bar->outletName(), QStringLiteral("Kopi Senja"));
+        QCOMPARE(bar->logoPath(), std::optional<QString>(logoFile));
+        QVERIFY(bar->hasLogo());
+
+        setOutletRow(QStringLiteral("  Warung Pagi "), dir.filePath(QStringLiteral("missing.png")));
+        Q_EMIT m_sync->onSyncComplete();
+        QCOMPARE(bar->outletName(), QStringLiteral("Warung Pagi"));
+        QVERIFY(!bar->hasLogo()); // an unreadable file shows the placeholder
+
+        OutletInfo::namaOutlet.clear();
+        setOutletRow(QStringLiteral(""), QVariant());
+        Q_EMIT m_sync->onSyncComplete();
+        QCOMPARE(bar->outletName(), QStringLiteral("QIV POS"));
+    }
+};
+
+QIV_TEST_CLASS(TestQivHeader)
+#include "tst_qiv_header.moc"

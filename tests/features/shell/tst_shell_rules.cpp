@@ -1,0 +1,191 @@
+#include "features/shell/shell_rules.h"
+#include "models/user.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+namespace {
+
+std::optional<User> userWith(const QString &role, bool reports = false, const QString &name = QStringLiteral("Budi"))
+{
+    User user;
+    user.id = QStringLiteral("u1");
+    user.name = name;
+    user.role = role;
+    user.posCanViewReports = reports;
+    return user;
+}
+
+QStringList labels(const QList<ShellRules::NavItem> &items)
+{
+    QStringList out;
+    for (const ShellRules::NavItem &item : items)
+        out << item.label;
+    return out;
+}
+
+PrinterStatusMap printers(std::initializer_list<PrinterStatus> statuses)
+{
+    PrinterStatusMap map;
+    int n = 0;
+    for (PrinterStatus status : statuses) {
+        const QString id = QStringLiteral("p%1").arg(++n);
+        map.insert(id, PrinterStatusInfo(id, status));
+    }
+    return map;
+}
+
+} // namespace
+
+class TestShellRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pagesByRole_data()
+    {
+        QTest::addColumn<std::optional<User>>("user");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList everything { "Dashboard", "Kasir", "Riwayat Shift", "Transaksi", "Laporan", "Kas Kasir",
+            "Absensi", "Pengaturan" };
+        QTest::newRow("owner with reports") << userWith("owner", true) << everything;
+        QTest::newRow("manager without reports")
+            << userWith("manager")
+            << QStringList { "Dashboard", "Kasir", "Riwayat Shift", "Transaksi", "Kas Kasir", "Absensi", "Pengaturan" };
+        QTest::newRow("waiter") << userWith("waiter")
+                                << QStringList { "Kasir", "Riwayat Shift", "Transaksi", "Absensi" };
+        QTest::newRow("admin is neither owner nor waiter")
+            << userWith("admin", true)
+            << QStringList { "Kasir", "Riwayat Shift", "Transaksi", "Laporan", "Kas Kasir", "Absensi", "Pengaturan" };
+        QTest::newRow("roles compare exactly") << userWith(
+            "Owner") << QStringList { "Kasir", "Riwayat Shift", "Transaksi", "Kas Kasir", "Absensi", "Pengaturan" };
+        QTest::newRow("staff") << userWith("staff", true) << QStringList { "Absensi" };
+        QTest::newRow("nobody") << std::optional<User>()
+                                << QStringList { "Kasir", "Riwayat Shift", "Transaksi", "Kas Kasir", "Absensi",
+                                       "Pengaturan" };
+    }
+    void pagesByRole()
+    {
+        QFETCH(std::optional<User>, user);
+        QFETCH(QStringList, expected);
+        QCOMPARE(labels(ShellRules::navItemsFor(user)), expected);
+    }
+
+    void clampIndex()
+    {
+        QCOMPARE(ShellRules::clampIndex(20, 4), 3);
+        QCOMPARE(ShellRules::clampIndex(-1, 4), 0);
+        QCOMPARE(ShellRules::clampIndex(2, 4), 2);
+        QCOMPARE(ShellRules::clampIndex(3, 0), 0);
+    }
+
+    void reminderDue_data()
+    {
+        QTest::addColumn<bool>("shiftStarted");
+        QTest::addColumn<bool>("reminderOpen");
+        QTest::addColumn<int>("closingHour");
+        QTest::addColumn<bool>("stale");
+        QTest::addColumn<bool>("postponed");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("stale shift, hour set") << true << false << 22 << true << false << true;
+        QTest::newRow("no shift") << false << false << 22 << true << false << false;
+        QTest::newRow("popup already open") << true << true << 22 << true << false << false;
+        QTest::newRow("closing hour 0 never raises") << true << false << 0 << true << false << false;
+        QTest::newRow("shift still in its day") << true << false << 22 << false << false << false;
+        QTest::newRow("postponed") << true << false << 22 << true << true << false;
+    }
+    void reminderDue()
+    {
+        QFETCH(bool, shiftStarted);
+        QFETCH(bool, reminderOpen);
+        QFETCH(int, closingHour);
+        QFETCH(bool, stale);
+        QFETCH(bool, postponed);
+        QFETCH(bool, due);
+        ShellRules::ReminderTick tick { true, shiftStarted, reminderOpen, closingHour, stale, postponed };
+        QCOMPARE(ShellRules::reminderDue(tick), due);
+    }
+
+    void reminderTexts()
+    {
+        const QDateTime start(QDate(2025, 1, 5), QTime(8, 3, 7, 450), Qt::LocalTime);
+        const QDateTime now(QDate(2025, 1, 5), QTime(22, 0, 31, 999), Qt::LocalTime);
+        QCOMPARE(ShellRules::reminderMessage(22, start, now),
+            QStringLiteral("Jam operasional telah berakhir pada pukul 22:00.\n"
+                           "(Shift dimulai: 2025-01-05 08:03:07 - Sekarang: 2025-01-05 22:00:31)"));
+        QVERIFY(ShellRules::reminderMessage(5, start, now).contains(QStringLiteral("pukul 05:00.")));
+        QCOMPARE(ShellRules::shiftOpenedText(start), QStringLiteral("Shift dibuka: 5/1/2025 08:03"));
+        QCOMPARE(ShellRules::shiftOpenedText(std::nullopt), QStringLiteral("Shift dibuka: -"));
+    }
+
+    void clockIsUtcPlus7_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("10:05 UTC") << QDateTime(QDate(2025, 1, 5), QTime(10, 5), Qt::UTC) << "17:05";
+        QTest::newRow("past midnight in Jakarta") << QDateTime(QDate(2025, 1, 5), QTime(20, 30), Qt::UTC) << "03:30";
+        QTest::newRow("device on UTC+9") << QDateTime(QDate(2025, 1, 5), QTime(9, 0), Qt::OffsetFromUTC, 9 * 3600)
+                                         << "07:00";
+    }
+    void clockIsUtcPlus7()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, shown);
+        QCOMPARE(ShellRules::clockText(now), shown);
+    }
+
+    void printerChip_data()
+    {
+        QTest::addColumn<PrinterStatusMap>("statuses");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("no printers") << PrinterStatusMap() << false << QString() << QString();
+        QTest::newRow("all connected") << printers(
+            { PrinterStatus::connected, PrinterStatus::connected, PrinterStatus::connected })
+                                       << true << "OK"
+                                       << "3 printer terhubung";
+        QTest::newRow("one connecting of three")
+            << printers({ PrinterStatus::connected, PrinterStatus::connecting, PrinterStatus::connected }) << true
+            << "1 Putus"
+            << "1 printer terputus";
+        QTest::newRow("error and disconnected count alike")
+            << printers({ PrinterStatus::error, PrinterStatus::disconnected }) << true << "2 Putus"
+            << "2 printer terputus";
+    }
+    void printerChip()
+    {
+        QFETCH(PrinterStatusMap, statuses);
+        QFETCH(bool, visible);
+        QFETCH(QString, text);
+        QFETCH(QString, tooltip);
+        const ShellRules::PrinterChip chip = ShellRules::printerChip(statuses);
+        QCOMPARE(chip.visible, visible);
+        QCOMPARE(chip.text, text);
+        QCOMPARE(chip.tooltip, tooltip);
+    }
+
+    void userTexts_data()
+    {
+        QTest::addColumn<std::optional<User>>("user");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("shortName");
+        QTest::newRow("two words") << userWith("cashier", false, "budi santoso") << "B"
+                                   << "BUDI";
+        QTest::newRow("nobody") << std::optional<User>() << "?"
+                                << "ADMIN";
+        QTest::newRow("empty name") << userWith("cashier", false, "") << "?"
+                                    << "";
+    }
+    void userTexts()
+    {
+        QFETCH(std::optional<User>, user);
+        QFETCH(QString, initial);
+        QFETCH(QString, shortName);
+        QCOMPARE(ShellRules::userInitial(user), initial);
+        QCOMPARE(ShellRules::shortUserName(user), shortName);
+    }
+};
+
+QIV_TEST_CLASS(TestShellRules)
+#include "tst_shell_rules.moc"
