@@ -46,7 +46,7 @@ LockScreenDialog::LockScreenDialog(AuthProvider &auth, std::function<void()> onC
     setStyleSheet(QStringLiteral("QWidget#lockScreen { background: rgba(245, 243, 255, 247); }"));
     setFocusPolicy(Qt::StrongFocus);
 
-    // The pieces both layouts show.
+    // What both layouts show.
     m_shared = new QWidget(this);
     auto *shared = new QVBoxLayout(m_shared);
     shared->setContentsMargins(0, 0, 0, 0);

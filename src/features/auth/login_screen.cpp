@@ -151,7 +151,7 @@ void LoginScreen::buildSelection()
     layout->addWidget(m_selection);
     m_steps->addWidget(page);
 
-    // The pieces both employee layouts show.
+    // What both employee layouts show.
     m_pinPanel = new QWidget(page);
     m_pinPanel->setObjectName(QStringLiteral("pinPanel"));
     auto *column = new QVBoxLayout(m_pinPanel);
@@ -421,7 +421,7 @@ void LoginScreen::refreshFromAuth()
             m_dropdown->addItem(avatar(user.name), user.name, user.id);
         m_dropdown->setCurrentIndex(m_selectedUser ? m_dropdown->findData(m_selectedUser->id) : -1);
     }
-    placeSelectionPieces();
+    placeSelectionWidgets();
     schedulePreselection();
     redrawPin();
 }
@@ -440,7 +440,7 @@ void LoginScreen::schedulePreselection()
     });
 }
 
-void LoginScreen::placeSelectionPieces()
+void LoginScreen::placeSelectionWidgets()
 {
     if (showsAdminForm()) {
         // Until a layout takes it, the PIN panel must not float over the form.
@@ -486,13 +486,13 @@ void LoginScreen::setStep(FlowStep step)
 void LoginScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeSelectionPieces();
+    placeSelectionWidgets();
 }
 
 void LoginScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    placeSelectionPieces();
+    placeSelectionWidgets();
 }
 
 // --- employee and PIN ---------------------------------------------------------------

@@ -89,7 +89,7 @@ private:
     QWidget *buildAdminPage();
     QWidget *buildPinPad(qreal keyAspect);
     void refreshFromAuth();
-    void placeSelectionPieces();
+    void placeSelectionWidgets();
     void schedulePreselection();
     void redrawPin();
     void setStep(FlowStep step);

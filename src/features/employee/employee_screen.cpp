@@ -156,7 +156,7 @@ void EmployeeScreen::build()
     m_searchController->setPlaceholderText(QStringLiteral("Cari nama karyawan..."));
     m_searchController->addAction(QIcon::fromTheme(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
     connect(m_searchController, &QLineEdit::textChanged, this, &EmployeeScreen::redraw);
-    auto *add = new QPushButton(QStringLiteral("＋ Tambah Karyawan"), page);
+    auto *add = new QPushButton(QStringLiteral("+ Tambah Karyawan"), page);
     add->setObjectName(QStringLiteral("addButton"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border-radius: 8px; "
                                       "padding: 8px 16px; }"));

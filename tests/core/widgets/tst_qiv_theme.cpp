@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(QColor(image.pixel(image.width() / 2, 4)).rgb(), QColor::fromRgb(0xFF6D28D9).rgb());
     }
 
-    // Set QIV_UI_SCREENSHOTS to a folder to look at the shared pieces by eye.
+    // Set QIV_UI_SCREENSHOTS to a folder to look at the shared widgets by eye.
     void screenshots()
     {
         const QString folder = qEnvironmentVariable("QIV_UI_SCREENSHOTS");

@@ -92,6 +92,8 @@ private:
 
     static QList<QWidget *> cards(EmployeeScreen &screen)
     {
+        // Cards of an earlier drawing are deleted later; let that happen first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QList<QWidget *> shown;
         for (QWidget *card : screen.findChildren<QWidget *>(QStringLiteral("employeeCard"))) {
             if (!card->property("employeeId").toString().isEmpty() && card->parentWidget())
