@@ -1,6 +1,7 @@
 #include "features/auth/server_settings_dialog.h"
 
 #include "core/widgets/qiv_theme.h"
+#include "features/auth/dialog_actions.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -53,23 +54,10 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget *context, const QString &curr
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::error().name()));
     column->addWidget(m_error);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), card);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    cancel->setFlat(true);
-    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    actions->addWidget(cancel);
-    m_save = new QPushButton(QStringLiteral("Simpan"), card);
-    m_save->setObjectName(QStringLiteral("saveButton"));
-    m_save->setAutoDefault(false);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px;"
-                                         " padding: 8px 18px; }")
-                              .arg(QivTheme::primary().name()));
+    const DialogActions actions = DialogActions::create(this, card, QStringLiteral("Simpan"), QStringLiteral("saveButton"));
+    m_save = actions.primary;
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    actions->addWidget(m_save);
-    column->addLayout(actions);
+    column->addLayout(actions.layout);
 
     connect(m_field, &QLineEdit::textChanged, this, [this] {
         m_error->clear();

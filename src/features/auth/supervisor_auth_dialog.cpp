@@ -1,6 +1,7 @@
 #include "features/auth/supervisor_auth_dialog.h"
 
 #include "core/widgets/qiv_theme.h"
+#include "features/auth/dialog_actions.h"
 #include "providers/auth_provider.h"
 #include "utils/clock.h"
 
@@ -74,23 +75,11 @@ SupervisorAuthDialog::SupervisorAuthDialog(QWidget *context, AuthProvider &auth,
     m_errorLine->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::error().name()));
     column->addWidget(m_errorLine);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), card);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setAutoDefault(false);
-    cancel->setFlat(true);
-    connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    actions->addWidget(cancel);
-    m_authorise = new QPushButton(QStringLiteral("Otorisasi"), card);
-    m_authorise->setObjectName(QStringLiteral("authoriseButton"));
-    m_authorise->setAutoDefault(false);
-    m_authorise->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px;"
-                                              " padding: 8px 18px; } QPushButton:disabled { background: #C4B5FD; }")
-                                   .arg(QivTheme::primary().name()));
+    const DialogActions actions = DialogActions::create(this, card, QStringLiteral("Otorisasi"),
+        QStringLiteral("authoriseButton"), QStringLiteral(" QPushButton:disabled { background: #C4B5FD; }"));
+    m_authorise = actions.primary;
     connect(m_authorise, &QPushButton::clicked, this, [this] { verify(); });
-    actions->addWidget(m_authorise);
-    column->addLayout(actions);
+    column->addLayout(actions.layout);
 
     m_lockTimer.setInterval(1000);
     connect(&m_lockTimer, &QTimer::timeout, this, &SupervisorAuthDialog::onTick);
