@@ -5,6 +5,7 @@
 #include "services/sync/cloud_value.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
+#include "support/query_rows.h"
 #include "support/test_registry.h"
 
 #include <QBuffer>
@@ -36,19 +37,7 @@ struct StaffRig
 
     sql::Database &db() { return *local->database(); }
     void exec(const QByteArray &script) { QVERIFY(db().execScript(script).isOk()); }
-    // The rows of a query as "a|b|c" lines, NULL shown as "<null>".
-    QStringList rows(const QByteArray &query)
-    {
-        QStringList out;
-        auto read = db().prepare(query);
-        while (read.step() == sql::Step::Row) {
-            QStringList cells;
-            for (int column = 0; column < read.columnCount(); ++column)
-                cells.append(read.isNull(column) ? QStringLiteral("<null>") : read.text(column));
-            out.append(cells.join(QLatin1Char('|')));
-        }
-        return out;
-    }
+    QStringList rows(const QByteArray &query) { return queryRows(db(), query); }
     void answer(const QString &path, int status, const QByteArray &body)
     {
         cloud.cloud().setAnswer("GET", path, Answer::json(status, body));
