@@ -9,10 +9,25 @@ target_compile_definitions(qiv_compiler_flags INTERFACE
     QIV_APP_VERSION="${PROJECT_VERSION}")
 
 if(QIV_SANITIZE)
+    # -O1 with line tables only: sanitizer reports keep file and line, and
+    # the build costs about half of -O0 -g with full debug info.
     target_compile_options(qiv_compiler_flags INTERFACE
-        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+        -O1 -g1)
     target_link_options(qiv_compiler_flags INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Precompiled headers, unless switched off. Under ccache, GCC must write the
+# header's inclusion into the preprocessed text or ccache refuses the PCH.
+function(qiv_precompile target header)
+    if(NOT QIV_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    target_precompile_headers(${target} PRIVATE ${header})
+    if(CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
+endfunction()
 
 # Sources are globbed, and a re-glob that finds a new file does not by itself
 # make AUTOMOC scan it again (the moc step only depends on files it has seen).

@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
-cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIV_SANITIZE=ON
+cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQIV_SANITIZE=ON \
+    -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=OFF
 cmake --build build-tests
 
 # In CI (root, nothing else running) a capture print queue lets the spooler

@@ -1,4 +1,5 @@
 #include "database/order_revision_service.h"
+#include "utils/new_id.h"
 
 #include "database/local_database.h"
 #include "database/sql/database.h"
@@ -14,11 +15,6 @@
 #include <functional>
 
 namespace {
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 Result<sql::Database *> openDatabase()
 {

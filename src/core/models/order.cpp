@@ -1,4 +1,5 @@
 #include "models/order.h"
+#include "utils/optional_util.h"
 
 #include "models/order_constants.h"
 #include "utils/clock.h"
@@ -6,17 +7,6 @@
 #include <QSet>
 
 #include <utility>
-
-namespace {
-
-template <typename T>
-void replaceIfGiven(T &field, const std::optional<T> &change)
-{
-    if (change)
-        field = *change;
-}
-
-} // namespace
 
 Order::Order(QString id, QString orderType, QList<OrderItem> items, QString orderNumber)
     : id(std::move(id))

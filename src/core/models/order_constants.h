@@ -32,3 +32,11 @@ inline constexpr QLatin1StringView BeforeDiscount{"before_discount"}; // the def
 inline constexpr QLatin1StringView AfterDiscount{"after_discount"};
 inline constexpr QLatin1StringView Inclusive{"inclusive"}; // prices already contain the tax
 } // namespace TaxModes
+
+#include <QString>
+
+// Stored in table_states.status and sent with table claims.
+namespace TableStatus {
+inline const QString Available = QStringLiteral("available");
+inline const QString Occupied = QStringLiteral("occupied");
+} // namespace TableStatus

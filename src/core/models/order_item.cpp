@@ -1,17 +1,7 @@
 #include "models/order_item.h"
+#include "utils/optional_util.h"
 
 #include <utility>
-
-namespace {
-
-template <typename T>
-void replaceIfGiven(T &field, const std::optional<T> &change)
-{
-    if (change)
-        field = *change;
-}
-
-} // namespace
 
 OrderItem::OrderItem(QString id, Product product, double quantity, std::optional<QString> notes,
                      QList<SelectedModifier> modifiers)

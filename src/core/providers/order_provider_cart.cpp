@@ -1,5 +1,6 @@
 // Cart editing of the open order.
 #include "providers/order_provider.h"
+#include "utils/new_id.h"
 
 #include "database/order_revision_service.h"
 #include "models/order_constants.h"
@@ -11,11 +12,6 @@
 #include <QUuid>
 
 namespace {
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 int indexOfLine(const QList<OrderItem> &items, const QString &itemId)
 {

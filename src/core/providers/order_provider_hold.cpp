@@ -26,8 +26,6 @@
 namespace {
 
 constexpr int kHeldOrderLimit = 200;
-const QString kOccupied = QStringLiteral("occupied");
-const QString kAvailable = QStringLiteral("available");
 
 QStringList optionIdsOf(const OrderItem &item)
 {
@@ -188,7 +186,7 @@ QCoro::Task<bool> OrderProvider::holdOrder(QString cashierName)
     QPointer<OrderProvider> self(this);
     const Order open = *m_currentOrder;
     if (open.tableId)
-        updateTableStatus(*open.tableId, kOccupied, open.id, open.guestCount);
+        updateTableStatus(*open.tableId, TableStatus::Occupied, open.id, open.guestCount);
     const Order held = open.copyWith({ .status = QString(OrderStatuses::Hold) });
     removeHeld(held.id);
     m_holdOrders.append(held);
@@ -440,7 +438,7 @@ QCoro::Task<void> OrderProvider::loadHoldOrdersFromDb()
     }
     for (const Order &held : std::as_const(m_holdOrders)) {
         if (held.tableId)
-            updateTableStatus(*held.tableId, kOccupied, held.id, std::nullopt, held.createdAt);
+            updateTableStatus(*held.tableId, TableStatus::Occupied, held.id, std::nullopt, held.createdAt);
     }
     Q_EMIT changed();
     QIV_DEBUG("OrderProvider") << "Loaded " + QString::number(m_holdOrders.size()) + " hold orders dari SQLite.";
@@ -538,7 +536,7 @@ void OrderProvider::completeOrder()
                     QIV_WARN("OrderProvider") << "completeOrder: gagal update SQLite/release: " + removed.errorMessage();
             }
         } else {
-            updateTableStatus(tableId, kAvailable);
+            updateTableStatus(tableId, TableStatus::Available);
             guardTable(tableId);
             completeTableInBackground(tableId, order.id);
         }

@@ -1,6 +1,7 @@
 // Split payment: the split lock, the order that stays open, and the fee
 // settings of a payment method.
 #include "providers/order_provider.h"
+#include "utils/new_id.h"
 
 #include "database/dao/transaction_dao.h"
 #include "database/local_database.h"
@@ -18,11 +19,6 @@
 #include <QUuid>
 
 namespace {
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 Transaction splitSaleOf(const Order &order, const QString &deviceId)
 {

@@ -1,5 +1,6 @@
 // Moving, merging, joining, splitting, clearing and freeing floor tables.
 #include "providers/order_provider.h"
+#include "utils/new_id.h"
 
 #include "database/dao/transaction_dao.h"
 #include "database/local_database.h"
@@ -19,14 +20,7 @@
 
 namespace {
 
-const QString kAvailable = QStringLiteral("available");
-const QString kOccupied = QStringLiteral("occupied");
 const QString kCashierFallback = QStringLiteral("Kasir");
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 std::optional<QString> isoOrNull(const std::optional<QDateTime> &time)
 {
@@ -54,7 +48,7 @@ Result<void> writeTableState(sql::Database &db, const QString &tableId, const QS
 
 Result<void> freeTableState(sql::Database &db, const QString &tableId)
 {
-    return writeTableState(db, tableId, kAvailable, std::nullopt, std::nullopt, std::nullopt);
+    return writeTableState(db, tableId, TableStatus::Available, std::nullopt, std::nullopt, std::nullopt);
 }
 
 // Keeps the occupied-since time and guest count the row already has.
@@ -181,11 +175,11 @@ bool OrderProvider::applyMoveInMemory(TableMove &move)
     move.target = *target;
     move.orderId = source->activeOrderId;
 
-    *target = move.target.copyWith(kOccupied,
+    *target = move.target.copyWith(TableStatus::Occupied,
         { .activeOrderId = std::optional<QString>(move.source.activeOrderId),
             .guestCount = std::optional<int>(move.source.guestCount),
             .occupiedSince = std::optional<QDateTime>(move.source.occupiedSince) });
-    *source = move.source.copyWith(kAvailable,
+    *source = move.source.copyWith(TableStatus::Available,
         { .activeOrderId = std::optional<QString>(),
             .guestCount = std::optional<int>(),
             .occupiedSince = std::optional<QDateTime>() });
@@ -295,7 +289,7 @@ Result<void> OrderProvider::writeMove(TableMove &move)
     Result<void> step = freeTableState(db, move.source.id);
     if (step)
         step = writeTableState(
-            db, move.target.id, kOccupied, move.orderId, isoOrNull(move.source.occupiedSince), move.source.guestCount);
+            db, move.target.id, TableStatus::Occupied, move.orderId, isoOrNull(move.source.occupiedSince), move.source.guestCount);
     if (step)
         step = setTableOfSales(db, sales.value(), move.target.id, move.target.name);
     if (!step)
@@ -415,8 +409,8 @@ bool OrderProvider::applyMergeInMemory(TableMerge &merge)
         merge.removedId = sourceOrder->id;
     }
 
-    updateTableStatus(merge.sourceTableId, kAvailable);
-    updateTableStatus(merge.targetTableId, kOccupied);
+    updateTableStatus(merge.sourceTableId, TableStatus::Available);
+    updateTableStatus(merge.targetTableId, TableStatus::Occupied);
     Q_EMIT changed();
     return true;
 }
@@ -597,7 +591,7 @@ bool OrderProvider::applySplitInMemory(TableSplit &split)
                 QStringLiteral("[Sebagian dipindah ke ") + split.targetTableName + QLatin1Char(']'))) });
     } else {
         m_holdOrders.removeAt(position);
-        updateTableStatus(split.sourceTableId, kAvailable);
+        updateTableStatus(split.sourceTableId, TableStatus::Available);
     }
     return true;
 }
@@ -659,7 +653,7 @@ QCoro::Task<bool> OrderProvider::splitTable(
     }
 
     m_holdOrders.append(created);
-    updateTableStatus(targetTableId, kOccupied, created.id);
+    updateTableStatus(targetTableId, TableStatus::Occupied, created.id);
     Q_EMIT changed();
 
     const QString failure = co_await persistSplit(split);
@@ -761,7 +755,7 @@ QCoro::Task<void> OrderProvider::clearTableWithPersist(QString tableId, QString 
         if (m_holdOrders[i].tableId == tableId)
             m_holdOrders.removeAt(i);
     }
-    updateTableStatus(tableId, kAvailable);
+    updateTableStatus(tableId, TableStatus::Available);
     Q_EMIT changed();
 
     QPointer<OrderProvider> self(this);
@@ -832,7 +826,7 @@ QCoro::Task<int> OrderProvider::convertTableToFreeTable(QString tableId, std::op
     }
     const int result = std::max(db.changes(), converted);
     const Result<void> freed = freeTableState(db, tableId);
-    updateTableStatus(tableId, kAvailable);
+    updateTableStatus(tableId, TableStatus::Available);
     Q_EMIT changed();
     if (!freed) {
         QIV_WARN("OrderProvider") << QStringLiteral("convertTableToFreeTable error: ") + freed.errorMessage();

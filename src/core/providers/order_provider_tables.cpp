@@ -1,5 +1,6 @@
 // The floor tables: loading, status, counts and the guard.
 #include "providers/order_provider.h"
+#include "models/order_constants.h"
 
 #include "database/local_database.h"
 #include "database/sql/database.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-const QString kAvailable = QStringLiteral("available");
-const QString kOccupied = QStringLiteral("occupied");
 const QString kReserved = QStringLiteral("reserved");
 
 QStringList runsOf(const QString &name)
@@ -157,7 +156,7 @@ QCoro::Task<void> OrderProvider::loadTablesFromDb()
         const auto state = states.constFind(table.id);
         if (state == states.cend())
             continue;
-        table.status = state->status.value_or(kAvailable);
+        table.status = state->status.value_or(TableStatus::Available);
         table.activeOrderId = state->activeOrderId;
         table.guestCount = state->guestCount;
         if (state->occupiedSince && !state->occupiedSince->isEmpty()) {
@@ -185,7 +184,7 @@ void OrderProvider::updateTableStatus(const QString &tableId, const QString &sta
         if (table.id != tableId)
             continue;
         std::optional<QDateTime> since;
-        if (status == kOccupied)
+        if (status == TableStatus::Occupied)
             since = table.occupiedSince ? table.occupiedSince : (occupiedSince ? occupiedSince : Clock::now());
         table = table.copyWith(status,
             { .activeOrderId = std::optional<QString>(activeOrderId),
@@ -197,20 +196,20 @@ void OrderProvider::updateTableStatus(const QString &tableId, const QString &sta
 
 void OrderProvider::updateTableStatusDirectly(const QString &tableId)
 {
-    updateTableStatus(tableId, kAvailable);
+    updateTableStatus(tableId, TableStatus::Available);
     Q_EMIT changed();
 }
 
 int OrderProvider::availableTableCount() const
 {
     return static_cast<int>(std::count_if(
-        m_tables.cbegin(), m_tables.cend(), [](const RestaurantTable &t) { return t.status == kAvailable; }));
+        m_tables.cbegin(), m_tables.cend(), [](const RestaurantTable &t) { return t.status == TableStatus::Available; }));
 }
 
 int OrderProvider::occupiedTableCount() const
 {
     return static_cast<int>(std::count_if(
-        m_tables.cbegin(), m_tables.cend(), [](const RestaurantTable &t) { return t.status == kOccupied; }));
+        m_tables.cbegin(), m_tables.cend(), [](const RestaurantTable &t) { return t.status == TableStatus::Occupied; }));
 }
 
 int OrderProvider::reservedTableCount() const

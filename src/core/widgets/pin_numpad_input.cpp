@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kGap = 8;
+constexpr int kKeyGap = 8;
 constexpr int kMaxGridWidth = 320;
 constexpr double kKeyAspect = 1.7; // width : height
 constexpr int kDotSize = 16;
@@ -54,7 +54,7 @@ PinNumpadInput::PinNumpadInput(TextController *controller, int pinLength, const 
     m_grid = new QWidget(this);
     auto *grid = new QGridLayout(m_grid);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(kGap);
+    grid->setSpacing(kKeyGap);
     const QStringList keys = {"1", "2", "3", "4", "5", "6", "7", "8", "9", QString(), "0", kBackspace};
     for (int i = 0; i < keys.size(); ++i) {
         const QString key = keys.at(i);
@@ -147,7 +147,7 @@ bool PinNumpadInput::eventFilter(QObject *watched, QEvent *event)
 // 1.7 : 1 shape, so the pad never needs to scroll.
 void PinNumpadInput::fitKeys(int gridWidth)
 {
-    const int keyWidth = qMax(1, (qMin(gridWidth, kMaxGridWidth) - 2 * kGap) / 3);
+    const int keyWidth = qMax(1, (qMin(gridWidth, kMaxGridWidth) - 2 * kKeyGap) / 3);
     const int keyHeight = qMax(1, qRound(keyWidth / kKeyAspect));
     for (QWidget *key : std::as_const(m_keys))
         key->setFixedHeight(keyHeight);

@@ -39,7 +39,7 @@ const QString kOutletKey = QStringLiteral("selectedOutletId");
 const QString kGreen = QStringLiteral("#10B981");
 const QString kAmber = QStringLiteral("#F59E0B");
 const QString kViolet = QStringLiteral("#6D28D9");
-const QString kGrey = QStringLiteral("#9CA3AF");
+const QString kAbsentGrey = QStringLiteral("#9CA3AF");
 
 QString initialOf(const QString &name)
 {
@@ -303,7 +303,7 @@ void AttendanceScreen::refresh()
 
     if (m_isProcessing) {
         m_submit->setText(QStringLiteral("⏳ Memproses..."));
-        m_submit->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;").arg(kGrey));
+        m_submit->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;").arg(kAbsentGrey));
     } else if (_isClockOut()) {
         m_submit->setText(QStringLiteral("⇥ Absen Pulang"));
         m_submit->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;").arg(kAmber));
@@ -358,7 +358,7 @@ QWidget *AttendanceScreen::recordLine(const AttendanceRecord &record)
     } else {
         avatar->setText(initialOf(record.userName));
         avatar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 20px; font-weight: 700;")
-                                  .arg(record.clockOut ? kGrey : kGreen));
+                                  .arg(record.clockOut ? kAbsentGrey : kGreen));
     }
     layout->addWidget(avatar);
 

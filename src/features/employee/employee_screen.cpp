@@ -1,4 +1,5 @@
 #include "features/employee/employee_screen.h"
+#include "utils/new_id.h"
 
 #include "app/qiv_app.h"
 #include "config/app_paths.h"
@@ -37,11 +38,6 @@ namespace {
 
 constexpr int kJpegQuality = 85;
 constexpr int kPhotoMaxSide = 1024;
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
 
 QString lowerText(const QVariant &value)
 {

@@ -19,7 +19,7 @@ namespace {
 // N*"text" for repeats, and # comments.
 QByteArray readGolden(const QString &name)
 {
-    const QString path = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + name);
+    const QString path = QStringLiteral(QIV_TEST_DATA_DIR "/golden/") + name;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray("missing golden file ") + path.toUtf8();

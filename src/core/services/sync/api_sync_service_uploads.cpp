@@ -6,6 +6,7 @@
 #include "utils/log.h"
 
 #include "services/sync/cloud_request.h"
+#include "services/sync/row_ids.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -45,12 +46,6 @@ OrderedJson fieldOr(const OrderedJson &object, const char *key, OrderedJson fall
     if (it == object.end() || it->is_null())
         return fallback;
     return *it;
-}
-
-QString syncIdOf(const QVariantMap &row)
-{
-    const QString syncId = row.value(QStringLiteral("sync_id")).toString();
-    return syncId.isEmpty() ? row.value(QStringLiteral("id")).toString() : syncId;
 }
 
 Result<OrderedJson> jsonList(const QVariantMap &row, const char *key)

@@ -1,4 +1,5 @@
 #include "services/sync/sync_manager_service.h"
+#include "services/sync/row_ids.h"
 
 #include "database/local_database.h"
 #include "database/sql/database.h"
@@ -29,17 +30,6 @@ QByteArray fingerprint(QVariantMap row)
         out += it.key().toUtf8() + '\x1f' + it.value().toString().toUtf8() + '\x1e' +
                QByteArray::number(it.value().isNull()) + '\x1d';
     return out;
-}
-
-QString idOf(const QVariantMap &row)
-{
-    return row.value(QStringLiteral("id")).toString();
-}
-
-QString syncIdOf(const QVariantMap &row)
-{
-    const QString syncId = row.value(QStringLiteral("sync_id")).toString();
-    return syncId.isEmpty() ? idOf(row) : syncId;
 }
 
 OrderedJson col(const QVariantMap &row, const char *key)

@@ -104,7 +104,7 @@ QMap<QString, QStringList> describeDatabase(sql::Database &db)
 QMap<QString, QStringList> expectedSchema()
 {
     QMap<QString, QStringList> tables;
-    QFile file(QFINDTESTDATA("expected_schema.txt"));
+    QFile file(QStringLiteral(QIV_TEST_DATA_DIR "/expected_schema.txt"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return tables;
     QString current;
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QFETCH(QString, fixture);
         QFETCH(bool, fullSchema);
 
-        QFile file(QFINDTESTDATA(QStringLiteral("fixtures/") + fixture));
+        QFile file(QStringLiteral(QIV_TEST_DATA_DIR "/fixtures/") + fixture);
         QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(fixture));
         const QString script = QString::fromUtf8(file.readAll());
         const QString path = newPath();
