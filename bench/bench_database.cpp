@@ -1,9 +1,9 @@
 // Inserting sale-shaped rows one commit at a time through the project's
 // SQLite layer, against the same inserts through bare sqlite3_* calls, so
 // the layer's own cost shows as the ratio of the two.
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
-#include "database/sql/transaction.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/sql/transaction.h"
 
 #include <QByteArray>
 #include <QString>

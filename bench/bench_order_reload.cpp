@@ -2,13 +2,13 @@
 // and held orders with their journal) over 100 tables and 200 held orders of
 // 10 lines (2,000 journal rows), against the bare SELECTs of the same rows,
 // so the engine's own cost shows as the ratio of the two.
-#include "database/dao/transaction_dao.h"
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
-#include "database/sql/transaction.h"
+#include "store/transaction_dao.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/sql/transaction.h"
 #include "models/transaction.h"
-#include "providers/order_provider.h"
+#include "orders/order_provider.h"
 #include "utils/clock.h"
 
 #include <QCoreApplication>

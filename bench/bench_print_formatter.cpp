@@ -1,7 +1,7 @@
 // Laying out a long cashier receipt with a logo. A printer is limited by
 // paper speed; this keeps the layout far below that (target: under 2 ms).
 #include "models/order.h"
-#include "services/printer/print_formatter.h"
+#include "printing/print_formatter.h"
 #include "services/settings/outlet_info.h"
 
 #include <QImage>

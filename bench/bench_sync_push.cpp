@@ -2,10 +2,10 @@
 // minimal cloud stand-in on loopback. Reports rows per second and the share
 // of the time that is the till's own work (reading rows, building upload
 // objects, marking them synced) rather than HTTP round trips.
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
-#include "database/sql/transaction.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/sql/transaction.h"
 #include "config/preferences.h"
 #include "services/secret_store.h"
 #include "services/sync/api_sync_service.h"

@@ -2,10 +2,10 @@
 // days) through the transaction store, against the bare SELECT of the same
 // rows in the same file, so the store's own cost (row mapping and JSON
 // decoding of the lines and payments) shows as the ratio of the two.
-#include "database/dao/transaction_dao.h"
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/transaction.h"
+#include "store/transaction_dao.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/transaction.h"
 #include "utils/clock.h"
 
 #include <QLoggingCategory>

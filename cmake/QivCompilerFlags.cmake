@@ -2,7 +2,11 @@
 # library, test and benchmark is built the same way.
 add_library(qiv_compiler_flags INTERFACE)
 target_compile_options(qiv_compiler_flags INTERFACE
-    -Wall -Wextra -Wnon-virtual-dtor -Wno-missing-field-initializers)
+    -Wall -Wextra -Wnon-virtual-dtor -Wno-missing-field-initializers
+    # In a unity batch GCC flags every coroutine frame that holds a helper
+    # from a file's anonymous namespace; the helper is still file-local.
+    -Wno-subobject-linkage
+    -Werror)
 target_compile_definitions(qiv_compiler_flags INTERFACE
     QT_NO_CAST_FROM_BYTEARRAY
     QIV_DEFAULT_API_BASE_URL="${QIV_DEFAULT_API_BASE_URL}"

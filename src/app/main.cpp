@@ -3,7 +3,7 @@
 #include "app/qiv_application.h"
 #include "app/system_ui_mode.h"
 #include "config/app_paths.h"
-#include "printer/multi_printer_manager.h"
+#include "printing/multi_printer_manager.h"
 #include "providers/font_scale_provider.h"
 #include "utils/log.h"
 #include "utils/unix_signal_watcher.h"

@@ -3,7 +3,7 @@
 #include "app/app_navigator.h"
 #include "app/main_window.h"
 #include "app/system_ui_mode.h"
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/auth/auth_routes.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/owner_login_route.h"
@@ -11,7 +11,7 @@
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
-#include "providers/order_provider.h"
+#include "orders/order_provider.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "support/query_rows.h"
 
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 
 QStringList queryRows(sql::Database &db, const QByteArray &query)
 {

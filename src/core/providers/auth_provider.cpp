@@ -1,9 +1,9 @@
 #include "providers/auth_provider.h"
 
 #include "config/preferences.h"
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "models/mock_data.h"
 #include "providers/fallback_pin.h"
 #include "services/permissions/role_permissions.h"

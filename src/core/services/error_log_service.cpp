@@ -1,8 +1,8 @@
 #include "services/error_log_service.h"
 
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/cloud_request.h"
 #include "utils/clock.h"

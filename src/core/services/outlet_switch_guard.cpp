@@ -1,8 +1,8 @@
 #include "services/outlet_switch_guard.h"
 
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "utils/log.h"
 
 OutletSwitchGuard::OutletSwitchGuard(LocalDatabase &database, UploadPending upload, CountPending count)

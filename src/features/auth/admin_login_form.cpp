@@ -1,8 +1,8 @@
 #include "features/auth/admin_login_form.h"
 
-#include "core/widgets/qiv_dialog_type.h"
-#include "core/widgets/qiv_snack_bar.h"
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_dialog_type.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/auth/login_icons.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"

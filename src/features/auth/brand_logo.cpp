@@ -1,6 +1,6 @@
 #include "features/auth/brand_logo.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "features/auth/cash_keypad_sheet.h"
 
-#include "core/widgets/keypad_key.h"
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/keypad_key.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/auth/opening_cash.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "features/auth/device_name_dialog.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

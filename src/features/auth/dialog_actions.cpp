@@ -1,6 +1,6 @@
 #include "features/auth/dialog_actions.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

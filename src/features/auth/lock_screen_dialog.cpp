@@ -3,8 +3,8 @@
 #include "app/app_navigator.h"
 #include "app/qiv_app.h"
 #include "app/system_ui_mode.h"
-#include "core/widgets/keypad_key.h"
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/keypad_key.h"
+#include "ui/widgets/qiv_theme.h"
 #include "providers/auth_provider.h"
 
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "features/auth/login_screen.h"
 
-#include "core/widgets/keypad_key.h"
-#include "core/widgets/qiv_dialog_type.h"
-#include "core/widgets/qiv_snack_bar.h"
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/keypad_key.h"
+#include "ui/widgets/qiv_dialog_type.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/auth/admin_login_form.h"
 #include "features/auth/brand_logo.h"
 #include "features/auth/device_name_dialog.h"

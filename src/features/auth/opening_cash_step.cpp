@@ -1,6 +1,6 @@
 #include "features/auth/opening_cash_step.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/auth/cash_keypad_sheet.h"
 #include "features/auth/opening_cash.h"
 #include "utils/currency_formatter.h"

@@ -1,6 +1,6 @@
 #include "features/auth/outlet_card.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "features/auth/outlet_selection_screen.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/auth/outlet_card.h"
 #include "providers/auth_provider.h"
 

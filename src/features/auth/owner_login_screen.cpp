@@ -1,8 +1,8 @@
 #include "features/auth/owner_login_screen.h"
 
 #include "config/preferences.h"
-#include "core/widgets/qiv_snack_bar.h"
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/auth/bounded_task.h"
 #include "features/auth/login_icons.h"
 #include "features/auth/login_qr_payload.h"

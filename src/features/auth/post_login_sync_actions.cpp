@@ -1,9 +1,9 @@
 #include "features/auth/post_login_sync_actions.h"
 
 #include "config/preferences.h"
-#include "database/local_database.h"
+#include "store/local_database.h"
 #include "providers/auth_provider.h"
-#include "providers/order_provider.h"
+#include "orders/order_provider.h"
 #include "providers/sync_progress_notifier.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"

@@ -1,9 +1,9 @@
 #include "features/auth/post_login_sync_screen.h"
 
 #include "app/qiv_app.h"
-#include "core/widgets/qiv_snack_bar.h"
-#include "core/widgets/qiv_theme.h"
-#include "database/local_database.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
+#include "store/local_database.h"
 #include "features/auth/brand_logo.h"
 #include "features/auth/post_login_sync_flow.h"
 #include "features/auth/thin_progress_bar.h"

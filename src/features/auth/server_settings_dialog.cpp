@@ -1,6 +1,6 @@
 #include "features/auth/server_settings_dialog.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/auth/dialog_actions.h"
 
 #include <QFrame>

@@ -2,7 +2,7 @@
 
 #include "app/qiv_app.h"
 #include "config/preferences.h"
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/auth/brand_logo.h"
 #include "features/auth/thin_progress_bar.h"
 #include "providers/auth_provider.h"

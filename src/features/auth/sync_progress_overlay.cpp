@@ -1,6 +1,6 @@
 #include "features/auth/sync_progress_overlay.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 #include "providers/sync_progress_notifier.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "features/auth/thin_progress_bar.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "features/employee/employee_form_dialog.h"
 
-#include "core/widgets/numeric_keypad_field.h"
-#include "core/widgets/text_controller.h"
+#include "ui/widgets/numeric_keypad_field.h"
+#include "ui/widgets/text_controller.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "features/settings/qr_pairing_generate_screen.h"
 
-#include "core/widgets/qiv_snack_bar.h"
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/auth/login_icons.h"
 #include "features/auth/login_qr_payload.h"
 #include "features/settings/qr_code_image.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/qiv_modal_barrier.h"
+#include "ui/widgets/qiv_modal_barrier.h"
 
 class CloseShiftScreen;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/qiv_modal_barrier.h"
+#include "ui/widgets/qiv_modal_barrier.h"
 
 // "Waktunya Tutup Kasir": raised by the closing-hour checker once the open
 // shift's business day is over. Only its two buttons close it.

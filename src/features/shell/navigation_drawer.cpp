@@ -1,6 +1,6 @@
 #include "features/shell/navigation_drawer.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 #include "providers/auth_provider.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "features/shell/shell_bottom_bar.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

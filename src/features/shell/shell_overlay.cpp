@@ -1,6 +1,6 @@
 #include "features/shell/shell_overlay.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printer/printer_status.h"
+#include "printing/printer_status.h"
 
 #include <QDateTime>
 #include <QList>

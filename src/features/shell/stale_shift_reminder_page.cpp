@@ -1,6 +1,6 @@
 #include "features/shell/stale_shift_reminder_page.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/shell/shell_rules.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "features/shell/user_menu_sheet.h"
 
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/shell/shell_rules.h"
 #include "providers/auth_provider.h"
 #include "utils/clock.h"

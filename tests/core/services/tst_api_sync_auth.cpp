@@ -1,4 +1,4 @@
-#include "database/local_database.h"
+#include "store/local_database.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_events.h"
 #include "services/sync/api_sync_service.h"

@@ -1,5 +1,5 @@
-#include "database/local_database.h"
-#include "database/sql/database.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
 #include "services/permissions/role_permissions.h"
 #include "support/test_registry.h"
 

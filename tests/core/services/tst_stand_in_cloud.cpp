@@ -69,7 +69,7 @@ private Q_SLOTS:
         QNetworkAccessManager nam;
         auto fetch = [&](const QString &path) {
             QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(cloud.url(path))));
-            QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
+            (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
             const auto result = std::pair{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                                           reply->readAll()};
             reply->deleteLater();

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "providers/auth_provider.h"
 #include "providers/fallback_pin.h"
 #include "services/permissions/role_permissions.h"

@@ -1,6 +1,6 @@
 #include "config/preferences.h"
-#include "core/widgets/modal_driver.h"
-#include "core/widgets/widget_fixture.h"
+#include "ui/widgets/modal_driver.h"
+#include "ui/widgets/widget_fixture.h"
 #include "features/auth/admin_login_form.h"
 #include "features/auth/auth_screen_fixture.h"
 #include "features/auth/device_name_dialog.h"

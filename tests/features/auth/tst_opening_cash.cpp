@@ -1,7 +1,7 @@
 #include "features/auth/cash_keypad_sheet.h"
 #include "features/auth/opening_cash.h"
 #include "features/auth/opening_cash_step.h"
-#include "core/widgets/widget_fixture.h"
+#include "ui/widgets/widget_fixture.h"
 #include "support/test_registry.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "features/auth/post_login_sync_actions.h"
 #include "features/auth/post_login_sync_screen.h"
 #include "providers/auth_provider.h"
@@ -150,7 +150,7 @@ Run runScreen(Rig &rig, bool isOutletSwitch)
     if (!QTest::qWaitFor([&] { return !run.routes.isEmpty(); }, 10000))
         return run;
     if (run.routes.constFirst() == QLatin1String("/main"))
-        QTest::qWaitFor([&] { return rig.calls.contains(QStringLiteral("cleanup")) && !rig.published.isEmpty()
+        (void)QTest::qWaitFor([&] { return rig.calls.contains(QStringLiteral("cleanup")) && !rig.published.isEmpty()
                                  && rig.published.constLast() == SyncProgressState::idle(); },
                         10000);
     return run;

@@ -1,5 +1,5 @@
-#include "database/local_database.h"
-#include "database/sql/database.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
 #include "features/auth/splash_screen.h"
 #include "features/auth/thin_progress_bar.h"
 #include "providers/auth_provider.h"

@@ -1,6 +1,6 @@
 #include "features/auth/auth_screen_fixture.h"
 #include "features/auth/supervisor_auth_dialog.h"
-#include "core/widgets/widget_fixture.h"
+#include "ui/widgets/widget_fixture.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
 

@@ -1,5 +1,5 @@
-#include "core/widgets/modal_driver.h"
-#include "core/widgets/widget_fixture.h"
+#include "ui/widgets/modal_driver.h"
+#include "ui/widgets/widget_fixture.h"
 #include "features/auth/login_qr_payload.h"
 #include "features/pos/widgets/barcode_image_decoder.h"
 #include "features/pos/widgets/barcode_scanner_dialog.h"

@@ -1,8 +1,8 @@
 #include "services/permissions/role_permissions.h"
 
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "utils/log.h"
 
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "services/settings/outlet_info.h"
 
 #include "config/preferences.h"
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "utils/log.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 // the split lock, and pulling the open orders of every till.
 #include "services/sync/api_sync_service.h"
 
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
-#include "database/sql/transaction.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/sql/transaction.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 

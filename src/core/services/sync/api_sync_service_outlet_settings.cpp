@@ -1,9 +1,9 @@
 #include "services/sync/api_sync_service.h"
 
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
-#include "database/sql/transaction.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/sql/transaction.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
 #include "utils/iso_time.h"

@@ -1,9 +1,9 @@
 #include "services/sync/sync_manager_service.h"
 #include "services/sync/row_ids.h"
 
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/cloud_request.h"
 #include "services/sync/sync_retry_policy.h"

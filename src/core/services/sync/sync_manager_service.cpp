@@ -1,8 +1,8 @@
 #include "services/sync/sync_manager_service.h"
 
-#include "database/local_database.h"
-#include "database/sql/database.h"
-#include "database/sql/statement.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_retry_policy.h"
 #include "utils/json_util.h"
@@ -50,7 +50,7 @@ void SyncManagerService::start()
     m_pullTimer = periodic(m_intervals.pull, [this] { _runPullCycle(); });
 
     if (m_intervals.watchConnectivity &&
-        QNetworkInformation::load(QNetworkInformation::Feature::Reachability) && QNetworkInformation::instance()) {
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability) && QNetworkInformation::instance()) {
         m_connectivity = connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
                                  [this](QNetworkInformation::Reachability reachability) {
                                      _onConnectivityChanged(reachability !=

@@ -1,7 +1,7 @@
 #include "features/pos/widgets/barcode_scanner_dialog.h"
 
-#include "core/widgets/keypad_card.h"
-#include "core/widgets/qiv_theme.h"
+#include "ui/widgets/keypad_card.h"
+#include "ui/widgets/qiv_theme.h"
 #include "features/auth/login_icons.h"
 #include "features/pos/widgets/barcode_image_decoder.h"
 #include "utils/log.h"

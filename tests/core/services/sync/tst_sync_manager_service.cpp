@@ -1,5 +1,5 @@
-#include "database/local_database.h"
-#include "database/sql/database.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
 #include "services/sync/sync_manager_service.h"
 #include "support/test_registry.h"
 

@@ -1,0 +1,300 @@
+// Cart editing of the open order.
+#include "orders/order_provider.h"
+#include "utils/new_id.h"
+
+#include "store/order_revision_service.h"
+#include "models/order_constants.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/p2p/p2p_event_processor.h"
+#include "utils/clock.h"
+#include "utils/log.h"
+
+#include <QUuid>
+
+namespace {
+
+int indexOfLine(const QList<OrderItem> &items, const QString &itemId)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (items.at(i).id == itemId)
+            return i;
+    }
+    return -1;
+}
+
+QStringList extraIdsOf(const OrderItem &item)
+{
+    QStringList ids;
+    for (const SelectedModifier &modifier : item.modifiers) {
+        if (!modifier.id.isEmpty())
+            ids.append(modifier.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+void OrderProvider::storeAndNotify(const Order &order, bool evaluate)
+{
+    setCurrentOrder(order);
+    Q_EMIT changed();
+    if (evaluate)
+        startPromoEvaluation();
+}
+
+Product OrderProvider::withDeliveryPrice(const Product &product) const
+{
+    if (m_deliveryPriceOverrides && m_deliveryPriceOverrides->contains(product.id))
+        return product.copyWith({ .price = m_deliveryPriceOverrides->value(product.id) });
+    return product;
+}
+
+OrderItem OrderProvider::newLine(const QString &id, const Product &product, double quantity) const
+{
+    OrderItem line(id, product, quantity);
+    if (m_currentOrder && m_currentOrder->wasRecalled) {
+        line.batchNumber = m_currentOrder->currentBatch;
+        line.batchCreatedAt = Clock::now();
+    }
+    return line;
+}
+
+void OrderProvider::addItem(const Product &product)
+{
+    if (!m_currentOrder || m_currentOrder->voidApprovalPending)
+        return;
+    const Product priced = withDeliveryPrice(product);
+    const Order &order = *m_currentOrder;
+    QList<OrderItem> items = order.items;
+    bool merged = false;
+    for (OrderItem &item : items) {
+        const bool sameBatch = !order.wasRecalled || item.batchNumber == order.currentBatch;
+        if (item.product.id == priced.id && item.modifiers.isEmpty() && !item.commissionUserId && sameBatch) {
+            item.quantity += 1;
+            merged = true;
+            break;
+        }
+    }
+    if (!merged)
+        items.append(newLine(newId(), priced, 1));
+    storeAndNotify(order.copyWith({ .items = items }), true);
+}
+
+void OrderProvider::addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
+    const std::optional<QString> &notes, double quantity, const std::optional<QString> &replaceItemId)
+{
+    if (!m_currentOrder || m_currentOrder->voidApprovalPending)
+        return;
+    const Product priced = withDeliveryPrice(product);
+    QList<OrderItem> items = m_currentOrder->items;
+    OrderItem line = newLine(replaceItemId.value_or(newId()), priced, quantity);
+    line.notes = notes;
+    line.modifiers = modifiers;
+    const int index = replaceItemId ? indexOfLine(items, *replaceItemId) : -1;
+    if (index < 0) {
+        items.append(line);
+    } else {
+        const OrderItem &old = items.at(index);
+        items[index] = line.copyWith({ .commissionGroupId = old.commissionGroupId,
+            .commissionGroupName = old.commissionGroupName,
+            .commissionUserId = old.commissionUserId,
+            .commissionUserName = old.commissionUserName,
+            .commissionValueType = old.commissionValueType,
+            .commissionValue = old.commissionValue,
+            .commissionAmount = old.commissionAmount,
+            .packageLabel = old.packageLabel,
+            .packageInstanceId = old.packageInstanceId,
+            .packageDiscountShare = old.packageDiscountShare });
+    }
+    storeAndNotify(m_currentOrder->copyWith({ .items = items }), true);
+}
+
+QStringList OrderProvider::packageSiblingIds(const QString &itemId) const
+{
+    const QList<OrderItem> &items = m_currentOrder->items;
+    const int index = indexOfLine(items, itemId);
+    if (index < 0 || !items.at(index).packageInstanceId)
+        return { itemId };
+    QStringList ids;
+    for (const OrderItem &item : items) {
+        if (item.packageInstanceId == items.at(index).packageInstanceId)
+            ids.append(item.id);
+    }
+    return ids;
+}
+
+void OrderProvider::cancelSentQuantity(
+    const Order &order, const OrderItem &item, double quantity, const QString &reason)
+{
+    const QStringList extras = extraIdsOf(item);
+    // The journal also gives the stock of the product and its extras back.
+    const Result<void> cancelled = OrderRevisionService::instance().cancelItem(order.id, item.id, extras, quantity);
+    if (!cancelled)
+        QIV_DEBUG("OrderProvider") << "cancelItem " << item.id << ": " << cancelled.error().message;
+    peerSync().emitEvent(QStringLiteral("item_voided"),
+        P2PEventProcessor::buildItemVoidedPayload(extras, item.id, order.id, reason, quantity));
+}
+
+Order OrderProvider::resetOrderTypeIfNowEmpty(const Order &order, const QList<OrderItem> &items) const
+{
+    if (!items.isEmpty() || order.orderType == OrderTypes::Lainnya)
+        return order.copyWith({ .items = items });
+    const QString lainnya = OrderTypes::Lainnya;
+    return order.copyWith({ .items = items,
+        .orderType = lainnya,
+        .tableId = std::optional<QString> {},
+        .tableName = std::optional<QString> {},
+        .customerId = std::optional<QString> {},
+        .customerName = std::optional<QString> {},
+        .taxEnabled = taxAppliesTo(lainnya) });
+}
+
+void OrderProvider::removeItem(const QString &itemId, bool isSplitPayment)
+{
+    if (!m_currentOrder || m_currentOrder->voidApprovalPending)
+        return;
+    const Order order = *m_currentOrder;
+    if (indexOfLine(order.items, itemId) < 0)
+        return;
+    const QStringList siblings = packageSiblingIds(itemId);
+    if (order.wasRecalled && !isSplitPayment) {
+        for (const QString &id : siblings) {
+            const int index = indexOfLine(order.items, id);
+            if (index >= 0)
+                cancelSentQuantity(
+                    order, order.items.at(index), order.items.at(index).quantity, QStringLiteral("Dibatalkan"));
+        }
+    }
+    QList<OrderItem> items;
+    for (const OrderItem &item : order.items) {
+        if (!siblings.contains(item.id))
+            items.append(item);
+    }
+    storeAndNotify(resetOrderTypeIfNowEmpty(order, items), true);
+}
+
+void OrderProvider::updateItemQuantity(const QString &itemId, double quantity, bool isSplitPayment)
+{
+    if (!m_currentOrder || m_currentOrder->voidApprovalPending)
+        return;
+    const Order order = *m_currentOrder;
+    QList<OrderItem> items = order.items;
+    const int index = indexOfLine(items, itemId);
+    if (index >= 0 && quantity <= 0) {
+        // Zero is a removal and must be journalled and announced like one,
+        // or the sent quantity would stay deducted and on the peers' screens.
+        removeItem(itemId, isSplitPayment);
+        return;
+    }
+    if (index >= 0) {
+        OrderItem &line = items[index];
+        const double delta = quantity - line.quantity;
+        const bool sent = order.wasRecalled && line.batchNumber != order.currentBatch;
+        if (order.wasRecalled && delta < 0 && !isSplitPayment) {
+            line.quantity = quantity;
+            cancelSentQuantity(order, line, -delta, QStringLiteral("Ubah Qty"));
+        } else if (sent && delta > 0) {
+            // The sent quantity is already journalled, printed and deducted;
+            // only the increase is new, so it goes into the current batch.
+            OrderItem extra = newLine(newId(), line.product, delta);
+            extra.modifiers = line.modifiers;
+            extra.notes = line.notes;
+            items.append(extra);
+        } else {
+            line.quantity = quantity;
+        }
+    }
+    storeAndNotify(resetOrderTypeIfNowEmpty(order, items), true);
+}
+
+void OrderProvider::updateItemNotes(const QString &itemId, const std::optional<QString> &notes)
+{
+    if (!m_currentOrder || m_currentOrder->voidApprovalPending)
+        return;
+    QList<OrderItem> items = m_currentOrder->items;
+    const int index = indexOfLine(items, itemId);
+    if (index >= 0)
+        items[index].notes = notes;
+    storeAndNotify(m_currentOrder->copyWith({ .items = items }), false);
+}
+
+void OrderProvider::setItemCommission(const QString &itemId, std::optional<qint64> commissionGroupId,
+    const std::optional<QString> &commissionGroupName, std::optional<qint64> employeeId,
+    const std::optional<QString> &employeeName, std::optional<double> commissionAmount,
+    std::optional<double> commissionValue, const std::optional<QString> &commissionValueType)
+{
+    if (!m_currentOrder)
+        return;
+    QList<OrderItem> items = m_currentOrder->items;
+    const int index = indexOfLine(items, itemId);
+    if (index < 0)
+        return;
+    items[index] = items.at(index).copyWith({ .commissionGroupId = commissionGroupId,
+        .commissionGroupName = commissionGroupName,
+        .commissionUserId = employeeId,
+        .commissionUserName = employeeName,
+        .commissionValueType = commissionValueType,
+        .commissionValue = commissionValue,
+        .commissionAmount = commissionAmount });
+    storeAndNotify(m_currentOrder->copyWith({ .items = items }), false);
+}
+
+void OrderProvider::setItemPackageInfo(const QString &itemId, std::optional<double> packageDiscountShare,
+    const std::optional<QString> &packageInstanceId, const std::optional<QString> &packageLabel)
+{
+    if (!m_currentOrder)
+        return;
+    QList<OrderItem> items = m_currentOrder->items;
+    const int index = indexOfLine(items, itemId);
+    if (index < 0)
+        return;
+    items[index] = items.at(index).copyWith({ .packageLabel = packageLabel,
+        .packageInstanceId = packageInstanceId,
+        .packageDiscountShare = packageDiscountShare });
+    storeAndNotify(m_currentOrder->copyWith({ .items = items }), false);
+}
+
+void OrderProvider::setCustomer(const std::optional<QString> &customerId, const std::optional<QString> &customerName)
+{
+    if (!m_currentOrder)
+        return;
+    const bool given = customerId.has_value() || (customerName && !customerName->isEmpty());
+    QString type = m_currentOrder->orderType;
+    if (given && type == OrderTypes::Lainnya)
+        type = OrderTypes::Member;
+    else if (!given && type == OrderTypes::Member)
+        type = OrderTypes::Lainnya;
+    storeAndNotify(m_currentOrder->copyWith({ .orderType = type,
+                       .customerId = customerId,
+                       .customerName = customerName,
+                       .taxEnabled = taxAppliesTo(type) }),
+        false);
+}
+
+void OrderProvider::setDeliveryPriceOverrides(const std::optional<QHash<QString, double>> &overrides)
+{
+    m_deliveryPriceOverrides = overrides;
+    if (!m_currentOrder)
+        return;
+    QList<OrderItem> items = m_currentOrder->items;
+    if (overrides) {
+        for (OrderItem &item : items) {
+            if (overrides->contains(item.product.id))
+                item = item.copyWith(
+                    { .product = item.product.copyWith({ .price = overrides->value(item.product.id) }) });
+        }
+    }
+    storeAndNotify(m_currentOrder->copyWith({ .items = items }), false);
+}
+
+void OrderProvider::setFreeProductRedemptionPoints(int points)
+{
+    if (m_currentOrder)
+        storeAndNotify(m_currentOrder->copyWith({ .pendingFreeProductPoints = points }), false);
+}
+
+void OrderProvider::markCurrentOrderVoidApprovalPending()
+{
+    if (m_currentOrder)
+        storeAndNotify(m_currentOrder->copyWith({ .voidApprovalPending = true }), false);
+}

@@ -1,0 +1,180 @@
+// Split payment: the split lock, the order that stays open, and the fee
+// settings of a payment method.
+#include "orders/order_provider.h"
+#include "utils/new_id.h"
+
+#include "store/transaction_dao.h"
+#include "store/local_database.h"
+#include "store/order_revision_service.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "models/order_constants.h"
+#include "services/device_id_service.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "utils/iso_time.h"
+#include "utils/log.h"
+
+#include <QPointer>
+#include <QUuid>
+
+namespace {
+
+Transaction splitSaleOf(const Order &order, const QString &deviceId)
+{
+    QList<TransactionItem> items;
+    for (const OrderItem &line : order.items) {
+        TransactionItem item(line.product.id, line.product.name, line.quantity, line.product.price,
+            line.product.price * line.quantity + line.modifierTotal());
+        item.notes = line.notes;
+        if (!line.modifiers.isEmpty()) {
+            QList<QVariantMap> extras;
+            for (const SelectedModifier &modifier : line.modifiers)
+                extras.append({ { "id", modifier.id }, { "name", modifier.name }, { "price", modifier.price } });
+            item.extras = extras;
+        }
+        item.commissionEmployee = line.commissionUserName;
+        item.commissionGroupId = line.commissionGroupId;
+        item.commissionGroupName = line.commissionGroupName;
+        item.commissionUserId = line.commissionUserId;
+        item.commissionValueType = line.commissionValueType;
+        item.commissionValue = line.commissionValue;
+        item.commissionAmount = line.commissionAmount;
+        item.packageLabel = line.packageLabel;
+        item.packageInstanceId = line.packageInstanceId;
+        item.packageDiscountShare = line.packageDiscountShare;
+        items.append(item);
+    }
+    Transaction sale(order.id, order.id, order.orderNumber, order.orderType, order.cashierName.value_or(QString()),
+        items, order.subtotal(), order.taxEnabled ? order.taxAmount() : 0.0, order.grandTotal(), {});
+    sale.tableName = order.tableName;
+    sale.tableId = order.tableId;
+    sale.customerId = order.customerId;
+    sale.customerName = order.customerName;
+    sale.deviceId = deviceId;
+    sale.discount = 0;
+    sale.serviceCharge = order.serviceChargeEnabled ? order.serviceChargeAmount() : 0.0;
+    sale.status = QString(TransactionStatuses::Unpaid);
+    return sale;
+}
+
+} // namespace
+
+QCoro::Task<void> OrderProvider::setOrderSplitLock(QString orderId, bool locked)
+{
+    if (m_currentOrder && m_currentOrder->id == orderId) {
+        m_currentOrder = m_currentOrder->copyWith({ .splitPaymentPending = locked });
+        Q_EMIT changed();
+    }
+    if (sql::Database *db = database().database()) {
+        // A missing mirror row is normal for an order the cloud has not seen yet.
+        const Result<void> marked = db->prepare("UPDATE active_orders SET splitPaymentPending = ? WHERE id = ?")
+                                        .bindAll(locked ? 1 : 0, orderId)
+                                        .exec();
+        Q_UNUSED(marked)
+    }
+    const bool sent = co_await ApiSyncService::setSplitLock(orderId, locked);
+    Q_UNUSED(sent)
+}
+
+QCoro::Task<std::optional<Order>> OrderProvider::createSplitOrder(QString cashierName,
+    std::optional<QString> customerId, std::optional<QString> customerName, QList<OrderItem> items,
+    QString orderType, bool occupyTable, std::optional<QString> tableId, std::optional<QString> tableName,
+    std::optional<SplitTaxSettings> taxSettings)
+{
+    const SplitTaxSettings tax = taxSettings.value_or(SplitTaxSettings {});
+    QPointer<OrderProvider> self(this);
+    const QString number = co_await generateOrderNumber();
+    if (!self)
+        co_return std::nullopt;
+
+    // The lines stay on the order being paid as well (journal rows, the
+    // paid sale), so the new order needs ids of its own: its journal save
+    // would otherwise fail on the first line.
+    QList<OrderItem> lines;
+    for (const OrderItem &item : std::as_const(items))
+        lines.append(item.copyWith({ .id = newId() }));
+
+    Order split(newId(), orderType, lines, number);
+    split.tableId = tableId;
+    split.tableName = tableName;
+    split.customerId = customerId;
+    split.customerName = customerName;
+    split.status = QString(OrderStatuses::Hold);
+    split.cashierId = m_currentUserId;
+    split.cashierName = cashierName;
+    split.outletId = m_outletId;
+    split.taxEnabled = tax.taxEnabled;
+    split.serviceChargeEnabled = tax.serviceChargeEnabled;
+    split.taxRate = tax.taxRate;
+    split.serviceChargeRate = tax.serviceChargeRate;
+    split.taxMode = tax.taxMode;
+    split.taxName = tax.taxName;
+    split.wasRecalled = false;
+    split.currentBatch = 1;
+
+    const QString failure = QStringLiteral("createSplitOrder error: ");
+    if (const Result<void> journalled = OrderRevisionService::instance().saveInitialOrder(split); !journalled) {
+        QIV_WARN("OrderProvider") << failure + journalled.errorMessage();
+        co_return std::nullopt;
+    }
+    const QString deviceId = co_await DeviceIdService::instance().getDeviceId();
+    if (!self)
+        co_return std::nullopt;
+    if (const Result<void> stored = TransactionDao::instance().upsert(splitSaleOf(split, deviceId)); !stored) {
+        QIV_WARN("OrderProvider") << failure + stored.errorMessage();
+        co_return std::nullopt;
+    }
+    m_holdOrders.append(split);
+    Q_EMIT changed();
+    SyncManagerService::instance().notifyLocalChange();
+    if (occupyTable && tableId) {
+        sql::Database *db = database().database();
+        if (!db) {
+            QIV_WARN("OrderProvider") << failure + database().lastError();
+            co_return std::nullopt;
+        }
+        const Result<void> occupied
+            = db->prepare("UPDATE table_states SET status = 'occupied', active_order_id = ?, updated_at = ? "
+                          "WHERE table_id = ?")
+                  .bindAll(split.id, IsoTime::nowLocalIso(), *tableId)
+                  .exec();
+        if (!occupied) {
+            QIV_WARN("OrderProvider") << failure + occupied.errorMessage();
+            co_return std::nullopt;
+        }
+    }
+    const OrderedJson live = splitActiveOrderMap(split, cashierName, deviceId);
+    const bool pushed = co_await ApiSyncService::pushActiveOrder(live);
+    Q_UNUSED(pushed) // without the cloud the split order still stands locally
+    co_return std::optional<Order>(split);
+}
+
+QCoro::Task<QVariantMap> OrderProvider::getPaymentMethodConfig(QString paymentMethodId)
+{
+    QVariantMap config { { "mdrPercentage", 0.0 }, { "mdrFeePercentage", 0.0 }, { "type", QStringLiteral("cash") } };
+    sql::Database *db = database().database();
+    if (!db) {
+        QIV_WARN("OrderProvider") << "getPaymentMethodConfig error: " + database().lastError();
+        co_return config;
+    }
+    sql::Statement row = db->prepare("SELECT * FROM payment_methods WHERE id = ? LIMIT 1");
+    row.bindAll(paymentMethodId);
+    const sql::Step step = row.step();
+    if (step == sql::Step::Error) {
+        QIV_WARN("OrderProvider") << "getPaymentMethodConfig error: " + row.errorText();
+        co_return config;
+    }
+    if (step == sql::Step::Row) {
+        const int mdr = row.columnIndex(u"mdrPercentage");
+        const int fee = row.columnIndex(u"mdrFeePercentage");
+        const int type = row.columnIndex(u"type");
+        if (mdr >= 0 && !row.isNull(mdr))
+            config[QStringLiteral("mdrPercentage")] = row.real(mdr);
+        if (fee >= 0 && !row.isNull(fee))
+            config[QStringLiteral("mdrFeePercentage")] = row.real(fee);
+        if (type >= 0 && !row.isNull(type))
+            config[QStringLiteral("type")] = row.text(type);
+    }
+    co_return config;
+}

@@ -1,0 +1,215 @@
+#include "printing/bluetooth_printer_connection.h"
+
+#include "printing/bluetooth_serial_link.h"
+#include "utils/log.h"
+
+#include <QObject>
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class LinkLock : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool held = false;
+
+Q_SIGNALS:
+    void released();
+};
+
+struct SharedLink
+{
+    std::unique_ptr<BluetoothSerialLink> link;
+    QString holder;
+    LinkLock lock;
+    std::chrono::milliseconds afterDrop { 300 };
+    std::chrono::milliseconds afterConnect { 600 };
+};
+
+SharedLink &shared()
+{
+    static SharedLink state;
+    return state;
+}
+
+BluetoothSerialLink &link()
+{
+    SharedLink &s = shared();
+    if (!s.link)
+        s.link = std::make_unique<QtBluetoothSerialLink>();
+    return *s.link;
+}
+
+// Waits until no other Bluetooth operation runs, then holds the lock until
+// the guard goes out of scope (whatever way the operation ends).
+class LockGuard
+{
+public:
+    LockGuard() = default;
+    LockGuard(const LockGuard &) = delete;
+    LockGuard &operator=(const LockGuard &) = delete;
+    ~LockGuard()
+    {
+        if (m_owned) {
+            shared().lock.held = false;
+            Q_EMIT shared().lock.released();
+        }
+    }
+
+    QCoro::Task<> acquire()
+    {
+        LinkLock &lock = shared().lock;
+        while (lock.held)
+            co_await qCoro(&lock, &LinkLock::released);
+        lock.held = true;
+        m_owned = true;
+    }
+
+private:
+    bool m_owned = false;
+};
+
+QCoro::Task<> pause(std::chrono::milliseconds delay)
+{
+    if (delay.count() > 0)
+        co_await QCoro::sleepFor(delay);
+}
+
+} // namespace
+
+BluetoothPrinterConnection::BluetoothPrinterConnection(QString address, QString printerName)
+    : m_address(std::move(address)), m_name(std::move(printerName))
+{ }
+
+void BluetoothPrinterConnection::setLinkForTesting(std::unique_ptr<BluetoothSerialLink> link)
+{
+    shared().link = std::move(link);
+    shared().holder.clear();
+}
+
+void BluetoothPrinterConnection::setSettleDelaysForTesting(
+    std::chrono::milliseconds afterDrop, std::chrono::milliseconds afterConnect)
+{
+    shared().afterDrop = afterDrop;
+    shared().afterConnect = afterConnect;
+}
+
+QString BluetoothPrinterConnection::linkHolder()
+{
+    return shared().holder;
+}
+
+QString BluetoothPrinterConnection::tag() const
+{
+    return QStringLiteral("[BT:%1]").arg(m_name);
+}
+
+QCoro::Task<bool> BluetoothPrinterConnection::ensureConnected()
+{
+    SharedLink &s = shared();
+    BluetoothSerialLink &bt = link();
+    if (!bt.isAvailable()) {
+        qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Connect error: no Bluetooth adapter available");
+        s.holder.clear();
+        co_return false;
+    }
+    if (s.holder == m_address) {
+        const std::optional<bool> up = co_await bt.isConnected();
+        if (up.value_or(false))
+            co_return true;
+    }
+
+    qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Connecting exclusively to %1...").arg(m_address);
+    QString error;
+    const auto linkUp = co_await bt.isConnected();
+    if (linkUp.value_or(false)) {
+        (void)co_await bt.disconnect();
+        co_await pause(s.afterDrop);
+    }
+    s.holder.clear();
+
+    const Result<bool> bonded = co_await bt.isBonded(m_address);
+    if (bonded && !bonded.value()) {
+        qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Device not bonded.");
+        co_return false;
+    }
+    if (!bonded) {
+        error = bonded.errorMessage();
+    } else {
+        const Result<void> connected = co_await bt.connectTo(m_address);
+        if (connected) {
+            co_await pause(s.afterConnect);
+            s.holder = m_address;
+            qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Connected ✓");
+            co_return true;
+        }
+        error = connected.errorMessage();
+    }
+
+    qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Connect error: %1").arg(error);
+    if (error.contains(QLatin1String("already connected")))
+        (void)co_await bt.disconnect();
+    s.holder.clear();
+    co_return false;
+}
+
+QCoro::Task<bool> BluetoothPrinterConnection::connect()
+{
+    LockGuard guard;
+    co_await guard.acquire();
+    co_return co_await ensureConnected();
+}
+
+QCoro::Task<bool> BluetoothPrinterConnection::isConnected()
+{
+    LockGuard guard;
+    co_await guard.acquire();
+    SharedLink &s = shared();
+    if (!s.holder.isEmpty() && s.holder != m_address)
+        co_return true;
+    if (s.holder.isEmpty())
+        co_return co_await ensureConnected();
+    const bool up = (co_await link().isConnected()).value_or(false);
+    if (!up)
+        s.holder.clear();
+    co_return up;
+}
+
+QCoro::Task<bool> BluetoothPrinterConnection::printBytes(QByteArray bytes)
+{
+    LockGuard guard;
+    co_await guard.acquire();
+    const bool connected = co_await ensureConnected();
+    if (!connected)
+        co_return false;
+    const Result<qint64> written = co_await link().write(bytes);
+    if (written && written.value() == bytes.size()) {
+        qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Printed %1 bytes ✓").arg(bytes.size());
+        co_return true;
+    }
+    const QString error = written ? QStringLiteral("only %1 of %2 bytes written").arg(written.value()).arg(bytes.size())
+                                  : written.errorMessage();
+    qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Write error: %1").arg(error);
+    (void)co_await link().disconnect();
+    shared().holder.clear();
+    co_return false;
+}
+
+QCoro::Task<> BluetoothPrinterConnection::disconnect()
+{
+    LockGuard guard;
+    co_await guard.acquire();
+    if (shared().holder != m_address)
+        co_return;
+    (void)co_await link().disconnect();
+    shared().holder.clear();
+    qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Disconnected");
+}
+
+#include "bluetooth_printer_connection.moc"

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "printing/escpos_generator.h"
+#include "utils/result.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+class Order;
+class Transaction;
+struct SelectedModifier;
+
+// Figures of one shift for the closing report, computed by the caller.
+struct ClosingReportInput
+{
+    QList<QVariantMap> cashOutEntries; // `notes`, `amount`
+    QString cashierName;
+    QDateTime closingTime;
+    QDateTime openingTime;
+    QList<std::pair<QString, double>> amountsByPaymentLabel; // in the caller's order
+    double cashIn = 0;
+    double cashOut = 0;
+    double openingCash = 0;
+    double cashSales = 0;
+    double debit = 0;
+    double credit = 0;
+    bool showCashOutDetails = false;
+    bool showExtras = false;
+    std::optional<QList<QVariantMap>> refundedProducts; // `name`, `qty`
+    std::optional<QList<QVariantMap>> soldProducts; // `name`, `qty`, `extras`
+    double other = 0;
+    double qris = 0;
+    double refundTotal = 0;
+    double rounding = 0;
+    double service = 0;
+    double tax = 0;
+    int transactionCount = 0;
+    double transfer = 0;
+    int unpaidCount = 0;
+    std::optional<double> actualCash;
+    bool isCopy = false;
+};
+
+// The payment part of a cashier receipt; a queued reprint has none.
+struct KasirPayment
+{
+    std::optional<QString> paymentMethod;
+    std::optional<double> paidAmount;
+    std::optional<double> changeAmount;
+    int pointsBefore = 0;
+    int pointsEarned = 0;
+    int pointsRedeemed = 0;
+    double roundingAmount = 0;
+};
+
+// Turns orders and shift figures into the ESC/POS bytes of one printout.
+// Pure functions of their arguments and of OutletInfo. A text the printer's
+// code page cannot show fails the whole printout rather than printing it
+// garbled.
+class PrintFormatter
+{
+public:
+    PrintFormatter() = delete;
+
+    static Result<QByteArray> formatKasirReceipt(EscPosGenerator &generator, const Order &order,
+        const QString &fontSize, bool hasCutter, const QString &paperSize, const KasirPayment &payment = {});
+    static Result<QByteArray> formatBillReceipt(EscPosGenerator &generator, const Order &order, const QString &fontSize,
+        bool hasCutter, const QString &paperSize);
+
+    // A copy of a stored sale, from its stored values only; always normal size.
+    static Result<QByteArray> formatTransactionReceipt(EscPosGenerator &generator, const Transaction &transaction,
+        bool hasCutter, const QString &paperSize, int pointsBefore);
+
+    static Result<QByteArray> formatKitchenReceipt(EscPosGenerator &generator, const Order &order,
+        const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel = false);
+    static Result<QByteArray> formatBarReceipt(EscPosGenerator &generator, const Order &order,
+        const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel = false);
+    static Result<QByteArray> formatCheckerReceipt(
+        EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, bool isCancel = false);
+    static Result<QByteArray> formatLabelReceipt(
+        EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, bool isCancel = false);
+
+    static Result<QByteArray> formatClosingReport(
+        EscPosGenerator &generator, const ClosingReportInput &input, bool hasCutter, const QString &paperSize);
+    static Result<QByteArray> formatStockReport(EscPosGenerator &generator, const QString &cashierName, bool hasCutter,
+        const QList<QVariantMap> &rawMaterials, const QString &paperSize, const QList<QVariantMap> &products);
+
+private:
+    friend class TestPrintFormatter;
+
+    struct Column
+    {
+        QString text;
+        int width = 1;
+        PosStyle style;
+    };
+    struct GroupedOption
+    {
+        QString name;
+        double price = 0;
+        int qty = 0;
+    };
+
+    static QByteArray _startReceipt(EscPosGenerator &generator);
+    static QByteArray _endReceipt(EscPosGenerator &generator, bool hasCutter);
+    static int _paperDots(const QString &paperSize);
+    static QImage _buildCenteredLogo(const QImage &logo, const QString &paperSize);
+    static Result<QByteArray> _row(EscPosGenerator &generator, const QList<Column> &columns, const QString &paperSize);
+    static Result<QByteArray> _row2(
+        EscPosGenerator &generator, const QString &left, const QString &right, bool bold, const QString &paperSize);
+    static QList<GroupedOption> _groupModifiers(const QList<SelectedModifier> &modifiers);
+    static QList<GroupedOption> _groupExtras(const QVariantList &extras);
+    static QString _orderTypeLabel(const QString &orderType);
+    static QString _kasir(const std::optional<QString> &name);
+    static QString _fmtQty(double quantity);
+    static QString _fmtStockQty(const QVariant &value);
+    static QString _fmtDateTime(const QDateTime &dateTime);
+    static QString optionLineText(const GroupedOption &option);
+    static QString timestampText(const QDateTime &dateTime);
+
+    class Sections;
+
+    static QString optionsJoined(const QList<SelectedModifier> &modifiers);
+    static Result<QByteArray> stationTicket(EscPosGenerator &generator, const Order &order, const QString &station,
+        const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel);
+};

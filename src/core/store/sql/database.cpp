@@ -1,0 +1,209 @@
+#include "store/sql/database.h"
+
+#include "store/sql/statement.h"
+#include "utils/log.h"
+
+#include <sqlite3.h>
+
+namespace sql {
+
+namespace {
+
+QString describe(sqlite3 *db, int rc)
+{
+    const char *message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return QStringLiteral("%1 (kode %2)").arg(QString::fromUtf8(message)).arg(rc);
+}
+
+} // namespace
+
+Database::Database() = default;
+
+Database::~Database()
+{
+    close();
+}
+
+Result<void> Database::open(const QString &path)
+{
+    close();
+    sqlite3 *db = nullptr;
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = describe(db, rc);
+        sqlite3_close(db);
+        QIV_WARN("DB") << "Cannot open" << path << ":" << message;
+        return Result<void>::failure(QStringLiteral("Gagal membuka database: %1").arg(message), rc);
+    }
+    m_db = db;
+    m_path = path;
+    if (auto configured = configure(); !configured) {
+        close();
+        return configured;
+    }
+    return {};
+}
+
+Result<void> Database::openInMemory()
+{
+    return open(QStringLiteral(":memory:"));
+}
+
+Result<void> Database::configure()
+{
+    sqlite3_extended_result_codes(m_db, 1);
+    // Another connection (a maintenance job off the UI thread) may hold the
+    // write lock for a moment; wait rather than fail a sale.
+    sqlite3_busy_timeout(m_db, 5000);
+
+    // Reading the schema forces SQLite to read the file header, so a file
+    // that is not a database fails here and not halfway through a sale.
+    if (auto check = execScript("SELECT count(*) FROM sqlite_master;"); !check)
+        return Result<void>::failure(
+            QStringLiteral("File database rusak atau bukan database: %1").arg(check.errorMessage()),
+            check.error().code);
+
+    // WAL lets readers continue while a sale is being written.
+    if (m_path != QLatin1String(":memory:")) {
+        Statement wal = prepare("PRAGMA journal_mode=WAL");
+        if (wal.step() != Step::Row || wal.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            QIV_WARN("DB") << "WAL journal not available, keeping the default journal";
+    }
+    // A completed sale must survive a power cut right after the commit.
+    if (auto r = execScript("PRAGMA synchronous=FULL;"); !r)
+        return r;
+    // References declared ON DELETE CASCADE are only honoured when enforced.
+    return setForeignKeysEnabled(true);
+}
+
+void Database::close()
+{
+    if (!m_db)
+        return;
+    finalizeCache();
+    const int rc = sqlite3_close(m_db);
+    if (rc != SQLITE_OK) {
+        QIV_WARN("DB") << "Closing with statements still open:" << describe(m_db, rc);
+        sqlite3_close_v2(m_db);
+    }
+    m_db = nullptr;
+    m_path.clear();
+}
+
+void Database::finalizeCache()
+{
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it)
+        sqlite3_finalize(it->stmt);
+    m_cache.clear();
+}
+
+Result<void> Database::setForeignKeysEnabled(bool enabled)
+{
+    return execScript(enabled ? QByteArray("PRAGMA foreign_keys=ON;") : QByteArray("PRAGMA foreign_keys=OFF;"));
+}
+
+Statement Database::prepare(const QByteArray &sqlText)
+{
+    if (!m_db)
+        return Statement::invalid(QStringLiteral("Database belum dibuka"));
+
+    auto it = m_cache.find(sqlText);
+    if (it != m_cache.end() && !it->inUse) {
+        it->inUse = true;
+        return Statement(this, it->stmt, true);
+    }
+
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sqlText.constData(), int(sqlText.size()),
+                                      it == m_cache.end() ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QStringLiteral("%1 [%2]").arg(describe(m_db, rc), QString::fromUtf8(sqlText.left(200)));
+        QIV_WARN("DB") << "Prepare failed:" << message;
+        return Statement::invalid(message);
+    }
+    if (it == m_cache.end()) {
+        m_cache.insert(sqlText, CachedStatement{stmt, true});
+        return Statement(this, stmt, true);
+    }
+    return Statement(this, stmt, false);
+}
+
+void Database::releaseCached(sqlite3_stmt *stmt)
+{
+    for (auto it = m_cache.begin(); it != m_cache.end(); ++it) {
+        if (it->stmt == stmt) {
+            it->inUse = false;
+            return;
+        }
+    }
+    // The cache was cleared while the statement was out (close()); it is no
+    // longer ours to return.
+    sqlite3_finalize(stmt);
+}
+
+Result<void> Database::execScript(const QByteArray &sqlText)
+{
+    if (!m_db)
+        return Result<void>::failure(QStringLiteral("Database belum dibuka"));
+    if (consumeInjectedFault())
+        return Result<void>::failure(QStringLiteral("injected fault"), SQLITE_IOERR);
+    return execScriptBypassingFaults(sqlText);
+}
+
+Result<void> Database::execScriptBypassingFaults(const QByteArray &sqlText)
+{
+    if (!m_db)
+        return Result<void>::failure(QStringLiteral("Database belum dibuka"));
+    char *errorMessage = nullptr;
+    const int rc = sqlite3_exec(m_db, sqlText.constData(), nullptr, nullptr, &errorMessage);
+    if (rc != SQLITE_OK) {
+        const QString message = QStringLiteral("%1 (kode %2) [%3]")
+                                    .arg(QString::fromUtf8(errorMessage ? errorMessage : sqlite3_errstr(rc)))
+                                    .arg(rc)
+                                    .arg(QString::fromUtf8(sqlText.left(200)));
+        sqlite3_free(errorMessage);
+        return Result<void>::failure(message, rc);
+    }
+    return {};
+}
+
+int64_t Database::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int Database::changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+bool Database::inTransaction() const
+{
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
+}
+
+QString Database::lastErrorText() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+}
+
+void Database::failStatementAt(int index)
+{
+    m_faultCountdown = index;
+}
+
+bool Database::consumeInjectedFault()
+{
+    if (m_faultCountdown < 0)
+        return false;
+    if (m_faultCountdown == 0) {
+        m_faultCountdown = -1;
+        return true;
+    }
+    --m_faultCountdown;
+    return false;
+}
+
+} // namespace sql

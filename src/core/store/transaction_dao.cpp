@@ -1,0 +1,381 @@
+#include "store/transaction_dao.h"
+
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "models/transaction_json.h"
+#include "utils/clock.h"
+#include "utils/iso_time.h"
+#include "utils/log.h"
+
+#include <QDate>
+
+#include <array>
+
+namespace {
+
+// Columns every write sets from the sale, bound as ?2 .. ?33 (the id is ?1).
+constexpr std::array<const char *, 32> kSaleColumns{
+    "orderId",       "orderNumber",  "orderType",    "tableName",       "tableId",           "customerId",
+    "customerName",  "cashierName",  "device_id",    "items",           "payments",          "subtotal",
+    "discount",      "tax",          "serviceCharge", "grandTotal",     "status",            "pointsRedeemed",
+    "pointsEarned",  "pointDiscountAmount", "voidReason", "voidApprovedBy", "mdrAmount",     "mdrFeeAmount",
+    "roundingAmount", "paymentMethodType", "promoId", "promoName",      "promoType",         "discountPercent",
+    "shiftId",       "paidAt"};
+
+// Columns only an insert writes: ?34 .. ?36, then the id again as sync_id.
+constexpr int kFirstInsertOnly = 2 + int(kSaleColumns.size());
+
+QByteArray insertSql()
+{
+    QByteArray columns = "id";
+    QByteArray values = "?1";
+    for (size_t i = 0; i < kSaleColumns.size(); ++i) {
+        columns += QByteArray(", ") + kSaleColumns[i];
+        values += ", ?" + QByteArray::number(int(i) + 2);
+    }
+    columns += ", parent_order_id, is_collaborative, createdAt, sync_id, sync_status, synced, retry_count";
+    values += ", ?" + QByteArray::number(kFirstInsertOnly) + ", ?" + QByteArray::number(kFirstInsertOnly + 1) + ", ?"
+              + QByteArray::number(kFirstInsertOnly + 2) + ", ?1, 'pending', 0, 0";
+    return "INSERT INTO transactions (" + columns + ") VALUES (" + values + ")";
+}
+
+QByteArray resetSyncSql()
+{
+    return "sync_status = 'pending', synced = 0, retry_count = 0, last_retry_at = NULL";
+}
+
+QByteArray updateSql()
+{
+    QByteArray sets;
+    for (size_t i = 0; i < kSaleColumns.size(); ++i)
+        sets += QByteArray(kSaleColumns[i]) + " = ?" + QByteArray::number(int(i) + 2) + ", ";
+    return "UPDATE transactions SET " + sets + resetSyncSql() + " WHERE id = ?1";
+}
+
+QByteArray upsertSql()
+{
+    QByteArray sets;
+    for (const char *column : kSaleColumns)
+        sets += QByteArray(column) + " = excluded." + column + ", ";
+    return insertSql() + " ON CONFLICT(id) DO UPDATE SET " + sets + resetSyncSql() + " RETURNING createdAt";
+}
+
+void bindSale(sql::Statement &statement, const Transaction &tx, bool withInsertColumns)
+{
+    statement.bindAll(tx.id, tx.orderId, tx.orderNumber, tx.orderType, tx.tableName, tx.tableId, tx.customerId,
+                      tx.customerName, tx.cashierName, tx.deviceId, TransactionJson::encodeItems(tx.items),
+                      TransactionJson::encodePayments(tx.payments), tx.subtotal, tx.discount, tx.tax,
+                      tx.serviceCharge, tx.grandTotal, tx.status, int64_t(tx.pointsRedeemed),
+                      int64_t(tx.pointsEarned), tx.pointDiscountAmount, tx.voidReason, tx.voidApprovedBy,
+                      tx.mdrAmount, tx.mdrFeeAmount, tx.roundingAmount, tx.paymentMethodType, tx.promoId,
+                      tx.promoName, tx.promoType, tx.discountPercent, tx.shiftId,
+                      tx.paidAt ? std::optional<QString>(TransactionJson::isoText(*tx.paidAt)) : std::nullopt);
+    if (withInsertColumns) {
+        statement.bind(kFirstInsertOnly, tx.parentOrderId);
+        statement.bind(kFirstInsertOnly + 1, tx.isCollaborative ? 1 : 0);
+        statement.bind(kFirstInsertOnly + 2, TransactionJson::isoText(tx.createdAt));
+    }
+}
+
+// Column positions of one result, looked up once per query rather than once
+// per row and field.
+struct RowColumns
+{
+    explicit RowColumns(const sql::Statement &s)
+    {
+        const auto at = [&s](const char *name) { return s.columnIndex(QString::fromLatin1(name)); };
+        id = at("id");
+        orderId = at("orderId");
+        orderNumber = at("orderNumber");
+        orderType = at("orderType");
+        tableName = at("tableName");
+        tableId = at("tableId");
+        customerId = at("customerId");
+        customerName = at("customerName");
+        cashierName = at("cashierName");
+        pointsRedeemed = at("pointsRedeemed");
+        pointsEarned = at("pointsEarned");
+        pointDiscountAmount = at("pointDiscountAmount");
+        deviceId = at("device_id");
+        subtotal = at("subtotal");
+        discount = at("discount");
+        tax = at("tax");
+        serviceCharge = at("serviceCharge");
+        grandTotal = at("grandTotal");
+        status = at("status");
+        createdAt = at("createdAt");
+        voidReason = at("voidReason");
+        voidApprovedBy = at("voidApprovedBy");
+        mdrAmount = at("mdrAmount");
+        mdrFeeAmount = at("mdrFeeAmount");
+        roundingAmount = at("roundingAmount");
+        paymentMethodType = at("paymentMethodType");
+        promoId = at("promoId");
+        promoName = at("promoName");
+        promoType = at("promoType");
+        shiftId = at("shiftId");
+        discountPercent = at("discountPercent");
+        paidAt = at("paidAt");
+        parentOrderId = at("parent_order_id");
+        isCollaborative = at("is_collaborative");
+        items = at("items");
+        payments = at("payments");
+    }
+
+    int id, orderId, orderNumber, orderType, tableName, tableId, customerId, customerName, cashierName;
+    int pointsRedeemed, pointsEarned, pointDiscountAmount, deviceId, subtotal, discount, tax, serviceCharge;
+    int grandTotal, status, createdAt, voidReason, voidApprovedBy, mdrAmount, mdrFeeAmount, roundingAmount;
+    int paymentMethodType, promoId, promoName, promoType, shiftId, discountPercent, paidAt, parentOrderId;
+    int isCollaborative, items, payments;
+};
+
+std::optional<QString> textAt(const sql::Statement &s, int column)
+{
+    return column < 0 ? std::nullopt : s.optText(column);
+}
+
+double numberAt(const sql::Statement &s, int column)
+{
+    return column < 0 ? 0.0 : s.real(column);
+}
+
+bool isText(const sql::Statement &s, int column)
+{
+    return column >= 0 && s.value(column).typeId() == QMetaType::QString;
+}
+
+Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c)
+{
+    if (!isText(s, c.id))
+        return Result<Transaction>::failure(QStringLiteral("Baris transaksi tanpa id"));
+    if (!isText(s, c.orderId))
+        return Result<Transaction>::failure(QStringLiteral("Baris transaksi %1 tanpa orderId").arg(s.text(c.id)));
+
+    const QString id = s.text(c.id);
+    Transaction tx(id, s.text(c.orderId), textAt(s, c.orderNumber).value_or(QString()),
+                   textAt(s, c.orderType).value_or(QStringLiteral("dine_in")),
+                   textAt(s, c.cashierName).value_or(QString()),
+                   TransactionJson::decodeItems(textAt(s, c.items), id), numberAt(s, c.subtotal),
+                   numberAt(s, c.tax), numberAt(s, c.grandTotal),
+                   TransactionJson::decodePayments(textAt(s, c.payments), id));
+    tx.tableName = textAt(s, c.tableName);
+    tx.tableId = textAt(s, c.tableId);
+    tx.customerId = textAt(s, c.customerId);
+    tx.customerName = textAt(s, c.customerName);
+    tx.pointsRedeemed = c.pointsRedeemed < 0 ? 0 : s.integer(c.pointsRedeemed);
+    tx.pointsEarned = c.pointsEarned < 0 ? 0 : s.integer(c.pointsEarned);
+    tx.pointDiscountAmount = numberAt(s, c.pointDiscountAmount);
+    tx.deviceId = textAt(s, c.deviceId);
+    tx.discount = numberAt(s, c.discount);
+    tx.serviceCharge = numberAt(s, c.serviceCharge);
+    tx.status = textAt(s, c.status).value_or(QStringLiteral("completed"));
+    const QDateTime created = IsoTime::parse(textAt(s, c.createdAt).value_or(QString()));
+    tx.createdAt = created.isValid() ? created : Clock::now();
+    tx.voidReason = textAt(s, c.voidReason);
+    tx.voidApprovedBy = textAt(s, c.voidApprovedBy);
+    tx.mdrAmount = numberAt(s, c.mdrAmount);
+    tx.mdrFeeAmount = numberAt(s, c.mdrFeeAmount);
+    tx.roundingAmount = numberAt(s, c.roundingAmount);
+    tx.paymentMethodType = textAt(s, c.paymentMethodType);
+    tx.promoId = textAt(s, c.promoId);
+    tx.promoName = textAt(s, c.promoName);
+    tx.promoType = textAt(s, c.promoType);
+    tx.shiftId = textAt(s, c.shiftId);
+    tx.discountPercent = c.discountPercent < 0 ? std::nullopt : s.optReal(c.discountPercent);
+    if (const auto paid = textAt(s, c.paidAt)) {
+        const QDateTime parsed = IsoTime::parse(*paid);
+        if (parsed.isValid())
+            tx.paidAt = parsed;
+    }
+    tx.parentOrderId = textAt(s, c.parentOrderId);
+    tx.isCollaborative = c.isCollaborative >= 0 && !s.isNull(c.isCollaborative) && s.int64(c.isCollaborative) == 1;
+    return tx;
+}
+
+Result<void> stepError(const sql::Statement &statement)
+{
+    return Result<void>::failure(statement.errorText());
+}
+
+QString todayMidnightText()
+{
+    return Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000");
+}
+
+} // namespace
+
+TransactionDao &TransactionDao::instance()
+{
+    static TransactionDao dao;
+    return dao;
+}
+
+Result<sql::Database *> TransactionDao::open()
+{
+    LocalDatabase &local = LocalDatabase::instance();
+    if (sql::Database *db = local.database())
+        return db;
+    return Result<sql::Database *>::failure(local.lastError());
+}
+
+Result<void> TransactionDao::insert(const Transaction &transaction)
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    static const QByteArray text = insertSql();
+    sql::Statement statement = (*db)->prepare(text);
+    bindSale(statement, transaction, true);
+    if (auto done = statement.exec(); !done)
+        return done;
+    QIV_DEBUG("TransactionDao") << "Inserted transaction: " + transaction.orderNumber;
+    return {};
+}
+
+Result<void> TransactionDao::update(const Transaction &transaction)
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    static const QByteArray text = updateSql();
+    sql::Statement statement = (*db)->prepare(text);
+    bindSale(statement, transaction, false);
+    if (auto done = statement.exec(); !done)
+        return done;
+    QIV_DEBUG("TransactionDao") << "Updated transaction: " + transaction.orderNumber;
+    return {};
+}
+
+Result<void> TransactionDao::upsert(const Transaction &transaction)
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    static const QByteArray text = upsertSql();
+    sql::Statement statement = (*db)->prepare(text);
+    bindSale(statement, transaction, true);
+    if (statement.step() != sql::Step::Row)
+        return stepError(statement);
+    // The stored createdAt comes back; an update keeps the first one.
+    const bool inserted = statement.text(0) == TransactionJson::isoText(transaction.createdAt);
+    if (statement.step() == sql::Step::Error)
+        return stepError(statement);
+    QIV_DEBUG("TransactionDao") << (inserted ? "Inserted transaction: " : "Updated transaction: ")
+                                       + transaction.orderNumber;
+    return {};
+}
+
+Result<std::optional<Transaction>> TransactionDao::getById(const QString &id)
+{
+    using R = Result<std::optional<Transaction>>;
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement statement = (*db)->prepare("SELECT * FROM transactions WHERE id = ?");
+    statement.bindAll(id);
+    switch (statement.step()) {
+    case sql::Step::Done:
+        return R(std::optional<Transaction>());
+    case sql::Step::Error:
+        return R::failure(statement.errorText());
+    case sql::Step::Row:
+        break;
+    }
+    auto tx = readRow(statement, RowColumns(statement));
+    if (!tx)
+        return tx.error();
+    return R(std::optional<Transaction>(std::move(tx).value()));
+}
+
+Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filter)
+{
+    using R = Result<QList<Transaction>>;
+    auto db = open();
+    if (!db)
+        return db.error();
+
+    // Only these constant fragments shape the SQL; every value is bound.
+    QByteArrayList conditions;
+    QStringList values;
+    if (filter.status) {
+        conditions << "status = ?";
+        values << *filter.status;
+    }
+    if (filter.dateFrom) {
+        conditions << "date(createdAt) >= ?";
+        values << filter.dateFrom->toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    if (filter.dateTo) {
+        conditions << "date(createdAt) <= ?";
+        values << filter.dateTo->toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    QByteArray text = "SELECT * FROM transactions";
+    if (!conditions.isEmpty())
+        text += " WHERE " + conditions.join(" AND ");
+    text += " ORDER BY createdAt DESC LIMIT ? OFFSET 0";
+
+    sql::Statement statement = (*db)->prepare(text);
+    int index = 1;
+    for (const QString &value : values)
+        statement.bind(index++, value);
+    statement.bind(index, limit);
+
+    QList<Transaction> list;
+    std::optional<RowColumns> columns;
+    for (;;) {
+        const sql::Step step = statement.step();
+        if (step == sql::Step::Done)
+            break;
+        if (step == sql::Step::Error)
+            return R::failure(statement.errorText());
+        if (!columns)
+            columns.emplace(statement);
+        auto tx = readRow(statement, *columns);
+        if (!tx)
+            return tx.error();
+        list.append(std::move(tx).value());
+    }
+    return list;
+}
+
+Result<void> TransactionDao::voidTransaction(const QString &id, const QString &reason, const QString &approvedBy)
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement statement = (*db)->prepare(
+        "UPDATE transactions SET status = 'voided', voidReason = ?, voidApprovedBy = ?, sync_status = 'pending', "
+        "synced = 0, retry_count = 0, last_retry_at = NULL WHERE id = ?");
+    statement.bindAll(reason, approvedBy, id);
+    if (auto done = statement.exec(); !done)
+        return done;
+    QIV_DEBUG("TransactionDao") << "Voided transaction: " + id;
+    return {};
+}
+
+Result<int> TransactionDao::getTodayCount()
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement statement =
+        (*db)->prepare("SELECT COUNT(*) AS count FROM transactions WHERE createdAt >= ? AND status = ?");
+    statement.bindAll(todayMidnightText(), QStringLiteral("completed"));
+    if (statement.step() != sql::Step::Row)
+        return Result<int>::failure(statement.errorText());
+    return statement.isNull(0) ? 0 : statement.integer(0);
+}
+
+Result<double> TransactionDao::getTodayTotal()
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement statement =
+        (*db)->prepare("SELECT SUM(grandTotal) AS total FROM transactions WHERE createdAt >= ? AND status = ?");
+    statement.bindAll(todayMidnightText(), QStringLiteral("completed"));
+    if (statement.step() != sql::Step::Row)
+        return Result<double>::failure(statement.errorText());
+    return statement.isNull(0) ? 0.0 : statement.real(0);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/widgets/qiv_modal_barrier.h"
+
+#include <optional>
+
+class QLabel;
+
+struct NumericKeypadOptions
+{
+    QString initialValue;
+    int maxLength = 15;
+    std::optional<QString> subtitle;
+    // False also hides the close button; the back key still closes the keypad.
+    bool barrierDismissible = true;
+};
+
+// The on-screen keypad for numbers typed by touch: digits, backspace and OK.
+// It takes no decimal point, sign or clear-all, and ignores a hardware keyboard.
+class NumericKeypadDialog : public QivModalBarrier
+{
+    Q_OBJECT
+public:
+    NumericKeypadDialog(QWidget *context, const QString &title, const NumericKeypadOptions &options = {});
+
+    QString text() const { return m_text; }
+    // The typed text once OK was pressed; no value for any other way of closing.
+    std::optional<QString> answer() const { return m_answer; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void pressDigit(QChar digit);
+    void pressBackspace();
+    void redraw();
+
+    QString m_text;
+    int m_maxLength;
+    std::optional<QString> m_answer;
+    QLabel *m_display = nullptr;
+};
+
+// Modal keypad over `context`'s window; see NumericKeypadDialog::answer().
+std::optional<QString> showNumericKeypadDialog(QWidget *context, const QString &title,
+                                               const NumericKeypadOptions &options = {});

@@ -1,0 +1,162 @@
+#include "ui/widgets/qiv_modal_barrier.h"
+
+#include <QCloseEvent>
+#include <QEasingCurve>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScreen>
+
+namespace {
+constexpr int kEntranceMs = 260;
+}
+
+QivModalBarrier::QivModalBarrier(QWidget *context)
+    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_window(context ? context->window() : nullptr)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setModal(true);
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+void QivModalBarrier::setCard(QWidget *card)
+{
+    m_card = card;
+    if (card) {
+        card->setParent(this);
+        card->installEventFilter(this);
+        card->show();
+    }
+    layoutCard();
+}
+
+void QivModalBarrier::setMaxCardWidth(int width)
+{
+    m_maxCardWidth = width;
+    layoutCard();
+}
+
+void QivModalBarrier::setSideMargin(int margin)
+{
+    m_sideMargin = margin;
+    layoutCard();
+}
+
+QRect QivModalBarrier::cardTargetGeometry() const
+{
+    if (!m_card)
+        return {};
+    const int available = qMax(0, width() - 2 * m_sideMargin);
+    const int w = qMin(m_maxCardWidth, available);
+    int h = m_card->hasHeightForWidth() ? m_card->heightForWidth(w) : -1;
+    if (h < 0)
+        h = m_card->sizeHint().height();
+    h = qMin(h, height());
+    return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void QivModalBarrier::reject()
+{
+    if (m_backDismissible)
+        QDialog::reject();
+}
+
+bool QivModalBarrier::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        coverWindow();
+    // Content that changes its height (wrapped text, keys sized to the width)
+    // asks for a new layout; the card then gets its new height.
+    if (watched == m_card && event->type() == QEvent::LayoutRequest)
+        QMetaObject::invokeMethod(this, &QivModalBarrier::layoutCard, Qt::QueuedConnection);
+    return QDialog::eventFilter(watched, event);
+}
+
+void QivModalBarrier::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 115));
+}
+
+void QivModalBarrier::mousePressEvent(QMouseEvent *event)
+{
+    const bool outsideCard = !m_card || !m_card->geometry().contains(event->position().toPoint());
+    if (outsideCard && m_barrierDismissible) {
+        event->accept();
+        QDialog::reject();
+        return;
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void QivModalBarrier::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    layoutCard();
+}
+
+void QivModalBarrier::showEvent(QShowEvent *event)
+{
+    coverWindow();
+    QDialog::showEvent(event);
+    layoutCard();
+    if (m_entranceAnimated && !m_entranceDone)
+        startEntrance();
+}
+
+void QivModalBarrier::closeEvent(QCloseEvent *event)
+{
+    if (!m_backDismissible) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void QivModalBarrier::coverWindow()
+{
+    if (m_window) {
+        setGeometry(m_window->geometry());
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        setGeometry(screen->availableGeometry());
+    }
+}
+
+void QivModalBarrier::layoutCard()
+{
+    if (!m_card)
+        return;
+    const QRect target = cardTargetGeometry();
+    if (entranceRunning()) {
+        m_scaleAnimation->setEndValue(target);
+        return;
+    }
+    m_card->setGeometry(target);
+}
+
+// The card grows from its centre with a slight overshoot while the layer
+// fades in; the animation is owned by the dialog and ends with it.
+void QivModalBarrier::startEntrance()
+{
+    m_entranceDone = true;
+    if (!m_card)
+        return;
+    const QRect target = cardTargetGeometry();
+    m_scaleAnimation = new QPropertyAnimation(m_card, "geometry", this);
+    m_scaleAnimation->setDuration(kEntranceMs);
+    m_scaleAnimation->setEasingCurve(QEasingCurve::OutBack);
+    m_scaleAnimation->setStartValue(QRect(target.center(), QSize(1, 1)));
+    m_scaleAnimation->setEndValue(target);
+    m_scaleAnimation->start(QAbstractAnimation::DeleteWhenStopped);
+
+    auto *fade = new QPropertyAnimation(this, "windowOpacity", this);
+    fade->setDuration(kEntranceMs);
+    fade->setEasingCurve(QEasingCurve::OutCubic);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}

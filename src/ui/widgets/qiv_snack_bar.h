@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/widgets/qiv_dialog_type.h"
+
+#include <QPointer>
+#include <QQueue>
+#include <QTimer>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+// The shared floating notice: a dark box near the bottom of the window with
+// the kind's icon and a message, shown for 3 seconds. Notices never replace
+// one another; they wait in the order they were shown. One notice area lives
+// on each window and is created on first use.
+class QivSnackBar : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Notice
+    {
+        QString message;
+        QivDialogType type;
+    };
+
+    using QWidget::show;
+    static void show(QWidget *context, const QString &message, QivDialogType type);
+    // The notice area of `context`'s window, or null before its first notice.
+    static QivSnackBar *forWindow(QWidget *context);
+
+    void enqueue(const QString &message, QivDialogType type);
+    std::optional<Notice> current() const { return m_current; }
+    int pendingCount() const { return m_pending.size(); }
+    QFrame *noticeBox() const { return m_box; }
+    int displayDuration() const { return m_timer.interval(); }
+    void setDisplayDuration(int ms) { m_timer.setInterval(ms); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit QivSnackBar(QWidget *window);
+    void showNext();
+    void placeOnWindow();
+
+    QPointer<QWidget> m_window;
+    QFrame *m_box = nullptr;
+    QLabel *m_icon = nullptr;
+    QLabel *m_text = nullptr;
+    QQueue<Notice> m_pending;
+    std::optional<Notice> m_current;
+    QTimer m_timer;
+};

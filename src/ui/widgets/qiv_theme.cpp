@@ -1,0 +1,258 @@
+#include "ui/widgets/qiv_theme.h"
+
+#include "utils/log.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGraphicsDropShadowEffect>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace {
+
+struct TextStyleMetrics
+{
+    bool display;
+    qreal pointSize;
+    QFont::Weight weight;
+    QRgb color;
+};
+
+constexpr QRgb kNearBlack = 0xFF1A1A2E;
+constexpr QRgb kGrey = 0xFF6B7280;
+constexpr QRgb kLightGrey = 0xFF9CA3AF;
+
+TextStyleMetrics metricsOf(QivTheme::TextStyle style)
+{
+    using S = QivTheme::TextStyle;
+    switch (style) {
+    case S::DisplayLarge: return {true, 28, QFont::Bold, kNearBlack};
+    case S::DisplayMedium: return {true, 24, QFont::DemiBold, kNearBlack};
+    case S::DisplaySmall: return {true, 20, QFont::DemiBold, kNearBlack};
+    case S::TitleLarge: return {true, 18, QFont::DemiBold, kNearBlack};
+    case S::TitleMedium: return {false, 16, QFont::Medium, kNearBlack};
+    case S::TitleSmall: return {false, 14, QFont::Medium, kGrey};
+    case S::BodyLarge: return {false, 16, QFont::Normal, kNearBlack};
+    case S::BodyMedium: return {false, 14, QFont::Normal, kNearBlack};
+    case S::BodySmall: return {false, 12, QFont::Normal, kGrey};
+    case S::LabelLarge: return {false, 14, QFont::DemiBold, kNearBlack};
+    case S::LabelMedium: return {false, 12, QFont::Medium, kGrey};
+    case S::LabelSmall: return {false, 10, QFont::Medium, kLightGrey};
+    }
+    return {false, 14, QFont::Normal, kNearBlack};
+}
+
+QFont makeFont(const QStringList &families, qreal pointSize, QFont::Weight weight, qreal scale)
+{
+    QFont f;
+    f.setFamilies(families);
+    f.setPointSizeF(pointSize * (scale > 0 ? scale : 1.0));
+    f.setWeight(weight);
+    return f;
+}
+
+QString rgba(const QColor &c)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+struct SheetColours
+{
+    QColor window, surface, text, textSecondary, hint, inputFill, border, accent, onAccent, appBar, appBarIcon;
+    QString titleFamily, bodyFamily;
+};
+
+// Point sizes in the sheet follow the text scale, so they are written out
+// here rather than left to the application font.
+QString buildStyleSheet(const SheetColours &c, qreal scale)
+{
+    auto pt = [scale](qreal size) { return QString::number(size * (scale > 0 ? scale : 1.0), 'f', 1) + "pt"; };
+    QColor chipSelected = c.accent;
+    chipSelected.setAlphaF(0.15);
+    QString sheet;
+    // Text colours come from the palette, so a screen can still recolour one label.
+    sheet += QStringLiteral("QMainWindow { background: %1; }\n").arg(rgba(c.window));
+    sheet += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                            " padding: 10px 20px; font-family: '%3'; font-size: %4; font-weight: 600; }\n"
+                            "QPushButton:disabled { background: %5; color: %6; }\n")
+                 .arg(rgba(c.accent), rgba(c.onAccent), c.bodyFamily, pt(15), rgba(c.border), rgba(c.hint));
+    sheet += QStringLiteral("QPushButton[qivRole=\"outlined\"] { background: transparent; color: %1;"
+                            " border: 1px solid %1; }\n")
+                 .arg(rgba(c.accent));
+    sheet += QStringLiteral("QPushButton[qivRole=\"chip\"] { background: %1; color: %2; border-radius: 8px;"
+                            " padding: 6px 12px; font-size: %3; font-weight: 400; }\n"
+                            "QPushButton[qivRole=\"chip\"]:checked { background: %4; color: %5; }\n")
+                 .arg(rgba(c.inputFill), rgba(c.text), pt(13), rgba(chipSelected), rgba(c.accent));
+    sheet += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
+                            " background: %1; border: 1px solid %2; border-radius: 12px; padding: 8px 12px; }\n"
+                            "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus,"
+                            " QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid %3; }\n"
+                            "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled,"
+                            " QDoubleSpinBox:disabled, QComboBox:disabled { border: none; }\n")
+                 .arg(rgba(c.inputFill), rgba(c.border), rgba(c.accent));
+    sheet += QStringLiteral("QFrame[qivRole=\"card\"] { background: %1; border: 1px solid %2; border-radius: 12px; }\n")
+                 .arg(rgba(c.surface), rgba(c.border));
+    sheet += QStringLiteral("QFrame[qivRole=\"divider\"] { background: %1; border: none; max-height: 1px;"
+                            " min-height: 1px; }\n")
+                 .arg(rgba(c.border));
+    sheet += QStringLiteral("QWidget[qivRole=\"appBar\"] { background: %1; }\n"
+                            "QWidget[qivRole=\"appBar\"] QToolButton { color: %2; }\n"
+                            "QLabel[qivRole=\"appBarTitle\"] { font-family: '%3'; font-size: %4; font-weight: 600;"
+                            " color: %5; }\n")
+                 .arg(rgba(c.appBar), rgba(c.appBarIcon), c.titleFamily, pt(20), rgba(c.text));
+    sheet += QStringLiteral("QWidget[qivRole=\"bottomNav\"] { background: %1; }\n"
+                            "QWidget[qivRole=\"bottomNav\"] QToolButton { color: %2; border: none; }\n"
+                            "QWidget[qivRole=\"bottomNav\"] QToolButton:checked { color: %3; }\n")
+                 .arg(rgba(c.surface), rgba(c.hint), rgba(c.accent));
+    return sheet;
+}
+
+QPalette buildPalette(const SheetColours &c)
+{
+    QPalette p;
+    p.setColor(QPalette::Window, c.window);
+    p.setColor(QPalette::WindowText, c.text);
+    p.setColor(QPalette::Base, c.surface);
+    p.setColor(QPalette::AlternateBase, c.inputFill);
+    p.setColor(QPalette::Text, c.text);
+    p.setColor(QPalette::Button, c.surface);
+    p.setColor(QPalette::ButtonText, c.text);
+    p.setColor(QPalette::Highlight, c.accent);
+    p.setColor(QPalette::HighlightedText, c.onAccent);
+    p.setColor(QPalette::PlaceholderText, c.hint);
+    p.setColor(QPalette::ToolTipBase, c.surface);
+    p.setColor(QPalette::ToolTipText, c.text);
+    p.setColor(QPalette::Link, c.accent);
+    p.setColor(QPalette::Disabled, QPalette::Text, c.hint);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, c.hint);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, c.hint);
+    return p;
+}
+
+QList<QivTheme::Shadow> oneShadow(qreal opacity, qreal dy, qreal blur)
+{
+    QColor black(0, 0, 0);
+    black.setAlphaF(opacity);
+    return {QivTheme::Shadow{black, QPointF(0, dy), blur}};
+}
+
+} // namespace
+
+QFont QivTheme::font(TextStyle style, qreal scale)
+{
+    const TextStyleMetrics metrics = metricsOf(style);
+    return metrics.display ? displayFont(metrics.pointSize, metrics.weight, scale)
+                           : textFont(metrics.pointSize, metrics.weight, scale);
+}
+
+QColor QivTheme::textColor(TextStyle style)
+{
+    return QColor::fromRgba(metricsOf(style).color);
+}
+
+QFont QivTheme::textFont(qreal pointSize, QFont::Weight weight, qreal scale)
+{
+    return makeFont({textFamily()}, pointSize, weight, scale);
+}
+
+QFont QivTheme::displayFont(qreal pointSize, QFont::Weight weight, qreal scale)
+{
+    return makeFont({displayFamily(), textFamily()}, pointSize, weight, scale);
+}
+
+QivTheme::Data QivTheme::lightTheme(qreal scale)
+{
+    SheetColours c;
+    c.window = background();
+    c.surface = surface();
+    c.text = textOnSurface();
+    c.textSecondary = textSecondary();
+    c.hint = textFaint();
+    c.inputFill = inputFill();
+    c.border = border();
+    c.accent = primary();
+    c.onAccent = onPrimary();
+    c.appBar = surface();
+    c.appBarIcon = primary();
+    c.titleFamily = displayFamily();
+    c.bodyFamily = textFamily();
+
+    Data data;
+    data.dark = false;
+    data.palette = buildPalette(c);
+    data.font = font(TextStyle::BodyMedium, scale);
+    data.styleSheet = buildStyleSheet(c, scale);
+    return data;
+}
+
+QivTheme::Data QivTheme::darkTheme(qreal scale)
+{
+    SheetColours c;
+    c.window = QColor::fromRgba(0xFF0A1628);
+    c.surface = QColor::fromRgba(0xFF152238);
+    c.text = QColor::fromRgba(0xFFE5E7EB);
+    c.textSecondary = QColor::fromRgba(0xFF9CA3AF);
+    c.hint = QColor::fromRgba(0xFF9CA3AF);
+    c.inputFill = QColor::fromRgba(0xFF152238);
+    c.border = QColor(255, 255, 255, 26);
+    c.accent = QColor::fromRgba(0xFF9333EA);
+    c.onAccent = Qt::white;
+    c.appBar = QColor::fromRgba(0xFF0D1B2A);
+    c.appBarIcon = Qt::white;
+    c.titleFamily = displayFamily();
+    // The dark theme uses the display family throughout.
+    c.bodyFamily = displayFamily();
+
+    Data data;
+    data.dark = true;
+    data.palette = buildPalette(c);
+    data.font = displayFont(14, QFont::Normal, scale);
+    data.styleSheet = buildStyleSheet(c, scale);
+    return data;
+}
+
+const QList<QivTheme::Shadow> &QivTheme::shadowSm()
+{
+    static const QList<Shadow> shadows = oneShadow(0.04, 2, 6);
+    return shadows;
+}
+
+const QList<QivTheme::Shadow> &QivTheme::shadowLg()
+{
+    static const QList<Shadow> shadows = oneShadow(0.10, 8, 24);
+    return shadows;
+}
+
+QGraphicsDropShadowEffect *QivTheme::createShadowEffect(const QList<Shadow> &shadows, QObject *parent)
+{
+    auto *effect = new QGraphicsDropShadowEffect(parent);
+    if (!shadows.isEmpty()) {
+        effect->setColor(shadows.first().color);
+        effect->setOffset(shadows.first().offset);
+        effect->setBlurRadius(shadows.first().blurRadius);
+    }
+    return effect;
+}
+
+void QivTheme::applyShadow(QWidget *widget, const QList<Shadow> &shadows)
+{
+    if (widget)
+        widget->setGraphicsEffect(createShadowEffect(shadows, widget));
+}
+
+bool QivTheme::fontsAvailable()
+{
+    return QFontDatabase::families().contains(textFamily());
+}
+
+void QivTheme::apply(QApplication &app, const Data &theme)
+{
+    if (!fontsAvailable())
+        QIV_WARN("Theme") << "Font family" << textFamily() << "is not installed; using the system sans-serif";
+    // Fusion draws the same on every desktop and honours palette and style sheet fully.
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+    QApplication::setPalette(theme.palette);
+    QApplication::setFont(theme.font);
+    app.setStyleSheet(theme.styleSheet);
+}

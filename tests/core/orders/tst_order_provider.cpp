@@ -1,0 +1,649 @@
+#include "store/local_database.h"
+#include "store/order_revision_service.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "models/order_constants.h"
+#include "orders/order_provider.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/p2p/p2p_event_processor.h"
+#include "services/sync/api_sync_service.h"
+#include "support/cloud_fixture.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QCoroTimer>
+#include <QTest>
+
+#include <memory>
+
+using Answer = StandInCloud::Answer;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 13), QTime(10, 0));
+
+QCoro::Task<Result<QList<PromoRule>>> rulesAfter(QList<PromoRule> rules, int delayMs)
+{
+    if (delayMs > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+    co_return Result<QList<PromoRule>>(rules);
+}
+
+QCoro::Task<bool> recorded()
+{
+    co_return true;
+}
+
+Product product(const QString &id, double price)
+{
+    Product p;
+    p.id = id;
+    p.name = QStringLiteral("Produk ") + id;
+    p.categoryId = QStringLiteral("c");
+    p.price = price;
+    return p;
+}
+
+PromoRule rule(const QString &id, const QString &type, double value, double minOrder = 0, bool automatic = true,
+    const QString &scope = QStringLiteral("per_transaksi"), const QStringList &products = {})
+{
+    PromoRule r;
+    r.id = id;
+    r.name = QStringLiteral("Promo ") + id;
+    r.type = type;
+    r.value = value;
+    r.minOrder = minOrder;
+    r.isAutomatic = automatic;
+    r.scope = scope;
+    r.productIds = products;
+    return r;
+}
+
+Order orderWorth(double subtotal, const QString &productId = QStringLiteral("pa"), double quantity = 1)
+{
+    return Order(QStringLiteral("o"), QStringLiteral("lainnya"),
+        { OrderItem(QStringLiteral("l"), product(productId, subtotal / quantity), quantity) }, QString());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<PromoRule>)
+
+class TestOrderProvider : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CloudFixture> m_cloud;
+    std::unique_ptr<LocalDatabase> m_local;
+    std::unique_ptr<LocalSyncService> m_peer;
+    QList<QPair<QString, QVariantMap>> m_events;
+    QList<PromoRule> m_rules;
+    int m_promoDelayMs = 0;
+
+    sql::Database &db() { return *m_local->database(); }
+
+    std::unique_ptr<OrderProvider> makeProvider()
+    {
+        OrderProvider::Collaborators with;
+        with.database = m_local.get();
+        with.peerSync = m_peer.get();
+        with.promoSource = [this] { return rulesAfter(m_rules, m_promoDelayMs); };
+        with.startImmediately = false;
+        auto provider = std::make_unique<OrderProvider>(with);
+        QCoro::waitFor(provider->init());
+        return provider;
+    }
+
+    double stockOf(const QString &productId)
+    {
+        sql::Statement row = db().prepare("SELECT stock FROM products WHERE id = ?");
+        row.bindAll(productId);
+        return row.step() == sql::Step::Row ? row.real(0) : -1;
+    }
+
+    // A held order taken up again: line "l1" (3 of "pp") went out in batch 1.
+    Order recalledOrder()
+    {
+        Order order(QStringLiteral("o-recalled"), QStringLiteral("dine_in"),
+            { OrderItem(QStringLiteral("l1"), product(QStringLiteral("pp"), 8000), 3) }, QStringLiteral("A-1"));
+        [&] { QVERIFY(OrderRevisionService::instance().saveInitialOrder(order)); }();
+        return order.copyWith({ .currentBatch = 2, .wasRecalled = true });
+    }
+
+    // The cloud download adds these columns when it first sees them.
+    void addTaxTextColumns()
+    {
+        QVERIFY(db().execScript("ALTER TABLE outlet_settings ADD COLUMN taxName TEXT;"
+                                "ALTER TABLE outlet_settings ADD COLUMN taxMode TEXT;"
+                                "ALTER TABLE outlet_settings ADD COLUMN taxOrderTypes TEXT;"));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Clock::setFixed(kNow);
+        m_cloud = std::make_unique<CloudFixture>();
+        QVERIFY(m_cloud->isReady());
+        m_cloud->cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(500, "{}"));
+        m_local = std::make_unique<LocalDatabase>(m_cloud->path("till.db"));
+        LocalDatabase::setInstanceForTesting(m_local.get());
+        QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
+        QVERIFY(db().execScript("INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) "
+                                "VALUES ('pp', 'c', 'Es Teh', 8000, 10, 'product', 'x');"));
+        m_peer = std::make_unique<LocalSyncService>();
+        m_events.clear();
+        m_peer->setRecorder([this](QString type, QVariantMap payload) {
+            m_events.append({ type, payload });
+            return recorded();
+        });
+        m_rules.clear();
+        m_promoDelayMs = 0;
+    }
+
+    void cleanup()
+    {
+        LocalDatabase::setInstanceForTesting(nullptr);
+        m_local.reset();
+        m_peer.reset();
+        m_cloud.reset();
+        Clock::reset();
+    }
+
+    // --- start-up and settings -------------------------------------------
+
+    void deviceNumber_data()
+    {
+        QTest::addColumn<QString>("deviceId");
+        QTest::addColumn<int>("number");
+        QTest::newRow("A") << "A" << 66;
+        QTest::newRow("AB") << "AB" << 24;
+        QTest::newRow("empty") << "" << 1;
+    }
+    void deviceNumber()
+    {
+        QFETCH(QString, deviceId);
+        QFETCH(int, number);
+        QCOMPARE(OrderProvider::deviceNumberFor(deviceId), number);
+    }
+
+    void startupStoresDeviceNumberOnce()
+    {
+        m_cloud->preferences().setInt("order_counter", 41);
+        auto provider = makeProvider();
+        const int expected = OrderProvider::deviceNumberFor(CloudFixture::kDeviceId);
+        QCOMPARE(provider->orderCounter(), 41);
+        QCOMPARE(provider->deviceNumber(), expected);
+        QCOMPARE(m_cloud->preferences().getInt("device_number"), std::optional<qint64>(expected));
+        m_cloud->preferences().setInt("device_number", 7);
+        QCOMPARE(makeProvider()->deviceNumber(), 7);
+    }
+
+    void settingsFromOutletRow()
+    {
+        addTaxTextColumns();
+        QVERIFY(db().execScript("UPDATE outlet_settings SET taxPercentage = 10, serviceCharge = 0, roundingCash = 500, "
+                                "taxName = '  ', taxMode = ' inclusive ', "
+                                "taxOrderTypes = ' dine_in,takeaway,, ' WHERE id = 'default'"));
+        auto provider = makeProvider();
+        QVERIFY(provider->taxEnabled());
+        QCOMPARE(provider->taxRate(), 0.10);
+        QVERIFY(!provider->serviceChargeEnabled());
+        QCOMPARE(provider->serviceChargeRate(), 0.0);
+        QCOMPARE(provider->roundingCash(), 500);
+        QCOMPARE(provider->taxName(), "Pajak");
+        QCOMPARE(provider->taxMode(), "inclusive");
+        QCOMPARE(provider->taxOrderTypes(), QStringList({ "dine_in", "takeaway" }));
+        QVERIFY(provider->taxAppliesTo("dine_in"));
+        QVERIFY(!provider->taxAppliesTo("online"));
+
+        // A sync notice is ignored while a table is guarded.
+        QVERIFY(db().execScript("UPDATE outlet_settings SET taxPercentage = 0 WHERE id = 'default'"));
+        provider->guardTable("T1");
+        provider->onSyncEvent();
+        QVERIFY(provider->taxEnabled());
+        provider->unguardTable("T1");
+        provider->onSyncEvent();
+        QTRY_VERIFY(!provider->taxEnabled());
+        QVERIFY(!provider->taxAppliesTo("dine_in"));
+    }
+
+    // --- cart editing -------------------------------------------------------
+
+    void mergeRules_data()
+    {
+        QTest::addColumn<bool>("recalled");
+        QTest::addColumn<QString>("ops");
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<QList<int>>("batches");
+        // p: tap product pp, b: tap product pb, m: pp with an option, c: commission on the last line
+        QTest::newRow("three taps") << false << "ppp" << QList<double> { 3 } << QList<int> { 1 };
+        QTest::newRow("option line apart") << false << "ppm" << QList<double> { 2, 1 } << QList<int> { 1, 1 };
+        QTest::newRow("two products") << false << "pbp" << QList<double> { 2, 1 } << QList<int> { 1, 1 };
+        QTest::newRow("commission line kept") << false << "pcp" << QList<double> { 1, 1 } << QList<int> { 1, 1 };
+        QTest::newRow("recalled: new batch line") << true << "pp" << QList<double> { 3, 2 } << QList<int> { 1, 2 };
+    }
+    void mergeRules()
+    {
+        QFETCH(bool, recalled);
+        QFETCH(QString, ops);
+        QFETCH(QList<double>, quantities);
+        QFETCH(QList<int>, batches);
+        auto provider = makeProvider();
+        if (recalled)
+            provider->setCurrentOrderForTesting(recalledOrder());
+        else
+            QCoro::waitFor(provider->createOrder("lainnya"));
+        for (const QChar op : ops) {
+            if (op == 'p')
+                provider->addItem(product("pp", 8000));
+            else if (op == 'b')
+                provider->addItem(product("pb", 5000));
+            else if (op == 'm')
+                provider->addItemWithModifiers(product("pp", 8000), { SelectedModifier { "x1", "Keju", 3000 } });
+            else if (op == 'c')
+                provider->setItemCommission(
+                    provider->currentOrder()->items.last().id, 1, "G", 9, "Budi", 500, 500, "nominal");
+        }
+        QList<double> gotQuantities;
+        QList<int> gotBatches;
+        for (const OrderItem &item : provider->currentOrder()->items) {
+            gotQuantities.append(item.quantity);
+            gotBatches.append(item.batchNumber);
+            QCOMPARE(item.batchCreatedAt.has_value(), recalled && item.batchNumber == 2);
+        }
+        QCOMPARE(gotQuantities, quantities);
+        QCOMPARE(gotBatches, batches);
+    }
+
+    void recalledEdits_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<bool>("split");
+        QTest::addColumn<double>("stockBack");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::newRow("lower 3 to 1") << "qty" << 1.0 << false << 2.0 << "Ubah Qty" << QList<double> { 1 };
+        QTest::newRow("set to 0") << "qty" << 0.0 << false << 3.0 << "Dibatalkan" << QList<double> {};
+        QTest::newRow("remove") << "remove" << 0.0 << false << 3.0 << "Dibatalkan" << QList<double> {};
+        QTest::newRow("set to 0, split payment") << "qty" << 0.0 << true << 0.0 << "" << QList<double> {};
+        QTest::newRow("raise 3 to 5") << "qty" << 5.0 << false << 0.0 << "" << QList<double> { 3, 2 };
+    }
+    void recalledEdits()
+    {
+        QFETCH(QString, op);
+        QFETCH(double, quantity);
+        QFETCH(bool, split);
+        QFETCH(double, stockBack);
+        QFETCH(QString, reason);
+        QFETCH(QList<double>, quantities);
+        auto provider = makeProvider();
+        provider->setCurrentOrderForTesting(recalledOrder());
+        const double stockBefore = stockOf("pp");
+        if (op == "remove")
+            provider->removeItem("l1", split);
+        else
+            provider->updateItemQuantity("l1", quantity, split);
+
+        QList<double> got;
+        for (const OrderItem &item : provider->currentOrder()->items)
+            got.append(item.quantity);
+        QCOMPARE(got, quantities);
+        QCOMPARE(stockOf("pp") - stockBefore, stockBack);
+        if (reason.isEmpty()) {
+            QVERIFY(m_events.isEmpty());
+            return;
+        }
+        QCOMPARE(m_events.size(), 1);
+        QCOMPARE(m_events[0].first, "item_voided");
+        const QVariantMap payload = m_events[0].second;
+        QCOMPARE(payload.value("orderId").toString(), "o-recalled");
+        QCOMPARE(payload.value("itemId").toString(), "l1");
+        QCOMPARE(payload.value("cancelledQty").toDouble(), stockBack);
+        QCOMPARE(payload.value("reason").toString(), reason);
+    }
+
+    void packageRemovalAndEmptyReset()
+    {
+        addTaxTextColumns();
+        QVERIFY(db().execScript("UPDATE outlet_settings SET taxPercentage = 11, taxOrderTypes = 'dine_in' "
+                                "WHERE id = 'default'"));
+        auto provider = makeProvider();
+        QCoro::waitFor(
+            provider->createOrder("dine_in", QString("c1"), QString("Ani"), QString("T1"), QString("Meja 1")));
+        QVERIFY(provider->currentOrder()->taxEnabled);
+        for (const QString id : { "pa", "pb", "pc" }) {
+            provider->addItem(product(id, 1000));
+            provider->setItemPackageInfo(
+                provider->currentOrder()->items.last().id, 500, QString("pk1"), QString("Paket"));
+        }
+        provider->removeItem(provider->currentOrder()->items.at(1).id);
+        const Order order = *provider->currentOrder();
+        QVERIFY(order.items.isEmpty());
+        QCOMPARE(order.orderType, "lainnya");
+        QVERIFY(!order.tableId && !order.customerId && !order.customerName);
+        QVERIFY(!order.taxEnabled);
+    }
+
+    void voidApprovalFreezesEdits()
+    {
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder("lainnya"));
+        provider->addItem(product("pp", 8000));
+        const QString lineId = provider->currentOrder()->items.first().id;
+        provider->markCurrentOrderVoidApprovalPending();
+        const Order frozen = *provider->currentOrder();
+        provider->addItem(product("pp", 8000));
+        provider->updateItemQuantity(lineId, 5);
+        provider->updateItemNotes(lineId, QString("pedas"));
+        provider->removeItem(lineId);
+        QCOMPARE(*provider->currentOrder(), frozen);
+        provider->setCustomer(QString("c1"), QString("Ani"));
+        QCOMPARE(provider->currentOrder()->orderType, "member");
+        provider->setCustomer(std::nullopt, QString(""));
+        QCOMPARE(provider->currentOrder()->orderType, "lainnya");
+    }
+
+    // --- promotions ---------------------------------------------------------
+
+    void automaticChoice_data()
+    {
+        QTest::addColumn<QList<PromoRule>>("rules");
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("value");
+        const PromoRule amount15 = rule("n15", "nominal", 15000);
+        const PromoRule percent10 = rule("p10", "percent", 10);
+        QTest::newRow("percent wins at 200k") << QList { amount15, percent10 } << 200000.0 << "p10"
+                                              << "Promo p10"
+                                              << "percent" << 10.0;
+        QTest::newRow("amount wins at 100k") << QList { amount15, percent10 } << 100000.0 << "n15"
+                                             << "Promo n15"
+                                             << "nominal" << 15000.0;
+        QTest::newRow("tie: first read") << QList { rule("n10", "nominal", 10000), rule("p5", "percent", 5) }
+                                         << 200000.0 << "n10"
+                                         << "Promo n10"
+                                         << "nominal" << 10000.0;
+        QTest::newRow("per product capped")
+            << QList { rule("pp50", "nominal", 50000, 0, true, "per_produk", { "pa" }) } << 30000.0 << "pp50"
+            << "(Prod) Promo pp50"
+            << "nominal" << 30000.0;
+        QTest::newRow("per product min quantity")
+            << QList { rule("pq", "percent", 10, 3, true, "per_produk", { "pa" }) } << 30000.0 << ""
+            << ""
+            << "" << 0.0;
+        QTest::newRow("other product") << QList { rule("po", "percent", 10, 0, true, "per_produk", { "zz" }) }
+                                       << 30000.0 << ""
+                                       << ""
+                                       << "" << 0.0;
+        QTest::newRow("amount capped at subtotal") << QList { rule("n50", "nominal", 50000) } << 30000.0 << "n50"
+                                                   << "Promo n50"
+                                                   << "nominal" << 30000.0;
+        QTest::newRow("below minimum") << QList { rule("m", "percent", 10, 100000) } << 99999.0 << ""
+                                       << ""
+                                       << "" << 0.0;
+        QTest::newRow("not automatic") << QList { rule("h", "percent", 10, 0, false) } << 50000.0 << ""
+                                       << ""
+                                       << "" << 0.0;
+    }
+    void automaticChoice()
+    {
+        QFETCH(QList<PromoRule>, rules);
+        QFETCH(double, subtotal);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+        QFETCH(double, value);
+        // Two units, so a per-product minimum of 3 is not met.
+        const std::optional<PromoApplication> choice
+            = PromotionEvaluator::chooseAutomatic(rules, orderWorth(subtotal, "pa", 2));
+        QCOMPARE(choice.has_value(), !id.isEmpty());
+        if (!choice)
+            return;
+        QCOMPARE(choice->id, id);
+        QCOMPARE(choice->name, name);
+        QCOMPARE(choice->type, type);
+        QCOMPARE(choice->value, value);
+    }
+
+    void storedPromoRows()
+    {
+        QVERIFY(db().execScript(
+            "INSERT INTO promos (id, name, type, value, minOrder, isActive, isAutomatic, scope, productId, createdAt) "
+            "VALUES ('a', 'A', 'percent', 5, 0, 1, 1, 'per_produk', 'pp', 'x'), "
+            "('b', 'B', 'nominal', 9000, 0, 1, 0, 'per_produk', '[\"pp\", 7]', 'x'), "
+            "('c', 'C', 'nominal', 99999, 0, 0, 1, 'per_transaksi', NULL, 'x'), "
+            "('d', 'D', 'nominal', 100, NULL, 1, 1, 'per_transaksi', '{}', 'x')"));
+        const Result<QList<PromoRule>> rules = PromotionEvaluator::readActive(db());
+        QVERIFY(rules);
+        QCOMPARE(rules->size(), 3);
+        QCOMPARE(rules->at(0).id, "b");
+        QCOMPARE(rules->at(0).productIds, QStringList({ "pp", "7" }));
+        QVERIFY(!rules->at(0).isAutomatic);
+        QCOMPARE(rules->at(1).id, "d");
+        QVERIFY(rules->at(1).productIds.isEmpty());
+        QCOMPARE(rules->at(1).minOrder, 0.0);
+        QCOMPARE(rules->at(2).productIds, QStringList({ "pp" }));
+
+        QVERIFY(db().execScript("UPDATE promos SET value = 'banyak' WHERE id = 'a'"));
+        QVERIFY(!PromotionEvaluator::readActive(db()));
+    }
+
+    void evaluationKeepsPromoCorrect()
+    {
+        m_rules = { rule("hand", "nominal", 20000, 100000, false), rule("auto", "percent", 5) };
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder("lainnya"));
+        provider->addItem(product("pp", 60000));
+        provider->addItem(product("pp", 60000));
+        QTRY_COMPARE(provider->currentOrder()->promoId, std::optional<QString>("auto"));
+        provider->applyPromo("hand", "Promo hand", "nominal", 20000);
+        QCOMPARE(provider->currentOrder()->discountAmount, 20000.0);
+
+        // Below the hand-picked promotion's minimum: replaced by the automatic one.
+        const QString lineId = provider->currentOrder()->items.first().id;
+        provider->updateItemQuantity(lineId, 1);
+        QTRY_COMPARE(provider->currentOrder()->promoId, std::optional<QString>("auto"));
+        QCOMPARE(provider->currentOrder()->discountPercent, 5.0);
+        QCOMPARE(provider->currentOrder()->discountAmount, 0.0);
+
+        // Removing an eligible automatic promotion brings it straight back.
+        provider->removePromo();
+        QTRY_COMPARE(provider->currentOrder()->promoId, std::optional<QString>("auto"));
+    }
+
+    void perProductDiscountFollowsMatchedLines()
+    {
+        m_rules = { rule("pp50", "nominal", 50000, 0, true, "per_produk", { "pa" }) };
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder("lainnya"));
+        provider->addItem(product("pa", 30000));
+        QTRY_COMPARE(provider->currentOrder()->discountAmount, 30000.0);
+        QCOMPARE(provider->currentOrder()->promoName, std::optional<QString>("(Prod) Promo pp50"));
+        provider->addItem(product("pa", 30000));
+        QTRY_COMPARE(provider->currentOrder()->discountAmount, 50000.0);
+
+        // The last line goes: a product promotion has nothing left to match.
+        provider->removeItem(provider->currentOrder()->items.first().id);
+        QTRY_COMPARE(provider->currentOrder()->promoId, std::nullopt);
+        QCOMPARE(provider->currentOrder()->discountAmount, 0.0);
+    }
+
+    void deliveryPricesStay()
+    {
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder("online"));
+        provider->addItem(product("pp", 8000));
+        provider->setDeliveryPriceOverrides(QHash<QString, double> { { "pp", 9500 } });
+        QCOMPARE(provider->currentOrder()->items.first().product.price, 9500.0);
+        provider->addItem(product("pb", 5000));
+        provider->setDeliveryPriceOverrides(QHash<QString, double> { { "pc", 7000 } });
+        provider->setDeliveryPriceOverrides(std::nullopt);
+        provider->addItem(product("pc", 6000));
+        QCOMPARE(provider->currentOrder()->items.first().product.price, 9500.0);
+        QCOMPARE(provider->currentOrder()->items.last().product.price, 6000.0);
+    }
+
+    void itemAddedPayload()
+    {
+        OrderItem line("l1", product("pp", 8000), 2, QString("pedas"), { SelectedModifier { "x1", "Keju", 3000 } });
+        line.batchNumber = 2;
+        line.batchCashierName = QString("Sari");
+        const QVariantMap payload = P2PEventProcessor::buildItemAddedPayload("Sari", { line }, "o1");
+        QCOMPARE(payload.value("orderId").toString(), "o1");
+        QCOMPARE(payload.value("cashierName").toString(), "Sari");
+        const QVariantMap item = payload.value("items").toList().first().toMap();
+        QCOMPARE(item.keys(),
+            QStringList({ "batchCashierName", "batchNumber", "itemId", "modifiers", "notes", "price", "productId",
+                "productName", "quantity" }));
+        QCOMPARE(item.value("price").toDouble(), 8000.0);
+        QCOMPARE(item.value("modifiers").toList().first().toMap().value("name").toString(), "Keju");
+    }
+
+    void staleEvaluationIsDropped()
+    {
+        m_rules = { rule("auto", "percent", 10) };
+        m_promoDelayMs = 200;
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder("dine_in", {}, {}, QString("T1")));
+        provider->addItem(product("pp", 8000)); // evaluation for this order is still reading
+        m_promoDelayMs = 0;
+        m_rules.clear();
+        QCoro::waitFor(provider->createOrder("dine_in", {}, {}, QString("T2")));
+        QCoro::waitFor(provider->evaluatePromos());
+        provider->addItem(product("pp", 8000));
+        QCOMPARE(provider->holdOrders().size(), 1);
+        QTest::qWait(400);
+        QCOMPARE(provider->currentOrder()->promoId, std::nullopt);
+        QCOMPARE(provider->holdOrders().first().promoId, std::nullopt);
+    }
+
+    // --- creation and numbering ------------------------------------------------
+
+    void numbering_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<qint64>("counter");
+        QTest::addColumn<QString>("nextLocal");
+        QTest::newRow("no cloud") << 500 << QByteArray("{}") << "261213042-7" << qint64(42) << "261213043-7";
+        QTest::newRow("cloud number") << 200 << QByteArray(R"({"order_number":"A-0099","sequence":99})") << "A-0099"
+                                      << qint64(99) << "261213100-7";
+        QTest::newRow("empty cloud number") << 200 << QByteArray(R"({"order_number":"","sequence":99})")
+                                            << "261213042-7" << qint64(42) << "261213043-7";
+    }
+    void numbering()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, number);
+        QFETCH(qint64, counter);
+        QFETCH(QString, nextLocal);
+        m_cloud->signIn("tok");
+        m_cloud->preferences().setInt("order_counter", 41);
+        m_cloud->preferences().setInt("device_number", 7);
+        m_cloud->cloud().enqueueAnswer("POST", "/transaction-sequences/generate", Answer::json(status, body));
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder("takeaway"));
+        QTRY_COMPARE(provider->currentOrder()->orderNumber, number);
+        QCOMPARE(provider->orderCounter(), counter);
+        QCOMPARE(m_cloud->preferences().getInt("order_counter"), std::optional<qint64>(counter));
+        QCOMPARE(QCoro::waitFor(provider->generateOrderNumber()), nextLocal);
+    }
+
+    void retagAndPark()
+    {
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder("dine_in", {}, {}, QString("T1"), QString("Meja 1")));
+        provider->addItem(product("pp", 8000));
+        const QString firstId = provider->currentOrder()->id;
+        QTRY_VERIFY(!provider->currentOrder()->orderNumber.isEmpty());
+
+        QCoro::waitFor(provider->createOrder("takeaway", QString("c1"), QString("Ani")));
+        QCOMPARE(provider->currentOrder()->id, firstId);
+        QCOMPARE(provider->currentOrder()->orderType, "takeaway");
+        QCOMPARE(provider->currentOrder()->tableId, std::optional<QString>("T1"));
+        QCOMPARE(provider->currentOrder()->items.size(), 1);
+
+        QCoro::waitFor(provider->createOrder("dine_in", {}, {}, QString("T2")));
+        QVERIFY(provider->currentOrder()->id != firstId);
+        QVERIFY(provider->currentOrder()->items.isEmpty());
+        QCOMPARE(provider->holdOrders().size(), 1);
+        QCOMPARE(provider->holdOrders().first().id, firstId);
+        QCOMPARE(provider->holdOrders().first().status, "hold");
+
+        QCoro::waitFor(provider->createOrder("dine_in", {}, {}, QString("T3"))); // empty: nothing parked
+        QCOMPARE(provider->holdOrders().size(), 1);
+    }
+
+    void createWithLock_data()
+    {
+        QTest::addColumn<QString>("orderType");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QVariant>("claimedBy");
+        QTest::newRow("takeaway") << "takeaway" << true << 200 << QByteArray("{}") << true << "Order dimulai"
+                                  << QVariant();
+        QTest::newRow("claimed") << "dine_in" << true << 200 << QByteArray(R"({"message":"Meja diklaim"})") << true
+                                 << "Meja diklaim" << QVariant();
+        QTest::newRow("taken") << "dine_in" << true << 409
+                               << QByteArray(R"({"message":"Dipakai kasir lain","claimed_by":"Budi"})") << false
+                               << "Dipakai kasir lain" << QVariant("Budi");
+        QTest::newRow("taken, no text") << "dine_in" << true << 409 << QByteArray("{}") << false << "Meja sudah diklaim"
+                                        << QVariant();
+        QTest::newRow("server error") << "dine_in" << true << 502 << QByteArray("{}") << false << "Server error 502"
+                                      << QVariant();
+        QTest::newRow("signed out") << "dine_in" << false << 200 << QByteArray("{}") << false << "Tidak terautentikasi"
+                                    << QVariant();
+    }
+    void createWithLock()
+    {
+        QFETCH(QString, orderType);
+        QFETCH(bool, signedIn);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, success);
+        QFETCH(QString, message);
+        QFETCH(QVariant, claimedBy);
+        if (signedIn)
+            m_cloud->signIn("tok");
+        m_cloud->cloud().setAnswer("POST", "/tables/T 1/claim", Answer::json(status, body));
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder("lainnya"));
+        provider->addItem(product("pp", 8000));
+        QTRY_VERIFY(!provider->currentOrder()->orderNumber.isEmpty());
+        const Order before = *provider->currentOrder();
+
+        const QVariantMap result = QCoro::waitFor(
+            provider->createOrderWithLock(orderType, QString("T 1"), QString("Meja 1"), "Sari", {}, QString("Ani"), 4));
+        QCOMPARE(result.value("success").toBool(), success);
+        QCOMPARE(result.value("message").toString(), message);
+        QCOMPARE(result.value("claimed_by"), claimedBy);
+        const int claims = m_cloud->cloud().requestCount("POST", "/tables/T 1/claim");
+        QCOMPARE(claims, orderType == "dine_in" && signedIn ? 1 : 0);
+        if (!success) {
+            QCOMPARE(*provider->currentOrder(), before);
+            return;
+        }
+        QVERIFY(provider->currentOrder()->id != before.id);
+        QCOMPARE(provider->currentOrder()->orderType, orderType);
+        QCOMPARE(provider->currentOrder()->guestCount, std::optional<int>(4));
+        QCOMPARE(provider->holdOrders().size(), 1); // the cart with a line was parked, not dropped
+        if (claims == 1) {
+            const OrderedJson sent
+                = OrderedJson::parse(m_cloud->cloud().requests("POST", "/tables/T 1/claim").first().body.toStdString());
+            QCOMPARE(QString::fromStdString(sent["order_id"].get<std::string>()), provider->currentOrder()->id);
+            QCOMPARE(sent["guest_count"].get<int>(), 4);
+            QCOMPARE(sent["order_type"].get<std::string>(), "dine_in");
+        }
+    }
+};
+
+QIV_TEST_CLASS(TestOrderProvider)
+#include "tst_order_provider.moc"

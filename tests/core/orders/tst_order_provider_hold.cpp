@@ -1,0 +1,475 @@
+#include "store/transaction_dao.h"
+#include "store/local_database.h"
+#include "store/order_revision_service.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "models/order_constants.h"
+#include "orders/order_provider.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "support/cloud_fixture.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QTest>
+
+#include <memory>
+
+using Answer = StandInCloud::Answer;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 13), QTime(10, 0));
+
+QCoro::Task<Result<QList<PromoRule>>> noRules()
+{
+    co_return Result<QList<PromoRule>>(QList<PromoRule> {});
+}
+
+QCoro::Task<bool> recorded()
+{
+    co_return true;
+}
+
+Product product(const QString &id, double price)
+{
+    Product p;
+    p.id = id;
+    p.name = QStringLiteral("Produk ") + id;
+    p.categoryId = QStringLiteral("c");
+    p.price = price;
+    return p;
+}
+
+// Nasi (10,000) x2 with notes and two options, Es Teh (8,000) x1 in a
+// package whose share is 1,000, and a 2,000 promo on the order.
+Order tableOrder(const QString &id)
+{
+    OrderItem rice(id + QStringLiteral("-l1"), product(QStringLiteral("pn"), 10000), 2, QStringLiteral("pedas"),
+        { SelectedModifier { QStringLiteral("x1"), QStringLiteral("Keju"), 2000 },
+            SelectedModifier { QStringLiteral("x2"), QStringLiteral("Telur"), 3000 } });
+    OrderItem tea(id + QStringLiteral("-l2"), product(QStringLiteral("pp"), 8000), 1);
+    tea.packageInstanceId = QStringLiteral("pk1");
+    tea.packageDiscountShare = 1000;
+    tea.packageLabel = QStringLiteral("Paket Hemat");
+    Order order(id, QStringLiteral("dine_in"), { rice, tea }, QStringLiteral("A-") + id);
+    order.tableId = QStringLiteral("t1");
+    order.tableName = QStringLiteral("Meja 1");
+    order.customerName = QStringLiteral("Budi");
+    order.guestCount = 3;
+    order.discountAmount = 2000;
+    order.promoId = QStringLiteral("promo_1");
+    order.promoName = QStringLiteral("Hemat");
+    return order;
+}
+
+QStringList lineIds(const Order &order)
+{
+    QStringList ids;
+    for (const OrderItem &item : order.items)
+        ids.append(item.id);
+    return ids;
+}
+
+QString str(const OrderedJson &value)
+{
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QStringLiteral("<not text>");
+}
+
+const Order *heldById(const OrderProvider &provider, const QString &id)
+{
+    for (const Order &held : provider.holdOrders()) {
+        if (held.id == id)
+            return &held;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestOrderProviderHold : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CloudFixture> m_cloud;
+    std::unique_ptr<LocalDatabase> m_local;
+    std::unique_ptr<LocalSyncService> m_peer;
+    QList<QPair<QString, QVariantMap>> m_events;
+
+    sql::Database &db() { return *m_local->database(); }
+    StandInCloud &cloud() { return m_cloud->cloud(); }
+
+    std::unique_ptr<OrderProvider> makeProvider()
+    {
+        OrderProvider::Collaborators with;
+        with.database = m_local.get();
+        with.peerSync = m_peer.get();
+        with.promoSource = [] { return noRules(); };
+        with.startImmediately = false;
+        auto provider = std::make_unique<OrderProvider>(with);
+        QCoro::waitFor(provider->init());
+        return provider;
+    }
+
+    double number(const char *sqlText, const QString &bound)
+    {
+        sql::Statement row = db().prepare(sqlText);
+        row.bindAll(bound);
+        return row.step() == sql::Step::Row && !row.isNull(0) ? row.real(0) : -1;
+    }
+    QString text(const char *sqlText, const QString &bound)
+    {
+        sql::Statement row = db().prepare(sqlText);
+        row.bindAll(bound);
+        return row.step() == sql::Step::Row ? row.text(0) : QStringLiteral("<none>");
+    }
+    double stockOf(const QString &productId)
+    {
+        return number("SELECT stock FROM products WHERE id = ?", productId);
+    }
+    QString tableStatus(const OrderProvider &provider, const QString &tableId)
+    {
+        for (const RestaurantTable &table : provider.tables()) {
+            if (table.id == tableId)
+                return table.status;
+        }
+        return QStringLiteral("<none>");
+    }
+
+    OrderedJson lastBody(const QString &path)
+    {
+        const QList<StandInCloud::Request> sent = cloud().requests("POST", path);
+        if (sent.isEmpty())
+            return nullptr;
+        return OrderedJson::parse(sent.last().body.toStdString(), nullptr, false);
+    }
+
+    bool hold(OrderProvider &provider, const Order &order, const QString &cashier = QStringLiteral("Sari"))
+    {
+        provider.setCurrentOrderForTesting(order);
+        return QCoro::waitFor(provider.holdOrder(cashier));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Clock::setFixed(kNow);
+        m_cloud = std::make_unique<CloudFixture>();
+        QVERIFY(m_cloud->isReady());
+        m_cloud->signIn(QStringLiteral("tok"));
+        ApiSyncService::setTimeoutCapForTesting(2000ms);
+        cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(500, "{}"));
+        cloud().setAnswer("POST", "/orders/sync", Answer::json(200, "{}"));
+        cloud().setAnswer("POST", "/orders/*/complete", Answer::json(200, "{}"));
+        cloud().setAnswer("POST", "/orders/*/split-lock", Answer::json(200, "{}"));
+        cloud().setAnswer("POST", "/tables/*/release", Answer::json(200, "{}"));
+        m_local = std::make_unique<LocalDatabase>(m_cloud->path("till.db"));
+        LocalDatabase::setInstanceForTesting(m_local.get());
+        QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
+        QVERIFY(db().execScript(
+            "INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) VALUES "
+            "('pn', 'c', 'Produk pn', 10000, 20, 'product', 'x'), ('pp', 'c', 'Produk pp', 8000, 10, 'product', 'x');"
+            "INSERT INTO restaurant_tables (id, name, capacity, isActive) VALUES ('t1', 'Meja 1', 4, 1), "
+            "('t2', 'Meja 2', 4, 1);"
+            "INSERT INTO table_states (table_id, table_name, status) VALUES ('t1', 'Meja 1', 'available'), "
+            "('t2', 'Meja 2', 'available');"));
+        m_peer = std::make_unique<LocalSyncService>();
+        m_events.clear();
+        m_peer->setRecorder([this](QString type, QVariantMap payload) {
+            m_events.append({ type, payload });
+            return recorded();
+        });
+    }
+
+    void cleanup()
+    {
+        // The push cycle a hold starts must end before its database goes.
+        QTRY_VERIFY(!SyncManagerService::instance().isPushing());
+        LocalDatabase::setInstanceForTesting(nullptr);
+        m_local.reset();
+        m_peer.reset();
+        m_cloud.reset();
+        Clock::reset();
+    }
+
+    // A restart rebuilds the held order from its unpaid sale: same lines
+    // (with their journal ids), same totals, table occupied.
+    void holdSurvivesRestart()
+    {
+        auto first = makeProvider();
+        const Order order = tableOrder(QStringLiteral("o1"));
+        QVERIFY(hold(*first, order));
+        QVERIFY(!first->currentOrder());
+        QCOMPARE(first->holdOrders().size(), 1);
+        QCOMPARE(tableStatus(*first, "t1"), "occupied");
+        QCOMPARE(stockOf("pn"), 18.0);
+        QCOMPARE(stockOf("pp"), 9.0);
+        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "o1"), "unpaid");
+        QCOMPARE(text("SELECT active_order_id FROM table_states WHERE table_id = ?", "t1"), "o1");
+        QCOMPARE(number("SELECT guest_count FROM table_states WHERE table_id = ?", "t1"), 3.0);
+
+        auto restarted = makeProvider();
+        QCOMPARE(restarted->holdOrders().size(), 1);
+        const Order &back = restarted->holdOrders().first();
+        QCOMPARE(back.id, order.id);
+        QCOMPARE(back.orderNumber, order.orderNumber);
+        QCOMPARE(back.status, QString(OrderStatuses::Hold));
+        QVERIFY(back.wasRecalled);
+        QCOMPARE(back.currentBatch, 1);
+        QCOMPARE(back.tableId, order.tableId);
+        QCOMPARE(back.customerName, order.customerName);
+        QCOMPARE(lineIds(back), lineIds(order));
+        QCOMPARE(back.items.at(0).modifiers, order.items.at(0).modifiers);
+        QCOMPARE(back.items.at(0).notes, order.items.at(0).notes);
+        QCOMPARE(back.items.at(1).packageDiscountShare, std::optional<double>(1000));
+        // The package share is inside the stored discount and must not count twice.
+        QCOMPARE(back.orderDiscount(), order.orderDiscount());
+        QCOMPARE(back.grandTotal(), order.grandTotal());
+        QCOMPARE(tableStatus(*restarted, "t1"), "occupied");
+    }
+
+    // The sale stored for a held line carries the bare product price; the
+    // live order carries the options in price and notes.
+    void liveOrderMapAndSecondBatch()
+    {
+        auto provider = makeProvider();
+        const Order order = tableOrder(QStringLiteral("o2"));
+        QVERIFY(hold(*provider, order));
+
+        const std::optional<Transaction> sale = TransactionDao::instance().getById("o2").value();
+        QVERIFY(sale);
+        QCOMPARE(sale->items.at(0).price, 10000.0);
+        QCOMPARE(sale->items.at(0).total, 20000.0);
+        QCOMPARE(sale->items.at(0).extras->size(), 2);
+        QCOMPARE(sale->items.at(0).batchCashierName, std::optional<QString>("Sari"));
+        QCOMPARE(sale->discount, order.orderDiscount());
+
+        const OrderedJson sent = lastBody("/orders/sync");
+        QVERIFY(sent.is_object());
+        QStringList keys;
+        for (const auto &entry : sent.items())
+            keys.append(QString::fromStdString(entry.key()));
+        QCOMPARE(keys,
+            QStringList({ "id", "order_number", "order_type", "table_id", "table_name", "customer_name",
+                "cashier_name", "items", "subtotal", "discount", "tax", "service_charge", "grand_total",
+                "revision_number", "device_id", "status", "created_at" }));
+        QCOMPARE(sent["revision_number"].get<int>(), 1);
+        QCOMPARE(str(sent["cashier_name"]), QString("Sari"));
+        QCOMPARE(str(sent["device_id"]), QString(CloudFixture::kDeviceId));
+        QCOMPARE(str(sent["created_at"]), QString("2026-12-13T10:00:00.000"));
+        const OrderedJson &rice = sent["items"][0];
+        QCOMPARE(str(rice["notes"]), QString("pedas | + Keju, + Telur"));
+        QCOMPARE(rice["price"].get<double>(), 15000.0);
+        QCOMPARE(rice["total"].get<double>(), 30000.0);
+        QCOMPARE(int(rice["extras"].size()), 2);
+        QVERIFY(sent["items"][1]["notes"].is_null());
+        QVERIFY(sent["items"][1]["extras"].is_null());
+        QCOMPARE(JsonUtil::dump(rice["quantity"]), QByteArray("2.0"));
+
+        // Recall, add a line, hold again: only that line is journalled,
+        // announced to the peers and deducted.
+        provider->recallOrderDirect(*heldById(*provider, "o2"));
+        QCOMPARE(provider->currentOrder()->currentBatch, 2);
+        provider->addItem(product("pp", 8000));
+        QVERIFY(QCoro::waitFor(provider->holdOrder("Rina")));
+        QCOMPARE(lastBody("/orders/sync")["revision_number"].get<int>(), 2);
+        QCOMPARE(int(lastBody("/orders/sync")["items"].size()), 3);
+        QCOMPARE(stockOf("pp"), 8.0);
+        QCOMPARE(stockOf("pn"), 18.0);
+        QCOMPARE(m_events.size(), 1);
+        QCOMPARE(m_events.first().first, "item_added");
+        QCOMPARE(number("SELECT COUNT(*) FROM order_items WHERE orderId = ?", "o2"), 3.0);
+
+        // Held again without changes: nothing new in the journal or the stock.
+        provider->recallOrderDirect(*heldById(*provider, "o2"));
+        QVERIFY(QCoro::waitFor(provider->holdOrder("Rina")));
+        QCOMPARE(number("SELECT COUNT(*) FROM order_items WHERE orderId = ?", "o2"), 3.0);
+        QCOMPARE(stockOf("pp"), 8.0);
+        QCOMPARE(m_events.size(), 1);
+        QCOMPARE(cloud().requestCount("POST", "/orders/sync"), 3);
+    }
+
+    // A sale that cannot be stored is neither printed nor deducted; the order
+    // stays held (also across a reload) and a later hold stores it.
+    void holdStorageFailureKeepsOrder()
+    {
+        auto provider = makeProvider();
+        const Order order = tableOrder(QStringLiteral("o3"));
+        provider->setCurrentOrderForTesting(order);
+        db().failStatementAt(0);
+        const bool stored = QCoro::waitFor(provider->holdOrder("Sari"));
+        db().failStatementAt(-1);
+        QVERIFY(!stored);
+        QVERIFY(heldById(*provider, "o3"));
+        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "o3"), "<none>");
+        QCOMPARE(number("SELECT COUNT(*) FROM order_items WHERE orderId = ?", "o3"), 0.0);
+        QCOMPARE(stockOf("pn"), 20.0);
+        QCOMPARE(cloud().requestCount("POST", "/orders/sync"), 0);
+
+        QCoro::waitFor(provider->loadHoldOrdersFromDb());
+        QVERIFY(heldById(*provider, "o3"));
+
+        provider->recallOrderDirect(*heldById(*provider, "o3"));
+        QVERIFY(QCoro::waitFor(provider->holdOrder("Sari")));
+        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "o3"), "unpaid");
+        QCOMPARE(stockOf("pn"), 18.0);
+    }
+
+    // Offline completion leaves a retry record; the retry clears it.
+    void completionRetriedUntilConfirmed()
+    {
+        auto provider = makeProvider();
+        Order order = tableOrder(QStringLiteral("o4"));
+        order.tableId.reset();
+        order.tableName.reset();
+        provider->setCurrentOrderForTesting(order);
+        cloud().refuseConnections();
+        LogCapture log;
+        provider->completeOrder();
+        QVERIFY(!provider->currentOrder());
+        QTRY_VERIFY(log.contains("completeActiveOrder error (akan di-retry)"));
+        QCOMPARE(number("SELECT retryCount FROM pending_order_completions WHERE id = ?", "o4"), 0.0);
+
+        QVERIFY(cloud().resumeConnections());
+        QCOMPARE(QCoro::waitFor(ApiSyncService::retryPendingOrderCompletions()), 1);
+        QCOMPARE(number("SELECT COUNT(*) FROM pending_order_completions WHERE id = ?", "o4"), 0.0);
+        QCOMPARE(cloud().requestCount("POST", "/orders/o4/complete"), 1);
+        QCOMPARE(cloud().requests("POST", "/orders/o4/complete").first().body, QByteArray("{}"));
+    }
+
+    // Completing one of two orders on a table leaves the other one, its
+    // sale and the table alone; the last one frees the table.
+    void completeKeepsOtherOrdersOfTable()
+    {
+        auto provider = makeProvider();
+        QVERIFY(hold(*provider, tableOrder(QStringLiteral("oa"))));
+        QVERIFY(hold(*provider, tableOrder(QStringLiteral("ob")), QStringLiteral("Rina")));
+        QCOMPARE(provider->holdOrders().size(), 2);
+
+        provider->recallOrderDirect(*heldById(*provider, "oa"));
+        provider->completeOrder();
+        QVERIFY(!heldById(*provider, "oa"));
+        QVERIFY(heldById(*provider, "ob"));
+        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "ob"), "unpaid");
+        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "oa"), "<none>");
+        QCOMPARE(tableStatus(*provider, "t1"), "occupied");
+        QTRY_COMPARE(cloud().requestCount("POST", "/orders/oa/complete"), 1);
+        QCOMPARE(cloud().requestCount("POST", "/tables/t1/release"), 0);
+
+        provider->recallOrderDirect(*heldById(*provider, "ob"));
+        provider->completeOrder();
+        QVERIFY(provider->holdOrders().isEmpty());
+        QCOMPARE(tableStatus(*provider, "t1"), "available");
+        QCOMPARE(text("SELECT status FROM table_states WHERE table_id = ?", "t1"), "available");
+        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "ob"), "<none>");
+        QTRY_COMPARE(cloud().requestCount("POST", "/tables/t1/release"), 1);
+        QTRY_VERIFY(provider->guardedTables().isEmpty());
+        QTRY_COMPARE(number("SELECT COUNT(*) FROM pending_order_completions WHERE id <> ?", ""), 0.0);
+    }
+
+    // Only lines that went to the kitchen had stock taken, so only they
+    // get it back.
+    void discardRestoresSentLinesOnly()
+    {
+        auto provider = makeProvider();
+        QVERIFY(hold(*provider, tableOrder(QStringLiteral("o5"))));
+        provider->recallOrderDirect(*heldById(*provider, "o5"));
+        provider->addItem(product("pp", 8000));
+        QCOMPARE(provider->currentOrder()->items.size(), 3);
+        QCoro::waitFor(provider->discardRecalledOrder(*provider->currentOrder()));
+        QVERIFY(!provider->currentOrder());
+        QCOMPARE(stockOf("pn"), 20.0);
+        QCOMPARE(stockOf("pp"), 10.0);
+    }
+
+    // The rest of a split payment becomes a held order of its own, with new
+    // line ids so its journal save cannot clash with the paid order's rows.
+    void splitOrderGetsNewLineIds()
+    {
+        auto provider = makeProvider();
+        const Order paid = tableOrder(QStringLiteral("o6"));
+        QVERIFY(OrderRevisionService::instance().saveInitialOrder(paid));
+        const OrderItem chosen = paid.items.at(0);
+
+        OrderProvider::SplitTaxSettings tax;
+        tax.taxEnabled = true;
+        tax.taxRate = 0.1;
+        const std::optional<Order> split = QCoro::waitFor(provider->createSplitOrder("Sari", std::nullopt,
+            QStringLiteral("Budi"), { chosen }, "dine_in", true, QStringLiteral("t2"), QStringLiteral("Meja 2"), tax));
+        QVERIFY(split);
+        QVERIFY(split->id != paid.id);
+        QCOMPARE(split->items.size(), 1);
+        QVERIFY(split->items.first().id != chosen.id);
+        QCOMPARE(split->items.first().product, chosen.product);
+        QCOMPARE(split->items.first().modifiers, chosen.modifiers);
+        QCOMPARE(split->taxAmount(), 3000.0);
+        QVERIFY(heldById(*provider, split->id));
+        QCOMPARE(number("SELECT COUNT(*) FROM order_items WHERE orderId = ?", split->id), 1.0);
+        const std::optional<Transaction> sale = TransactionDao::instance().getById(split->id).value();
+        QVERIFY(sale);
+        QCOMPARE(sale->items.first().total, 30000.0);
+        QCOMPARE(sale->discount, 0.0);
+        QCOMPARE(number("SELECT grandTotal FROM transactions WHERE id = ?", split->id), 33000.0);
+        QCOMPARE(text("SELECT active_order_id FROM table_states WHERE table_id = ?", "t2"), split->id);
+
+        const OrderedJson sent = lastBody("/orders/sync");
+        QVERIFY(!sent.contains("created_at"));
+        QCOMPARE(sent["revision_number"].get<int>(), 1);
+        QCOMPARE(sent["items"][0]["price"].get<double>(), 10000.0);
+        QCOMPARE(sent["items"][0]["total"].get<double>(), 30000.0);
+        QCOMPARE(str(sent["items"][0]["notes"]), QString("pedas"));
+    }
+
+    void splitLockMarksOrderMirrorAndCloud()
+    {
+        auto provider = makeProvider();
+        provider->setCurrentOrderForTesting(tableOrder(QStringLiteral("o7")));
+        QVERIFY(db().execScript("INSERT INTO active_orders (id, status) VALUES ('o7', 'unpaid')"));
+        QCoro::waitFor(provider->setOrderSplitLock("o7", true));
+        QVERIFY(provider->currentOrder()->splitPaymentPending);
+        QCOMPARE(number("SELECT splitPaymentPending FROM active_orders WHERE id = ?", "o7"), 1.0);
+        QVERIFY(lastBody("/orders/o7/split-lock")["locked"] == true);
+    }
+
+    void paymentMethodConfig_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<double>("mdr");
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("stored") << "pm1" << 0.7 << 1.5 << "qris";
+        QTest::newRow("unknown id") << "nope" << 0.0 << 0.0 << "cash";
+    }
+    void paymentMethodConfig()
+    {
+        QFETCH(QString, id);
+        QFETCH(double, mdr);
+        QFETCH(double, fee);
+        QFETCH(QString, type);
+        QVERIFY(db().execScript("INSERT INTO payment_methods (id, name, type, mdrPercentage, mdrFeePercentage) "
+                                "VALUES ('pm1', 'QRIS', 'qris', 0.7, 1.5)"));
+        auto provider = makeProvider();
+        const QVariantMap config = QCoro::waitFor(provider->getPaymentMethodConfig(id));
+        QCOMPARE(config.value("mdrPercentage").toDouble(), mdr);
+        QCOMPARE(config.value("mdrFeePercentage").toDouble(), fee);
+        QCOMPARE(config.value("type").toString(), type);
+    }
+
+    // After dispose() sync notices no longer rebuild the held orders.
+    void disposeStopsReloads()
+    {
+        auto provider = makeProvider();
+        QVERIFY(hold(*provider, tableOrder(QStringLiteral("o8"))));
+        QTRY_VERIFY(!SyncManagerService::instance().isPushing());
+        provider->dispose();
+        QVERIFY(db().execScript("DELETE FROM transactions"));
+        SyncManagerService::instance().notifyLocalChange();
+        QCOMPARE(provider->holdOrders().size(), 1);
+    }
+};
+
+QIV_TEST_CLASS(TestOrderProviderHold)
+#include "tst_order_provider_hold.moc"

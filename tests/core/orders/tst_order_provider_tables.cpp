@@ -1,0 +1,512 @@
+#include "store/transaction_dao.h"
+#include "store/local_database.h"
+#include "store/order_revision_service.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "orders/order_provider.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/sync/api_sync_service.h"
+#include "support/cloud_fixture.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+using namespace std::chrono_literals;
+using Answer = StandInCloud::Answer;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 14), QTime(12, 0));
+
+// An unpaid sale on a table, as holding an order stores it.
+Transaction unpaidSale(const QString &id, const std::optional<QString> &tableId, const QString &tableName,
+    const QList<double> &quantities, const QString &customer = QString())
+{
+    QList<TransactionItem> items;
+    for (qsizetype i = 0; i < quantities.size(); ++i) {
+        const QString product = id + QStringLiteral("-p") + QString::number(i);
+        items.append(TransactionItem(product, product, quantities[i], 1000, 1000 * quantities[i]));
+    }
+    Transaction sale(
+        id, id, id + QStringLiteral("-no"), QStringLiteral("dine_in"), QStringLiteral("Ani"), items, 0, 0, 0, {});
+    sale.tableId = tableId;
+    sale.tableName = tableName;
+    sale.customerName = customer.isEmpty() ? std::nullopt : std::optional<QString>(customer);
+    sale.status = QStringLiteral("unpaid");
+    return sale;
+}
+
+// waitFor needs a default-constructible result.
+QCoro::Task<std::optional<Order>> joined(OrderProvider *provider, QString cashier, QString parent, QString table)
+{
+    Order order = co_await provider->joinTableOrder(cashier, parent, table, table);
+    co_return std::optional<Order>(order);
+}
+
+} // namespace
+
+class TestOrderProviderTables : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CloudFixture> m_cloud;
+    std::unique_ptr<LocalDatabase> m_local;
+    std::unique_ptr<LocalSyncService> m_peer;
+
+    sql::Database &db() { return *m_local->database(); }
+    StandInCloud &cloud() { return m_cloud->cloud(); }
+
+    std::unique_ptr<OrderProvider> makeProvider()
+    {
+        OrderProvider::Collaborators with;
+        with.database = m_local.get();
+        with.peerSync = m_peer.get();
+        with.startImmediately = false;
+        auto provider = std::make_unique<OrderProvider>(with);
+        QCoro::waitFor(provider->init());
+        return provider;
+    }
+
+    // A1 holds order "a" (occupied), B2 holds "b", C3 is free; each has a
+    // table_states row.
+    void seedFloor(const QList<double> &aLines, const QList<double> &bLines)
+    {
+        QVERIFY(db().execScript(
+            "INSERT INTO restaurant_tables (id, name) VALUES ('A1', 'A1'), ('B2', 'B2'), ('C3', 'C3');"
+            "INSERT INTO table_states (table_id, status, active_order_id, guest_count, occupied_since) VALUES "
+            "('A1', 'occupied', 'a', 2, '2026-12-14T11:00:00.000'), ('B2', 'occupied', 'b', 3, NULL), "
+            "('C3', 'available', NULL, 0, NULL);"));
+        if (!aLines.isEmpty())
+            QVERIFY(TransactionDao::instance().upsert(unpaidSale("a", "A1", "A1", aLines, "Budi")));
+        if (!bLines.isEmpty())
+            QVERIFY(TransactionDao::instance().upsert(unpaidSale("b", "B2", "B2", bLines)));
+    }
+
+    QStringList tableStates()
+    {
+        sql::Statement rows
+            = db().prepare("SELECT table_id, status, IFNULL(active_order_id, '-') FROM table_states ORDER BY table_id");
+        QStringList out;
+        while (rows.step() == sql::Step::Row)
+            out.append(rows.text(0) + ':' + rows.text(1) + ':' + rows.text(2));
+        return out;
+    }
+
+    QStringList salesRows()
+    {
+        sql::Statement rows = db().prepare(
+            "SELECT id, IFNULL(tableId, '-'), status, IFNULL(voidReason, '-') FROM transactions ORDER BY id");
+        QStringList out;
+        while (rows.step() == sql::Step::Row)
+            out.append(rows.text(0) + ':' + rows.text(1) + ':' + rows.text(2) + ':' + rows.text(3));
+        return out;
+    }
+
+    static const RestaurantTable *table(const OrderProvider &provider, const QString &id)
+    {
+        for (const RestaurantTable &t : provider.tables()) {
+            if (t.id == id)
+                return &t;
+        }
+        return nullptr;
+    }
+
+    static const Order *held(const OrderProvider &provider, const QString &id)
+    {
+        for (const Order &order : provider.holdOrders()) {
+            if (order.id == id)
+                return &order;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Clock::setFixed(kNow);
+        m_cloud = std::make_unique<CloudFixture>();
+        QVERIFY(m_cloud->isReady());
+        ApiSyncService::setTimeoutCapForTesting(2000ms);
+        cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(500, "{}"));
+        m_local = std::make_unique<LocalDatabase>(m_cloud->path("till.db"));
+        LocalDatabase::setInstanceForTesting(m_local.get());
+        QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
+        m_peer = std::make_unique<LocalSyncService>();
+    }
+
+    void cleanup()
+    {
+        LocalDatabase::setInstanceForTesting(nullptr);
+        m_local.reset();
+        m_peer.reset();
+        m_cloud.reset();
+        Clock::reset();
+    }
+
+    // --- loading, status and counts --------------------------------------------
+
+    void naturalOrder_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("numbers, case, letters") << QStringList { "Meja 10", "meja 2", "Meja 1", "VIP", "1" }
+                                                << QStringList { "1", "Meja 1", "meja 2", "Meja 10", "VIP" };
+        QTest::newRow("prefix first") << QStringList { "Meja 1", "Meja" } << QStringList { "Meja", "Meja 1" };
+        QTest::newRow("digits before letters") << QStringList { "T B", "T 3" } << QStringList { "T 3", "T B" };
+        QTest::newRow("run beyond 64 bits") << QStringList { "A99999999999999999999", "A100000000000000000000" }
+                                            << QStringList { "A100000000000000000000", "A99999999999999999999" };
+    }
+    void naturalOrder()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, shown);
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            QVERIFY(db().prepare("INSERT INTO restaurant_tables (id, name) VALUES (?, ?)")
+                        .bindAll(QString::number(i), stored[i])
+                        .exec());
+        }
+        auto provider = makeProvider();
+        QStringList names;
+        for (const RestaurantTable &t : provider->tables())
+            names.append(t.name);
+        QCOMPARE(names, shown);
+    }
+
+    void loadMergesStatesAndDefaults()
+    {
+        QVERIFY(db().execScript(
+            "INSERT INTO restaurant_tables (id, name, capacity, area, zone, layout_data, isActive) VALUES "
+            "('1', 'T1', 6, 'Teras', NULL, '{\"rot\":90}', 1), ('2', 'T2', 4, NULL, NULL, '[1,2]', 1), "
+            "('3', 'T3', 4, 'A', 'VIP', 'not json', 1), ('4', 'T4', 4, NULL, NULL, NULL, 0);"
+            "INSERT INTO table_states (table_id, status, active_order_id, guest_count, occupied_since) VALUES "
+            "('1', 'occupied', 'o1', 3, '2026-12-14T10:30:00.000'), ('3', 'reserved', NULL, 0, '');"));
+        auto provider = makeProvider();
+        QCOMPARE(provider->tables().size(), 3); // the inactive one is left out
+        const RestaurantTable &t1 = provider->tables()[0];
+        QCOMPARE(t1.zone, "Teras");
+        QCOMPARE(t1.capacity, 6);
+        QCOMPARE(t1.status, "occupied");
+        QCOMPARE(t1.activeOrderId, std::optional<QString>("o1"));
+        QCOMPARE(t1.guestCount, std::optional<int>(3));
+        QCOMPARE(t1.occupiedSince, std::optional<QDateTime>(QDateTime(QDate(2026, 12, 14), QTime(10, 30))));
+        QCOMPARE(t1.layoutData, std::optional<QVariantMap>(QVariantMap { { "rot", 90 } }));
+        const RestaurantTable &t2 = provider->tables()[1];
+        QCOMPARE(t2.zone, "Indoor");
+        QCOMPARE(t2.status, "available");
+        QVERIFY(!t2.layoutData);
+        const RestaurantTable &t3 = provider->tables()[2];
+        QCOMPARE(t3.zone, "VIP");
+        QVERIFY(!t3.occupiedSince);
+        QVERIFY(!t3.layoutData);
+        QCOMPARE(provider->availableTableCount(), 1);
+        QCOMPARE(provider->occupiedTableCount(), 1);
+        QCOMPARE(provider->reservedTableCount(), 1);
+
+        // An empty table list keeps what was loaded.
+        QVERIFY(db().execScript("DELETE FROM restaurant_tables;"));
+        QCoro::waitFor(provider->loadTablesFromDb());
+        QCOMPARE(provider->tables().size(), 3);
+    }
+
+    void occupiedAgainKeepsFirstTime()
+    {
+        QVERIFY(db().execScript("INSERT INTO restaurant_tables (id, name) VALUES ('1', 'T1');"));
+        auto provider = makeProvider();
+        provider->updateTableStatus("1", "occupied", QString("o1"), 2);
+        const QDateTime first = *provider->tables()[0].occupiedSince;
+        QCOMPARE(first, kNow);
+        Clock::advance(60000);
+        provider->updateTableStatus("1", "occupied", QString("o2"));
+        QCOMPARE(provider->tables()[0].occupiedSince, std::optional<QDateTime>(first));
+        QCOMPARE(provider->tables()[0].activeOrderId, std::optional<QString>("o2"));
+        QVERIFY(!provider->tables()[0].guestCount);
+        provider->updateTableStatus("1", "reserved", QString("o2"), 2, kNow);
+        QVERIFY(!provider->tables()[0].occupiedSince);
+        provider->updateTableStatus("unknown", "occupied"); // ignored
+        QCOMPARE(provider->reservedTableCount(), 1);
+    }
+
+    void overlappingGuardsHoldUntilBothEnd()
+    {
+        QVERIFY(db().execScript("INSERT INTO restaurant_tables (id, name) VALUES ('1', 'T1');"));
+        auto provider = makeProvider();
+        provider->guardTable("1");
+        provider->guardTable("1");
+        provider->unguardTable("1");
+        QCOMPARE(provider->guardedTables(), QSet<QString> { "1" });
+        QVERIFY(ApiSyncService::isTableGuarded("1"));
+
+        // A sync notice meanwhile does not reload the table.
+        QVERIFY(db().execScript("INSERT INTO table_states (table_id, status) VALUES ('1', 'reserved');"));
+        provider->onSyncEvent();
+        QCoreApplication::processEvents();
+        QCOMPARE(provider->tables()[0].status, "available");
+
+        provider->unguardTable("1");
+        QVERIFY(provider->guardedTables().isEmpty());
+        QVERIFY(!ApiSyncService::isTableGuarded("1"));
+        provider->onSyncEvent();
+        QTRY_COMPARE(provider->tables()[0].status, "reserved");
+    }
+
+    // --- move ----------------------------------------------------------------------
+
+    void moveWithoutTokenChangesNothing()
+    {
+        seedFloor({ 1, 2 }, {});
+        auto provider = makeProvider();
+        const QList<RestaurantTable> tablesBefore = provider->tables();
+        const QList<Order> heldBefore = provider->holdOrders();
+        const QStringList statesBefore = tableStates();
+        const QStringList salesBefore = salesRows();
+
+        QVERIFY(!QCoro::waitFor(provider->moveTable("A1", "C3")));
+        QCOMPARE(provider->tables(), tablesBefore);
+        QCOMPARE(provider->holdOrders(), heldBefore);
+        QCOMPARE(tableStates(), statesBefore);
+        QCOMPARE(salesRows(), salesBefore);
+        QVERIFY(provider->guardedTables().isEmpty());
+        QCOMPARE(cloud().requestCount("POST", "/tables/A1/release"), 0);
+    }
+
+    void moveRefusedByTargetIsUndone()
+    {
+        seedFloor({ 1 }, {});
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "/tables/A1/release", Answer::json(200, "{}"));
+        cloud().setAnswer("POST", "/tables/C3/claim", Answer::json(409, R"({"claimed_by":"Kasir 2"})"));
+        cloud().setAnswer("POST", "/tables/A1/claim", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+        const QStringList statesBefore = tableStates();
+
+        QVERIFY(!QCoro::waitFor(provider->moveTable("A1", "C3")));
+        QCOMPARE(held(*provider, "a")->tableId, std::optional<QString>("A1"));
+        QCOMPARE(held(*provider, "a")->customerName, std::optional<QString>("Budi"));
+        QCOMPARE(table(*provider, "A1")->status, "occupied");
+        QCOMPARE(table(*provider, "C3")->status, "available");
+        QCOMPARE(tableStates(), statesBefore);
+        QCOMPARE(salesRows(), QStringList { "a:A1:unpaid:-" });
+        QCOMPARE(cloud().requestCount("POST", "/tables/A1/claim"), 1); // the source is claimed back
+    }
+
+    void moveStands()
+    {
+        seedFloor({ 1 }, {});
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "/tables/*", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+
+        QVERIFY(QCoro::waitFor(provider->moveTable("A1", "C3")));
+        QCOMPARE(held(*provider, "a")->tableId, std::optional<QString>("C3"));
+        QCOMPARE(held(*provider, "a")->customerName, std::optional<QString>("Budi [Pindah dari A1]"));
+        QCOMPARE(table(*provider, "C3")->activeOrderId, std::optional<QString>("a"));
+        QCOMPARE(tableStates(), QStringList({ "A1:available:-", "B2:occupied:b", "C3:occupied:a" }));
+        QCOMPARE(salesRows(), QStringList { "a:C3:unpaid:-" });
+        const OrderedJson claim
+            = OrderedJson::parse(cloud().requests("POST", "/tables/C3/claim").first().body.toStdString());
+        QVERIFY(claim["order_id"] == "a");
+        QVERIFY(claim["allow_join"] == false);
+        QVERIFY(provider->guardedTables().isEmpty());
+    }
+
+    // --- merge ---------------------------------------------------------------------
+
+    void mergeJoinsBothOrders()
+    {
+        seedFloor({ 1, 1 }, { 1, 1, 1 });
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+
+        QCoro::waitFor(provider->mergeTables("A1", "B2"));
+        QCOMPARE(provider->holdOrders().size(), 1);
+        const Order &merged = provider->holdOrders().first();
+        QCOMPARE(merged.id, "b");
+        QCOMPARE(merged.items.size(), 5);
+        QCOMPARE(merged.items[0].product.id, "b-p0");
+        QCOMPARE(merged.items[3].product.id, "a-p0");
+        QCOMPARE(merged.items[4].notes, std::optional<QString>("[Gabungan dari A1]"));
+        QCOMPARE(merged.customerName, std::optional<QString>("[Gabung dengan A1]"));
+        QCOMPARE(table(*provider, "A1")->status, "available");
+        QCOMPARE(table(*provider, "B2")->status, "occupied");
+
+        QCOMPARE(salesRows(), QStringList { "b:B2:unpaid:-" });
+        const std::optional<Transaction> stored = TransactionDao::instance().getById("b").value();
+        QCOMPARE(stored->items.size(), 5);
+        QCOMPARE(tableStates(), QStringList({ "A1:available:-", "B2:occupied:b", "C3:available:-" }));
+        QCOMPARE(cloud().requestCount("POST", "/tables/A1/release"), 1);
+        QCOMPARE(cloud().requestCount("POST", "/tables/B2/claim"), 0);
+    }
+
+    void mergeIntoEmptyTableRepoints()
+    {
+        seedFloor({ 1 }, {});
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->mergeTables("A1", "C3"));
+        QCOMPARE(held(*provider, "a")->tableId, std::optional<QString>("C3"));
+        QCOMPARE(held(*provider, "a")->customerName, std::optional<QString>("Budi [Digabung dari A1]"));
+        QCOMPARE(salesRows(), QStringList { "a:C3:unpaid:-" });
+        QCOMPARE(tableStates(), QStringList({ "A1:available:-", "B2:occupied:b", "C3:occupied:a" }));
+    }
+
+    // --- split ---------------------------------------------------------------------
+
+    void splitMovesQuantities_data()
+    {
+        QTest::addColumn<double>("requested");
+        QTest::addColumn<double>("left");
+        QTest::newRow("2 of 3") << 2.0 << 1.0;
+        QTest::newRow("all of it") << 3.0 << 0.0;
+        QTest::newRow("more than there is") << 5.0 << 0.0;
+        QTest::newRow("leaves less than 0.001") << 2.9995 << 0.0;
+    }
+    void splitMovesQuantities()
+    {
+        QFETCH(double, requested);
+        QFETCH(double, left);
+        seedFloor({ 3, 1 }, {});
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "/tables/*", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+        // The source was sent to the kitchen: its lines are in the journal.
+        Order sent = *held(*provider, "a");
+        for (OrderItem &item : sent.items)
+            item.product.categoryName = QStringLiteral("Minuman");
+        QVERIFY(OrderRevisionService::instance().saveInitialOrder(sent));
+        const OrderItem line = held(*provider, "a")->items[0];
+
+        const bool split = QCoro::waitFor(
+            provider->splitTable("Citra", "A1", { { line.id, requested } }, QString("C3"), QString("C3")));
+        QVERIFY(split);
+        const Order &source = *held(*provider, "a");
+        const Order &created = provider->holdOrders().constLast();
+        QCOMPARE(created.tableId, std::optional<QString>("C3"));
+        QCOMPARE(created.customerName, std::optional<QString>("[Pisah dari A1]"));
+        QCOMPARE(created.items.size(), 1);
+        QVERIFY(created.items[0].id != line.id);
+        QCOMPARE(created.items[0].quantity, left > 0 ? requested : line.quantity);
+        QCOMPARE(created.items[0].notes, std::optional<QString>("[Pisah dari A1]"));
+        QCOMPARE(source.customerName, std::optional<QString>("Budi [Sebagian dipindah ke C3]"));
+        QCOMPARE(source.items.size(), left > 0 ? 2 : 1);
+        if (left > 0) {
+            QCOMPARE(source.items[0].id, line.id);
+            QCOMPARE(source.items[0].quantity, left);
+        }
+        // The new order was journaled and stored; the source row holds what is left.
+        sql::Statement journal = db().prepare("SELECT COUNT(*) FROM order_items WHERE orderId = ?");
+        journal.bindAll(created.id);
+        QCOMPARE(journal.step(), sql::Step::Row);
+        QCOMPARE(journal.integer(0), 1);
+        QCOMPARE(TransactionDao::instance().getById(created.id).value()->items.size(), 1);
+        QCOMPARE(TransactionDao::instance().getById("a").value()->items.size(), source.items.size());
+        QCOMPARE(table(*provider, "C3")->activeOrderId, std::optional<QString>(created.id));
+        QVERIFY(provider->guardedTables().isEmpty());
+    }
+
+    void splitOfEverythingFreesSource()
+    {
+        seedFloor({ 3 }, {});
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "/tables/*", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+        const QString lineId = held(*provider, "a")->items[0].id;
+
+        QVERIFY(QCoro::waitFor(provider->splitTable("Citra", "A1", { { lineId, 3 }, { lineId, 1 } }, "C3", "C3")));
+        QVERIFY(!held(*provider, "a"));
+        QCOMPARE(table(*provider, "A1")->status, "available");
+        QVERIFY(!TransactionDao::instance().getById("a").value());
+        QCOMPARE(tableStates().first(), "A1:available:-");
+        QCOMPARE(cloud().requestCount("POST", "/tables/A1/release"), 1);
+    }
+
+    void splitRefusedChangesNothing()
+    {
+        seedFloor({ 3, 1 }, {});
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "/tables/C3/claim", Answer::json(409, "{}"));
+        auto provider = makeProvider();
+        const QList<Order> heldBefore = provider->holdOrders();
+        const QList<RestaurantTable> tablesBefore = provider->tables();
+        const QStringList salesBefore = salesRows();
+        const QString lineId = heldBefore.first().items[0].id;
+
+        QVERIFY(!QCoro::waitFor(provider->splitTable("Citra", "A1", { { lineId, 2 } }, "C3", "C3")));
+        QVERIFY(!QCoro::waitFor(provider->splitTable("Citra", "A1", { { lineId, 0 }, { "nope", 1 } }, "C3", "C3")));
+        QCOMPARE(provider->holdOrders(), heldBefore);
+        QCOMPARE(provider->tables(), tablesBefore);
+        QCOMPARE(salesRows(), salesBefore);
+        QVERIFY(provider->guardedTables().isEmpty());
+    }
+
+    // --- join, clear, free ------------------------------------------------------------
+
+    void joinOpensEmptySubOrder()
+    {
+        seedFloor({ 1 }, {});
+        auto provider = makeProvider();
+        const Order sub = *QCoro::waitFor(joined(provider.get(), "Dewi", "a", "A1"));
+        QCOMPARE(sub.customerName, std::optional<QString>("[Bergabung dari Dewi]"));
+        QCOMPARE(sub.parentOrderId, std::optional<QString>("a"));
+        QCOMPARE(sub.status, "hold");
+        QVERIFY(held(*provider, sub.id));
+        const std::optional<Transaction> stored = TransactionDao::instance().getById(sub.id).value();
+        QVERIFY(stored);
+        QCOMPARE(stored->status, "unpaid");
+        QCOMPARE(stored->grandTotal, 0.0);
+        QCOMPARE(stored->tableId, std::optional<QString>("A1"));
+    }
+
+    void clearVoidsUnpaidSales()
+    {
+        seedFloor({ 1 }, { 1 });
+        QVERIFY(TransactionDao::instance().upsert(unpaidSale("a2", "A1", "A1", { 2 })));
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+
+        QCoro::waitFor(provider->clearTableWithPersist("A1", "Eko"));
+        QVERIFY(!held(*provider, "a"));
+        QVERIFY(!held(*provider, "a2"));
+        QVERIFY(held(*provider, "b"));
+        QCOMPARE(table(*provider, "A1")->status, "available");
+        QCOMPARE(salesRows(),
+            QStringList({ "a:A1:voided:Meja dikosongkan", "a2:A1:voided:Meja dikosongkan", "b:B2:unpaid:-" }));
+        QCOMPARE(TransactionDao::instance().getById("a").value()->voidApprovedBy, std::optional<QString>("Eko"));
+        QCOMPARE(tableStates().first(), "A1:available:-");
+        const OrderedJson release
+            = OrderedJson::parse(cloud().requests("POST", "/tables/A1/release").first().body.toStdString());
+        QVERIFY(release["complete_orders"] == true);
+        QVERIFY(provider->guardedTables().isEmpty());
+    }
+
+    void convertToFreeTable_data()
+    {
+        QTest::addColumn<std::optional<QString>>("label");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("with label") << std::optional<QString>("A1") << "Budi Dipindah dari meja [A1]";
+        QTest::newRow("empty label") << std::optional<QString>("") << "Budi Dipindah dari meja";
+    }
+    void convertToFreeTable()
+    {
+        QFETCH(std::optional<QString>, label);
+        QFETCH(QString, name);
+        seedFloor({ 1 }, {});
+        auto provider = makeProvider();
+        QCOMPARE(QCoro::waitFor(provider->convertTableToFreeTable("A1", label)), 1);
+        const Order &order = *held(*provider, "a");
+        QCOMPARE(order.orderType, "free_table");
+        QVERIFY(!order.tableId);
+        QCOMPARE(order.customerName, std::optional<QString>(name));
+        QCOMPARE(salesRows().first(), "a:-:unpaid:-");
+        QCOMPARE(table(*provider, "A1")->status, "available");
+        QCOMPARE(QCoro::waitFor(provider->convertTableToFreeTable("C3", std::nullopt)), 0);
+    }
+};
+
+QIV_TEST_CLASS(TestOrderProviderTables)
+#include "tst_order_provider_tables.moc"

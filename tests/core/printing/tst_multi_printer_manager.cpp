@@ -1,0 +1,267 @@
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "printing/multi_printer_manager.h"
+#include "printing/printer_connection.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+class FakeConnection : public PrinterConnection
+{
+public:
+    bool up = false; // the printer is switched on
+    bool linked = false; // a link to it is open (Bluetooth-like)
+    int failOnCopy = -1; // zero-based copy that fails
+    QList<QByteArray> printed;
+    int connectCalls = 0;
+
+    QCoro::Task<bool> connect() override
+    {
+        ++connectCalls;
+        linked = up;
+        co_return up;
+    }
+    QCoro::Task<bool> isConnected() override { co_return linked &&up; }
+    QCoro::Task<bool> printBytes(QByteArray bytes) override
+    {
+        if (int(printed.size()) == failOnCopy)
+            co_return false;
+        printed.append(bytes);
+        co_return true;
+    }
+    QCoro::Task<> disconnect() override { co_return; }
+};
+
+PrinterConfig lanPrinter(const QString &id, quint16 port, int copies = 1)
+{
+    PrinterConfig c;
+    c.id = id;
+    c.name = QStringLiteral("Printer ") + id;
+    c.type = QStringLiteral("lan");
+    c.ipAddress = QStringLiteral("127.0.0.1");
+    c.port = port;
+    c.role = QStringLiteral("kasir");
+    c.jumlahCetak = copies;
+    c.autoReconnect = false;
+    return c;
+}
+
+} // namespace
+
+class TestMultiPrinterManager : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<LocalDatabase> m_db;
+
+    sql::Database &db() { return *m_db->database(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(m_dir.filePath(QStringLiteral("qiv_pos.db")));
+        m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
+        LocalDatabase::setInstanceForTesting(m_db.get());
+    }
+    void cleanup()
+    {
+        LocalDatabase::setInstanceForTesting(nullptr);
+        m_db.reset();
+    }
+
+    void configRoundTripAndDefaults()
+    {
+        PrinterConfig c = lanPrinter(QStringLiteral("p1"), 9100);
+        c.kategoriProduk = { QStringLiteral("Minuman"), QStringLiteral("Kopi") };
+        c.customHeader = QStringLiteral("DAPUR 1");
+        c.hasCutter = true;
+        QCOMPARE(PrinterConfig::fromMap(c.toMap()), c);
+
+        const PrinterConfig bare = PrinterConfig::fromMap({ { "id", "x" }, { "kategoriProduk", QVariant() } });
+        QCOMPARE(bare.kategoriProduk, QStringList { QStringLiteral("Semua") });
+        QVERIFY(bare.autoReconnect);
+        QCOMPARE(bare.port, 9100);
+        QCOMPARE(bare.paperSize, QStringLiteral("58mm"));
+        QCOMPARE(bare.fontSize, QStringLiteral("normal"));
+
+        QCOMPARE(c.copyWith({}).customHeader, c.customHeader);
+        QCOMPARE(c.copyWith({ .customHeader = std::optional<QString> {} }).customHeader, std::nullopt);
+        QCOMPARE(PrinterStatusInfo(QStringLiteral("p1"), PrinterStatus::error, QStringLiteral("x")).toString(),
+            QStringLiteral("PrinterStatus[p1]: PrinterStatus.error"));
+    }
+
+    void oldTableGainsColumns()
+    {
+        QVERIFY(db().execScript("CREATE TABLE printers (id TEXT PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, "
+                                "macAddress TEXT, ipAddress TEXT, port INTEGER DEFAULT 9100, role TEXT NOT NULL, "
+                                "kategoriProduk TEXT DEFAULT '[\"Semua\"]', autoReconnect INTEGER DEFAULT 1, "
+                                "autoPrintOrder INTEGER DEFAULT 0, autoPrintPayment INTEGER DEFAULT 0, "
+                                "paperSize TEXT DEFAULT '58mm', jumlahCetak INTEGER DEFAULT 1);"
+                                "INSERT INTO printers (id, name, type, role, port, autoReconnect) "
+                                "VALUES ('old', 'Lama', 'usb', 'kasir', NULL, 0);")
+                    .isOk());
+        MultiPrinterManager manager;
+        QSignalSpy statuses(&manager, &MultiPrinterManager::statusesChanged);
+        LogCapture log;
+        QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
+        QVERIFY(log.contains(QStringLiteral("[MPM] Initialized with 1 printers")));
+        const PrinterConfig old = manager.allPrinters().value(0);
+        QCOMPARE(old.port, 9100);
+        QVERIFY(!old.hasCutter);
+        QCOMPARE(old.customHeader, std::nullopt);
+        QCOMPARE(old.fontSize, QStringLiteral("normal"));
+        QCOMPARE(manager.currentStatuses().value(QStringLiteral("old")).status, PrinterStatus::disconnected);
+        QCOMPARE(statuses.size(), 1);
+        QVERIFY(!QCoro::waitFor(manager.isPrinterConnected(QStringLiteral("old"))));
+    }
+
+    // Each copy is its own TCP job with exactly the bytes given; a copies
+    // value below 1 still prints once.
+    void lanCopies_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("jobs");
+        QTest::newRow("two copies") << 2 << 2;
+        QTest::newRow("zero copies prints one") << 0 << 1;
+    }
+    void lanCopies()
+    {
+        QFETCH(int, copies);
+        QFETCH(int, jobs);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        QList<QByteArray> received;
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                const int index = int(received.size());
+                received.append(QByteArray());
+                connect(socket, &QTcpSocket::readyRead, socket,
+                    [&, socket, index] { received[index] += socket->readAll(); });
+            }
+        });
+        MultiPrinterManager manager;
+        QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
+        QVERIFY(
+            QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("k"), server.serverPort(), copies))).isOk());
+        const QByteArray job = QByteArray::fromHex("1b401b2400001c2e544553540a");
+        QVERIFY(QCoro::waitFor(manager.printTo(QStringLiteral("k"), job)));
+        QCOMPARE(manager.currentStatuses().value(QStringLiteral("k")).status, PrinterStatus::connected);
+        // The probe before printing is a connection without data.
+        QTRY_COMPARE(received.count(job), jobs);
+        QCOMPARE(received.count(QByteArray()) + received.count(job), received.size());
+    }
+
+    void refusedPrinter()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        MultiPrinterManager manager;
+        QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
+        QVERIFY(QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("r"), port))).isOk());
+        QSignalSpy notices(&manager, &MultiPrinterManager::notification);
+        QVERIFY(!QCoro::waitFor(manager.printTo(QStringLiteral("r"), "x")));
+        PrinterStatusInfo status = manager.currentStatuses().value(QStringLiteral("r"));
+        QCOMPARE(status.status, PrinterStatus::error);
+        QCOMPARE(status.error, QStringLiteral("Tidak dapat terhubung"));
+        QCOMPARE(notices.size(), 0);
+        QVERIFY(!QCoro::waitFor(manager.connectPrinter(QStringLiteral("r"))));
+        QCOMPARE(manager.currentStatuses().value(QStringLiteral("r")).error, QStringLiteral("Gagal terhubung"));
+
+        // A "lan" printer without an address fails without crashing.
+        PrinterConfig noAddress = lanPrinter(QStringLiteral("n"), port);
+        noAddress.ipAddress.reset();
+        QVERIFY(QCoro::waitFor(manager.savePrinter(noAddress)).isOk());
+        QVERIFY(!QCoro::waitFor(manager.printTo(QStringLiteral("n"), "x")));
+        QVERIFY(!QCoro::waitFor(manager.connectPrinter(QStringLiteral("n"))));
+        QCOMPARE(manager.currentStatuses().value(QStringLiteral("n")).status, PrinterStatus::error);
+    }
+
+    void failingSecondCopy()
+    {
+        auto fake = std::make_shared<FakeConnection>();
+        fake->up = true;
+        fake->failOnCopy = 1;
+        MultiPrinterManager manager;
+        manager.setConnectionFactory([fake](const PrinterConfig &) { return fake; });
+        QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
+        QVERIFY(QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("c"), 1, 3))).isOk());
+        QSignalSpy notices(&manager, &MultiPrinterManager::notification);
+        QVERIFY(!QCoro::waitFor(manager.printTo(QStringLiteral("c"), "job")));
+        QCOMPARE(fake->printed.size(), 1);
+        const PrinterStatusInfo status = manager.currentStatuses().value(QStringLiteral("c"));
+        QCOMPARE(status.status, PrinterStatus::disconnected);
+        QCOMPARE(status.error, QStringLiteral("Koneksi terputus saat mencetak"));
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("Printer c gagal mencetak (Koneksi terputus)"));
+    }
+
+    void reconnectLoop()
+    {
+        auto fake = std::make_shared<FakeConnection>();
+        PrinterConfig cfg = lanPrinter(QStringLiteral("d"), 1);
+        cfg.name = QStringLiteral("Dapur");
+        cfg.autoReconnect = true;
+        QVERIFY(db().execScript("CREATE TABLE IF NOT EXISTS printers (id TEXT PRIMARY KEY, name TEXT NOT NULL, "
+                                "type TEXT NOT NULL, macAddress TEXT, ipAddress TEXT, port INTEGER DEFAULT 9100, "
+                                "role TEXT NOT NULL)")
+                    .isOk());
+        QVERIFY(db().prepare("INSERT INTO printers (id, name, type, ipAddress, role) VALUES (?, ?, 'lan', ?, 'dapur')")
+                    .bindAll(cfg.id, cfg.name, *cfg.ipAddress)
+                    .exec()
+                    .isOk());
+        MultiPrinterManager manager;
+        manager.setConnectionFactory([fake](const PrinterConfig &) { return fake; });
+        manager.setReconnectInterval(20ms);
+        QSignalSpy notices(&manager, &MultiPrinterManager::notification);
+        QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
+        // Down at start-up: tried once, no "terputus" notice.
+        QCOMPARE(fake->connectCalls, 1);
+        QTRY_VERIFY(fake->connectCalls >= 3);
+        QCOMPARE(notices.size(), 0);
+        QCOMPARE(manager.currentStatuses().value(cfg.id).status, PrinterStatus::disconnected);
+
+        fake->up = true;
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(notices.at(0).at(0).toString(), QStringLiteral("Dapur terhubung kembali"));
+        QTRY_COMPARE(manager.currentStatuses().value(cfg.id).status, PrinterStatus::connected);
+
+        fake->up = false;
+        QTRY_COMPARE(notices.size(), 2);
+        QCOMPARE(notices.at(1).at(0).toString(), QStringLiteral("Dapur terputus"));
+        QTRY_VERIFY(!manager.isCheckRunning(cfg.id));
+    }
+
+    void deleteForgetsPrinter()
+    {
+        MultiPrinterManager manager;
+        QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
+        QVERIFY(QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("a"), 1))).isOk());
+        PrinterConfig bar = lanPrinter(QStringLiteral("b"), 1);
+        bar.role = QStringLiteral("bar");
+        QVERIFY(QCoro::waitFor(manager.savePrinter(bar)).isOk());
+        QCOMPARE(manager.getPrintersByRole(QStringLiteral("bar")).size(), 1);
+        QSignalSpy statuses(&manager, &MultiPrinterManager::statusesChanged);
+        QVERIFY(QCoro::waitFor(manager.deletePrinter(QStringLiteral("a"))).isOk());
+        QVERIFY(!statuses.last().at(0).value<PrinterStatusMap>().contains(QStringLiteral("a")));
+        QCOMPARE(manager.allPrinters().size(), 1);
+        Result<QList<QVariantMap>> rows = db().prepare("SELECT id FROM printers").fetchAllMaps();
+        QCOMPARE(rows.value().size(), 1);
+    }
+};
+
+QIV_TEST_CLASS(TestMultiPrinterManager)
+#include "tst_multi_printer_manager.moc"

@@ -1,0 +1,273 @@
+#include "config/preferences.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "services/settings/outlet_info.h"
+#include "support/log_capture.h"
+#include "support/stand_in_cloud.h"
+#include "support/test_registry.h"
+
+#include <QCoroTimer>
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestOutletInfo : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<LocalDatabase> m_db;
+    std::unique_ptr<Preferences> m_prefs;
+
+    sql::Database &db() { return *m_db->database(); }
+
+    // Replaces the settings table by one holding only the given columns, as
+    // an old or partly written file may have it.
+    void makeTable(const QByteArray &columns)
+    {
+        QVERIFY(db().execScript("DROP TABLE IF EXISTS outlet_settings").isOk());
+        QVERIFY(db().execScript("CREATE TABLE outlet_settings (id TEXT PRIMARY KEY, " + columns + ")").isOk());
+        QVERIFY(db().prepare("INSERT INTO outlet_settings (id) VALUES ('default')").exec().isOk());
+    }
+    void set(const QByteArray &column, const QVariant &value)
+    {
+        QVERIFY(db().prepare("UPDATE outlet_settings SET " + column + " = ? WHERE id = 'default'")
+                    .bindAll(value)
+                    .exec()
+                    .isOk());
+    }
+    static QByteArray png(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        OutletInfo::resetForTesting();
+        m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
+        LocalDatabase::setInstanceForTesting(m_db.get());
+        QFile::remove(m_dir.filePath(QStringLiteral("prefs.ini")));
+        m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
+        Preferences::setInstanceForTesting(m_prefs.get());
+        QVERIFY(m_db->database());
+    }
+    void cleanup()
+    {
+        OutletInfo::setLogoDownloaderForTesting(nullptr);
+        LocalDatabase::setInstanceForTesting(nullptr);
+        Preferences::setInstanceForTesting(nullptr);
+        m_prefs.reset();
+        m_db.reset();
+        QFile::remove(m_dir.filePath(QStringLiteral("qiv_pos.db")));
+        OutletInfo::resetForTesting();
+    }
+
+    void realSchemaRow()
+    {
+        set("namaOutlet", QStringLiteral("Kopi Senja"));
+        set("receiptHeader", QStringLiteral("Selamat datang"));
+        set("cashOutLimit", 25000);
+        QCoro::waitFor(OutletInfo::reload());
+        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Kopi Senja"));
+        QVERIFY(OutletInfo::showReceiptHeader);
+        QCOMPARE(OutletInfo::cashOutLimit, 25000.0);
+    }
+
+    void nullAndMissingColumns()
+    {
+        makeTable("namaOutlet TEXT, receiptHeader TEXT, receiptNote TEXT, showReceiptHeader INTEGER, "
+                  "showTxTable INTEGER, allowCustomAmount INTEGER, showBillDisclaimer INTEGER");
+        set("receiptHeader", QStringLiteral("Halo"));
+        set("receiptNote", QStringLiteral("Wifi: kopi123"));
+        set("showBillDisclaimer", 2);
+        OutletInfo::namaOutlet = QStringLiteral("Earlier");
+        OutletInfo::showTxCustomer = false;
+        OutletInfo::allowCustomAmount = true;
+        QCoro::waitFor(OutletInfo::reload());
+        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Earlier")); // NULL keeps the name
+        QVERIFY(OutletInfo::showReceiptHeader);
+        QVERIFY(OutletInfo::showReceiptNote);
+        QVERIFY(OutletInfo::showTxTable);
+        QVERIFY(OutletInfo::showTxCustomer); // missing column reads as NULL
+        QVERIFY(!OutletInfo::allowCustomAmount);
+        QVERIFY(!OutletInfo::showBillDisclaimer); // 2 is not 1
+        QCOMPARE(OutletInfo::alamat, QString());
+
+        set("receiptHeader", QString());
+        set("showReceiptHeader", 1);
+        set("receiptNote", QString());
+        QCoro::waitFor(OutletInfo::reload());
+        QVERIFY(!OutletInfo::showReceiptHeader);
+        QVERIFY(!OutletInfo::showReceiptNote);
+    }
+
+    void footerRules_data()
+    {
+        QTest::addColumn<QVariant>("receiptFooter");
+        QTest::addColumn<QVariant>("footer");
+        QTest::addColumn<QVariant>("showColumn");
+        QTest::addColumn<QVariant>("pref");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shown");
+        const QVariant null;
+        QTest::newRow("cloud footer wins")
+            << QVariant("Cloud") << QVariant("Local") << QVariant(1) << null << "Cloud" << true;
+        QTest::newRow("empty cloud footer: local text, column flag")
+            << QVariant("") << QVariant("Local") << null << QVariant(false) << "Local" << true;
+        QTest::newRow("no cloud footer: preference decides")
+            << null << QVariant("Local") << QVariant(1) << QVariant(false) << "Local" << false;
+        QTest::newRow("no cloud footer, no preference")
+            << null << QVariant("Local") << QVariant(0) << null << "Local" << true;
+    }
+    void footerRules()
+    {
+        QFETCH(QVariant, receiptFooter);
+        QFETCH(QVariant, footer);
+        QFETCH(QVariant, showColumn);
+        QFETCH(QVariant, pref);
+        makeTable("receiptFooter TEXT, footer TEXT, showReceiptFooter INTEGER");
+        set("receiptFooter", receiptFooter);
+        set("footer", footer);
+        set("showReceiptFooter", showColumn);
+        if (!pref.isNull())
+            m_prefs->setBool(QStringLiteral("rcpt_showFooter"), pref.toBool());
+        QCoro::waitFor(OutletInfo::reload());
+        QTEST(OutletInfo::footer, "text");
+        QTEST(OutletInfo::showReceiptFooter, "shown");
+    }
+
+    void logo()
+    {
+        makeTable("logoPath TEXT, showReceiptLogo INTEGER");
+        const QString file = m_dir.filePath(QStringLiteral("logo.png"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(png(400, 100));
+        }
+        set("logoPath", file);
+        QCoro::waitFor(OutletInfo::reload());
+        QCOMPARE(OutletInfo::logoBitmap.size(), QSize(200, 50));
+        QCOMPARE(OutletInfo::logoBitmap.format(), QImage::Format_Grayscale8);
+
+        // Bytes that are no image keep the logo we have.
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("not an image");
+        }
+        QCoro::waitFor(OutletInfo::reload());
+        QVERIFY(!OutletInfo::logoBitmap.isNull());
+
+        set("showReceiptLogo", 0);
+        QCoro::waitFor(OutletInfo::reload());
+        QVERIFY(OutletInfo::logoBitmap.isNull());
+
+        set("showReceiptLogo", 1);
+        set("logoPath", QStringLiteral("https://cdn.example.invalid/logo.png"));
+        OutletInfo::setLogoDownloaderForTesting([](QString) -> QCoro::Task<OutletInfo::Download> {
+            co_return OutletInfo::Download { png(400, 100), {} };
+        });
+        QCoro::waitFor(OutletInfo::reload());
+        QCOMPARE(OutletInfo::logoBitmap.size(), QSize(200, 50));
+
+        OutletInfo::setLogoDownloaderForTesting(
+            [](QString) -> QCoro::Task<OutletInfo::Download> { co_return OutletInfo::Download {}; });
+        LogCapture log;
+        QCoro::waitFor(OutletInfo::reload());
+        QVERIFY(OutletInfo::logoBitmap.isNull()); // a 404 gives no logo and no log line
+        QVERIFY(log.lines().isEmpty());
+
+        OutletInfo::setLogoDownloaderForTesting([](QString) -> QCoro::Task<OutletInfo::Download> {
+            co_return OutletInfo::Download { std::nullopt, QStringLiteral("Host not found") };
+        });
+        QCoro::waitFor(OutletInfo::reload());
+        QVERIFY(log.contains(QStringLiteral("[OutletInfo] error loading logo image: Host not found")));
+    }
+
+    // A logo server that never answers must not hold start-up.
+    void logoDownloadIsBounded()
+    {
+        StandInCloud cloud;
+        QVERIFY(cloud.start());
+        cloud.setAnswer("GET", QStringLiteral("/logo.png"), StandInCloud::Answer::never());
+        makeTable("namaOutlet TEXT, logoPath TEXT, showReceiptLogo INTEGER");
+        set("namaOutlet", QStringLiteral("Kopi Senja"));
+        set("logoPath", cloud.url(QStringLiteral("/logo.png")));
+        OutletInfo::setLogoDownloadBoundForTesting(200);
+        LogCapture log;
+        QCoro::waitFor(OutletInfo::reload());
+        OutletInfo::setLogoDownloadBoundForTesting(0);
+        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Kopi Senja"));
+        QVERIFY(OutletInfo::logoBitmap.isNull());
+        QVERIFY(log.contains(QStringLiteral("error loading logo image: waktu habis")));
+    }
+
+    // The newest reload wins even when an earlier one's download ends last.
+    void overlappingReloadsKeepTheNewestLogo()
+    {
+        makeTable("logoPath TEXT, showReceiptLogo INTEGER");
+        OutletInfo::setLogoDownloaderForTesting([](QString url) -> QCoro::Task<OutletInfo::Download> {
+            const bool slow = url.contains(QLatin1String("slow"));
+            if (slow)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+            co_return OutletInfo::Download { slow ? png(400, 100) : png(100, 100), {} };
+        });
+        set("logoPath", QStringLiteral("https://slow.example.invalid/logo.png"));
+        auto first = OutletInfo::reload();
+        set("logoPath", QStringLiteral("https://fast.example.invalid/logo.png"));
+        QCoro::waitFor(OutletInfo::reload());
+        QCOMPARE(OutletInfo::logoBitmap.size(), QSize(200, 200));
+        QCoro::waitFor(std::move(first));
+        QCOMPARE(OutletInfo::logoBitmap.size(), QSize(200, 200));
+    }
+
+    void wrongKindStopsTheReload()
+    {
+        makeTable("namaOutlet TEXT, alamat TEXT, telepon TEXT, showTxTable INTEGER");
+        set("namaOutlet", QStringLiteral("Baru"));
+        set("alamat", QStringLiteral("Jl. Mawar 1"));
+        set("telepon", QByteArray("\x01\x02", 2)); // a blob where text belongs
+        set("showTxTable", 0);
+        LogCapture log;
+        QCoro::waitFor(OutletInfo::reload());
+        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Baru"));
+        QCOMPARE(OutletInfo::alamat, QStringLiteral("Jl. Mawar 1"));
+        QVERIFY(OutletInfo::showTxTable); // after the bad column: unchanged
+        QVERIFY(log.contains(QStringLiteral("[OutletInfo] error reloading: ")));
+    }
+
+    void noDefaultRowChangesOnlyTheFooterFlag()
+    {
+        QVERIFY(db().prepare("DELETE FROM outlet_settings").exec().isOk());
+        m_prefs->setBool(QStringLiteral("rcpt_showFooter"), false);
+        OutletInfo::namaOutlet = QStringLiteral("Tetap");
+        QCoro::waitFor(OutletInfo::reload());
+        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Tetap"));
+        QVERIFY(!OutletInfo::showReceiptFooter);
+    }
+
+    void cashierTotals()
+    {
+        OutletInfo::showCashierTotals = false;
+        QVERIFY(OutletInfo::canViewCashierTotals(QStringLiteral("manager")));
+        QVERIFY(OutletInfo::canViewCashierTotals(QStringLiteral("owner")));
+        QVERIFY(!OutletInfo::canViewCashierTotals(QStringLiteral("admin")));
+        QVERIFY(!OutletInfo::canViewCashierTotals(std::nullopt));
+        OutletInfo::showCashierTotals = true;
+        QVERIFY(OutletInfo::canViewCashierTotals(QStringLiteral("cashier")));
+    }
+};
+
+QIV_TEST_CLASS(TestOutletInfo)
+#include "tst_outlet_info.moc"

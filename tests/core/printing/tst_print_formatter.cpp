@@ -1,0 +1,483 @@
+#include "models/order.h"
+#include "models/transaction.h"
+#include "printing/print_formatter.h"
+#include "services/settings/outlet_info.h"
+#include "printing/lan_printer_connection.h"
+#include "support/fake_lan_printer.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QCoroTask>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Golden files are written by hand: hex bytes, "quoted text" (Latin-1),
+// N*"text" for repeats, and # comments.
+QByteArray readGolden(const QString &name)
+{
+    const QString path = QStringLiteral(QIV_TEST_DATA_DIR "/golden/") + name;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("missing golden file ") + path.toUtf8();
+    QByteArray out;
+    for (const QByteArray &rawLine : file.readAll().split('\n')) {
+        const QByteArray line = rawLine;
+        int i = 0;
+        while (i < line.size()) {
+            const char c = line.at(i);
+            if (c == '#')
+                break;
+            if (c == ' ' || c == '\t' || c == '\r') {
+                ++i;
+                continue;
+            }
+            int repeat = 1;
+            int j = i;
+            while (j < line.size() && std::isdigit(uchar(line.at(j))))
+                ++j;
+            if (j < line.size() && line.at(j) == '*' && j > i) {
+                repeat = line.mid(i, j - i).toInt();
+                i = j + 1;
+            }
+            if (line.at(i) == '"') {
+                const int end = int(line.indexOf('"', i + 1));
+                const QByteArray text = QString::fromUtf8(line.mid(i + 1, end - i - 1)).toLatin1();
+                out += text.repeated(repeat);
+                i = end + 1;
+            } else {
+                out += QByteArray::fromHex(line.mid(i, 2));
+                i += 2;
+            }
+        }
+    }
+    return out;
+}
+
+// Hex of the first difference and around it, so a failure says where.
+QString firstDifference(const QByteArray &actual, const QByteArray &expected)
+{
+    qsizetype i = 0;
+    while (i < actual.size() && i < expected.size() && actual.at(i) == expected.at(i))
+        ++i;
+    if (i == actual.size() && i == expected.size())
+        return {};
+    const qsizetype from = std::max<qsizetype>(0, i - 16);
+    return QStringLiteral(
+        "at byte %1 (sizes %2/%3)\n actual:   %4\n expected: %5\n actual text:   %6\n expected text: %7")
+        .arg(i)
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(QString::fromLatin1(actual.mid(from, 40).toHex(' ')),
+            QString::fromLatin1(expected.mid(from, 40).toHex(' ')), QString::fromLatin1(actual.mid(from, 40)),
+            QString::fromLatin1(expected.mid(from, 40)));
+}
+
+Product product(const QString &id, const QString &name, double price)
+{
+    Product p;
+    p.id = id;
+    p.name = name;
+    p.price = price;
+    return p;
+}
+
+Order ticketOrder()
+{
+    OrderItem roti(QStringLiteral("l1"), product(QStringLiteral("p2"), QStringLiteral("Roti Bakar"), 20000), 2,
+        QStringLiteral("pedas"),
+        { SelectedModifier { QStringLiteral("m1"), QStringLiteral("Keju"), 3000 },
+            SelectedModifier { QStringLiteral("m1"), QStringLiteral("Keju"), 3000 },
+            SelectedModifier { QStringLiteral("m2"), QStringLiteral("Saus"), 0 } });
+    OrderItem teh(QStringLiteral("l2"), product(QStringLiteral("p3"), QStringLiteral("Es Teh"), 5000), 1.5);
+    Order order(QStringLiteral("o1"), QStringLiteral("dine_in"), { roti, teh }, QStringLiteral("A-12"));
+    order.createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 7, 31, 250));
+    order.cashierName = QStringLiteral("Sari");
+    order.tableName = QStringLiteral("T5");
+    return order;
+}
+
+Order receiptOrder()
+{
+    const Product kopi = product(QStringLiteral("p1"), QStringLiteral("Kopi Susu"), 15000);
+    OrderItem roti(QStringLiteral("l3"), product(QStringLiteral("p2"), QStringLiteral("Roti Bakar"), 20000), 1,
+        QStringLiteral("pedas"),
+        { SelectedModifier { QStringLiteral("m1"), QStringLiteral("Keju"), 3000 },
+            SelectedModifier { QStringLiteral("m1"), QStringLiteral("Keju"), 3000 },
+            SelectedModifier { QStringLiteral("m2"), QStringLiteral("Saus"), 0 } });
+    Order order(QStringLiteral("o2"), QStringLiteral("dine_in"),
+        { OrderItem(QStringLiteral("l1"), kopi, 1), OrderItem(QStringLiteral("l2"), kopi, 1), roti },
+        QStringLiteral("A-12"));
+    order.createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 7, 31, 250));
+    order.cashierName = QStringLiteral("Sari");
+    order.tableName = QStringLiteral("T5");
+    order.discountPercent = 10;
+    order.taxEnabled = true;
+    order.taxMode = QStringLiteral("after_discount");
+    order.taxRate = 0.1;
+    order.taxName = QStringLiteral("PB1");
+    order.serviceChargeEnabled = true;
+    order.serviceChargeRate = 0.05;
+    return order;
+}
+
+Transaction storedSale()
+{
+    TransactionItem kopi(QStringLiteral("p1"), QStringLiteral("Kopi Susu"), 1, 15000, 15000);
+    kopi.extras = QList<QVariantMap> { QVariantMap { { "name", "Es batu" } }, QVariantMap { { "name", "Es batu" } } };
+    TransactionItem nasi(QStringLiteral("p4"), QStringLiteral("Nasi"), 1, 20000, 20000);
+    nasi.packageInstanceId = QStringLiteral("pk1");
+    nasi.packageLabel = QStringLiteral("Paket Hemat");
+    nasi.packageDiscountShare = 4000;
+    TransactionItem teh(QStringLiteral("p3"), QStringLiteral("Teh"), 0.5, 30000, 15000);
+    teh.packageInstanceId = QStringLiteral("pk1");
+    Transaction tx(QStringLiteral("t1"), QStringLiteral("t1"), QStringLiteral("A-12"), QStringLiteral("takeaway"),
+        QStringLiteral("Sari"), { kopi, nasi, teh }, 50000, 0, 40000,
+        { Payment(QStringLiteral("qris_qris"), 20000, std::nullopt, QStringLiteral("QRIS")),
+            Payment(QStringLiteral("cash"), 20000, std::nullopt, QStringLiteral("Tunai")) });
+    tx.customerName = QStringLiteral("Budi");
+    tx.discount = 10000;
+    tx.status = QStringLiteral("voided");
+    tx.createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 7, 31, 250));
+    return tx;
+}
+
+ClosingReportInput closingInput()
+{
+    ClosingReportInput in;
+    in.cashierName = QStringLiteral("Sari");
+    in.openingTime = QDateTime(QDate(2025, 3, 5), QTime(8, 0));
+    in.closingTime = QDateTime(QDate(2025, 3, 5), QTime(22, 10));
+    in.openingCash = 200000;
+    in.cashSales = 350000;
+    in.cashIn = 50000;
+    in.cashOut = 25000;
+    in.transfer = 120000;
+    in.amountsByPaymentLabel = { { QStringLiteral("Transfer Bank"), 120000 }, { QStringLiteral("Kartu"), 0 } };
+    in.tax = 10000;
+    in.rounding = -400;
+    in.actualCash = 570000;
+    in.showCashOutDetails = true;
+    in.cashOutEntries = { QVariantMap { { "notes", "Es batu" }, { "amount", 25000 } } };
+    in.transactionCount = 12;
+    in.unpaidCount = 1;
+    in.showExtras = true;
+    in.soldProducts = QList<QVariantMap> { QVariantMap { { "name", "Kopi Susu" }, { "qty", 2.5 },
+        { "extras", QVariantList { QVariantMap { { "name", "Keju" }, { "qty", "3" } }, 7 } } } };
+    return in;
+}
+
+} // namespace
+
+class TestPrintFormatter : public QObject
+{
+    Q_OBJECT
+
+    using F = PrintFormatter;
+
+    // Layouts are built in the _data functions, which run before init().
+    static void setUpOutlet()
+    {
+        OutletInfo::resetForTesting();
+        OutletInfo::namaOutlet = QStringLiteral("Kopi Senja");
+        OutletInfo::alamat = QStringLiteral("Jl. Mawar 1");
+        OutletInfo::telepon = QStringLiteral("0812");
+        OutletInfo::footer = QStringLiteral("Terima kasih");
+        Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(22, 15, 0)));
+    }
+private Q_SLOTS:
+    void init() { setUpOutlet(); }
+    void cleanup()
+    {
+        OutletInfo::resetForTesting();
+        Clock::reset();
+    }
+
+    // The text of one column line, without the command bytes.
+    static QString rowText(const QList<QPair<QString, int>> &cols, const QString &paper, bool boldFirst = false)
+    {
+        EscPosGenerator gen;
+        gen.initialize();
+        QList<F::Column> columns;
+        for (int i = 0; i < cols.size(); ++i) {
+            const bool last = i == cols.size() - 1 && cols.size() > 1;
+            columns.append(F::Column { cols[i].first, cols[i].second,
+                PosStyle { last ? PosAlign::Right : PosAlign::Left, i == 0 && boldFirst, false } });
+        }
+        const QByteArray bytes = F::_row(gen, columns, paper).value();
+        const qsizetype start = bytes.indexOf(QByteArray::fromHex("1c2e")) + 2;
+        return QString::fromLatin1(bytes.mid(start, bytes.size() - start - 1));
+    }
+
+    void row_data()
+    {
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("58mm 7/5 cuts the left part")
+            << rowText({ { "Nasi Goreng Spesial Pedas Sekali", 7 }, { "Rp 25.000", 5 } }, "58mm")
+            << QStringLiteral("Nasi Goreng Spesial    Rp 25.000");
+        QTest::newRow("last column left-aligned: no trailing spaces")
+            << rowText({ { "a", 6 }, { "b", 6 } }, "58mm").replace(QLatin1Char(' '), QString()) << QStringLiteral("ab");
+        QTest::newRow("2/5/5 on 58mm is 31 wide")
+            << QString::number(rowText({ { "x", 2 }, { "y", 5 }, { "1234567890123", 5 } }, "58mm").size()) << "31";
+        QTest::newRow("72mm uses 48 characters")
+            << QString::number(rowText({ { "x", 6 }, { "y", 6 } }, "72mm").size()) << "48";
+    }
+    void row()
+    {
+        QFETCH(QString, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected);
+    }
+
+    void rowStyleAndErrors()
+    {
+        EscPosGenerator gen;
+        gen.initialize();
+        const QByteArray mixed = F::_row(gen,
+            { F::Column { "a", 6, PosStyle { PosAlign::Left, true, true } }, F::Column { "b", 6, PosStyle {} } },
+            "58mm")
+                                     .value();
+        QVERIFY(mixed.startsWith(QByteArray::fromHex("1b2400001b45011c2e"))); // bold, never double size
+        const Result<QByteArray> bad = F::_row(gen, { F::Column { "a", 13, PosStyle {} } }, "58mm");
+        QCOMPARE(bad.errorMessage(), QStringLiteral("Column width must be between 1..12"));
+    }
+
+    void smallFormatters()
+    {
+        QCOMPARE(F::_fmtQty(2.0), QStringLiteral("2"));
+        QCOMPARE(F::_fmtQty(1.5), QStringLiteral("1.5"));
+        QCOMPARE(F::_fmtStockQty(3.0), QStringLiteral("3"));
+        QCOMPARE(F::_fmtStockQty(2.5), QStringLiteral("2.50"));
+        QCOMPARE(F::_fmtStockQty(QStringLiteral("7")), QStringLiteral("7"));
+        QCOMPARE(F::_fmtStockQty(QStringLiteral("abc")), QStringLiteral("0"));
+        QCOMPARE(F::_fmtStockQty(QVariant()), QStringLiteral("0"));
+        QCOMPARE(F::_orderTypeLabel(QStringLiteral("DINE_IN")), QStringLiteral("Meja"));
+        QCOMPARE(F::_orderTypeLabel(QStringLiteral("take_away")), QStringLiteral("Takeaway"));
+        QCOMPARE(F::_orderTypeLabel(QStringLiteral("Lainnya")), QStringLiteral("Lainnya"));
+        QCOMPARE(F::_kasir(QString()), QStringLiteral("-"));
+        QCOMPARE(F::_kasir(std::nullopt), QStringLiteral("-"));
+        QCOMPARE(F::_fmtDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), QStringLiteral("05/03/2025 09:07"));
+        QCOMPARE(F::timestampText(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 31, 999))),
+            QStringLiteral("2025-03-05 09:07:31"));
+
+        const auto extras = F::_groupExtras(QVariantList { QVariantMap { { "name", "Keju" } },
+            QVariantMap { { "name", "Keju" } }, QVariantMap { { "id", 5 }, { "name", "Saus" }, { "price", 2000 } } });
+        QCOMPARE(extras.size(), 2);
+        QCOMPARE(extras[0].qty, 2);
+        QCOMPARE(extras[0].price, 0.0);
+        QCOMPARE(F::optionLineText(extras[0]), QStringLiteral("Keju x2"));
+        QCOMPARE(F::optionLineText(extras[1]), QStringLiteral("Saus"));
+        QVERIFY(F::_groupExtras({}).isEmpty());
+    }
+
+    void endAndLogo()
+    {
+        EscPosGenerator gen;
+        QCOMPARE(F::_endReceipt(gen, true), QByteArray::fromHex("1b64020a0a0a0a0a1d5630"));
+        QCOMPARE(F::_endReceipt(gen, false), QByteArray::fromHex("1b6405"));
+
+        QImage logo(200, 10, QImage::Format_Grayscale8);
+        logo.fill(0);
+        const QImage wide = F::_buildCenteredLogo(logo, "80mm");
+        QCOMPARE(wide.size(), QSize(576, 10));
+        QCOMPARE(qGray(wide.pixel(187, 0)), 255);
+        QCOMPARE(qGray(wide.pixel(188, 0)), 0);
+        QCOMPARE(qGray(wide.pixel(387, 0)), 0);
+        QCOMPARE(qGray(wide.pixel(388, 0)), 255);
+        QImage big(1000, 500, QImage::Format_Grayscale8);
+        big.fill(0);
+        QCOMPARE(F::_buildCenteredLogo(big, "58mm").size(), QSize(384, 192));
+        QVERIFY(F::_buildCenteredLogo(QImage(), "58mm").isNull());
+
+        // With a logo the header opens with the centred raster; the outlet
+        // name then needs no alignment command of its own.
+        OutletInfo::logoBitmap = logo;
+        EscPosGenerator narrow;
+        const QByteArray bill = F::formatBillReceipt(narrow, receiptOrder(), "besar", false, "58mm").value();
+        QVERIFY(bill.startsWith(QByteArray::fromHex("1b40"
+                                                    "1b6131"
+                                                    "1c2e"
+                                                    "1d763000"
+                                                    "3000"
+                                                    "0a00")));
+        const qsizetype afterRaster = 2 + 3 + 2 + 8 + 48 * 10;
+        QCOMPARE(bill.mid(afterRaster, 12), QByteArray::fromHex("1b2400001b45011d21111c2e"));
+    }
+
+    void closingDifference_data()
+    {
+        QTest::addColumn<double>("actualCash");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("short") << 570000.0 << "Selisih (Kurang)";
+        QTest::newRow("over") << 580000.0 << "+Rp 5.000";
+        QTest::newRow("exact") << 575000.0 << "Selisih: Sesuai (Rp 0)";
+    }
+    void closingDifference()
+    {
+        QFETCH(double, actualCash);
+        QFETCH(QString, line);
+        ClosingReportInput in = closingInput();
+        in.actualCash = actualCash;
+        EscPosGenerator gen;
+        const QByteArray bytes = F::formatClosingReport(gen, in, false, "80mm").value();
+        QVERIFY(bytes.contains(line.toLatin1()));
+        in.actualCash.reset();
+        in.isCopy = true;
+        const QByteArray blind = F::formatClosingReport(gen, in, false, "80mm").value();
+        QVERIFY(!blind.contains("Kas Akhir (Fisik)"));
+        QVERIFY(!blind.contains("Selisih"));
+        QVERIFY(blind.indexOf("*** CETAK ULANG (COPY) ***") < blind.indexOf("LAPORAN TUTUP KASIR"));
+    }
+
+    void stockReport()
+    {
+        EscPosGenerator gen;
+        const QByteArray bytes = F::formatStockReport(gen, QStringLiteral("Sari"), false,
+            { QVariantMap { { "name", "Gula" }, { "stock", 1.25 }, { "unit", "kg" } },
+                QVariantMap { { "name", "Es" }, { "stock", 1.25 } } },
+            "58mm",
+            { QVariantMap {
+                { "stock", 3 } } }).value();
+        QVERIFY(bytes.contains("Gula" + QByteArray(15, ' ') + QByteArray(6, ' ') + "1.25 kg\n"));
+        QVERIFY(bytes.contains("Es" + QByteArray(17, ' ') + QByteArray(9, ' ') + "1.25\n"));
+        QVERIFY(bytes.contains("-" + QByteArray(18, ' ') + QByteArray(12, ' ') + "3\n"));
+        QVERIFY(bytes.indexOf("PRODUK") < bytes.indexOf("BAHAN BAKU"));
+        const QByteArray empty = F::formatStockReport(gen, QStringLiteral("Sari"), true, {}, "58mm", {}).value();
+        QVERIFY(empty.contains(
+            QByteArray(32, '-') + "\n\x1b$\x00\x00\x1b\x61\x31\x1c.Tidak ada data produk/bahan baku berstok.\n"));
+    }
+
+    // An unprintable character fails the whole printout; a typographic
+    // apostrophe prints as a plain one.
+    void unencodableTextFailsTheLayout()
+    {
+        Order order = ticketOrder();
+        order.items[0].product.name = QString::fromUtf8("Es Kopi \U0001F9CB");
+        EscPosGenerator gen;
+        const Result<QByteArray> failed = F::formatKitchenReceipt(gen, order, std::nullopt, "normal", false);
+        QVERIFY(!failed.isOk());
+        QVERIFY(failed.errorMessage().contains(QLatin1String("U+1F9CB")));
+        QVERIFY(!F::formatKasirReceipt(gen, order, "normal", false, "58mm").isOk());
+        order.items[0].product.name = QString::fromUtf8("Kopi Jum\u2019at");
+        QVERIFY(F::formatKitchenReceipt(gen, order, std::nullopt, "normal", false).value().contains("Kopi Jum'at"));
+    }
+
+    void receiptBlocks()
+    {
+        Order order = receiptOrder();
+        EscPosGenerator gen(EscPosGenerator::Paper::Mm80);
+        KasirPayment points;
+        points.pointsBefore = 50;
+        points.pointsEarned = 10;
+        points.roundingAmount = -960;
+        const QByteArray withPoints = F::formatKasirReceipt(gen, order, "normal", false, "80mm", points).value();
+        QVERIFY(withPoints.contains("--- POIN LOYALITAS ---"));
+        QVERIFY(withPoints.contains("60 poin"));
+        QVERIFY(!withPoints.contains("Poin Digunakan:"));
+        QVERIFY(withPoints.contains("Rp -960"));
+        QVERIFY(withPoints.contains("Rp 57.000")); // grand total with the rounding
+        QVERIFY(!withPoints.contains("Bayar ("));
+
+        // A payment method without a paid amount prints 0.
+        KasirPayment noAmount;
+        noAmount.paymentMethod = QStringLiteral("qris_qris");
+        const QByteArray qris = F::formatKasirReceipt(gen, order, "normal", false, "80mm", noAmount).value();
+        QVERIFY(qris.contains("Bayar (QRIS_QRIS):"));
+        QVERIFY(qris.contains("Rp 0\n"));
+        QVERIFY(!qris.contains("Kembali:"));
+
+        // Footer switch on with an empty footer: an empty line on the
+        // receipt, nothing on the bill.
+        OutletInfo::footer.clear();
+        const QByteArray receipt = F::formatKasirReceipt(gen, order, "normal", false, "80mm").value();
+        QVERIFY(receipt.contains(QByteArray::fromHex("1c2e0a")));
+        const QByteArray bill = F::formatBillReceipt(gen, order, "normal", false, "80mm").value();
+        QVERIFY(!bill.contains(QByteArray::fromHex("1c2e0a")));
+
+        // No information switch and no table: no block, no second rule.
+        for (bool *flag : { &OutletInfo::showTxOrderNumber, &OutletInfo::showTxDatetime, &OutletInfo::showTxCashier,
+                 &OutletInfo::showTxOrderType })
+            *flag = false;
+        order.tableName = QString();
+        const QByteArray bare = F::formatKasirReceipt(gen, order, "normal", false, "80mm").value();
+        QVERIFY(!bare.contains("TRX"));
+        QVERIFY(bare.contains(QByteArray(48, '-') + "\n\x1b$\x00\x00\x1b\x45\x01\x1c.Kopi Susu"));
+    }
+
+    void golden_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("actual");
+        setUpOutlet();
+        EscPosGenerator narrow(EscPosGenerator::Paper::Mm58);
+        EscPosGenerator wide(EscPosGenerator::Paper::Mm80);
+        const Order tickets = ticketOrder();
+        const Order receipt = receiptOrder();
+        KasirPayment cash;
+        cash.paymentMethod = QStringLiteral("cash");
+        cash.paidAmount = 60000;
+        cash.changeAmount = 2040;
+        QTest::newRow("kitchen") << "kitchen_58.txt"
+                                 << F::formatKitchenReceipt(narrow, tickets, std::nullopt, "normal", false).value();
+        QTest::newRow("kitchen cancel")
+            << "kitchen_cancel_besar.txt"
+            << F::formatKitchenReceipt(narrow, tickets, QStringLiteral("DAPUR 1"), "besar", true, true).value();
+        QTest::newRow("label") << "label_58.txt" << F::formatLabelReceipt(narrow, tickets, "normal", false).value();
+        QTest::newRow("receipt 80mm") << "receipt_80.txt"
+                                      << F::formatKasirReceipt(wide, receipt, "normal", false, "80mm", cash).value();
+        QTest::newRow("closing report") << "closing_58.txt"
+                                        << F::formatClosingReport(narrow, closingInput(), false, "58mm").value();
+        QTest::newRow("reprint") << "reprint_58.txt"
+                                 << F::formatTransactionReceipt(narrow, storedSale(), false, "58mm", 0).value();
+        QTest::newRow("bill 58mm") << "bill_58.txt"
+                                   << F::formatBillReceipt(narrow, receipt, "besar", true, "58mm").value();
+    }
+    void golden()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, actual);
+        const QByteArray expected = readGolden(file);
+        const QString difference = firstDifference(actual, expected);
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(difference));
+    }
+
+    // What the layout builds is what the printer receives: no byte is
+    // re-encoded, dropped or cut on the way over the LAN.
+    void goldenReceiptReachesTheLanPrinterUnchanged()
+    {
+        setUpOutlet();
+        EscPosGenerator wide(EscPosGenerator::Paper::Mm80);
+        KasirPayment cash;
+        cash.paymentMethod = QStringLiteral("cash");
+        cash.paidAmount = 60000;
+        cash.changeAmount = 2040;
+        const QByteArray bytes = F::formatKasirReceipt(wide, receiptOrder(), "normal", false, "80mm", cash).value();
+
+        FakeLanPrinter printer;
+        QVERIFY(printer.start());
+        LanPrinterConnection connection(QStringLiteral("127.0.0.1"), printer.port(), QStringLiteral("Kasir"));
+        QVERIFY(QCoro::waitFor(connection.connect()));
+        QVERIFY(QCoro::waitFor(connection.printBytes(bytes)));
+        QCoro::waitFor(connection.disconnect());
+        // The connection may probe the printer with a connection of its own
+        // first; the receipt is the one connection that carried bytes.
+        auto received = [&printer] {
+            for (const QByteArray &job : printer.jobs())
+                if (!job.isEmpty())
+                    return job;
+            return QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!received().isEmpty(), 5000);
+        const QString difference = firstDifference(received(), readGolden(QStringLiteral("receipt_80.txt")));
+        if (!difference.isEmpty())
+            QFAIL(qPrintable(difference));
+    }
+};
+
+QIV_TEST_CLASS(TestPrintFormatter)
+#include "tst_print_formatter.moc"

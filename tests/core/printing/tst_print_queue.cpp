@@ -1,0 +1,455 @@
+#include "config/preferences.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "models/order.h"
+#include "printing/multi_printer_manager.h"
+#include "printing/station_router.h"
+#include "printing/escpos_generator.h"
+#include "support/fake_lan_printer.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+OrderItem line(const QString &name, const QString &category, double quantity = 1)
+{
+    Product product;
+    product.id = QStringLiteral("prod-") + name;
+    product.name = name;
+    product.categoryId = QStringLiteral("cat");
+    product.categoryName = category;
+    product.price = 15000;
+    return OrderItem(QStringLiteral("line-") + name, product, quantity);
+}
+
+Order heldOrder(const QList<OrderItem> &lines)
+{
+    Order order(QStringLiteral("order-1"), QStringLiteral("dine_in"), lines, QStringLiteral("A-001"));
+    order.cashierName = QStringLiteral("Sari");
+    order.tableName = QStringLiteral("Meja 4");
+    return order;
+}
+
+PrinterConfig station(
+    const QString &id, const QString &role, quint16 port, const QStringList &categories = { QStringLiteral("Semua") })
+{
+    PrinterConfig c;
+    c.id = id;
+    c.name = QStringLiteral("Printer ") + id;
+    c.type = QStringLiteral("lan");
+    c.ipAddress = QStringLiteral("127.0.0.1");
+    c.port = port;
+    c.role = role;
+    c.kategoriProduk = categories;
+    c.autoReconnect = false;
+    c.autoPrintOrder = true;
+    return c;
+}
+
+// The prints a fake printer received; the connection probes of the manager
+// arrive as empty connections and are left out.
+QList<QByteArray> printed(const FakeLanPrinter &printer)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &job : printer.jobs()) {
+        if (!job.isEmpty())
+            out.append(job);
+    }
+    return out;
+}
+
+} // namespace
+
+class TestPrintQueue : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<LocalDatabase> m_db;
+    std::unique_ptr<Preferences> m_prefs;
+
+    sql::Database &db() { return *m_db->database(); }
+
+    QList<QVariantMap> rows()
+    {
+        return db().prepare("SELECT * FROM print_queue ORDER BY createdAt, rowid").fetchAllMaps().value();
+    }
+
+    // The manager after start-up, with timers too slow to fire during a test.
+    std::unique_ptr<MultiPrinterManager> startManager(const QList<PrinterConfig> &printers)
+    {
+        auto manager = std::make_unique<MultiPrinterManager>();
+        manager->setQueueInterval(1h);
+        manager->setReconnectInterval(1h);
+        if (!QCoro::waitFor(manager->initialize()))
+            return nullptr;
+        for (const PrinterConfig &printer : printers) {
+            if (!QCoro::waitFor(manager->savePrinter(printer)))
+                return nullptr;
+            // What the reconnect loop would do; a refused printer stays down.
+            QCoro::waitFor(manager->connectPrinter(printer.id));
+        }
+        return manager;
+    }
+
+    bool waitForPrints(const FakeLanPrinter &printer, int count)
+    {
+        return QTest::qWaitFor([&] { return printed(printer).size() >= count; }, 5000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QFile::remove(m_dir.filePath(QStringLiteral("qiv_pos.db")));
+        QFile::remove(m_dir.filePath(QStringLiteral("prefs.ini")));
+        m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
+        LocalDatabase::setInstanceForTesting(m_db.get());
+        m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
+        Preferences::setInstanceForTesting(m_prefs.get());
+    }
+    void cleanup()
+    {
+        Clock::reset();
+        Preferences::setInstanceForTesting(nullptr);
+        m_prefs.reset();
+        LocalDatabase::setInstanceForTesting(nullptr);
+        m_db.reset();
+    }
+
+    void payloadRoundTrip()
+    {
+        OrderItem withOptions = line(QStringLiteral("Kopi Susu"), QStringLiteral("Minuman"), 2.5);
+        withOptions.notes = QStringLiteral("kurang manis");
+        withOptions.modifiers = { { QStringLiteral("m1"), QStringLiteral("Extra shot"), 5000 } };
+        const Order order = heldOrder({ withOptions, line(QStringLiteral("Nasi"), QString()) });
+        const Order back = PrintQueue::orderFromPayload(MultiPrinterManager::orderToPayload(order));
+        QCOMPARE(back.id, order.id);
+        QCOMPARE(back.orderNumber, QStringLiteral("A-001"));
+        QCOMPARE(back.tableName, order.tableName);
+        QCOMPARE(back.items.size(), 2);
+        QCOMPARE(back.items[0].quantity, 2.5);
+        QCOMPARE(back.items[0].notes, withOptions.notes);
+        QCOMPARE(back.items[0].modifiers, withOptions.modifiers);
+        QCOMPARE(back.items[0].product.categoryId, QStringLiteral("print"));
+        QCOMPARE(back.items[1].notes, std::nullopt);
+
+        const Order bare = PrintQueue::orderFromPayload(OrderedJson { { "items", { { { "productName", "Teh" } } } } });
+        QCOMPARE(bare.orderNumber, QStringLiteral("-"));
+        QCOMPARE(bare.cashierName, QStringLiteral("-"));
+        QCOMPARE(bare.orderType, QStringLiteral("dine-in"));
+        QCOMPARE(bare.currentBatch, 1);
+        QCOMPARE(bare.items.size(), 1);
+        QCOMPARE(bare.items.first().quantity, 1.0);
+    }
+
+    void linesForPrinter_data()
+    {
+        QTest::addColumn<QStringList>("categories");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("category ignores case") << QStringList { "Minuman" } << QStringList { "Es Teh" };
+        QTest::newRow("Semua among others")
+            << QStringList { "Semua", "Makanan" } << QStringList { "Es Teh", "Nasi", "Kerupuk" };
+        QTest::newRow("empty list") << QStringList {} << QStringList { "Es Teh", "Nasi", "Kerupuk" };
+        QTest::newRow("no match") << QStringList { "Snack" } << QStringList {};
+    }
+    void linesForPrinter()
+    {
+        QFETCH(QStringList, categories);
+        QFETCH(QStringList, expected);
+        const QList<OrderItem> lines { line(QStringLiteral("Es Teh"), QStringLiteral("minuman")),
+            line(QStringLiteral("Nasi"), QStringLiteral("Makanan")), line(QStringLiteral("Kerupuk"), QString()) };
+        QStringList names;
+        for (const OrderItem &chosen : StationRouter::linesForPrinter(station("k", "dapur", 1, categories), lines))
+            names.append(chosen.product.name);
+        QCOMPARE(names, expected);
+    }
+
+    void labelExpansion_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<int>("labels");
+        QTest::newRow("fraction rounds up") << 2.5 << 3;
+        QTest::newRow("zero still one") << 0.0 << 1;
+        QTest::newRow("held at 999") << 5000.0 << 999;
+    }
+    void labelExpansion()
+    {
+        QFETCH(double, quantity);
+        QFETCH(int, labels);
+        const QList<OrderItem> expanded
+            = StationRouter::expandForLabels({ line(QStringLiteral("Kopi"), {}, quantity) });
+        QCOMPARE(expanded.size(), labels);
+        QCOMPARE(expanded.first().quantity, 1.0);
+    }
+
+    // A held order with food and drinks: the kitchen gets the food, the bar
+    // the drinks, the label printer one label per cup; the cashier printer
+    // and a station with automatic printing off get nothing.
+    void heldOrderReachesStations()
+    {
+        FakeLanPrinter kitchen, bar, labels;
+        QVERIFY(kitchen.start() && bar.start() && labels.start());
+        PrinterConfig quiet = station("quiet", "checker", bar.port());
+        quiet.autoPrintOrder = false;
+        auto manager = startManager({ station("kasir", "kasir", bar.port()),
+            station("dapur", "dapur", kitchen.port(), { "Makanan" }), station("bar", "bar", bar.port(), { "MINUMAN" }),
+            quiet, station("label", "label", labels.port(), { "Minuman" }) });
+        QVERIFY(manager);
+        LogCapture log;
+        const Order order = heldOrder({ line(QStringLiteral("Nasi Goreng"), QStringLiteral("Makanan")),
+            line(QStringLiteral("Es Jeruk"), QStringLiteral("Minuman"), 2) });
+        QVERIFY(QCoro::waitFor(manager->queueOrderToStations(order)).isOk());
+        QVERIFY(log.contains(QStringLiteral("[MPM] Queued order job for Printer dapur")));
+
+        const QList<QVariantMap> jobs = rows();
+        QCOMPARE(jobs.size(), 3);
+        QStringList targets;
+        for (const QVariantMap &job : jobs) {
+            targets.append(job.value("printerId").toString());
+            QCOMPARE(job.value("type").toString(), QStringLiteral("order_add"));
+            QCOMPARE(job.value("status").toString(), QStringLiteral("pending"));
+        }
+        QCOMPARE(targets, (QStringList { "dapur", "bar", "label" }));
+
+        // One job per run, oldest first.
+        for (int run = 0; run < 3; ++run)
+            QCoro::waitFor(manager->processQueue());
+        QVERIFY(waitForPrints(kitchen, 1) && waitForPrints(bar, 1) && waitForPrints(labels, 1));
+        const QByteArray food = printed(kitchen).value(0);
+        QVERIFY(food.contains("DAPUR - BARU") && food.contains("Nasi Goreng") && !food.contains("Es Jeruk"));
+        const QByteArray drinks = printed(bar).value(0);
+        QVERIFY(drinks.contains("BAR - BARU") && drinks.contains("2x Es Jeruk") && !drinks.contains("Nasi"));
+        QCOMPARE(printed(labels).value(0).count("Es Jeruk"), 2);
+        for (const QVariantMap &job : rows())
+            QCOMPARE(job.value("status").toString(), QStringLiteral("completed"));
+    }
+
+    // A printer that is down costs its jobs one attempt per run and lets the
+    // jobs of other printers through; after five attempts it is "failed".
+    void downPrinterKeepsJobs()
+    {
+        FakeLanPrinter down, up;
+        QVERIFY(down.start() && up.start());
+        down.refuseConnections();
+        auto manager = startManager({ station("down", "dapur", down.port()), station("up", "bar", up.port()) });
+        QVERIFY(manager);
+        const OrderedJson payload = MultiPrinterManager::orderToPayload(heldOrder({ line("Nasi", "Makanan") }));
+        QVERIFY(manager->enqueueJob(payload, "down", "order_add").isOk());
+        Clock::setFixed(Clock::now());
+        for (int i = 0; i < 3; ++i) {
+            Clock::advance(1);
+            QVERIFY(manager->enqueueJob(payload, "up", "order_add").isOk());
+        }
+        LogCapture log;
+        QCoro::waitFor(manager->processQueue());
+        QVERIFY(log.contains(QStringLiteral("[MPM] Printer down not connected, skipping job")));
+        QCoro::waitFor(manager->processQueue());
+        QVERIFY(waitForPrints(up, 2));
+        QCOMPARE(rows().value(0).value("status").toString(), QStringLiteral("pending"));
+        QCOMPARE(rows().value(0).value("retryCount").toInt(), 2);
+
+        for (int run = 0; run < 4; ++run)
+            QCoro::waitFor(manager->processQueue());
+        QCOMPARE(printed(up).size(), 3);
+        QCOMPARE(rows().value(0).value("status").toString(), QStringLiteral("failed"));
+        QCOMPARE(rows().value(0).value("retryCount").toInt(), 5);
+        QVERIFY(printed(down).isEmpty());
+    }
+
+    // A ticket left "processing" by a crash is printed once after the restart.
+    void interruptedJobPrintsOnce()
+    {
+        FakeLanPrinter kitchen;
+        QVERIFY(kitchen.start());
+        QVERIFY(db().prepare("INSERT INTO print_queue (id, printerId, type, payload, retryCount, status, createdAt) "
+                             "VALUES ('1_dapur', 'dapur', 'order_add', ?, 0, 'processing', '2026-01-01T10:00:00.000')")
+                    .bindAll(JsonUtil::dumpString(MultiPrinterManager::orderToPayload(heldOrder({ line("Sate", "") }))))
+                    .exec()
+                    .isOk());
+        auto manager = startManager({ station("dapur", "dapur", kitchen.port()) });
+        QVERIFY(manager);
+        QCOMPARE(rows().value(0).value("status").toString(), QStringLiteral("pending"));
+        QCOMPARE(rows().value(0).value("retryCount").toInt(), 1);
+        QCoro::waitFor(manager->processQueue());
+        QCoro::waitFor(manager->processQueue());
+        QVERIFY(waitForPrints(kitchen, 1));
+        QTest::qWait(50);
+        QCOMPARE(printed(kitchen).size(), 1);
+        QCOMPARE(rows().value(0).value("status").toString(), QStringLiteral("completed"));
+    }
+
+    // A payload that cannot be read costs an attempt; a job type the
+    // printer's role has no layout for completes without printing.
+    void unprintableJobs_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("retries");
+        QTest::newRow("bad json") << "order_add"
+                                  << "{\"items\": ["
+                                  << "pending" << 1;
+        QTest::newRow("payment on kitchen") << "payment"
+                                            << "{}"
+                                            << "completed" << 0;
+    }
+    void unprintableJobs()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, payload);
+        QFETCH(QString, status);
+        QFETCH(int, retries);
+        FakeLanPrinter kitchen;
+        QVERIFY(kitchen.start());
+        auto manager = startManager({ station("dapur", "dapur", kitchen.port()) });
+        QVERIFY(manager);
+        QVERIFY(db().prepare("INSERT INTO print_queue (id, printerId, type, payload, retryCount, status, createdAt) "
+                             "VALUES ('1_dapur', 'dapur', ?, ?, 0, 'pending', '2026-01-01T10:00:00.000')")
+                    .bindAll(type, payload)
+                    .exec()
+                    .isOk());
+        LogCapture log;
+        QCoro::waitFor(manager->processQueue());
+        QCOMPARE(rows().value(0).value("status").toString(), status);
+        QCOMPARE(rows().value(0).value("retryCount").toInt(), retries);
+        QCOMPARE(log.contains(QStringLiteral("[MPM] Queue job error: ")), retries > 0);
+        QTest::qWait(50);
+        QVERIFY(printed(kitchen).isEmpty());
+    }
+
+    void sameMillisecondJobsKeptApart()
+    {
+        auto manager = startManager({});
+        QVERIFY(manager);
+        Clock::setFixed(QDateTime::fromMSecsSinceEpoch(1760000000123));
+        const Result<QString> first = manager->enqueueJob(OrderedJson::object(), "p1", "order_add");
+        const Result<QString> second = manager->enqueueJob(OrderedJson::object(), "p1", "order_add");
+        const Result<QString> other = manager->enqueueJob(OrderedJson::object(), "p2", "order_add");
+        QCOMPARE(first.value(), QStringLiteral("1760000000123_p1"));
+        QCOMPARE(other.value(), QStringLiteral("1760000000123_p2"));
+        QVERIFY(second.value() != first.value());
+        QVERIFY(second.value().startsWith(first.value()));
+        QCOMPARE(rows().size(), 3);
+    }
+
+    // After a completed job the next one waits for the printer's delay.
+    void pacingHoldsNextJob()
+    {
+        FakeLanPrinter kitchen;
+        QVERIFY(kitchen.start());
+        m_prefs->setInt(QStringLiteral("print_delay_dapur"), 5);
+        auto manager = startManager({ station("dapur", "dapur", kitchen.port()) });
+        QVERIFY(manager);
+        Clock::setFixed(Clock::now());
+        const OrderedJson payload = MultiPrinterManager::orderToPayload(heldOrder({ line("Nasi", "") }));
+        QVERIFY(manager->enqueueJob(payload, "dapur", "order_add").isOk());
+        Clock::advance(1);
+        QVERIFY(manager->enqueueJob(payload, "dapur", "order_add").isOk());
+        QCoro::waitFor(manager->processQueue());
+        Clock::advance(2000);
+        LogCapture log;
+        QCoro::waitFor(manager->processQueue());
+        QVERIFY(log.contains(QStringLiteral("[MPM] Jeda Cetak: tunggu 3000ms sebelum printer dapur")));
+        QCOMPARE(rows().value(1).value("status").toString(), QStringLiteral("pending"));
+        Clock::advance(3000);
+        QCoro::waitFor(manager->processQueue());
+        QCOMPARE(rows().value(1).value("status").toString(), QStringLiteral("completed"));
+        QVERIFY(waitForPrints(kitchen, 2));
+    }
+
+    void queueMaintenance()
+    {
+        auto manager = startManager({});
+        QVERIFY(manager);
+        Clock::setFixed(Clock::now());
+        QStringList ids;
+        for (int i = 0; i < 80; ++i) {
+            Clock::advance(1);
+            ids.append(manager->enqueueJob(OrderedJson::object(), "p", "order_add").value());
+        }
+        const QList<QVariantMap> recent = manager->getQueueJobs().value();
+        QCOMPARE(recent.size(), 50);
+        QCOMPARE(recent.first().value("id").toString(), ids.last());
+
+        for (const auto &[row, status] : { std::pair { 0, "completed" }, { 1, "processing" }, { 2, "failed" } })
+            QVERIFY(db().prepare("UPDATE print_queue SET status = ? WHERE id = ?").bindAll(status, ids[row]).exec());
+        QVERIFY(manager->cancelQueueJob(ids[3]).isOk());
+        QVERIFY(manager->clearCompletedJobs().isOk());
+        const QList<QVariantMap> left = rows();
+        QCOMPARE(left.size(), 78);
+        QCOMPARE(left.value(0).value("status").toString(), QStringLiteral("processing"));
+        QCOMPARE(left.value(1).value("status").toString(), QStringLiteral("failed"));
+    }
+
+    void directReceiptDrawerKick_data()
+    {
+        QTest::addColumn<QVariant>("method");
+        QTest::addColumn<bool>("kick");
+        QTest::newRow("cash") << QVariant(QStringLiteral("cash")) << true;
+        QTest::newRow("qris") << QVariant(QStringLiteral("qris")) << false;
+        QTest::newRow("no method") << QVariant() << false;
+    }
+    void directReceiptDrawerKick()
+    {
+        QFETCH(QVariant, method);
+        QFETCH(bool, kick);
+        FakeLanPrinter cashier;
+        QVERIFY(cashier.start());
+        auto manager = startManager({ station("kasir", "kasir", cashier.port()) });
+        QVERIFY(manager);
+        KasirPayment payment;
+        if (method.isValid())
+            payment.paymentMethod = method.toString();
+        payment.paidAmount = 50000;
+        payment.changeAmount = 20000;
+        const Order order = heldOrder({ line("Nasi", "Makanan", 2) });
+        QVERIFY(QCoro::waitFor(manager->printOrderDirect("kasir", order, "payment", payment)));
+        QVERIFY(waitForPrints(cashier, 1));
+        QCOMPARE(printed(cashier).value(0).endsWith(EscPosGenerator::cashDrawerKick()), kick);
+        QCOMPARE(EscPosGenerator::cashDrawerKick(), QByteArray("\x1b\x70\x30\x33\x30"));
+    }
+
+    void directPrintsOnPrinterRoles()
+    {
+        FakeLanPrinter cashier, kitchen;
+        QVERIFY(cashier.start() && kitchen.start());
+        auto manager = startManager({ station("kasir", "kasir", cashier.port()), station("kasir-off", "kasir", 1),
+            station("dapur", "dapur", kitchen.port()) });
+        QVERIFY(manager);
+        const Order order = heldOrder({ line("Nasi", "Makanan") });
+        QVERIFY(QCoro::waitFor(manager->printOrderDirect("dapur", order, "bill")));
+        QVERIFY(QCoro::waitFor(manager->printOrderDirect("dapur", order, "order_cancel")));
+        QVERIFY(!QCoro::waitFor(manager->printOrderDirect("nope", order, "bill")));
+        QVERIFY(QCoro::waitFor(manager->printOrderDirect("kasir", order, "bill")));
+        QVERIFY(QCoro::waitFor(manager->testPrint("dapur")));
+        QVERIFY(waitForPrints(kitchen, 1) && waitForPrints(cashier, 1));
+        QCOMPARE(printed(kitchen).size(), 1);
+        QVERIFY(printed(kitchen).value(0).contains("TEST PRINT OK"));
+        QVERIFY(printed(kitchen).value(0).contains("Role    : DAPUR"));
+
+        // One of two cashier printers cannot be reached: the report still counts as printed.
+        ClosingReportInput report;
+        report.cashierName = QStringLiteral("Sari");
+        report.openingTime = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+        report.closingTime = QDateTime(QDate(2026, 1, 1), QTime(16, 0));
+        QVERIFY(QCoro::waitFor(manager->printClosingReport(report)));
+        QVERIFY(QCoro::waitFor(manager->printStockReport("Sari", {}, {})));
+        QVERIFY(waitForPrints(cashier, 3));
+
+        QVERIFY(db().execScript("DELETE FROM printers").isOk());
+        auto none = startManager({ station("dapur2", "dapur", kitchen.port()) });
+        QVERIFY(!QCoro::waitFor(none->printClosingReport(report)));
+        QVERIFY(!QCoro::waitFor(none->printStockReport("Sari", {}, {})));
+    }
+};
+
+QIV_TEST_CLASS(TestPrintQueue)
+#include "tst_print_queue.moc"

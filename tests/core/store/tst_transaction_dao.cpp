@@ -1,0 +1,226 @@
+#include "store/transaction_dao.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "models/transaction_json.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 3, 1), QTime(14, 30, 0, 250));
+
+Transaction sale(const QString &id, const QDateTime &createdAt, const QString &status = "completed",
+                 double total = 10000)
+{
+    Transaction tx(id, id, "A-" + id, "dine_in", "Sari", {TransactionItem(QString("p1"), "Nasi", 1, total, total)},
+                   total, 0, total, {Payment("cash", total)});
+    tx.status = status;
+    tx.createdAt = createdAt;
+    return tx;
+}
+
+} // namespace
+
+class TestTransactionDao : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+    std::unique_ptr<LocalDatabase> m_local;
+    TransactionDao &dao = TransactionDao::instance();
+
+    sql::Database &db() { return *m_local->database(); }
+    QVariantMap row(const QString &id)
+    {
+        auto statement = db().prepare("SELECT * FROM transactions WHERE id = ?");
+        statement.bindAll(id);
+        return statement.step() == sql::Step::Row ? statement.rowMap() : QVariantMap();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Clock::setFixed(kNow);
+        m_local = std::make_unique<LocalDatabase>(m_dir.filePath(QString("t%1.db").arg(++m_files)));
+        LocalDatabase::setInstanceForTesting(m_local.get());
+        QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
+    }
+    void cleanup()
+    {
+        LocalDatabase::setInstanceForTesting(nullptr);
+        m_local.reset();
+        Clock::reset();
+    }
+
+    void insertReadsBackEveryField()
+    {
+        Transaction tx = sale("t1", kNow);
+        tx.tableName = "M2";
+        tx.tableId = "tb1";
+        tx.customerId = "c1";
+        tx.customerName = "Rina";
+        tx.deviceId = "dev";
+        tx.discount = 500;
+        tx.serviceCharge = 250.5;
+        tx.pointsRedeemed = 3;
+        tx.pointsEarned = 4;
+        tx.pointDiscountAmount = 300;
+        tx.mdrAmount = 1.5;
+        tx.mdrFeeAmount = 2.5;
+        tx.roundingAmount = -50;
+        tx.paymentMethodType = "qris";
+        tx.promoId = "promo_1";
+        tx.promoName = "Hemat";
+        tx.promoType = "percent";
+        tx.discountPercent = 10;
+        tx.shiftId = "2025-03-01T08:00:00.000";
+        tx.paidAt = kNow.addSecs(60);
+        tx.parentOrderId = "o0";
+        tx.isCollaborative = true;
+        tx.items[0].batchNumber = 2;
+        tx.payments.append(Payment("qris_3", 5000, QString("REF")));
+        LogCapture log;
+        QVERIFY(dao.insert(tx));
+        QVERIFY(log.contains("[TransactionDao] Inserted transaction: A-t1"));
+
+        auto read = dao.getById("t1");
+        QVERIFY(read && read->has_value());
+        Transaction expected = tx;
+        expected.items[0].commissionValue = 0; // the reader always fills both commission numbers
+        expected.items[0].commissionAmount = 0;
+        QCOMPARE(read->value(), expected);
+
+        const QVariantMap stored = row("t1");
+        QCOMPARE(stored["sync_id"].toString(), QString("t1"));
+        QCOMPARE(stored["sync_status"].toString(), QString("pending"));
+        QCOMPARE(stored["createdAt"].toString(), QString("2025-03-01T14:30:00.250"));
+        QCOMPARE(stored["is_collaborative"].toInt(), 1);
+
+        QVERIFY(!dao.insert(tx)); // the same id twice is refused
+        QVERIFY(dao.getById("nope")->has_value() == false);
+    }
+
+    void laterWritesKeepFirstStoredColumnsAndResetSync()
+    {
+        Transaction held = sale("t1", kNow.addSecs(-3600), "unpaid");
+        held.parentOrderId = "parent";
+        held.isCollaborative = true;
+        QVERIFY(dao.upsert(held));
+        QVERIFY(db().execScript("UPDATE transactions SET sync_status = 'synced', synced = 1, retry_count = 3, "
+                                "last_retry_at = 'x', sync_id = 'srv'"));
+
+        Transaction paid = sale("t1", kNow, "completed", 20000);
+        LogCapture log;
+        QVERIFY(dao.upsert(paid));
+        QVERIFY(log.contains("[TransactionDao] Updated transaction: A-t1"));
+        QVariantMap stored = row("t1");
+        QCOMPARE(stored["status"].toString(), QString("completed"));
+        QCOMPARE(stored["grandTotal"].toDouble(), 20000.0);
+        QCOMPARE(stored["createdAt"].toString(), TransactionJson::isoText(held.createdAt));
+        QCOMPARE(stored["parent_order_id"].toString(), QString("parent"));
+        QCOMPARE(stored["is_collaborative"].toInt(), 1);
+        QCOMPARE(stored["sync_id"].toString(), QString("srv"));
+        QCOMPARE(stored["sync_status"].toString(), QString("pending"));
+        QCOMPARE(stored["synced"].toInt(), 0);
+        QCOMPARE(stored["retry_count"].toInt(), 0);
+        QVERIFY(stored["last_retry_at"].isNull());
+
+        QVERIFY(db().execScript("UPDATE transactions SET sync_status = 'synced', last_retry_at = 'x'"));
+        QVERIFY(dao.voidTransaction("t1", "Salah input", "Budi"));
+        stored = row("t1");
+        QCOMPARE(stored["status"].toString(), QString("voided"));
+        QCOMPARE(stored["voidApprovedBy"].toString(), QString("Budi"));
+        QCOMPARE(stored["sync_status"].toString(), QString("pending"));
+        QVERIFY(stored["last_retry_at"].isNull());
+
+        QVERIFY(dao.update(sale("missing", kNow)));
+        QVERIFY(row("missing").isEmpty());
+    }
+
+    void getAllFilters_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("to");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("all newest first") << QString() << QDateTime() << QDateTime() << 10
+                                          << QStringList{"today", "midnight", "held", "yesterday"};
+        QTest::newRow("limit") << QString() << QDateTime() << QDateTime() << 2 << QStringList{"today", "midnight"};
+        QTest::newRow("status only, every date") << "unpaid" << QDateTime() << QDateTime() << 10 << QStringList{"held"};
+        QTest::newRow("one whole day") << QString() << kNow.addSecs(3600) << kNow << 10
+                                       << QStringList{"today", "midnight"};
+        QTest::newRow("from yesterday") << "completed" << kNow.addDays(-1) << QDateTime() << 10
+                                        << QStringList{"today", "midnight", "yesterday"};
+    }
+    void getAllFilters()
+    {
+        QFETCH(QString, status);
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, to);
+        QFETCH(int, limit);
+        QFETCH(QStringList, ids);
+        QVERIFY(dao.insert(sale("yesterday", kNow.addDays(-1))));
+        QVERIFY(dao.insert(sale("held", QDateTime(QDate(2025, 2, 28), QTime(23, 59, 59, 999)), "unpaid")));
+        QVERIFY(dao.insert(sale("midnight", QDateTime(kNow.date(), QTime(0, 0)))));
+        QVERIFY(dao.insert(sale("today", kNow)));
+        TransactionDao::Filter filter;
+        if (!status.isEmpty())
+            filter.status = status;
+        if (from.isValid())
+            filter.dateFrom = from;
+        if (to.isValid())
+            filter.dateTo = to;
+        auto list = dao.getAll(limit, filter);
+        QVERIFY(list);
+        QStringList got;
+        for (const auto &tx : *list)
+            got << tx.id;
+        QCOMPARE(got, ids);
+    }
+
+    void todayFigures()
+    {
+        QVERIFY(dao.insert(sale("midnight", QDateTime(kNow.date(), QTime(0, 0)), "completed", 1000)));
+        QVERIFY(dao.insert(sale("noon", kNow, "completed", 2500)));
+        QVERIFY(dao.insert(sale("partial", kNow, "partial", 7000)));
+        QVERIFY(dao.insert(sale("yesterday", kNow.addDays(-1), "completed", 9000)));
+        QCOMPARE(*dao.getTodayCount(), 2);
+        QCOMPARE(*dao.getTodayTotal(), 3500.0);
+        QVERIFY(dao.voidTransaction("noon", "x", "y"));
+        QCOMPARE(*dao.getTodayTotal(), 1000.0);
+        QVERIFY(db().execScript("DELETE FROM transactions"));
+        QCOMPARE(*dao.getTodayTotal(), 0.0);
+    }
+
+    void damagedRowsReadTolerantly()
+    {
+        QVERIFY(db().execScript(
+            "INSERT INTO transactions (id, orderId, items, payments, createdAt, status, is_collaborative) VALUES "
+            "('r1', 'o1', '[{', '[{\"method\":\"cash\",\"amount\":5000}]', 'bukan tanggal', 'unpaid', 2), "
+            "('r2', 'o2', '', '[{\"method\":\"qris_3\",\"amount\":1.0,\"methodLabel\":\"qris_3\"}]', "
+            "'2025-03-01T10:00:00.000', 'completed', 0)"));
+        QVERIFY(db().execScript("UPDATE transactions SET orderType = NULL, cashierName = NULL WHERE id = 'r1'"));
+        LogCapture log;
+        auto r1 = dao.getById("r1");
+        QVERIFY(r1 && r1->has_value());
+        const Transaction &tx = r1->value();
+        QVERIFY(tx.items.isEmpty());
+        QCOMPARE(tx.payments.size(), 1);
+        QCOMPARE(tx.orderType, QString("dine_in"));
+        QCOMPARE(tx.cashierName, QString(""));
+        QCOMPARE(tx.createdAt, kNow); // unreadable time: the time of reading
+        QVERIFY(!tx.isCollaborative);
+        QVERIFY(log.contains("[TransactionDao._fromRow] items parse error for tx r1: "));
+        QCOMPARE(dao.getById("r2")->value().payments[0].methodLabel, QString("QRIS"));
+    }
+};
+
+QIV_TEST_CLASS(TestTransactionDao)
+#include "tst_transaction_dao.moc"
