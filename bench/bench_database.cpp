@@ -48,7 +48,7 @@ void BM_ProjectLayer(benchmark::State &state)
             sql::Transaction tx(db);
             (void)db.prepare(kInsert)
                 .bindAll(QString::number(i), QStringLiteral("2026-12-14T10:00:00.000"), 250000.0,
-                         QStringLiteral("completed"), items, payments)
+                    QStringLiteral("completed"), items, payments)
                 .exec();
             (void)tx.commit();
         }
@@ -65,8 +65,8 @@ void BM_BareSqlite(benchmark::State &state)
         QTemporaryDir dir;
         sqlite3 *db = nullptr;
         sqlite3_open(dir.filePath("bench.db").toUtf8().constData(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(
+            db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;", nullptr, nullptr, nullptr);
         sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr);
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db, kInsert, -1, &stmt, nullptr);

@@ -2,13 +2,13 @@
 // and held orders with their journal) over 100 tables and 200 held orders of
 // 10 lines (2,000 journal rows), against the bare SELECTs of the same rows,
 // so the engine's own cost shows as the ratio of the two.
-#include "store/transaction_dao.h"
+#include "models/transaction.h"
+#include "orders/order_provider.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "models/transaction.h"
-#include "orders/order_provider.h"
+#include "store/transaction_dao.h"
 #include "utils/clock.h"
 
 #include <QCoreApplication>
@@ -61,20 +61,22 @@ struct Fixture
         for (int o = 0; o < kHeld; ++o) {
             const QString orderId = QStringLiteral("o%1").arg(o);
             const QString tableId = QStringLiteral("t%1").arg(o % kTables);
-            (void)db->prepare("INSERT INTO orders (id, orderNumber, status, revisionNumber, createdAt, updatedAt) "
-                              "VALUES (?, ?, 'held', 1, ?, ?)")
+            (void)db
+                ->prepare("INSERT INTO orders (id, orderNumber, status, revisionNumber, createdAt, updatedAt) "
+                          "VALUES (?, ?, 'held', 1, ?, ?)")
                 .bindAll(orderId, QStringLiteral("A-%1").arg(o), now, now)
                 .exec();
             QList<TransactionItem> lines;
             for (int l = 0; l < kLines; ++l) {
-                TransactionItem item(QStringLiteral("p_%1").arg(l), QStringLiteral("Nasi Goreng Spesial"), 1, 25000,
-                    25000);
+                TransactionItem item(
+                    QStringLiteral("p_%1").arg(l), QStringLiteral("Nasi Goreng Spesial"), 1, 25000, 25000);
                 item.notes = QStringLiteral("pedas");
                 item.batchNumber = 1;
                 lines.append(item);
-                (void)db->prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, "
-                                  "price, revisionNumber, status, batchNumber) "
-                                  "VALUES (?, ?, ?, 'Nasi Goreng Spesial', 'Makanan', 1, 25000, 1, 'active', 1)")
+                (void)db
+                    ->prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, "
+                              "price, revisionNumber, status, batchNumber) "
+                              "VALUES (?, ?, ?, 'Nasi Goreng Spesial', 'Makanan', 1, 25000, 1, 'active', 1)")
                     .bindAll(QStringLiteral("%1_l%2").arg(orderId).arg(l), orderId, QStringLiteral("p_%1").arg(l))
                     .exec();
             }
@@ -87,8 +89,8 @@ struct Fixture
             (void)TransactionDao::instance().insert(sale);
         }
         (void)tx.commit();
-        provider = std::make_unique<OrderProvider>(OrderProvider::Collaborators { .database = local.get(),
-            .startImmediately = false });
+        provider = std::make_unique<OrderProvider>(
+            OrderProvider::Collaborators { .database = local.get(), .startImmediately = false });
     }
 
     ~Fixture()

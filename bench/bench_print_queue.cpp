@@ -3,12 +3,12 @@
 // jobs and 10,000 finished ones in the table. A run prints one job, so its
 // cost must stay flat however long the queue behind it is.
 #include "config/preferences.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/transaction.h"
 #include "models/order.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/printer_connection.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/transaction.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

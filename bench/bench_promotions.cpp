@@ -2,12 +2,12 @@
 // the applied one, choose the best automatic one) with 1,000 active
 // promotions and a 50-line cart, against the bare SELECT of the same rows, so
 // the evaluation's own cost shows as the ratio of the two.
+#include "models/order.h"
+#include "orders/promotion_evaluator.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "models/order.h"
-#include "orders/promotion_evaluator.h"
 
 #include <QLoggingCategory>
 #include <QTemporaryDir>

@@ -2,13 +2,13 @@
 // minimal cloud stand-in on loopback. Reports rows per second and the share
 // of the time that is the till's own work (reading rows, building upload
 // objects, marking them synced) rather than HTTP round trips.
+#include "config/preferences.h"
+#include "services/secret_store.h"
+#include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "config/preferences.h"
-#include "services/secret_store.h"
-#include "services/sync/api_sync_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,7 +69,8 @@ public:
                         return;
                     const QByteArray head = buffer->left(end).toLower();
                     const int at = head.indexOf("content-length:");
-                    const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+                    const int length
+                        = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
                     if (buffer->size() < end + 4 + length)
                         return;
                     const QByteArray body = buffer->mid(end + 4, length);
@@ -78,11 +79,11 @@ public:
                     auto parsed = JsonUtil::parse(body);
                     if (parsed.isOk() && parsed.value().contains("items")) {
                         for (const auto &item : parsed.value()["items"])
-                            results.push_back({{"sync_id", item.value("sync_id", "")}, {"status", "success"}});
+                            results.push_back({ { "sync_id", item.value("sync_id", "") }, { "status", "success" } });
                     }
-                    const QByteArray answer = JsonUtil::dump(OrderedJson{{"results", results}});
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                  QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+                    const QByteArray answer = JsonUtil::dump(OrderedJson { { "results", results } });
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                        + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
                 });
             }
         });
@@ -100,8 +101,9 @@ void fill(sql::Database &db)
                                          R"("price":15000,"total":15000}])");
     for (int i = 0; i < kSales; ++i) {
         insert.bindAll(QStringLiteral("t%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("A-%1").arg(i), items,
-                       QStringLiteral("2026-12-14T%1:%2:00.000").arg(8 + i / 600, 2, 10, QLatin1Char('0'))
-                           .arg((i / 10) % 60, 2, 10, QLatin1Char('0')));
+            QStringLiteral("2026-12-14T%1:%2:00.000")
+                .arg(8 + i / 600, 2, 10, QLatin1Char('0'))
+                .arg((i / 10) % 60, 2, 10, QLatin1Char('0')));
         (void)insert.exec();
         insert.reset();
     }
@@ -120,7 +122,7 @@ void localWork(sql::Database &db)
         OrderedJson items = OrderedJson::array();
         for (const QVariantMap &row : rows.value())
             items.push_back(ApiSyncService::buildTransactionUpload(row, true, QStringLiteral("dev")).value());
-        benchmark::DoNotOptimize(JsonUtil::dump(OrderedJson{{"items", items}}));
+        benchmark::DoNotOptimize(JsonUtil::dump(OrderedJson { { "items", items } }));
         for (const auto &item : items) {
             auto mark = db.prepare("UPDATE transactions SET synced = 1, sync_status = 'synced' WHERE id = ?");
             mark.bindAll(QString::fromStdString(item["sync_id"].get<std::string>()));

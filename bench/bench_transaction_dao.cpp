@@ -2,10 +2,10 @@
 // days) through the transaction store, against the bare SELECT of the same
 // rows in the same file, so the store's own cost (row mapping and JSON
 // decoding of the lines and payments) shows as the ratio of the two.
-#include "store/transaction_dao.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/transaction.h"
+#include "store/transaction_dao.h"
 #include "utils/clock.h"
 
 #include <QLoggingCategory>
@@ -41,15 +41,15 @@ struct Fixture
         for (int i = 0; i < kSales; ++i) {
             QList<TransactionItem> lines;
             for (int l = 0; l < 5; ++l) {
-                TransactionItem item(QStringLiteral("p_%1").arg(l), QStringLiteral("Nasi Goreng Spesial"), 2, 25000,
-                                     50000);
+                TransactionItem item(
+                    QStringLiteral("p_%1").arg(l), QStringLiteral("Nasi Goreng Spesial"), 2, 25000, 50000);
                 item.notes = QStringLiteral("pedas");
                 item.batchNumber = 1;
                 lines.append(item);
             }
             Transaction sale(QStringLiteral("tx_%1").arg(i), QStringLiteral("tx_%1").arg(i),
-                             QStringLiteral("A-%1").arg(i), QStringLiteral("dine_in"), QStringLiteral("Sari"), lines,
-                             250000, 27500, 277500, {Payment(QStringLiteral("cash"), 277500)});
+                QStringLiteral("A-%1").arg(i), QStringLiteral("dine_in"), QStringLiteral("Sari"), lines, 250000, 27500,
+                277500, { Payment(QStringLiteral("cash"), 277500) });
             // Spread over a year, so the 90-day window holds about a quarter.
             sale.createdAt = kNow.addSecs(-qint64(i) * 315);
             (void)TransactionDao::instance().insert(sale);
@@ -72,7 +72,7 @@ Fixture &fixture()
 void BM_GetAllLast90Days(benchmark::State &state)
 {
     fixture();
-    TransactionDao::Filter filter{.status = std::nullopt, .dateFrom = kNow.addDays(-90), .dateTo = kNow};
+    TransactionDao::Filter filter { .status = std::nullopt, .dateFrom = kNow.addDays(-90), .dateTo = kNow };
     for (auto _ : state) {
         auto list = TransactionDao::instance().getAll(kLimit, filter);
         if (!list || list->size() != kLimit)

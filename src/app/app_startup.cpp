@@ -4,13 +4,13 @@
 #include "app/orientation_lock.h"
 #include "app/system_ui_mode.h"
 #include "config/preferences.h"
-#include "store/local_database.h"
 #include "printing/multi_printer_manager.h"
 #include "providers/font_scale_provider.h"
 #include "services/error_log_service.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
 #include "utils/log.h"
 
 namespace {

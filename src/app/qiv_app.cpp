@@ -3,15 +3,15 @@
 #include "app/app_navigator.h"
 #include "app/main_window.h"
 #include "app/system_ui_mode.h"
-#include "ui/widgets/qiv_theme.h"
 #include "features/auth/auth_routes.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/owner_login_route.h"
 #include "features/shell/main_shell.h"
+#include "orders/order_provider.h"
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
-#include "orders/order_provider.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -55,11 +55,11 @@ QivApp *QivApp::instance()
 void QivApp::registerRoutes()
 {
     m_navigator->registerRoute(QString::fromLatin1(kSplashRoute), [this] { return AuthRoutes::splash(*this); });
-    m_navigator->registerRoute(QString::fromLatin1(kOwnerLoginRoute),
-        [this] { return OwnerLoginRoute::create(*this); });
+    m_navigator->registerRoute(
+        QString::fromLatin1(kOwnerLoginRoute), [this] { return OwnerLoginRoute::create(*this); });
     m_navigator->registerRoute(QString::fromLatin1(kLoginRoute), [this] { return new LoginScreen(auth()); });
-    m_navigator->registerRoute(QString::fromLatin1(kPostLoginSyncRoute),
-        [this] { return AuthRoutes::postLoginSync(*this, true); });
+    m_navigator->registerRoute(
+        QString::fromLatin1(kPostLoginSyncRoute), [this] { return AuthRoutes::postLoginSync(*this, true); });
     m_navigator->registerRoute(QString::fromLatin1(kMainRoute), [] { return new MainShell; });
 }
 

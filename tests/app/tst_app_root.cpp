@@ -7,14 +7,14 @@
 #include "app/qiv_application.h"
 #include "app/system_ui_mode.h"
 #include "config/preferences.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "printing/multi_printer_manager.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
@@ -39,7 +39,8 @@ class TestAppRoot : public QObject
 
     QList<QVariantMap> errorLogs()
     {
-        return *m_store.db()->database()
+        return *m_store.db()
+                    ->database()
                     ->prepare("SELECT error_type, message, stack_trace, context FROM error_logs")
                     .fetchAllMaps();
     }

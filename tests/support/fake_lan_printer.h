@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QHash>
 #include <QTcpServer>
 
 // A receipt printer on the LAN, as far as the till can tell: a TCP listener

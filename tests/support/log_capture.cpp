@@ -1,6 +1,5 @@
 #include "support/log_capture.h"
 
-
 namespace {
 LogCapture *g_active = nullptr;
 }

@@ -81,12 +81,18 @@ QList<StandInCloud::Part> splitMultipart(const QByteArray &contentType, const QB
 QByteArray reasonFor(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -142,17 +148,16 @@ QString StandInCloud::baseUrl() const
 
 void StandInCloud::setAnswer(const QByteArray &method, const QString &pathPattern, const Answer &answer)
 {
-    m_rules.erase(std::remove_if(m_rules.begin(), m_rules.end(),
-                                 [&](const Rule &rule) {
-                                     return !rule.oneShot && rule.method == method && rule.pattern == pathPattern;
-                                 }),
-                  m_rules.end());
-    m_rules.append(Rule{method, pathPattern, answer, false});
+    m_rules.erase(
+        std::remove_if(m_rules.begin(), m_rules.end(),
+            [&](const Rule &rule) { return !rule.oneShot && rule.method == method && rule.pattern == pathPattern; }),
+        m_rules.end());
+    m_rules.append(Rule { method, pathPattern, answer, false });
 }
 
 void StandInCloud::enqueueAnswer(const QByteArray &method, const QString &pathPattern, const Answer &answer)
 {
-    m_rules.append(Rule{method, pathPattern, answer, true});
+    m_rules.append(Rule { method, pathPattern, answer, true });
 }
 
 QList<StandInCloud::Request> StandInCloud::requests(const QByteArray &method, const QString &path) const
@@ -207,8 +212,8 @@ StandInCloud::Answer StandInCloud::takeAnswer(const QByteArray &method, const QS
 bool StandInCloud::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     const QString fullPath = request.url().path();
-    if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
-        fullPath.startsWith(QLatin1String("/app/"))) {
+    if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0
+        && fullPath.startsWith(QLatin1String("/app/"))) {
         m_realtimePaths.append(fullPath + u'?' + request.url().query());
         return true; // the upgrade is completed by the server, not answered here
     }
@@ -271,7 +276,7 @@ void StandInCloud::acceptWebSockets()
             continue;
         QWebSocket *raw = socket.get();
         connect(raw, &QWebSocket::textMessageReceived, this,
-                [this, raw](const QString &text) { onRealtimeText(raw, text); });
+            [this, raw](const QString &text) { onRealtimeText(raw, text); });
         connect(raw, &QWebSocket::disconnected, this, [this, raw] {
             for (auto it = m_realtime.begin(); it != m_realtime.end(); ++it) {
                 if (it->socket.get() == raw) {
@@ -281,7 +286,7 @@ void StandInCloud::acceptWebSockets()
                 }
             }
         });
-        m_realtime.push_back(Realtime{std::move(socket), {}});
+        m_realtime.push_back(Realtime { std::move(socket), {} });
         raw->sendTextMessage(QStringLiteral(
             R"({"event":"pusher:connection_established","data":"{\"socket_id\":\"1234.5678\",\"activity_timeout\":30}"})"));
         Q_EMIT realtimeConnected();
@@ -294,14 +299,14 @@ void StandInCloud::onRealtimeText(QWebSocket *socket, const QString &text)
     const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
     const QString event = message.value(QLatin1String("event")).toString();
     if (event == QLatin1String("pusher:subscribe")) {
-        const QString channel = message.value(QLatin1String("data")).toObject().value(QLatin1String("channel")).toString();
+        const QString channel
+            = message.value(QLatin1String("data")).toObject().value(QLatin1String("channel")).toString();
         for (Realtime &client : m_realtime) {
             if (client.socket.get() == socket && !client.channels.contains(channel))
                 client.channels.append(channel);
         }
-        QJsonObject reply{{QStringLiteral("event"), QStringLiteral("pusher_internal:subscription_succeeded")},
-                          {QStringLiteral("channel"), channel},
-                          {QStringLiteral("data"), QStringLiteral("{}")}};
+        QJsonObject reply { { QStringLiteral("event"), QStringLiteral("pusher_internal:subscription_succeeded") },
+            { QStringLiteral("channel"), channel }, { QStringLiteral("data"), QStringLiteral("{}") } };
         socket->sendTextMessage(QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
     } else if (event == QLatin1String("pusher:ping")) {
         socket->sendTextMessage(QStringLiteral(R"({"event":"pusher:pong","data":"{}"})"));
@@ -324,9 +329,8 @@ QStringList StandInCloud::subscribedChannels() const
 
 void StandInCloud::pushEvent(const QString &channel, const QString &event, const QByteArray &data)
 {
-    const QJsonObject frame{{QStringLiteral("event"), event},
-                            {QStringLiteral("channel"), channel},
-                            {QStringLiteral("data"), QString::fromUtf8(data)}};
+    const QJsonObject frame { { QStringLiteral("event"), event }, { QStringLiteral("channel"), channel },
+        { QStringLiteral("data"), QString::fromUtf8(data) } };
     const QString text = QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact));
     for (Realtime &client : m_realtime) {
         if (client.channels.contains(channel))

@@ -33,8 +33,8 @@ public:
         int delayMs = 0;
         bool neverAnswer = false;
 
-        static Answer json(int status, const QByteArray &body) { return Answer{status, body, {}, 0, false}; }
-        static Answer never() { return Answer{0, {}, {}, 0, true}; }
+        static Answer json(int status, const QByteArray &body) { return Answer { status, body, {}, 0, false }; }
+        static Answer never() { return Answer { 0, {}, {}, 0, true }; }
     };
 
     struct Part
@@ -48,12 +48,12 @@ public:
     struct Request
     {
         QByteArray method;
-        QString path;      // without the "/api" prefix
-        QString fullPath;  // as received
+        QString path; // without the "/api" prefix
+        QString fullPath; // as received
         QString query;
         HeaderList headers; // in the order they arrived
         QByteArray body;
-        QList<Part> parts;  // multipart/form-data bodies, split
+        QList<Part> parts; // multipart/form-data bodies, split
 
         QByteArray header(const QByteArray &name) const;
         QList<QByteArray> headerNames() const;

@@ -17,4 +17,5 @@ public:
 };
 
 #define QIV_TEST_CLASS(Class)                                                                                          \
-    static const bool qivTestRegistered_##Class = TestRegistry::add(#Class, [] { return static_cast<QObject *>(new Class); });
+    static const bool qivTestRegistered_##Class                                                                        \
+        = TestRegistry::add(#Class, [] { return static_cast<QObject *>(new Class); });

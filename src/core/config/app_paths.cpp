@@ -38,6 +38,6 @@ QString AppPaths::tempDir()
 
 QString AppPaths::preferencesFile()
 {
-    return ensured(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)) +
-           QStringLiteral("/preferences.ini");
+    return ensured(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+        + QStringLiteral("/preferences.ini");
 }

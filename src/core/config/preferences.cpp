@@ -2,17 +2,16 @@
 
 #include "config/app_paths.h"
 
-
 namespace {
 Preferences *g_override = nullptr;
 }
 
-Preferences::Preferences() : Preferences(AppPaths::preferencesFile()) {}
+Preferences::Preferences() : Preferences(AppPaths::preferencesFile())
+{ }
 
 Preferences::Preferences(const QString &iniFilePath)
     : m_settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
-{
-}
+{ }
 
 Preferences::~Preferences()
 {

@@ -36,11 +36,12 @@ QVariant textOrNull(const std::optional<QString> &text)
 Result<BillingSession> BillingSession::fromMap(const QVariantMap &row)
 {
     BillingSession session;
-    for (auto [key, target] : {std::pair{"id", &session.id}, std::pair{"unitId", &session.unitId},
-                               std::pair{"productId", &session.productId}}) {
+    for (auto [key, target] : { std::pair { "id", &session.id }, std::pair { "unitId", &session.unitId },
+             std::pair { "productId", &session.productId } }) {
         const auto text = optionalText(row, QLatin1String(key));
         if (!text)
-            return Result<BillingSession>::failure(QStringLiteral("billing session without %1").arg(QLatin1String(key)));
+            return Result<BillingSession>::failure(
+                QStringLiteral("billing session without %1").arg(QLatin1String(key)));
         *target = *text;
     }
     session.startedAt = IsoTime::parse(optionalText(row, QStringLiteral("startedAt")).value_or(QString()));

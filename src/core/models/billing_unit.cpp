@@ -2,5 +2,5 @@
 
 BillingUnit BillingUnit::fromMap(const QVariantMap &row)
 {
-    return BillingUnit{row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("name")).toString()};
+    return BillingUnit { row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("name")).toString() };
 }

@@ -12,8 +12,7 @@ bool flag(const OrderedJson &json, const char *key)
     return it->is_number() && it->get<double>() == 1.0;
 }
 
-template <typename T>
-Result<QList<T>> readList(const OrderedJson &json, const char *key)
+template <typename T> Result<QList<T>> readList(const OrderedJson &json, const char *key)
 {
     QList<T> list;
     const auto it = json.find(key);
@@ -43,8 +42,8 @@ Result<CommissionGroup> CommissionGroup::fromJson(const OrderedJson &json)
         return R::failure(QStringLiteral("commission group id is not an integer"));
     group.id = id->get<qint64>();
 
-    for (auto [key, target] : {std::pair{"name", &group.name}, std::pair{"type", &group.type},
-                               std::pair{"commission_value_type", &group.commissionValueType}}) {
+    for (auto [key, target] : { std::pair { "name", &group.name }, std::pair { "type", &group.type },
+             std::pair { "commission_value_type", &group.commissionValueType } }) {
         const auto it = json.find(key);
         if (it == json.end() || !it->is_string())
             return R::failure(QStringLiteral("commission group %1 is not a text").arg(QLatin1String(key)));

@@ -20,6 +20,6 @@ public:
 
     // The sample users share one PIN. It is a setting, not a constant of the
     // code, so a till can change it; it is never logged.
-    static constexpr QLatin1StringView kSamplePinKey{"sample_users_pin"};
+    static constexpr QLatin1StringView kSamplePinKey { "sample_users_pin" };
     static QString samplePin();
 };

@@ -9,13 +9,12 @@
 #include <utility>
 
 Order::Order(QString id, QString orderType, QList<OrderItem> items, QString orderNumber)
-    : id(std::move(id))
-    , orderType(std::move(orderType))
-    , items(std::move(items))
-    , createdAt(Clock::now())
-    , orderNumber(std::move(orderNumber))
-{
-}
+    : id(std::move(id)),
+      orderType(std::move(orderType)),
+      items(std::move(items)),
+      createdAt(Clock::now()),
+      orderNumber(std::move(orderNumber))
+{ }
 
 Order Order::copyWith(const Changes &changes) const
 {

@@ -3,15 +3,14 @@
 
 #include <utility>
 
-OrderItem::OrderItem(QString id, Product product, double quantity, std::optional<QString> notes,
-                     QList<SelectedModifier> modifiers)
-    : id(std::move(id))
-    , product(std::move(product))
-    , quantity(quantity)
-    , notes(std::move(notes))
-    , modifiers(std::move(modifiers))
-{
-}
+OrderItem::OrderItem(
+    QString id, Product product, double quantity, std::optional<QString> notes, QList<SelectedModifier> modifiers)
+    : id(std::move(id)),
+      product(std::move(product)),
+      quantity(quantity),
+      notes(std::move(notes)),
+      modifiers(std::move(modifiers))
+{ }
 
 OrderItem OrderItem::copyWith(const Changes &changes) const
 {

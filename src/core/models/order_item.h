@@ -43,7 +43,7 @@ public:
     };
 
     OrderItem(QString id, Product product, double quantity, std::optional<QString> notes = std::nullopt,
-              QList<SelectedModifier> modifiers = {});
+        QList<SelectedModifier> modifiers = {});
 
     QString id; // a UUID v4 text when the line was made on this device
     Product product; // with the unit price used for this line

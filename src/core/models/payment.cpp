@@ -3,9 +3,7 @@
 #include <utility>
 
 Payment::Payment(QString method, double amount, std::optional<QString> reference, std::optional<QString> methodLabel)
-    : method(std::move(method))
-    , amount(amount)
-    , reference(std::move(reference))
+    : method(std::move(method)), amount(amount), reference(std::move(reference))
 {
     this->methodLabel = methodLabel ? *methodLabel : labelFor(this->method);
 }
@@ -44,5 +42,5 @@ QString Payment::labelFor(const QString &method)
 bool Payment::operator==(const Payment &other) const
 {
     return method == other.method && amount == other.amount && reference == other.reference
-           && methodLabel == other.methodLabel;
+        && methodLabel == other.methodLabel;
 }

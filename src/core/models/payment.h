@@ -13,7 +13,7 @@ public:
     // Without a label the label is derived from the method; a given label is
     // kept as it is, even when it differs from the derived one.
     Payment(QString method, double amount, std::optional<QString> reference = std::nullopt,
-            std::optional<QString> methodLabel = std::nullopt);
+        std::optional<QString> methodLabel = std::nullopt);
 
     QString method;
     double amount = 0;

@@ -5,8 +5,7 @@
 
 namespace {
 
-template <typename T>
-OrderedJson orNull(const std::optional<T> &value)
+template <typename T> OrderedJson orNull(const std::optional<T> &value)
 {
     return value ? OrderedJson(*value) : OrderedJson();
 }
@@ -69,7 +68,8 @@ OrderedJson RestaurantTable::toJson() const
     json["capacity"] = capacity;
     json["status"] = status.toStdString();
     json["active_order_id"] = textOrNull(activeOrderId);
-    json["occupied_since"] = occupiedSince ? OrderedJson(IsoTime::toLocalIso(*occupiedSince).toStdString()) : OrderedJson();
+    json["occupied_since"]
+        = occupiedSince ? OrderedJson(IsoTime::toLocalIso(*occupiedSince).toStdString()) : OrderedJson();
     json["guest_count"] = orNull(guestCount);
     json["zone_id"] = textOrNull(zoneId);
     json["layout_data"] = layoutData ? variantToJson(*layoutData) : OrderedJson();

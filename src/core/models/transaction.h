@@ -18,7 +18,7 @@ class Transaction
 public:
     // createdAt starts as the current local time (Clock::now()).
     Transaction(QString id, QString orderId, QString orderNumber, QString orderType, QString cashierName,
-                QList<TransactionItem> items, double subtotal, double tax, double grandTotal, QList<Payment> payments);
+        QList<TransactionItem> items, double subtotal, double tax, double grandTotal, QList<Payment> payments);
 
     QString id; // a sale made from an order normally has the order's id
     QString orderId;
@@ -62,10 +62,10 @@ public:
 };
 
 namespace TransactionStatuses {
-inline constexpr QLatin1StringView Completed{"completed"};
-inline constexpr QLatin1StringView Partial{"partial"}; // one part of a split payment
-inline constexpr QLatin1StringView Unpaid{"unpaid"};   // a held order
-inline constexpr QLatin1StringView Voided{"voided"};
-inline constexpr QLatin1StringView Refunded{"refunded"};
-inline constexpr QLatin1StringView PartialRefund{"partial_refund"};
+inline constexpr QLatin1StringView Completed { "completed" };
+inline constexpr QLatin1StringView Partial { "partial" }; // one part of a split payment
+inline constexpr QLatin1StringView Unpaid { "unpaid" }; // a held order
+inline constexpr QLatin1StringView Voided { "voided" };
+inline constexpr QLatin1StringView Refunded { "refunded" };
+inline constexpr QLatin1StringView PartialRefund { "partial_refund" };
 } // namespace TransactionStatuses

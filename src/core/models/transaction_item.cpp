@@ -2,12 +2,11 @@
 
 #include <utility>
 
-TransactionItem::TransactionItem(std::optional<QString> productId, QString productName, double quantity, double price,
-                                 double total)
-    : productId(std::move(productId))
-    , productName(std::move(productName))
-    , quantity(quantity)
-    , price(price)
-    , total(total)
-{
-}
+TransactionItem::TransactionItem(
+    std::optional<QString> productId, QString productName, double quantity, double price, double total)
+    : productId(std::move(productId)),
+      productName(std::move(productName)),
+      quantity(quantity),
+      price(price),
+      total(total)
+{ }

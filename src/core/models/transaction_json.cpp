@@ -79,7 +79,7 @@ QVariant jsonToVariant(const OrderedJson &value)
 OrderedJson extraToJson(const QVariantMap &extra)
 {
     OrderedJson object = OrderedJson::object();
-    for (const char *key : {"id", "name"}) {
+    for (const char *key : { "id", "name" }) {
         if (extra.contains(QLatin1String(key)))
             object[key] = variantToJson(extra.value(QLatin1String(key)));
     }
@@ -205,8 +205,8 @@ const char *typeName(const OrderedJson &value)
 Result<TransactionItem> itemFromJson(const OrderedJson &object)
 {
     if (!object.is_object())
-        return Result<TransactionItem>::failure(QStringLiteral("item is not an object: %1")
-                                                    .arg(QString::fromStdString(object.dump())));
+        return Result<TransactionItem>::failure(
+            QStringLiteral("item is not an object: %1").arg(QString::fromStdString(object.dump())));
     TransactionItem item;
     item.productName = textForm(pick(object, "productName", "product_name")).value_or(QString());
     item.productId = textForm(pick(object, "productId", "product_id"));
@@ -216,7 +216,7 @@ Result<TransactionItem> itemFromJson(const OrderedJson &object)
     if (rawPrice && item.price == 0) {
         QIV_DEBUG("TransactionDao") << QStringLiteral("price=0 for item \"%1\", raw price value: %2 (%3)")
                                            .arg(item.productName, *textForm(rawPrice),
-                                                QLatin1String(typeName(*rawPrice)));
+                                               QLatin1String(typeName(*rawPrice)));
     }
     item.quantity = lenientNumber(pick(object, "quantity"), 1);
     item.total = lenientNumber(pick(object, "total"), 0);

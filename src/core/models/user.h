@@ -27,11 +27,11 @@ public:
 };
 
 namespace UserRoles {
-inline constexpr QLatin1StringView Owner{"owner"};
-inline constexpr QLatin1StringView Admin{"admin"};
-inline constexpr QLatin1StringView Manager{"manager"};
-inline constexpr QLatin1StringView Cashier{"cashier"};
-inline constexpr QLatin1StringView Kitchen{"kitchen"};
-inline constexpr QLatin1StringView Waiter{"waiter"};
-inline constexpr QLatin1StringView Staff{"staff"};
+inline constexpr QLatin1StringView Owner { "owner" };
+inline constexpr QLatin1StringView Admin { "admin" };
+inline constexpr QLatin1StringView Manager { "manager" };
+inline constexpr QLatin1StringView Cashier { "cashier" };
+inline constexpr QLatin1StringView Kitchen { "kitchen" };
+inline constexpr QLatin1StringView Waiter { "waiter" };
+inline constexpr QLatin1StringView Staff { "staff" };
 } // namespace UserRoles

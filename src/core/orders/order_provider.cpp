@@ -1,14 +1,14 @@
 #include "orders/order_provider.h"
 
 #include "config/preferences.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "models/order_constants.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "utils/log.h"
 
 #include <QPointer>
@@ -39,8 +39,8 @@ OrderProvider::OrderProvider(Collaborators collaborators, QObject *parent)
 {
     if (!m_promoSource)
         m_promoSource = [this] { return readPromos(); };
-    m_syncSubscription
-        = connect(&SyncManagerService::instance(), &SyncManagerService::onSyncComplete, this, &OrderProvider::onSyncEvent);
+    m_syncSubscription = connect(
+        &SyncManagerService::instance(), &SyncManagerService::onSyncComplete, this, &OrderProvider::onSyncEvent);
     if (collaborators.startImmediately)
         init(); // runs on behind the constructor; readers see the initial values until then
 }

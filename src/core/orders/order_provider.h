@@ -4,8 +4,8 @@
 #include "models/restaurant_table.h"
 #include "models/selected_modifier.h"
 #include "models/transaction.h"
-#include "utils/json_util.h"
 #include "orders/promotion_evaluator.h"
+#include "utils/json_util.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -131,8 +131,8 @@ public:
     using SplitRequest = QList<QPair<QString, double>>;
     // Moves quantities of the source table's first held order to a new held
     // order on the target, which is claimed first. True when the new order exists.
-    QCoro::Task<bool> splitTable(QString cashierName, QString sourceTableId, SplitRequest items,
-        QString targetTableId, QString targetTableName);
+    QCoro::Task<bool> splitTable(
+        QString cashierName, QString sourceTableId, SplitRequest items, QString targetTableId, QString targetTableName);
     // Drops the table's held orders and voids their unpaid sales.
     QCoro::Task<void> clearTableWithPersist(QString tableId, QString byName);
     // Frees the table; its orders live on as free-table orders. Answers how many.
@@ -221,7 +221,8 @@ public:
     // storing failed.
     QCoro::Task<std::optional<Order>> createSplitOrder(QString cashierName, std::optional<QString> customerId,
         std::optional<QString> customerName, QList<OrderItem> items, QString orderType, bool occupyTable,
-        std::optional<QString> tableId, std::optional<QString> tableName, std::optional<SplitTaxSettings> tax = std::nullopt);
+        std::optional<QString> tableId, std::optional<QString> tableName,
+        std::optional<SplitTaxSettings> tax = std::nullopt);
     // mdrPercentage, mdrFeePercentage and type; 0, 0 and "cash" when unknown.
     QCoro::Task<QVariantMap> getPaymentMethodConfig(QString paymentMethodId);
 

@@ -2,10 +2,10 @@
 #include "orders/order_provider.h"
 #include "utils/new_id.h"
 
-#include "store/order_revision_service.h"
 #include "models/order_constants.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/p2p/p2p_event_processor.h"
+#include "store/order_revision_service.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 

@@ -1,11 +1,6 @@
 // Holding, reloading, recalling and completing orders.
 #include "orders/order_provider.h"
 
-#include "store/transaction_dao.h"
-#include "store/local_database.h"
-#include "store/order_revision_service.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "models/order_constants.h"
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
@@ -14,6 +9,11 @@
 #include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
+#include "store/order_revision_service.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/transaction_dao.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -141,8 +141,8 @@ Transaction OrderProvider::unpaidSaleOf(const Order &order, const QString &cashi
 {
     QList<TransactionItem> items;
     for (const OrderItem &line : order.items) {
-        TransactionItem item(line.product.id, line.product.name, line.quantity, line.product.price,
-            line.product.price * line.quantity);
+        TransactionItem item(
+            line.product.id, line.product.name, line.quantity, line.product.price, line.product.price * line.quantity);
         item.notes = line.notes;
         if (!line.modifiers.isEmpty())
             item.extras = extrasOf(line);
@@ -270,8 +270,8 @@ QCoro::Task<void> OrderProvider::holdJournalPrintAndStock(Order held, QString ca
                 QIV_WARN("OrderProvider") << failure + journalled.errorMessage();
                 co_return;
             }
-            peerSync().emitEvent(QStringLiteral("item_added"),
-                P2PEventProcessor::buildItemAddedPayload(cashierName, added, held.id));
+            peerSync().emitEvent(
+                QStringLiteral("item_added"), P2PEventProcessor::buildItemAddedPayload(cashierName, added, held.id));
         }
     }
 
@@ -417,8 +417,8 @@ QCoro::Task<void> OrderProvider::loadHoldOrdersFromDb()
         journal.bindAll(JsonUtil::dumpString(orderIds));
         sql::Step step = journal.step();
         for (; step == sql::Step::Row; step = journal.step()) {
-            const QString key = journalKey(
-                journal.text(1), journal.text(2), static_cast<int>(journal.optInt64(3).value_or(1)));
+            const QString key
+                = journalKey(journal.text(1), journal.text(2), static_cast<int>(journal.optInt64(3).value_or(1)));
             journalIds[key].append(journal.text(0));
         }
         const QString journalError = journal.errorText();
@@ -455,9 +455,8 @@ void OrderProvider::removeHeld(const QString &orderId)
 void OrderProvider::recallOrderDirect(const Order &order)
 {
     // Callers usually pass an element of holdOrders(), which removeHeld() destroys.
-    const Order recalled = order.copyWith({ .status = QString(OrderStatuses::Pending),
-        .currentBatch = order.currentBatch + 1,
-        .wasRecalled = true });
+    const Order recalled = order.copyWith(
+        { .status = QString(OrderStatuses::Pending), .currentBatch = order.currentBatch + 1, .wasRecalled = true });
     removeHeld(recalled.id);
     setCurrentOrder(recalled);
     Q_EMIT changed();
@@ -530,10 +529,12 @@ void OrderProvider::completeOrder()
             [&tableId](const Order &held) { return held.tableId && *held.tableId == tableId; });
         if (stillUsed) {
             if (sql::Database *db = database().database()) {
-                const Result<void> removed
-                    = db->prepare("DELETE FROM transactions WHERE id = ? AND status = 'unpaid'").bindAll(order.id).exec();
+                const Result<void> removed = db->prepare("DELETE FROM transactions WHERE id = ? AND status = 'unpaid'")
+                                                 .bindAll(order.id)
+                                                 .exec();
                 if (!removed)
-                    QIV_WARN("OrderProvider") << "completeOrder: gagal update SQLite/release: " + removed.errorMessage();
+                    QIV_WARN("OrderProvider")
+                        << "completeOrder: gagal update SQLite/release: " + removed.errorMessage();
             }
         } else {
             updateTableStatus(tableId, TableStatus::Available);
@@ -553,14 +554,14 @@ QCoro::Task<void> OrderProvider::completeTableInBackground(QString tableId, QStr
     QPointer<OrderProvider> self(this);
     bool written = false;
     if (sql::Database *db = database().database()) {
-        const Result<void> freed
-            = db->prepare("UPDATE table_states SET status = 'available', active_order_id = NULL, "
-                          "occupied_since = NULL, updated_at = ? WHERE table_id = ?")
-                  .bindAll(IsoTime::nowLocalIso(), tableId)
-                  .exec();
+        const Result<void> freed = db->prepare("UPDATE table_states SET status = 'available', active_order_id = NULL, "
+                                               "occupied_since = NULL, updated_at = ? WHERE table_id = ?")
+                                       .bindAll(IsoTime::nowLocalIso(), tableId)
+                                       .exec();
         Result<void> removed = freed;
         if (freed) {
-            removed = db->prepare("DELETE FROM transactions WHERE id = ? AND status = 'unpaid'").bindAll(orderId).exec();
+            removed
+                = db->prepare("DELETE FROM transactions WHERE id = ? AND status = 'unpaid'").bindAll(orderId).exec();
         }
         if (!removed)
             QIV_WARN("OrderProvider") << failure + removed.errorMessage();

@@ -3,15 +3,15 @@
 #include "orders/order_provider.h"
 #include "utils/new_id.h"
 
-#include "store/transaction_dao.h"
-#include "store/local_database.h"
-#include "store/order_revision_service.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "models/order_constants.h"
 #include "services/device_id_service.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
+#include "store/order_revision_service.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/transaction_dao.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
@@ -78,8 +78,8 @@ QCoro::Task<void> OrderProvider::setOrderSplitLock(QString orderId, bool locked)
 }
 
 QCoro::Task<std::optional<Order>> OrderProvider::createSplitOrder(QString cashierName,
-    std::optional<QString> customerId, std::optional<QString> customerName, QList<OrderItem> items,
-    QString orderType, bool occupyTable, std::optional<QString> tableId, std::optional<QString> tableName,
+    std::optional<QString> customerId, std::optional<QString> customerName, QList<OrderItem> items, QString orderType,
+    bool occupyTable, std::optional<QString> tableId, std::optional<QString> tableName,
     std::optional<SplitTaxSettings> taxSettings)
 {
     const SplitTaxSettings tax = taxSettings.value_or(SplitTaxSettings {});

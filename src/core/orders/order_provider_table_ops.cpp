@@ -2,16 +2,16 @@
 #include "orders/order_provider.h"
 #include "utils/new_id.h"
 
-#include "store/transaction_dao.h"
+#include "models/order_constants.h"
+#include "services/device_id_service.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "models/order_constants.h"
-#include "services/device_id_service.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
+#include "store/transaction_dao.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
@@ -288,8 +288,8 @@ Result<void> OrderProvider::writeMove(TableMove &move)
         return Error { sales.errorMessage() };
     Result<void> step = freeTableState(db, move.source.id);
     if (step)
-        step = writeTableState(
-            db, move.target.id, TableStatus::Occupied, move.orderId, isoOrNull(move.source.occupiedSince), move.source.guestCount);
+        step = writeTableState(db, move.target.id, TableStatus::Occupied, move.orderId,
+            isoOrNull(move.source.occupiedSince), move.source.guestCount);
     if (step)
         step = setTableOfSales(db, sales.value(), move.target.id, move.target.name);
     if (!step)

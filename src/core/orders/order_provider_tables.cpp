@@ -1,11 +1,11 @@
 // The floor tables: loading, status, counts and the guard.
-#include "orders/order_provider.h"
 #include "models/order_constants.h"
+#include "orders/order_provider.h"
 
+#include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "services/sync/api_sync_service.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -202,14 +202,14 @@ void OrderProvider::updateTableStatusDirectly(const QString &tableId)
 
 int OrderProvider::availableTableCount() const
 {
-    return static_cast<int>(std::count_if(
-        m_tables.cbegin(), m_tables.cend(), [](const RestaurantTable &t) { return t.status == TableStatus::Available; }));
+    return static_cast<int>(std::count_if(m_tables.cbegin(), m_tables.cend(),
+        [](const RestaurantTable &t) { return t.status == TableStatus::Available; }));
 }
 
 int OrderProvider::occupiedTableCount() const
 {
-    return static_cast<int>(std::count_if(
-        m_tables.cbegin(), m_tables.cend(), [](const RestaurantTable &t) { return t.status == TableStatus::Occupied; }));
+    return static_cast<int>(std::count_if(m_tables.cbegin(), m_tables.cend(),
+        [](const RestaurantTable &t) { return t.status == TableStatus::Occupied; }));
 }
 
 int OrderProvider::reservedTableCount() const

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "printing/print_formatter.h"
 #include "printing/print_queue.h"
 #include "printing/printer_config.h"
 #include "printing/printer_status.h"
-#include "printing/print_formatter.h"
 #include "utils/result.h"
 
 #include <QObject>

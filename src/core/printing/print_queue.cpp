@@ -1,9 +1,9 @@
 #include "printing/print_queue.h"
 
+#include "models/order.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "models/order.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"

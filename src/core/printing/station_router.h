@@ -1,7 +1,7 @@
 #pragma once
 
-#include "printing/printer_config.h"
 #include "printing/print_formatter.h"
+#include "printing/printer_config.h"
 #include "utils/result.h"
 
 #include <QByteArray>

@@ -16,8 +16,7 @@ DeviceIdService *g_testInstance = nullptr;
 } // namespace
 
 DeviceIdService::DeviceIdService(InfoReader reader) : m_reader(std::move(reader))
-{
-}
+{ }
 
 DeviceIdService &DeviceIdService::instance()
 {

@@ -2,8 +2,8 @@
 
 #include "utils/result.h"
 
-#include <QString>
 #include <QCoroTask>
+#include <QString>
 
 #include <functional>
 #include <optional>

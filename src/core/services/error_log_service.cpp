@@ -1,10 +1,10 @@
 #include "services/error_log_service.h"
 
+#include "services/sync/api_sync_service.h"
+#include "services/sync/cloud_request.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/cloud_request.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -30,17 +30,16 @@ QString ErrorLogService::truncate(const QString &text, int limit)
     return text.left(limit - 3) + QStringLiteral("...");
 }
 
-void ErrorLogService::log(QString errorType, QString message, std::optional<QString> stackTrace,
-                          std::optional<OrderedJson> context)
+void ErrorLogService::log(
+    QString errorType, QString message, std::optional<QString> stackTrace, std::optional<OrderedJson> context)
 {
     // Deferred to the event loop: the caller may be inside a database
     // transaction that is about to roll back, and the entry must not go with it.
     QTimer::singleShot(0, QCoreApplication::instance(),
-                       [errorType = std::move(errorType), message = std::move(message),
-                        stackTrace = std::move(stackTrace), context = std::move(context)]() mutable {
-                           logAsync(std::move(errorType), std::move(message), std::move(stackTrace),
-                                    std::move(context));
-                       });
+        [errorType = std::move(errorType), message = std::move(message), stackTrace = std::move(stackTrace),
+            context = std::move(context)]() mutable {
+            logAsync(std::move(errorType), std::move(message), std::move(stackTrace), std::move(context));
+        });
 }
 
 void ErrorLogService::logException(QString error, QString stackTrace)
@@ -48,8 +47,8 @@ void ErrorLogService::logException(QString error, QString stackTrace)
     log(QStringLiteral("UncaughtPlatformError"), std::move(error), std::move(stackTrace), std::nullopt);
 }
 
-QCoro::Task<void> ErrorLogService::logAsync(QString errorType, QString message, std::optional<QString> stackTrace,
-                                            std::optional<OrderedJson> context)
+QCoro::Task<void> ErrorLogService::logAsync(
+    QString errorType, QString message, std::optional<QString> stackTrace, std::optional<OrderedJson> context)
 {
     try {
         Entry entry;
@@ -67,9 +66,9 @@ QCoro::Task<void> ErrorLogService::logAsync(QString errorType, QString message, 
             QIV_DEBUG("ErrorLog") << "Failed to save to SQLite: " + LocalDatabase::instance().lastError();
             co_return;
         }
-        sql::Statement insert =
-            db->prepare("INSERT INTO error_logs (id, error_type, message, stack_trace, context, uploaded, "
-                        "retry_count, created_at) VALUES (?, ?, ?, ?, ?, 0, 0, ?)");
+        sql::Statement insert
+            = db->prepare("INSERT INTO error_logs (id, error_type, message, stack_trace, context, uploaded, "
+                          "retry_count, created_at) VALUES (?, ?, ?, ?, ?, 0, 0, ?)");
         insert.bindAll(entry.id, entry.errorType, entry.message, entry.stackTrace, entry.context, entry.createdAt);
         if (const Result<void> saved = insert.exec(); !saved) {
             QIV_DEBUG("ErrorLog") << "Failed to save to SQLite: " + saved.errorMessage();
@@ -113,13 +112,12 @@ QCoro::Task<void> ErrorLogService::uploadSingle(Entry entry)
     body["context"] = std::move(context);
     body["created_at"] = JsonUtil::toStd(entry.createdAt);
 
-    const ApiSyncService::HeaderList headers{
-        {QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf-8")},
-        {QStringLiteral("Accept"), QStringLiteral("application/json")},
-        {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token},
+    const ApiSyncService::HeaderList headers {
+        { QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf-8") },
+        { QStringLiteral("Accept"), QStringLiteral("application/json") },
+        { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token },
     };
-    const ApiResponse response = co_await CloudRequest::send(
-        ApiSyncService::networkAccessManager(),
+    const ApiResponse response = co_await CloudRequest::send(ApiSyncService::networkAccessManager(),
         ApiSyncService::requestWith(ApiSyncService::urlFor(QStringLiteral("/error/log")), headers), "POST",
         JsonUtil::dump(body), ApiSyncService::effectiveTimeout(kUploadTimeout));
 
@@ -164,14 +162,14 @@ QCoro::Task<void> ErrorLogService::flushPendingLogs()
         }
         // Read completely before the first upload: no statement stays open
         // across a wait.
-        sql::Statement select = db->prepare(
-            "SELECT id, error_type, message, stack_trace, context, created_at FROM error_logs "
-            "WHERE uploaded = 0 AND retry_count < ? ORDER BY created_at ASC LIMIT ?");
+        sql::Statement select
+            = db->prepare("SELECT id, error_type, message, stack_trace, context, created_at FROM error_logs "
+                          "WHERE uploaded = 0 AND retry_count < ? ORDER BY created_at ASC LIMIT ?");
         select.bindAll(kMaxTries, kFlushBatch);
         sql::Step step;
         while ((step = select.step()) == sql::Step::Row) {
-            entries.append(Entry{select.text(0), select.text(1), select.text(2), optionalText(select, 3),
-                                 optionalText(select, 4), select.text(5)});
+            entries.append(Entry { select.text(0), select.text(1), select.text(2), optionalText(select, 3),
+                optionalText(select, 4), select.text(5) });
         }
         if (step == sql::Step::Error) {
             QIV_DEBUG("ErrorLog") << "flushPendingLogs error: " + select.errorText();

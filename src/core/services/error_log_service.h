@@ -2,8 +2,8 @@
 
 #include "utils/json_util.h"
 
-#include <QString>
 #include <QCoroTask>
+#include <QString>
 
 #include <chrono>
 #include <optional>
@@ -19,18 +19,18 @@ public:
     static constexpr int kMaxTries = 3;
     static constexpr int kFlushBatch = 20;
     static constexpr int kRetentionDays = 30;
-    static constexpr std::chrono::milliseconds kUploadTimeout{8000};
+    static constexpr std::chrono::milliseconds kUploadTimeout { 8000 };
 
     ErrorLogService() = delete;
 
     // Returns at once; storing and the upload attempt run from the event loop.
     static void log(QString errorType, QString message, std::optional<QString> stackTrace = std::nullopt,
-                    std::optional<OrderedJson> context = std::nullopt);
+        std::optional<OrderedJson> context = std::nullopt);
     // An error that no caller caught.
     static void logException(QString error, QString stackTrace);
     // The work behind log(), awaitable: store the entry, then start an upload.
-    static QCoro::Task<void> logAsync(QString errorType, QString message, std::optional<QString> stackTrace,
-                                      std::optional<OrderedJson> context);
+    static QCoro::Task<void> logAsync(
+        QString errorType, QString message, std::optional<QString> stackTrace, std::optional<OrderedJson> context);
 
     // Retries the oldest pending entries (after a sign-in); never fails.
     static QCoro::Task<void> flushPendingLogs();

@@ -33,7 +33,7 @@ Result<QList<QPair<QString, double>>> recipeRows(sql::Database &db, const QByteA
             return rows;
         if (step == sql::Step::Error)
             return Result<QList<QPair<QString, double>>>::failure(statement.errorText());
-        rows.append({statement.text(0), statement.isNull(1) ? 0.0 : statement.real(1)});
+        rows.append({ statement.text(0), statement.isNull(1) ? 0.0 : statement.real(1) });
     }
 }
 
@@ -90,8 +90,8 @@ Result<void> StockHelper::restoreExtrasStock(const QStringList &extraIds, double
     return changeExtrasStock(extraIds, quantity, dbEx, false);
 }
 
-Result<void> StockHelper::changeProductStock(const QString &productId, double quantity, sql::Database *dbEx,
-                                             bool deduct)
+Result<void> StockHelper::changeProductStock(
+    const QString &productId, double quantity, sql::Database *dbEx, bool deduct)
 {
     auto resolved = resolve(dbEx);
     if (!resolved)
@@ -119,11 +119,12 @@ Result<void> StockHelper::changeProductStock(const QString &productId, double qu
                 return rows.error();
             if (rows->isEmpty()) {
                 QIV_DEBUG("StockHelper") << QStringLiteral(
-                                                "WARNING: produk %1 bertanda tracking_mode=recipe tapi TIDAK punya "
-                                                "baris resep (product_raw_materials kosong) — bahan baku TIDAK %2 "
-                                                "sama sekali.")
-                                                .arg(productId, deduct ? QStringLiteral("dikurangi")
-                                                                       : QStringLiteral("dikembalikan"));
+                    "WARNING: produk %1 bertanda tracking_mode=recipe tapi TIDAK punya "
+                    "baris resep (product_raw_materials kosong) — bahan baku TIDAK %2 "
+                    "sama sekali.")
+                                                .arg(productId,
+                                                    deduct ? QStringLiteral("dikurangi")
+                                                           : QStringLiteral("dikembalikan"));
                 return {};
             }
             if (auto done = applyRecipe(db, *rows, quantity, deduct); !done)
@@ -140,8 +141,8 @@ Result<void> StockHelper::changeProductStock(const QString &productId, double qu
     return {};
 }
 
-Result<void> StockHelper::changeExtrasStock(const QStringList &extraIds, double quantity, sql::Database *dbEx,
-                                            bool deduct)
+Result<void> StockHelper::changeExtrasStock(
+    const QStringList &extraIds, double quantity, sql::Database *dbEx, bool deduct)
 {
     auto resolved = resolve(dbEx);
     if (!resolved)
@@ -171,7 +172,7 @@ Result<void> StockHelper::changeExtrasStock(const QStringList &extraIds, double 
         if (auto done = work(); !done) {
             QIV_DEBUG("StockHelper") << QStringLiteral("%1 extras error (%2): %3")
                                             .arg(deduct ? QStringLiteral("Deduct") : QStringLiteral("Restore"), extraId,
-                                                 done.errorMessage());
+                                                done.errorMessage());
         }
     }
     return {};

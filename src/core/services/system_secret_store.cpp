@@ -16,7 +16,7 @@
 namespace {
 
 // A keychain that does not answer in this time is treated as absent.
-constexpr std::chrono::milliseconds kKeychainBound{5000};
+constexpr std::chrono::milliseconds kKeychainBound { 5000 };
 
 struct JobOutcome
 {
@@ -48,8 +48,7 @@ QCoro::Task<JobOutcome> runJob(QKeychain::Job *job)
 
 SystemSecretStore::SystemSecretStore(QString serviceName, QString fallbackDir)
     : m_service(std::move(serviceName)), m_fallbackDir(std::move(fallbackDir))
-{
-}
+{ }
 
 QString SystemSecretStore::fallbackPath(const QString &key) const
 {
@@ -63,10 +62,9 @@ void SystemSecretStore::noteKeychainMissing(const QString &reason)
     if (m_keychainMissing)
         return;
     m_keychainMissing = true;
-    QIV_WARN("API") << "No system keychain answered (" + reason +
-                           "); the cloud token is kept in a file only this user can read";
+    QIV_WARN("API") << "No system keychain answered (" + reason
+            + "); the cloud token is kept in a file only this user can read";
 }
-
 
 QCoro::Task<SystemSecretStore::Answer> SystemSecretStore::keychainRead(QString key, QString *value)
 {

@@ -48,9 +48,8 @@ Result<TransactionSequence> TransactionSequence::fromJson(const OrderedJson &jso
     {
         const char *key;
         qint64 *target;
-    } integers[] = {{"sequence", &result.sequence},
-                    {"device_number", &result.deviceNumber},
-                    {"cashier_number", &result.cashierNumber}};
+    } integers[] = { { "sequence", &result.sequence }, { "device_number", &result.deviceNumber },
+        { "cashier_number", &result.cashierNumber } };
     for (const auto &field : integers) {
         const std::optional<qint64> value = integerField(json, field.key);
         if (!value)

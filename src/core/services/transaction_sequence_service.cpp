@@ -28,9 +28,9 @@ QCoro::Task<std::optional<TransactionSequence>> TransactionSequenceService::getN
     body["cashier_id"] = JsonUtil::toStd(request.cashierId);
     body["cashier_number"] = request.cashierNumber;
 
-    const ApiResponse response =
-        co_await CloudRequest::send(ApiSyncService::networkAccessManager(), ApiSyncService::requestWith(url, headers),
-                                    "POST", JsonUtil::dump(body), ApiSyncService::effectiveTimeout(kTimeout));
+    const ApiResponse response
+        = co_await CloudRequest::send(ApiSyncService::networkAccessManager(), ApiSyncService::requestWith(url, headers),
+            "POST", JsonUtil::dump(body), ApiSyncService::effectiveTimeout(kTimeout));
     if (!response.hasResponse()) {
         QIV_DEBUG("TransactionSequenceService") << "Error: " + response.error;
         co_return std::nullopt;

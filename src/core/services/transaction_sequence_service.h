@@ -2,8 +2,8 @@
 
 #include "services/transaction_sequence.h"
 
-#include <QString>
 #include <QCoroTask>
+#include <QString>
 
 #include <chrono>
 #include <optional>
@@ -25,7 +25,7 @@ public:
 
     // An order is waiting on this answer, so it is bounded like any other
     // write; past the bound the order gets a local number.
-    static constexpr std::chrono::milliseconds kTimeout{30000};
+    static constexpr std::chrono::milliseconds kTimeout { 30000 };
 
     static TransactionSequenceService &instance();
 

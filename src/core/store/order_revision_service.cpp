@@ -1,12 +1,12 @@
 #include "store/order_revision_service.h"
 #include "utils/new_id.h"
 
+#include "models/transaction_json.h"
+#include "services/stock_helper.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "models/transaction_json.h"
-#include "services/stock_helper.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
@@ -27,13 +27,14 @@ Result<sql::Database *> openDatabase()
 Result<void> insertLog(sql::Database &db, const QString &orderId, int revision, const char *type, const QString &now)
 {
     return db
-        .prepare("INSERT INTO order_revision_logs (id, orderId, revisionNumber, type, createdAt) VALUES (?, ?, ?, ?, ?)")
+        .prepare(
+            "INSERT INTO order_revision_logs (id, orderId, revisionNumber, type, createdAt) VALUES (?, ?, ?, ?, ?)")
         .bindAll(newId(), orderId, revision, type, now)
         .exec();
 }
 
 Result<void> insertSentLine(sql::Database &db, const QString &orderId, const OrderItem &item, int revision,
-                            const std::optional<QString> &batchCashierName)
+    const std::optional<QString> &batchCashierName)
 {
     // The column is NOT NULL; lines rebuilt from a stored sale carry no category.
     QString kategori = item.product.categoryName.value_or(QString());
@@ -43,10 +44,9 @@ Result<void> insertSentLine(sql::Database &db, const QString &orderId, const Ord
         .prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, price, revisionNumber, "
                  "parentItemId, status, isPrinted, isVoidPrinted, batchNumber, batchCashierName, batchCreatedAt) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, 'active', 0, 0, ?, ?, ?)")
-        .bindAll(item.id, orderId, item.product.id, item.product.name, kategori,
-                 item.quantity, item.product.price, revision, item.batchNumber, batchCashierName,
-                 item.batchCreatedAt ? std::optional<QString>(TransactionJson::isoText(*item.batchCreatedAt))
-                                     : std::nullopt)
+        .bindAll(item.id, orderId, item.product.id, item.product.name, kategori, item.quantity, item.product.price,
+            revision, item.batchNumber, batchCashierName,
+            item.batchCreatedAt ? std::optional<QString>(TransactionJson::isoText(*item.batchCreatedAt)) : std::nullopt)
         .exec();
 }
 
@@ -68,7 +68,7 @@ Result<void> inTransaction(const std::function<Result<void>(sql::Database &)> &w
 }
 
 Result<void> insertSentLines(sql::Database &db, const QString &orderId, const QList<OrderItem> &items, int revision,
-                             const std::optional<QString> &batchCashierName)
+    const std::optional<QString> &batchCashierName)
 {
     for (const OrderItem &item : items) {
         if (auto done = insertSentLine(db, orderId, item, revision, batchCashierName); !done)
@@ -120,12 +120,12 @@ struct SentLine
 
 Result<SentLine> readSentLine(sql::Database &db, const QString &itemId)
 {
-    sql::Statement statement =
-        db.prepare("SELECT productId, productName, kategori, price FROM order_items WHERE id = ?");
+    sql::Statement statement
+        = db.prepare("SELECT productId, productName, kategori, price FROM order_items WHERE id = ?");
     statement.bindAll(itemId);
     switch (statement.step()) {
     case sql::Step::Row:
-        return SentLine{statement.text(0), statement.text(1), statement.text(2), statement.real(3)};
+        return SentLine { statement.text(0), statement.text(1), statement.text(2), statement.real(3) };
     case sql::Step::Done:
         return Result<SentLine>::failure(QStringLiteral("Item tidak ditemukan"));
     case sql::Step::Error:
@@ -146,11 +146,11 @@ Result<void> OrderRevisionService::saveInitialOrder(const Order &order)
 {
     const QString now = IsoTime::nowLocalIso();
     auto done = inTransaction([&](sql::Database &db) -> Result<void> {
-        auto inserted = db.prepare("INSERT INTO orders (id, orderNumber, tableNumber, status, revisionNumber, "
-                                   "createdAt, updatedAt) VALUES (?, ?, ?, 'active', 1, ?, ?)")
-                            .bindAll(order.id, order.orderNumber, order.tableName.value_or(QStringLiteral("")), now,
-                                     now)
-                            .exec();
+        auto inserted
+            = db.prepare("INSERT INTO orders (id, orderNumber, tableNumber, status, revisionNumber, "
+                         "createdAt, updatedAt) VALUES (?, ?, ?, 'active', 1, ?, ?)")
+                  .bindAll(order.id, order.orderNumber, order.tableName.value_or(QStringLiteral("")), now, now)
+                  .exec();
         if (inserted)
             inserted = insertLog(db, order.id, 1, "create", now);
         if (!inserted)
@@ -163,8 +163,8 @@ Result<void> OrderRevisionService::saveInitialOrder(const Order &order)
     return {};
 }
 
-Result<void> OrderRevisionService::addItemsToOrder(const QString &orderId, const QList<OrderItem> &items,
-                                                   const QString &batchCashierName)
+Result<void> OrderRevisionService::addItemsToOrder(
+    const QString &orderId, const QList<OrderItem> &items, const QString &batchCashierName)
 {
     const QString now = IsoTime::nowLocalIso();
     auto done = inTransaction([&](sql::Database &db) -> Result<void> {
@@ -179,8 +179,8 @@ Result<void> OrderRevisionService::addItemsToOrder(const QString &orderId, const
     return {};
 }
 
-Result<void> OrderRevisionService::cancelItem(const QString &orderId, const QString &itemId,
-                                              const QStringList &extraIds, double quantity)
+Result<void> OrderRevisionService::cancelItem(
+    const QString &orderId, const QString &itemId, const QStringList &extraIds, double quantity)
 {
     const QString now = IsoTime::nowLocalIso();
     auto done = inTransaction([&](sql::Database &db) -> Result<void> {
@@ -194,7 +194,7 @@ Result<void> OrderRevisionService::cancelItem(const QString &orderId, const QStr
                                    "price, revisionNumber, parentItemId, status, isPrinted, isVoidPrinted) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'cancelled', 0, 0)")
                             .bindAll(newId(), orderId, line->productId, line->productName, line->kategori, quantity,
-                                     line->price, *revision, itemId)
+                                line->price, *revision, itemId)
                             .exec();
         if (!inserted)
             return inserted;
@@ -208,7 +208,7 @@ Result<void> OrderRevisionService::cancelItem(const QString &orderId, const QStr
     });
     if (!done)
         return done;
-    QIV_DEBUG("RevisionService") << QStringLiteral("Void Delta disimpan %1 x tsb (Order %2).")
-                                        .arg(QString::number(quantity), orderId);
+    QIV_DEBUG("RevisionService")
+        << QStringLiteral("Void Delta disimpan %1 x tsb (Order %2).").arg(QString::number(quantity), orderId);
     return {};
 }

@@ -22,11 +22,11 @@ public:
     Result<void> saveInitialOrder(const Order &order);
     // A new "add" revision; fails with "Order tidak ditemukan" for an order
     // that was never saved.
-    Result<void> addItemsToOrder(const QString &orderId, const QList<OrderItem> &items,
-                                 const QString &batchCashierName);
+    Result<void> addItemsToOrder(
+        const QString &orderId, const QList<OrderItem> &items, const QString &batchCashierName);
     // A new "cancel" revision for `quantity` of a sent line, giving the stock
     // of its product and of `extraIds` back in the same transaction. Fails
     // with "Item tidak ditemukan" or "Order tidak ditemukan".
-    Result<void> cancelItem(const QString &orderId, const QString &itemId, const QStringList &extraIds,
-                            double quantity);
+    Result<void> cancelItem(
+        const QString &orderId, const QString &itemId, const QStringList &extraIds, double quantity);
 };

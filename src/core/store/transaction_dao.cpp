@@ -1,9 +1,9 @@
 #include "store/transaction_dao.h"
 
+#include "models/transaction_json.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "models/transaction_json.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -15,13 +15,11 @@
 namespace {
 
 // Columns every write sets from the sale, bound as ?2 .. ?33 (the id is ?1).
-constexpr std::array<const char *, 32> kSaleColumns{
-    "orderId",       "orderNumber",  "orderType",    "tableName",       "tableId",           "customerId",
-    "customerName",  "cashierName",  "device_id",    "items",           "payments",          "subtotal",
-    "discount",      "tax",          "serviceCharge", "grandTotal",     "status",            "pointsRedeemed",
-    "pointsEarned",  "pointDiscountAmount", "voidReason", "voidApprovedBy", "mdrAmount",     "mdrFeeAmount",
-    "roundingAmount", "paymentMethodType", "promoId", "promoName",      "promoType",         "discountPercent",
-    "shiftId",       "paidAt"};
+constexpr std::array<const char *, 32> kSaleColumns { "orderId", "orderNumber", "orderType", "tableName", "tableId",
+    "customerId", "customerName", "cashierName", "device_id", "items", "payments", "subtotal", "discount", "tax",
+    "serviceCharge", "grandTotal", "status", "pointsRedeemed", "pointsEarned", "pointDiscountAmount", "voidReason",
+    "voidApprovedBy", "mdrAmount", "mdrFeeAmount", "roundingAmount", "paymentMethodType", "promoId", "promoName",
+    "promoType", "discountPercent", "shiftId", "paidAt" };
 
 // Columns only an insert writes: ?34 .. ?36, then the id again as sync_id.
 constexpr int kFirstInsertOnly = 2 + int(kSaleColumns.size());
@@ -36,7 +34,7 @@ QByteArray insertSql()
     }
     columns += ", parent_order_id, is_collaborative, createdAt, sync_id, sync_status, synced, retry_count";
     values += ", ?" + QByteArray::number(kFirstInsertOnly) + ", ?" + QByteArray::number(kFirstInsertOnly + 1) + ", ?"
-              + QByteArray::number(kFirstInsertOnly + 2) + ", ?1, 'pending', 0, 0";
+        + QByteArray::number(kFirstInsertOnly + 2) + ", ?1, 'pending', 0, 0";
     return "INSERT INTO transactions (" + columns + ") VALUES (" + values + ")";
 }
 
@@ -64,13 +62,12 @@ QByteArray upsertSql()
 void bindSale(sql::Statement &statement, const Transaction &tx, bool withInsertColumns)
 {
     statement.bindAll(tx.id, tx.orderId, tx.orderNumber, tx.orderType, tx.tableName, tx.tableId, tx.customerId,
-                      tx.customerName, tx.cashierName, tx.deviceId, TransactionJson::encodeItems(tx.items),
-                      TransactionJson::encodePayments(tx.payments), tx.subtotal, tx.discount, tx.tax,
-                      tx.serviceCharge, tx.grandTotal, tx.status, int64_t(tx.pointsRedeemed),
-                      int64_t(tx.pointsEarned), tx.pointDiscountAmount, tx.voidReason, tx.voidApprovedBy,
-                      tx.mdrAmount, tx.mdrFeeAmount, tx.roundingAmount, tx.paymentMethodType, tx.promoId,
-                      tx.promoName, tx.promoType, tx.discountPercent, tx.shiftId,
-                      tx.paidAt ? std::optional<QString>(TransactionJson::isoText(*tx.paidAt)) : std::nullopt);
+        tx.customerName, tx.cashierName, tx.deviceId, TransactionJson::encodeItems(tx.items),
+        TransactionJson::encodePayments(tx.payments), tx.subtotal, tx.discount, tx.tax, tx.serviceCharge, tx.grandTotal,
+        tx.status, int64_t(tx.pointsRedeemed), int64_t(tx.pointsEarned), tx.pointDiscountAmount, tx.voidReason,
+        tx.voidApprovedBy, tx.mdrAmount, tx.mdrFeeAmount, tx.roundingAmount, tx.paymentMethodType, tx.promoId,
+        tx.promoName, tx.promoType, tx.discountPercent, tx.shiftId,
+        tx.paidAt ? std::optional<QString>(TransactionJson::isoText(*tx.paidAt)) : std::nullopt);
     if (withInsertColumns) {
         statement.bind(kFirstInsertOnly, tx.parentOrderId);
         statement.bind(kFirstInsertOnly + 1, tx.isCollaborative ? 1 : 0);
@@ -154,11 +151,9 @@ Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c)
 
     const QString id = s.text(c.id);
     Transaction tx(id, s.text(c.orderId), textAt(s, c.orderNumber).value_or(QString()),
-                   textAt(s, c.orderType).value_or(QStringLiteral("dine_in")),
-                   textAt(s, c.cashierName).value_or(QString()),
-                   TransactionJson::decodeItems(textAt(s, c.items), id), numberAt(s, c.subtotal),
-                   numberAt(s, c.tax), numberAt(s, c.grandTotal),
-                   TransactionJson::decodePayments(textAt(s, c.payments), id));
+        textAt(s, c.orderType).value_or(QStringLiteral("dine_in")), textAt(s, c.cashierName).value_or(QString()),
+        TransactionJson::decodeItems(textAt(s, c.items), id), numberAt(s, c.subtotal), numberAt(s, c.tax),
+        numberAt(s, c.grandTotal), TransactionJson::decodePayments(textAt(s, c.payments), id));
     tx.tableName = textAt(s, c.tableName);
     tx.tableId = textAt(s, c.tableId);
     tx.customerId = textAt(s, c.customerId);
@@ -262,7 +257,7 @@ Result<void> TransactionDao::upsert(const Transaction &transaction)
     if (statement.step() == sql::Step::Error)
         return stepError(statement);
     QIV_DEBUG("TransactionDao") << (inserted ? "Inserted transaction: " : "Updated transaction: ")
-                                       + transaction.orderNumber;
+            + transaction.orderNumber;
     return {};
 }
 
@@ -359,8 +354,8 @@ Result<int> TransactionDao::getTodayCount()
     auto db = open();
     if (!db)
         return db.error();
-    sql::Statement statement =
-        (*db)->prepare("SELECT COUNT(*) AS count FROM transactions WHERE createdAt >= ? AND status = ?");
+    sql::Statement statement
+        = (*db)->prepare("SELECT COUNT(*) AS count FROM transactions WHERE createdAt >= ? AND status = ?");
     statement.bindAll(todayMidnightText(), QStringLiteral("completed"));
     if (statement.step() != sql::Step::Row)
         return Result<int>::failure(statement.errorText());
@@ -372,8 +367,8 @@ Result<double> TransactionDao::getTodayTotal()
     auto db = open();
     if (!db)
         return db.error();
-    sql::Statement statement =
-        (*db)->prepare("SELECT SUM(grandTotal) AS total FROM transactions WHERE createdAt >= ? AND status = ?");
+    sql::Statement statement
+        = (*db)->prepare("SELECT SUM(grandTotal) AS total FROM transactions WHERE createdAt >= ? AND status = ?");
     statement.bindAll(todayMidnightText(), QStringLiteral("completed"));
     if (statement.step() != sql::Step::Row)
         return Result<double>::failure(statement.errorText());

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr std::array<const char *, 12> kMonths
-    = {"Jan", "Feb", "Mar", "Apr", "Mei", "Jun", "Jul", "Agu", "Sep", "Okt", "Nov", "Des"};
+    = { "Jan", "Feb", "Mar", "Apr", "Mei", "Jun", "Jul", "Agu", "Sep", "Okt", "Nov", "Des" };
 
 QString twoDigits(int value)
 {

@@ -41,8 +41,7 @@ QDateTime IsoTime::parse(const QString &text)
     if (const QString fraction = m.captured(7); !fraction.isEmpty())
         msec = (fraction + QStringLiteral("00")).left(3).toInt();
     const QTime time(m.captured(4).isEmpty() ? 0 : m.captured(4).toInt(),
-                     m.captured(5).isEmpty() ? 0 : m.captured(5).toInt(),
-                     m.captured(6).isEmpty() ? 0 : m.captured(6).toInt(), msec);
+        m.captured(5).isEmpty() ? 0 : m.captured(5).toInt(), m.captured(6).isEmpty() ? 0 : m.captured(6).toInt(), msec);
     if (!time.isValid())
         return QDateTime();
 

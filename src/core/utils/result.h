@@ -16,14 +16,13 @@ struct Error
 
 // The outcome of an operation that can fail. Services return these instead of
 // throwing so a failure can never unwind through the event loop of a till.
-template <typename T>
-class [[nodiscard]] Result
+template <typename T> class [[nodiscard]] Result
 {
 public:
-    Result(T value) : m_value(std::move(value)) {}
-    Result(Error error) : m_error(std::move(error)) {}
+    Result(T value) : m_value(std::move(value)) { }
+    Result(Error error) : m_error(std::move(error)) { }
 
-    static Result failure(QString message, int code = 0) { return Result(Error{std::move(message), code}); }
+    static Result failure(QString message, int code = 0) { return Result(Error { std::move(message), code }); }
 
     bool isOk() const { return m_value.has_value(); }
     explicit operator bool() const { return isOk(); }
@@ -44,15 +43,14 @@ private:
     Error m_error;
 };
 
-template <>
-class [[nodiscard]] Result<void>
+template <> class [[nodiscard]] Result<void>
 {
 public:
     Result() = default;
-    Result(Error error) : m_failed(true), m_error(std::move(error)) {}
+    Result(Error error) : m_failed(true), m_error(std::move(error)) { }
 
     static Result success() { return Result(); }
-    static Result failure(QString message, int code = 0) { return Result(Error{std::move(message), code}); }
+    static Result failure(QString message, int code = 0) { return Result(Error { std::move(message), code }); }
 
     bool isOk() const { return !m_failed; }
     explicit operator bool() const { return isOk(); }

@@ -1,14 +1,14 @@
 #include "features/attendance/attendance_screen.h"
 
 #include "config/preferences.h"
-#include "ui/widgets/pin_numpad_dialog.h"
-#include "ui/widgets/qiv_snack_bar.h"
-#include "ui/widgets/qiv_theme.h"
+#include "models/mock_data.h"
+#include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "models/mock_data.h"
-#include "services/sync/sync_manager_service.h"
+#include "ui/widgets/pin_numpad_dialog.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/date_formatter.h"
 #include "utils/iso_time.h"
@@ -75,24 +75,25 @@ struct DayRow
 
 } // namespace
 
-AttendanceScreen::AttendanceScreen(QWidget *parent) : AttendanceScreen(Collaborators{}, parent) { }
+AttendanceScreen::AttendanceScreen(QWidget *parent) : AttendanceScreen(Collaborators {}, parent)
+{ }
 
 AttendanceScreen::AttendanceScreen(Collaborators collaborators, QWidget *parent)
     : QWidget(parent), m_with(std::move(collaborators)), m_selectedDate(Clock::now())
 {
     setObjectName(QStringLiteral("AttendanceScreen"));
     if (!m_with.pinPrompt)
-        m_with.pinPrompt = [](QWidget *context, const QString &title, const QString &subtitle,
-                              const QString &errorText) {
-            return showPinNumpadDialog(context, title, subtitle, errorText);
-        };
+        m_with.pinPrompt
+            = [](QWidget *context, const QString &title, const QString &subtitle, const QString &errorText) {
+                  return showPinNumpadDialog(context, title, subtitle, errorText);
+              };
     if (!m_with.pushNow)
         m_with.pushNow = [] { SyncManagerService::instance().triggerPushNow(); };
     SyncManagerService *sync = m_with.sync ? m_with.sync : &SyncManagerService::instance();
     build();
     // Rows pulled from the cloud or written elsewhere show up without a refresh.
-    m_syncSubscription =
-        connect(sync, &SyncManagerService::onSyncComplete, this, &AttendanceScreen::_loadAttendanceFromDb);
+    m_syncSubscription
+        = connect(sync, &SyncManagerService::onSyncComplete, this, &AttendanceScreen::_loadAttendanceFromDb);
     _loadAttendanceFromDb();
 }
 
@@ -332,8 +333,8 @@ void AttendanceScreen::refreshList()
     for (int i = 0; i < m_records.size(); ++i)
         m_lines->insertWidget(i, recordLine(m_records.at(i)));
 
-    m_emptyLabel->setText(today ? QStringLiteral("Belum ada absensi hari ini")
-                                : QStringLiteral("Tidak ada absensi pada tanggal ini"));
+    m_emptyLabel->setText(
+        today ? QStringLiteral("Belum ada absensi hari ini") : QStringLiteral("Tidak ada absensi pada tanggal ini"));
     m_emptyLabel->setVisible(m_records.isEmpty());
 }
 
@@ -434,10 +435,9 @@ void AttendanceScreen::_loadAttendanceFromDb()
     // Stored texts are UTC or local; a day either side of the listed day is
     // read and each row is placed on its local day below.
     const QDate day = m_selectedDate.date();
-    sql::Statement select = db->prepare(
-        "SELECT userId, userName, type, timestamp, photoPath FROM attendance "
-        "WHERE (outletId = ? OR (outletId IS NULL AND sync_status = 'pending')) "
-        "AND substr(timestamp, 1, 10) BETWEEN ? AND ? ORDER BY timestamp ASC");
+    sql::Statement select = db->prepare("SELECT userId, userName, type, timestamp, photoPath FROM attendance "
+                                        "WHERE (outletId = ? OR (outletId IS NULL AND sync_status = 'pending')) "
+                                        "AND substr(timestamp, 1, 10) BETWEEN ? AND ? ORDER BY timestamp ASC");
     select.bindAll(selectedOutlet(), day.addDays(-1).toString(Qt::ISODate), day.addDays(1).toString(Qt::ISODate));
     QList<DayRow> rows;
     while (true) {
@@ -464,8 +464,8 @@ void AttendanceScreen::_loadAttendanceFromDb()
 
     QList<AttendanceRecord> lines;
     for (const DayRow &row : rows) {
-        auto at = std::find_if(lines.begin(), lines.end(),
-                               [&row](const AttendanceRecord &line) { return line.userId == row.userId; });
+        auto at = std::find_if(
+            lines.begin(), lines.end(), [&row](const AttendanceRecord &line) { return line.userId == row.userId; });
         if (isClockIn(row.type)) {
             AttendanceRecord line { row.userId, row.userName, QString(), row.time, std::nullopt, row.photoPath };
             if (at != lines.end())
@@ -508,8 +508,8 @@ void AttendanceScreen::_openPinDialog()
     if (!m_selectedUser)
         return;
     QPointer<AttendanceScreen> self(this);
-    const std::optional<QString> pin = m_with.pinPrompt(this, QStringLiteral("Masukkan PIN"), m_selectedUser->name,
-                                                        m_pinError.value_or(QString()));
+    const std::optional<QString> pin
+        = m_with.pinPrompt(this, QStringLiteral("Masukkan PIN"), m_selectedUser->name, m_pinError.value_or(QString()));
     if (!pin || !self)
         return;
     m_pin = pin->left(4);
@@ -553,7 +553,7 @@ void AttendanceScreen::_submitAttendance()
                                  "note, outletId, sync_status, retry_count) "
                                  "VALUES (?, ?, ?, ?, ?, ?, NULL, NULL, ?, 'pending', 0)")
                          .bindAll(id, id, user.id, user.name, QString::fromLatin1(clockOut ? "out" : "in"),
-                                  IsoTime::toUtcIso(now), selectedOutlet())
+                             IsoTime::toUtcIso(now), selectedOutlet())
                          .exec();
     } else {
         stored_row = Error { local.lastError() };

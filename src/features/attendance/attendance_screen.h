@@ -40,8 +40,8 @@ public:
     };
 
     // The PIN pad: answers the 4-digit PIN, or nothing when dismissed.
-    using PinPrompt = std::function<std::optional<QString>(QWidget *context, const QString &title,
-                                                           const QString &subtitle, const QString &errorText)>;
+    using PinPrompt = std::function<std::optional<QString>(
+        QWidget *context, const QString &title, const QString &subtitle, const QString &errorText)>;
 
     struct Collaborators
     {

@@ -1,11 +1,11 @@
 #include "features/auth/admin_login_form.h"
 
-#include "ui/widgets/qiv_dialog_type.h"
-#include "ui/widgets/qiv_snack_bar.h"
-#include "ui/widgets/qiv_theme.h"
 #include "features/auth/login_icons.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
+#include "ui/widgets/qiv_dialog_type.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -44,9 +44,7 @@ QLineEdit *textField(const QString &hint, LoginIcons::Shape icon, QWidget *paren
 
 } // namespace
 
-AdminLoginForm::AdminLoginForm(AuthProvider &auth, QWidget *parent)
-    : QWidget(parent)
-    , m_auth(auth)
+AdminLoginForm::AdminLoginForm(AuthProvider &auth, QWidget *parent) : QWidget(parent), m_auth(auth)
 {
     setObjectName(QStringLiteral("adminLoginForm"));
     setMaximumWidth(380);
@@ -116,7 +114,7 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, QWidget *parent)
                                            "QPushButton:disabled { background: rgba(255, 255, 255, 110);"
                                            " color: rgba(91, 33, 182, 140); }"));
     connect(m_submit, &QPushButton::clicked, this,
-            [this] { Q_EMIT submitRequested(m_email->text().trimmed(), m_password->text()); });
+        [this] { Q_EMIT submitRequested(m_email->text().trimmed(), m_password->text()); });
     column->addWidget(m_submit);
 
     auto *scan = new QPushButton(QStringLiteral("SCAN QR"), this);
@@ -126,8 +124,8 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, QWidget *parent)
     scan->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid "
                                        "rgba(255, 255, 255, 150); border-radius: 12px; font-weight: 600; }"));
     connect(scan, &QPushButton::clicked, this, [this] {
-        QivSnackBar::show(this, QStringLiteral("Fitur scan QR belum tersedia — gunakan email & password."),
-                          QivDialogType::info);
+        QivSnackBar::show(
+            this, QStringLiteral("Fitur scan QR belum tersedia — gunakan email & password."), QivDialogType::info);
     });
     column->addWidget(scan);
 

@@ -10,11 +10,9 @@ QWidget *AuthRoutes::splash(QivApp &app)
 {
     auto *screen = new SplashScreen([&app]() -> AuthProvider & { return app.auth(); });
     QObject::connect(screen, &SplashScreen::routeRequested, screen,
-                     [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
+        [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
     QObject::connect(screen, &SplashScreen::outletSelectionRequested, screen,
-                     [&app](const QList<OrderedJson> &outlets) {
-                         app.navigator().pushReplacement(outletSelection(app, outlets));
-                     });
+        [&app](const QList<OrderedJson> &outlets) { app.navigator().pushReplacement(outletSelection(app, outlets)); });
     return screen;
 }
 
@@ -31,6 +29,6 @@ QWidget *AuthRoutes::postLoginSync(QivApp &app, bool isOutletSwitch)
 {
     auto *screen = new PostLoginSyncScreen(isOutletSwitch, PostLoginSyncActions::defaults(app.auth()));
     QObject::connect(screen, &PostLoginSyncScreen::routeRequested, screen,
-                     [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
+        [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
     return screen;
 }

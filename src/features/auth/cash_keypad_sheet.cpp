@@ -1,8 +1,8 @@
 #include "features/auth/cash_keypad_sheet.h"
 
+#include "features/auth/opening_cash.h"
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_theme.h"
-#include "features/auth/opening_cash.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -12,9 +12,7 @@
 #include <QVBoxLayout>
 
 CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText amount)
-    : QivModalBarrier(context)
-    , m_onKey(std::move(onKey))
-    , m_amount(std::move(amount))
+    : QivModalBarrier(context), m_onKey(std::move(onKey)), m_amount(std::move(amount))
 {
     setObjectName(QStringLiteral("cashKeypadSheet"));
     auto *card = new QFrame;
@@ -52,7 +50,7 @@ CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText 
     auto *keys = new QGridLayout;
     keys->setSpacing(8);
     const QString backspace = QString::fromUtf8(OpeningCash::kBackspace);
-    const QStringList order = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "000", "0", backspace};
+    const QStringList order = { "1", "2", "3", "4", "5", "6", "7", "8", "9", "000", "0", backspace };
     for (int i = 0; i < order.size(); ++i) {
         const QString key = order.at(i);
         const bool isBackspace = key == backspace;

@@ -9,8 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-DeviceNameDialog::DeviceNameDialog(QWidget *context, const QString &suggestedName)
-    : QivModalBarrier(context)
+DeviceNameDialog::DeviceNameDialog(QWidget *context, const QString &suggestedName) : QivModalBarrier(context)
 {
     setObjectName(QStringLiteral("deviceNameDialog"));
     setBarrierDismissible(false);
@@ -29,7 +28,7 @@ DeviceNameDialog::DeviceNameDialog(QWidget *context, const QString &suggestedNam
 
     auto *explanation = new QLabel(QStringLiteral("Beri nama supaya mudah dikenali di daftar perangkat (mis. "
                                                   "\"Kasir Depan\", \"Tablet Waiter 1\")."),
-                                   card);
+        card);
     explanation->setObjectName(QStringLiteral("explanation"));
     explanation->setWordWrap(true);
     explanation->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));

@@ -3,9 +3,9 @@
 #include "app/app_navigator.h"
 #include "app/qiv_app.h"
 #include "app/system_ui_mode.h"
+#include "providers/auth_provider.h"
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_theme.h"
-#include "providers/auth_provider.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,9 +37,7 @@ QLabel *label(const QString &text, qreal points, QFont::Weight weight, const QSt
 } // namespace
 
 LockScreenDialog::LockScreenDialog(AuthProvider &auth, std::function<void()> onClose, QWidget *parent)
-    : QWidget(parent)
-    , m_auth(auth)
-    , m_onClose(std::move(onClose))
+    : QWidget(parent), m_auth(auth), m_onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("lockScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -75,7 +73,7 @@ LockScreenDialog::LockScreenDialog(AuthProvider &auth, std::function<void()> onC
     auto *keys = new QGridLayout(grid);
     keys->setContentsMargins(0, 0, 0, 0);
     keys->setSpacing(10);
-    const QStringList order = {"1", "2", "3", "4", "5", "6", "7", "8", "9", QString(), "0", kDelete};
+    const QStringList order = { "1", "2", "3", "4", "5", "6", "7", "8", "9", QString(), "0", kDelete };
     for (int i = 0; i < order.size(); ++i) {
         const QString key = order.at(i);
         if (key.isEmpty())
@@ -176,8 +174,8 @@ QWidget *LockScreenDialog::buildPanel(bool wide)
         icon->setStyleSheet(QStringLiteral("background: #EDE9FE; border-radius: 16px; padding: 10px;"));
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addWidget(label(QStringLiteral("Layar Terkunci"), 20, QFont::Bold, QStringLiteral("#1A1A2E"), card));
-        auto *nameLabel = label(QStringLiteral("Masukkan PIN ") + name, 13, QFont::Normal,
-                                QivTheme::textSecondary().name(), card);
+        auto *nameLabel
+            = label(QStringLiteral("Masukkan PIN ") + name, 13, QFont::Normal, QivTheme::textSecondary().name(), card);
         nameLabel->setObjectName(QStringLiteral("employeeName"));
         m_nameLabels.append(nameLabel);
         column->addWidget(nameLabel);

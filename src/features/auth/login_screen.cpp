@@ -1,9 +1,5 @@
 #include "features/auth/login_screen.h"
 
-#include "ui/widgets/keypad_key.h"
-#include "ui/widgets/qiv_dialog_type.h"
-#include "ui/widgets/qiv_snack_bar.h"
-#include "ui/widgets/qiv_theme.h"
 #include "features/auth/admin_login_form.h"
 #include "features/auth/brand_logo.h"
 #include "features/auth/device_name_dialog.h"
@@ -12,6 +8,10 @@
 #include "features/auth/server_settings_dialog.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
+#include "ui/widgets/keypad_key.h"
+#include "ui/widgets/qiv_dialog_type.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
 #include <QComboBox>
@@ -112,14 +112,11 @@ QCoro::Task<> registerInBackground(LoginScreen::Collaborators collaborators, QSt
 
 } // namespace
 
-LoginScreen::LoginScreen(AuthProvider &auth, QWidget *parent)
-    : LoginScreen(auth, Collaborators::defaults(auth), parent)
+LoginScreen::LoginScreen(AuthProvider &auth, QWidget *parent) : LoginScreen(auth, Collaborators::defaults(auth), parent)
 { }
 
 LoginScreen::LoginScreen(AuthProvider &auth, Collaborators collaborators, QWidget *parent)
-    : QWidget(parent)
-    , m_auth(auth)
-    , m_collaborators(std::move(collaborators))
+    : QWidget(parent), m_auth(auth), m_collaborators(std::move(collaborators))
 {
     setObjectName(QStringLiteral("/login"));
     auto *root = new QVBoxLayout(this);
@@ -165,7 +162,7 @@ void LoginScreen::buildSelection()
     m_dropdown->setStyleSheet(QStringLiteral("QComboBox { background: white; border: 1px solid #E5E7EB;"
                                              " border-radius: 12px; padding: 6px 12px; color: #1A1A2E; }"));
     connect(m_dropdown, &QComboBox::activated, this,
-            [this](int index) { selectUser(m_dropdown->itemData(index).toString()); });
+        [this](int index) { selectUser(m_dropdown->itemData(index).toString()); });
     column->addWidget(m_dropdown);
 
     auto *dots = new QHBoxLayout;
@@ -212,8 +209,8 @@ QWidget *LoginScreen::buildPinPad(qreal keyAspect)
     auto *grid = new QGridLayout(pad);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
-    const QStringList keys = {"1", "2", "3", "4", "5", "6", "7", "8", "9", QStringLiteral("fingerprint"), "0",
-                              kBackspace};
+    const QStringList keys
+        = { "1", "2", "3", "4", "5", "6", "7", "8", "9", QStringLiteral("fingerprint"), "0", kBackspace };
     for (int i = 0; i < keys.size(); ++i) {
         const QString key = keys.at(i);
         KeypadKey *button = nullptr;
@@ -252,7 +249,7 @@ QWidget *LoginScreen::buildWide()
     leftColumn->addStretch(1);
     leftColumn->addWidget(text(QStringLiteral("Selamat datang kembali!"), 22, QFont::Bold, "#1A1A2E", left));
     leftColumn->addWidget(text(QStringLiteral("Pilih nama karyawan dan masukkan PIN untuk\nmelanjutkan ke sistem"), 11,
-                               QFont::Normal, QivTheme::textSecondary().name(), left));
+        QFont::Normal, QivTheme::textSecondary().name(), left));
     leftColumn->addSpacing(12);
     auto *slot = new QVBoxLayout;
     leftColumn->addLayout(slot);
@@ -270,7 +267,7 @@ QWidget *LoginScreen::buildWide()
     rightColumn->addStretch(1);
     rightColumn->addWidget(text(QStringLiteral("Kelola usaha\nlebih mudah"), 30, QFont::ExtraBold, "white", right));
     rightColumn->addWidget(text(QStringLiteral("Sistem kasir modern untuk\nbisnis Anda."), 14, QFont::Normal,
-                                "rgba(255, 255, 255, 210)", right));
+        "rgba(255, 255, 255, 210)", right));
     rightColumn->addSpacing(18);
     auto *featuresRow = new QHBoxLayout;
     auto *features = new QVBoxLayout;
@@ -280,9 +277,8 @@ QWidget *LoginScreen::buildWide()
         const char *icon;
         const char *title;
         const char *description;
-    } lines[] = {{"📊", "Laporan real-time", "Pantau penjualan setiap saat"},
-                 {"📦", "Kelola stok mudah", "Stok aman, bisnis lancar"},
-                 {"👥", "Multi pengguna", "Kelola tim dengan aman"}};
+    } lines[] = { { "📊", "Laporan real-time", "Pantau penjualan setiap saat" },
+        { "📦", "Kelola stok mudah", "Stok aman, bisnis lancar" }, { "👥", "Multi pengguna", "Kelola tim dengan aman" } };
     for (const auto &line : lines) {
         auto *item = new QHBoxLayout;
         auto *icon = text(QString::fromUtf8(line.icon), 16, QFont::Normal, "white", right);
@@ -293,8 +289,8 @@ QWidget *LoginScreen::buildWide()
         auto *words = new QVBoxLayout;
         words->setSpacing(0);
         words->addWidget(text(QString::fromUtf8(line.title), 13, QFont::Bold, "white", right));
-        words->addWidget(text(QString::fromUtf8(line.description), 11, QFont::Normal, "rgba(255, 255, 255, 190)",
-                              right));
+        words->addWidget(
+            text(QString::fromUtf8(line.description), 11, QFont::Normal, "rgba(255, 255, 255, 190)", right));
         item->addLayout(words, 1);
         features->addLayout(item);
     }
@@ -343,8 +339,8 @@ QWidget *LoginScreen::buildNarrow()
     auto *slot = new QVBoxLayout;
     sheetColumn->addLayout(slot);
     sheetColumn->addStretch(1);
-    auto *footer = text(QStringLiteral("🛡  Data Anda aman & terenkripsi"), 11, QFont::Normal,
-                        QivTheme::textFaint().name(), sheet);
+    auto *footer = text(
+        QStringLiteral("🛡  Data Anda aman & terenkripsi"), 11, QFont::Normal, QivTheme::textFaint().name(), sheet);
     footer->setAlignment(Qt::AlignCenter);
     sheetColumn->addWidget(footer);
     scroll->setWidget(sheet);
@@ -380,7 +376,7 @@ QWidget *LoginScreen::buildAdminPage()
     column->addWidget(logoImage(40, card), 0, Qt::AlignHCenter);
     m_adminForm = new AdminLoginForm(m_auth, card);
     connect(m_adminForm, &AdminLoginForm::submitRequested, this,
-            [this](const QString &email, const QString &password) { handleAdminLogin(email, password); });
+        [this](const QString &email, const QString &password) { handleAdminLogin(email, password); });
     column->addWidget(m_adminForm);
     centre->addWidget(card, 0, 0, Qt::AlignCenter);
     scroll->setWidget(holder);
@@ -409,8 +405,8 @@ void LoginScreen::refreshFromAuth()
 {
     const QList<User> list = employees();
     if (m_selectedUser) {
-        const bool stillListed = std::any_of(list.begin(), list.end(),
-                                             [this](const User &user) { return user.id == m_selectedUser->id; });
+        const bool stillListed
+            = std::any_of(list.begin(), list.end(), [this](const User &user) { return user.id == m_selectedUser->id; });
         if (!stillListed)
             m_selectedUser.reset();
     }
@@ -467,9 +463,9 @@ void LoginScreen::redrawPin()
     for (int i = 0; i < m_dots.size(); ++i) {
         const bool filled = i < m_pin.size();
         m_dots[i]->setProperty("filled", filled);
-        m_dots[i]->setStyleSheet(filled ? QStringLiteral("background: %1; border-radius: 9px;")
-                                              .arg(QivTheme::primary().name())
-                                        : QStringLiteral("background: #E5E7EB; border-radius: 9px;"));
+        m_dots[i]->setStyleSheet(filled
+                ? QStringLiteral("background: %1; border-radius: 9px;").arg(QivTheme::primary().name())
+                : QStringLiteral("background: #E5E7EB; border-radius: 9px;"));
     }
     m_pinErrorLabel->setText(m_pinError.value_or(QString()));
     m_pinErrorLabel->setVisible(m_pinError.has_value());
@@ -633,8 +629,8 @@ ServerSettingsDialog *LoginScreen::showSettingsDialog()
     connect(dialog, &ServerSettingsDialog::saved, this, [this](const ServerAddress::Outcome &outcome) {
         if (outcome.tokenCleared) {
             m_cloudSignInRequired = true;
-            QivSnackBar::show(this, QStringLiteral("Server diganti. Masuk kembali dengan akun pemilik."),
-                              QivDialogType::warning);
+            QivSnackBar::show(
+                this, QStringLiteral("Server diganti. Masuk kembali dengan akun pemilik."), QivDialogType::warning);
         }
         m_auth.reloadUsers();
         refreshFromAuth();

@@ -35,8 +35,8 @@ LoginScreen::Collaborators LoginScreen::Collaborators::defaults(AuthProvider &)
             QIV_WARN("LoginScreen") << "No application root to hand over to";
             return;
         }
-        app->navigator().pushReplacement(AuthRoutes::postLoginSync(*app, isOutletSwitch),
-                                         QString::fromLatin1(QivApp::kPostLoginSyncRoute));
+        app->navigator().pushReplacement(
+            AuthRoutes::postLoginSync(*app, isOutletSwitch), QString::fromLatin1(QivApp::kPostLoginSyncRoute));
     };
     with.toOutletSelection = [](QList<OrderedJson> outlets) {
         QivApp *app = QivApp::instance();

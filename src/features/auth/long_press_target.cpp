@@ -2,8 +2,7 @@
 
 #include <QMouseEvent>
 
-LongPressTarget::LongPressTarget(int side, QWidget *parent)
-    : QWidget(parent)
+LongPressTarget::LongPressTarget(int side, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("settingsTarget"));
     setFixedSize(side, side);

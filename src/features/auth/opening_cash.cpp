@@ -4,7 +4,7 @@
 
 const QList<qint64> &OpeningCash::quickAmounts()
 {
-    static const QList<qint64> amounts = {0, 100000, 200000, 500000, 1000000};
+    static const QList<qint64> amounts = { 0, 100000, 200000, 500000, 1000000 };
     return amounts;
 }
 

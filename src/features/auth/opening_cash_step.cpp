@@ -1,8 +1,8 @@
 #include "features/auth/opening_cash_step.h"
 
-#include "ui/widgets/qiv_theme.h"
 #include "features/auth/cash_keypad_sheet.h"
 #include "features/auth/opening_cash.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 
 #include <QFrame>
@@ -18,8 +18,7 @@ namespace {
 const QString kViolet = QStringLiteral("#6D28D9");
 }
 
-OpeningCashStep::OpeningCashStep(QWidget *parent)
-    : QWidget(parent)
+OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("openingCashStep"));
     setAttribute(Qt::WA_StyledBackground);
@@ -117,8 +116,8 @@ OpeningCashStep::OpeningCashStep(QWidget *parent)
     open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px; }"
                                        "QPushButton:pressed { background: #5B21B6; }")
                             .arg(kViolet));
-    connect(open, &QPushButton::clicked, this,
-            [this] { Q_EMIT openShiftRequested(OpeningCash::amountOf(m_cashText)); });
+    connect(
+        open, &QPushButton::clicked, this, [this] { Q_EMIT openShiftRequested(OpeningCash::amountOf(m_cashText)); });
     column->addWidget(open);
 
     auto *footnote = new QLabel(QStringLiteral("Kas awal akan dicatat dalam laporan shift"), card);

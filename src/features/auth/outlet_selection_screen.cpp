@@ -1,8 +1,8 @@
 #include "features/auth/outlet_selection_screen.h"
 
-#include "ui/widgets/qiv_theme.h"
 #include "features/auth/outlet_card.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -68,8 +68,8 @@ OutletSelectionScreen::OutletSelectionScreen(QList<OrderedJson> outlets, AuthPro
     column->addSpacing(8);
 
     auto *subtitle = new QLabel(QStringLiteral("Anda memiliki akses ke ") + QString::number(m_outlets.size())
-                                    + QStringLiteral(" outlet.\nPilih outlet yang ingin dikelola sekarang."),
-                                m_column);
+            + QStringLiteral(" outlet.\nPilih outlet yang ingin dikelola sekarang."),
+        m_column);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setAlignment(Qt::AlignCenter);
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
@@ -103,7 +103,8 @@ OutletSelectionScreen::OutletSelectionScreen(QList<OrderedJson> outlets, AuthPro
     column->addWidget(scroll, 1);
     column->addSpacing(16);
 
-    auto *footer = new QLabel(QStringLiteral("⚠️ Untuk mengganti outlet, Anda harus logout terlebih dahulu."), m_column);
+    auto *footer
+        = new QLabel(QStringLiteral("⚠️ Untuk mengganti outlet, Anda harus logout terlebih dahulu."), m_column);
     footer->setObjectName(QStringLiteral("footer"));
     footer->setAlignment(Qt::AlignCenter);
     QFont footerFont = QivTheme::textFont(11, QFont::Normal);

@@ -1,12 +1,12 @@
 #include "features/auth/post_login_sync_actions.h"
 
 #include "config/preferences.h"
-#include "store/local_database.h"
-#include "providers/auth_provider.h"
 #include "orders/order_provider.h"
+#include "providers/auth_provider.h"
 #include "providers/sync_progress_notifier.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
 
 #include <QCoroSignal>
 
@@ -35,8 +35,7 @@ QCoro::Task<Result<void>> wipeForNewOutlet()
 
 // The cloud calls log their own failures and answer plain values; the flow
 // only needs them to have run.
-template <auto Operation>
-QCoro::Task<Result<void>> runCloudStep()
+template <auto Operation> QCoro::Task<Result<void>> runCloudStep()
 {
     co_await Operation();
     co_return Result<void>::success();
@@ -67,12 +66,10 @@ PostLoginSyncActions PostLoginSyncActions::defaults(AuthProvider &auth)
     AuthProvider *authProvider = &auth;
     PostLoginSyncActions actions;
     actions.hasToken = &tokenStored;
-    actions.selectedOutletId = [] {
-        return Preferences::instance().getString(QStringLiteral("selectedOutletId"), QString());
-    };
-    actions.selectOutlet = [authProvider](const QString &id, const QString &name) {
-        authProvider->selectOutlet(id, name);
-    };
+    actions.selectedOutletId
+        = [] { return Preferences::instance().getString(QStringLiteral("selectedOutletId"), QString()); };
+    actions.selectOutlet
+        = [authProvider](const QString &id, const QString &name) { authProvider->selectOutlet(id, name); };
     actions.uploadBeforeWipe = &pushEverythingPending;
     actions.countPending = [] { return SyncManagerService::instance().getPendingSyncCount(); };
     actions.clearOrderEngine = [] { OrderProvider::instance().clearAllForOutletSwitch(); };

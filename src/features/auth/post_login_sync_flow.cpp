@@ -38,9 +38,8 @@ QCoro::Task<void> PostLoginSyncFlow::runLabeledSteps(QList<Step> steps, Report r
     report(QStringLiteral("Selesai"), 1.0);
 }
 
-QList<PostLoginSyncFlow::Step> PostLoginSyncFlow::screenSteps(bool isOutletSwitch,
-                                                              const PostLoginSyncActions &actions,
-                                                              PostLoginSyncActions::Step wipe)
+QList<PostLoginSyncFlow::Step> PostLoginSyncFlow::screenSteps(
+    bool isOutletSwitch, const PostLoginSyncActions &actions, PostLoginSyncActions::Step wipe)
 {
     QList<Step> steps;
     if (isOutletSwitch)
@@ -50,8 +49,8 @@ QList<PostLoginSyncFlow::Step> PostLoginSyncFlow::screenSteps(bool isOutletSwitc
     return steps;
 }
 
-QList<PostLoginSyncFlow::Step> PostLoginSyncFlow::backgroundSteps(bool isOutletSwitch,
-                                                                  const PostLoginSyncActions &actions)
+QList<PostLoginSyncFlow::Step> PostLoginSyncFlow::backgroundSteps(
+    bool isOutletSwitch, const PostLoginSyncActions &actions)
 {
     const Step uploads[] = {
         { QStringLiteral("Mengunggah transaksi tertunda..."), actions.uploadPendingTransactions },

@@ -28,8 +28,8 @@ public:
 
     // Outlet switch: the wipe first (`wipe` decides what it does), then
     // settings and employees; the employee form has the last two only.
-    static QList<Step> screenSteps(bool isOutletSwitch, const PostLoginSyncActions &actions,
-                                   PostLoginSyncActions::Step wipe);
+    static QList<Step> screenSteps(
+        bool isOutletSwitch, const PostLoginSyncActions &actions, PostLoginSyncActions::Step wipe);
     static QList<Step> backgroundSteps(bool isOutletSwitch, const PostLoginSyncActions &actions);
 
     // Runs the background steps, starts the retention clean-up and always

@@ -1,14 +1,14 @@
 #include "features/auth/post_login_sync_screen.h"
 
 #include "app/qiv_app.h"
-#include "ui/widgets/qiv_snack_bar.h"
-#include "ui/widgets/qiv_theme.h"
-#include "store/local_database.h"
 #include "features/auth/brand_logo.h"
 #include "features/auth/post_login_sync_flow.h"
 #include "features/auth/thin_progress_bar.h"
 #include "providers/sync_progress_state.h"
 #include "services/outlet_switch_guard.h"
+#include "store/local_database.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
 #include <QCoroTimer>
@@ -35,8 +35,7 @@ QCoro::Task<Result<void>> wipeRefused(QString message)
 
 // What the wipe step does after the guard's verdict. A refused wipe stays a
 // step of its own so its log line names it like any other failed step.
-PostLoginSyncActions::Step wipeStepFor(const OutletSwitchGuard::Decision &decision,
-                                       const PostLoginSyncActions &actions)
+PostLoginSyncActions::Step wipeStepFor(const OutletSwitchGuard::Decision &decision, const PostLoginSyncActions &actions)
 {
     switch (decision.verdict) {
     case OutletSwitchGuard::Verdict::Wipe:
@@ -50,8 +49,8 @@ PostLoginSyncActions::Step wipeStepFor(const OutletSwitchGuard::Decision &decisi
     return [message] { return wipeRefused(message); };
 }
 
-PostLoginSyncFlow::Report reporterFor(QPointer<PostLoginSyncScreen> self,
-                                      void (PostLoginSyncScreen::*report)(const QString &, double))
+PostLoginSyncFlow::Report reporterFor(
+    QPointer<PostLoginSyncScreen> self, void (PostLoginSyncScreen::*report)(const QString &, double))
 {
     return [self, report](const QString &caption, double progress) {
         if (self)
@@ -65,8 +64,8 @@ PostLoginSyncScreen::PostLoginSyncScreen(bool isOutletSwitch, PostLoginSyncActio
     : PostLoginSyncScreen(isOutletSwitch, std::move(actions), Options {}, parent)
 { }
 
-PostLoginSyncScreen::PostLoginSyncScreen(bool isOutletSwitch, PostLoginSyncActions actions, Options options,
-                                         QWidget *parent)
+PostLoginSyncScreen::PostLoginSyncScreen(
+    bool isOutletSwitch, PostLoginSyncActions actions, Options options, QWidget *parent)
     : QWidget(parent), m_isOutletSwitch(isOutletSwitch), m_actions(std::move(actions)), m_options(options)
 {
     setObjectName(QStringLiteral("postLoginSyncScreen"));
@@ -165,8 +164,7 @@ void PostLoginSyncScreen::raiseWarning(const QString &message)
 }
 
 QCoro::Task<void> PostLoginSyncScreen::runScreenPhase(QPointer<PostLoginSyncScreen> self, bool isOutletSwitch,
-                                                      PostLoginSyncActions actions,
-                                                      std::chrono::milliseconds settleDelay)
+    PostLoginSyncActions actions, std::chrono::milliseconds settleDelay)
 {
     const PostLoginSyncFlow::Report report = reporterFor(self, &PostLoginSyncScreen::report);
     try {
@@ -199,8 +197,8 @@ QCoro::Task<void> PostLoginSyncScreen::runScreenPhase(QPointer<PostLoginSyncScre
             }
         }
 
-        co_await PostLoginSyncFlow::runLabeledSteps(PostLoginSyncFlow::screenSteps(isOutletSwitch, actions, wipe),
-                                                    report);
+        co_await PostLoginSyncFlow::runLabeledSteps(
+            PostLoginSyncFlow::screenSteps(isOutletSwitch, actions, wipe), report);
         if (self && actions.reloadUsers) {
             co_await actions.reloadUsers();
             if (actions.reloadTablesAndOrderSettings)

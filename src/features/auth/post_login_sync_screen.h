@@ -30,8 +30,7 @@ public:
     };
 
     PostLoginSyncScreen(bool isOutletSwitch, PostLoginSyncActions actions, QWidget *parent = nullptr);
-    PostLoginSyncScreen(bool isOutletSwitch, PostLoginSyncActions actions, Options options,
-                        QWidget *parent = nullptr);
+    PostLoginSyncScreen(bool isOutletSwitch, PostLoginSyncActions actions, Options options, QWidget *parent = nullptr);
 
     bool isOutletSwitch() const { return m_isOutletSwitch; }
     QString stepLabel() const { return m_stepLabel; }
@@ -51,7 +50,7 @@ protected:
 
 private:
     static QCoro::Task<void> runScreenPhase(QPointer<PostLoginSyncScreen> self, bool isOutletSwitch,
-                                            PostLoginSyncActions actions, std::chrono::milliseconds settleDelay);
+        PostLoginSyncActions actions, std::chrono::milliseconds settleDelay);
     void report(const QString &caption, double progress);
     void raiseWarning(const QString &message);
 

@@ -1,7 +1,7 @@
 #include "features/auth/server_settings_dialog.h"
 
-#include "ui/widgets/qiv_theme.h"
 #include "features/auth/dialog_actions.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,8 +15,7 @@ namespace {
 const QString kAmber = QStringLiteral("#B45309");
 }
 
-ServerSettingsDialog::ServerSettingsDialog(QWidget *context, const QString &currentAddress)
-    : QivModalBarrier(context)
+ServerSettingsDialog::ServerSettingsDialog(QWidget *context, const QString &currentAddress) : QivModalBarrier(context)
 {
     setObjectName(QStringLiteral("serverSettingsDialog"));
 
@@ -54,7 +53,8 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget *context, const QString &curr
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::error().name()));
     column->addWidget(m_error);
 
-    const DialogActions actions = DialogActions::create(this, card, QStringLiteral("Simpan"), QStringLiteral("saveButton"));
+    const DialogActions actions
+        = DialogActions::create(this, card, QStringLiteral("Simpan"), QStringLiteral("saveButton"));
     m_save = actions.primary;
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     column->addLayout(actions.layout);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/qiv_modal_barrier.h"
 #include "features/auth/server_address.h"
+#include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QCoroTask>
 

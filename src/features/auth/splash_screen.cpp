@@ -2,11 +2,11 @@
 
 #include "app/qiv_app.h"
 #include "config/preferences.h"
-#include "ui/widgets/qiv_theme.h"
 #include "features/auth/brand_logo.h"
 #include "features/auth/thin_progress_bar.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
 #include <QEasingCurve>
@@ -37,8 +37,7 @@ QString route(const char *name)
 SplashScreen::SplashScreen(AuthSource auth, QWidget *parent) : SplashScreen(std::move(auth), Options {}, parent)
 { }
 
-SplashScreen::SplashScreen(AuthSource auth, Options options, QWidget *parent)
-    : QWidget(parent), m_auth(std::move(auth))
+SplashScreen::SplashScreen(AuthSource auth, Options options, QWidget *parent) : QWidget(parent), m_auth(std::move(auth))
 {
     setObjectName(QStringLiteral("splashScreen"));
     setAutoFillBackground(true);
@@ -88,9 +87,9 @@ SplashScreen::SplashScreen(AuthSource auth, Options options, QWidget *parent)
     logoAnimation->setStartValue(0.0);
     logoAnimation->setEndValue(1.0);
     connect(logoAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { applyLogoProgress(value.toDouble()); });
+        [this](const QVariant &value) { applyLogoProgress(value.toDouble()); });
     connect(logoAnimation, &QVariantAnimation::finished, this,
-            [this] { QTimer::singleShot(kLoadingFadeDelayMs, this, &SplashScreen::startLoadingFade); });
+        [this] { QTimer::singleShot(kLoadingFadeDelayMs, this, &SplashScreen::startLoadingFade); });
     applyLogoProgress(0.0);
     logoAnimation->start(QAbstractAnimation::DeleteWhenStopped);
 

@@ -1,8 +1,8 @@
 #include "features/auth/supervisor_auth_dialog.h"
 
-#include "ui/widgets/qiv_theme.h"
 #include "features/auth/dialog_actions.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 
 #include <QFrame>
@@ -19,10 +19,9 @@ namespace {
 const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
 }
 
-SupervisorAuthDialog::SupervisorAuthDialog(QWidget *context, AuthProvider &auth, const QString &title,
-                                           const QString &subtitle)
-    : QivModalBarrier(context)
-    , m_auth(auth)
+SupervisorAuthDialog::SupervisorAuthDialog(
+    QWidget *context, AuthProvider &auth, const QString &title, const QString &subtitle)
+    : QivModalBarrier(context), m_auth(auth)
 {
     setObjectName(QStringLiteral("supervisorAuthDialog"));
     auto *card = new QFrame;
@@ -89,8 +88,8 @@ SupervisorAuthDialog::SupervisorAuthDialog(QWidget *context, AuthProvider &auth,
     redraw();
 }
 
-std::optional<User> SupervisorAuthDialog::ask(QWidget *context, AuthProvider &auth, const QString &title,
-                                              const QString &subtitle)
+std::optional<User> SupervisorAuthDialog::ask(
+    QWidget *context, AuthProvider &auth, const QString &title, const QString &subtitle)
 {
     QPointer<SupervisorAuthDialog> dialog = new SupervisorAuthDialog(context, auth, title, subtitle);
     dialog->exec();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/qiv_modal_barrier.h"
 #include "models/user.h"
+#include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -27,8 +27,7 @@ public:
     SupervisorAuthDialog(QWidget *context, AuthProvider &auth, const QString &title, const QString &subtitle);
 
     // Modal over `context`'s window; the authorising employee, or none after "Batal".
-    static std::optional<User> ask(QWidget *context, AuthProvider &auth, const QString &title,
-                                   const QString &subtitle);
+    static std::optional<User> ask(QWidget *context, AuthProvider &auth, const QString &title, const QString &subtitle);
 
     const std::optional<User> &authorisedUser() const { return m_authorised; }
     bool isVerifying() const { return m_isVerifying; }

@@ -1,7 +1,7 @@
 #include "features/auth/sync_progress_overlay.h"
 
-#include "ui/widgets/qiv_theme.h"
 #include "providers/sync_progress_notifier.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -77,8 +77,7 @@ SyncProgressIndicatorOverlay::SyncProgressIndicatorOverlay(QWidget *parent, bool
     : SyncProgressIndicatorOverlay(parent, SyncProgressNotifier::instance(), hidden)
 { }
 
-SyncProgressIndicatorOverlay::SyncProgressIndicatorOverlay(QWidget *parent, SyncProgressNotifier &notifier,
-                                                           bool hidden)
+SyncProgressIndicatorOverlay::SyncProgressIndicatorOverlay(QWidget *parent, SyncProgressNotifier &notifier, bool hidden)
     : QWidget(parent), m_notifier(notifier), m_hidden(hidden)
 {
     setObjectName(QStringLiteral("syncProgressOverlay"));

@@ -27,15 +27,16 @@ QString textOf(const std::optional<QVariantMap> &row, const char *key)
 const QList<std::pair<QString, QString>> &EmployeeFormDialog::roleChoices()
 {
     static const QList<std::pair<QString, QString>> choices {
-        { QStringLiteral("manager"), QStringLiteral("Manager") }, { QStringLiteral("cashier"), QStringLiteral("Kasir") },
-        { QStringLiteral("kitchen"), QStringLiteral("Dapur") },   { QStringLiteral("waiter"), QStringLiteral("Waiter") },
+        { QStringLiteral("manager"), QStringLiteral("Manager") },
+        { QStringLiteral("cashier"), QStringLiteral("Kasir") },
+        { QStringLiteral("kitchen"), QStringLiteral("Dapur") },
+        { QStringLiteral("waiter"), QStringLiteral("Waiter") },
         { QStringLiteral("staff"), QStringLiteral("Staff") },
     };
     return choices;
 }
 
-EmployeeFormDialog::EmployeeFormDialog(const std::optional<QVariantMap> &employee, const QString &nip,
-                                       QWidget *parent)
+EmployeeFormDialog::EmployeeFormDialog(const std::optional<QVariantMap> &employee, const QString &nip, QWidget *parent)
     : QDialog(parent), m_employee(employee), m_nip(nip)
 {
     setObjectName(QStringLiteral("EmployeeFormDialog"));
@@ -167,8 +168,8 @@ void EmployeeFormDialog::showPhoto()
         m_avatar->setText(QStringLiteral("👤"));
     } else {
         m_avatar->setText(QString());
-        m_avatar->setIcon(QIcon(photo.scaled(m_avatar->iconSize(), Qt::KeepAspectRatioByExpanding,
-                                             Qt::SmoothTransformation)));
+        m_avatar->setIcon(
+            QIcon(photo.scaled(m_avatar->iconSize(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
     }
 }
 

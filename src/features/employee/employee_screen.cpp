@@ -3,16 +3,16 @@
 
 #include "app/qiv_app.h"
 #include "config/app_paths.h"
-#include "ui/widgets/qiv_dialog.h"
-#include "ui/widgets/qiv_snack_bar.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
-#include "store/sql/transaction.h"
 #include "features/employee/employee_form_dialog.h"
 #include "models/mock_data.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/sql/transaction.h"
+#include "ui/widgets/qiv_dialog.h"
+#include "ui/widgets/qiv_snack_bar.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -51,7 +51,8 @@ bool isOwnerOrAdmin(const QString &role)
 
 } // namespace
 
-EmployeeScreen::EmployeeScreen(QWidget *parent) : EmployeeScreen(Collaborators {}, parent) { }
+EmployeeScreen::EmployeeScreen(QWidget *parent) : EmployeeScreen(Collaborators {}, parent)
+{ }
 
 EmployeeScreen::EmployeeScreen(Collaborators collaborators, QWidget *parent)
     : QWidget(parent), m_with(std::move(collaborators))
@@ -66,13 +67,14 @@ EmployeeScreen::EmployeeScreen(Collaborators collaborators, QWidget *parent)
         m_with.upload = &ApiSyncService::uploadSingleItem;
     if (!m_with.confirmDelete)
         m_with.confirmDelete = [](QWidget *context, const QString &title, const QString &message) {
-            return QivDialog::show(context, title, message, QivDialogType::error, QStringLiteral("Hapus"),
-                                   QStringLiteral("Batal")) == true;
+            return QivDialog::show(
+                       context, title, message, QivDialogType::error, QStringLiteral("Hapus"), QStringLiteral("Batal"))
+                == true;
         };
     if (!m_with.chooseImage)
         m_with.chooseImage = [](QWidget *context) {
             return QFileDialog::getOpenFileName(context, QStringLiteral("Pilih Foto"), QString(),
-                                                QStringLiteral("Gambar (*.png *.jpg *.jpeg *.bmp *.webp)"));
+                QStringLiteral("Gambar (*.png *.jpg *.jpeg *.bmp *.webp)"));
         };
 
     const QString role = signedInRole();
@@ -86,8 +88,8 @@ EmployeeScreen::EmployeeScreen(Collaborators collaborators, QWidget *parent)
 
 QString EmployeeScreen::proposedNip(int count, const QDate &today)
 {
-    return QStringLiteral("QIV-") + today.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') +
-           QString::number(count + 1);
+    return QStringLiteral("QIV-") + today.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-')
+        + QString::number(count + 1);
 }
 
 QString EmployeeScreen::generatedEmail(const QString &name)
@@ -134,8 +136,8 @@ void EmployeeScreen::build()
     m_pages = new QStackedWidget(this);
     outer->addWidget(m_pages);
 
-    auto *refusal = new QLabel(QStringLiteral("⛔ Hanya Owner, Admin atau Manager yang dapat mengelola karyawan."),
-                               m_pages);
+    auto *refusal
+        = new QLabel(QStringLiteral("⛔ Hanya Owner, Admin atau Manager yang dapat mengelola karyawan."), m_pages);
     refusal->setObjectName(QStringLiteral("refusalLabel"));
     refusal->setAlignment(Qt::AlignCenter);
     refusal->setWordWrap(true);
@@ -290,10 +292,10 @@ Result<void> EmployeeScreen::_loadUsers()
         QIV_WARN("Employee") << "Load error: " + local.lastError();
         return Error { local.lastError() };
     }
-    Result<QList<QVariantMap>> rows =
-        db->prepare("SELECT id, name, email, phone, role, pin, nip, photoPath, photoUrl FROM users "
-                    "ORDER BY name ASC")
-            .fetchAllMaps();
+    Result<QList<QVariantMap>> rows
+        = db->prepare("SELECT id, name, email, phone, role, pin, nip, photoPath, photoUrl FROM users "
+                      "ORDER BY name ASC")
+              .fetchAllMaps();
     if (!rows) {
         QIV_WARN("Employee") << "Load error: " + rows.error().message;
         return rows.error();
@@ -393,9 +395,9 @@ QCoro::Task<void> EmployeeScreen::save(QPointer<EmployeeFormDialog> form)
     }
     if (form)
         form->accept();
-    const QString done = edit ? QStringLiteral("✅ Karyawan berhasil diperbarui!")
-                              : QString(QStringLiteral("✅ Karyawan \"") + typedName +
-                                        QStringLiteral("\" berhasil ditambahkan!"));
+    const QString done = edit
+        ? QStringLiteral("✅ Karyawan berhasil diperbarui!")
+        : QString(QStringLiteral("✅ Karyawan \"") + typedName + QStringLiteral("\" berhasil ditambahkan!"));
     notify(done, true);
 }
 
@@ -412,8 +414,9 @@ Result<void> EmployeeScreen::writeEmployee(const EmployeeFormDialog &form, const
             .bindAll(name, phone, form.role(), form.pin(), form.photoPath(), id)
             .exec();
     }
-    return db->prepare("INSERT INTO users (id, name, email, phone, role, pin, nip, photoPath) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+    return db
+        ->prepare("INSERT INTO users (id, name, email, phone, role, pin, nip, photoPath) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
         .bindAll(id, name, email, phone, form.role(), form.pin(), form.nip(), form.photoPath())
         .exec();
 }
@@ -442,9 +445,9 @@ void EmployeeScreen::_confirmDelete(const QVariantMap &row)
         return;
     QPointer<EmployeeScreen> self(this);
     const QString name = row.value(QStringLiteral("name")).toString();
-    if (!m_with.confirmDelete(this, QStringLiteral("Hapus Karyawan"),
-                              QStringLiteral("Yakin ingin menghapus ") + name + QLatin1Char('?')) ||
-        !self)
+    if (!m_with.confirmDelete(
+            this, QStringLiteral("Hapus Karyawan"), QStringLiteral("Yakin ingin menghapus ") + name + QLatin1Char('?'))
+        || !self)
         return;
     const Result<void> deleted = deleteEmployee(row.value(QStringLiteral("id")).toString());
     if (!deleted) {
@@ -494,9 +497,8 @@ std::optional<QString> EmployeeScreen::_pickImage()
         QIV_WARN("Employee") << "Error picking image: cannot create " + folder;
         return std::nullopt;
     }
-    const QString target = QDir(folder).filePath(QStringLiteral("employee_") +
-                                                 QString::number(Clock::currentMSecsSinceEpoch()) +
-                                                 QStringLiteral(".jpg"));
+    const QString target = QDir(folder).filePath(
+        QStringLiteral("employee_") + QString::number(Clock::currentMSecsSinceEpoch()) + QStringLiteral(".jpg"));
     QImage image(chosen);
     if (!image.isNull()) {
         if (image.width() > kPhotoMaxSide || image.height() > kPhotoMaxSide)

@@ -1,7 +1,7 @@
 #include "features/shell/navigation_drawer.h"
 
-#include "ui/widgets/qiv_theme.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "features/shell/stale_shift_reminder_page.h"
 
-#include "ui/widgets/qiv_theme.h"
 #include "features/shell/shell_rules.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "features/shell/user_menu_sheet.h"
 
-#include "ui/widgets/qiv_theme.h"
 #include "features/shell/shell_rules.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_formatter.h"

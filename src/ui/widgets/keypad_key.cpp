@@ -7,9 +7,7 @@ namespace {
 const QColor kRed = QColor::fromRgba(0xFFEF4444);
 }
 
-KeypadKey::KeypadKey(Kind kind, const QString &text, QWidget *parent)
-    : QPushButton(parent)
-    , m_kind(kind)
+KeypadKey::KeypadKey(Kind kind, const QString &text, QWidget *parent) : QPushButton(parent), m_kind(kind)
 {
     setFocusPolicy(Qt::NoFocus);
     setAutoDefault(false);

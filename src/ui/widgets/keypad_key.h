@@ -9,10 +9,10 @@ class KeypadKey : public QPushButton
     Q_OBJECT
 public:
     enum class Kind {
-        Digit,     // keypad digit: light grey, thin border, 20 pt
+        Digit, // keypad digit: light grey, thin border, 20 pt
         Backspace, // keypad backspace: pale red with a red icon
-        Ok,        // keypad OK: primary colour with a white check mark
-        PinDigit,  // PIN pad digit: light grey tile, 18 pt
+        Ok, // keypad OK: primary colour with a white check mark
+        PinDigit, // PIN pad digit: light grey tile, 18 pt
         PinBackspace, // PIN pad "⌫": pale rose tile with a red icon
     };
 

@@ -17,17 +17,14 @@ constexpr int kGap = 8;
 } // namespace
 
 NumericKeypadDialog::NumericKeypadDialog(QWidget *context, const QString &title, const NumericKeypadOptions &options)
-    : QivModalBarrier(context)
-    , m_text(options.initialValue)
-    , m_maxLength(options.maxLength)
+    : QivModalBarrier(context), m_text(options.initialValue), m_maxLength(options.maxLength)
 {
     setObjectName(QStringLiteral("numericKeypadLayer"));
     setBarrierDismissible(options.barrierDismissible);
     setMaxCardWidth(340);
 
     const KeypadCard parts = KeypadCard::build(this, QStringLiteral("numericKeypadCard"), title,
-                                               options.barrierDismissible, options.subtitle,
-                                               Qt::AlignLeft | Qt::AlignVCenter);
+        options.barrierDismissible, options.subtitle, Qt::AlignLeft | Qt::AlignVCenter);
     QWidget *card = parts.card;
     QVBoxLayout *column = parts.column;
 
@@ -42,7 +39,7 @@ NumericKeypadDialog::NumericKeypadDialog(QWidget *context, const QString &title,
 
     auto *keys = new QVBoxLayout;
     keys->setSpacing(kGap);
-    const char *const digitRows[] = {"789", "456", "123"};
+    const char *const digitRows[] = { "789", "456", "123" };
     for (const char *rowDigits : digitRows) {
         auto *row = new QHBoxLayout;
         row->setSpacing(kGap);
@@ -64,8 +61,8 @@ NumericKeypadDialog::NumericKeypadDialog(QWidget *context, const QString &title,
     zero->setObjectName(QStringLiteral("key_0"));
     auto *ok = new KeypadKey(KeypadKey::Kind::Ok, QStringLiteral("OK"), card);
     ok->setObjectName(QStringLiteral("key_ok"));
-    for (QPushButton *key : {static_cast<QPushButton *>(backspace), static_cast<QPushButton *>(zero),
-                             static_cast<QPushButton *>(ok)})
+    for (QPushButton *key :
+        { static_cast<QPushButton *>(backspace), static_cast<QPushButton *>(zero), static_cast<QPushButton *>(ok) })
         key->setFixedHeight(kKeyHeight);
     connect(backspace, &QPushButton::clicked, this, &NumericKeypadDialog::pressBackspace);
     connect(zero, &QPushButton::clicked, this, [this] { pressDigit(QLatin1Char('0')); });
@@ -114,8 +111,8 @@ void NumericKeypadDialog::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-std::optional<QString> showNumericKeypadDialog(QWidget *context, const QString &title,
-                                               const NumericKeypadOptions &options)
+std::optional<QString> showNumericKeypadDialog(
+    QWidget *context, const QString &title, const NumericKeypadOptions &options)
 {
     return execForAnswer(new NumericKeypadDialog(context, title, options));
 }

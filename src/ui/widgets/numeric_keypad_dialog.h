@@ -42,5 +42,5 @@ private:
 };
 
 // Modal keypad over `context`'s window; see NumericKeypadDialog::answer().
-std::optional<QString> showNumericKeypadDialog(QWidget *context, const QString &title,
-                                               const NumericKeypadOptions &options = {});
+std::optional<QString> showNumericKeypadDialog(
+    QWidget *context, const QString &title, const NumericKeypadOptions &options = {});

@@ -13,12 +13,9 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-NumericKeypadField::NumericKeypadField(TextController *controller, const QString &label,
-                                       const NumericKeypadFieldOptions &options, QWidget *parent)
-    : QWidget(parent)
-    , m_controller(controller)
-    , m_label(label)
-    , m_options(options)
+NumericKeypadField::NumericKeypadField(
+    TextController *controller, const QString &label, const NumericKeypadFieldOptions &options, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_label(label), m_options(options)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -33,11 +30,11 @@ NumericKeypadField::NumericKeypadField(TextController *controller, const QString
 
     auto *frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("numericKeypadFieldFrame"));
-    frame->setStyleSheet(QStringLiteral("#numericKeypadFieldFrame { background: %1; border: 1px solid %2;"
-                                        " border-radius: 10px; }")
-                             .arg(options.fillColor ? options.fillColor->name(QColor::HexArgb)
-                                                    : QStringLiteral("transparent"),
-                                  QivTheme::border().name()));
+    frame->setStyleSheet(
+        QStringLiteral("#numericKeypadFieldFrame { background: %1; border: 1px solid %2;"
+                       " border-radius: 10px; }")
+            .arg(options.fillColor ? options.fillColor->name(QColor::HexArgb) : QStringLiteral("transparent"),
+                QivTheme::border().name()));
     frame->setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(12, 4, 10, 4);
@@ -87,7 +84,7 @@ void NumericKeypadField::openNumpad()
     m_opening = true;
     QPointer<NumericKeypadField> self = this;
     const std::optional<QString> result = showNumericKeypadDialog(
-        this, m_label, {.initialValue = m_controller->text(), .maxLength = m_options.maxLength});
+        this, m_label, { .initialValue = m_controller->text(), .maxLength = m_options.maxLength });
     // The screen may have been closed while the keypad was up.
     if (!self)
         return;
@@ -98,8 +95,7 @@ void NumericKeypadField::openNumpad()
 
 bool NumericKeypadField::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         openNumpad();
         return true;
     }

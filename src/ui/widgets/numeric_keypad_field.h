@@ -28,8 +28,8 @@ class NumericKeypadField : public QWidget
 {
     Q_OBJECT
 public:
-    NumericKeypadField(TextController *controller, const QString &label,
-                       const NumericKeypadFieldOptions &options = {}, QWidget *parent = nullptr);
+    NumericKeypadField(TextController *controller, const QString &label, const NumericKeypadFieldOptions &options = {},
+        QWidget *parent = nullptr);
 
     QString label() const { return m_label; }
     int maxLength() const { return m_options.maxLength; }

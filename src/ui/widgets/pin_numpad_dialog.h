@@ -13,8 +13,8 @@ class PinNumpadDialog : public QivModalBarrier
 {
     Q_OBJECT
 public:
-    PinNumpadDialog(QWidget *context, const QString &title, const QString &subtitle = {},
-                    const QString &errorText = {});
+    PinNumpadDialog(
+        QWidget *context, const QString &title, const QString &subtitle = {}, const QString &errorText = {});
 
     std::optional<QString> answer() const { return m_answer; }
     PinNumpadInput *pad() const { return m_pad; }
@@ -26,5 +26,5 @@ private:
 };
 
 // The entered PIN, or no value when the dialog was closed without one.
-std::optional<QString> showPinNumpadDialog(QWidget *context, const QString &title, const QString &subtitle = {},
-                                           const QString &errorText = {});
+std::optional<QString> showPinNumpadDialog(
+    QWidget *context, const QString &title, const QString &subtitle = {}, const QString &errorText = {});

@@ -19,11 +19,11 @@ const QString kBackspace = QStringLiteral("⌫");
 } // namespace
 
 PinNumpadInput::PinNumpadInput(TextController *controller, int pinLength, const QString &errorText,
-                               CompletionCallback onCompleted, QWidget *parent)
-    : QWidget(parent)
-    , m_controller(controller)
-    , m_pinLength(pinLength > 0 ? pinLength : 4)
-    , m_onCompleted(std::move(onCompleted))
+    CompletionCallback onCompleted, QWidget *parent)
+    : QWidget(parent),
+      m_controller(controller),
+      m_pinLength(pinLength > 0 ? pinLength : 4),
+      m_onCompleted(std::move(onCompleted))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -55,14 +55,14 @@ PinNumpadInput::PinNumpadInput(TextController *controller, int pinLength, const 
     auto *grid = new QGridLayout(m_grid);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(kKeyGap);
-    const QStringList keys = {"1", "2", "3", "4", "5", "6", "7", "8", "9", QString(), "0", kBackspace};
+    const QStringList keys = { "1", "2", "3", "4", "5", "6", "7", "8", "9", QString(), "0", kBackspace };
     for (int i = 0; i < keys.size(); ++i) {
         const QString key = keys.at(i);
         if (key.isEmpty())
             continue;
         const bool isBackspace = key == kBackspace;
-        auto *button = new KeypadKey(isBackspace ? KeypadKey::Kind::PinBackspace : KeypadKey::Kind::PinDigit, key,
-                                     m_grid);
+        auto *button
+            = new KeypadKey(isBackspace ? KeypadKey::Kind::PinBackspace : KeypadKey::Kind::PinDigit, key, m_grid);
         button->setObjectName(isBackspace ? QStringLiteral("key_backspace") : QStringLiteral("key_%1").arg(key));
         connect(button, &QPushButton::clicked, this, [this, key] { pressKey(key); });
         grid->addWidget(button, i / 3, i % 3);

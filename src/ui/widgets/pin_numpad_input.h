@@ -18,8 +18,8 @@ class PinNumpadInput : public QWidget
 public:
     using CompletionCallback = std::function<void(const QString &pin)>;
 
-    PinNumpadInput(TextController *controller, int pinLength, const QString &errorText,
-                   CompletionCallback onCompleted, QWidget *parent = nullptr);
+    PinNumpadInput(TextController *controller, int pinLength, const QString &errorText, CompletionCallback onCompleted,
+        QWidget *parent = nullptr);
 
     int pinLength() const { return m_pinLength; }
     void setErrorText(const QString &errorText);

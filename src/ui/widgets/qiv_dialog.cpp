@@ -23,9 +23,7 @@ const QColor kDarkGrey = QColor::fromRgba(0xFF374151);
 class HeaderBand : public QWidget
 {
 public:
-    HeaderBand(const QColor &color, QWidget *parent)
-        : QWidget(parent)
-        , m_color(color)
+    HeaderBand(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
     {
         setFixedHeight(kIconSize + 40);
     }
@@ -61,16 +59,16 @@ QString colourName(const QColor &c)
 } // namespace
 
 QivDialog::QivDialog(QivDialogType type, const QString &title, const QString &message, const QString &confirmLabel,
-                     const std::optional<QString> &cancelLabel, std::function<void()> onConfirm,
-                     std::function<void()> onCancel, QWidget *parent)
-    : QWidget(parent)
-    , m_type(type)
-    , m_title(title)
-    , m_message(message)
-    , m_confirmLabel(confirmLabel)
-    , m_cancelLabel(cancelLabel)
-    , m_onConfirm(std::move(onConfirm))
-    , m_onCancel(std::move(onCancel))
+    const std::optional<QString> &cancelLabel, std::function<void()> onConfirm, std::function<void()> onCancel,
+    QWidget *parent)
+    : QWidget(parent),
+      m_type(type),
+      m_title(title),
+      m_message(message),
+      m_confirmLabel(confirmLabel),
+      m_cancelLabel(cancelLabel),
+      m_onConfirm(std::move(onConfirm)),
+      m_onCancel(std::move(onCancel))
 {
     build();
 }
@@ -122,8 +120,9 @@ void QivDialog::build()
     body->addWidget(messageLabel);
     body->addSpacing(16);
 
-    const QString buttonBase = QStringLiteral("min-height: 42px; max-height: 42px; border-radius: 10px; padding: 0 12px;"
-                                              " font-size: 13pt; font-weight: 600;");
+    const QString buttonBase
+        = QStringLiteral("min-height: 42px; max-height: 42px; border-radius: 10px; padding: 0 12px;"
+                         " font-size: 13pt; font-weight: 600;");
     auto *confirm = new QPushButton(m_confirmLabel, this);
     confirm->setObjectName(QStringLiteral("confirmButton"));
     confirm->setCursor(Qt::PointingHandCursor);
@@ -154,9 +153,8 @@ void QivDialog::build()
     column->addLayout(body);
 }
 
-std::optional<bool> QivDialog::show(QWidget *context, const QString &title, const QString &message,
-                                    QivDialogType type, const QString &confirmLabel,
-                                    const std::optional<QString> &cancelLabel)
+std::optional<bool> QivDialog::show(QWidget *context, const QString &title, const QString &message, QivDialogType type,
+    const QString &confirmLabel, const std::optional<QString> &cancelLabel)
 {
     QPointer<QivModalBarrier> layer = new QivModalBarrier(context);
     layer->setObjectName(QStringLiteral("qivDialogLayer"));

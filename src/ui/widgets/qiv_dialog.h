@@ -17,9 +17,8 @@ class QivDialog : public QWidget
     Q_OBJECT
 public:
     QivDialog(QivDialogType type, const QString &title, const QString &message,
-              const QString &confirmLabel = QStringLiteral("OK"),
-              const std::optional<QString> &cancelLabel = std::nullopt, std::function<void()> onConfirm = {},
-              std::function<void()> onCancel = {}, QWidget *parent = nullptr);
+        const QString &confirmLabel = QStringLiteral("OK"), const std::optional<QString> &cancelLabel = std::nullopt,
+        std::function<void()> onConfirm = {}, std::function<void()> onCancel = {}, QWidget *parent = nullptr);
 
     QivDialogType type() const { return m_type; }
     QString title() const { return m_title; }
@@ -31,9 +30,8 @@ public:
     // Modal over `context`'s window. true: confirm pressed; false: cancel
     // pressed; no value: closed otherwise (tap outside, back key). Callers
     // that only act on true treat cancel and dismissal alike.
-    static std::optional<bool> show(QWidget *context, const QString &title, const QString &message,
-                                    QivDialogType type, const QString &confirmLabel = QStringLiteral("OK"),
-                                    const std::optional<QString> &cancelLabel = std::nullopt);
+    static std::optional<bool> show(QWidget *context, const QString &title, const QString &message, QivDialogType type,
+        const QString &confirmLabel = QStringLiteral("OK"), const std::optional<QString> &cancelLabel = std::nullopt);
     // A waiting card the user cannot close; the caller ends it with finish()
     // on the returned dialog, which then deletes itself.
     static QivLoadingDialog *showLoading(QWidget *context, const QString &message);

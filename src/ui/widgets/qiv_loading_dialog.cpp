@@ -12,8 +12,7 @@ namespace {
 class Spinner : public QWidget
 {
 public:
-    explicit Spinner(QWidget *parent)
-        : QWidget(parent)
+    explicit Spinner(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(40, 40);
         auto *spin = new QVariantAnimation(this);
@@ -49,8 +48,7 @@ private:
 } // namespace
 
 QivLoadingDialog::QivLoadingDialog(QWidget *context, const QString &message)
-    : QivModalBarrier(context)
-    , m_message(message)
+    : QivModalBarrier(context), m_message(message)
 {
     setObjectName(QStringLiteral("qivLoadingLayer"));
     setBarrierDismissible(false);

@@ -14,8 +14,8 @@ constexpr int kEntranceMs = 260;
 }
 
 QivModalBarrier::QivModalBarrier(QWidget *context)
-    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint)
-    , m_window(context ? context->window() : nullptr)
+    : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
+      m_window(context ? context->window() : nullptr)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);

@@ -36,9 +36,7 @@ QivSnackBar *QivSnackBar::forWindow(QWidget *context)
     return context->window()->findChild<QivSnackBar *>(QLatin1String(kAreaName), Qt::FindDirectChildrenOnly);
 }
 
-QivSnackBar::QivSnackBar(QWidget *window)
-    : QWidget(window)
-    , m_window(window)
+QivSnackBar::QivSnackBar(QWidget *window) : QWidget(window), m_window(window)
 {
     setObjectName(QLatin1String(kAreaName));
     // The area itself is invisible and lets taps through to the screen.
@@ -78,7 +76,7 @@ QivSnackBar::QivSnackBar(QWidget *window)
 
 void QivSnackBar::enqueue(const QString &message, QivDialogType type)
 {
-    m_pending.enqueue({message, type});
+    m_pending.enqueue({ message, type });
     if (!m_current)
         showNext();
 }

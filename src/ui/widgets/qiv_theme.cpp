@@ -26,20 +26,32 @@ TextStyleMetrics metricsOf(QivTheme::TextStyle style)
 {
     using S = QivTheme::TextStyle;
     switch (style) {
-    case S::DisplayLarge: return {true, 28, QFont::Bold, kNearBlack};
-    case S::DisplayMedium: return {true, 24, QFont::DemiBold, kNearBlack};
-    case S::DisplaySmall: return {true, 20, QFont::DemiBold, kNearBlack};
-    case S::TitleLarge: return {true, 18, QFont::DemiBold, kNearBlack};
-    case S::TitleMedium: return {false, 16, QFont::Medium, kNearBlack};
-    case S::TitleSmall: return {false, 14, QFont::Medium, kGrey};
-    case S::BodyLarge: return {false, 16, QFont::Normal, kNearBlack};
-    case S::BodyMedium: return {false, 14, QFont::Normal, kNearBlack};
-    case S::BodySmall: return {false, 12, QFont::Normal, kGrey};
-    case S::LabelLarge: return {false, 14, QFont::DemiBold, kNearBlack};
-    case S::LabelMedium: return {false, 12, QFont::Medium, kGrey};
-    case S::LabelSmall: return {false, 10, QFont::Medium, kLightGrey};
+    case S::DisplayLarge:
+        return { true, 28, QFont::Bold, kNearBlack };
+    case S::DisplayMedium:
+        return { true, 24, QFont::DemiBold, kNearBlack };
+    case S::DisplaySmall:
+        return { true, 20, QFont::DemiBold, kNearBlack };
+    case S::TitleLarge:
+        return { true, 18, QFont::DemiBold, kNearBlack };
+    case S::TitleMedium:
+        return { false, 16, QFont::Medium, kNearBlack };
+    case S::TitleSmall:
+        return { false, 14, QFont::Medium, kGrey };
+    case S::BodyLarge:
+        return { false, 16, QFont::Normal, kNearBlack };
+    case S::BodyMedium:
+        return { false, 14, QFont::Normal, kNearBlack };
+    case S::BodySmall:
+        return { false, 12, QFont::Normal, kGrey };
+    case S::LabelLarge:
+        return { false, 14, QFont::DemiBold, kNearBlack };
+    case S::LabelMedium:
+        return { false, 12, QFont::Medium, kGrey };
+    case S::LabelSmall:
+        return { false, 10, QFont::Medium, kLightGrey };
     }
-    return {false, 14, QFont::Normal, kNearBlack};
+    return { false, 14, QFont::Normal, kNearBlack };
 }
 
 QFont makeFont(const QStringList &families, qreal pointSize, QFont::Weight weight, qreal scale)
@@ -133,7 +145,7 @@ QList<QivTheme::Shadow> oneShadow(qreal opacity, qreal dy, qreal blur)
 {
     QColor black(0, 0, 0);
     black.setAlphaF(opacity);
-    return {QivTheme::Shadow{black, QPointF(0, dy), blur}};
+    return { QivTheme::Shadow { black, QPointF(0, dy), blur } };
 }
 
 } // namespace
@@ -152,12 +164,12 @@ QColor QivTheme::textColor(TextStyle style)
 
 QFont QivTheme::textFont(qreal pointSize, QFont::Weight weight, qreal scale)
 {
-    return makeFont({textFamily()}, pointSize, weight, scale);
+    return makeFont({ textFamily() }, pointSize, weight, scale);
 }
 
 QFont QivTheme::displayFont(qreal pointSize, QFont::Weight weight, qreal scale)
 {
-    return makeFont({displayFamily(), textFamily()}, pointSize, weight, scale);
+    return makeFont({ displayFamily(), textFamily() }, pointSize, weight, scale);
 }
 
 QivTheme::Data QivTheme::lightTheme(qreal scale)

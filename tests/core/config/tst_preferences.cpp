@@ -19,14 +19,15 @@ private Q_SLOTS:
             prefs.setBool("allow_portrait", false);
             prefs.setInt("order_counter", 42);
             prefs.setDouble("app_font_scale", 1.15);
-            prefs.setStringList("taxOrderTypes", {"dine_in", "takeaway"});
+            prefs.setStringList("taxOrderTypes", { "dine_in", "takeaway" });
         }
         Preferences prefs(path);
         QCOMPARE(prefs.getString("selectedOutletId"), std::optional<QString>("OUT-7"));
         QCOMPARE(prefs.getBool("allow_portrait", true), false);
         QCOMPARE(prefs.getInt("order_counter", 0), 42);
         QCOMPARE(prefs.getDouble("app_font_scale", 1.0), 1.15);
-        QCOMPARE(prefs.getStringList("taxOrderTypes"), std::optional<QStringList>(QStringList{"dine_in", "takeaway"}));
+        QCOMPARE(
+            prefs.getStringList("taxOrderTypes"), std::optional<QStringList>(QStringList { "dine_in", "takeaway" }));
     }
 
     void absentAndUnreadableValuesFallBack()

@@ -11,7 +11,7 @@ namespace {
 
 Product product(double price)
 {
-    return Product{.id = QStringLiteral("p_kopi"), .name = QStringLiteral("Kopi Susu"), .price = price};
+    return Product { .id = QStringLiteral("p_kopi"), .name = QStringLiteral("Kopi Susu"), .price = price };
 }
 
 OrderItem line(const QString &id, double price, double quantity, QList<SelectedModifier> modifiers = {})
@@ -21,14 +21,14 @@ OrderItem line(const QString &id, double price, double quantity, QList<SelectedM
 
 Order orderOf(QList<OrderItem> items)
 {
-    return Order(QStringLiteral("ord-1"), QString(OrderTypes::DineIn), std::move(items),
-                 QStringLiteral("2408050001-1"));
+    return Order(
+        QStringLiteral("ord-1"), QString(OrderTypes::DineIn), std::move(items), QStringLiteral("2408050001-1"));
 }
 
 // Subtotal 100,000 less 10,000: the worked example every tax mode is checked against.
 Order workedExample()
 {
-    Order order = orderOf({line(QStringLiteral("l1"), 40'000, 2), line(QStringLiteral("l2"), 20'000, 1)});
+    Order order = orderOf({ line(QStringLiteral("l1"), 40'000, 2), line(QStringLiteral("l2"), 20'000, 1) });
     order.discountAmount = 10'000;
     order.taxEnabled = true;
     order.serviceChargeEnabled = true;
@@ -56,7 +56,7 @@ QList<OrderItem> packageLines(const QStringList &entries)
 Order fullyFilledOrder()
 {
     OrderItem item = line(QStringLiteral("l1"), 25'000, 2);
-    Order order = orderOf({item});
+    Order order = orderOf({ item });
     order.tableId = QStringLiteral("t_5");
     order.tableName = QStringLiteral("Meja 5");
     order.customerId = QStringLiteral("cust_1");
@@ -105,8 +105,8 @@ private Q_SLOTS:
         const OrderItem item = line(QStringLiteral("l1"), 1'000, 1);
         QCOMPARE(item.batchNumber, 1);
         QVERIFY(!item.notes && !item.packageInstanceId && !item.commissionUserId);
-        QVERIFY(Product{}.isAvailable);
-        QCOMPARE(ModifierGroup{}.selectionMode, QStringLiteral("single"));
+        QVERIFY(Product {}.isAvailable);
+        QCOMPARE(ModifierGroup {}.selectionMode, QStringLiteral("single"));
     }
 
     void emptyOrderHasZeroTotals()
@@ -114,8 +114,8 @@ private Q_SLOTS:
         Order order = orderOf({});
         order.taxEnabled = true;
         order.serviceChargeEnabled = true;
-        for (const QString &mode : {QString(TaxModes::BeforeDiscount), QString(TaxModes::AfterDiscount),
-                                    QString(TaxModes::Inclusive)}) {
+        for (const QString &mode :
+            { QString(TaxModes::BeforeDiscount), QString(TaxModes::AfterDiscount), QString(TaxModes::Inclusive) }) {
             order.taxMode = mode;
             QCOMPARE(order.subtotal(), 0.0);
             QCOMPARE(order.orderDiscount(), 0.0);
@@ -130,9 +130,9 @@ private Q_SLOTS:
 
     void optionsScaleWithQuantity()
     {
-        const QList<SelectedModifier> options{{QStringLiteral("m1"), QStringLiteral("Extra Shot"), 2'000},
-                                              {QStringLiteral("m2"), QStringLiteral("Oat Milk"), 3'000}};
-        Order order = orderOf({line(QStringLiteral("l1"), 10'000, 2, options)});
+        const QList<SelectedModifier> options { { QStringLiteral("m1"), QStringLiteral("Extra Shot"), 2'000 },
+            { QStringLiteral("m2"), QStringLiteral("Oat Milk"), 3'000 } };
+        Order order = orderOf({ line(QStringLiteral("l1"), 10'000, 2, options) });
         QCOMPARE(order.items.at(0).modifierTotal(), 10'000.0);
         QCOMPARE(order.subtotal(), 30'000.0);
 
@@ -144,7 +144,7 @@ private Q_SLOTS:
 
     void totalItemsSumsQuantities()
     {
-        const Order order = orderOf({line(QStringLiteral("l1"), 5'000, 1.5), line(QStringLiteral("l2"), 5'000, 2)});
+        const Order order = orderOf({ line(QStringLiteral("l1"), 5'000, 1.5), line(QStringLiteral("l2"), 5'000, 2) });
         QCOMPARE(order.totalItems(), 3.5);
     }
 
@@ -188,13 +188,13 @@ private Q_SLOTS:
         QTest::addColumn<double>("expected");
 
         QTest::newRow("three lines of one instance plus another")
-            << QStringList{"A=6000", "A=6000", "A=6000", "B=2000"} << 8'000.0;
-        QTest::newRow("instances interleaved") << QStringList{"A=6000", "B=2000", "A=6000", "B=2000"} << 8'000.0;
+            << QStringList { "A=6000", "A=6000", "A=6000", "B=2000" } << 8'000.0;
+        QTest::newRow("instances interleaved") << QStringList { "A=6000", "B=2000", "A=6000", "B=2000" } << 8'000.0;
         QTest::newRow("line without share does not mark its instance")
-            << QStringList{"A", "A=6000", "A=6000"} << 6'000.0;
-        QTest::newRow("share without instance is ignored") << QStringList{"=500", "B=2000"} << 2'000.0;
-        QTest::newRow("first line's share wins") << QStringList{"A=6000", "A=9000"} << 6'000.0;
-        QTest::newRow("no package lines") << QStringList{QString(), QString()} << 0.0;
+            << QStringList { "A", "A=6000", "A=6000" } << 6'000.0;
+        QTest::newRow("share without instance is ignored") << QStringList { "=500", "B=2000" } << 2'000.0;
+        QTest::newRow("first line's share wins") << QStringList { "A=6000", "A=9000" } << 6'000.0;
+        QTest::newRow("no package lines") << QStringList { QString(), QString() } << 0.0;
     }
 
     void packageDiscountCountsEachInstanceOnce()
@@ -280,7 +280,7 @@ private Q_SLOTS:
     void orderCopyReplacesEveryGivenField()
     {
         const Order base = fullyFilledOrder();
-        const QList<OrderItem> newItems{line(QStringLiteral("l9"), 7'000, 3)};
+        const QList<OrderItem> newItems { line(QStringLiteral("l9"), 7'000, 3) };
         const Order copy = base.copyWith({
             .items = newItems,
             .status = OrderStatuses::Hold,
@@ -345,9 +345,9 @@ private Q_SLOTS:
         const Order base = fullyFilledOrder();
         QVERIFY(base.copyWith({}) == base);
         // An empty value is "not given" for these, so nothing is cleared.
-        QVERIFY(base.copyWith({.tableId = std::nullopt, .cashierName = std::nullopt, .guestCount = std::nullopt})
-                == base);
-        const Order held = base.copyWith({.status = OrderStatuses::Hold});
+        QVERIFY(base.copyWith({ .tableId = std::nullopt, .cashierName = std::nullopt, .guestCount = std::nullopt })
+            == base);
+        const Order held = base.copyWith({ .status = OrderStatuses::Hold });
         QCOMPARE(held.status, QStringLiteral("hold"));
         QCOMPARE(held.guestCount, std::optional<int>(4));
         QCOMPARE(held.tableId, std::optional<QString>(QStringLiteral("t_5")));
@@ -362,13 +362,13 @@ private Q_SLOTS:
             std::optional<QString> Order::*field;
         };
         const std::optional<QString> none;
-        const std::array cases{
-            Case{"tableId", {.tableId = none}, &Order::tableId},
-            Case{"tableName", {.tableName = none}, &Order::tableName},
-            Case{"customerId", {.customerId = none}, &Order::customerId},
-            Case{"customerName", {.customerName = none}, &Order::customerName},
-            Case{"promoId", {.promoId = none}, &Order::promoId},
-            Case{"promoName", {.promoName = none}, &Order::promoName},
+        const std::array cases {
+            Case { "tableId", { .tableId = none }, &Order::tableId },
+            Case { "tableName", { .tableName = none }, &Order::tableName },
+            Case { "customerId", { .customerId = none }, &Order::customerId },
+            Case { "customerName", { .customerName = none }, &Order::customerName },
+            Case { "promoId", { .promoId = none }, &Order::promoId },
+            Case { "promoName", { .promoName = none }, &Order::promoName },
         };
         const Order base = fullyFilledOrder();
         for (const Case &c : cases) {
@@ -382,7 +382,7 @@ private Q_SLOTS:
 
     void itemCopyReplacesAndClears()
     {
-        OrderItem base = line(QStringLiteral("l1"), 10'000, 2, {{QStringLiteral("m1"), QStringLiteral("Es"), 500}});
+        OrderItem base = line(QStringLiteral("l1"), 10'000, 2, { { QStringLiteral("m1"), QStringLiteral("Es"), 500 } });
         base.notes = QStringLiteral("tanpa gula");
         base.batchNumber = 2;
         base.batchCashierName = QStringLiteral("Sari");
@@ -400,13 +400,13 @@ private Q_SLOTS:
 
         QVERIFY(base.copyWith({}) == base);
 
-        const OrderItem replaced = base.copyWith({.id = QStringLiteral("l2"),
-                                                  .product = product(12'000),
-                                                  .quantity = 3.0,
-                                                  .notes = QStringLiteral("pedas"),
-                                                  .batchNumber = 4,
-                                                  .commissionUserId = 10,
-                                                  .packageDiscountShare = 2'500.0});
+        const OrderItem replaced = base.copyWith({ .id = QStringLiteral("l2"),
+            .product = product(12'000),
+            .quantity = 3.0,
+            .notes = QStringLiteral("pedas"),
+            .batchNumber = 4,
+            .commissionUserId = 10,
+            .packageDiscountShare = 2'500.0 });
         OrderItem expected = base;
         expected.id = QStringLiteral("l2");
         expected.product = product(12'000);
@@ -418,21 +418,21 @@ private Q_SLOTS:
         QVERIFY(replaced == expected);
 
         const OrderItem cleared = base.copyWith({
-            .commissionGroupId = std::optional<qint64>{},
-            .commissionGroupName = std::optional<QString>{},
-            .commissionUserId = std::optional<qint64>{},
-            .commissionUserName = std::optional<QString>{},
-            .commissionValueType = std::optional<QString>{},
-            .commissionValue = std::optional<double>{},
-            .commissionAmount = std::optional<double>{},
-            .packageLabel = std::optional<QString>{},
-            .packageInstanceId = std::optional<QString>{},
-            .packageDiscountShare = std::optional<double>{},
+            .commissionGroupId = std::optional<qint64> {},
+            .commissionGroupName = std::optional<QString> {},
+            .commissionUserId = std::optional<qint64> {},
+            .commissionUserName = std::optional<QString> {},
+            .commissionValueType = std::optional<QString> {},
+            .commissionValue = std::optional<double> {},
+            .commissionAmount = std::optional<double> {},
+            .packageLabel = std::optional<QString> {},
+            .packageInstanceId = std::optional<QString> {},
+            .packageDiscountShare = std::optional<double> {},
         });
         QVERIFY(!cleared.commissionGroupId && !cleared.commissionGroupName && !cleared.commissionUserId
-                && !cleared.commissionUserName && !cleared.commissionValueType && !cleared.commissionValue
-                && !cleared.commissionAmount && !cleared.packageLabel && !cleared.packageInstanceId
-                && !cleared.packageDiscountShare);
+            && !cleared.commissionUserName && !cleared.commissionValueType && !cleared.commissionValue
+            && !cleared.commissionAmount && !cleared.packageLabel && !cleared.packageInstanceId
+            && !cleared.packageDiscountShare);
         // Options and batch data always come along.
         QCOMPARE(cleared.modifiers, base.modifiers);
         QCOMPARE(cleared.batchCashierName, base.batchCashierName);
@@ -447,18 +447,18 @@ private Q_SLOTS:
         base.costPrice = 6'000;
         base.isPriceNegotiable = true;
         base.maxDiscountPct = 20;
-        const ModifierGroup sugar{.extraGroupId = QStringLiteral("eg_1"),
-                                  .name = QStringLiteral("Gula"),
-                                  .maxSelection = 1,
-                                  .modifiers = {{QStringLiteral("m1"), QStringLiteral("Normal"), 0}}};
-        base.modifierGroups = {sugar};
+        const ModifierGroup sugar { .extraGroupId = QStringLiteral("eg_1"),
+            .name = QStringLiteral("Gula"),
+            .maxSelection = 1,
+            .modifiers = { { QStringLiteral("m1"), QStringLiteral("Normal"), 0 } } };
+        base.modifierGroups = { sugar };
 
-        const Product cheaper = base.copyWith({.price = 12'000.0});
+        const Product cheaper = base.copyWith({ .price = 12'000.0 });
         Product expected = base;
         expected.price = 12'000;
         QVERIFY(cheaper == expected);
 
-        const Product plain = base.copyWith({.modifierGroups = QList<ModifierGroup>{}});
+        const Product plain = base.copyWith({ .modifierGroups = QList<ModifierGroup> {} });
         expected = base;
         expected.modifierGroups.clear();
         QVERIFY(plain == expected);

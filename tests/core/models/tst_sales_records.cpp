@@ -20,9 +20,9 @@ const QDateTime kNow(QDate(2025, 3, 1), QTime(12, 0));
 CommissionGroup percentGroup(const char *products)
 {
     return CommissionGroup::fromJson(OrderedJson::parse(std::string(R"({"id":1,"name":"Barista","type":"per_product",)"
-                                                                     R"("commission_value_type":"percentage",)"
-                                                                     R"("commission_value":5,"product_ids":)")
-                                                         + products + "}"))
+                                                                    R"("commission_value_type":"percentage",)"
+                                                                    R"("commission_value":5,"product_ids":)")
+                                         + products + "}"))
         .value();
 }
 
@@ -47,8 +47,8 @@ private Q_SLOTS:
         QTest::newRow("value only keeps percentage") << R"([{"id":"p1","override_value":10}])" << 40000.0 << 4000.0;
         QTest::newRow("type only keeps value") << R"([{"id":"p1","override_value_type":"fixed"}])" << 40000.0 << 5.0;
         QTest::newRow("other product") << R"([{"id":"p2","override_value":10}])" << 40000.0 << 2000.0;
-        QTest::newRow("first entry wins") << R"([{"id":"p1","override_value":1},{"id":"p1","override_value":9}])"
-                                          << 1000.0 << 10.0;
+        QTest::newRow("first entry wins")
+            << R"([{"id":"p1","override_value":1},{"id":"p1","override_value":9}])" << 1000.0 << 10.0;
     }
     void commission()
     {
@@ -63,7 +63,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("json");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<bool>("active");
-        const QString base = R"("name":"A","type":"per_transaction","commission_value_type":"fixed","commission_value":1)";
+        const QString base
+            = R"("name":"A","type":"per_transaction","commission_value_type":"fixed","commission_value":1)";
         QTest::newRow("active true") << R"({"id":1,)" + base + R"(,"is_active":true})" << true << true;
         QTest::newRow("active 1") << R"({"id":1,)" + base + R"(,"is_active":1})" << true << true;
         QTest::newRow("active text 1") << R"({"id":1,)" + base + R"(,"is_active":"1"})" << true << false;
@@ -71,8 +72,8 @@ private Q_SLOTS:
         QTest::newRow("value as text") << R"({"id":1,"name":"A","type":"t","commission_value_type":"f",)"
                                           R"("commission_value":"1"})"
                                        << false << false;
-        QTest::newRow("employee id text") << R"({"id":1,)" + base + R"(,"employees":[{"id":"2","name":"B"}]})" << false
-                                          << false;
+        QTest::newRow("employee id text")
+            << R"({"id":1,)" + base + R"(,"employees":[{"id":"2","name":"B"}]})" << false << false;
         QTest::newRow("product entry not object") << R"({"id":1,)" + base + R"(,"product_ids":[3]})" << false << false;
     }
     void commissionJson()
@@ -96,10 +97,10 @@ private Q_SLOTS:
         QCOMPARE(group->productIds[0].id, QString("42"));
         QCOMPARE(group->employees[0].role, QString(""));
         QCOMPARE(QString::fromStdString(group->toJson().dump()),
-                 QString(R"({"id":3,"name":"Kasir","type":"per_transaction","commission_value_type":"percentage",)"
-                         R"("commission_value":2.5,"is_active":true,"is_mandatory":false,"product_ids":[{"id":"42",)"
-                         R"("override_value_type":null,"override_value":null}],"employees":[{"id":7,"name":"Sari",)"
-                         R"("role":""}]})"));
+            QString(R"({"id":3,"name":"Kasir","type":"per_transaction","commission_value_type":"percentage",)"
+                    R"("commission_value":2.5,"is_active":true,"is_mandatory":false,"product_ids":[{"id":"42",)"
+                    R"("override_value_type":null,"override_value":null}],"employees":[{"id":7,"name":"Sari",)"
+                    R"("role":""}]})"));
     }
 
     void billingAmounts_data()
@@ -125,10 +126,8 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(int, remaining);
         QFETCH(bool, expired);
-        QVariantMap row{{"id", "s1"},     {"unitId", "u1"},
-                        {"productId", "p1"}, {"hourlyRate", 60000},
-                        {"mode", mode},   {"startedAt", "2025-03-01T11:00:00.000"},
-                        {"durationSeconds", duration}};
+        QVariantMap row { { "id", "s1" }, { "unitId", "u1" }, { "productId", "p1" }, { "hourlyRate", 60000 },
+            { "mode", mode }, { "startedAt", "2025-03-01T11:00:00.000" }, { "durationSeconds", duration } };
         Clock::setFixed(QDateTime(QDate(2025, 3, 1), QTime(11, 0)).addMSecs(elapsedMs));
         const auto session = BillingSession::fromMap(row);
         QVERIFY(session.isOk());
@@ -140,20 +139,18 @@ private Q_SLOTS:
 
     void endedSessionStopsTheClock()
     {
-        auto session = BillingSession::fromMap({{"id", "s"},
-                                                {"unitId", "u"},
-                                                {"productId", "p"},
-                                                {"startedAt", "2025-03-01T10:00:00.000"},
-                                                {"endedAt", "2025-03-01T10:30:00.000"},
-                                                {"durationSeconds", 5400.7}});
+        auto session = BillingSession::fromMap(
+            { { "id", "s" }, { "unitId", "u" }, { "productId", "p" }, { "startedAt", "2025-03-01T10:00:00.000" },
+                { "endedAt", "2025-03-01T10:30:00.000" }, { "durationSeconds", 5400.7 } });
         QVERIFY(session.isOk());
         QCOMPARE(session->elapsedDuration(), std::chrono::milliseconds(30min));
         QCOMPARE(session->durationSeconds, std::optional<qint64>(5400));
         QCOMPARE(session->mode, QString("bebas"));
         QCOMPARE(session->status, QString("running"));
         QCOMPARE(BillingSession::fromMap(session->toMap()).value(), session.value());
-        QVERIFY(!BillingSession::fromMap({{"id", "s"}, {"unitId", "u"}, {"productId", "p"}, {"startedAt", "x"}}));
-        QCOMPARE(BillingUnit::fromMap({{"id", 5}}).name, QString(""));
+        QVERIFY(
+            !BillingSession::fromMap({ { "id", "s" }, { "unitId", "u" }, { "productId", "p" }, { "startedAt", "x" } }));
+        QCOMPARE(BillingUnit::fromMap({ { "id", 5 } }).name, QString(""));
     }
 
     void roleLabel_data()
@@ -161,14 +158,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("ownerOrManager");
-        QTest::newRow("owner") << "owner" << "Owner" << true;
-        QTest::newRow("manager") << "manager" << "Manager" << true;
-        QTest::newRow("cashier") << "cashier" << "Kasir" << false;
-        QTest::newRow("kitchen") << "kitchen" << "Dapur" << false;
-        QTest::newRow("staff unchanged") << "staff" << "staff" << false;
-        QTest::newRow("capital Cashier") << "Cashier" << "Cashier" << false;
-        QTest::newRow("kasir") << "kasir" << "kasir" << false;
-        QTest::newRow("Owner capital") << "Owner" << "Owner" << false;
+        QTest::newRow("owner") << "owner"
+                               << "Owner" << true;
+        QTest::newRow("manager") << "manager"
+                                 << "Manager" << true;
+        QTest::newRow("cashier") << "cashier"
+                                 << "Kasir" << false;
+        QTest::newRow("kitchen") << "kitchen"
+                                 << "Dapur" << false;
+        QTest::newRow("staff unchanged") << "staff"
+                                         << "staff" << false;
+        QTest::newRow("capital Cashier") << "Cashier"
+                                         << "Cashier" << false;
+        QTest::newRow("kasir") << "kasir"
+                               << "kasir" << false;
+        QTest::newRow("Owner capital") << "Owner"
+                                       << "Owner" << false;
     }
     void roleLabel()
     {
@@ -194,22 +199,23 @@ private Q_SLOTS:
         table.isActive = false;
         QCOMPARE(table.occupiedDuration(), std::optional<std::chrono::milliseconds>(90min));
 
-        const auto freed = table.copyWith("available", {.activeOrderId = std::optional<QString>{},
-                                                        .guestCount = std::optional<int>{},
-                                                        .occupiedSince = std::optional<QDateTime>{}});
+        const auto freed = table.copyWith("available",
+            { .activeOrderId = std::optional<QString> {},
+                .guestCount = std::optional<int> {},
+                .occupiedSince = std::optional<QDateTime> {} });
         QVERIFY(freed.isAvailable() && !freed.activeOrderId && !freed.guestCount && !freed.occupiedSince);
         QVERIFY(!freed.occupiedDuration());
         QVERIFY(freed.isActive);
-        const auto moved = table.copyWith("occupied", {.activeOrderId = QString("o2")});
+        const auto moved = table.copyWith("occupied", { .activeOrderId = QString("o2") });
         QCOMPARE(moved.activeOrderId, std::optional<QString>("o2"));
         QCOMPARE(moved.guestCount, std::optional<int>(3));
         QCOMPARE(moved.occupiedSince, table.occupiedSince);
 
         QCOMPARE(QString::fromStdString(freed.toJson().dump()),
-                 QString(R"({"id":"t1","name":"M2","zone":"Indoor","capacity":4,"status":"available",)"
-                         R"("active_order_id":null,"occupied_since":null,"guest_count":null,"zone_id":null,)"
-                         R"("layout_data":null,"shape":null,"pos_x":null,"pos_y":null,"width":null,"height":null,)"
-                         R"("is_active":true,"created_at":null,"updated_at":null})"));
+            QString(R"({"id":"t1","name":"M2","zone":"Indoor","capacity":4,"status":"available",)"
+                    R"("active_order_id":null,"occupied_since":null,"guest_count":null,"zone_id":null,)"
+                    R"("layout_data":null,"shape":null,"pos_x":null,"pos_y":null,"width":null,"height":null,)"
+                    R"("is_active":true,"created_at":null,"updated_at":null})"));
     }
 
     void sampleData()

@@ -18,21 +18,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("label");
-        QTest::newRow("cash") << "cash" << "Tunai";
-        QTest::newRow("card") << "card" << "Kartu Debit/Kredit";
-        QTest::newRow("transfer") << "transfer" << "Transfer Bank";
-        QTest::newRow("qris") << "qris" << "QRIS";
-        QTest::newRow("ewallet") << "ewallet" << "E-Wallet";
-        QTest::newRow("compliment") << "compliment" << "Compliment";
-        QTest::newRow("transfer with id") << "transfer_12" << "Transfer";
-        QTest::newRow("transfer without id") << "transfer_bank" << "Transfer";
-        QTest::newRow("qris capitals") << "QRIS_7" << "QRIS";
-        QTest::newRow("edc") << "edc_kartu" << "EDC";
-        QTest::newRow("ewallet with id") << "ewallet_3" << "E-Wallet";
-        QTest::newRow("unlisted kind") << "gopay_4" << "GOPAY";
-        QTest::newRow("two separators") << "ovo_x_9" << "OVO";
-        QTest::newRow("capital Cash") << "Cash" << "Cash";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("cash") << "cash"
+                              << "Tunai";
+        QTest::newRow("card") << "card"
+                              << "Kartu Debit/Kredit";
+        QTest::newRow("transfer") << "transfer"
+                                  << "Transfer Bank";
+        QTest::newRow("qris") << "qris"
+                              << "QRIS";
+        QTest::newRow("ewallet") << "ewallet"
+                                 << "E-Wallet";
+        QTest::newRow("compliment") << "compliment"
+                                    << "Compliment";
+        QTest::newRow("transfer with id") << "transfer_12"
+                                          << "Transfer";
+        QTest::newRow("transfer without id") << "transfer_bank"
+                                             << "Transfer";
+        QTest::newRow("qris capitals") << "QRIS_7"
+                                       << "QRIS";
+        QTest::newRow("edc") << "edc_kartu"
+                             << "EDC";
+        QTest::newRow("ewallet with id") << "ewallet_3"
+                                         << "E-Wallet";
+        QTest::newRow("unlisted kind") << "gopay_4"
+                                       << "GOPAY";
+        QTest::newRow("two separators") << "ovo_x_9"
+                                        << "OVO";
+        QTest::newRow("capital Cash") << "Cash"
+                                      << "Cash";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void paymentLabel()
     {
@@ -62,7 +77,7 @@ private Q_SLOTS:
         TransactionItem plain(std::nullopt, "Es Teh", 2, 8000, 16000);
         TransactionItem rich(QString("p_1"), "Nasi Goreng", 1.5, 25000, 28500);
         rich.notes = "pedas";
-        rich.extras = QList<QVariantMap>{{{"id", "e1"}, {"name", "Telur"}, {"price", 2000}}};
+        rich.extras = QList<QVariantMap> { { { "id", "e1" }, { "name", "Telur" }, { "price", 2000 } } };
         rich.commissionEmployee = "Budi";
         rich.commissionGroupId = 4;
         rich.commissionGroupName = "Barista";
@@ -77,25 +92,25 @@ private Q_SLOTS:
         rich.packageInstanceId = "pk1";
         rich.packageDiscountShare = 6000;
         TransactionItem emptyOptional(QString("p_2"), "Kopi", 1, 15000, 15000);
-        emptyOptional.extras = QList<QVariantMap>{};
+        emptyOptional.extras = QList<QVariantMap> {};
         emptyOptional.commissionEmployee = "";
         emptyOptional.batchCashierName = "";
 
-        QCOMPARE(TransactionJson::encodeItems({plain, rich, emptyOptional}),
-                 QString(R"([{"productId":null,"productName":"Es Teh","quantity":2.0,"price":8000.0,"total":16000.0,)"
-                         R"("notes":null},)"
-                         R"({"productId":"p_1","productName":"Nasi Goreng","quantity":1.5,"price":25000.0,)"
-                         R"("total":28500.0,"notes":"pedas","extras":[{"id":"e1","name":"Telur","price":2000.0}],)"
-                         R"("commissionEmployee":"Budi","commissionGroupId":4,"commissionGroupName":"Barista",)"
-                         R"("commissionUserId":12,"commissionValueType":"percentage","commissionValue":5.0,)"
-                         R"("commissionAmount":1425.0,"batchNumber":2,"batchCashierName":"Sari",)"
-                         R"("batchCreatedAt":"2025-03-01T09:05:07.250","packageLabel":"Paket A",)"
-                         R"("packageInstanceId":"pk1","packageDiscountShare":6000.0},)"
-                         R"({"productId":"p_2","productName":"Kopi","quantity":1.0,"price":15000.0,"total":15000.0,)"
-                         R"("notes":null}])"));
-        QCOMPARE(TransactionJson::encodePayments({Payment("cash", 50000), Payment("qris_3", 12500.5, QString("R9"))}),
-                 QString(R"([{"method":"cash","amount":50000.0,"reference":null,"methodLabel":"Tunai"},)"
-                         R"({"method":"qris_3","amount":12500.5,"reference":"R9","methodLabel":"QRIS"}])"));
+        QCOMPARE(TransactionJson::encodeItems({ plain, rich, emptyOptional }),
+            QString(R"([{"productId":null,"productName":"Es Teh","quantity":2.0,"price":8000.0,"total":16000.0,)"
+                    R"("notes":null},)"
+                    R"({"productId":"p_1","productName":"Nasi Goreng","quantity":1.5,"price":25000.0,)"
+                    R"("total":28500.0,"notes":"pedas","extras":[{"id":"e1","name":"Telur","price":2000.0}],)"
+                    R"("commissionEmployee":"Budi","commissionGroupId":4,"commissionGroupName":"Barista",)"
+                    R"("commissionUserId":12,"commissionValueType":"percentage","commissionValue":5.0,)"
+                    R"("commissionAmount":1425.0,"batchNumber":2,"batchCashierName":"Sari",)"
+                    R"("batchCreatedAt":"2025-03-01T09:05:07.250","packageLabel":"Paket A",)"
+                    R"("packageInstanceId":"pk1","packageDiscountShare":6000.0},)"
+                    R"({"productId":"p_2","productName":"Kopi","quantity":1.0,"price":15000.0,"total":15000.0,)"
+                    R"("notes":null}])"));
+        QCOMPARE(TransactionJson::encodePayments({ Payment("cash", 50000), Payment("qris_3", 12500.5, QString("R9")) }),
+            QString(R"([{"method":"cash","amount":50000.0,"reference":null,"methodLabel":"Tunai"},)"
+                    R"({"method":"qris_3","amount":12500.5,"reference":"R9","methodLabel":"QRIS"}])"));
     }
 
     void writtenItemsReadBack()
@@ -104,8 +119,8 @@ private Q_SLOTS:
         item.batchNumber = 3;
         item.packageInstanceId = "pk";
         item.packageDiscountShare = 1000;
-        item.extras = QList<QVariantMap>{{{"id", "e1"}, {"name", "Keju"}, {"price", 3000.0}}};
-        const auto read = TransactionJson::decodeItems(TransactionJson::encodeItems({item}), "t1");
+        item.extras = QList<QVariantMap> { { { "id", "e1" }, { "name", "Keju" }, { "price", 3000.0 } } };
+        const auto read = TransactionJson::decodeItems(TransactionJson::encodeItems({ item }), "t1");
         QCOMPARE(read.size(), 1);
         QCOMPARE(read[0].batchNumber, std::optional<int>(3));
         QCOMPARE(read[0].packageDiscountShare, std::optional<double>(1000));
@@ -147,11 +162,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("payments");
         QTest::addColumn<int>("itemCount");
         QTest::addColumn<int>("paymentCount");
-        QTest::newRow("items not json") << "[{" << R"([{"method":"cash","amount":5.0}])" << 0 << 1;
-        QTest::newRow("items not array") << R"({"a":1})" << "" << 0 << 0;
-        QTest::newRow("item not object") << R"([{"productName":"A"},3])" << "[]" << 0 << 0;
-        QTest::newRow("payment amount text") << R"([{"productName":"A"}])" << R"([{"amount":"5"}])" << 1 << 0;
-        QTest::newRow("payment method number") << "" << R"([{"method":3}])" << 0 << 0;
+        QTest::newRow("items not json") << "[{"
+                                        << R"([{"method":"cash","amount":5.0}])" << 0 << 1;
+        QTest::newRow("items not array") << R"({"a":1})"
+                                         << "" << 0 << 0;
+        QTest::newRow("item not object") << R"([{"productName":"A"},3])"
+                                         << "[]" << 0 << 0;
+        QTest::newRow("payment amount text") << R"([{"productName":"A"}])"
+                                             << R"([{"amount":"5"}])" << 1 << 0;
+        QTest::newRow("payment method number") << ""
+                                               << R"([{"method":3}])" << 0 << 0;
     }
     void undecodableColumns()
     {
@@ -176,12 +196,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("label");
         QTest::newRow("raw key as label re-derived") << R"({"method":"qris_3","amount":1,"methodLabel":"qris_3"})"
-                                                     << "qris_3" << "QRIS";
+                                                     << "qris_3"
+                                                     << "QRIS";
         QTest::newRow("label with capitals kept") << R"({"method":"qris_3","amount":1,"methodLabel":"QRIS BCA"})"
-                                                  << "qris_3" << "QRIS BCA";
-        QTest::newRow("label with space kept") << R"({"method":"edc_2","amount":1,"methodLabel":"edc 2"})" << "edc_2"
+                                                  << "qris_3"
+                                                  << "QRIS BCA";
+        QTest::newRow("label with space kept") << R"({"method":"edc_2","amount":1,"methodLabel":"edc 2"})"
+                                               << "edc_2"
                                                << "edc 2";
-        QTest::newRow("missing method is cash") << R"({"amount":1})" << "cash" << "Tunai";
+        QTest::newRow("missing method is cash") << R"({"amount":1})"
+                                                << "cash"
+                                                << "Tunai";
     }
     void paymentReader()
     {

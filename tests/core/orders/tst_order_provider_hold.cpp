@@ -1,13 +1,13 @@
-#include "store/transaction_dao.h"
-#include "store/local_database.h"
-#include "store/order_revision_service.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "models/order_constants.h"
 #include "orders/order_provider.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
+#include "store/order_revision_service.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/transaction_dao.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
@@ -126,10 +126,7 @@ class TestOrderProviderHold : public QObject
         row.bindAll(bound);
         return row.step() == sql::Step::Row ? row.text(0) : QStringLiteral("<none>");
     }
-    double stockOf(const QString &productId)
-    {
-        return number("SELECT stock FROM products WHERE id = ?", productId);
-    }
+    double stockOf(const QString &productId) { return number("SELECT stock FROM products WHERE id = ?", productId); }
     QString tableStatus(const OrderProvider &provider, const QString &tableId)
     {
         for (const RestaurantTable &table : provider.tables()) {
@@ -253,9 +250,9 @@ private Q_SLOTS:
         for (const auto &entry : sent.items())
             keys.append(QString::fromStdString(entry.key()));
         QCOMPARE(keys,
-            QStringList({ "id", "order_number", "order_type", "table_id", "table_name", "customer_name",
-                "cashier_name", "items", "subtotal", "discount", "tax", "service_charge", "grand_total",
-                "revision_number", "device_id", "status", "created_at" }));
+            QStringList({ "id", "order_number", "order_type", "table_id", "table_name", "customer_name", "cashier_name",
+                "items", "subtotal", "discount", "tax", "service_charge", "grand_total", "revision_number", "device_id",
+                "status", "created_at" }));
         QCOMPARE(sent["revision_number"].get<int>(), 1);
         QCOMPARE(str(sent["cashier_name"]), QString("Sari"));
         QCOMPARE(str(sent["device_id"]), QString(CloudFixture::kDeviceId));

@@ -1,8 +1,8 @@
+#include "printing/multi_printer_manager.h"
+#include "printing/printer_connection.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "printing/multi_printer_manager.h"
-#include "printing/printer_connection.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 

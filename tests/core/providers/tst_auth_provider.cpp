@@ -1,7 +1,4 @@
 #include "config/preferences.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "models/mock_data.h"
 #include "providers/auth_provider.h"
 #include "providers/fallback_pin.h"
@@ -9,6 +6,9 @@
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_events.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
@@ -58,7 +58,8 @@ class TestAuthProvider : public QObject
 
     void addUser(const QString &id, const QString &name, const QString &role, const QVariant &pin)
     {
-        QVERIFY(m_store.db()->database()
+        QVERIFY(m_store.db()
+                    ->database()
                     ->prepare("INSERT INTO users (id, name, email, role, pin) VALUES (?, ?, NULL, ?, ?)")
                     .bindAll(id, name, role, pin)
                     .exec()
@@ -295,13 +296,15 @@ private Q_SLOTS:
         QVERIFY(!auth->isLoading());
         QCOMPARE(auth->currentUser().has_value(), signedIn);
         QCOMPARE(auth->error(), signedIn ? std::nullopt : std::optional<QString>(QStringLiteral("PIN salah")));
-        QCOMPARE(m_store.prefs()->getString("lastActiveUserId"), signedIn ? std::optional<QString>(userId) : std::nullopt);
+        QCOMPARE(
+            m_store.prefs()->getString("lastActiveUserId"), signedIn ? std::optional<QString>(userId) : std::nullopt);
     }
 
     void usersCarryRoleFlagsInNameOrder()
     {
         addStaff();
-        QVERIFY(m_store.db()->database()
+        QVERIFY(m_store.db()
+                    ->database()
                     ->prepare("INSERT INTO role_permissions (role, canManageStock) VALUES ('waiter', 1)")
                     .exec()
                     .isOk());

@@ -1,7 +1,7 @@
-#include "store/local_database.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_events.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
@@ -74,9 +74,9 @@ private Q_SLOTS:
         const QString path = pairing ? "/pairing/redeem" : "/auth/login";
         fixture.cloud().setAnswer("POST", path, Answer::json(status, body));
 
-        const std::optional<OrderedJson> answer
-            = pairing ? QCoro::waitFor(ApiSyncService::redeemPairing("pair-SECRET"))
-                      : QCoro::waitFor(ApiSyncService::login("owner@kopi.id", "pw-SECRET"));
+        const std::optional<OrderedJson> answer = pairing
+            ? QCoro::waitFor(ApiSyncService::redeemPairing("pair-SECRET"))
+            : QCoro::waitFor(ApiSyncService::login("owner@kopi.id", "pw-SECRET"));
 
         QCOMPARE(answer.has_value(), succeeds);
         QCOMPARE(storedToken(fixture).has_value(), succeeds);
@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), 1);
         const OrderedJson sent = bodyOf(requests.first());
         if (pairing) {
-            QVERIFY(sent == OrderedJson({{"token", "pair-SECRET"}}));
+            QVERIFY(sent == OrderedJson({ { "token", "pair-SECRET" } }));
         } else {
             QVERIFY(sent["email"] == "owner@kopi.id");
             QVERIFY(sent["password"] == "pw-SECRET");
@@ -133,7 +133,7 @@ private Q_SLOTS:
         if (reachable) {
             QTRY_COMPARE(fixture.cloud().requestCount("POST", "/auth/logout"), 1);
             QCOMPARE(fixture.cloud().requests("POST", "/auth/logout").first().header("Authorization"),
-                     QByteArray("Bearer tok-1"));
+                QByteArray("Bearer tok-1"));
         }
         QVERIFY(!log.contains("tok-1"));
     }
@@ -143,14 +143,14 @@ private Q_SLOTS:
         CloudFixture fixture;
         fixture.signIn("tok-1");
         LogCapture log;
-        fixture.cloud().enqueueAnswer("POST", "/pairing/create",
-                                      Answer::json(200, R"({"token": "pair-SECRET", "expires_in": 600})"));
+        fixture.cloud().enqueueAnswer(
+            "POST", "/pairing/create", Answer::json(200, R"({"token": "pair-SECRET", "expires_in": 600})"));
         const std::optional<OrderedJson> pairing = QCoro::waitFor(ApiSyncService::createPairing());
         QVERIFY(pairing);
         QVERIFY((*pairing)["token"] == "pair-SECRET");
         QCOMPARE(*storedToken(fixture), QStringLiteral("tok-1")); // the device keeps its own session
         QCOMPARE(fixture.cloud().requests("POST", "/pairing/create").first().header("Authorization"),
-                 QByteArray("Bearer tok-1"));
+            QByteArray("Bearer tok-1"));
 
         fixture.cloud().enqueueAnswer("POST", "/pairing/create", Answer::json(403, R"({"message": "ditolak"})"));
         QVERIFY(!QCoro::waitFor(ApiSyncService::createPairing()));
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QCOMPARE(log.contains("[API] registerDeviceName error: "), status == 0);
         if (status != 0) {
             QVERIFY(bodyOf(fixture.cloud().requests("POST", "/devices").first())
-                    == OrderedJson({{"device_id", "dev-1"}, {"name", "Kasir Depan"}}));
+                == OrderedJson({ { "device_id", "dev-1" }, { "name", "Kasir Depan" } }));
         }
     }
 
@@ -263,26 +263,26 @@ private Q_SLOTS:
         int requestsWhenEmployeesAnnounced = -1;
         StandInCloud &cloud = fixture.cloud();
         QCoro::waitFor(ApiSyncService::fullSyncWithProgress([&](const QString &caption, double fraction) {
-            reported.append({caption, fraction});
+            reported.append({ caption, fraction });
             if (caption == QLatin1String("Mengunduh data karyawan..."))
                 requestsWhenEmployeesAnnounced = cloud.requestCount("GET", "/outlet/settings");
         }));
         LocalDatabase::setInstanceForTesting(nullptr);
 
-        const QList<QPair<QString, double>> expected{
-            {"Mengunduh pengaturan outlet & meja...", 0.05},
-            {"Mengunduh data karyawan...", 0.12},
-            {"Mengunduh produk & kategori...", 0.25},
-            {"Mengunduh daftar promo...", 0.45},
-            {"Mengunduh data pelanggan...", 0.52},
-            {"Mengunduh aturan loyalty point...", 0.58},
-            {"Mengunduh data bahan baku...", 0.65},
-            {"Mengunduh riwayat absensi (background)...", 0.75},
-            {"Mengunggah transaksi pending...", 0.85},
-            {"Mengunggah absensi pending...", 0.88},
-            {"Mengunduh group komisi...", 0.93},
-            {"Mengunggah komisi pending...", 0.97},
-            {"Sinkronisasi selesai!", 1.0},
+        const QList<QPair<QString, double>> expected {
+            { "Mengunduh pengaturan outlet & meja...", 0.05 },
+            { "Mengunduh data karyawan...", 0.12 },
+            { "Mengunduh produk & kategori...", 0.25 },
+            { "Mengunduh daftar promo...", 0.45 },
+            { "Mengunduh data pelanggan...", 0.52 },
+            { "Mengunduh aturan loyalty point...", 0.58 },
+            { "Mengunduh data bahan baku...", 0.65 },
+            { "Mengunduh riwayat absensi (background)...", 0.75 },
+            { "Mengunggah transaksi pending...", 0.85 },
+            { "Mengunggah absensi pending...", 0.88 },
+            { "Mengunduh group komisi...", 0.93 },
+            { "Mengunggah komisi pending...", 0.97 },
+            { "Sinkronisasi selesai!", 1.0 },
         };
         QCOMPARE(reported, expected);
         // The settings step had finished before the next one was announced.
@@ -301,8 +301,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         LocalDatabase db(fixture.path("qiv_pos.db"));
         LocalDatabase::setInstanceForTesting(&db);
-        fixture.cloud().setAnswer(
-            "POST", "/auth/login",
+        fixture.cloud().setAnswer("POST", "/auth/login",
             Answer::json(200, R"({"token": "tok-9", "user": {"sync_id": "u1", "name": "Rina", "role": "owner"},
                                   "outlets": [{"id": "o1", "name": "Kopi Senja"}]})"));
         {

@@ -49,13 +49,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entered");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("trailing slash") << "x/" << "x/api";
-        QTest::newRow("spaces and slash") << "  https://a.example.com/ " << "https://a.example.com/api";
-        QTest::newRow("api with slash") << "x/api/" << "x/api";
-        QTest::newRow("upper case API") << "x/API" << "x/API/api";
-        QTest::newRow("two slashes keep one") << "x//" << "x//api";
-        QTest::newRow("already api") << "https://a.example.com/api" << "https://a.example.com/api";
-        QTest::newRow("empty") << "" << "/api";
+        QTest::newRow("trailing slash") << "x/"
+                                        << "x/api";
+        QTest::newRow("spaces and slash") << "  https://a.example.com/ "
+                                          << "https://a.example.com/api";
+        QTest::newRow("api with slash") << "x/api/"
+                                        << "x/api";
+        QTest::newRow("upper case API") << "x/API"
+                                        << "x/API/api";
+        QTest::newRow("two slashes keep one") << "x//"
+                                              << "x//api";
+        QTest::newRow("already api") << "https://a.example.com/api"
+                                     << "https://a.example.com/api";
+        QTest::newRow("empty") << ""
+                               << "/api";
     }
 
     void baseUrlNormalization()
@@ -92,13 +99,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("outlet");
         QTest::addColumn<bool>("withExtras");
         QTest::addColumn<QStringList>("expected");
-        const QStringList base{"Content-Type", "Accept", "X-Device-Id", "X-App-Version"};
+        const QStringList base { "Content-Type", "Accept", "X-Device-Id", "X-App-Version" };
         QTest::newRow("signed out, no outlet") << QString() << QString() << false << base;
         QTest::newRow("signed in with outlet")
-            << "tok-1" << "outlet-9" << false << base + QStringList{"X-Outlet-Id", "Authorization"};
-        QTest::newRow("empty outlet is still sent") << QString() << "" << false << base + QStringList{"X-Outlet-Id"};
+            << "tok-1"
+            << "outlet-9" << false << base + QStringList { "X-Outlet-Id", "Authorization" };
+        QTest::newRow("empty outlet is still sent") << QString() << "" << false << base + QStringList { "X-Outlet-Id" };
         QTest::newRow("extras replace in place, add before Authorization")
-            << "tok-1" << "outlet-9" << true << base + QStringList{"X-Outlet-Id", "X-Env", "Authorization"};
+            << "tok-1"
+            << "outlet-9" << true << base + QStringList { "X-Outlet-Id", "X-Env", "Authorization" };
     }
 
     void headers()
@@ -114,13 +123,14 @@ private Q_SLOTS:
         if (!outlet.isNull())
             fixture.preferences().setString("selectedOutletId", outlet);
         if (withExtras)
-            AppEnvironment::setExtraHeadersForTesting({{"Accept", "application/vnd.qiv+json"}, {"X-Env", "staging"}});
+            AppEnvironment::setExtraHeadersForTesting(
+                { { "Accept", "application/vnd.qiv+json" }, { "X-Env", "staging" } });
 
         const ApiSyncService::HeaderList headers = QCoro::waitFor(ApiSyncService::getHeaders());
         QCOMPARE(names(headers), expected);
         QCOMPARE(headers[0].second, QStringLiteral("application/json"));
-        QCOMPARE(headers[1].second, withExtras ? QStringLiteral("application/vnd.qiv+json")
-                                               : QStringLiteral("application/json"));
+        QCOMPARE(headers[1].second,
+            withExtras ? QStringLiteral("application/vnd.qiv+json") : QStringLiteral("application/json"));
         QCOMPARE(headers[2].second, QString::fromLatin1(CloudFixture::kDeviceId));
         QCOMPARE(headers[3].second, ApiSyncService::appVersion());
         if (!token.isNull())
@@ -143,7 +153,7 @@ private Q_SLOTS:
     {
         CloudFixture fixture;
         fixture.cloud().setAnswer("POST", "/things", Answer::json(201, R"({"ok":true})"));
-        OrderedJson body = {{"name", "Kopi ☕"}, {"price", 15000.0}, {"a", 1}};
+        OrderedJson body = { { "name", "Kopi ☕" }, { "price", 15000.0 }, { "a", 1 } };
         const ApiResponse response = QCoro::waitFor(ApiSyncService::post("/things", body));
         QCOMPARE(response.statusCode, 201);
         QCOMPARE(response.body, QByteArray(R"({"ok":true})"));
@@ -177,7 +187,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         ApiSyncService::setTimeoutCapForTesting(300ms);
         fixture.cloud().setAnswer("GET", "/auth/me", Answer::never());
-        fixture.cloud().setAnswer("POST", "/slow", Answer{200, "{}", {}, 5000, false});
+        fixture.cloud().setAnswer("POST", "/slow", Answer { 200, "{}", {}, 5000, false });
 
         const ApiResponse get = QCoro::waitFor(ApiSyncService::get("/auth/me"));
         QVERIFY(get.timedOut);
@@ -211,7 +221,8 @@ private Q_SLOTS:
         QVERIFY(other.start());
         other.setAnswer("GET", "*", Answer::json(200, "{}"));
         fixture.signIn("secret-token");
-        fixture.cloud().setAnswer("GET", "/moved", Answer{302, {}, {{"Location", other.url("/steal").toUtf8()}}, 0, false});
+        fixture.cloud().setAnswer(
+            "GET", "/moved", Answer { 302, {}, { { "Location", other.url("/steal").toUtf8() } }, 0, false });
 
         const ApiResponse response = QCoro::waitFor(ApiSyncService::get("/moved"));
         QVERIFY(response.statusCode != 200);
@@ -357,12 +368,13 @@ private Q_SLOTS:
     {
         CloudFixture fixture;
         const QByteArray png = pngBytes();
-        fixture.cloud().setAnswer("GET", "/img/logo.png", Answer{200, png, {{"Content-Type", "image/png"}}, 0, false});
-        fixture.cloud().setAnswer("GET", "/img/broken.png", Answer{200, "<html>", {}, 0, false});
+        fixture.cloud().setAnswer(
+            "GET", "/img/logo.png", Answer { 200, png, { { "Content-Type", "image/png" } }, 0, false });
+        fixture.cloud().setAnswer("GET", "/img/broken.png", Answer { 200, "<html>", {}, 0, false });
         fixture.cloud().setAnswer("GET", "/img/gone.png", Answer::json(404, "{}"));
 
         // Not http(s): returned unchanged, nothing fetched.
-        for (const QString &local : {QStringLiteral("/home/kasir/foto.jpg"), QStringLiteral("file:///etc/passwd")})
+        for (const QString &local : { QStringLiteral("/home/kasir/foto.jpg"), QStringLiteral("file:///etc/passwd") })
             QCOMPARE(QCoro::waitFor(ApiSyncService::downloadAndCacheImage(local, "prod")), std::optional(local));
         QCOMPARE(QCoro::waitFor(ApiSyncService::downloadAndCacheImage(std::nullopt, "prod")), std::nullopt);
         QCOMPARE(fixture.cloud().requests().size(), 0);
@@ -389,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(second && *second != *first);
         QCOMPARE(fixture.cloud().requestCount("GET", "/img/logo.png"), 3);
 
-        for (const char *path : {"/img/broken.png", "/img/gone.png"}) {
+        for (const char *path : { "/img/broken.png", "/img/gone.png" }) {
             const QString url = fixture.cloud().url(path);
             QCOMPARE(QCoro::waitFor(ApiSyncService::downloadAndCacheImage(url, "prod")), std::optional(url));
         }
@@ -411,7 +423,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(bool, cached);
         CloudFixture fixture;
-        fixture.cloud().setAnswer("GET", "/img/*", Answer{200, pngBytes(), {}, 0, false});
+        fixture.cloud().setAnswer("GET", "/img/*", Answer { 200, pngBytes(), {}, 0, false });
         const QString address = fixture.cloud().url(path);
         const auto result = QCoro::waitFor(ApiSyncService::downloadAndCacheImage(address, "prod"));
         QVERIFY(result);

@@ -1,7 +1,7 @@
+#include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "services/sync/api_sync_service.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"

@@ -15,10 +15,10 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<Preferences> m_preferences;
 
-    static DeviceIdService::InfoReader reader(const QString &machineId, const QString &name = "KASIR1",
-                                              qint64 memoryMb = 8192)
+    static DeviceIdService::InfoReader reader(
+        const QString &machineId, const QString &name = "KASIR1", qint64 memoryMb = 8192)
     {
-        return [=] { return Result<DeviceInfo>(DeviceInfo{machineId, name, memoryMb}); };
+        return [=] { return Result<DeviceInfo>(DeviceInfo { machineId, name, memoryMb }); };
     }
     static DeviceIdService::InfoReader failingReader()
     {
@@ -44,9 +44,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("machineId");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("machine id") << "{6F1E-22AB}" << "win_{6F1E-22AB}";
-        QTest::newRow("unknown machine id") << "unknown" << "win_KASIR1_8192mb";
-        QTest::newRow("empty machine id") << "" << "win_KASIR1_8192mb";
+        QTest::newRow("machine id") << "{6F1E-22AB}"
+                                    << "win_{6F1E-22AB}";
+        QTest::newRow("unknown machine id") << "unknown"
+                                            << "win_KASIR1_8192mb";
+        QTest::newRow("empty machine id") << ""
+                                          << "win_KASIR1_8192mb";
     }
 
     void generatedForms()
@@ -76,8 +79,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("stored kept") << "win_OLD_1024mb" << "win_OLD_1024mb";
-        QTest::newRow("empty stored replaced") << "" << "win_abc";
+        QTest::newRow("stored kept") << "win_OLD_1024mb"
+                                     << "win_OLD_1024mb";
+        QTest::newRow("empty stored replaced") << ""
+                                               << "win_abc";
     }
 
     void storedIdWins()
@@ -107,12 +112,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("memory form") << "win_KASIR1_8192mb" << "192MB";
-        QTest::newRow("small memory") << "win_AB_1mb" << "1MB";
-        QTest::newRow("no underscore, short") << "ABC" << "ABC";
-        QTest::newRow("no underscore, long") << "abcdefg" << "DEFG";
-        QTest::newRow("uuid form") << "device_0b7f2c1e-4a5d-4e6f-8a9b-1c2d3e4f5a6b" << "F5A6B";
-        QTest::newRow("brace kept last") << "win_{6F1E-22AB}" << "22AB}";
+        QTest::newRow("memory form") << "win_KASIR1_8192mb"
+                                     << "192MB";
+        QTest::newRow("small memory") << "win_AB_1mb"
+                                      << "1MB";
+        QTest::newRow("no underscore, short") << "ABC"
+                                              << "ABC";
+        QTest::newRow("no underscore, long") << "abcdefg"
+                                             << "DEFG";
+        QTest::newRow("uuid form") << "device_0b7f2c1e-4a5d-4e6f-8a9b-1c2d3e4f5a6b"
+                                   << "F5A6B";
+        QTest::newRow("brace kept last") << "win_{6F1E-22AB}"
+                                         << "22AB}";
     }
 
     void shortIds()
@@ -127,9 +138,9 @@ private Q_SLOTS:
     void friendlyName()
     {
         QCOMPARE(QCoro::waitFor(DeviceIdService(reader("x", "KASIR-DEPAN")).getDefaultFriendlyName()),
-                 QStringLiteral("KASIR-DEPAN"));
+            QStringLiteral("KASIR-DEPAN"));
         QCOMPARE(QCoro::waitFor(DeviceIdService(failingReader()).getDefaultFriendlyName()),
-                 QStringLiteral("Perangkat Baru"));
+            QStringLiteral("Perangkat Baru"));
     }
 };
 

@@ -1,8 +1,8 @@
+#include "services/error_log_service.h"
+#include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "services/error_log_service.h"
-#include "services/sync/api_sync_service.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
@@ -20,7 +20,10 @@ class TestErrorLogService : public QObject
 
     struct Db
     {
-        explicit Db(CloudFixture &fixture) : local(fixture.path("qiv_pos.db")) { LocalDatabase::setInstanceForTesting(&local); }
+        explicit Db(CloudFixture &fixture) : local(fixture.path("qiv_pos.db"))
+        {
+            LocalDatabase::setInstanceForTesting(&local);
+        }
         ~Db() { LocalDatabase::setInstanceForTesting(nullptr); }
         LocalDatabase local;
     };
@@ -65,8 +68,8 @@ private Q_SLOTS:
         QFETCH(bool, stackCut);
         CloudFixture fixture;
         Db db(fixture);
-        QCoro::waitFor(ErrorLogService::logAsync("E", QString(messageLength, u'm'), QString(stackLength, u's'),
-                                                 std::nullopt));
+        QCoro::waitFor(
+            ErrorLogService::logAsync("E", QString(messageLength, u'm'), QString(stackLength, u's'), std::nullopt));
         const QVariantMap row = rows().value(0);
         const QString message = row["message"].toString();
         const QString stack = row["stack_trace"].toString();
@@ -87,8 +90,8 @@ private Q_SLOTS:
         fixture.signIn("tok");
         fixture.preferences().setString("selectedOutletId", "o-1");
         fixture.cloud().setAnswer("POST", "/error/log", Answer::json(201, "{}"));
-        QCoro::waitFor(ErrorLogService::logAsync("StateError", "boom", std::nullopt,
-                                                 OrderedJson{{"library", "widgets"}, {"context", "paint"}}));
+        QCoro::waitFor(ErrorLogService::logAsync(
+            "StateError", "boom", std::nullopt, OrderedJson { { "library", "widgets" }, { "context", "paint" } }));
         QTRY_COMPARE(rows().value(0)["uploaded"].toInt(), 1);
 
         const auto request = fixture.cloud().requests("POST", "/error/log").value(0);
@@ -104,13 +107,14 @@ private Q_SLOTS:
         std::vector<std::string> keys;
         for (const auto &item : body.items())
             keys.push_back(item.key());
-        QCOMPARE(keys, (std::vector<std::string>{"error_id", "source", "device_id", "error_type", "message",
-                                                 "stack_trace", "context", "created_at"}));
+        QCOMPARE(keys,
+            (std::vector<std::string> {
+                "error_id", "source", "device_id", "error_type", "message", "stack_trace", "context", "created_at" }));
         QCOMPARE(body["error_id"].get<std::string>(), rows().value(0)["id"].toString().toStdString());
         QCOMPARE(body["source"].get<std::string>(), std::string("pos"));
         QCOMPARE(body["device_id"].get<std::string>(), std::string(CloudFixture::kDeviceId));
         QVERIFY(body["stack_trace"].is_null());
-        QVERIFY(body["context"] == (OrderedJson{{"library", "widgets"}, {"context", "paint"}}));
+        QVERIFY(body["context"] == (OrderedJson { { "library", "widgets" }, { "context", "paint" } }));
         QCOMPARE(rows().value(0)["context"].toString(), QStringLiteral(R"({"library":"widgets","context":"paint"})"));
     }
 
@@ -169,7 +173,7 @@ private Q_SLOTS:
         insertRow("done", 1, 0, "2024-01-01T00:00:01.000");
         for (int i = 0; i < 25; ++i)
             insertRow(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), 0, 2,
-                      QStringLiteral("2024-02-01T00:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
+                QStringLiteral("2024-02-01T00:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
 
         QCoro::waitFor(ErrorLogService::flushPendingLogs());
         const auto sent = fixture.cloud().requests("POST", "/error/log");
@@ -199,7 +203,7 @@ private Q_SLOTS:
         QStringList ids;
         for (const QVariantMap &row : rows())
             ids << row["id"].toString();
-        QCOMPARE(ids, (QStringList{"old-pending", "new-uploaded"}));
+        QCOMPARE(ids, (QStringList { "old-pending", "new-uploaded" }));
     }
 };
 

@@ -1,9 +1,9 @@
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
@@ -47,9 +47,8 @@ struct Till
         local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
         LocalDatabase::setInstanceForTesting(local.get());
         OutletInfo::resetForTesting();
-        OutletInfo::setLogoDownloaderForTesting([](QString) -> QCoro::Task<OutletInfo::Download> {
-            co_return OutletInfo::Download{};
-        });
+        OutletInfo::setLogoDownloaderForTesting(
+            [](QString) -> QCoro::Task<OutletInfo::Download> { co_return OutletInfo::Download {}; });
         ApiSyncService::setTimeoutCapForTesting(2000ms);
         fixture.signIn("tok-1");
     }
@@ -101,12 +100,11 @@ struct Till
     }
     QString snapshot()
     {
-        return QStringList{cell("SELECT namaOutlet FROM outlet_settings WHERE id = 'default'").toString(),
-                           column("SELECT id || ':' || name FROM payment_methods ORDER BY id").join(','),
-                           column("SELECT id FROM restaurant_tables ORDER BY id").join(','),
-                           column("SELECT table_id FROM table_states ORDER BY table_id").join(','),
-                           column("SELECT role || posCanVoid || posCanRefund FROM role_permissions ORDER BY role")
-                               .join(',')}
+        return QStringList { cell("SELECT namaOutlet FROM outlet_settings WHERE id = 'default'").toString(),
+            column("SELECT id || ':' || name FROM payment_methods ORDER BY id").join(','),
+            column("SELECT id FROM restaurant_tables ORDER BY id").join(','),
+            column("SELECT table_id FROM table_states ORDER BY table_id").join(','),
+            column("SELECT role || posCanVoid || posCanRefund FROM role_permissions ORDER BY role").join(',') }
             .join(" | ");
     }
 };
@@ -149,9 +147,8 @@ private Q_SLOTS:
         QTest::newRow("tax name kept with blanks")
             << QByteArray(R"({"tax_name": " PB1 "})") << "taxName" << QVariant(" PB1 ");
         QTest::newRow("tax mode missing") << QByteArray("{}") << "taxMode" << QVariant("before_discount");
-        QTest::newRow("tax order types list")
-            << QByteArray(R"({"tax_order_types": ["dine_in", "takeaway"]})") << "taxOrderTypes"
-            << QVariant("dine_in,takeaway");
+        QTest::newRow("tax order types list") << QByteArray(R"({"tax_order_types": ["dine_in", "takeaway"]})")
+                                              << "taxOrderTypes" << QVariant("dine_in,takeaway");
         QTest::newRow("tax order types text")
             << QByteArray(R"({"tax_order_types": "dine_in"})") << "taxOrderTypes" << QVariant("dine_in");
         QTest::newRow("tax order types null") << QByteArray("{}") << "taxOrderTypes" << QVariant();
@@ -171,8 +168,8 @@ private Q_SLOTS:
             << QByteArray(R"({"tax_percentage": "11.5"})") << "taxPercentage" << QVariant(11.5);
         QTest::newRow("numeric id as text") << QByteArray(R"({"id": 12})") << "outletId" << QVariant("12");
         QTest::newRow("peer sync mode missing") << QByteArray("{}") << "p2pSyncMode" << QVariant("off");
-        QTest::newRow("receipt footer kept") << QByteArray(R"({"receipt_footer": "Terima kasih"})") << "receiptFooter"
-                                             << QVariant("Terima kasih");
+        QTest::newRow("receipt footer kept")
+            << QByteArray(R"({"receipt_footer": "Terima kasih"})") << "receiptFooter" << QVariant("Terima kasih");
         QTest::newRow("no logo") << QByteArray("{}") << "logoPath" << QVariant();
     }
 
@@ -204,19 +201,19 @@ private Q_SLOTS:
 
         QCOMPARE(till.column("SELECT id || '/' || name || '/' || type || '/' || isActive || '/' || mdrPercentage "
                              "FROM payment_methods ORDER BY id"),
-                 QStringList({"3/QRIS BCA/qris/1/0.7", "cash//cash/0/0.0"}));
+            QStringList({ "3/QRIS BCA/qris/1/0.7", "cash//cash/0/0.0" }));
         QCOMPARE(till.column("SELECT id || '/' || capacity || '/' || ifnull(area, '-') || '/' || ifnull(zone, '-') "
                              "|| '/' || ifnull(zone_id, '-') || '/' || ifnull(layout_data, '-') || '/' || "
                              "ifnull(pos_x, '-') || '/' || ifnull(pos_y, '-') || '/' || status || isActive "
                              "FROM restaurant_tables ORDER BY id"),
-                 QStringList({R"(3/0/Teras/Teras/5/"bulat"/-/-/available1)",
-                              R"(t1/6/VIP/VIP/-/{"rot":90}/10/-/available1)"}));
+            QStringList(
+                { R"(3/0/Teras/Teras/5/"bulat"/-/-/available1)", R"(t1/6/VIP/VIP/-/{"rot":90}/10/-/available1)" }));
         // t2 left the floor plan, and its claim state with it.
         QVERIFY(till.column("SELECT table_id FROM table_states").isEmpty());
         // Only the JSON boolean true grants; an entry without a role is skipped.
         QCOMPARE(till.column("SELECT role || posCanVoid || posCanRefund || canManageStock FROM role_permissions "
                              "ORDER BY role"),
-                 QStringList({"cashier010", "manager101"}));
+            QStringList({ "cashier010", "manager101" }));
         QVERIFY(RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanRefund));
         QVERIFY(!RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanVoid));
         QVERIFY(log.contains("[API] syncOutletSettings OK | 2 payment, 2 meja, 2 role_permissions"));
@@ -232,10 +229,10 @@ private Q_SLOTS:
     {
         Till till;
         till.seedOldConfiguration();
-        till.answer(answerWith({{"name", "Kopi"}}, {{"tables", nullptr}}));
+        till.answer(answerWith({ { "name", "Kopi" } }, { { "tables", nullptr } }));
         QVERIFY(till.download());
         QVERIFY(till.column("SELECT id FROM restaurant_tables").isEmpty());
-        QCOMPARE(till.column("SELECT table_id FROM table_states"), QStringList({"t2"}));
+        QCOMPARE(till.column("SELECT table_id FROM table_states"), QStringList({ "t2" }));
         // Missing lists count as empty: payment methods and roles are replaced by nothing.
         QVERIFY(till.column("SELECT id FROM payment_methods").isEmpty());
         QVERIFY(till.column("SELECT role FROM role_permissions").isEmpty());
@@ -247,15 +244,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("logLine");
         const QByteArray outlet = R"("outlet": {"name": "Baru"})";
-        QTest::newRow("server error") << 500 << QByteArray(R"({"message": "rusak"})")
-                                      << R"([API] syncOutletSettings error: Exception: HTTP 500 — {"message": "rusak"})";
+        QTest::newRow("server error")
+            << 500 << QByteArray(R"({"message": "rusak"})")
+            << R"([API] syncOutletSettings error: Exception: HTTP 500 — {"message": "rusak"})";
         QTest::newRow("empty outlet") << 200 << QByteArray(R"({"outlet": {}, "tables": []})")
                                       << "[API] syncOutletSettings error: Exception: Response tidak memuat data outlet";
         QTest::newRow("no outlet") << 200 << QByteArray(R"({"tables": []})")
                                    << "[API] syncOutletSettings error: Exception: Response tidak memuat data outlet";
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "[API] syncOutletSettings error: ";
-        QTest::newRow("tables not a list")
-            << 200 << "{" + outlet + R"(, "tables": {"id": 1}})" << "[API] syncOutletSettings error: tables is not a list";
+        QTest::newRow("tables not a list") << 200 << "{" + outlet + R"(, "tables": {"id": 1}})"
+                                           << "[API] syncOutletSettings error: tables is not a list";
         QTest::newRow("fractional position")
             << 200 << "{" + outlet + R"(, "tables": [{"id": "t9", "pos_x": 1.5}]})"
             << "[API] syncOutletSettings error: table pos_x is neither an integer nor null";
@@ -321,7 +319,7 @@ private Q_SLOTS:
         LogCapture log;
         till.fixture.cloud().setAnswer("GET", "/img/logo-*.png", Answer::json(200, pngBytes()));
         const QString address = till.fixture.cloud().url("/img/logo-1.png");
-        till.answer(answerWith({{"name", "Kopi"}, {"logo_url", address.toStdString()}}));
+        till.answer(answerWith({ { "name", "Kopi" }, { "logo_url", address.toStdString() } }));
         QVERIFY(till.download());
         const QString path = till.cell("SELECT logoPath FROM outlet_settings WHERE id = 'default'").toString();
         QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
@@ -334,11 +332,11 @@ private Q_SLOTS:
 
         // A server that cannot deliver the new logo leaves its address as the path.
         const QString missing = till.fixture.cloud().url("/img/none.png");
-        till.answer(answerWith({{"name", "Kopi"}, {"logo_url", missing.toStdString()}}));
+        till.answer(answerWith({ { "name", "Kopi" }, { "logo_url", missing.toStdString() } }));
         QVERIFY(till.download());
         QCOMPARE(till.cell("SELECT logoPath FROM outlet_settings WHERE id = 'default'").toString(), missing);
 
-        till.answer(answerWith({{"name", "Kopi"}, {"logo_url", nullptr}}));
+        till.answer(answerWith({ { "name", "Kopi" }, { "logo_url", nullptr } }));
         QVERIFY(till.download());
         QVERIFY(till.cell("SELECT logoPath FROM outlet_settings WHERE id = 'default'").isNull());
         QFile::remove(path);
@@ -348,10 +346,10 @@ private Q_SLOTS:
     {
         Till till;
         till.exec("ALTER TABLE outlet_settings DROP COLUMN wifiName;");
-        till.answer(answerWith({{"name", "Kopi"}, {"wifi_name", "KopiGuest"}, {"product_sort_enabled", true}}));
+        till.answer(answerWith({ { "name", "Kopi" }, { "wifi_name", "KopiGuest" }, { "product_sort_enabled", true } }));
         QVERIFY(till.download());
         QCOMPARE(till.cell("SELECT wifiName FROM outlet_settings WHERE id = 'default'").toString(),
-                 QStringLiteral("KopiGuest"));
+            QStringLiteral("KopiGuest"));
         QCOMPARE(till.cell("SELECT productSortEnabled FROM outlet_settings WHERE id = 'default'").toInt(), 1);
     }
 };

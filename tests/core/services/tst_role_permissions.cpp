@@ -1,6 +1,6 @@
+#include "services/permissions/role_permissions.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
-#include "services/permissions/role_permissions.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -41,14 +41,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("role");
         QTest::addColumn<Flags>("flags");
-        QTest::newRow("admin") << "admin" << Flags{true, true, true, true, true, true, true};
-        QTest::newRow("manager") << "manager" << Flags{true, true, true, true, true, true, true};
-        QTest::newRow("cashier") << "cashier" << Flags{false, false, true, true, true, false, false};
-        QTest::newRow("staff") << "staff" << Flags{false, false, true, true, true, false, true};
-        QTest::newRow("waiter") << "waiter" << Flags{false, false, false, true, false, false, false};
-        QTest::newRow("kitchen") << "kitchen" << Flags{false, false, false, false, false, false, false};
-        QTest::newRow("Cashier capital") << "Cashier" << Flags{false, false, false, false, false, false, false};
-        QTest::newRow("owner") << "owner" << Flags{true, true, true, true, true, true, true};
+        QTest::newRow("admin") << "admin" << Flags { true, true, true, true, true, true, true };
+        QTest::newRow("manager") << "manager" << Flags { true, true, true, true, true, true, true };
+        QTest::newRow("cashier") << "cashier" << Flags { false, false, true, true, true, false, false };
+        QTest::newRow("staff") << "staff" << Flags { false, false, true, true, true, false, true };
+        QTest::newRow("waiter") << "waiter" << Flags { false, false, false, true, false, false, false };
+        QTest::newRow("kitchen") << "kitchen" << Flags { false, false, false, false, false, false, false };
+        QTest::newRow("Cashier capital") << "Cashier" << Flags { false, false, false, false, false, false, false };
+        QTest::newRow("owner") << "owner" << Flags { true, true, true, true, true, true, true };
     }
     void defaults()
     {
@@ -67,10 +67,11 @@ private Q_SLOTS:
 
     void storedRowsReplaceWholeDefaultRow()
     {
-        QVERIFY(db().execScript("INSERT INTO role_permissions (role, posCanVoid) VALUES ('cashier', 1);"
-                                "INSERT INTO role_permissions (role, posCanRefund, posCanDiscount) VALUES ('waiter', 2, 1);"
-                                "INSERT INTO role_permissions (role) VALUES ('owner');"
-                                "INSERT INTO role_permissions (role, posCanVoid) VALUES ('kitchen', 1);"));
+        QVERIFY(
+            db().execScript("INSERT INTO role_permissions (role, posCanVoid) VALUES ('cashier', 1);"
+                            "INSERT INTO role_permissions (role, posCanRefund, posCanDiscount) VALUES ('waiter', 2, 1);"
+                            "INSERT INTO role_permissions (role) VALUES ('owner');"
+                            "INSERT INTO role_permissions (role, posCanVoid) VALUES ('kitchen', 1);"));
         RolePermissions::reload();
         QVERIFY(RolePermissions::can(QString("cashier"), Permissions::PosCanVoid));
         QVERIFY(!RolePermissions::can(QString("cashier"), Permissions::PosCanDiscount));

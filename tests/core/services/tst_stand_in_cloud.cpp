@@ -30,8 +30,8 @@ private Q_SLOTS:
         QWebSocket client;
         QStringList received;
         connect(&client, &QWebSocket::textMessageReceived, this, [&](const QString &m) { received << m; });
-        QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/app/abcdefghij0123456789?protocol=7&client=qiv")
-                                         .arg(cloud.port())));
+        QNetworkRequest request(
+            QUrl(QStringLiteral("ws://127.0.0.1:%1/app/abcdefghij0123456789?protocol=7&client=qiv").arg(cloud.port())));
         client.open(request);
         QTRY_COMPARE(received.size(), 1);
         QCOMPARE(parse(received[0])["event"].toString(), QStringLiteral("pusher:connection_established"));
@@ -41,7 +41,7 @@ private Q_SLOTS:
         QTRY_COMPARE(received.size(), 2);
         QCOMPARE(parse(received[1])["event"].toString(), QStringLiteral("pusher_internal:subscription_succeeded"));
         QCOMPARE(parse(received[1])["channel"].toString(), QStringLiteral("outlet.o-1"));
-        QCOMPARE(cloud.subscribedChannels(), QStringList{"outlet.o-1"});
+        QCOMPARE(cloud.subscribedChannels(), QStringList { "outlet.o-1" });
 
         client.sendTextMessage(R"({"event":"pusher:ping","data":{}})");
         QTRY_COMPARE(received.size(), 3);
@@ -70,13 +70,13 @@ private Q_SLOTS:
         auto fetch = [&](const QString &path) {
             QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(cloud.url(path))));
             (void)QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000);
-            const auto result = std::pair{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                                          reply->readAll()};
+            const auto result
+                = std::pair { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll() };
             reply->deleteLater();
             return result;
         };
-        QCOMPARE(fetch("/items/1?x=1"), (std::pair{503, QByteArray("first")}));
-        QCOMPARE(fetch("/items/2"), (std::pair{200, QByteArray("standing")}));
+        QCOMPARE(fetch("/items/1?x=1"), (std::pair { 503, QByteArray("first") }));
+        QCOMPARE(fetch("/items/2"), (std::pair { 200, QByteArray("standing") }));
         QCOMPARE(fetch("/other").first, 404);
         QCOMPARE(cloud.requests("GET", "/items/*").size(), 2);
         QCOMPARE(cloud.requests().first().query, QStringLiteral("x=1"));
@@ -92,7 +92,7 @@ private Q_SLOTS:
         FakeLanPrinter printer;
         QVERIFY(printer.start());
         QSignalSpy closed(&printer, &FakeLanPrinter::connectionClosed);
-        for (const QByteArray &bytes : {QByteArray("\x1b@ticket 1", 10), QByteArray("\x00\xff", 2)}) {
+        for (const QByteArray &bytes : { QByteArray("\x1b@ticket 1", 10), QByteArray("\x00\xff", 2) }) {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, printer.port());
             QVERIFY(socket.waitForConnected(2000));
@@ -102,7 +102,7 @@ private Q_SLOTS:
             QTRY_COMPARE(printer.jobs().size(), closed.count());
             QTRY_VERIFY(printer.jobs().contains(bytes));
         }
-        QCOMPARE(printer.jobs(), (QList<QByteArray>{QByteArray("\x1b@ticket 1", 10), QByteArray("\x00\xff", 2)}));
+        QCOMPARE(printer.jobs(), (QList<QByteArray> { QByteArray("\x1b@ticket 1", 10), QByteArray("\x00\xff", 2) }));
 
         printer.refuseConnections();
         QTcpSocket refused;
@@ -121,9 +121,9 @@ private Q_SLOTS:
         const QFileInfo file(store.fallbackPath("api_token"));
         if (!file.exists())
             QSKIP("a system keychain answered on this machine");
-        QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                                       QFileDevice::WriteOther),
-                 QFileDevice::Permissions());
+        QCOMPARE(file.permissions()
+                & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+            QFileDevice::Permissions());
         QCOMPARE(QCoro::waitFor(store.read("api_token")), std::optional<QString>("s3cr3t-value"));
         QVERIFY(QCoro::waitFor(store.write("api_token", "second")));
         QCOMPARE(QCoro::waitFor(store.read("api_token")), std::optional<QString>("second"));

@@ -16,7 +16,9 @@ class TestTransactionSequenceService : public QObject
 
     static TransactionSequenceService::Request request()
     {
-        return {.outletId = "o-1", .deviceId = "win_A_1mb", .deviceNumber = 3, .cashierId = "u-9", .cashierNumber = 2};
+        return {
+            .outletId = "o-1", .deviceId = "win_A_1mb", .deviceNumber = 3, .cashierId = "u-9", .cashierNumber = 2
+        };
     }
 
 private Q_SLOTS:
@@ -32,14 +34,14 @@ private Q_SLOTS:
                                                    R"("outlet_id":"o-1","device_id":"d","device_number":1,)"
                                                    R"("cashier_id":"u","cashier_number":2})")
                                      << true << "240805003-1" << qint64(3);
-        QTest::newRow("number as order number") << 200 << QByteArray(R"({"order_number":57})") << true << "57"
-                                                << qint64(0);
-        QTest::newRow("real sequence is cut") << 200 << QByteArray(R"({"order_number":"A","sequence":12.9})") << true
-                                              << "A" << qint64(12);
-        QTest::newRow("text in integer field") << 200 << QByteArray(R"({"order_number":"A","sequence":"12"})")
-                                               << false << "" << qint64(0);
-        QTest::newRow("order number null") << 200 << QByteArray(R"({"order_number":null,"sequence":4})") << false
-                                           << "" << qint64(0);
+        QTest::newRow("number as order number")
+            << 200 << QByteArray(R"({"order_number":57})") << true << "57" << qint64(0);
+        QTest::newRow("real sequence is cut")
+            << 200 << QByteArray(R"({"order_number":"A","sequence":12.9})") << true << "A" << qint64(12);
+        QTest::newRow("text in integer field")
+            << 200 << QByteArray(R"({"order_number":"A","sequence":"12"})") << false << "" << qint64(0);
+        QTest::newRow("order number null")
+            << 200 << QByteArray(R"({"order_number":null,"sequence":4})") << false << "" << qint64(0);
         QTest::newRow("order number missing") << 200 << QByteArray(R"({"sequence":4})") << false << "" << qint64(0);
         QTest::newRow("not json") << 200 << QByteArray("<html>") << false << "" << qint64(0);
         QTest::newRow("not an object") << 200 << QByteArray("[1]") << false << "" << qint64(0);
@@ -74,8 +76,9 @@ private Q_SLOTS:
         fixture.cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(200, "{}"));
         QVERIFY(!QCoro::waitFor(TransactionSequenceService::instance().getNextSequence(request())));
         const auto sent = fixture.cloud().requests("POST", "/transaction-sequences/generate").value(0);
-        QCOMPARE(sent.body, QByteArray(R"({"outlet_id":"o-1","device_id":"win_A_1mb","device_number":3,)"
-                                       R"("cashier_id":"u-9","cashier_number":2})"));
+        QCOMPARE(sent.body,
+            QByteArray(R"({"outlet_id":"o-1","device_id":"win_A_1mb","device_number":3,)"
+                       R"("cashier_id":"u-9","cashier_number":2})"));
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer tok"));
         QCOMPARE(sent.header("X-Outlet-Id"), QByteArray("o-1"));
         QCOMPARE(sent.header("X-Device-Id"), QByteArray(CloudFixture::kDeviceId));
@@ -98,8 +101,8 @@ private Q_SLOTS:
             R"("device_id":"d","device_number":1.7,"cashier_id":"c"})"));
         QVERIFY(parsed.isOk());
         QCOMPARE(JsonUtil::dump(parsed->toJson()),
-                 QByteArray(R"({"order_number":"X-1","sequence":5,"date":"2024-08-05","outlet_id":"o",)"
-                            R"("device_id":"d","device_number":1,"cashier_id":"c","cashier_number":2})"));
+            QByteArray(R"({"order_number":"X-1","sequence":5,"date":"2024-08-05","outlet_id":"o",)"
+                       R"("device_id":"d","device_number":1,"cashier_id":"c","cashier_number":2})"));
     }
 };
 

@@ -1,9 +1,9 @@
+#include "services/stock_helper.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "services/stock_helper.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
@@ -17,7 +17,7 @@ const QDateTime kNow(QDate(2025, 3, 1), QTime(14, 30));
 
 OrderItem line(const QString &id, const QString &productId, double quantity, std::optional<QString> category = {})
 {
-    Product product{.id = productId, .name = "Produk " + productId, .categoryName = category, .price = 10000};
+    Product product { .id = productId, .name = "Produk " + productId, .categoryName = category, .price = 10000 };
     return OrderItem(id, product, quantity);
 }
 
@@ -49,11 +49,11 @@ class TestOrderRevisionService : public QObject
     {
         QStringList parts;
         for (const char *query :
-             {"SELECT group_concat(id || ':' || revisionNumber || ':' || updatedAt) FROM orders",
-              "SELECT group_concat(orderId || ':' || qty || ':' || status || ':' || revisionNumber) FROM order_items",
-              "SELECT group_concat(orderId || ':' || revisionNumber || ':' || type) FROM order_revision_logs",
-              "SELECT group_concat(id || ':' || stock) FROM products",
-              "SELECT group_concat(id || ':' || stock) FROM raw_materials"})
+            { "SELECT group_concat(id || ':' || revisionNumber || ':' || updatedAt) FROM orders",
+                "SELECT group_concat(orderId || ':' || qty || ':' || status || ':' || revisionNumber) FROM order_items",
+                "SELECT group_concat(orderId || ':' || revisionNumber || ':' || type) FROM order_revision_logs",
+                "SELECT group_concat(id || ':' || stock) FROM products",
+                "SELECT group_concat(id || ':' || stock) FROM raw_materials" })
             parts << scalar(query).toString();
         return parts.join(" | ");
     }
@@ -93,8 +93,8 @@ private Q_SLOTS:
 
     void firstSaveThenAddThenCancel()
     {
-        Order order("o1", "takeaway", {line("l1", "pp", 5), line("l2", "pr", 1, QString("Roti")), line("l3", "pn", 2)},
-                    "A-001");
+        Order order("o1", "takeaway",
+            { line("l1", "pp", 5), line("l2", "pr", 1, QString("Roti")), line("l3", "pn", 2) }, "A-001");
         order.cashierName = "Sari";
         order.items[1].batchCreatedAt = kNow.addSecs(-5);
         LogCapture log;
@@ -104,26 +104,27 @@ private Q_SLOTS:
         QCOMPARE(scalar("SELECT count(*) FROM order_items WHERE revisionNumber = 1 AND status = 'active' AND "
                         "parentItemId IS NULL AND batchCashierName = 'Sari'")
                      .toInt(),
-                 3);
+            3);
         QCOMPARE(scalar("SELECT kategori FROM order_items WHERE id = 'l1'").toString(), QString(""));
         QCOMPARE(scalar("SELECT batchCreatedAt FROM order_items WHERE id = 'l2'").toString(),
-                 QString("2025-03-01T14:29:55.000"));
+            QString("2025-03-01T14:29:55.000"));
         QCOMPARE(scalar("SELECT type FROM order_revision_logs WHERE orderId = 'o1'").toString(), QString("create"));
 
         QVERIFY(db().execScript("UPDATE orders SET revisionNumber = 3"));
         Clock::advance(60000);
-        QVERIFY(journal.addItemsToOrder("o1", {line("l4", "pp", 1), line("l5", "pp", 2)}, "Budi"));
+        QVERIFY(journal.addItemsToOrder("o1", { line("l4", "pp", 1), line("l5", "pp", 2) }, "Budi"));
         QCOMPARE(scalar("SELECT revisionNumber || ' ' || updatedAt FROM orders").toString(),
-                 QString("4 2025-03-01T14:31:00.000"));
-        QCOMPARE(scalar("SELECT count(*) FROM order_items WHERE revisionNumber = 4 AND batchCashierName = 'Budi'").toInt(),
-                 2);
+            QString("4 2025-03-01T14:31:00.000"));
+        QCOMPARE(
+            scalar("SELECT count(*) FROM order_items WHERE revisionNumber = 4 AND batchCashierName = 'Budi'").toInt(),
+            2);
         QVERIFY(log.contains("[RevisionService] Item tambahan disimpan sbg ADD Delta (Order o1)."));
 
-        QVERIFY(journal.cancelItem("o1", "l1", {"xk", "xk", "xn", ""}, 2));
+        QVERIFY(journal.cancelItem("o1", "l1", { "xk", "xk", "xn", "" }, 2));
         QCOMPARE(scalar("SELECT qty || ' ' || revisionNumber || ' ' || status || ' ' || productId FROM order_items "
                         "WHERE parentItemId = 'l1'")
                      .toString(),
-                 QString("2.0 5 cancelled pp"));
+            QString("2.0 5 cancelled pp"));
         QCOMPARE(scalar("SELECT qty FROM order_items WHERE id = 'l1'").toDouble(), 5.0);
         QCOMPARE(stock("products", "pp"), 7.0);
         QCOMPARE(stock("raw_materials", "cheese"), 20 + 2 * 2 * 1.5); // chosen twice, counted twice
@@ -143,13 +144,13 @@ private Q_SLOTS:
     {
         QFETCH(int, operation);
         QFETCH(QString, message);
-        Order order("o1", "dine_in", {line("l1", "pp", 1)}, "A-1");
+        Order order("o1", "dine_in", { line("l1", "pp", 1) }, "A-1");
         QVERIFY(journal.saveInitialOrder(order));
         const QString before = snapshot();
         Result<void> result;
         switch (operation) {
         case 0:
-            result = journal.addItemsToOrder("ghost", {line("l9", "pp", 1)}, "x");
+            result = journal.addItemsToOrder("ghost", { line("l9", "pp", 1) }, "x");
             break;
         case 1:
             result = journal.cancelItem("ghost", "nope", {}, 1);
@@ -158,7 +159,8 @@ private Q_SLOTS:
             result = journal.cancelItem("ghost", "l1", {}, 1);
             break;
         case 3:
-            result = journal.saveInitialOrder(Order("o2", "dine_in", {line("l2", "pp", 1), line("l1", "pp", 1)}, "B"));
+            result
+                = journal.saveInitialOrder(Order("o2", "dine_in", { line("l2", "pp", 1), line("l1", "pp", 1) }, "B"));
             break;
         }
         QVERIFY(!result);
@@ -172,22 +174,23 @@ private Q_SLOTS:
     // and a retry after a failure completes.
     void cancellationSurvivesAFaultAtEveryStatement()
     {
-        Order order("o1", "dine_in", {line("l1", "pr", 3)}, "A-1");
+        Order order("o1", "dine_in", { line("l1", "pr", 3) }, "A-1");
         QVERIFY(journal.saveInitialOrder(order));
         const QString before = snapshot();
         const double flour = stock("raw_materials", "flour");
         bool sawCleanRun = false;
         for (int n = 0; n < 60 && !sawCleanRun; ++n) {
             db().failStatementAt(n);
-            const Result<void> result = journal.cancelItem("o1", "l1", {"xk"}, 2);
+            const Result<void> result = journal.cancelItem("o1", "l1", { "xk" }, 2);
             db().failStatementAt(-1);
             if (!result) {
                 QCOMPARE(snapshot(), before);
-                QVERIFY(journal.cancelItem("o1", "l1", {"xk"}, 2));
+                QVERIFY(journal.cancelItem("o1", "l1", { "xk" }, 2));
             }
             QCOMPARE(scalar("SELECT count(*) FROM order_items WHERE parentItemId = 'l1'").toInt(), 1);
             const double flourNow = stock("raw_materials", "flour");
-            QVERIFY2(qFuzzyCompare(flourNow, flour + 0.4) || qFuzzyCompare(flourNow, flour), qPrintable(QString::number(n)));
+            QVERIFY2(
+                qFuzzyCompare(flourNow, flour + 0.4) || qFuzzyCompare(flourNow, flour), qPrintable(QString::number(n)));
             const double cheese = stock("raw_materials", "cheese");
             QVERIFY(qFuzzyCompare(cheese, 23.0) || qFuzzyCompare(cheese, 20.0));
             sawCleanRun = result && qFuzzyCompare(flourNow, flour + 0.4) && qFuzzyCompare(cheese, 23.0);
@@ -210,11 +213,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("id");
         QTest::addColumn<double>("expected");
-        QTest::newRow("product below zero") << "pp" << 7.0 << "products" << "pp" << -2.0;
-        QTest::newRow("recipe flour") << "pr" << 3.0 << "raw_materials" << "flour" << 10 - 0.6;
-        QTest::newRow("recipe cups") << "pr" << 3.0 << "raw_materials" << "cup" << 97.0;
-        QTest::newRow("untracked") << "pn" << 3.0 << "products" << "pn" << 9.0;
-        QTest::newRow("unknown product") << "zz" << 3.0 << "products" << "pp" << 5.0;
+        QTest::newRow("product below zero") << "pp" << 7.0 << "products"
+                                            << "pp" << -2.0;
+        QTest::newRow("recipe flour") << "pr" << 3.0 << "raw_materials"
+                                      << "flour" << 10 - 0.6;
+        QTest::newRow("recipe cups") << "pr" << 3.0 << "raw_materials"
+                                     << "cup" << 97.0;
+        QTest::newRow("untracked") << "pn" << 3.0 << "products"
+                                   << "pn" << 9.0;
+        QTest::newRow("unknown product") << "zz" << 3.0 << "products"
+                                         << "pp" << 5.0;
     }
     void stockChanges()
     {
@@ -244,7 +252,7 @@ private Q_SLOTS:
 
     void extrasCountEveryChoice()
     {
-        QVERIFY(StockHelper::deductExtrasStock({"xk", "", "xk", "xn", "missing"}, 2));
+        QVERIFY(StockHelper::deductExtrasStock({ "xk", "", "xk", "xn", "missing" }, 2));
         QCOMPARE(stock("raw_materials", "cheese"), 20 - 2 * 2 * 1.5);
         QVERIFY(StockHelper::deductExtrasStock({}, 2));
     }
@@ -254,7 +262,7 @@ private Q_SLOTS:
         {
             sql::Transaction tx(db());
             QVERIFY(StockHelper::restoreStock("pp", 4, &db()));
-            QVERIFY(StockHelper::restoreExtrasStock({"xk"}, 1, &db()));
+            QVERIFY(StockHelper::restoreExtrasStock({ "xk" }, 1, &db()));
             QCOMPARE(stock("products", "pp"), 9.0);
         }
         QCOMPARE(stock("products", "pp"), 5.0);

@@ -1,8 +1,8 @@
-#include "store/transaction_dao.h"
+#include "models/transaction_json.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "models/transaction_json.h"
+#include "store/transaction_dao.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
@@ -14,11 +14,11 @@ namespace {
 
 const QDateTime kNow(QDate(2025, 3, 1), QTime(14, 30, 0, 250));
 
-Transaction sale(const QString &id, const QDateTime &createdAt, const QString &status = "completed",
-                 double total = 10000)
+Transaction sale(
+    const QString &id, const QDateTime &createdAt, const QString &status = "completed", double total = 10000)
 {
-    Transaction tx(id, id, "A-" + id, "dine_in", "Sari", {TransactionItem(QString("p1"), "Nasi", 1, total, total)},
-                   total, 0, total, {Payment("cash", total)});
+    Transaction tx(id, id, "A-" + id, "dine_in", "Sari", { TransactionItem(QString("p1"), "Nasi", 1, total, total) },
+        total, 0, total, { Payment("cash", total) });
     tx.status = status;
     tx.createdAt = createdAt;
     return tx;
@@ -151,13 +151,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("limit");
         QTest::addColumn<QStringList>("ids");
         QTest::newRow("all newest first") << QString() << QDateTime() << QDateTime() << 10
-                                          << QStringList{"today", "midnight", "held", "yesterday"};
-        QTest::newRow("limit") << QString() << QDateTime() << QDateTime() << 2 << QStringList{"today", "midnight"};
-        QTest::newRow("status only, every date") << "unpaid" << QDateTime() << QDateTime() << 10 << QStringList{"held"};
+                                          << QStringList { "today", "midnight", "held", "yesterday" };
+        QTest::newRow("limit") << QString() << QDateTime() << QDateTime() << 2 << QStringList { "today", "midnight" };
+        QTest::newRow("status only, every date")
+            << "unpaid" << QDateTime() << QDateTime() << 10 << QStringList { "held" };
         QTest::newRow("one whole day") << QString() << kNow.addSecs(3600) << kNow << 10
-                                       << QStringList{"today", "midnight"};
+                                       << QStringList { "today", "midnight" };
         QTest::newRow("from yesterday") << "completed" << kNow.addDays(-1) << QDateTime() << 10
-                                        << QStringList{"today", "midnight", "yesterday"};
+                                        << QStringList { "today", "midnight", "yesterday" };
     }
     void getAllFilters()
     {

@@ -31,7 +31,8 @@ private Q_SLOTS:
         const QDate d(2024, 8, 5);
         QTest::newRow("local with ms") << "2024-08-05T09:05:03.120" << QDateTime(d, QTime(9, 5, 3, 120), Qt::LocalTime);
         QTest::newRow("space separator") << "2024-08-05 09:05:03" << QDateTime(d, QTime(9, 5, 3), Qt::LocalTime);
-        QTest::newRow("microseconds") << "2024-08-05T09:05:03.123456" << QDateTime(d, QTime(9, 5, 3, 123), Qt::LocalTime);
+        QTest::newRow("microseconds") << "2024-08-05T09:05:03.123456"
+                                      << QDateTime(d, QTime(9, 5, 3, 123), Qt::LocalTime);
         QTest::newRow("no seconds") << "2024-08-05 09:05" << QDateTime(d, QTime(9, 5), Qt::LocalTime);
         QTest::newRow("date only") << "2024-08-05" << QDateTime(d, QTime(0, 0), Qt::LocalTime);
         QTest::newRow("utc Z") << "2024-08-05T02:05:03.000000Z" << QDateTime(d, QTime(2, 5, 3), Qt::UTC);

@@ -131,7 +131,8 @@ private Q_SLOTS:
 
     void monthNames()
     {
-        const QStringList expected{"Jan", "Feb", "Mar", "Apr", "Mei", "Jun", "Jul", "Agu", "Sep", "Okt", "Nov", "Des"};
+        const QStringList expected { "Jan", "Feb", "Mar", "Apr", "Mei", "Jun", "Jul", "Agu", "Sep", "Okt", "Nov",
+            "Des" };
         for (int month = 1; month <= 12; ++month) {
             const QDateTime time(QDate(2024, month, 1), QTime(12, 0));
             QCOMPARE(DateFormatter::formatShort(time), QStringLiteral("01 ") + expected.at(month - 1));

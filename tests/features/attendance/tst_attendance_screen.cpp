@@ -1,10 +1,10 @@
 #include "config/preferences.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "features/attendance/attendance_screen.h"
 #include "models/mock_data.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/log_capture.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
@@ -73,13 +73,13 @@ private:
     sql::Database &db() { return *m_store.db()->database(); }
 
     void addRow(const QString &id, const QString &userId, const QString &type, const QString &timestamp,
-                const QVariant &outletId = QStringLiteral("out-1"), const QString &status = QStringLiteral("pending"))
+        const QVariant &outletId = QStringLiteral("out-1"), const QString &status = QStringLiteral("pending"))
     {
-        const auto done = db().prepare("INSERT INTO attendance (id, sync_id, userId, userName, type, timestamp, "
-                                       "outletId, sync_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-                              .bindAll(id, id, userId, QStringLiteral("Name ") + userId, type, timestamp, outletId,
-                                       status)
-                              .exec();
+        const auto done
+            = db().prepare("INSERT INTO attendance (id, sync_id, userId, userName, type, timestamp, "
+                           "outletId, sync_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+                  .bindAll(id, id, userId, QStringLiteral("Name ") + userId, type, timestamp, outletId, status)
+                  .exec();
         QVERIFY2(done.isOk(), qPrintable(done.error().message));
     }
 
@@ -112,8 +112,8 @@ private:
             "SELECT userId, type, timestamp, ifnull(outletId, '-'), sync_status, sync_id = id FROM attendance "
             "ORDER BY rowid");
         while (select.step() == sql::Step::Row) {
-            rows.append(QStringList { select.text(0), select.text(1), select.text(2), select.text(3), select.text(4),
-                                      select.text(5) }
+            rows.append(QStringList {
+                select.text(0), select.text(1), select.text(2), select.text(3), select.text(4), select.text(5) }
                             .join(QLatin1Char('|')));
         }
         return rows;
@@ -127,8 +127,8 @@ private Q_SLOTS:
         m_sync = std::make_unique<SyncManagerService>(m_store.db());
         m_savedUsers = MockData::users();
         MockData::users() = { employee("u1", "Ani", "cashier", QStringLiteral("1234")),
-                              employee("u2", "Budi", "waiter", QStringLiteral("123456")),
-                              employee("u3", "Citra", "kitchen", std::nullopt) };
+            employee("u2", "Budi", "waiter", QStringLiteral("123456")),
+            employee("u3", "Citra", "kitchen", std::nullopt) };
         m_pinAnswers.clear();
         m_pinPrompts.clear();
         m_pushes = 0;
@@ -211,7 +211,7 @@ private Q_SLOTS:
         auto *button = screen->findChild<QPushButton *>(QStringLiteral("submitButton"));
         QVERIFY(!button->isEnabled());
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("emptyLabel"))->text(),
-                 QStringLiteral("Belum ada absensi hari ini"));
+            QStringLiteral("Belum ada absensi hari ini"));
 
         // Choosing opens the pad by itself; the PIN stores the row at once.
         m_pinAnswers.enqueue(QStringLiteral("1234"));
@@ -252,9 +252,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("employee");
         QTest::addColumn<QString>("entered");
         QTest::addColumn<QString>("error");
-        QTest::newRow("wrong") << 0 << "4321" << "PIN tidak valid";
-        QTest::newRow("6-digit PIN, pad gives 4") << 1 << "1234" << "PIN tidak valid";
-        QTest::newRow("no stored PIN") << 2 << "0000" << "PIN tidak valid";
+        QTest::newRow("wrong") << 0 << "4321"
+                               << "PIN tidak valid";
+        QTest::newRow("6-digit PIN, pad gives 4") << 1 << "1234"
+                                                  << "PIN tidak valid";
+        QTest::newRow("no stored PIN") << 2 << "0000"
+                                       << "PIN tidak valid";
     }
     void pinIsChecked()
     {
@@ -305,7 +308,7 @@ private Q_SLOTS:
         const QStringList rows = attendanceRows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(1).section(QLatin1Char('|'), 1, 2),
-                 QStringLiteral("out|") + IsoTime::toUtcIso(QDateTime(QDate(2025, 1, 7), QTime(9, 15))));
+            QStringLiteral("out|") + IsoTime::toUtcIso(QDateTime(QDate(2025, 1, 7), QTime(9, 15))));
     }
 
     void failedStoreClearsInputWithoutLine()

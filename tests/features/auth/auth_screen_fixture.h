@@ -1,11 +1,11 @@
 #pragma once
 
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "providers/auth_provider.h"
 #include "providers/fallback_pin.h"
 #include "services/permissions/role_permissions.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
 
@@ -22,7 +22,7 @@ class AuthScreenFixture
 public:
     MemorySecretStore secrets;
     std::optional<OrderedJson> cloudAnswer;
-    std::chrono::milliseconds signInDelay {0};
+    std::chrono::milliseconds signInDelay { 0 };
     std::unique_ptr<AuthProvider> auth;
 
     void open()

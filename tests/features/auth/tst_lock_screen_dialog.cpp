@@ -1,7 +1,7 @@
 #include "features/auth/auth_screen_fixture.h"
 #include "features/auth/lock_screen_dialog.h"
-#include "ui/widgets/widget_fixture.h"
 #include "support/test_registry.h"
+#include "ui/widgets/widget_fixture.h"
 
 #include <QLabel>
 #include <QPushButton>

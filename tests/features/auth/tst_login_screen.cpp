@@ -1,6 +1,4 @@
 #include "config/preferences.h"
-#include "ui/widgets/modal_driver.h"
-#include "ui/widgets/widget_fixture.h"
 #include "features/auth/admin_login_form.h"
 #include "features/auth/auth_screen_fixture.h"
 #include "features/auth/device_name_dialog.h"
@@ -8,6 +6,8 @@
 #include "features/auth/opening_cash_step.h"
 #include "services/settings/outlet_info.h"
 #include "support/test_registry.h"
+#include "ui/widgets/modal_driver.h"
+#include "ui/widgets/widget_fixture.h"
 #include "utils/clock.h"
 
 #include <QComboBox>
@@ -44,7 +44,7 @@ class TestLoginScreen : public QObject
         with.suggestedDeviceName = []() -> QCoro::Task<QString> { co_return QStringLiteral("KASIR-PC"); };
         with.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("win_TEST"); };
         with.registerDeviceName = [this](QString id, QString name) -> QCoro::Task<bool> {
-            m_registrations.append({id, name});
+            m_registrations.append({ id, name });
             co_return true;
         };
         return with;
@@ -96,7 +96,7 @@ private Q_SLOTS:
         QStringList names;
         for (int i = 0; i < dropdown->count(); ++i)
             names << dropdown->itemText(i);
-        QCOMPARE(names, (QStringList {"Andi", "Budi", "Dewi"}));
+        QCOMPARE(names, (QStringList { "Andi", "Budi", "Dewi" }));
         QVERIFY(!screen->showsAdminForm());
         QTRY_VERIFY(screen->selectedUser());
         QCOMPARE(screen->selectedUser()->id, QStringLiteral("u1"));
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QFETCH(bool, withStaff);
         if (withStaff)
             QVERIFY(m_fixture.addUser("s1", "Sari", "staff", "1111"));
-        for (const int width : {1024, 700}) {
+        for (const int width : { 1024, 700 }) {
             LoginScreen *screen = openScreen(width);
             QVERIFY(screen->showsAdminForm());
             QVERIFY(screen->adminForm()->isVisible());
@@ -141,12 +141,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("toCash");
         QTest::addColumn<QString>("error");
         const QDateTime none;
-        QTest::newRow("wrong PIN") << "1112" << "" << none << false << false << "PIN salah. Coba lagi.";
-        QTest::newRow("one digit off") << "0111" << "" << none << false << false << "PIN salah. Coba lagi.";
-        QTest::newRow("no shift: opening cash") << "1111" << "" << none << false << true << "";
-        QTest::newRow("own shift today") << "1111" << "u1" << at(10, 8) << true << false << "";
-        QTest::newRow("another's shift today") << "1111" << "u2" << at(10, 8) << false << true << "";
-        QTest::newRow("stale shift") << "1111" << "u2" << at(9, 8) << true << false << "";
+        QTest::newRow("wrong PIN") << "1112"
+                                   << "" << none << false << false << "PIN salah. Coba lagi.";
+        QTest::newRow("one digit off") << "0111"
+                                       << "" << none << false << false << "PIN salah. Coba lagi.";
+        QTest::newRow("no shift: opening cash") << "1111"
+                                                << "" << none << false << true << "";
+        QTest::newRow("own shift today") << "1111"
+                                         << "u1" << at(10, 8) << true << false << "";
+        QTest::newRow("another's shift today") << "1111"
+                                               << "u2" << at(10, 8) << false << true << "";
+        QTest::newRow("stale shift") << "1111"
+                                     << "u2" << at(9, 8) << true << false << "";
     }
     void pinOutcomes()
     {
@@ -173,7 +179,7 @@ private Q_SLOTS:
 
         QCOMPARE(!m_postLogins.isEmpty(), toPostLogin);
         if (toPostLogin)
-            QCOMPARE(m_postLogins, QList<bool> {false});
+            QCOMPARE(m_postLogins, QList<bool> { false });
         QCOMPARE(screen->step() == LoginScreen::FlowStep::cashInput, toCash);
         QCOMPARE(screen->pinError().value_or(QString()), error);
         if (toPostLogin)
@@ -219,7 +225,7 @@ private Q_SLOTS:
         QCOMPARE(cash->displayedTotal(), QStringLiteral("200.000"));
 
         QTest::mouseClick(cash->findChild<QPushButton *>("openShiftButton"), Qt::LeftButton);
-        QCOMPARE(m_postLogins, QList<bool> {false});
+        QCOMPARE(m_postLogins, QList<bool> { false });
         QCOMPARE(m_fixture.auth->initialCash(), 200000.0);
         QCOMPARE(m_fixture.auth->shiftUserId(), std::optional<QString>("u1"));
         QCOMPARE(m_fixture.auth->shiftStartTime(), std::optional<QDateTime>(at(10, 12)));
@@ -254,11 +260,11 @@ private Q_SLOTS:
     void adminSignInRoutes()
     {
         QFETCH(int, outletCount);
-        OrderedJson answer = {{"token", "t"}, {"user", {{"id", 7}, {"name", "Owner"}, {"role", "owner"}}},
-                              {"device", {{"name_confirmed", true}}}};
+        OrderedJson answer = { { "token", "t" }, { "user", { { "id", 7 }, { "name", "Owner" }, { "role", "owner" } } },
+            { "device", { { "name_confirmed", true } } } };
         answer["outlets"] = OrderedJson::array();
         for (int i = 0; i < outletCount; ++i)
-            answer["outlets"].push_back({{"id", 40 + i}, {"name", "Outlet " + std::to_string(i)}});
+            answer["outlets"].push_back({ { "id", 40 + i }, { "name", "Outlet " + std::to_string(i) } });
         m_fixture.cloudAnswer = answer;
         LoginScreen *screen = openScreen();
         AdminLoginForm *form = screen->adminForm();
@@ -275,10 +281,10 @@ private Q_SLOTS:
             QCOMPARE(m_outletChoices.first().size(), outletCount);
             QVERIFY(m_postLogins.isEmpty());
         } else {
-            QCOMPARE(m_postLogins, QList<bool> {true});
+            QCOMPARE(m_postLogins, QList<bool> { true });
         }
         QCOMPARE(Preferences::instance().getString("selectedOutletId"),
-                 outletCount == 1 ? std::optional<QString>("40") : std::nullopt);
+            outletCount == 1 ? std::optional<QString>("40") : std::nullopt);
     }
 
     void blankEmailFailsInBanner()
@@ -308,8 +314,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, skip);
         QFETCH(int, registrations);
-        m_fixture.cloudAnswer = OrderedJson {{"user", {{"id", "o1"}, {"name", "Owner"}, {"role", "owner"}}},
-                                             {"device", {{"name_confirmed", false}}}};
+        m_fixture.cloudAnswer = OrderedJson { { "user", { { "id", "o1" }, { "name", "Owner" }, { "role", "owner" } } },
+            { "device", { { "name_confirmed", false } } } };
         LoginScreen *screen = openScreen();
         AdminLoginForm *form = screen->adminForm();
         QTest::keyClicks(form->emailField(), "owner@kafe.id");
@@ -321,14 +327,14 @@ private Q_SLOTS:
         QVERIFY(m_postLogins.isEmpty());
         dialog->nameField()->setText(typed);
         QTest::mouseClick(dialog->findChild<QPushButton *>(skip ? "skipButton" : "saveButton"), Qt::LeftButton);
-        QTRY_COMPARE(m_postLogins, QList<bool> {true});
+        QTRY_COMPARE(m_postLogins, QList<bool> { true });
         QTRY_COMPARE(m_registrations.size(), registrations);
         if (registrations)
             QCOMPARE(m_registrations.first(), qMakePair(QStringLiteral("win_TEST"), QStringLiteral("Kasir Depan")));
     }
 
 private:
-    template<typename T> T *visibleDialog() const
+    template <typename T> T *visibleDialog() const
     {
         for (T *found : m_window->findChildren<T *>()) {
             if (found->isVisible())

@@ -1,8 +1,8 @@
 #include "features/auth/cash_keypad_sheet.h"
 #include "features/auth/opening_cash.h"
 #include "features/auth/opening_cash_step.h"
-#include "ui/widgets/widget_fixture.h"
 #include "support/test_registry.h"
+#include "ui/widgets/widget_fixture.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,17 +17,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("after");
-        QTest::newRow("000 on 0 keeps 0") << "0" << "000" << "0";
-        QTest::newRow("first digit replaces 0") << "0" << "7" << "7";
-        QTest::newRow("0 on 0 stays 0") << "0" << "0" << "0";
-        QTest::newRow("backspace to 0") << "7" << "⌫" << "0";
-        QTest::newRow("backspace on 0") << "0" << "⌫" << "0";
-        QTest::newRow("backspace drops last") << "1500" << "⌫" << "150";
-        QTest::newRow("000 appends") << "15" << "000" << "15000";
-        QTest::newRow("eleven digits + 0 gives twelve") << "12345678901" << "0" << "123456789010";
-        QTest::newRow("twelve digits refuse more") << "123456789012" << "3" << "123456789012";
-        QTest::newRow("000 refused whole past twelve") << "1234567890" << "000" << "1234567890";
-        QTest::newRow("000 fits exactly") << "123456789" << "000" << "123456789000";
+        QTest::newRow("000 on 0 keeps 0") << "0"
+                                          << "000"
+                                          << "0";
+        QTest::newRow("first digit replaces 0") << "0"
+                                                << "7"
+                                                << "7";
+        QTest::newRow("0 on 0 stays 0") << "0"
+                                        << "0"
+                                        << "0";
+        QTest::newRow("backspace to 0") << "7"
+                                        << "⌫"
+                                        << "0";
+        QTest::newRow("backspace on 0") << "0"
+                                        << "⌫"
+                                        << "0";
+        QTest::newRow("backspace drops last") << "1500"
+                                              << "⌫"
+                                              << "150";
+        QTest::newRow("000 appends") << "15"
+                                     << "000"
+                                     << "15000";
+        QTest::newRow("eleven digits + 0 gives twelve") << "12345678901"
+                                                        << "0"
+                                                        << "123456789010";
+        QTest::newRow("twelve digits refuse more") << "123456789012"
+                                                   << "3"
+                                                   << "123456789012";
+        QTest::newRow("000 refused whole past twelve") << "1234567890"
+                                                       << "000"
+                                                       << "1234567890";
+        QTest::newRow("000 fits exactly") << "123456789"
+                                          << "000"
+                                          << "123456789000";
     }
     void keys()
     {
@@ -42,10 +64,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<double>("amount");
-        QTest::newRow("zero") << "0" << "0" << 0.0;
-        QTest::newRow("grouped") << "1500000" << "1.500.000" << 1500000.0;
-        QTest::newRow("largest") << "999999999999" << "999.999.999.999" << 999999999999.0;
-        QTest::newRow("not a number") << "abc" << "0" << 0.0;
+        QTest::newRow("zero") << "0"
+                              << "0" << 0.0;
+        QTest::newRow("grouped") << "1500000"
+                                 << "1.500.000" << 1500000.0;
+        QTest::newRow("largest") << "999999999999"
+                                 << "999.999.999.999" << 999999999999.0;
+        QTest::newRow("not a number") << "abc"
+                                      << "0" << 0.0;
     }
     void display()
     {

@@ -51,9 +51,10 @@ private Q_SLOTS:
         QTest::newRow("text id with address")
             << QByteArray(R"([{"id":"out-9","name":"Kopi Pusat","address":"Jl. Merdeka 1"}])") << "out-9"
             << "Kopi Pusat" << true;
-        QTest::newRow("numeric id") << QByteArray(R"([{"id":42,"name":"Cabang"}])") << "42" << "Cabang" << false;
-        QTest::newRow("no name, empty address")
-            << QByteArray(R"([{"id":5,"name":null,"address":""}])") << "5" << "Outlet" << false;
+        QTest::newRow("numeric id") << QByteArray(R"([{"id":42,"name":"Cabang"}])") << "42"
+                                    << "Cabang" << false;
+        QTest::newRow("no name, empty address") << QByteArray(R"([{"id":5,"name":null,"address":""}])") << "5"
+                                                << "Outlet" << false;
     }
     void tapStoresTheChoice()
     {
@@ -87,8 +88,7 @@ private Q_SLOTS:
     void gridShowsEveryOutlet()
     {
         AuthProvider auth(collaborators());
-        OutletSelectionScreen screen(
-            outletsOf(R"([{"id":1,"name":"Kopi Pusat","address":"Jl. Merdeka No. 1, Bandung"},
+        OutletSelectionScreen screen(outletsOf(R"([{"id":1,"name":"Kopi Pusat","address":"Jl. Merdeka No. 1, Bandung"},
                          {"id":2,"name":"Cabang Dago Atas yang Namanya Panjang Sekali","address":"Jl. Dago 200"},
                          {"id":3,"name":"Gudang"}])"),
             auth);
@@ -96,7 +96,7 @@ private Q_SLOTS:
         screen.show();
         QCOMPARE(screen.cards().size(), 3);
         QCOMPARE(screen.findChild<QLabel *>(QStringLiteral("subtitle"))->text(),
-                 QStringLiteral("Anda memiliki akses ke 3 outlet.\nPilih outlet yang ingin dikelola sekarang."));
+            QStringLiteral("Anda memiliki akses ke 3 outlet.\nPilih outlet yang ingin dikelola sekarang."));
         QSignalSpy chosen(&screen, &OutletSelectionScreen::outletChosen);
         QTest::mouseClick(screen.cards().at(2), Qt::LeftButton);
         QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("3"));

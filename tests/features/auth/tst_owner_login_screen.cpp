@@ -1,16 +1,16 @@
 #include "config/preferences.h"
-#include "ui/widgets/qiv_snack_bar.h"
-#include "ui/widgets/widget_fixture.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "features/auth/owner_login_screen.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_events.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/widget_fixture.h"
 
 #include <QCoroTimer>
 #include <QLabel>

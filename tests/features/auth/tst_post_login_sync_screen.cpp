@@ -1,10 +1,10 @@
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "features/auth/post_login_sync_actions.h"
 #include "features/auth/post_login_sync_screen.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
@@ -102,17 +102,15 @@ struct Rig
         update.bindAll(id, name);
         QVERIFY(update.exec().isOk());
     }
-    void choose(const QString &id)
-    {
-        auth->selectOutlet(id, QStringLiteral("Outlet ") + id);
-    }
+    void choose(const QString &id) { auth->selectOutlet(id, QStringLiteral("Outlet ") + id); }
     void addSale(const QString &id, const QString &syncStatus)
     {
         auto insert = db().prepare(
             "INSERT INTO transactions (id, orderId, orderNumber, cashierName, items, payments, subtotal, grandTotal, "
             "createdAt, device_id, sync_status, retry_count) VALUES (?, 'o1', 'A-001', 'Sari', "
             "'[{\"productId\":\"p1\",\"productName\":\"Kopi\",\"quantity\":1,\"price\":15000.0,\"total\":15000.0}]', "
-            "'[{\"method\":\"cash\",\"amount\":15000.0}]', 15000.0, 15000.0, '2026-03-01T10:00:00.000', 'win_X', ?, ?)");
+            "'[{\"method\":\"cash\",\"amount\":15000.0}]', 15000.0, 15000.0, '2026-03-01T10:00:00.000', 'win_X', ?, "
+            "?)");
         insert.bindAll(id, syncStatus, syncStatus == QLatin1String("failed") ? 5 : 0);
         QVERIFY(insert.exec().isOk());
     }
@@ -121,10 +119,7 @@ struct Rig
         auto count = db().prepare("SELECT count(*) FROM transactions");
         return count.step() == sql::Step::Row ? count.integer(0) : -1;
     }
-    QString selectedOutlet()
-    {
-        return cloud.preferences().getString(QStringLiteral("selectedOutletId"), QString());
-    }
+    QString selectedOutlet() { return cloud.preferences().getString(QStringLiteral("selectedOutletId"), QString()); }
 };
 
 struct Run
@@ -143,16 +138,21 @@ Run runScreen(Rig &rig, bool isOutletSwitch)
     QObject::connect(&screen, &PostLoginSyncScreen::progressReported, [&run](const QString &caption, double progress) {
         run.captions.append(QStringLiteral("%1 %2").arg(SyncProgressState::wholePercent(progress)).arg(caption));
     });
-    QObject::connect(&screen, &PostLoginSyncScreen::routeRequested, [&run](const QString &route) { run.routes << route; });
-    QObject::connect(&screen, &PostLoginSyncScreen::warningRaised, [&run](const QString &text) { run.warnings << text; });
+    QObject::connect(
+        &screen, &PostLoginSyncScreen::routeRequested, [&run](const QString &route) { run.routes << route; });
+    QObject::connect(
+        &screen, &PostLoginSyncScreen::warningRaised, [&run](const QString &text) { run.warnings << text; });
     screen.resize(800, 600);
     screen.show();
     if (!QTest::qWaitFor([&] { return !run.routes.isEmpty(); }, 10000))
         return run;
     if (run.routes.constFirst() == QLatin1String("/main"))
-        (void)QTest::qWaitFor([&] { return rig.calls.contains(QStringLiteral("cleanup")) && !rig.published.isEmpty()
-                                 && rig.published.constLast() == SyncProgressState::idle(); },
-                        10000);
+        (void)QTest::qWaitFor(
+            [&] {
+                return rig.calls.contains(QStringLiteral("cleanup")) && !rig.published.isEmpty()
+                    && rig.published.constLast() == SyncProgressState::idle();
+            },
+            10000);
     return run;
 }
 
@@ -185,22 +185,21 @@ private Q_SLOTS:
         QTest::newRow("outlet switch")
             << true
             << QStringList { "0 Mempersiapkan...", "0 Membersihkan data outlet lama...",
-                             "33 Memuat pengaturan outlet...", "67 Memuat data karyawan...", "100 Selesai" }
+                   "33 Memuat pengaturan outlet...", "67 Memuat data karyawan...", "100 Selesai" }
             << QStringList { "upload", "count", "clearOrderEngine", "wipe", "settings", "employees", "reloadUsers",
-                             "reloadTables", "rawMaterials", "products", "promos", "attendance",
-                             "uploadTransactions", "uploadAttendance", "forceFullSync", "transactionHistory",
-                             "shiftHistory", "cashHistory", "cleanup" }
+                   "reloadTables", "rawMaterials", "products", "promos", "attendance", "uploadTransactions",
+                   "uploadAttendance", "forceFullSync", "transactionHistory", "shiftHistory", "cashHistory", "cleanup" }
             << QStringList { "0 Memuat bahan baku...", "10 Memuat produk...", "20 Memuat promo...",
-                             "30 Memuat absensi...", "40 Mengunggah transaksi tertunda...",
-                             "50 Mengunggah absensi tertunda...", "60 Sinkronisasi penuh...",
-                             "70 Memuat riwayat transaksi...", "80 Memuat riwayat shift...",
-                             "90 Memuat riwayat kas..." };
-        QTest::newRow("employee")
-            << false << QStringList { "0 Memuat pengaturan outlet...", "50 Memuat data karyawan...", "100 Selesai" }
-            << QStringList { "settings", "employees", "reloadUsers", "reloadTables", "uploadTransactions",
-                             "uploadAttendance", "forceFullSync", "cleanup" }
-            << QStringList { "0 Mengunggah transaksi tertunda...", "33 Mengunggah absensi tertunda...",
-                             "67 Sinkronisasi penuh..." };
+                   "30 Memuat absensi...", "40 Mengunggah transaksi tertunda...", "50 Mengunggah absensi tertunda...",
+                   "60 Sinkronisasi penuh...", "70 Memuat riwayat transaksi...", "80 Memuat riwayat shift...",
+                   "90 Memuat riwayat kas..." };
+        QTest::newRow("employee") << false
+                                  << QStringList { "0 Memuat pengaturan outlet...", "50 Memuat data karyawan...",
+                                         "100 Selesai" }
+                                  << QStringList { "settings", "employees", "reloadUsers", "reloadTables",
+                                         "uploadTransactions", "uploadAttendance", "forceFullSync", "cleanup" }
+                                  << QStringList { "0 Mengunggah transaksi tertunda...",
+                                         "33 Mengunggah absensi tertunda...", "67 Sinkronisasi penuh..." };
     }
     void formsRunTheirSteps()
     {
@@ -290,8 +289,8 @@ private Q_SLOTS:
         rig.actions.uploadBeforeWipe = real.uploadBeforeWipe;
         rig.actions.countPending = real.countPending;
         rig.actions.wipeLocalData = real.wipeLocalData;
-        rig.cloud.cloud().setAnswer("POST", "/sync/upload",
-                                    Answer::json(uploadStatus, R"({"results":[{"sync_id":"t1","status":"success"}]})"));
+        rig.cloud.cloud().setAnswer(
+            "POST", "/sync/upload", Answer::json(uploadStatus, R"({"results":[{"sync_id":"t1","status":"success"}]})"));
         rig.holdOutlet(QStringLiteral("A"), QStringLiteral("Outlet A"));
         rig.addSale(QStringLiteral("t1"), syncStatus);
         rig.choose(QStringLiteral("B"));
@@ -310,7 +309,7 @@ private Q_SLOTS:
         QCOMPARE(rig.saleCount(), 1);
         QCOMPARE(rig.selectedOutlet(), QStringLiteral("A"));
         QCOMPARE(rig.cloud.preferences().getString(QStringLiteral("selectedOutletName"), QString()),
-                 QStringLiteral("Outlet A"));
+            QStringLiteral("Outlet A"));
         QVERIFY(!rig.calls.contains(QStringLiteral("clearOrderEngine")));
         QCOMPARE(run.warnings.size(), 1);
         QVERIFY(run.warnings.constFirst().startsWith(QStringLiteral("Outlet tidak dapat diganti: masih ada 1 data")));

@@ -1,14 +1,14 @@
-#include "ui/widgets/widget_fixture.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/server_address.h"
 #include "features/auth/server_settings_dialog.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/test_registry.h"
+#include "ui/widgets/widget_fixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,8 +42,8 @@ private Q_SLOTS:
         QTest::newRow("https domain") << "https://pos.kafe.id" << true << false << "https://pos.kafe.id/api";
         QTest::newRow("blanks and trailing slash")
             << "  https://pos.kafe.id/api/  " << true << false << "https://pos.kafe.id/api";
-        QTest::newRow("LAN address with port") << "http://192.168.1.10:8000" << true << true
-                                               << "http://192.168.1.10:8000/api";
+        QTest::newRow("LAN address with port")
+            << "http://192.168.1.10:8000" << true << true << "http://192.168.1.10:8000/api";
         QTest::newRow("upper-case scheme") << "HTTPS://Pos.Kafe.id" << true << false << "HTTPS://Pos.Kafe.id/api";
         QTest::newRow("no scheme") << "pos.kafe.id" << false << false << "pos.kafe.id/api";
         QTest::newRow("other scheme") << "ftp://pos.kafe.id" << false << false << "ftp://pos.kafe.id/api";

@@ -1,9 +1,9 @@
-#include "store/local_database.h"
-#include "store/sql/database.h"
 #include "features/auth/splash_screen.h"
 #include "features/auth/thin_progress_bar.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
 #include "support/cloud_fixture.h"
 #include "support/test_registry.h"
 
@@ -44,8 +44,8 @@ private Q_SLOTS:
         QTest::newRow("one outlet offered")
             << true << 200 << "" << false << QByteArray(R"({"outlets":[{"id":7,"name":"Pusat"}]})") << "outlets:1"
             << true;
-        QTest::newRow("none offered") << true << 200 << "" << false << QByteArray(R"({"outlets":[]})")
-                                      << "/owner_login" << true;
+        QTest::newRow("none offered") << true << 200 << "" << false << QByteArray(R"({"outlets":[]})") << "/owner_login"
+                                      << true;
         QTest::newRow("outlet list fails") << true << 200 << "" << false << QByteArray() << "/owner_login" << true;
     }
     void decidesWhereTheTillStarts()
@@ -69,14 +69,15 @@ private Q_SLOTS:
         if (!storedOutlet.isEmpty())
             fixture.preferences().setString(QStringLiteral("selectedOutletId"), storedOutlet);
         if (employeeRestored) {
-            QVERIFY(local.database()->execScript("INSERT INTO users (id, name, role) VALUES ('u1', 'Sari', 'cashier')"));
+            QVERIFY(
+                local.database()->execScript("INSERT INTO users (id, name, role) VALUES ('u1', 'Sari', 'cashier')"));
             fixture.preferences().setString(QStringLiteral("lastActiveUserId"), QStringLiteral("u1"));
         }
         StandInCloud &cloud = fixture.cloud();
         ApiSyncService::setTimeoutCapForTesting(1000ms);
         cloud.setAnswer("GET", "/auth/me", verify ? Answer::json(verify, "{}") : Answer::never());
-        cloud.setAnswer("GET", "/auth/my-outlets",
-                        outlets.isEmpty() ? Answer::json(500, "{}") : Answer::json(200, outlets));
+        cloud.setAnswer(
+            "GET", "/auth/my-outlets", outlets.isEmpty() ? Answer::json(500, "{}") : Answer::json(200, outlets));
         cloud.setAnswer("GET", "/outlet/settings", Answer::json(503, "{}"));
 
         AuthProvider::Collaborators collaborators;

@@ -1,7 +1,7 @@
 #include "features/auth/auth_screen_fixture.h"
 #include "features/auth/supervisor_auth_dialog.h"
-#include "ui/widgets/widget_fixture.h"
 #include "support/test_registry.h"
+#include "ui/widgets/widget_fixture.h"
 #include "utils/clock.h"
 
 #include <QLabel>
@@ -19,8 +19,7 @@ class TestSupervisorAuthDialog : public QObject
     std::unique_ptr<SupervisorAuthDialog> openDialog()
     {
         auto dialog = std::make_unique<SupervisorAuthDialog>(m_window.get(), *m_fixture.auth,
-                                                             QStringLiteral("Otorisasi Compliment"),
-                                                             QStringLiteral("Diperlukan PIN Supervisor"));
+            QStringLiteral("Otorisasi Compliment"), QStringLiteral("Diperlukan PIN Supervisor"));
         dialog->setCountdownInterval(10);
         dialog->show();
         return dialog;
@@ -65,10 +64,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pin");
         QTest::addColumn<QString>("userId");
         QTest::addColumn<QString>("line");
-        QTest::newRow("owner's PIN, blanks around") << " 1111 " << "andi" << "";
-        QTest::newRow("fallback PIN for a manager without one") << "5283" << "budi" << "";
-        QTest::newRow("cashier's own PIN is refused") << "2222" << "" << "PIN salah. 4 percobaan tersisa.";
-        QTest::newRow("blanks only do not count") << "   " << "" << "PIN tidak boleh kosong";
+        QTest::newRow("owner's PIN, blanks around") << " 1111 "
+                                                    << "andi"
+                                                    << "";
+        QTest::newRow("fallback PIN for a manager without one") << "5283"
+                                                                << "budi"
+                                                                << "";
+        QTest::newRow("cashier's own PIN is refused") << "2222"
+                                                      << ""
+                                                      << "PIN salah. 4 percobaan tersisa.";
+        QTest::newRow("blanks only do not count") << "   "
+                                                  << ""
+                                                  << "PIN tidak boleh kosong";
     }
     void answers()
     {

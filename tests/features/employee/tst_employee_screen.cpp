@@ -1,15 +1,15 @@
 #include "config/preferences.h"
-#include "ui/widgets/qiv_snack_bar.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "features/employee/employee_form_dialog.h"
 #include "features/employee/employee_screen.h"
 #include "models/mock_data.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
+#include "ui/widgets/qiv_snack_bar.h"
 #include "utils/clock.h"
 #include "utils/json_util.h"
 
@@ -45,7 +45,7 @@ private:
     }
 
     void addUser(const QString &id, const QString &name, const QString &role, const QVariant &nip = QVariant(),
-                 const QVariant &email = QVariant())
+        const QVariant &email = QVariant())
     {
         const auto done = db().prepare("INSERT INTO users (id, name, email, phone, role, pin, nip) "
                                        "VALUES (?, ?, ?, '0811', ?, '1111', ?)")
@@ -172,8 +172,8 @@ private Q_SLOTS:
         QCOMPARE(MockData::users().at(0).name, QStringLiteral("Ani"));
         QCOMPARE(MockData::users().at(0).pin, std::optional<QString>(QStringLiteral("1111")));
         QCOMPARE(MockData::users().at(1).pin, std::nullopt);
-        QCOMPARE(cardOf(*screen, "u2")->findChild<QLabel *>(QStringLiteral("cardRole"))->text(),
-                 QStringLiteral("Waiter"));
+        QCOMPARE(
+            cardOf(*screen, "u2")->findChild<QLabel *>(QStringLiteral("cardRole"))->text(), QStringLiteral("Waiter"));
 
         // The search ignores case, and the proposed number counts every row.
         QTest::keyClicks(screen->findChild<QLineEdit *>(QStringLiteral("searchField")), QStringLiteral("BU"));
@@ -221,10 +221,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("typedPin");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("blank name") << "   " << "1234" << "⚠️ Nama karyawan wajib diisi!";
-        QTest::newRow("3 digits") << "Ani" << "123" << "⚠️ PIN harus 4 digit!";
-        QTest::newRow("no PIN") << "Ani" << "" << "⚠️ PIN harus 4 digit!";
-        QTest::newRow("letters are not typed") << "Ani" << "12ab" << "⚠️ PIN harus 4 digit!";
+        QTest::newRow("blank name") << "   "
+                                    << "1234"
+                                    << "⚠️ Nama karyawan wajib diisi!";
+        QTest::newRow("3 digits") << "Ani"
+                                  << "123"
+                                  << "⚠️ PIN harus 4 digit!";
+        QTest::newRow("no PIN") << "Ani"
+                                << ""
+                                << "⚠️ PIN harus 4 digit!";
+        QTest::newRow("letters are not typed") << "Ani"
+                                               << "12ab"
+                                               << "⚠️ PIN harus 4 digit!";
     }
     void formRefusesBadInput()
     {
@@ -297,8 +305,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("editable");
         QTest::addColumn<QStringList>("deletable");
         QTest::newRow("owner") << "owner" << QStringList { "a", "c", "m", "o" } << QStringList { "a", "c", "m" };
-        QTest::newRow("Owner, other case") << "Owner" << QStringList { "a", "c", "m", "o" }
-                                           << QStringList { "a", "c", "m" };
+        QTest::newRow("Owner, other case")
+            << "Owner" << QStringList { "a", "c", "m", "o" } << QStringList { "a", "c", "m" };
         QTest::newRow("manager") << "manager" << QStringList { "c", "m" } << QStringList {};
         QTest::newRow("admin") << "admin" << QStringList { "c", "m" } << QStringList {};
     }
@@ -358,8 +366,8 @@ private Q_SLOTS:
         addUser("c", "Cici", "cashier");
         addUser("o", "Oscar", "owner");
         auto screen = makeScreen();
-        QTest::mouseClick(cardOf(*screen, "c")->findChild<QAbstractButton *>(QStringLiteral("deleteButton")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            cardOf(*screen, "c")->findChild<QAbstractButton *>(QStringLiteral("deleteButton")), Qt::LeftButton);
 
         QCOMPARE(m_confirmations, QStringList { "Hapus Karyawan|Yakin ingin menghapus Cici?" });
         const QStringList rows = queueRows();
@@ -393,8 +401,8 @@ private Q_SLOTS:
         CloudFixture cloud;
         QVERIFY(cloud.isReady());
         cloud.signIn(QStringLiteral("token-1"));
-        cloud.cloud().setAnswer("POST", QStringLiteral("/sync/upload"),
-                                StandInCloud::Answer::json(500, R"({"message":"down"})"));
+        cloud.cloud().setAnswer(
+            "POST", QStringLiteral("/sync/upload"), StandInCloud::Answer::json(500, R"({"message":"down"})"));
         ApiSyncService::setTimeoutCapForTesting(2000ms);
         auto screen = makeScreen(false);
         EmployeeFormDialog *form = screen->_showEmployeeFormDialog();

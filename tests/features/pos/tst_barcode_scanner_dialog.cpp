@@ -1,10 +1,10 @@
-#include "ui/widgets/modal_driver.h"
-#include "ui/widgets/widget_fixture.h"
 #include "features/auth/login_qr_payload.h"
 #include "features/pos/widgets/barcode_image_decoder.h"
 #include "features/pos/widgets/barcode_scanner_dialog.h"
 #include "features/settings/qr_code_image.h"
 #include "support/test_registry.h"
+#include "ui/widgets/modal_driver.h"
+#include "ui/widgets/widget_fixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,16 +1,16 @@
-#include "ui/widgets/qiv_snack_bar.h"
-#include "ui/widgets/widget_fixture.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "features/auth/login_qr_payload.h"
 #include "features/pos/widgets/barcode_image_decoder.h"
 #include "features/settings/qr_pairing_generate_screen.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/test_registry.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/widget_fixture.h"
 
 #include <QLabel>
 #include <QPointer>

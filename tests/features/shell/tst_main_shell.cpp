@@ -1,11 +1,4 @@
 #include "config/preferences.h"
-#include "ui/widgets/modal_driver.h"
-#include "ui/widgets/qiv_dialog.h"
-#include "ui/widgets/qiv_modal_barrier.h"
-#include "ui/widgets/qiv_snack_bar.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "features/attendance/attendance_screen.h"
 #include "features/cash_register/close_shift_screen.h"
 #include "features/pos/pos_screen.h"
@@ -25,10 +18,17 @@
 #include "services/sync/api_sync_events.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
+#include "ui/widgets/modal_driver.h"
+#include "ui/widgets/qiv_dialog.h"
+#include "ui/widgets/qiv_modal_barrier.h"
+#include "ui/widgets/qiv_snack_bar.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 
@@ -108,8 +108,8 @@ class TestMainShell : public QObject
     }
 
     // `show` false keeps the event loop out of the build, so work deferred to after the frame stays pending.
-    MainShell &shell(int width = 1024, std::chrono::milliseconds closingCheck = std::chrono::minutes(10),
-                     bool show = true)
+    MainShell &shell(
+        int width = 1024, std::chrono::milliseconds closingCheck = std::chrono::minutes(10), bool show = true)
     {
         MainShell::Collaborators with;
         with.auth = &auth();

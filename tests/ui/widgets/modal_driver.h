@@ -15,8 +15,7 @@
 class ModalDriver
 {
 public:
-    template<typename D>
-    static std::shared_ptr<bool> onNext(std::function<void(D *)> action)
+    template <typename D> static std::shared_ptr<bool> onNext(std::function<void(D *)> action)
     {
         auto ran = std::make_shared<bool>(false);
         auto *poll = new QTimer;

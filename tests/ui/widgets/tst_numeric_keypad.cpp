@@ -1,9 +1,9 @@
+#include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/numeric_keypad_dialog.h"
 #include "ui/widgets/numeric_keypad_field.h"
 #include "ui/widgets/text_controller.h"
 #include "ui/widgets/widget_fixture.h"
-#include "support/test_registry.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -48,15 +48,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("sixteenth digit ignored") << "" << 15 << "1234567890123456" << "123456789012345";
+        QTest::newRow("sixteenth digit ignored") << "" << 15 << "1234567890123456"
+                                                 << "123456789012345";
         QTest::newRow("backspace after the limit frees one place") << "" << 15 << "1234567890123456<7"
                                                                    << "123456789012347";
-        QTest::newRow("backspace on empty does nothing") << "" << 15 << "<<5" << "5";
-        QTest::newRow("OK on empty answers empty") << "" << 15 << "" << "";
-        QTest::newRow("erased to empty") << "42" << 15 << "<<" << "";
-        QTest::newRow("starts from the initial value") << "0812" << 15 << "3" << "08123";
-        QTest::newRow("percentage keypad takes 3") << "" << 3 << "1005" << "100";
-        QTest::newRow("leading zeros are kept") << "" << 12 << "007" << "007";
+        QTest::newRow("backspace on empty does nothing") << "" << 15 << "<<5"
+                                                         << "5";
+        QTest::newRow("OK on empty answers empty") << "" << 15 << ""
+                                                   << "";
+        QTest::newRow("erased to empty") << "42" << 15 << "<<"
+                                         << "";
+        QTest::newRow("starts from the initial value") << "0812" << 15 << "3"
+                                                       << "08123";
+        QTest::newRow("percentage keypad takes 3") << "" << 3 << "1005"
+                                                   << "100";
+        QTest::newRow("leading zeros are kept") << "" << 12 << "007"
+                                                << "007";
     }
 
     void typing()
@@ -73,8 +80,8 @@ private Q_SLOTS:
             shownBeforeOk = display(dialog);
             pressOk(dialog);
         });
-        const auto answer = showNumericKeypadDialog(m_window.get(), "Nominal Dibayar Sekarang",
-                                                    {.initialValue = initial, .maxLength = maxLength});
+        const auto answer = showNumericKeypadDialog(
+            m_window.get(), "Nominal Dibayar Sekarang", { .initialValue = initial, .maxLength = maxLength });
         QVERIFY(*ran);
         QVERIFY(answer.has_value());
         QCOMPARE(*answer, expected);
@@ -116,10 +123,10 @@ private Q_SLOTS:
                 pressOk(dialog);
             }
         });
-        const auto answer = showNumericKeypadDialog(
-            m_window.get(), "Hitung Fisik Kas Tunai",
-            {.maxLength = 12, .subtitle = QStringLiteral("Hitung uang tunai di laci SEKARANG"),
-             .barrierDismissible = barrierDismissible});
+        const auto answer = showNumericKeypadDialog(m_window.get(), "Hitung Fisik Kas Tunai",
+            { .maxLength = 12,
+                .subtitle = QStringLiteral("Hitung uang tunai di laci SEKARANG"),
+                .barrierDismissible = barrierDismissible });
         QVERIFY(*ran);
         QCOMPARE(hadCloseButton, barrierDismissible);
         QCOMPARE(answer.has_value(), answered);
@@ -143,7 +150,7 @@ private Q_SLOTS:
     void fieldWritesOnlyConfirmedAnswers()
     {
         TextController phone(QStringLiteral("0812"));
-        NumericKeypadField field(&phone, "No. WhatsApp", {.hint = "08xxxxxxxxxx"}, m_window.get());
+        NumericKeypadField field(&phone, "No. WhatsApp", { .hint = "08xxxxxxxxxx" }, m_window.get());
         field.show();
         QCOMPARE(field.lineEdit()->text(), QStringLiteral("0812"));
         QVERIFY(field.lineEdit()->isReadOnly());

@@ -1,9 +1,9 @@
+#include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/pin_numpad_input.h"
 #include "ui/widgets/text_controller.h"
 #include "ui/widgets/widget_fixture.h"
-#include "support/test_registry.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,13 +32,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("calls");
 
-        QTest::newRow("three digits: nothing yet") << "123" << "123" << QStringList();
-        QTest::newRow("fourth digit completes once") << "1234" << "1234" << QStringList{"1234"};
-        QTest::newRow("fifth digit completes again, text unchanged")
-            << "12345" << "1234" << QStringList{"1234", "1234"};
-        QTest::newRow("backspace after four calls nothing") << "1234<" << "123" << QStringList{"1234"};
-        QTest::newRow("refilled after backspace") << "1234<9" << "1239" << QStringList{"1234", "1239"};
-        QTest::newRow("backspace on empty does nothing") << "<<0" << "0" << QStringList();
+        QTest::newRow("three digits: nothing yet") << "123"
+                                                   << "123" << QStringList();
+        QTest::newRow("fourth digit completes once") << "1234"
+                                                     << "1234" << QStringList { "1234" };
+        QTest::newRow("fifth digit completes again, text unchanged") << "12345"
+                                                                     << "1234" << QStringList { "1234", "1234" };
+        QTest::newRow("backspace after four calls nothing") << "1234<"
+                                                            << "123" << QStringList { "1234" };
+        QTest::newRow("refilled after backspace") << "1234<9"
+                                                  << "1239" << QStringList { "1234", "1239" };
+        QTest::newRow("backspace on empty does nothing") << "<<0"
+                                                         << "0" << QStringList();
     }
 
     void completion()
@@ -84,7 +89,7 @@ private Q_SLOTS:
         for (QPushButton *key : keys) {
             QVERIFY(key->height() > 0);
             QVERIFY2(qAbs(double(key->width()) / key->height() - 1.7) < 0.1,
-                     qPrintable(QStringLiteral("%1 x %2").arg(key->width()).arg(key->height())));
+                qPrintable(QStringLiteral("%1 x %2").arg(key->width()).arg(key->height())));
             left = qMin(left, key->x());
             right = qMax(right, key->geometry().right());
         }
@@ -96,11 +101,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("gesture");
         QTest::addColumn<QString>("expected"); // "-" for no answer
 
-        QTest::newRow("fourth digit closes with the PIN") << "1357" << "1357";
-        QTest::newRow("backspace on the way") << "19<357" << "1357";
-        QTest::newRow("close button") << "close" << "-";
-        QTest::newRow("tap outside") << "barrier" << "-";
-        QTest::newRow("back key") << "escape" << "-";
+        QTest::newRow("fourth digit closes with the PIN") << "1357"
+                                                          << "1357";
+        QTest::newRow("backspace on the way") << "19<357"
+                                              << "1357";
+        QTest::newRow("close button") << "close"
+                                      << "-";
+        QTest::newRow("tap outside") << "barrier"
+                                     << "-";
+        QTest::newRow("back key") << "escape"
+                                  << "-";
     }
 
     void dialog()

@@ -1,10 +1,10 @@
+#include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_loading_dialog.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/widget_fixture.h"
-#include "support/test_registry.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -51,11 +51,16 @@ private Q_SLOTS:
 
         QTest::newRow("single button confirms") << QString() << "confirm" << 1;
         QTest::newRow("single button, tap outside") << QString() << "barrier" << -1;
-        QTest::newRow("Hapus confirms") << "Batal" << "confirm" << 1;
-        QTest::newRow("Batal refuses") << "Batal" << "cancel" << 0;
-        QTest::newRow("tap outside gives nothing") << "Batal" << "barrier" << -1;
-        QTest::newRow("back key gives nothing") << "Batal" << "escape" << -1;
-        QTest::newRow("tap on the card's body keeps it open") << "Batal" << "card-then-cancel" << 0;
+        QTest::newRow("Hapus confirms") << "Batal"
+                                        << "confirm" << 1;
+        QTest::newRow("Batal refuses") << "Batal"
+                                       << "cancel" << 0;
+        QTest::newRow("tap outside gives nothing") << "Batal"
+                                                   << "barrier" << -1;
+        QTest::newRow("back key gives nothing") << "Batal"
+                                                << "escape" << -1;
+        QTest::newRow("tap on the card's body keeps it open") << "Batal"
+                                                              << "card-then-cancel" << 0;
     }
 
     void answerPerButton()
@@ -83,9 +88,9 @@ private Q_SLOTS:
         });
         const std::optional<bool> answer = cancel
             ? QivDialog::show(m_window.get(), "Hapus Catatan?", "Catatan ini akan dihapus permanen.",
-                              QivDialogType::error, confirmLabel, cancel)
-            : QivDialog::show(m_window.get(), "Berhasil", "Catatan pelanggan berhasil disimpan.",
-                              QivDialogType::success);
+                QivDialogType::error, confirmLabel, cancel)
+            : QivDialog::show(
+                m_window.get(), "Berhasil", "Catatan pelanggan berhasil disimpan.", QivDialogType::success);
         QVERIFY(*ran);
         QCOMPARE(answer.has_value() ? int(*answer) : -1, expected);
     }
@@ -100,8 +105,8 @@ private Q_SLOTS:
         QCOMPARE(ok->text(), QStringLiteral("OK"));
         QVERIFY2(ok->width() > 360 - 2 * 24 - 4, "one button spans the card");
 
-        QivDialog twin(QivDialogType::warning, "Keluar Aplikasi?", "Yakin ingin keluar?", "Keluar",
-                       QStringLiteral("Batal"));
+        QivDialog twin(
+            QivDialogType::warning, "Keluar Aplikasi?", "Yakin ingin keluar?", "Keluar", QStringLiteral("Batal"));
         twin.resize(360, twin.heightForWidth(360));
         twin.show();
         QPushButton *cancel = twin.findChild<QPushButton *>("cancelButton");
@@ -140,10 +145,10 @@ private Q_SLOTS:
                                  << int(S::WarningTriangleOutlined);
         QTest::newRow("info") << QivDialogType::info << QRgb(0xFF3B82F6) << int(S::InfoCircleFilled)
                               << int(S::InfoCircleFilled);
-        QTest::newRow("confirm differs in the notice") << QivDialogType::confirm << QRgb(0xFF6D28D9)
-                                                       << int(S::QuestionCircleOutlined) << int(S::CheckMark);
-        QTest::newRow("question differs in the notice") << QivDialogType::question << QRgb(0xFF6D28D9)
-                                                        << int(S::QuestionMark) << int(S::QuestionCircleOutlined);
+        QTest::newRow("confirm differs in the notice")
+            << QivDialogType::confirm << QRgb(0xFF6D28D9) << int(S::QuestionCircleOutlined) << int(S::CheckMark);
+        QTest::newRow("question differs in the notice")
+            << QivDialogType::question << QRgb(0xFF6D28D9) << int(S::QuestionMark) << int(S::QuestionCircleOutlined);
     }
 
     void iconsPerKind()
@@ -191,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(loading.data()));
         const QRect card = loading->card()->geometry();
         QVERIFY2(card.left() >= 60 && loading->width() - card.right() - 1 >= 60,
-                 qPrintable(QStringLiteral("card %1..%2 in %3").arg(card.left()).arg(card.right()).arg(loading->width())));
+            qPrintable(QStringLiteral("card %1..%2 in %3").arg(card.left()).arg(card.right()).arg(loading->width())));
         loading->finish();
     }
 };

@@ -1,6 +1,6 @@
+#include "support/test_registry.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/widget_fixture.h"
-#include "support/test_registry.h"
 
 #include <QFrame>
 #include <QImage>
@@ -95,7 +95,7 @@ private Q_SLOTS:
         // The dark slate box, the icon in the kind's colour, and no other kind's colour.
         QVERIFY(pixelsNear(image, 0xFF1E293B) > image.width() * image.height() / 2);
         QVERIFY(pixelsNear(image, colour) > 20);
-        for (QRgb other : {QRgb(0xFFEF4444), QRgb(0xFFF59E0B), QRgb(0xFF10B981), QRgb(0xFF3B82F6)}) {
+        for (QRgb other : { QRgb(0xFFEF4444), QRgb(0xFFF59E0B), QRgb(0xFF10B981), QRgb(0xFF3B82F6) }) {
             if (other != colour)
                 QCOMPARE(pixelsNear(image, other), 0);
         }

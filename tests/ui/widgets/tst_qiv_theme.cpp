@@ -1,10 +1,10 @@
+#include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/numeric_keypad_dialog.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 #include "ui/widgets/qiv_theme.h"
-#include "support/test_registry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -149,17 +149,17 @@ private Q_SLOTS:
             layer->reject();
         });
         QivDialog::show(&window, "Keluar Aplikasi?",
-                        "Data transaksi yang belum terkirim akan ditunda hingga aplikasi dibuka kembali.\n\n"
-                        "Yakin ingin keluar?",
-                        QivDialogType::warning, "Keluar", QStringLiteral("Batal"));
+            "Data transaksi yang belum terkirim akan ditunda hingga aplikasi dibuka kembali.\n\n"
+            "Yakin ingin keluar?",
+            QivDialogType::warning, "Keluar", QStringLiteral("Batal"));
         QVERIFY(*ran);
         ran = ModalDriver::onNext<NumericKeypadDialog>([&](NumericKeypadDialog *layer) {
-            for (const char *k : {"key_1", "key_5", "key_0", "key_0", "key_0"})
+            for (const char *k : { "key_1", "key_5", "key_0", "key_0", "key_0" })
                 QTest::mouseClick(layer->findChild<QPushButton *>(k), Qt::LeftButton);
             grabLater(layer, "qiv_keypad.png");
             layer->reject();
         });
-        showNumericKeypadDialog(&window, "Nominal Dibayar Sekarang", {.subtitle = QStringLiteral("Sisa Rp 25.000")});
+        showNumericKeypadDialog(&window, "Nominal Dibayar Sekarang", { .subtitle = QStringLiteral("Sisa Rp 25.000") });
         QVERIFY(*ran);
         ran = ModalDriver::onNext<PinNumpadDialog>([&](PinNumpadDialog *layer) {
             QTest::mouseClick(layer->findChild<QPushButton *>("key_4"), Qt::LeftButton);

@@ -24,11 +24,11 @@ const QHash<QString, RolePermissions::PermissionMap> &RolePermissions::defaults(
             return map;
         };
         QHash<QString, PermissionMap> roles;
-        roles.insert(QStringLiteral("admin"), row({true, true, true, true, true, true, true}));
-        roles.insert(QStringLiteral("manager"), row({true, true, true, true, true, true, true}));
-        roles.insert(QStringLiteral("cashier"), row({false, false, true, true, true, false, false}));
-        roles.insert(QStringLiteral("staff"), row({false, false, true, true, true, false, true}));
-        roles.insert(QStringLiteral("waiter"), row({false, false, false, true, false, false, false}));
+        roles.insert(QStringLiteral("admin"), row({ true, true, true, true, true, true, true }));
+        roles.insert(QStringLiteral("manager"), row({ true, true, true, true, true, true, true }));
+        roles.insert(QStringLiteral("cashier"), row({ false, false, true, true, true, false, false }));
+        roles.insert(QStringLiteral("staff"), row({ false, false, true, true, true, false, true }));
+        roles.insert(QStringLiteral("waiter"), row({ false, false, false, true, false, false, false }));
         return roles;
     }();
     return table;

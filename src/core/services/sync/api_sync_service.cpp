@@ -69,8 +69,8 @@ QString safeFileName(const QString &raw)
     QString name;
     name.reserve(raw.size());
     for (const QChar c : raw) {
-        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
-            c == u'_' || c == u'-')
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_'
+            || c == u'-')
             name.append(c);
     }
     if (name.size() > kMaxCacheNameLength)
@@ -255,24 +255,24 @@ QCoro::Task<ApiSyncService::HeaderList> ApiSyncService::headers()
     const QString deviceId = co_await getDeviceId();
     const std::optional<QString> outletId = Preferences::instance().getString(kOutletKey);
 
-    HeaderList list{
-        {QStringLiteral("Content-Type"), QStringLiteral("application/json")},
-        {QStringLiteral("Accept"), QStringLiteral("application/json")},
-        {QStringLiteral("X-Device-Id"), deviceId},
-        {QStringLiteral("X-App-Version"), state().appVersion},
+    HeaderList list {
+        { QStringLiteral("Content-Type"), QStringLiteral("application/json") },
+        { QStringLiteral("Accept"), QStringLiteral("application/json") },
+        { QStringLiteral("X-Device-Id"), deviceId },
+        { QStringLiteral("X-App-Version"), state().appVersion },
     };
     if (outletId)
-        list.append({QStringLiteral("X-Outlet-Id"), *outletId});
+        list.append({ QStringLiteral("X-Outlet-Id"), *outletId });
     for (const auto &[name, value] : AppEnvironment::extraHeaders()) {
         auto it = std::find_if(list.begin(), list.end(),
-                               [&](const auto &entry) { return entry.first.compare(name, Qt::CaseInsensitive) == 0; });
+            [&](const auto &entry) { return entry.first.compare(name, Qt::CaseInsensitive) == 0; });
         if (it != list.end())
             it->second = value;
         else
-            list.append({name, value});
+            list.append({ name, value });
     }
     if (token)
-        list.append({QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token});
+        list.append({ QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token });
     co_return list;
 }
 
@@ -319,8 +319,8 @@ QCoro::Task<ApiResponse> ApiSyncService::get(QString path, std::chrono::millisec
 {
     const QUrl url = urlFor(path);
     const HeaderList list = co_await headers();
-    ApiResponse response = co_await CloudRequest::send(networkAccessManager(), requestWith(url, list), "GET", {},
-                                                       effectiveTimeout(timeout));
+    ApiResponse response = co_await CloudRequest::send(
+        networkAccessManager(), requestWith(url, list), "GET", {}, effectiveTimeout(timeout));
     checkSessionExpired(response);
     co_return response;
 }
@@ -330,12 +330,12 @@ QCoro::Task<ApiResponse> ApiSyncService::post(QString path, OrderedJson body, st
     const QUrl url = urlFor(path);
     HeaderList list = co_await headers();
     for (auto &entry : list) {
-        if (entry.first.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0 &&
-            entry.second == QLatin1String("application/json"))
+        if (entry.first.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0
+            && entry.second == QLatin1String("application/json"))
             entry.second = QStringLiteral("application/json; charset=utf-8");
     }
-    ApiResponse response = co_await CloudRequest::send(networkAccessManager(), requestWith(url, list), "POST",
-                                                       JsonUtil::dump(body), effectiveTimeout(timeout));
+    ApiResponse response = co_await CloudRequest::send(
+        networkAccessManager(), requestWith(url, list), "POST", JsonUtil::dump(body), effectiveTimeout(timeout));
     checkSessionExpired(response);
     co_return response;
 }
@@ -349,9 +349,9 @@ void ApiSyncService::checkSessionExpired(const ApiResponse &response)
 qint64 ApiSyncService::toInt(const OrderedJson &value)
 {
     if (value.is_number_integer())
-        return value.is_number_unsigned() ? qint64(std::min<quint64>(value.get<quint64>(),
-                                                                     std::numeric_limits<qint64>::max()))
-                                          : value.get<qint64>();
+        return value.is_number_unsigned()
+            ? qint64(std::min<quint64>(value.get<quint64>(), std::numeric_limits<qint64>::max()))
+            : value.get<qint64>();
     if (value.is_number_float()) {
         const double number = value.get<double>();
         if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
@@ -397,8 +397,7 @@ QCoro::Task<bool> ApiSyncService::uploadFile(QString localPath, QString relatedI
     auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     auto textPart = [](const QString &name, const QString &value) {
         QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"%1\"").arg(name));
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
         part.setBody(value.toUtf8());
         return part;
     };
@@ -409,18 +408,18 @@ QCoro::Task<bool> ApiSyncService::uploadFile(QString localPath, QString relatedI
     fileName.remove(u'"').remove(u'\r').remove(u'\n');
     filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
     filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
+        QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
     filePart.setBodyDevice(file.get());
     file.release()->setParent(parts.get());
     parts->append(filePart);
 
-    HeaderList list{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token},
-                    {QStringLiteral("Accept"), QStringLiteral("application/json")}};
+    HeaderList list { { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token },
+        { QStringLiteral("Accept"), QStringLiteral("application/json") } };
     for (const auto &[name, value] : AppEnvironment::extraHeaders())
-        list.append({name, value});
+        list.append({ name, value });
 
-    const ApiResponse response = co_await CloudRequest::sendMultipart(
-        networkAccessManager(), requestWith(urlFor(QStringLiteral("/sync/upload-file")), list), std::move(parts),
+    const ApiResponse response = co_await CloudRequest::sendMultipart(networkAccessManager(),
+        requestWith(urlFor(QStringLiteral("/sync/upload-file")), list), std::move(parts),
         effectiveTimeout(kUploadSendTimeout), effectiveTimeout(kPostTimeout));
     if (!response.hasResponse()) {
         QIV_DEBUG("API") << "uploadFile " + relatedType + " error: " + response.error;
@@ -429,8 +428,8 @@ QCoro::Task<bool> ApiSyncService::uploadFile(QString localPath, QString relatedI
     co_return response.statusCode == 201;
 }
 
-QCoro::Task<std::optional<QString>> ApiSyncService::downloadAndCacheImage(std::optional<QString> address,
-                                                                          QString prefix)
+QCoro::Task<std::optional<QString>> ApiSyncService::downloadAndCacheImage(
+    std::optional<QString> address, QString prefix)
 {
     if (!address || address->isEmpty())
         co_return address;
@@ -454,8 +453,8 @@ QCoro::Task<std::optional<QString>> ApiSyncService::downloadAndCacheImage(std::o
     if (isUsableImageFile(path))
         co_return path;
 
-    ApiResponse response = co_await CloudRequest::send(networkAccessManager(), QNetworkRequest(url), "GET", {},
-                                                       effectiveTimeout(kImageTimeout));
+    ApiResponse response = co_await CloudRequest::send(
+        networkAccessManager(), QNetworkRequest(url), "GET", {}, effectiveTimeout(kImageTimeout));
     if (!response.hasResponse()) {
         QIV_DEBUG("API") << "Error downloading image: " + response.error;
         co_return address;

@@ -3,12 +3,12 @@
 #include "services/sync/api_response.h"
 #include "utils/json_util.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QPair>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
-#include <QCoroTask>
 
 #include <chrono>
 #include <functional>
@@ -32,12 +32,12 @@ class ApiSyncService
 public:
     using HeaderList = QList<QPair<QString, QString>>;
 
-    static constexpr std::chrono::milliseconds kGetTimeout{45000};
-    static constexpr std::chrono::milliseconds kPostTimeout{30000};
-    static constexpr std::chrono::milliseconds kVerifyTokenTimeout{8000};
-    static constexpr std::chrono::milliseconds kDiagnoseTimeout{10000};
-    static constexpr std::chrono::milliseconds kUploadSendTimeout{15000};
-    static constexpr std::chrono::milliseconds kImageTimeout{10000};
+    static constexpr std::chrono::milliseconds kGetTimeout { 45000 };
+    static constexpr std::chrono::milliseconds kPostTimeout { 30000 };
+    static constexpr std::chrono::milliseconds kVerifyTokenTimeout { 8000 };
+    static constexpr std::chrono::milliseconds kDiagnoseTimeout { 10000 };
+    static constexpr std::chrono::milliseconds kUploadSendTimeout { 15000 };
+    static constexpr std::chrono::milliseconds kImageTimeout { 10000 };
     // Longest response body text that goes into a log line.
     static constexpr int kLoggedBodyLength = 300;
 
@@ -72,8 +72,8 @@ public:
     // time-out) is reported in the value, never thrown.
     static QCoro::Task<ApiResponse> get(QString path, std::chrono::milliseconds timeout = kGetTimeout);
     // POST of `body` as UTF-8 JSON text; same rules as get().
-    static QCoro::Task<ApiResponse> post(QString path, OrderedJson body,
-                                         std::chrono::milliseconds timeout = kPostTimeout);
+    static QCoro::Task<ApiResponse> post(
+        QString path, OrderedJson body, std::chrono::milliseconds timeout = kPostTimeout);
     static void checkSessionExpired(const ApiResponse &response);
 
     // Lenient readers of numbers in cloud answers.
@@ -84,8 +84,7 @@ public:
     static QCoro::Task<bool> uploadFile(QString localPath, QString relatedId);
     // Local copy of a remote image in the documents folder. Returns the
     // address unchanged when it is not http(s) or nothing could be cached.
-    static QCoro::Task<std::optional<QString>> downloadAndCacheImage(std::optional<QString> address,
-                                                                     QString prefix);
+    static QCoro::Task<std::optional<QString>> downloadAndCacheImage(std::optional<QString> address, QString prefix);
 
     // --- probes --------------------------------------------------------------
     // HTTP status of GET "/auth/me"; 0 when no answer came within 8 s.
@@ -111,8 +110,7 @@ public:
     // success, is_join, message, statusCode, and on success active_order_id,
     // claimed_by_user, table_name; on HTTP 409 claimed_by.
     static QCoro::Task<QVariantMap> claimTable(QString orderId, QString tableId, QString userName,
-                                               bool allowJoin = true, std::optional<QString> customerName = {},
-                                               std::optional<int> guestCount = {});
+        bool allowJoin = true, std::optional<QString> customerName = {}, std::optional<int> guestCount = {});
     // Gives the table back; with completeOrders the cloud completes its
     // orders too. True only for HTTP 200; false without a token or answer.
     static QCoro::Task<bool> releaseTable(QString tableId, bool completeOrders = true);
@@ -129,7 +127,7 @@ public:
     // --- record uploads (sales, items, shifts, cash entries, commissions) ---
     // Sent as device_id by the single sale upload when a stored sale has none.
     static constexpr const char *kClientName = "qiv-pos-desktop";
-    static constexpr std::chrono::milliseconds kRecordUploadTimeout{30000};
+    static constexpr std::chrono::milliseconds kRecordUploadTimeout { 30000 };
     static constexpr int kBulkUploadLimit = 50;
     // A 200/201 counts only when its body is a JSON object: a captive portal
     // or proxy page answering in the cloud's place must not settle a row.
@@ -147,8 +145,8 @@ public:
     // The multipart form of one attendance row: user, type, time, the note
     // when set and the photo file when it is a local file that exists; the
     // push cycle adds its sync id, the full download sends none.
-    static std::unique_ptr<QHttpMultiPart> attendanceMultipart(const QVariantMap &row,
-                                                               const std::optional<QString> &syncId);
+    static std::unique_ptr<QHttpMultiPart> attendanceMultipart(
+        const QVariantMap &row, const std::optional<QString> &syncId);
     // Every not yet uploaded attendance row (at most 100, oldest first), one
     // request each; answers how many the cloud accepted with 201.
     static QCoro::Task<int> uploadPendingAttendance();
@@ -173,16 +171,14 @@ public:
     // Deletes every local row of `table` whose id is not among `serverIds`; ids
     // containing "-" are spared when `spareLocalIds`. `table` is one of the
     // till's own table names, never outside data.
-    static Result<int> reconcileByServerIds(sql::Database &db, const char *table, const QSet<QString> &serverIds,
-                                            bool spareLocalIds);
+    static Result<int> reconcileByServerIds(
+        sql::Database &db, const char *table, const QSet<QString> &serverIds, bool spareLocalIds);
     // Local customer edits; both ask the sync engine for an immediate push.
     static QCoro::Task<std::optional<QVariantMap>> createCustomer(QString name, std::optional<QString> phone = {},
-                                                                  std::optional<QString> email = {},
-                                                                  std::optional<QString> birthDate = {},
-                                                                  std::optional<QString> address = {});
+        std::optional<QString> email = {}, std::optional<QString> birthDate = {}, std::optional<QString> address = {});
     static QCoro::Task<void> updateCustomer(QString id, QString name, std::optional<QString> phone = {},
-                                            std::optional<QString> email = {}, std::optional<QString> birthDate = {},
-                                            std::optional<QString> address = {}, std::optional<QString> notes = {});
+        std::optional<QString> email = {}, std::optional<QString> birthDate = {}, std::optional<QString> address = {},
+        std::optional<QString> notes = {});
 
     // --- sign-in, pairing, outlets (api_sync_service_auth.cpp) ---
     // The decoded answer of "/auth/login" on HTTP 200 with a text token (then
@@ -199,9 +195,9 @@ public:
     static QCoro::Task<bool> registerDeviceName(QString deviceId, QString name);
     // The account's outlet objects; empty on any failure.
     static QCoro::Task<QList<OrderedJson>> getMyOutlets();
-    static constexpr std::chrono::milliseconds kDeviceNameTimeout{10000};
+    static constexpr std::chrono::milliseconds kDeviceNameTimeout { 10000 };
     // How long a successful sign-in waits before uploading pending error logs.
-    static constexpr std::chrono::milliseconds kErrorLogFlushDelay{2000};
+    static constexpr std::chrono::milliseconds kErrorLogFlushDelay { 2000 };
 
     // --- full download (api_sync_service_download.cpp) ---
     using ProgressCallback = std::function<void(const QString &caption, double fraction)>;
@@ -223,7 +219,7 @@ public:
     static QCoro::Task<bool> syncOutletSettings();
 
     // --- live orders (api_sync_service_orders.cpp) ---
-    static constexpr std::chrono::milliseconds kLiveOrderTimeout{10000};
+    static constexpr std::chrono::milliseconds kLiveOrderTimeout { 10000 };
     // POST "/orders/sync" of a live-order map; true on HTTP 200. Without a
     // token nothing is sent.
     static QCoro::Task<bool> pushActiveOrder(OrderedJson order);
@@ -246,8 +242,8 @@ public:
     // --- history pulls (api_sync_service_history.cpp) ---
     // Sales, shifts and cash entries of other devices: their bodies arrive
     // with the history work; until then each logs and answers -1 or 0.
-    static QCoro::Task<int> syncTransactionsFromServer(std::optional<QString> dateFrom = {},
-                                                       std::optional<QString> dateTo = {});
+    static QCoro::Task<int> syncTransactionsFromServer(
+        std::optional<QString> dateFrom = {}, std::optional<QString> dateTo = {});
     static QCoro::Task<int> syncShiftsFromServer();
     static QCoro::Task<int> syncCashRegisterEntriesFromServer();
 

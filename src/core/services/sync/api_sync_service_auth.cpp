@@ -96,10 +96,8 @@ QCoro::Task<std::optional<OrderedJson>> signIn(QString path, OrderedJson body, S
 // carries the token that is about to be cleared; nobody waits for it.
 QCoro::Task<void> sendSignOut(QNetworkRequest request)
 {
-    const ApiResponse response
-        = co_await CloudRequest::send(ApiSyncService::networkAccessManager(), std::move(request), "POST",
-                                      JsonUtil::dump(kEmptyObject),
-                                      ApiSyncService::effectiveTimeout(ApiSyncService::kPostTimeout));
+    const ApiResponse response = co_await CloudRequest::send(ApiSyncService::networkAccessManager(), std::move(request),
+        "POST", JsonUtil::dump(kEmptyObject), ApiSyncService::effectiveTimeout(ApiSyncService::kPostTimeout));
     Q_UNUSED(response)
 }
 
@@ -113,7 +111,7 @@ QCoro::Task<std::optional<OrderedJson>> ApiSyncService::login(QString email, QSt
     body["password"] = JsonUtil::toStd(password);
     body["device_name"] = JsonUtil::toStd(deviceId);
     std::optional<OrderedJson> answer
-        = co_await signIn(QStringLiteral("/auth/login"), body, SignInTexts{"Login failed: ", "Login error: "});
+        = co_await signIn(QStringLiteral("/auth/login"), body, SignInTexts { "Login failed: ", "Login error: " });
     co_return answer;
 }
 
@@ -122,7 +120,7 @@ QCoro::Task<std::optional<OrderedJson>> ApiSyncService::redeemPairing(QString pa
     OrderedJson body = OrderedJson::object();
     body["token"] = JsonUtil::toStd(pairingToken);
     std::optional<OrderedJson> answer = co_await signIn(
-        QStringLiteral("/pairing/redeem"), body, SignInTexts{"redeemPairing gagal: ", "redeemPairing error: "});
+        QStringLiteral("/pairing/redeem"), body, SignInTexts { "redeemPairing gagal: ", "redeemPairing error: " });
     co_return answer;
 }
 
@@ -173,25 +171,25 @@ QCoro::Task<QList<OrderedJson>> ApiSyncService::getMyOutlets()
     const ApiResponse response = co_await get(QStringLiteral("/auth/my-outlets"));
     if (!response.hasResponse()) {
         QIV_DEBUG("API") << "getMyOutlets error: " + response.error;
-        co_return QList<OrderedJson>{};
+        co_return QList<OrderedJson> {};
     }
     if (response.statusCode != 200) {
         QIV_DEBUG("API") << QStringLiteral("getMyOutlets failed: %1").arg(response.statusCode);
-        co_return QList<OrderedJson>{};
+        co_return QList<OrderedJson> {};
     }
     Result<OrderedJson> parsed = JsonUtil::parse(response.body);
     if (!parsed) {
         QIV_DEBUG("API") << "getMyOutlets error: " + parsed.error().message;
-        co_return QList<OrderedJson>{};
+        co_return QList<OrderedJson> {};
     }
     const OrderedJson &answer = *parsed;
     if (!answer.is_object() || !answer.contains("outlets") || !answer["outlets"].is_array())
-        co_return QList<OrderedJson>{};
+        co_return QList<OrderedJson> {};
     QList<OrderedJson> outlets;
     for (const OrderedJson &outlet : answer["outlets"]) {
         if (!outlet.is_object()) {
             QIV_DEBUG("API") << "getMyOutlets error: an outlet is not a JSON object";
-            co_return QList<OrderedJson>{};
+            co_return QList<OrderedJson> {};
         }
         outlets.append(outlet);
     }

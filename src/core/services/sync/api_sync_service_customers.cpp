@@ -1,11 +1,11 @@
 #include "services/sync/api_sync_service.h"
 
+#include "services/sync/cloud_value.h"
+#include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "services/sync/cloud_value.h"
-#include "services/sync/sync_manager_service.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"

@@ -103,19 +103,19 @@ struct Step
 };
 
 const Step kSteps[] = {
-    {"Mengunduh pengaturan outlet & meja...", 0.05, outletSettingsStep},
-    {"Mengunduh data karyawan...", 0.12, employeesStep},
-    {"Mengunduh produk & kategori...", 0.25, productsStep},
-    {"Mengunduh daftar promo...", 0.45, promosStep},
-    {"Mengunduh data pelanggan...", 0.52, customersStep},
-    {"Mengunduh aturan loyalty point...", 0.58, pointRulesStep},
-    {"Mengunduh data bahan baku...", 0.65, rawMaterialsStep},
-    {"Mengunduh riwayat absensi (background)...", 0.75, attendanceStep},
-    {"Mengunggah transaksi pending...", 0.85, pendingTransactionsStep},
-    {"Mengunggah absensi pending...", 0.88, pendingAttendanceStep},
-    {"Mengunduh group komisi...", 0.93, commissionGroupsStep},
-    {"Mengunggah komisi pending...", 0.97, pendingCommissionsStep},
-    {"Sinkronisasi selesai!", 1.0, nullptr},
+    { "Mengunduh pengaturan outlet & meja...", 0.05, outletSettingsStep },
+    { "Mengunduh data karyawan...", 0.12, employeesStep },
+    { "Mengunduh produk & kategori...", 0.25, productsStep },
+    { "Mengunduh daftar promo...", 0.45, promosStep },
+    { "Mengunduh data pelanggan...", 0.52, customersStep },
+    { "Mengunduh aturan loyalty point...", 0.58, pointRulesStep },
+    { "Mengunduh data bahan baku...", 0.65, rawMaterialsStep },
+    { "Mengunduh riwayat absensi (background)...", 0.75, attendanceStep },
+    { "Mengunggah transaksi pending...", 0.85, pendingTransactionsStep },
+    { "Mengunggah absensi pending...", 0.88, pendingAttendanceStep },
+    { "Mengunduh group komisi...", 0.93, commissionGroupsStep },
+    { "Mengunggah komisi pending...", 0.97, pendingCommissionsStep },
+    { "Sinkronisasi selesai!", 1.0, nullptr },
 };
 
 // One step, its failure contained: an exception from a step is logged like

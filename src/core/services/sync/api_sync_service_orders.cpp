@@ -173,21 +173,20 @@ Result<bool> ApiSyncService::_upsertActiveOrderRow(sql::Database &db, const Orde
     if (!isFinished(status)) {
         // The other till's order appears in the held-orders list; it is
         // written as already synced so the push cycle never sends it back.
-        Result<void> held = db.prepare("INSERT OR IGNORE INTO transactions (id, orderId, orderNumber, orderType, "
-                                       "tableName, customerName, cashierName, device_id, items, payments, subtotal, "
-                                       "discount, tax, serviceCharge, grandTotal, status, mdrAmount, mdrFeeAmount, "
-                                       "roundingAmount, pointsRedeemed, createdAt, sync_id, sync_status, synced, "
-                                       "retry_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '[]', ?, ?, ?, ?, ?, "
-                                       "'unpaid', 0, 0, 0, 0, ?, ?, 'synced', 1, 0)")
-                                .bindAll(*id, *id, textOf(order, "order_number").value_or(QString()),
-                                    textOf(order, "order_type").value_or(QStringLiteral("dine_in")),
-                                    textOf(order, "table_name"), textOf(order, "customer_name"),
-                                    textOf(order, "cashier_name").value_or(QString()), textOf(order, "device_id"),
-                                    items, realOf(order, "subtotal"), realOf(order, "discount"),
-                                    realOf(order, "tax"), realOf(order, "service_charge"),
-                                    realOf(order, "grand_total"),
-                                    textOf(order, "created_at").value_or(IsoTime::nowLocalIso()), *id)
-                                .exec();
+        Result<void> held
+            = db.prepare("INSERT OR IGNORE INTO transactions (id, orderId, orderNumber, orderType, "
+                         "tableName, customerName, cashierName, device_id, items, payments, subtotal, "
+                         "discount, tax, serviceCharge, grandTotal, status, mdrAmount, mdrFeeAmount, "
+                         "roundingAmount, pointsRedeemed, createdAt, sync_id, sync_status, synced, "
+                         "retry_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '[]', ?, ?, ?, ?, ?, "
+                         "'unpaid', 0, 0, 0, 0, ?, ?, 'synced', 1, 0)")
+                  .bindAll(*id, *id, textOf(order, "order_number").value_or(QString()),
+                      textOf(order, "order_type").value_or(QStringLiteral("dine_in")), textOf(order, "table_name"),
+                      textOf(order, "customer_name"), textOf(order, "cashier_name").value_or(QString()),
+                      textOf(order, "device_id"), items, realOf(order, "subtotal"), realOf(order, "discount"),
+                      realOf(order, "tax"), realOf(order, "service_charge"), realOf(order, "grand_total"),
+                      textOf(order, "created_at").value_or(IsoTime::nowLocalIso()), *id)
+                  .exec();
         if (!held)
             QIV_DEBUG("API") << "held row of " + *id + " not written: " + held.errorMessage();
     }
@@ -222,8 +221,8 @@ QCoro::Task<int> ApiSyncService::incrementalPullActiveOrders()
     }
 
     const OrderedJson &body = parsed.value();
-    const OrderedJson list
-        = body.contains("active_orders") && body["active_orders"].is_array() ? body["active_orders"] : OrderedJson::array();
+    const OrderedJson list = body.contains("active_orders") && body["active_orders"].is_array() ? body["active_orders"]
+                                                                                                : OrderedJson::array();
     int count = 0;
     QSet<QString> ids;
     for (const OrderedJson &order : list) {
@@ -287,8 +286,8 @@ QCoro::Task<Result<void>> ApiSyncService::applyActiveOrderEvent(OrderedJson orde
     if (step == sql::Step::Error)
         co_return Result<void>::failure(local_row.errorText());
     // This till decides about its own orders unless a void waits for approval.
-    const bool ownAndUndisputed = step == sql::Step::Row && local_row.optText(0).value_or(QString()) == deviceId
-        && local_row.integer(1) != 1;
+    const bool ownAndUndisputed
+        = step == sql::Step::Row && local_row.optText(0).value_or(QString()) == deviceId && local_row.integer(1) != 1;
     local_row.reset();
     if (ownAndUndisputed)
         co_return Result<void>::success();

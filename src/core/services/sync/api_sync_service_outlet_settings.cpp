@@ -1,11 +1,11 @@
 #include "services/sync/api_sync_service.h"
 
+#include "services/permissions/role_permissions.h"
+#include "services/settings/outlet_info.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "services/permissions/role_permissions.h"
-#include "services/settings/outlet_info.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
@@ -36,40 +36,40 @@ struct ColumnDefinition
 };
 
 const ColumnDefinition kSettingsColumns[] = {
-    {"taxPercentage", "REAL DEFAULT 0"},
-    {"serviceCharge", "REAL DEFAULT 0"},
-    {"allowCustomAmount", "INTEGER NOT NULL DEFAULT 0"},
-    {"cashOutLimit", "REAL NOT NULL DEFAULT 0"},
-    {"closingHour", "INTEGER NOT NULL DEFAULT 0"},
-    {"roundingCash", "INTEGER NOT NULL DEFAULT 0"},
-    {"roundingNoncash", "INTEGER NOT NULL DEFAULT 0"},
-    {"receiptHeader", "TEXT"},
-    {"receiptFooter", "TEXT"},
-    {"receiptNote", "TEXT"},
-    {"wifiName", "TEXT"},
-    {"wifiPassword", "TEXT"},
-    {"showReceiptLogo", "INTEGER NOT NULL DEFAULT 1"},
-    {"showReceiptHeader", "INTEGER NOT NULL DEFAULT 1"},
-    {"showReceiptFooter", "INTEGER NOT NULL DEFAULT 1"},
-    {"showReceiptNote", "INTEGER NOT NULL DEFAULT 1"},
-    {"logo_url", "TEXT"},
-    {"photo_url", "TEXT"},
-    {"taxName", "TEXT DEFAULT 'Pajak'"},
-    {"taxMode", "TEXT DEFAULT 'before_discount'"},
-    {"taxOrderTypes", "TEXT"},
-    {"showReceiptTxinfo", "INTEGER NOT NULL DEFAULT 1"},
-    {"showOutletNameSrv", "INTEGER NOT NULL DEFAULT 1"},
-    {"showOutletAddressSrv", "INTEGER NOT NULL DEFAULT 1"},
-    {"showOutletPhoneSrv", "INTEGER NOT NULL DEFAULT 1"},
-    {"showTxOrderNumber", "INTEGER NOT NULL DEFAULT 1"},
-    {"showTxDatetime", "INTEGER NOT NULL DEFAULT 1"},
-    {"showTxCashier", "INTEGER NOT NULL DEFAULT 1"},
-    {"showTxTable", "INTEGER NOT NULL DEFAULT 1"},
-    {"showTxCustomer", "INTEGER NOT NULL DEFAULT 1"},
-    {"showTxOrderType", "INTEGER NOT NULL DEFAULT 1"},
-    {"productSortEnabled", "INTEGER NOT NULL DEFAULT 0"},
-    {"enableBillingModule", "INTEGER NOT NULL DEFAULT 0"},
-    {"autoPrintStockOnCloseShift", "INTEGER NOT NULL DEFAULT 0"},
+    { "taxPercentage", "REAL DEFAULT 0" },
+    { "serviceCharge", "REAL DEFAULT 0" },
+    { "allowCustomAmount", "INTEGER NOT NULL DEFAULT 0" },
+    { "cashOutLimit", "REAL NOT NULL DEFAULT 0" },
+    { "closingHour", "INTEGER NOT NULL DEFAULT 0" },
+    { "roundingCash", "INTEGER NOT NULL DEFAULT 0" },
+    { "roundingNoncash", "INTEGER NOT NULL DEFAULT 0" },
+    { "receiptHeader", "TEXT" },
+    { "receiptFooter", "TEXT" },
+    { "receiptNote", "TEXT" },
+    { "wifiName", "TEXT" },
+    { "wifiPassword", "TEXT" },
+    { "showReceiptLogo", "INTEGER NOT NULL DEFAULT 1" },
+    { "showReceiptHeader", "INTEGER NOT NULL DEFAULT 1" },
+    { "showReceiptFooter", "INTEGER NOT NULL DEFAULT 1" },
+    { "showReceiptNote", "INTEGER NOT NULL DEFAULT 1" },
+    { "logo_url", "TEXT" },
+    { "photo_url", "TEXT" },
+    { "taxName", "TEXT DEFAULT 'Pajak'" },
+    { "taxMode", "TEXT DEFAULT 'before_discount'" },
+    { "taxOrderTypes", "TEXT" },
+    { "showReceiptTxinfo", "INTEGER NOT NULL DEFAULT 1" },
+    { "showOutletNameSrv", "INTEGER NOT NULL DEFAULT 1" },
+    { "showOutletAddressSrv", "INTEGER NOT NULL DEFAULT 1" },
+    { "showOutletPhoneSrv", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxOrderNumber", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxDatetime", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxCashier", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxTable", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxCustomer", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxOrderType", "INTEGER NOT NULL DEFAULT 1" },
+    { "productSortEnabled", "INTEGER NOT NULL DEFAULT 0" },
+    { "enableBillingModule", "INTEGER NOT NULL DEFAULT 0" },
+    { "autoPrintStockOnCloseShift", "INTEGER NOT NULL DEFAULT 0" },
 };
 
 // Empty, but not null: the columns it fills refuse NULL.
@@ -216,7 +216,7 @@ Result<OutletDownload> convertAnswer(const OrderedJson &answer)
     Result<QVariant> taxMode = textWithDefault(outlet, "tax_mode", QStringLiteral("before_discount"));
     Result<QVariant> logoUrl = strictTextOrNull(outlet, "logo_url");
     Result<QVariant> p2pMode = strictTextOrNull(outlet, "p2p_sync_mode");
-    for (const Result<QVariant> *checked : {&taxName, &taxMode, &logoUrl, &p2pMode}) {
+    for (const Result<QVariant> *checked : { &taxName, &taxMode, &logoUrl, &p2pMode }) {
         if (!*checked)
             return Result<OutletDownload>::failure(checked->errorMessage());
     }
@@ -244,51 +244,51 @@ Result<OutletDownload> convertAnswer(const OrderedJson &answer)
     if (logoUrl->isValid() && !logoUrl->toString().isEmpty())
         download.logoUrl = logoUrl->toString();
     download.settings = {
-        {"namaOutlet", textOrEmpty("name")},
-        {"alamat", textOrEmpty("address")},
-        {"telepon", textOrEmpty("phone")},
-        {"outletId", textOrNull(field(outlet, "id"))},
-        {"taxPercentage", ApiSyncService::toDouble(field(outlet, "tax_percentage"))},
-        {"serviceCharge", ApiSyncService::toDouble(field(outlet, "service_charge"))},
-        {"taxName", *taxName},
-        {"taxMode", *taxMode},
-        {"taxOrderTypes", taxOrderTypes},
-        {"allowCustomAmount", onWhenTrueOr1(field(outlet, "allow_custom_amount"))},
-        {"voidApprovalEnabled", onWhenTrueOr1(field(outlet, "void_approval_enabled"))},
-        {"cashOutLimit", ApiSyncService::toDouble(field(outlet, "cash_out_limit"))},
-        {"closingHour", QVariant::fromValue(ApiSyncService::toInt(field(outlet, "closing_hour")))},
-        {"roundingCash", QVariant::fromValue(ApiSyncService::toInt(field(outlet, "rounding_cash")))},
-        {"roundingNoncash", QVariant::fromValue(ApiSyncService::toInt(field(outlet, "rounding_noncash")))},
-        {"showCashierTotals", offWhenFalseOr0(field(outlet, "show_cashier_totals"))},
-        {"enableClosingCashCount", onWhenTrueOr1(field(outlet, "enable_closing_cash_count"))},
-        {"autoPrintStockOnCloseShift", onWhenTrueOr1(field(outlet, "auto_print_stock_on_close_shift"))},
-        {"enableBillingModule", onWhenTrueOr1(field(outlet, "enable_billing_module"))},
-        {"receiptHeader", unchanged(field(outlet, "receipt_header"))},
-        {"receiptFooter", unchanged(field(outlet, "receipt_footer"))},
-        {"receiptNote", unchanged(field(outlet, "receipt_note"))},
-        {"wifiName", unchanged(field(outlet, "wifi_name"))},
-        {"wifiPassword", unchanged(field(outlet, "wifi_password"))},
-        {"logo_url", *logoUrl},
-        {"showReceiptLogo", onWhenTrueOr1(field(outlet, "show_receipt_logo"))},
-        {"showReceiptHeader", onWhenTrueOr1(field(outlet, "show_receipt_header"))},
-        {"showReceiptFooter", onWhenTrueOr1(field(outlet, "show_receipt_footer"))},
-        {"showReceiptNote", onWhenTrueOr1(field(outlet, "show_receipt_note"))},
-        {"showReceiptTxinfo", offWhenFalseOr0(field(outlet, "show_receipt_txinfo"))},
-        {"showOutletNameSrv", offWhenFalseOr0(field(outlet, "show_outlet_name"))},
-        {"showOutletAddressSrv", offWhenFalseOr0(field(outlet, "show_outlet_address"))},
-        {"showOutletPhoneSrv", offWhenFalseOr0(field(outlet, "show_outlet_phone"))},
-        {"showTxOrderNumber", offWhenFalseOr0(field(outlet, "show_tx_order_number"))},
-        {"showTxDatetime", offWhenFalseOr0(field(outlet, "show_tx_datetime"))},
-        {"showTxCashier", offWhenFalseOr0(field(outlet, "show_tx_cashier"))},
-        {"showTxOrderType", offWhenFalseOr0(field(outlet, "show_tx_order_type"))},
-        {"showTxTable", offWhenFalseOr0(field(outlet, "show_tx_table"))},
-        {"showTxCustomer", offWhenFalseOr0(field(outlet, "show_tx_customer"))},
-        {"showItemCommission", offWhenFalseOr0(field(outlet, "show_item_commission"))},
-        {"showBillDisclaimer", offWhenFalseOr0(field(outlet, "show_bill_disclaimer"))},
-        {"p2pSyncMode", peerSyncMode},
-        {"photo_url", unchanged(field(outlet, "photo_url"))},
-        {"productSortEnabled", onWhenTrueOr1(field(outlet, "product_sort_enabled"))},
-        {"updatedAt", IsoTime::nowLocalIso()},
+        { "namaOutlet", textOrEmpty("name") },
+        { "alamat", textOrEmpty("address") },
+        { "telepon", textOrEmpty("phone") },
+        { "outletId", textOrNull(field(outlet, "id")) },
+        { "taxPercentage", ApiSyncService::toDouble(field(outlet, "tax_percentage")) },
+        { "serviceCharge", ApiSyncService::toDouble(field(outlet, "service_charge")) },
+        { "taxName", *taxName },
+        { "taxMode", *taxMode },
+        { "taxOrderTypes", taxOrderTypes },
+        { "allowCustomAmount", onWhenTrueOr1(field(outlet, "allow_custom_amount")) },
+        { "voidApprovalEnabled", onWhenTrueOr1(field(outlet, "void_approval_enabled")) },
+        { "cashOutLimit", ApiSyncService::toDouble(field(outlet, "cash_out_limit")) },
+        { "closingHour", QVariant::fromValue(ApiSyncService::toInt(field(outlet, "closing_hour"))) },
+        { "roundingCash", QVariant::fromValue(ApiSyncService::toInt(field(outlet, "rounding_cash"))) },
+        { "roundingNoncash", QVariant::fromValue(ApiSyncService::toInt(field(outlet, "rounding_noncash"))) },
+        { "showCashierTotals", offWhenFalseOr0(field(outlet, "show_cashier_totals")) },
+        { "enableClosingCashCount", onWhenTrueOr1(field(outlet, "enable_closing_cash_count")) },
+        { "autoPrintStockOnCloseShift", onWhenTrueOr1(field(outlet, "auto_print_stock_on_close_shift")) },
+        { "enableBillingModule", onWhenTrueOr1(field(outlet, "enable_billing_module")) },
+        { "receiptHeader", unchanged(field(outlet, "receipt_header")) },
+        { "receiptFooter", unchanged(field(outlet, "receipt_footer")) },
+        { "receiptNote", unchanged(field(outlet, "receipt_note")) },
+        { "wifiName", unchanged(field(outlet, "wifi_name")) },
+        { "wifiPassword", unchanged(field(outlet, "wifi_password")) },
+        { "logo_url", *logoUrl },
+        { "showReceiptLogo", onWhenTrueOr1(field(outlet, "show_receipt_logo")) },
+        { "showReceiptHeader", onWhenTrueOr1(field(outlet, "show_receipt_header")) },
+        { "showReceiptFooter", onWhenTrueOr1(field(outlet, "show_receipt_footer")) },
+        { "showReceiptNote", onWhenTrueOr1(field(outlet, "show_receipt_note")) },
+        { "showReceiptTxinfo", offWhenFalseOr0(field(outlet, "show_receipt_txinfo")) },
+        { "showOutletNameSrv", offWhenFalseOr0(field(outlet, "show_outlet_name")) },
+        { "showOutletAddressSrv", offWhenFalseOr0(field(outlet, "show_outlet_address")) },
+        { "showOutletPhoneSrv", offWhenFalseOr0(field(outlet, "show_outlet_phone")) },
+        { "showTxOrderNumber", offWhenFalseOr0(field(outlet, "show_tx_order_number")) },
+        { "showTxDatetime", offWhenFalseOr0(field(outlet, "show_tx_datetime")) },
+        { "showTxCashier", offWhenFalseOr0(field(outlet, "show_tx_cashier")) },
+        { "showTxOrderType", offWhenFalseOr0(field(outlet, "show_tx_order_type")) },
+        { "showTxTable", offWhenFalseOr0(field(outlet, "show_tx_table")) },
+        { "showTxCustomer", offWhenFalseOr0(field(outlet, "show_tx_customer")) },
+        { "showItemCommission", offWhenFalseOr0(field(outlet, "show_item_commission")) },
+        { "showBillDisclaimer", offWhenFalseOr0(field(outlet, "show_bill_disclaimer")) },
+        { "p2pSyncMode", peerSyncMode },
+        { "photo_url", unchanged(field(outlet, "photo_url")) },
+        { "productSortEnabled", onWhenTrueOr1(field(outlet, "product_sort_enabled")) },
+        { "updatedAt", IsoTime::nowLocalIso() },
     };
 
     for (const OrderedJson &method : **payments) {
@@ -299,13 +299,11 @@ Result<OutletDownload> convertAnswer(const OrderedJson &answer)
         }
         const OrderedJson &name = field(method, "name");
         const OrderedJson &type = field(method, "type");
-        download.paymentMethods.append({asText(id), name.is_null() ? kEmptyText : asText(name),
-                                        type.is_null() ? QStringLiteral("cash") : asText(type),
-                                        unchanged(field(method, "account_name")),
-                                        unchanged(field(method, "account_number")),
-                                        onWhenTrueOr1(field(method, "is_active")),
-                                        ApiSyncService::toDouble(field(method, "mdr_percentage")),
-                                        ApiSyncService::toDouble(field(method, "mdr_fee_percentage"))});
+        download.paymentMethods.append({ asText(id), name.is_null() ? kEmptyText : asText(name),
+            type.is_null() ? QStringLiteral("cash") : asText(type), unchanged(field(method, "account_name")),
+            unchanged(field(method, "account_number")), onWhenTrueOr1(field(method, "is_active")),
+            ApiSyncService::toDouble(field(method, "mdr_percentage")),
+            ApiSyncService::toDouble(field(method, "mdr_fee_percentage")) });
     }
 
     for (const OrderedJson &table : **tables) {
@@ -325,7 +323,7 @@ Result<OutletDownload> convertAnswer(const OrderedJson &answer)
             << textOrNull(field(table, "zone_id"))
             << (layout.is_null() ? QVariant() : QVariant(JsonUtil::dumpString(layout)))
             << textOrNull(field(table, "shape"));
-        for (const char *key : {"pos_x", "pos_y", "width", "height"}) {
+        for (const char *key : { "pos_x", "pos_y", "width", "height" }) {
             Result<QVariant> number = optionalInteger(table, key);
             if (!number)
                 return Result<OutletDownload>::failure(number.errorMessage());
@@ -339,13 +337,10 @@ Result<OutletDownload> convertAnswer(const OrderedJson &answer)
         const OrderedJson &role = field(entry, "role");
         if (role.is_null() || asText(role).isEmpty())
             continue;
-        download.roles.append({asText(role), onlyWhenTrue(field(entry, "pos_can_void")),
-                               onlyWhenTrue(field(entry, "pos_can_refund")),
-                               onlyWhenTrue(field(entry, "pos_can_discount")),
-                               onlyWhenTrue(field(entry, "pos_can_open_drawer")),
-                               onlyWhenTrue(field(entry, "pos_can_close_shift")),
-                               onlyWhenTrue(field(entry, "pos_can_view_reports")),
-                               onlyWhenTrue(field(entry, "can_manage_stock"))});
+        download.roles.append({ asText(role), onlyWhenTrue(field(entry, "pos_can_void")),
+            onlyWhenTrue(field(entry, "pos_can_refund")), onlyWhenTrue(field(entry, "pos_can_discount")),
+            onlyWhenTrue(field(entry, "pos_can_open_drawer")), onlyWhenTrue(field(entry, "pos_can_close_shift")),
+            onlyWhenTrue(field(entry, "pos_can_view_reports")), onlyWhenTrue(field(entry, "can_manage_stock")) });
     }
     return download;
 }
@@ -403,19 +398,18 @@ Result<void> writeSettingsRow(sql::Database &db, const Columns &columns)
         return {};
     values.append(QStringLiteral("default"));
     return runStatement(db,
-                        "INSERT OR REPLACE INTO outlet_settings (" + names + ", id) VALUES (" +
-                            placeholders(values.size()) + ")",
-                        values);
+        "INSERT OR REPLACE INTO outlet_settings (" + names + ", id) VALUES (" + placeholders(values.size()) + ")",
+        values);
 }
 
 Result<void> writeTables(sql::Database &db, const OutletDownload &download)
 {
     for (const QVariantList &row : download.tables) {
         WRITE_OR_RETURN(runStatement(db,
-                             "INSERT OR REPLACE INTO restaurant_tables (id, name, capacity, area, zone, zone_id, "
-                             "layout_data, shape, pos_x, pos_y, width, height, status, isActive) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'available', 1)",
-                             row));
+            "INSERT OR REPLACE INTO restaurant_tables (id, name, capacity, area, zone, zone_id, "
+            "layout_data, shape, pos_x, pos_y, width, height, status, isActive) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'available', 1)",
+            row));
     }
     if (download.tableIds.isEmpty())
         return runStatement(db, "DELETE FROM restaurant_tables", {});
@@ -434,8 +428,8 @@ Result<void> writeTables(sql::Database &db, const OutletDownload &download)
     }
     local.reset();
     for (const QString &id : gone) {
-        WRITE_OR_RETURN(runStatement(db, "DELETE FROM table_states WHERE table_id = ?", {id}));
-        WRITE_OR_RETURN(runStatement(db, "DELETE FROM restaurant_tables WHERE id = ?", {id}));
+        WRITE_OR_RETURN(runStatement(db, "DELETE FROM table_states WHERE table_id = ?", { id }));
+        WRITE_OR_RETURN(runStatement(db, "DELETE FROM restaurant_tables WHERE id = ?", { id }));
     }
     return {};
 }
@@ -444,9 +438,7 @@ Result<void> writeTables(sql::Database &db, const OutletDownload &download)
 // fails the previous permissions stay as they were and the rest goes on.
 void writeRoles(sql::Database &db, const OutletDownload &download)
 {
-    auto fail = [](const QString &why) {
-        QIV_DEBUG("API") << "sync role_permissions gagal (tabel blm ada?): " + why;
-    };
+    auto fail = [](const QString &why) { QIV_DEBUG("API") << "sync role_permissions gagal (tabel blm ada?): " + why; };
     sql::Transaction savepoint(db);
     if (!savepoint.isActive()) {
         fail(savepoint.errorText());
@@ -455,10 +447,10 @@ void writeRoles(sql::Database &db, const OutletDownload &download)
     Result<void> written = runStatement(db, "DELETE FROM role_permissions", {});
     for (qsizetype i = 0; written && i < download.roles.size(); ++i) {
         written = runStatement(db,
-                               "INSERT OR REPLACE INTO role_permissions (role, posCanVoid, posCanRefund, "
-                               "posCanDiscount, posCanOpenDrawer, posCanCloseShift, posCanViewReports, "
-                               "canManageStock) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                               download.roles.at(i));
+            "INSERT OR REPLACE INTO role_permissions (role, posCanVoid, posCanRefund, "
+            "posCanDiscount, posCanOpenDrawer, posCanCloseShift, posCanViewReports, "
+            "canManageStock) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            download.roles.at(i));
     }
     if (written)
         written = savepoint.commit();
@@ -477,9 +469,9 @@ Result<void> writeDownload(sql::Database &db, const OutletDownload &download)
     WRITE_OR_RETURN(runStatement(db, "DELETE FROM payment_methods", {}));
     for (const QVariantList &row : download.paymentMethods) {
         WRITE_OR_RETURN(runStatement(db,
-                             "INSERT OR REPLACE INTO payment_methods (id, name, type, accountName, accountNumber, "
-                             "isActive, mdrPercentage, mdrFeePercentage) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                             row));
+            "INSERT OR REPLACE INTO payment_methods (id, name, type, accountName, accountNumber, "
+            "isActive, mdrPercentage, mdrFeePercentage) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            row));
     }
     WRITE_OR_RETURN(writeTables(db, download));
     writeRoles(db, download);
@@ -500,7 +492,7 @@ Result<StoredLogo> readStoredLogo(sql::Database &db)
         return Result<StoredLogo>::failure(query.errorText());
     StoredLogo stored;
     if (step == sql::Step::Row)
-        stored = {query.optText(0).value_or(QString()), query.optText(1).value_or(QString())};
+        stored = { query.optText(0).value_or(QString()), query.optText(1).value_or(QString()) };
     query.reset();
     return stored;
 }
@@ -547,12 +539,13 @@ QCoro::Task<bool> ApiSyncService::syncOutletSettings()
             logoPath = stored->path;
             QIV_DEBUG("API") << "Logo outlet sudah ada di lokal: " + stored->path;
         } else {
-            const std::optional<QString> cached = co_await downloadAndCacheImage(download.logoUrl, QStringLiteral("logo"));
+            const std::optional<QString> cached
+                = co_await downloadAndCacheImage(download.logoUrl, QStringLiteral("logo"));
             logoPath = cached ? QVariant(*cached) : QVariant();
             QIV_DEBUG("API") << "Logo outlet didownload: " + cached.value_or(QString());
         }
     }
-    download.settings.append({"logoPath", logoPath});
+    download.settings.append({ "logoPath", logoPath });
 
     // The database may have been swapped while the logo downloaded.
     db = LocalDatabase::instance().database();

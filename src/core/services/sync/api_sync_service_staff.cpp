@@ -1,10 +1,10 @@
 #include "services/sync/api_sync_service.h"
 
+#include "services/sync/cloud_value.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "services/sync/cloud_value.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 

@@ -94,9 +94,9 @@ OrderedJson saleLine(const OrderedJson &line, bool bulk)
     const OrderedJson commission = fieldOr(line, "commissionEmployee", nullptr);
     if (commission.is_string() && !commission.get<std::string>().empty())
         out["commission_employee"] = commission;
-    for (const auto &[from, to] : {std::pair{"packageLabel", "package_label"},
-                                   std::pair{"packageInstanceId", "package_instance_id"},
-                                   std::pair{"packageDiscountShare", "package_discount_share"}}) {
+    for (const auto &[from, to] :
+        { std::pair { "packageLabel", "package_label" }, std::pair { "packageInstanceId", "package_instance_id" },
+            std::pair { "packageDiscountShare", "package_discount_share" } }) {
         const OrderedJson value = fieldOr(line, from, nullptr);
         if (!value.is_null())
             out[to] = value;
@@ -224,7 +224,7 @@ QCoro::Task<ApiResponse> ApiSyncService::uploadTransaction(QVariantMap row)
         co_return failed;
     }
     OrderedJson body = OrderedJson::object();
-    body["items"] = OrderedJson::array({upload.value()});
+    body["items"] = OrderedJson::array({ upload.value() });
     ApiResponse response = co_await post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
     if (!response.hasResponse())
         QIV_WARN("API") << "uploadTransaction error: " + response.error;
@@ -258,8 +258,8 @@ QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
         // One damaged row must not hold back the rest of the batch.
         auto upload = buildTransactionUpload(row, true, deviceId);
         if (!upload.isOk()) {
-            QIV_WARN("API") << "uploadPendingTransactions skipped " + row.value(QStringLiteral("id")).toString() +
-                                   ": " + upload.errorMessage();
+            QIV_WARN("API") << "uploadPendingTransactions skipped " + row.value(QStringLiteral("id")).toString() + ": "
+                    + upload.errorMessage();
             continue;
         }
         const QString id = row.value(QStringLiteral("id")).toString();
@@ -294,7 +294,8 @@ QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
                     continue;
                 bool marked = false;
                 for (const QString &id : ids) {
-                    auto mark = after->prepare("UPDATE transactions SET synced = 1, sync_status = 'synced' WHERE id = ?");
+                    auto mark
+                        = after->prepare("UPDATE transactions SET synced = 1, sync_status = 'synced' WHERE id = ?");
                     mark.bindAll(id);
                     marked = mark.exec().isOk() || marked;
                 }
@@ -323,15 +324,15 @@ QCoro::Task<bool> ApiSyncService::uploadSingleItem(OrderedJson item, QString typ
     const OrderedJson photo = fieldOr(item, "photoPath", nullptr);
 
     OrderedJson body = OrderedJson::object();
-    body["items"] = OrderedJson::array({item});
+    body["items"] = OrderedJson::array({ item });
     const ApiResponse response = co_await post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
     if (!response.hasResponse()) {
         QIV_WARN("API") << "uploadSingleItem " + type + " error: " + response.error;
         co_return false;
     }
     if (response.statusCode != 200 && response.statusCode != 201) {
-        QIV_WARN("API") << "uploadSingleItem " + type + " HTTP " + QString::number(response.statusCode) + ": " +
-                               bodyForLog(response.body);
+        QIV_WARN("API") << "uploadSingleItem " + type + " HTTP " + QString::number(response.statusCode) + ": "
+                + bodyForLog(response.body);
         co_return false;
     }
     if (!isAcceptedAnswer(response)) {
@@ -350,9 +351,9 @@ QCoro::Task<bool> ApiSyncService::uploadSingleItem(OrderedJson item, QString typ
         }
         if (picked->is_object() && fieldOr(*picked, "status", "") == "failed") {
             const OrderedJson reason = fieldOr(*picked, "reason", "");
-            QIV_WARN("API") << "uploadSingleItem " + type + " server rejected: " +
-                                   (reason.is_string() ? QString::fromStdString(reason.get<std::string>())
-                                                       : QString::fromStdString(reason.dump()));
+            QIV_WARN("API") << "uploadSingleItem " + type + " server rejected: "
+                    + (reason.is_string() ? QString::fromStdString(reason.get<std::string>())
+                                          : QString::fromStdString(reason.dump()));
             co_return false;
         }
     }
@@ -395,9 +396,9 @@ QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
     if (rows.value().isEmpty())
         co_return 0;
 
-    static const char *const kColumns[] = {"commission_group_id", "user_id", "order_number", "product_id",
-                                           "product_name", "employee_name", "base_amount", "commission_value_type",
-                                           "commission_value", "amount", "transaction_date", "created_at", "status"};
+    static const char *const kColumns[] = { "commission_group_id", "user_id", "order_number", "product_id",
+        "product_name", "employee_name", "base_amount", "commission_value_type", "commission_value", "amount",
+        "transaction_date", "created_at", "status" };
     OrderedJson records = OrderedJson::array();
     QList<qint64> ids;
     for (const QVariantMap &row : rows.value()) {
@@ -411,8 +412,8 @@ QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
     }
     OrderedJson body = OrderedJson::object();
     body["records"] = std::move(records);
-    const ApiResponse response =
-        co_await post(QStringLiteral("/commissions/sync-records"), std::move(body), kRecordUploadTimeout);
+    const ApiResponse response
+        = co_await post(QStringLiteral("/commissions/sync-records"), std::move(body), kRecordUploadTimeout);
     if (!response.hasResponse()) {
         QIV_WARN("API") << "uploadPendingCommissionRecords error: " + response.error;
         co_return 0;
@@ -435,8 +436,8 @@ QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
     co_return count;
 }
 
-std::unique_ptr<QHttpMultiPart> ApiSyncService::attendanceMultipart(const QVariantMap &row,
-                                                                   const std::optional<QString> &syncId)
+std::unique_ptr<QHttpMultiPart> ApiSyncService::attendanceMultipart(
+    const QVariantMap &row, const std::optional<QString> &syncId)
 {
     auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     if (syncId)
@@ -458,7 +459,7 @@ std::unique_ptr<QHttpMultiPart> ApiSyncService::attendanceMultipart(const QVaria
             QHttpPart part;
             part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
             part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"photo\"; filename=\"%1\"").arg(fileName));
+                QStringLiteral("form-data; name=\"photo\"; filename=\"%1\"").arg(fileName));
             part.setBodyDevice(file.get());
             file.release()->setParent(parts.get());
             parts->append(part);
@@ -487,8 +488,8 @@ QCoro::Task<int> ApiSyncService::uploadPendingAttendance()
     if (!token)
         co_return 0;
 
-    const HeaderList headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token},
-                             {QStringLiteral("Accept"), QStringLiteral("application/json")}};
+    const HeaderList headers { { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token },
+        { QStringLiteral("Accept"), QStringLiteral("application/json") } };
     // The upload has no bound of its own; one that never answers would stall
     // the download after sign-in, so it gets the record-upload bound.
     const auto bound = effectiveTimeout(kRecordUploadTimeout);
@@ -496,8 +497,8 @@ QCoro::Task<int> ApiSyncService::uploadPendingAttendance()
     for (const QVariantMap &row : rows.value()) {
         const QNetworkRequest request = requestWith(urlFor(QStringLiteral("/attendance")), headers);
         std::unique_ptr<QHttpMultiPart> parts = attendanceMultipart(row, std::nullopt);
-        const ApiResponse response =
-            co_await CloudRequest::sendMultipart(networkAccessManager(), request, std::move(parts), bound, bound);
+        const ApiResponse response
+            = co_await CloudRequest::sendMultipart(networkAccessManager(), request, std::move(parts), bound, bound);
         if (!response.hasResponse()) {
             QIV_WARN("API") << "uploadPendingAttendance error: " + response.error;
             break;

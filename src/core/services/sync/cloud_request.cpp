@@ -19,8 +19,8 @@ struct ReplyDeleter
 using ReplyPtr = std::unique_ptr<QNetworkReply, ReplyDeleter>;
 
 // Waits for `reply` under the two bounds and turns it into a value.
-QCoro::Task<ApiResponse> await(ReplyPtr reply, std::chrono::milliseconds sendBound,
-                               std::chrono::milliseconds totalBound, bool boundsChain)
+QCoro::Task<ApiResponse> await(
+    ReplyPtr reply, std::chrono::milliseconds sendBound, std::chrono::milliseconds totalBound, bool boundsChain)
 {
     bool timedOut = false;
     bool bodySent = false;
@@ -33,12 +33,12 @@ QCoro::Task<ApiResponse> await(ReplyPtr reply, std::chrono::milliseconds sendBou
     if (boundsChain) {
         // The answer's own bound starts once the last byte of the body is out.
         QObject::connect(reply.get(), &QNetworkReply::uploadProgress, &timer,
-                         [&timer, &bodySent, answerBound = totalBound](qint64 sent, qint64 total) {
-                             if (!bodySent && total > 0 && sent >= total) {
-                                 bodySent = true;
-                                 timer.start(answerBound);
-                             }
-                         });
+            [&timer, &bodySent, answerBound = totalBound](qint64 sent, qint64 total) {
+                if (!bodySent && total > 0 && sent >= total) {
+                    bodySent = true;
+                    timer.start(answerBound);
+                }
+            });
         timer.start(sendBound);
     } else {
         timer.start(totalBound);
@@ -53,8 +53,8 @@ QCoro::Task<ApiResponse> await(ReplyPtr reply, std::chrono::milliseconds sendBou
     response.networkError = reply->error();
     if (timedOut) {
         response.timedOut = true;
-        response.error = QStringLiteral("TimeoutException: no complete answer within %1 ms")
-                             .arg(qint64(timer.interval()));
+        response.error
+            = QStringLiteral("TimeoutException: no complete answer within %1 ms").arg(qint64(timer.interval()));
         co_return response;
     }
     if (status.isValid())
@@ -70,12 +70,12 @@ QCoro::Task<ApiResponse> await(ReplyPtr reply, std::chrono::milliseconds sendBou
 void CloudRequest::applyRedirectPolicy(QNetworkRequest &request)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         request.hasRawHeader("Authorization") ? QNetworkRequest::SameOriginRedirectPolicy
-                                                               : QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.hasRawHeader("Authorization") ? QNetworkRequest::SameOriginRedirectPolicy
+                                              : QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
 QCoro::Task<ApiResponse> CloudRequest::send(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray verb,
-                                            QByteArray body, std::chrono::milliseconds bound)
+    QByteArray body, std::chrono::milliseconds bound)
 {
     applyRedirectPolicy(request);
     ReplyPtr reply(verb == "GET" && body.isEmpty() ? nam.get(request) : nam.sendCustomRequest(request, verb, body));
@@ -83,9 +83,7 @@ QCoro::Task<ApiResponse> CloudRequest::send(QNetworkAccessManager &nam, QNetwork
 }
 
 QCoro::Task<ApiResponse> CloudRequest::sendMultipart(QNetworkAccessManager &nam, QNetworkRequest request,
-                                                     std::unique_ptr<QHttpMultiPart> parts,
-                                                     std::chrono::milliseconds sendBound,
-                                                     std::chrono::milliseconds answerBound)
+    std::unique_ptr<QHttpMultiPart> parts, std::chrono::milliseconds sendBound, std::chrono::milliseconds answerBound)
 {
     applyRedirectPolicy(request);
     ReplyPtr reply(nam.post(request, parts.get()));

@@ -3,8 +3,8 @@
 #include "services/sync/api_response.h"
 
 #include <QByteArray>
-#include <QNetworkRequest>
 #include <QCoroTask>
+#include <QNetworkRequest>
 
 #include <chrono>
 #include <memory>
@@ -22,14 +22,13 @@ public:
     // redirects only within its own origin, so the token never travels to
     // another host; TLS errors always fail the request.
     static QCoro::Task<ApiResponse> send(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray verb,
-                                         QByteArray body, std::chrono::milliseconds bound);
+        QByteArray body, std::chrono::milliseconds bound);
 
     // Multipart POST. `sendBound` limits the time until the body has gone
     // out, `answerBound` the wait for the answer after that.
     static QCoro::Task<ApiResponse> sendMultipart(QNetworkAccessManager &nam, QNetworkRequest request,
-                                                  std::unique_ptr<QHttpMultiPart> parts,
-                                                  std::chrono::milliseconds sendBound,
-                                                  std::chrono::milliseconds answerBound);
+        std::unique_ptr<QHttpMultiPart> parts, std::chrono::milliseconds sendBound,
+        std::chrono::milliseconds answerBound);
 
     static void applyRedirectPolicy(QNetworkRequest &request);
 };

@@ -2,7 +2,8 @@
 
 #include "utils/clock.h"
 
-RateLimiter::RateLimiter() : m_lastRefill(Clock::now()) { }
+RateLimiter::RateLimiter() : m_lastRefill(Clock::now())
+{ }
 
 void RateLimiter::_refillIfNeeded()
 {

@@ -1,12 +1,12 @@
-#include "services/sync/sync_manager_service.h"
 #include "services/sync/row_ids.h"
+#include "services/sync/sync_manager_service.h"
 
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/cloud_request.h"
 #include "services/sync/sync_retry_policy.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
@@ -23,12 +23,12 @@ namespace {
 // answer settles a row only while this is unchanged.
 QByteArray fingerprint(QVariantMap row)
 {
-    for (const char *key : {"sync_status", "synced", "retry_count", "last_retry_at"})
+    for (const char *key : { "sync_status", "synced", "retry_count", "last_retry_at" })
         row.remove(QLatin1String(key));
     QByteArray out;
     for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        out += it.key().toUtf8() + '\x1f' + it.value().toString().toUtf8() + '\x1e' +
-               QByteArray::number(it.value().isNull()) + '\x1d';
+        out += it.key().toUtf8() + '\x1f' + it.value().toString().toUtf8() + '\x1e'
+            + QByteArray::number(it.value().isNull()) + '\x1d';
     return out;
 }
 
@@ -56,11 +56,11 @@ OrderedJson shiftBody(const QVariantMap &row, const QString &deviceId)
 {
     OrderedJson shift = OrderedJson::object();
     shift["sync_id"] = syncIdOf(row).toStdString();
-    static const std::pair<const char *, const char *> kColumns[] = {
-        {"cashier_name", "cashierName"},     {"start_time", "startTime"},          {"end_time", "endTime"},
-        {"starting_cash", "startingCash"},   {"ending_cash", "endingCash"},        {"expected_cash", "expectedCash"},
-        {"actual_cash", "actualCash"},       {"difference", "difference"},         {"total_sales", "totalSales"},
-        {"total_discount", "totalDiscount"}, {"total_transactions", "totalTransactions"}};
+    static const std::pair<const char *, const char *> kColumns[]
+        = { { "cashier_name", "cashierName" }, { "start_time", "startTime" }, { "end_time", "endTime" },
+              { "starting_cash", "startingCash" }, { "ending_cash", "endingCash" }, { "expected_cash", "expectedCash" },
+              { "actual_cash", "actualCash" }, { "difference", "difference" }, { "total_sales", "totalSales" },
+              { "total_discount", "totalDiscount" }, { "total_transactions", "totalTransactions" } };
     for (const auto &[key, name] : kColumns)
         shift[key] = col(row, name);
     shift["total_cash"] = colOr(row, "totalCash", 0);
@@ -107,17 +107,15 @@ OrderedJson itemBody(sql::Database &db, const QString &type, const QVariantMap &
         }
         item["raw_materials"] = std::move(materials);
     } else {
-        for (const char *name : {"phone", "email", "birth_date", "address", "notes"})
+        for (const char *name : { "phone", "email", "birth_date", "address", "notes" })
             item[name] = col(row, name);
     }
     return item;
 }
 
-
 } // namespace
 
-void SyncManagerService::_markRetry(sql::Database &db, const QString &table, const QString &id,
-                                    const QString &reason)
+void SyncManagerService::_markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason)
 {
     auto read = db.prepare(QByteArray("SELECT retry_count FROM ") + table.toUtf8() + " WHERE id = ?");
     read.bindAll(id);
@@ -126,18 +124,17 @@ void SyncManagerService::_markRetry(sql::Database &db, const QString &table, con
     const int tries = read.isNull(0) ? 0 : read.integer(0);
     read.reset();
     const QString status = SyncRetryPolicy::statusAfterFailure(tries);
-    auto write = db.prepare(QByteArray("UPDATE ") + table.toUtf8() +
-                            " SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?");
+    auto write = db.prepare(QByteArray("UPDATE ") + table.toUtf8()
+        + " SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?");
     write.bindAll(status, tries + 1, IsoTime::toLocalIso(Clock::now()), id);
     if (!write.exec().isOk())
         return;
-    QIV_INFO("Sync") << QStringLiteral("Retry #%1 for %2/%3 (%4) → status: %5")
-                            .arg(tries + 1)
-                            .arg(table, id, reason, status);
+    QIV_INFO("Sync")
+        << QStringLiteral("Retry #%1 for %2/%3 (%4) → status: %5").arg(tries + 1).arg(table, id, reason, status);
 }
 
-Result<QList<QVariantMap>> SyncManagerService::selectDue(sql::Database &db, const char *normalQuery,
-                                                         const char *forcedQuery, bool forced)
+Result<QList<QVariantMap>> SyncManagerService::selectDue(
+    sql::Database &db, const char *normalQuery, const char *forcedQuery, bool forced)
 {
     auto rows = db.prepare(forced && forcedQuery ? forcedQuery : normalQuery).fetchAllMaps();
     if (!rows.isOk() || (forced && forcedQuery))
@@ -146,7 +143,7 @@ Result<QList<QVariantMap>> SyncManagerService::selectDue(sql::Database &db, cons
     QList<QVariantMap> due;
     for (const QVariantMap &row : rows.value()) {
         if (SyncRetryPolicy::isDue(row.value(QStringLiteral("retry_count")).toInt(),
-                                   row.value(QStringLiteral("last_retry_at")).toString(), now))
+                row.value(QStringLiteral("last_retry_at")).toString(), now))
             due.append(row);
     }
     return due;
@@ -164,7 +161,7 @@ std::optional<QVariantMap> SyncManagerService::reread(sql::Database &db, const Q
 }
 
 void SyncManagerService::settle(sql::Database &db, const QString &table, const QString &id,
-                                const QByteArray &sentFingerprint, const char *update, const QString &kind)
+    const QByteArray &sentFingerprint, const char *update, const QString &kind)
 {
     const std::optional<QVariantMap> now = reread(db, table, id);
     if (!now)
@@ -233,11 +230,11 @@ QCoro::Task<void> SyncManagerService::_pushAttendance(bool bypassBackoff)
     if (!db)
         co_return;
     auto rows = selectDue(*db,
-                          "SELECT * FROM attendance WHERE sync_status = 'pending' AND "
-                          "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY timestamp ASC LIMIT 50",
-                          "SELECT * FROM attendance WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL "
-                          "ORDER BY timestamp ASC LIMIT 50",
-                          bypassBackoff);
+        "SELECT * FROM attendance WHERE sync_status = 'pending' AND "
+        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY timestamp ASC LIMIT 50",
+        "SELECT * FROM attendance WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL "
+        "ORDER BY timestamp ASC LIMIT 50",
+        bypassBackoff);
     if (!rows.isOk()) {
         QIV_WARN("Sync") << "_pushAttendance error: " + rows.errorMessage();
         co_return;
@@ -266,21 +263,21 @@ QCoro::Task<void> SyncManagerService::_pushSingleAttendance(QVariantMap row)
     const QByteArray sent = fingerprint(*fresh);
 
     std::unique_ptr<QHttpMultiPart> parts = ApiSyncService::attendanceMultipart(*fresh, syncIdOf(*fresh));
-    const ApiSyncService::HeaderList headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token},
-                                             {QStringLiteral("Accept"), QStringLiteral("application/json")}};
-    QNetworkRequest request =
-        ApiSyncService::requestWith(ApiSyncService::urlFor(QStringLiteral("/attendance")), headers);
+    const ApiSyncService::HeaderList headers { { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token },
+        { QStringLiteral("Accept"), QStringLiteral("application/json") } };
+    QNetworkRequest request
+        = ApiSyncService::requestWith(ApiSyncService::urlFor(QStringLiteral("/attendance")), headers);
     m_inFlight.insert(key);
     const auto bound = ApiSyncService::effectiveTimeout(ApiSyncService::kRecordUploadTimeout);
-    const ApiResponse response = co_await CloudRequest::sendMultipart(ApiSyncService::networkAccessManager(),
-                                                                      request, std::move(parts), bound, bound);
+    const ApiResponse response = co_await CloudRequest::sendMultipart(
+        ApiSyncService::networkAccessManager(), request, std::move(parts), bound, bound);
     m_inFlight.remove(key);
     db = localDatabase().database();
     if (!db)
         co_return;
     if (ApiSyncService::isAcceptedAnswer(response))
         settle(*db, table, id, sent, "UPDATE attendance SET sync_status = 'synced' WHERE id = ?",
-               QStringLiteral("Attendance"));
+            QStringLiteral("Attendance"));
     else
         _markRetry(*db, table, id, response.hasResponse() ? statusReason(response) : response.error);
 }
@@ -293,11 +290,11 @@ QCoro::Task<void> SyncManagerService::_pushTransactions(bool bypassBackoff)
     if (!db)
         co_return;
     auto rows = selectDue(*db,
-                          "SELECT * FROM transactions WHERE (sync_status = 'pending' OR sync_status IS NULL) AND "
-                          "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
-                          "SELECT * FROM transactions WHERE sync_status IN ('pending', 'failed') OR sync_status IS "
-                          "NULL ORDER BY createdAt ASC LIMIT 50",
-                          bypassBackoff);
+        "SELECT * FROM transactions WHERE (sync_status = 'pending' OR sync_status IS NULL) AND "
+        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
+        "SELECT * FROM transactions WHERE sync_status IN ('pending', 'failed') OR sync_status IS "
+        "NULL ORDER BY createdAt ASC LIMIT 50",
+        bypassBackoff);
     if (!rows.isOk()) {
         QIV_WARN("Sync") << "_pushTransactions error: " + rows.errorMessage();
         co_return;
@@ -333,11 +330,11 @@ QCoro::Task<void> SyncManagerService::_pushSingleTransaction(QVariantMap row)
         co_return;
     if (!ApiSyncService::isAcceptedAnswer(response)) {
         if (response.statusCode != 200 && response.statusCode != 201)
-            QIV_WARN("Sync") << "Transaction " + id + " failed HTTP " + QString::number(response.statusCode) + ": " +
-                                    ApiSyncService::bodyForLog(response.body);
+            QIV_WARN("Sync") << "Transaction " + id + " failed HTTP " + QString::number(response.statusCode) + ": "
+                    + ApiSyncService::bodyForLog(response.body);
         else
-            QIV_WARN("Sync") << "Transaction " + id + " answer is not a JSON object: " +
-                                    ApiSyncService::bodyForLog(response.body);
+            QIV_WARN("Sync") << "Transaction " + id
+                    + " answer is not a JSON object: " + ApiSyncService::bodyForLog(response.body);
         _markRetry(*db, table, id, statusReason(response));
         co_return;
     }
@@ -345,8 +342,8 @@ QCoro::Task<void> SyncManagerService::_pushSingleTransaction(QVariantMap row)
     const auto results = answer.find("results");
     if (results != answer.end() && results->is_array()) {
         for (const OrderedJson &entry : *results) {
-            if (!entry.is_object() || !entry.contains("sync_id") || !entry["sync_id"].is_string() ||
-                QString::fromStdString(entry["sync_id"].get<std::string>()) != syncId)
+            if (!entry.is_object() || !entry.contains("sync_id") || !entry["sync_id"].is_string()
+                || QString::fromStdString(entry["sync_id"].get<std::string>()) != syncId)
                 continue;
             if (entry.contains("status") && entry["status"] == "failed") {
                 const auto reasonText = JsonUtil::string(entry, "reason");
@@ -359,7 +356,7 @@ QCoro::Task<void> SyncManagerService::_pushSingleTransaction(QVariantMap row)
         }
     }
     settle(*db, table, id, sent, "UPDATE transactions SET sync_status = 'synced', synced = 1 WHERE id = ?",
-           QStringLiteral("Transaction"));
+        QStringLiteral("Transaction"));
 }
 
 QCoro::Task<void> SyncManagerService::pushTransactionNow(QString transactionId)
@@ -383,11 +380,11 @@ QCoro::Task<void> SyncManagerService::_pushShifts(bool bypassBackoff)
     if (!db)
         co_return;
     auto rows = selectDue(*db,
-                          "SELECT * FROM shifts WHERE sync_status = 'pending' AND synced = 0 AND "
-                          "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY startTime ASC LIMIT 50",
-                          "SELECT * FROM shifts WHERE sync_status IN ('pending', 'failed') AND synced = 0 "
-                          "ORDER BY startTime ASC LIMIT 50",
-                          bypassBackoff);
+        "SELECT * FROM shifts WHERE sync_status = 'pending' AND synced = 0 AND "
+        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY startTime ASC LIMIT 50",
+        "SELECT * FROM shifts WHERE sync_status IN ('pending', 'failed') AND synced = 0 "
+        "ORDER BY startTime ASC LIMIT 50",
+        bypassBackoff);
     if (!rows.isOk() || rows.value().isEmpty())
         co_return;
     QIV_INFO("Sync") << QStringLiteral("Pushing %1 shift(s)%2")
@@ -411,7 +408,7 @@ QCoro::Task<void> SyncManagerService::_pushShifts(bool bypassBackoff)
             co_return;
         if (ApiSyncService::isAcceptedAnswer(response))
             settle(*db, table, id, sent, "UPDATE shifts SET sync_status = 'synced', synced = 1 WHERE id = ?",
-                   QStringLiteral("Shift"));
+                QStringLiteral("Shift"));
         else
             _markRetry(*db, table, id, statusReason(response));
     }
@@ -423,11 +420,11 @@ QCoro::Task<void> SyncManagerService::_pushCashEntries(bool bypassBackoff)
     if (!db)
         co_return;
     auto rows = selectDue(*db,
-                          "SELECT * FROM cash_register_entries WHERE sync_status = 'pending' AND "
-                          "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
-                          "SELECT * FROM cash_register_entries WHERE sync_status IN ('pending', 'failed') "
-                          "ORDER BY createdAt ASC LIMIT 50",
-                          bypassBackoff);
+        "SELECT * FROM cash_register_entries WHERE sync_status = 'pending' AND "
+        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
+        "SELECT * FROM cash_register_entries WHERE sync_status IN ('pending', 'failed') "
+        "ORDER BY createdAt ASC LIMIT 50",
+        bypassBackoff);
     if (!rows.isOk() || rows.value().isEmpty())
         co_return;
     QIV_INFO("Sync") << QStringLiteral("Pushing %1 cash entry(s)%2")
@@ -455,7 +452,7 @@ QCoro::Task<void> SyncManagerService::_pushCashEntries(bool bypassBackoff)
             co_return;
         if (ApiSyncService::isAcceptedAnswer(response))
             settle(*db, table, id, sent, "UPDATE cash_register_entries SET sync_status = 'synced' WHERE id = ?",
-                   QStringLiteral("Cash entry"));
+                QStringLiteral("Cash entry"));
         else
             _markRetry(*db, table, id, statusReason(response));
     }
@@ -463,8 +460,8 @@ QCoro::Task<void> SyncManagerService::_pushCashEntries(bool bypassBackoff)
 
 // --- items through the common upload -----------------------------------------------
 
-QCoro::Task<void> SyncManagerService::pushItemRows(QString table, QString type, QString kind, QString noun,
-                                                   const char *query, const char *settleUpdate)
+QCoro::Task<void> SyncManagerService::pushItemRows(
+    QString table, QString type, QString kind, QString noun, const char *query, const char *settleUpdate)
 {
     sql::Database *db = localDatabase().database();
     if (!db)
@@ -497,30 +494,30 @@ QCoro::Task<void> SyncManagerService::pushItemRows(QString table, QString type, 
 QCoro::Task<void> SyncManagerService::_pushRawMaterials()
 {
     co_await pushItemRows(QStringLiteral("raw_materials"), QStringLiteral("raw_material"),
-                          QStringLiteral("RawMaterial"), QStringLiteral("raw_material(s) to server"),
-                          "SELECT * FROM raw_materials WHERE sync_status = 'pending' AND "
-                          "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
-                          "UPDATE raw_materials SET sync_status = 'synced' WHERE id = ?");
+        QStringLiteral("RawMaterial"), QStringLiteral("raw_material(s) to server"),
+        "SELECT * FROM raw_materials WHERE sync_status = 'pending' AND "
+        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
+        "UPDATE raw_materials SET sync_status = 'synced' WHERE id = ?");
 }
 
 QCoro::Task<void> SyncManagerService::_pushProducts()
 {
     co_await pushItemRows(QStringLiteral("products"), QStringLiteral("product"), QStringLiteral("Product"),
-                          QStringLiteral("product(s) to server"),
-                          "SELECT * FROM products WHERE sync_status = 'pending' AND "
-                          "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) AND "
-                          "(isRawMaterial IS NULL OR isRawMaterial = 0) ORDER BY createdAt ASC LIMIT 50",
-                          "UPDATE products SET sync_status = 'synced', synced = 1 WHERE id = ?");
+        QStringLiteral("product(s) to server"),
+        "SELECT * FROM products WHERE sync_status = 'pending' AND "
+        "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) AND "
+        "(isRawMaterial IS NULL OR isRawMaterial = 0) ORDER BY createdAt ASC LIMIT 50",
+        "UPDATE products SET sync_status = 'synced', synced = 1 WHERE id = ?");
 }
 
 QCoro::Task<void> SyncManagerService::_pushCustomers()
 {
     co_await pushItemRows(QStringLiteral("customers"), QStringLiteral("customer"), QStringLiteral("Customer"),
-                          QStringLiteral("customer(s) to server"),
-                          "SELECT * FROM customers WHERE sync_status = 'pending' AND "
-                          "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) "
-                          "ORDER BY created_at ASC LIMIT 50",
-                          "UPDATE customers SET sync_status = 'synced', retry_count = 0 WHERE id = ?");
+        QStringLiteral("customer(s) to server"),
+        "SELECT * FROM customers WHERE sync_status = 'pending' AND "
+        "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) "
+        "ORDER BY created_at ASC LIMIT 50",
+        "UPDATE customers SET sync_status = 'synced', retry_count = 0 WHERE id = ?");
 }
 
 QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
@@ -546,23 +543,20 @@ QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
         QString customerId = row.value(QStringLiteral("customerId")).toString();
         if (customerId.startsWith(QLatin1String("srv_")))
             customerId.remove(0, 4);
-        notes.push_back(OrderedJson{{"device_note_id", id.toStdString()},
-                                    {"customer_id", customerId.toStdString()},
-                                    {"content", col(row, "content")},
-                                    {"created_at", col(row, "createdAt")},
-                                    {"deleted", deleted}});
+        notes.push_back(
+            OrderedJson { { "device_note_id", id.toStdString() }, { "customer_id", customerId.toStdString() },
+                { "content", col(row, "content") }, { "created_at", col(row, "createdAt") }, { "deleted", deleted } });
         sent.insert(id, fingerprint(row));
         if (deleted)
             sentAsDeleted.insert(id);
     }
     OrderedJson body = OrderedJson::object();
     body["notes"] = std::move(notes);
-    const ApiSyncService::HeaderList headers{{QStringLiteral("Content-Type"), QStringLiteral("application/json")},
-                                             {QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
-    const ApiResponse response = co_await CloudRequest::send(
-        ApiSyncService::networkAccessManager(),
-        ApiSyncService::requestWith(ApiSyncService::urlFor(QStringLiteral("/customer-notes/batch")), headers),
-        "POST", JsonUtil::dump(body), ApiSyncService::effectiveTimeout(ApiSyncService::kRecordUploadTimeout));
+    const ApiSyncService::HeaderList headers { { QStringLiteral("Content-Type"), QStringLiteral("application/json") },
+        { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token } };
+    const ApiResponse response = co_await CloudRequest::send(ApiSyncService::networkAccessManager(),
+        ApiSyncService::requestWith(ApiSyncService::urlFor(QStringLiteral("/customer-notes/batch")), headers), "POST",
+        JsonUtil::dump(body), ApiSyncService::effectiveTimeout(ApiSyncService::kRecordUploadTimeout));
     if (!response.hasResponse()) {
         QIV_WARN("Sync") << "_pushCustomerNotes error: " + response.error;
         co_return;
@@ -579,8 +573,8 @@ QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
     QStringList listed;
     if (answer.contains("synced_ids") && answer["synced_ids"].is_array()) {
         for (const OrderedJson &id : answer["synced_ids"])
-            listed.append(id.is_string() ? QString::fromStdString(id.get<std::string>())
-                                         : QString::fromStdString(id.dump()));
+            listed.append(
+                id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump()));
     }
     const qint64 skipped = answer.contains("skipped") ? ApiSyncService::toInt(answer["skipped"]) : 0;
     db = localDatabase().database();
@@ -603,9 +597,9 @@ QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
         const std::optional<QVariantMap> now = reread(*db, table, id);
         if (!now || fingerprint(*now) != sent.value(id))
             continue; // edited meanwhile: stays pending for the next batch
-        auto write = db->prepare(sentAsDeleted.contains(id)
-                                     ? "DELETE FROM customer_notes WHERE id = ?"
-                                     : "UPDATE customer_notes SET sync_status = 'synced' WHERE id = ?");
+        auto write
+            = db->prepare(sentAsDeleted.contains(id) ? "DELETE FROM customer_notes WHERE id = ?"
+                                                     : "UPDATE customer_notes SET sync_status = 'synced' WHERE id = ?");
         write.bindAll(id);
         (void)write.exec();
     }
@@ -643,8 +637,8 @@ QCoro::Task<void> SyncManagerService::_pushGenericQueue()
         }
         const int tries = row.value(QStringLiteral("retryCount")).toInt() + 1;
         auto write = db->prepare("UPDATE sync_queue SET retryCount = ?, status = ? WHERE id = ?");
-        write.bindAll(tries, tries < SyncRetryPolicy::kMaxTries ? QStringLiteral("pending") : QStringLiteral("failed"),
-                      id);
+        write.bindAll(
+            tries, tries < SyncRetryPolicy::kMaxTries ? QStringLiteral("pending") : QStringLiteral("failed"), id);
         (void)write.exec();
     }
 }
@@ -666,5 +660,5 @@ QCoro::Task<void> SyncManagerService::pushProductNow(QString productId)
     if (!accepted || !db)
         co_return;
     settle(*db, QStringLiteral("products"), productId, sent,
-           "UPDATE products SET sync_status = 'synced', synced = 1 WHERE id = ?", QStringLiteral("pushProductNow"));
+        "UPDATE products SET sync_status = 'synced', synced = 1 WHERE id = ?", QStringLiteral("pushProductNow"));
 }

@@ -1,10 +1,10 @@
 #include "services/sync/sync_manager_service.h"
 
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_retry_policy.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_retry_policy.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
 
@@ -49,13 +49,13 @@ void SyncManagerService::start()
     m_pushTimer = periodic(m_intervals.push, [this] { _runPushCycle(); });
     m_pullTimer = periodic(m_intervals.pull, [this] { _runPullCycle(); });
 
-    if (m_intervals.watchConnectivity &&
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability) && QNetworkInformation::instance()) {
+    if (m_intervals.watchConnectivity
+        && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)
+        && QNetworkInformation::instance()) {
         m_connectivity = connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
-                                 [this](QNetworkInformation::Reachability reachability) {
-                                     _onConnectivityChanged(reachability !=
-                                                            QNetworkInformation::Reachability::Disconnected);
-                                 });
+            [this](QNetworkInformation::Reachability reachability) {
+                _onConnectivityChanged(reachability != QNetworkInformation::Reachability::Disconnected);
+            });
     }
     // Without a backend the network counts as up; the timers keep retrying.
 
@@ -114,8 +114,8 @@ QCoro::Task<void> SyncManagerService::_pollMenuVersion()
     const OrderedJson &value = (*answer)["version"];
     if (value.is_null())
         co_return;
-    const QString version = value.is_string() ? QString::fromStdString(value.get<std::string>())
-                                              : QString::fromStdString(value.dump());
+    const QString version
+        = value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
     if (m_lastMenuVersion && *m_lastMenuVersion == version)
         co_return;
     m_lastMenuVersion = version;
@@ -146,16 +146,21 @@ Result<int> SyncManagerService::_resetFailedItems()
         return Result<int>::failure(local.lastError());
     }
     static const std::pair<const char *, const char *> kResets[] = {
-        {"transactions", "UPDATE transactions SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-                         "WHERE sync_status = 'failed'"},
-        {"attendance", "UPDATE attendance SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-                       "WHERE sync_status = 'failed'"},
-        {"shifts", "UPDATE shifts SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-                   "WHERE sync_status = 'failed'"},
-        {"cash_register_entries", "UPDATE cash_register_entries SET sync_status = 'pending', retry_count = 0, "
-                                  "last_retry_at = NULL WHERE sync_status = 'failed'"},
-        {"customers", "UPDATE customers SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-                      "WHERE sync_status = 'failed'"},
+        { "transactions",
+            "UPDATE transactions SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+            "WHERE sync_status = 'failed'" },
+        { "attendance",
+            "UPDATE attendance SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+            "WHERE sync_status = 'failed'" },
+        { "shifts",
+            "UPDATE shifts SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+            "WHERE sync_status = 'failed'" },
+        { "cash_register_entries",
+            "UPDATE cash_register_entries SET sync_status = 'pending', retry_count = 0, "
+            "last_retry_at = NULL WHERE sync_status = 'failed'" },
+        { "customers",
+            "UPDATE customers SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+            "WHERE sync_status = 'failed'" },
     };
     int total = 0;
     for (const auto &[table, update] : kResets) {

@@ -29,10 +29,10 @@ class SyncManagerService : public QObject
 public:
     struct Intervals
     {
-        std::chrono::milliseconds push{8000};
-        std::chrono::milliseconds pull{5000};
-        std::chrono::milliseconds menuPoll{30000};
-        std::chrono::milliseconds initialHistoryDelay{3000};
+        std::chrono::milliseconds push { 8000 };
+        std::chrono::milliseconds pull { 5000 };
+        std::chrono::milliseconds menuPoll { 30000 };
+        std::chrono::milliseconds initialHistoryDelay { 3000 };
         // Off in tests, where a platform backend would only add noise.
         bool watchConnectivity = true;
     };
@@ -84,11 +84,11 @@ private:
 
     LocalDatabase &localDatabase() const;
     QCoro::Task<void> runPushSteps(bool bypassBackoff);
-    Result<QList<QVariantMap>> selectDue(sql::Database &db, const char *normalQuery, const char *forcedQuery,
-                                         bool forced);
+    Result<QList<QVariantMap>> selectDue(
+        sql::Database &db, const char *normalQuery, const char *forcedQuery, bool forced);
     std::optional<QVariantMap> reread(sql::Database &db, const QString &table, const QString &id);
     void settle(sql::Database &db, const QString &table, const QString &id, const QByteArray &sentFingerprint,
-                const char *update, const QString &kind);
+        const char *update, const QString &kind);
 
     QCoro::Task<void> _pushAttendance(bool bypassBackoff);
     QCoro::Task<void> _pushSingleAttendance(QVariantMap row);
@@ -101,8 +101,8 @@ private:
     QCoro::Task<void> _pushCustomers();
     QCoro::Task<void> _pushCustomerNotes();
     QCoro::Task<void> _pushGenericQueue();
-    QCoro::Task<void> pushItemRows(QString table, QString type, QString kind, QString noun, const char *query,
-                                   const char *settleUpdate);
+    QCoro::Task<void> pushItemRows(
+        QString table, QString type, QString kind, QString noun, const char *query, const char *settleUpdate);
     Result<int> _resetFailedItems();
 
     LocalDatabase *m_database = nullptr;

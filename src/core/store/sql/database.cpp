@@ -29,8 +29,8 @@ Result<void> Database::open(const QString &path)
     close();
     sqlite3 *db = nullptr;
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = describe(db, rc);
         sqlite3_close(db);
@@ -117,14 +117,14 @@ Statement Database::prepare(const QByteArray &sqlText)
 
     sqlite3_stmt *stmt = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, sqlText.constData(), int(sqlText.size()),
-                                      it == m_cache.end() ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
+        it == m_cache.end() ? SQLITE_PREPARE_PERSISTENT : 0, &stmt, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = QStringLiteral("%1 [%2]").arg(describe(m_db, rc), QString::fromUtf8(sqlText.left(200)));
         QIV_WARN("DB") << "Prepare failed:" << message;
         return Statement::invalid(message);
     }
     if (it == m_cache.end()) {
-        m_cache.insert(sqlText, CachedStatement{stmt, true});
+        m_cache.insert(sqlText, CachedStatement { stmt, true });
         return Statement(this, stmt, true);
     }
     return Statement(this, stmt, false);

@@ -7,10 +7,8 @@
 
 namespace sql {
 
-Statement::Statement(Database *db, sqlite3_stmt *stmt, bool cached)
-    : m_db(db), m_stmt(stmt), m_cached(cached)
-{
-}
+Statement::Statement(Database *db, sqlite3_stmt *stmt, bool cached) : m_db(db), m_stmt(stmt), m_cached(cached)
+{ }
 
 Statement Statement::invalid(QString error)
 {
@@ -30,8 +28,7 @@ Statement::Statement(Statement &&other) noexcept
       m_cached(other.m_cached),
       m_started(other.m_started),
       m_error(std::move(other.m_error))
-{
-}
+{ }
 
 Statement &Statement::operator=(Statement &&other) noexcept
 {
@@ -62,7 +59,8 @@ void Statement::release()
 void Statement::recordBindError(int rc, int index)
 {
     if (rc != SQLITE_OK && m_error.isEmpty())
-        m_error = QStringLiteral("Gagal mengikat parameter %1: %2").arg(index).arg(QString::fromUtf8(sqlite3_errstr(rc)));
+        m_error
+            = QStringLiteral("Gagal mengikat parameter %1: %2").arg(index).arg(QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 Statement &Statement::bindNull(int index)
@@ -339,7 +337,7 @@ Result<QList<QVariantMap>> Statement::fetchAllMaps()
         case Step::Done:
             return rows;
         case Step::Error:
-            return Error{m_error, 0};
+            return Error { m_error, 0 };
         }
     }
 }

@@ -46,16 +46,14 @@ public:
     Statement &bind(int index, const std::string &utf8);
     Statement &bind(int index, const QByteArray &blob);
     Statement &bind(int index, const QVariant &value);
-    template <typename T>
-    Statement &bind(int index, const std::optional<T> &value)
+    template <typename T> Statement &bind(int index, const std::optional<T> &value)
     {
         return value ? bind(index, *value) : bindNull(index);
     }
     Statement &bind(int index, long long value) { return bind(index, static_cast<int64_t>(value)); }
 
     // Binds the arguments to parameters 1..n in order.
-    template <typename... Args>
-    Statement &bindAll(const Args &...args)
+    template <typename... Args> Statement &bindAll(const Args &...args)
     {
         int index = 1;
         (bind(index++, args), ...);

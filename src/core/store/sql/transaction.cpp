@@ -8,7 +8,7 @@
 namespace sql {
 
 namespace {
-std::atomic<int> g_savepointCounter{0};
+std::atomic<int> g_savepointCounter { 0 };
 }
 
 Transaction::Transaction(Database &db, Mode mode) : m_db(db)

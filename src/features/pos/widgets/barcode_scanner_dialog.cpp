@@ -1,9 +1,9 @@
 #include "features/pos/widgets/barcode_scanner_dialog.h"
 
-#include "ui/widgets/keypad_card.h"
-#include "ui/widgets/qiv_theme.h"
 #include "features/auth/login_icons.h"
 #include "features/pos/widgets/barcode_image_decoder.h"
+#include "ui/widgets/keypad_card.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
 #include <QCamera>

@@ -1,6 +1,6 @@
+#include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
-#include "services/sync/sync_manager_service.h"
 #include "support/test_registry.h"
 
 #include <QFile>

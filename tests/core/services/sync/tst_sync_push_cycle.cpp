@@ -1,8 +1,8 @@
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
@@ -81,17 +81,17 @@ private Q_SLOTS:
 
         const auto sent = rig.cloud.cloud().requests("POST", "/sync/upload");
         QCOMPARE(sent.size(), 1);
-        const QByteArray expected =
-            R"({"items":[{"type":"transaction","sync_id":"t1","order_number":"A-001","order_type":"lainnya",)"
-            R"("table_name":null,"customer_id":null,"customer_name":null,"points_redeemed":0,)"
-            R"("point_discount_amount":0.0,"cashier_name":"Sari","device_id":"win_X",)"
-            R"("items":[{"product_id":"p1","product_name":"Kopi","quantity":2,"unit_price":15000.0,)"
-            R"("total":30000.0,"notes":"","package_label":"Paket"}],)"
-            R"("payments":[{"method":"qris","amount":30000.0}],"subtotal":30000.0,"discount":0.0,"tax":0.0,)"
-            R"("service_charge":0.0,"grand_total":30000.0,"mdr_amount":0.0,"mdr_fee_amount":0.0,)"
-            R"("rounding_amount":0.0,"payment_method_type":null,"status":"completed","void_reason":null,)"
-            R"("void_approved_by":null,"promo_code":null,"promo_type":null,)"
-            R"("created_at":"2026-03-01T10:00:00.000","updated_at":"2026-03-01T10:00:00.000"}]})";
+        const QByteArray expected
+            = R"({"items":[{"type":"transaction","sync_id":"t1","order_number":"A-001","order_type":"lainnya",)"
+              R"("table_name":null,"customer_id":null,"customer_name":null,"points_redeemed":0,)"
+              R"("point_discount_amount":0.0,"cashier_name":"Sari","device_id":"win_X",)"
+              R"("items":[{"product_id":"p1","product_name":"Kopi","quantity":2,"unit_price":15000.0,)"
+              R"("total":30000.0,"notes":"","package_label":"Paket"}],)"
+              R"("payments":[{"method":"qris","amount":30000.0}],"subtotal":30000.0,"discount":0.0,"tax":0.0,)"
+              R"("service_charge":0.0,"grand_total":30000.0,"mdr_amount":0.0,"mdr_fee_amount":0.0,)"
+              R"("rounding_amount":0.0,"payment_method_type":null,"status":"completed","void_reason":null,)"
+              R"("void_approved_by":null,"promo_code":null,"promo_type":null,)"
+              R"("created_at":"2026-03-01T10:00:00.000","updated_at":"2026-03-01T10:00:00.000"}]})";
         QCOMPARE(sent.first().body, expected);
         QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("synced"));
         QCOMPARE(rig.column("transactions", "t1", "synced"), QStringLiteral("1"));
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QCoro::waitFor(rig.engine->triggerPushNow());
         QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
 
-        for (int wait : {2000, 21000, 41000, 61000}) {
+        for (int wait : { 2000, 21000, 41000, 61000 }) {
             Clock::advance(wait);
             QCoro::waitFor(rig.engine->triggerPushNow());
         }
@@ -146,12 +146,13 @@ private Q_SLOTS:
     {
         PushRig rig;
         rig.addSale(QStringLiteral("t1"));
-        QVERIFY(rig.db()
-                    .execScript("UPDATE transactions SET sync_status = 'failed', retry_count = 5, "
-                                "last_retry_at = '2026-03-01T10:00:00.000';"
-                                "INSERT INTO products (id, categoryId, name, price, createdAt, sync_status, retry_count) "
-                                "VALUES ('p1', 'c', 'Kopi', 1, 'x', 'failed', 5);")
-                    .isOk());
+        QVERIFY(
+            rig.db()
+                .execScript("UPDATE transactions SET sync_status = 'failed', retry_count = 5, "
+                            "last_retry_at = '2026-03-01T10:00:00.000';"
+                            "INSERT INTO products (id, categoryId, name, price, createdAt, sync_status, retry_count) "
+                            "VALUES ('p1', 'c', 'Kopi', 1, 'x', 'failed', 5);")
+                .isOk());
         rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, kSuccess));
         QCoro::waitFor(rig.engine->forceFullSync());
         QTRY_VERIFY(!rig.engine->isPushing());
@@ -201,7 +202,8 @@ private Q_SLOTS:
         rig.cloud.cloud().setAnswer("POST", "/sync/upload", slow);
         auto push = rig.engine->triggerPushNow();
         QTRY_COMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
-        QVERIFY(rig.db().execScript("UPDATE transactions SET status = 'voided', voidReason = 'salah' WHERE id = 't1'")
+        QVERIFY(rig.db()
+                    .execScript("UPDATE transactions SET status = 'voided', voidReason = 'salah' WHERE id = 't1'")
                     .isOk());
         QCoro::waitFor(std::move(push));
         QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("pending"));

@@ -1,8 +1,8 @@
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
@@ -66,12 +66,12 @@ private Q_SLOTS:
         UploadRig rig;
         for (int i = 0; i < 52; ++i)
             rig.addSale(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')),
-                        QStringLiteral("2026-03-01T10:%1:00.000").arg(i, 2, 10, QLatin1Char('0')));
+                QStringLiteral("2026-03-01T10:%1:00.000").arg(i, 2, 10, QLatin1Char('0')));
         QVERIFY(rig.db().execScript("UPDATE transactions SET items = 'rusak' WHERE id = 't03'").isOk());
-        rig.cloud.cloud().setAnswer(
-            "POST", "/sync/upload",
-            Answer::json(200, R"({"results":[{"sync_id":"t00","status":"success"},)"
-                              R"({"sync_id":"t01","status":"failed","reason":"x"}]})"));
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload",
+            Answer::json(200,
+                R"({"results":[{"sync_id":"t00","status":"success"},)"
+                R"({"sync_id":"t01","status":"failed","reason":"x"}]})"));
         LogCapture log;
         QCOMPARE(QCoro::waitFor(ApiSyncService::uploadPendingTransactions()), 1);
         QVERIFY(log.contains(QStringLiteral("t03")));
@@ -89,10 +89,11 @@ private Q_SLOTS:
 
     void singleSaleLineRules()
     {
-        QVariantMap row{{"id", "t1"}, {"sync_id", "s1"}, {"createdAt", "2026-03-01T10:00:00.000"},
-                        {"is_collaborative", 1}, {"parent_order_id", "p9"}, {"payments", "[{}]"},
-                        {"items", R"([{"extras":"bukan json","commissionEmployee":""},)"
-                                  R"({"productName":"Teh","extras":[{"name":"Es"}],"commissionEmployee":"Rina"}])"}};
+        QVariantMap row { { "id", "t1" }, { "sync_id", "s1" }, { "createdAt", "2026-03-01T10:00:00.000" },
+            { "is_collaborative", 1 }, { "parent_order_id", "p9" }, { "payments", "[{}]" },
+            { "items",
+                R"([{"extras":"bukan json","commissionEmployee":""},)"
+                R"({"productName":"Teh","extras":[{"name":"Es"}],"commissionEmployee":"Rina"}])" } };
         auto built = ApiSyncService::buildTransactionUpload(row, false, QString());
         QVERIFY(built.isOk());
         const OrderedJson &o = built.value();
@@ -116,8 +117,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("own entry success") << 200 << QByteArray(R"({"results":[{"sync_id":"c1","status":"success"}]})")
-                                           << true;
+        QTest::newRow("own entry success")
+            << 200 << QByteArray(R"({"results":[{"sync_id":"c1","status":"success"}]})") << true;
         QTest::newRow("no results") << 201 << QByteArray("{}") << true;
         QTest::newRow("other entry failed stands in")
             << 200 << QByteArray(R"({"results":[{"sync_id":"zz","status":"failed"}]})") << false;
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         UploadRig rig;
         rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(status, body));
-        const OrderedJson item = {{"id", "c1"}, {"sync_id", "old"}, {"name", "Ani"}};
+        const OrderedJson item = { { "id", "c1" }, { "sync_id", "old" }, { "name", "Ani" } };
         QCOMPARE(QCoro::waitFor(ApiSyncService::uploadSingleItem(item, QStringLiteral("customer"))), accepted);
         const OrderedJson sent = bodyOf(rig.cloud.cloud().requests().last())["items"][0];
         QCOMPARE(sent.dump(), std::string(R"({"id":"c1","sync_id":"c1","name":"Ani","type":"customer"})"));
@@ -141,21 +142,22 @@ private Q_SLOTS:
     {
         UploadRig rig;
         QVERIFY(rig.db()
-                    .execScript("INSERT INTO shifts (id, cashierName, startTime, endTime) VALUES ('s1', 'Sari', 'a', 'b');"
-                                "INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt) "
-                                "VALUES ('c1', 'in', 5000, 'modal', 'Sari', 'x');"
-                                "INSERT INTO customers (id, name, phone, sync_status) VALUES ('k1', 'Ani', '08', 'pending');"
-                                "INSERT INTO sync_queue (id, type, payload, createdAt) VALUES "
-                                "('q1', 'employee', '{\"id\":\"u1\",\"deleted\":1}', 'x'), ('q2', 'employee', 'rusak', 'y');"
-                                "INSERT INTO customer_notes (id, customerId, content, createdAt, updatedAt, sync_status) "
-                                "VALUES ('n1', 'srv_7', 'alergi', 'x', 'x', 'pending'), "
-                                "('n2', 'srv_7', 'lama', 'x', 'x', 'pending_delete');")
+                    .execScript(
+                        "INSERT INTO shifts (id, cashierName, startTime, endTime) VALUES ('s1', 'Sari', 'a', 'b');"
+                        "INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt) "
+                        "VALUES ('c1', 'in', 5000, 'modal', 'Sari', 'x');"
+                        "INSERT INTO customers (id, name, phone, sync_status) VALUES ('k1', 'Ani', '08', 'pending');"
+                        "INSERT INTO sync_queue (id, type, payload, createdAt) VALUES "
+                        "('q1', 'employee', '{\"id\":\"u1\",\"deleted\":1}', 'x'), ('q2', 'employee', 'rusak', 'y');"
+                        "INSERT INTO customer_notes (id, customerId, content, createdAt, updatedAt, sync_status) "
+                        "VALUES ('n1', 'srv_7', 'alergi', 'x', 'x', 'pending'), "
+                        "('n2', 'srv_7', 'lama', 'x', 'x', 'pending_delete');")
                     .isOk());
         rig.cloud.cloud().setAnswer("POST", "/shifts", Answer::json(201, "{}"));
         rig.cloud.cloud().setAnswer("POST", "/cash-register", Answer::json(500, "{}"));
         rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, "{}"));
-        rig.cloud.cloud().setAnswer("POST", "/customer-notes/batch",
-                                    Answer::json(200, R"({"synced_ids":["n1","n2"],"skipped":0})"));
+        rig.cloud.cloud().setAnswer(
+            "POST", "/customer-notes/batch", Answer::json(200, R"({"synced_ids":["n1","n2"],"skipped":0})"));
         QCoro::waitFor(rig.engine->triggerPushNow());
 
         const OrderedJson shift = bodyOf(rig.cloud.cloud().requests("POST", "/shifts").first());
@@ -206,13 +208,15 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("\xff\xd8jpeg");
         }
-        auto insert = rig.db().prepare("INSERT INTO attendance (id, userId, userName, type, timestamp, note, photoPath, "
-                                       "synced) VALUES (?, 'u1', 'Sari', 'in', ?, ?, ?, ?)");
+        auto insert
+            = rig.db().prepare("INSERT INTO attendance (id, userId, userName, type, timestamp, note, photoPath, "
+                               "synced) VALUES (?, 'u1', 'Sari', 'in', ?, ?, ?, ?)");
         insert.bindAll(QStringLiteral("a2"), QStringLiteral("2026-03-01T17:00:00.000"), nullptr,
-                       rig.dir.filePath(QStringLiteral("gone.jpg")), nullptr);
+            rig.dir.filePath(QStringLiteral("gone.jpg")), nullptr);
         QVERIFY(insert.exec().isOk());
         insert.reset();
-        insert.bindAll(QStringLiteral("a1"), QStringLiteral("2026-03-01T08:00:00.000"), QStringLiteral("telat"), photo, 0);
+        insert.bindAll(
+            QStringLiteral("a1"), QStringLiteral("2026-03-01T08:00:00.000"), QStringLiteral("telat"), photo, 0);
         QVERIFY(insert.exec().isOk());
         insert.reset();
         insert.bindAll(QStringLiteral("a3"), QStringLiteral("2026-02-28T08:00:00.000"), nullptr, QString(), 1);
@@ -231,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(!sent.at(1).part("photo"));
         QCOMPARE(rig.value("SELECT group_concat(id || ':' || ifnull(synced, 'null'), ',') FROM "
                            "(SELECT * FROM attendance ORDER BY id)"),
-                 QStringLiteral("a1:1,a2:null,a3:1"));
+            QStringLiteral("a1:1,a2:null,a3:1"));
         QCOMPARE(rig.value("SELECT count(*) FROM attendance WHERE sync_status = 'synced'"), QStringLiteral("0"));
 
         // Signed out: nothing is sent.

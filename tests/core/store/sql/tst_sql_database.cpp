@@ -59,8 +59,8 @@ private Q_SLOTS:
         QTest::newRow("bool") << QVariant(true) << QVariant(qlonglong(1));
         QTest::newRow("int64") << QVariant(qlonglong(1LL << 40)) << QVariant(qlonglong(1LL << 40));
         QTest::newRow("double") << QVariant(15000.5) << QVariant(15000.5);
-        QTest::newRow("blob with zero byte") << QVariant(QByteArray("\x1b\x40\x00\x01", 4))
-                                             << QVariant(QByteArray("\x1b\x40\x00\x01", 4));
+        QTest::newRow("blob with zero byte")
+            << QVariant(QByteArray("\x1b\x40\x00\x01", 4)) << QVariant(QByteArray("\x1b\x40\x00\x01", 4));
     }
 
     void typedBindingRoundTrip()
@@ -105,7 +105,8 @@ private Q_SLOTS:
         QCOMPARE(bad.step(), Step::Error);
 
         QVERIFY(db.prepare("INSERT INTO sale (id, total) VALUES (?, ?)").bindAll(QStringLiteral("a"), 1.0).exec());
-        auto duplicate = db.prepare("INSERT INTO sale (id, total) VALUES (?, ?)").bindAll(QStringLiteral("a"), 2.0).exec();
+        auto duplicate
+            = db.prepare("INSERT INTO sale (id, total) VALUES (?, ?)").bindAll(QStringLiteral("a"), 2.0).exec();
         QVERIFY(!duplicate.isOk());
         QVERIFY(duplicate.errorMessage().contains(QStringLiteral("UNIQUE")));
 
@@ -119,7 +120,8 @@ private Q_SLOTS:
         QVERIFY(db.openInMemory().isOk());
         createSaleTable(db);
         for (int i = 0; i < 3; ++i)
-            QVERIFY(db.prepare("INSERT INTO sale (id, total) VALUES (?, ?)").bindAll(QString::number(i), double(i)).exec());
+            QVERIFY(
+                db.prepare("INSERT INTO sale (id, total) VALUES (?, ?)").bindAll(QString::number(i), double(i)).exec());
 
         // The same text used again while the outer statement is mid-read.
         Statement outer = db.prepare("SELECT id FROM sale ORDER BY id");
@@ -130,7 +132,7 @@ private Q_SLOTS:
             QCOMPARE(inner.text(0), QStringLiteral("0"));
             seen << outer.text(0);
         }
-        QCOMPARE(seen, QStringList({"0", "1", "2"}));
+        QCOMPARE(seen, QStringList({ "0", "1", "2" }));
     }
 
     void rowMapsAndMissingColumns()
