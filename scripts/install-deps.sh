@@ -12,7 +12,7 @@ fi
 
 PACKAGES=(
     # toolchain
-    g++ cmake ninja-build ccache pkg-config git
+    g++ cmake ninja-build ccache pkg-config git clang-format
     # Qt 6
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools
     qt6-websockets-dev qt6-httpserver-dev qt6-charts-dev
