@@ -2,7 +2,6 @@
 
 #include "app/error_hooks.h"
 #include "app/orientation_lock.h"
-#include "app/system_ui_mode.h"
 #include "config/preferences.h"
 #include "printing/multi_printer_manager.h"
 #include "providers/font_scale_provider.h"
@@ -11,6 +10,7 @@
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
+#include "ui/system_ui_mode.h"
 #include "utils/log.h"
 
 namespace {
@@ -23,8 +23,9 @@ QCoro::Task<> cleanOldLogsInBackground()
 
 } // namespace
 
-AppStartup::AppStartup(MultiPrinterManager &printers, FontScaleProvider &fontScale)
-    : m_printers(printers), m_fontScale(fontScale)
+AppStartup::AppStartup(
+    Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database, FontScaleProvider &fontScale)
+    : m_preferences(preferences), m_printers(printers), m_database(database), m_fontScale(fontScale)
 { }
 
 QCoro::Task<Result<void>> AppStartup::run()
@@ -33,7 +34,7 @@ QCoro::Task<Result<void>> AppStartup::run()
     ErrorHooks::installMessageHandler();
     QIV_DEBUG("Startup") << "Error hooks installed";
 
-    OrientationLock::apply(Preferences::instance().getBool(QString::fromLatin1(kAllowPortraitKey), true));
+    OrientationLock::apply(m_preferences.getBool(QString::fromLatin1(kAllowPortraitKey), true));
 
     SystemUiMode::requestImmersiveSticky();
     QIV_DEBUG("Startup") << "Immersive mode requested";
@@ -45,7 +46,7 @@ QCoro::Task<Result<void>> AppStartup::run()
 
     co_await ApiSyncService::loadBaseUrl();
 
-    LocalDatabase::instance().init();
+    m_database.init();
     QIV_DEBUG("Startup") << "Database ready";
 
     co_await OutletInfo::reload();

@@ -5,7 +5,9 @@
 #include <QCoroTask>
 
 class FontScaleProvider;
+class LocalDatabase;
 class MultiPrinterManager;
+class Preferences;
 
 // The till's start-up before the first window, in a fixed order: error
 // hooks, orientation, full-screen request, printers (which opens the
@@ -17,11 +19,14 @@ class AppStartup
 public:
     static constexpr const char *kAllowPortraitKey = "allow_portrait";
 
-    AppStartup(MultiPrinterManager &printers, FontScaleProvider &fontScale);
+    AppStartup(
+        Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database, FontScaleProvider &fontScale);
 
     QCoro::Task<Result<void>> run();
 
 private:
+    Preferences &m_preferences;
     MultiPrinterManager &m_printers;
+    LocalDatabase &m_database;
     FontScaleProvider &m_fontScale;
 };

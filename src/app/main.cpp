@@ -1,10 +1,9 @@
+#include "app/app_context.h"
 #include "app/app_startup.h"
 #include "app/qiv_app.h"
 #include "app/qiv_application.h"
-#include "app/system_ui_mode.h"
 #include "config/app_paths.h"
-#include "printing/multi_printer_manager.h"
-#include "providers/font_scale_provider.h"
+#include "ui/system_ui_mode.h"
 #include "utils/log.h"
 #include "utils/unix_signal_watcher.h"
 
@@ -15,9 +14,9 @@
 
 namespace {
 
-QCoro::Task<> startAndRun(FontScaleProvider &fontScale, std::unique_ptr<QivApp> &root)
+QCoro::Task<> startAndRun(AppContext &context, std::unique_ptr<QivApp> &root)
 {
-    AppStartup startup(MultiPrinterManager::instance(), fontScale);
+    AppStartup startup(context.preferences(), context.printers(), context.database(), context.fontScale());
     const Result<void> started = co_await startup.run();
     if (!started) {
         // Without its database the till cannot sell; say why and stop rather
@@ -28,7 +27,7 @@ QCoro::Task<> startAndRun(FontScaleProvider &fontScale, std::unique_ptr<QivApp> 
         QApplication::exit(1);
         co_return;
     }
-    root = std::make_unique<QivApp>(fontScale);
+    root = std::make_unique<QivApp>(context);
     root->run();
 }
 
@@ -50,9 +49,9 @@ int main(int argc, char **argv)
         QApplication::quit();
     });
 
-    FontScaleProvider fontScale;
+    AppContext context;
     std::unique_ptr<QivApp> root;
-    QTimer::singleShot(0, &app, [&] { startAndRun(fontScale, root); });
+    QTimer::singleShot(0, &app, [&] { startAndRun(context, root); });
     const int code = QApplication::exec();
     root.reset();
     return code;

@@ -1,16 +1,14 @@
 #include "app/qiv_app.h"
 
+#include "app/app_context.h"
 #include "app/app_navigator.h"
+#include "app/app_routes.h"
 #include "app/main_window.h"
-#include "app/system_ui_mode.h"
-#include "features/auth/auth_routes.h"
-#include "features/auth/login_screen.h"
-#include "features/auth/owner_login_route.h"
-#include "features/shell/main_shell.h"
 #include "orders/order_provider.h"
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
+#include "ui/system_ui_mode.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QApplication>
@@ -18,49 +16,32 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QivApp *g_instance = nullptr;
-
-} // namespace
-
-QivApp::QivApp(FontScaleProvider &fontScale, QObject *parent)
-    : QObject(parent), m_fontScale(fontScale), m_window(std::make_unique<MainWindow>())
+QivApp::QivApp(AppContext &context, QObject *parent)
+    : QObject(parent), m_context(context), m_window(std::make_unique<MainWindow>())
 {
-    g_instance = this;
     m_window->setWindowTitle(QStringLiteral("QIV POS"));
     m_stack = new QStackedWidget(m_window.get());
     m_window->setCentralWidget(m_stack);
     m_navigator = new AppNavigator(m_stack, this);
     registerRoutes();
     applyTheme();
-    connect(&m_fontScale, &FontScaleProvider::changed, this, &QivApp::applyTheme);
+    connect(&fontScale(), &FontScaleProvider::changed, this, &QivApp::applyTheme);
 }
 
 QivApp::~QivApp()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
     // Pages may read the state holders while they close.
     m_window.reset();
-    m_auth.reset();
-    m_appState.reset();
-}
-
-QivApp *QivApp::instance()
-{
-    return g_instance;
 }
 
 void QivApp::registerRoutes()
 {
-    m_navigator->registerRoute(QString::fromLatin1(kSplashRoute), [this] { return AuthRoutes::splash(*this); });
+    m_navigator->registerRoute(QString::fromLatin1(kSplashRoute), [this] { return AppRoutes::splash(*this); });
+    m_navigator->registerRoute(QString::fromLatin1(kOwnerLoginRoute), [this] { return AppRoutes::ownerLogin(*this); });
+    m_navigator->registerRoute(QString::fromLatin1(kLoginRoute), [this] { return AppRoutes::login(*this); });
     m_navigator->registerRoute(
-        QString::fromLatin1(kOwnerLoginRoute), [this] { return OwnerLoginRoute::create(*this); });
-    m_navigator->registerRoute(QString::fromLatin1(kLoginRoute), [this] { return new LoginScreen(auth()); });
-    m_navigator->registerRoute(
-        QString::fromLatin1(kPostLoginSyncRoute), [this] { return AuthRoutes::postLoginSync(*this, true); });
-    m_navigator->registerRoute(QString::fromLatin1(kMainRoute), [] { return new MainShell; });
+        QString::fromLatin1(kPostLoginSyncRoute), [this] { return AppRoutes::postLoginSync(*this, true); });
+    m_navigator->registerRoute(QString::fromLatin1(kMainRoute), [this] { return AppRoutes::mainShell(*this); });
 }
 
 void QivApp::applyTheme()
@@ -68,7 +49,7 @@ void QivApp::applyTheme()
     // Qt's own fonts and the style sheet both carry the scale, so every page,
     // dialog and notice follows a change at once, whatever the desktop's text size.
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QivTheme::apply(*app, QivTheme::lightTheme(m_fontScale.scale()));
+        QivTheme::apply(*app, QivTheme::lightTheme(fontScale().scale()));
 }
 
 void QivApp::run()
@@ -80,19 +61,20 @@ void QivApp::run()
 
 AppState &QivApp::appState()
 {
-    if (!m_appState)
-        m_appState = std::make_unique<AppState>();
-    return *m_appState;
+    return m_context.appState();
 }
 
 AuthProvider &QivApp::auth()
 {
-    if (!m_auth)
-        m_auth = std::make_unique<AuthProvider>();
-    return *m_auth;
+    return m_context.auth();
 }
 
 OrderProvider &QivApp::orders()
 {
-    return OrderProvider::instance();
+    return m_context.orders();
+}
+
+FontScaleProvider &QivApp::fontScale()
+{
+    return m_context.fontScale();
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/routes.h"
+
 #include <QObject>
 #include <QPointer>
 
 #include <memory>
 
+class AppContext;
 class AppNavigator;
 class AppState;
 class AuthProvider;
@@ -13,34 +16,31 @@ class MainWindow;
 class OrderProvider;
 class QStackedWidget;
 
-// The application root: the window, the routes and the app-wide state
-// holders that every screen reads. The state holders are built on first
-// use and released with the root; the text scale holder belongs to main.
+// The application root: the window and the routes over the services of one
+// till, which the context owns.
 class QivApp : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr const char *kSplashRoute = "/splash";
-    static constexpr const char *kOwnerLoginRoute = "/owner_login";
-    static constexpr const char *kLoginRoute = "/login";
-    static constexpr const char *kPostLoginSyncRoute = "/post_login_sync";
-    static constexpr const char *kMainRoute = "/main";
+    static constexpr const char *kSplashRoute = Routes::Splash;
+    static constexpr const char *kOwnerLoginRoute = Routes::OwnerLogin;
+    static constexpr const char *kLoginRoute = Routes::Login;
+    static constexpr const char *kPostLoginSyncRoute = Routes::PostLoginSync;
+    static constexpr const char *kMainRoute = Routes::Main;
 
-    explicit QivApp(FontScaleProvider &fontScale, QObject *parent = nullptr);
+    explicit QivApp(AppContext &context, QObject *parent = nullptr);
     ~QivApp() override;
-
-    // The running root, for screens that need a state holder or the navigator.
-    static QivApp *instance();
 
     // Shows the window on the first route.
     void run();
 
     AppState &appState();
     AuthProvider &auth();
-    // The order engine: one for the whole run, built on first use.
+    // The order engine: one for the whole run.
     OrderProvider &orders();
-    FontScaleProvider &fontScale() { return m_fontScale; }
+    FontScaleProvider &fontScale();
+    AppContext &context() { return m_context; }
     AppNavigator &navigator() { return *m_navigator; }
     MainWindow &window() { return *m_window; }
 
@@ -48,10 +48,8 @@ private:
     void registerRoutes();
     void applyTheme();
 
-    FontScaleProvider &m_fontScale;
+    AppContext &m_context;
     std::unique_ptr<MainWindow> m_window;
     QStackedWidget *m_stack = nullptr;
     AppNavigator *m_navigator = nullptr;
-    std::unique_ptr<AppState> m_appState;
-    std::unique_ptr<AuthProvider> m_auth;
 };

@@ -1,3 +1,4 @@
+#include "app/app_context.h"
 #include "app/app_navigator.h"
 #include "app/app_startup.h"
 #include "app/error_hooks.h"
@@ -5,7 +6,6 @@
 #include "app/orientation_lock.h"
 #include "app/qiv_app.h"
 #include "app/qiv_application.h"
-#include "app/system_ui_mode.h"
 #include "config/preferences.h"
 #include "printing/multi_printer_manager.h"
 #include "providers/auth_provider.h"
@@ -19,6 +19,7 @@
 #include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
+#include "ui/system_ui_mode.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -69,11 +70,11 @@ private Q_SLOTS:
         m_store.prefs()->setBool("allow_portrait", false);
         m_store.prefs()->setDouble("app_font_scale", 1.3);
         MultiPrinterManager printers;
-        FontScaleProvider fontScale;
+        FontScaleProvider fontScale(*m_store.prefs());
         Result<void> started = Result<void>::failure("not run");
         {
             LogCapture log;
-            started = QCoro::waitFor(AppStartup(printers, fontScale).run());
+            started = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, *m_store.db(), fontScale).run());
             ErrorHooks::uninstallMessageHandler(); // before the capture goes
             const QStringList expected {
                 "[Startup] Error hooks installed",
@@ -109,9 +110,9 @@ private Q_SLOTS:
         LocalDatabase blocked(m_store.filePath("blocked.db"));
         LocalDatabase::setInstanceForTesting(&blocked);
         MultiPrinterManager printers;
-        FontScaleProvider fontScale;
+        FontScaleProvider fontScale(*m_store.prefs());
         LogCapture log;
-        const Result<void> started = QCoro::waitFor(AppStartup(printers, fontScale).run());
+        const Result<void> started = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, blocked, fontScale).run());
         ErrorHooks::uninstallMessageHandler();
         LocalDatabase::setInstanceForTesting(m_store.db());
         QVERIFY(!started);
@@ -154,9 +155,8 @@ private Q_SLOTS:
 
     void rootStartsOnSplashAndNavigates()
     {
-        FontScaleProvider fontScale;
-        QivApp root(fontScale);
-        QCOMPARE(QivApp::instance(), &root);
+        AppContext context;
+        QivApp root(context);
         root.run();
         QCOMPARE(root.window().windowTitle(), QStringLiteral("QIV POS"));
         QVERIFY(root.window().isVisible());
@@ -187,8 +187,9 @@ private Q_SLOTS:
 
     void textScaleReachesEveryScreen()
     {
-        FontScaleProvider fontScale;
-        QivApp root(fontScale);
+        AppContext context;
+        FontScaleProvider &fontScale = context.fontScale();
+        QivApp root(context);
         root.run();
         const qreal base = QApplication::font().pointSizeF();
         fontScale.setScale(1.3);

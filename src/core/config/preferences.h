@@ -8,6 +8,11 @@
 #include <memory>
 #include <optional>
 
+// Keys that more than one class reads.
+namespace PreferenceKeys {
+inline const QString SelectedOutletId = QStringLiteral("selectedOutletId");
+} // namespace PreferenceKeys
+
 // Device-level settings and state (selected outlet, shift state, font scale,
 // receipt switches ...) under the key names the rest of the system uses.
 // Secrets do not belong here: the cloud token goes to the keychain.

@@ -2,9 +2,13 @@
 
 #include "config/preferences.h"
 
+FontScaleProvider::FontScaleProvider(Preferences &preferences, QObject *parent)
+    : QObject(parent), m_preferences(preferences)
+{ }
+
 void FontScaleProvider::init()
 {
-    m_scale = Preferences::instance().getDouble(QString(kPreferenceKey), 1.0);
+    m_scale = m_preferences.getDouble(QString(kPreferenceKey), 1.0);
     Q_EMIT changed();
 }
 
@@ -12,5 +16,5 @@ void FontScaleProvider::setScale(double scale)
 {
     m_scale = scale;
     Q_EMIT changed();
-    Preferences::instance().setDouble(QString(kPreferenceKey), scale);
+    m_preferences.setDouble(QString(kPreferenceKey), scale);
 }

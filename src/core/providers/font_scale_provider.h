@@ -3,6 +3,8 @@
 #include <QLatin1StringView>
 #include <QObject>
 
+class Preferences;
+
 // The operator's text scale, applied to every screen. Stored in the
 // preferences so the first frame after a restart already uses it.
 class FontScaleProvider : public QObject
@@ -12,7 +14,7 @@ class FontScaleProvider : public QObject
 public:
     static constexpr QLatin1StringView kPreferenceKey { "app_font_scale" };
 
-    using QObject::QObject;
+    explicit FontScaleProvider(Preferences &preferences, QObject *parent = nullptr);
 
     double scale() const { return m_scale; }
     // Reads the stored scale (1.0 when none) and notifies.
@@ -24,5 +26,6 @@ Q_SIGNALS:
     void changed();
 
 private:
+    Preferences &m_preferences;
     double m_scale = 1.0;
 };

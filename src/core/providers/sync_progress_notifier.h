@@ -11,8 +11,6 @@ class SyncProgressNotifier : public QObject
     Q_OBJECT
 
 public:
-    static SyncProgressNotifier &instance();
-
     using QObject::QObject;
 
     const SyncProgressState &value() const { return m_value; }

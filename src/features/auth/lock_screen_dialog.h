@@ -20,7 +20,7 @@ public:
     static constexpr int kShakeMs = 400;
     static constexpr int kWideFrom = 601;
 
-    // `onClose` removes the page; by default the app's navigator pops it.
+    // `onClose` removes the page (the app root pops it from its navigator).
     explicit LockScreenDialog(AuthProvider &auth, std::function<void()> onClose = {}, QWidget *parent = nullptr);
 
     // "1".."9", "0" or "del".

@@ -112,9 +112,6 @@ QCoro::Task<> registerInBackground(LoginScreen::Collaborators collaborators, QSt
 
 } // namespace
 
-LoginScreen::LoginScreen(AuthProvider &auth, QWidget *parent) : LoginScreen(auth, Collaborators::defaults(auth), parent)
-{ }
-
 LoginScreen::LoginScreen(AuthProvider &auth, Collaborators collaborators, QWidget *parent)
     : QWidget(parent), m_auth(auth), m_collaborators(std::move(collaborators))
 {

@@ -35,7 +35,7 @@ public:
     static constexpr int kWideFrom = 800;
 
     // Where the screen hands over, and the cloud calls around the sign-in;
-    // defaults() uses the app's navigator and the till's services.
+    // the app root fills them with its navigator and the till's services.
     struct Collaborators
     {
         std::function<void(bool isOutletSwitch)> toPostLogin;
@@ -43,11 +43,8 @@ public:
         std::function<QCoro::Task<QString>()> suggestedDeviceName;
         std::function<QCoro::Task<QString>()> deviceId;
         std::function<QCoro::Task<bool>(QString deviceId, QString name)> registerDeviceName;
-
-        static Collaborators defaults(AuthProvider &auth);
     };
 
-    explicit LoginScreen(AuthProvider &auth, QWidget *parent = nullptr);
     LoginScreen(AuthProvider &auth, Collaborators collaborators, QWidget *parent = nullptr);
     ~LoginScreen() override;
 

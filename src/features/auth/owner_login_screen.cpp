@@ -31,7 +31,6 @@
 namespace {
 
 constexpr const char *kEmployeeLoginRoute = "/login";
-constexpr const char *kSelectedOutletId = "selectedOutletId";
 constexpr int kCardMaxWidth = 420;
 
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
@@ -60,12 +59,13 @@ OwnerLoginScreen::Collaborators withDefaults(OwnerLoginScreen::Collaborators wit
 
 } // namespace
 
-OwnerLoginScreen::OwnerLoginScreen(AuthProvider &auth, QWidget *parent)
-    : OwnerLoginScreen(auth, Collaborators {}, parent)
+OwnerLoginScreen::OwnerLoginScreen(AuthProvider &auth, Preferences &preferences, QWidget *parent)
+    : OwnerLoginScreen(auth, preferences, Collaborators {}, parent)
 { }
 
-OwnerLoginScreen::OwnerLoginScreen(AuthProvider &auth, Collaborators collaborators, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_collaborators(withDefaults(std::move(collaborators)))
+OwnerLoginScreen::OwnerLoginScreen(
+    AuthProvider &auth, Preferences &preferences, Collaborators collaborators, QWidget *parent)
+    : QWidget(parent), m_auth(auth), m_preferences(preferences), m_collaborators(withDefaults(std::move(collaborators)))
 {
     setObjectName(QStringLiteral("ownerLoginScreen"));
     buildUi();
@@ -379,7 +379,7 @@ QCoro::Task<void> OwnerLoginScreen::afterAuthResponse(std::optional<OrderedJson>
 
     if (outlets.size() >= 2) {
         m_auth.setAvailableOutlets(outlets);
-        const std::optional<QString> stored = Preferences::instance().getString(QString::fromLatin1(kSelectedOutletId));
+        const std::optional<QString> stored = m_preferences.getString(PreferenceKeys::SelectedOutletId);
         const OrderedJson *match = nullptr;
         if (stored && !stored->isEmpty()) {
             for (const OrderedJson &outlet : outlets) {

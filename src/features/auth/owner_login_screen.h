@@ -13,6 +13,7 @@
 #include <optional>
 
 class AuthProvider;
+class Preferences;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -52,8 +53,10 @@ public:
         std::chrono::milliseconds fullDownloadLimit { 60000 };
     };
 
-    explicit OwnerLoginScreen(AuthProvider &auth, QWidget *parent = nullptr);
-    OwnerLoginScreen(AuthProvider &auth, Collaborators collaborators, QWidget *parent = nullptr);
+    // `preferences` holds the outlet this till was set up for last.
+    OwnerLoginScreen(AuthProvider &auth, Preferences &preferences, QWidget *parent = nullptr);
+    OwnerLoginScreen(
+        AuthProvider &auth, Preferences &preferences, Collaborators collaborators, QWidget *parent = nullptr);
     ~OwnerLoginScreen() override;
 
     // Password sign-in; ignored while a sign-in is running.
@@ -95,6 +98,7 @@ private:
     ApiSyncService::ProgressCallback progressCallback();
 
     AuthProvider &m_auth;
+    Preferences &m_preferences;
     Collaborators m_collaborators;
 
     bool m_isLoading = false;

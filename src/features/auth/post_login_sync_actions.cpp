@@ -20,17 +20,16 @@ QCoro::Task<bool> tokenStored()
 
 // The engine's forced push resets failed rows to pending first, so rows that
 // gave up earlier get another chance before they would be wiped.
-QCoro::Task<void> pushEverythingPending()
+QCoro::Task<void> pushEverythingPending(SyncManagerService &sync)
 {
-    SyncManagerService &sync = SyncManagerService::instance();
     co_await sync.forceFullSync();
     while (sync.isPushing())
         co_await qCoro(&sync, &SyncManagerService::onSyncComplete);
 }
 
-QCoro::Task<Result<void>> wipeForNewOutlet()
+QCoro::Task<Result<void>> wipeForNewOutlet(LocalDatabase &database)
 {
-    co_return LocalDatabase::instance().clearForNewOutlet();
+    co_return database.clearForNewOutlet();
 }
 
 // The cloud calls log their own failures and answer plain values; the flow
@@ -53,34 +52,40 @@ QCoro::Task<void> reloadUsersOf(AuthProvider *auth)
     co_return;
 }
 
-QCoro::Task<Result<void>> forcedSync()
+QCoro::Task<Result<void>> forcedSync(SyncManagerService &sync)
 {
-    co_await SyncManagerService::instance().forceFullSync();
+    co_await sync.forceFullSync();
     co_return Result<void>::success();
 }
 
 } // namespace
 
-PostLoginSyncActions PostLoginSyncActions::defaults(AuthProvider &auth)
+PostLoginSyncActions PostLoginSyncActions::defaults(Services services)
 {
-    AuthProvider *authProvider = &auth;
+    AuthProvider *authProvider = &services.auth;
+    SyncManagerService *sync = &services.sync;
+    OrderProvider *orders = &services.orders;
+    LocalDatabase *database = &services.database;
+    Preferences *preferences = &services.preferences;
+    SyncProgressNotifier *progress = &services.progress;
     PostLoginSyncActions actions;
     actions.hasToken = &tokenStored;
     actions.selectedOutletId
-        = [] { return Preferences::instance().getString(QStringLiteral("selectedOutletId"), QString()); };
+        = [preferences] { return preferences->getString(PreferenceKeys::SelectedOutletId, QString()); };
     actions.selectOutlet
         = [authProvider](const QString &id, const QString &name) { authProvider->selectOutlet(id, name); };
-    actions.uploadBeforeWipe = &pushEverythingPending;
-    actions.countPending = [] { return SyncManagerService::instance().getPendingSyncCount(); };
-    actions.clearOrderEngine = [] { OrderProvider::instance().clearAllForOutletSwitch(); };
+    actions.database = database;
+    actions.uploadBeforeWipe = [sync] { return pushEverythingPending(*sync); };
+    actions.countPending = [sync] { return sync->getPendingSyncCount(); };
+    actions.clearOrderEngine = [orders] { orders->clearAllForOutletSwitch(); };
 
-    actions.wipeLocalData = &wipeForNewOutlet;
+    actions.wipeLocalData = [database] { return wipeForNewOutlet(*database); };
     actions.syncOutletSettings = &runCloudStep<&ApiSyncService::syncOutletSettings>;
     actions.syncEmployees = &runCloudStep<&ApiSyncService::syncEmployees>;
     actions.reloadUsers = [authProvider] { return reloadUsersOf(authProvider); };
-    actions.reloadTablesAndOrderSettings = [] {
-        OrderProvider::instance().loadTablesFromDb();
-        OrderProvider::instance().loadSettingsFromDb();
+    actions.reloadTablesAndOrderSettings = [orders] {
+        orders->loadTablesFromDb();
+        orders->loadSettingsFromDb();
     };
 
     actions.syncRawMaterials = &runCloudStep<&ApiSyncService::syncRawMaterials>;
@@ -89,11 +94,11 @@ PostLoginSyncActions PostLoginSyncActions::defaults(AuthProvider &auth)
     actions.syncAttendance = &runCloudStep<&ApiSyncService::syncAttendance>;
     actions.uploadPendingTransactions = &runCloudStep<&ApiSyncService::uploadPendingTransactions>;
     actions.uploadPendingAttendance = &runCloudStep<&ApiSyncService::uploadPendingAttendance>;
-    actions.forceFullSync = &forcedSync;
+    actions.forceFullSync = [sync] { return forcedSync(*sync); };
     actions.syncTransactionHistory = &transactionHistory;
     actions.syncShiftHistory = &runCloudStep<&ApiSyncService::syncShiftsFromServer>;
     actions.syncCashHistory = &runCloudStep<&ApiSyncService::syncCashRegisterEntriesFromServer>;
-    actions.cleanupOldData = [] { LocalDatabase::instance().cleanupOldData(); };
-    actions.publishProgress = [](const SyncProgressState &state) { SyncProgressNotifier::instance().setValue(state); };
+    actions.cleanupOldData = [database] { database->cleanupOldData(); };
+    actions.publishProgress = [progress](const SyncProgressState &state) { progress->setValue(state); };
     return actions;
 }

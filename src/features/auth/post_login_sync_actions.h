@@ -10,6 +10,11 @@
 #include <functional>
 
 class AuthProvider;
+class LocalDatabase;
+class OrderProvider;
+class Preferences;
+class SyncManagerService;
+class SyncProgressNotifier;
 
 // Everything the post-login download touches, as replaceable operations.
 // defaults() wires the till's real services; a test swaps single entries.
@@ -21,6 +26,8 @@ struct PostLoginSyncActions
     std::function<QString()> selectedOutletId;
     // Puts an outlet back as the selected one (after a refused switch).
     std::function<void(const QString &id, const QString &name)> selectOutlet;
+    // The file whose unsent sales decide whether an outlet switch may wipe it.
+    LocalDatabase *database = nullptr;
     OutletSwitchGuard::UploadPending uploadBeforeWipe;
     OutletSwitchGuard::CountPending countPending;
     std::function<void()> clearOrderEngine;
@@ -48,6 +55,16 @@ struct PostLoginSyncActions
     std::function<void()> cleanupOldData;
     std::function<void(const SyncProgressState &)> publishProgress;
 
-    // `auth` must outlive the screen phase (the app root owns it).
-    static PostLoginSyncActions defaults(AuthProvider &auth);
+    // The services the real operations use; the app root owns them and they
+    // outlive the screen.
+    struct Services
+    {
+        AuthProvider &auth;
+        SyncManagerService &sync;
+        OrderProvider &orders;
+        LocalDatabase &database;
+        Preferences &preferences;
+        SyncProgressNotifier &progress;
+    };
+    static PostLoginSyncActions defaults(Services services);
 };

@@ -1,12 +1,12 @@
 #include "features/auth/post_login_sync_screen.h"
 
-#include "app/qiv_app.h"
 #include "features/auth/brand_logo.h"
 #include "features/auth/post_login_sync_flow.h"
 #include "features/auth/thin_progress_bar.h"
 #include "providers/sync_progress_state.h"
 #include "services/outlet_switch_guard.h"
 #include "store/local_database.h"
+#include "ui/routes.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
@@ -172,14 +172,18 @@ QCoro::Task<void> PostLoginSyncScreen::runScreenPhase(QPointer<PostLoginSyncScre
         if (!signedIn) {
             QIV_DEBUG("PostLoginSync") << "No cloud token; back to the employee sign-in";
             if (self)
-                Q_EMIT self->routeRequested(QString::fromLatin1(QivApp::kLoginRoute));
+                Q_EMIT self->routeRequested(QString::fromLatin1(Routes::Login));
             co_return;
         }
 
         PostLoginSyncActions::Step wipe;
         if (isOutletSwitch) {
             report(QStringLiteral("Mempersiapkan..."), 0.0);
-            OutletSwitchGuard guard(LocalDatabase::instance(), actions.uploadBeforeWipe, actions.countPending);
+            if (!actions.database) {
+                QIV_CRITICAL("PostLoginSync") << "No database to check the outlet switch against";
+                co_return;
+            }
+            OutletSwitchGuard guard(*actions.database, actions.uploadBeforeWipe, actions.countPending);
             const QString chosen = actions.selectedOutletId ? actions.selectedOutletId() : QString();
             const OutletSwitchGuard::Decision decision = co_await guard.check(chosen);
             wipe = wipeStepFor(decision, actions);
@@ -211,6 +215,6 @@ QCoro::Task<void> PostLoginSyncScreen::runScreenPhase(QPointer<PostLoginSyncScre
     co_await QCoro::sleepFor(settleDelay);
     if (!self)
         co_return;
-    Q_EMIT self->routeRequested(QString::fromLatin1(QivApp::kMainRoute));
+    Q_EMIT self->routeRequested(QString::fromLatin1(Routes::Main));
     PostLoginSyncFlow::runBackgroundSync(isOutletSwitch, actions);
 }

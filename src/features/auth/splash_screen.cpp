@@ -1,11 +1,11 @@
 #include "features/auth/splash_screen.h"
 
-#include "app/qiv_app.h"
 #include "config/preferences.h"
 #include "features/auth/brand_logo.h"
 #include "features/auth/thin_progress_bar.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
+#include "ui/routes.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
@@ -34,10 +34,12 @@ QString route(const char *name)
 
 } // namespace
 
-SplashScreen::SplashScreen(AuthSource auth, QWidget *parent) : SplashScreen(std::move(auth), Options {}, parent)
+SplashScreen::SplashScreen(AuthSource auth, Preferences &preferences, QWidget *parent)
+    : SplashScreen(std::move(auth), preferences, Options {}, parent)
 { }
 
-SplashScreen::SplashScreen(AuthSource auth, Options options, QWidget *parent) : QWidget(parent), m_auth(std::move(auth))
+SplashScreen::SplashScreen(AuthSource auth, Preferences &preferences, Options options, QWidget *parent)
+    : QWidget(parent), m_auth(std::move(auth)), m_preferences(preferences)
 {
     setObjectName(QStringLiteral("splashScreen"));
     setAutoFillBackground(true);
@@ -99,7 +101,8 @@ SplashScreen::SplashScreen(AuthSource auth, Options options, QWidget *parent) : 
     fill->setEndValue(1.0);
     fill->start(QAbstractAnimation::DeleteWhenStopped);
 
-    QTimer::singleShot(options.decisionDelay, this, [this] { decide(QPointer<SplashScreen>(this), m_auth); });
+    QTimer::singleShot(
+        options.decisionDelay, this, [this] { decide(QPointer<SplashScreen>(this), m_auth, &m_preferences); });
 }
 
 void SplashScreen::applyLogoProgress(double controller)
@@ -126,13 +129,13 @@ void SplashScreen::startLoadingFade()
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-QCoro::Task<void> SplashScreen::decide(QPointer<SplashScreen> self, AuthSource auth)
+QCoro::Task<void> SplashScreen::decide(QPointer<SplashScreen> self, AuthSource auth, Preferences *preferences)
 {
     const bool loggedIn = co_await ApiSyncService::isLoggedIn();
     if (!self)
         co_return;
     if (!loggedIn) {
-        Q_EMIT self->routeRequested(route(QivApp::kOwnerLoginRoute));
+        Q_EMIT self->routeRequested(route(Routes::OwnerLogin));
         co_return;
     }
 
@@ -143,12 +146,12 @@ QCoro::Task<void> SplashScreen::decide(QPointer<SplashScreen> self, AuthSource a
         QIV_DEBUG("Splash") << "Cloud token refused; signing in again";
         co_await ApiSyncService::clearToken();
         if (self)
-            Q_EMIT self->routeRequested(route(QivApp::kOwnerLoginRoute));
+            Q_EMIT self->routeRequested(route(Routes::OwnerLogin));
         co_return;
     }
 
     // Any other answer, no answer included, keeps the token: the till starts offline.
-    const QString outletId = Preferences::instance().getString(QStringLiteral("selectedOutletId"), QString());
+    const QString outletId = preferences->getString(PreferenceKeys::SelectedOutletId, QString());
     if (!outletId.isEmpty()) {
         ApiSyncService::syncOutletSettings();
         if (!self || !auth)
@@ -158,7 +161,7 @@ QCoro::Task<void> SplashScreen::decide(QPointer<SplashScreen> self, AuthSource a
         if (!self)
             co_return;
         const bool employeeSignedIn = provider.currentUser().has_value();
-        Q_EMIT self->routeRequested(route(employeeSignedIn ? QivApp::kMainRoute : QivApp::kLoginRoute));
+        Q_EMIT self->routeRequested(route(employeeSignedIn ? Routes::Main : Routes::Login));
         co_return;
     }
 
@@ -166,7 +169,7 @@ QCoro::Task<void> SplashScreen::decide(QPointer<SplashScreen> self, AuthSource a
     if (!self)
         co_return;
     if (outlets.isEmpty())
-        Q_EMIT self->routeRequested(route(QivApp::kOwnerLoginRoute));
+        Q_EMIT self->routeRequested(route(Routes::OwnerLogin));
     else
         Q_EMIT self->outletSelectionRequested(outlets);
 }

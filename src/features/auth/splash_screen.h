@@ -12,8 +12,10 @@
 
 class AuthProvider;
 class BrandLogo;
+class Preferences;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
+class Preferences;
 class ThinProgressBar;
 
 // The first screen: the brand with a timed loading bar, then the choice of
@@ -31,8 +33,9 @@ public:
     // The app-wide state holder, asked for only when the decision needs it.
     using AuthSource = std::function<AuthProvider &()>;
 
-    explicit SplashScreen(AuthSource auth, QWidget *parent = nullptr);
-    SplashScreen(AuthSource auth, Options options, QWidget *parent = nullptr);
+    // `preferences` tells which outlet this till was last set up for.
+    SplashScreen(AuthSource auth, Preferences &preferences, QWidget *parent = nullptr);
+    SplashScreen(AuthSource auth, Preferences &preferences, Options options, QWidget *parent = nullptr);
 
     ThinProgressBar *loadingBar() const { return m_bar; }
 
@@ -42,11 +45,12 @@ Q_SIGNALS:
     void outletSelectionRequested(const QList<OrderedJson> &outlets);
 
 private:
-    static QCoro::Task<void> decide(QPointer<SplashScreen> self, AuthSource auth);
+    static QCoro::Task<void> decide(QPointer<SplashScreen> self, AuthSource auth, Preferences *preferences);
     void applyLogoProgress(double controller);
     void startLoadingFade();
 
     AuthSource m_auth;
+    Preferences &m_preferences;
     BrandLogo *m_logo = nullptr;
     QGraphicsOpacityEffect *m_logoOpacity = nullptr;
     QPixmap m_logoImage;

@@ -73,10 +73,6 @@ private:
     QTimer m_spin;
 };
 
-SyncProgressIndicatorOverlay::SyncProgressIndicatorOverlay(QWidget *parent, bool hidden)
-    : SyncProgressIndicatorOverlay(parent, SyncProgressNotifier::instance(), hidden)
-{ }
-
 SyncProgressIndicatorOverlay::SyncProgressIndicatorOverlay(QWidget *parent, SyncProgressNotifier &notifier, bool hidden)
     : QWidget(parent), m_notifier(notifier), m_hidden(hidden)
 {

@@ -20,7 +20,6 @@ public:
     static constexpr int kMargin = 16;
     static constexpr const char *kTitle = "Menyinkronkan data...";
 
-    explicit SyncProgressIndicatorOverlay(QWidget *parent, bool hidden = false);
     SyncProgressIndicatorOverlay(QWidget *parent, SyncProgressNotifier &notifier, bool hidden = false);
 
     bool isOverlayHidden() const { return m_hidden; }

@@ -1,7 +1,6 @@
 #include "features/employee/employee_screen.h"
 #include "utils/new_id.h"
 
-#include "app/qiv_app.h"
 #include "config/app_paths.h"
 #include "features/employee/employee_form_dialog.h"
 #include "models/mock_data.h"
@@ -59,10 +58,7 @@ EmployeeScreen::EmployeeScreen(Collaborators collaborators, QWidget *parent)
 {
     setObjectName(QStringLiteral("EmployeeScreen"));
     if (!m_with.signedInUser)
-        m_with.signedInUser = []() -> std::optional<User> {
-            QivApp *app = QivApp::instance();
-            return app ? app->auth().currentUser() : std::nullopt;
-        };
+        m_with.signedInUser = []() -> std::optional<User> { return std::nullopt; };
     if (!m_with.upload)
         m_with.upload = &ApiSyncService::uploadSingleItem;
     if (!m_with.confirmDelete)

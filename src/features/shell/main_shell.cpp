@@ -1,8 +1,5 @@
 #include "features/shell/main_shell.h"
 
-#include "app/app_navigator.h"
-#include "app/qiv_app.h"
-#include "app/system_ui_mode.h"
 #include "features/attendance/attendance_screen.h"
 #include "features/auth/lock_screen_dialog.h"
 #include "features/cash_register/cash_register_screen.h"
@@ -28,6 +25,8 @@
 #include "services/billing/billing_server_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
+#include "ui/routes.h"
+#include "ui/system_ui_mode.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
@@ -47,8 +46,8 @@
 
 namespace {
 
-const QString kLoginRoute = QString::fromLatin1(QivApp::kLoginRoute);
-const QString kOwnerLoginRoute = QString::fromLatin1(QivApp::kOwnerLoginRoute);
+const QString kLoginRoute = QString::fromLatin1(Routes::Login);
+const QString kOwnerLoginRoute = QString::fromLatin1(Routes::OwnerLogin);
 constexpr int kLockFadeMs = 220;
 
 // The lock screen fades in over the shell.
@@ -68,53 +67,30 @@ void fadeIn(QWidget *page)
 
 } // namespace
 
-MainShell::MainShell(QWidget *parent) : MainShell(Collaborators {}, parent)
-{ }
-
 MainShell::MainShell(Collaborators collaborators, QWidget *parent) : QWidget(parent), m_with(std::move(collaborators))
 {
-    QivApp *app = QivApp::instance();
-    if (!m_with.auth && app)
-        m_with.auth = &app->auth();
-    if (!m_with.appState && app)
-        m_with.appState = &app->appState();
-    if (!m_with.sync)
-        m_with.sync = &SyncManagerService::instance();
-    if (!m_with.printers)
-        m_with.printers = &MultiPrinterManager::instance();
-    if (!m_with.connectivity)
-        m_with.connectivity = &ConnectivityWatcher::instance();
     if (!m_with.replaceRoute) {
-        m_with.replaceRoute = [](const QString &route) {
-            if (QivApp *root = QivApp::instance())
-                root->navigator().pushReplacementNamed(route);
-        };
+        m_with.replaceRoute
+            = [](const QString &route) { QIV_WARN("MainShell") << "No navigator to hand over to" << route; };
     }
-    if (!m_with.isCurrentPage) {
-        m_with.isCurrentPage = [](const QWidget *page) {
-            QivApp *root = QivApp::instance();
-            return root && root->navigator().currentPage() == page;
-        };
-    }
+    if (!m_with.isCurrentPage)
+        m_with.isCurrentPage = [](const QWidget *) { return true; };
     if (!m_with.quitApplication)
         m_with.quitApplication = [] { QCoreApplication::quit(); };
     if (!m_with.requestImmersive)
         m_with.requestImmersive = [] { SystemUiMode::requestImmersiveSticky(); };
     if (!m_with.startBillingServer)
         m_with.startBillingServer = [] { return BillingServerService::start(); };
-    if (!m_with.openLockScreen) {
+    if (!m_with.openLockScreen && m_with.pushPage && m_with.popPage) {
         m_with.openLockScreen = [this] {
-            QivApp *root = QivApp::instance();
-            if (!root)
-                return;
-            auto *lock = new LockScreenDialog(*m_with.auth);
-            root->navigator().push(lock);
+            auto *lock = new LockScreenDialog(*m_with.auth, m_with.popPage);
+            m_with.pushPage(lock);
             fadeIn(lock);
         };
     }
     // Without the app's state holders (a test that forgot them) the shell cannot decide anything.
-    if (!m_with.auth || !m_with.appState) {
-        QIV_CRITICAL("MainShell") << "Started without AuthProvider or AppState";
+    if (!m_with.auth || !m_with.appState || !m_with.sync || !m_with.printers || !m_with.connectivity) {
+        QIV_CRITICAL("MainShell") << "Started without its services";
         return;
     }
 

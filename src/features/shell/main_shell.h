@@ -39,7 +39,8 @@ public:
     // Wider than this is the wide layout; exactly this is narrow.
     static constexpr int kWideAbove = 700;
 
-    // Empty members are the application's own instances and actions.
+    // The services are required; an empty action falls back to the plain
+    // platform one (quit, full screen, billing display server).
     struct Collaborators
     {
         AuthProvider *auth = nullptr;
@@ -49,6 +50,9 @@ public:
         ConnectivityWatcher *connectivity = nullptr;
         std::function<void(const QString &route)> replaceRoute;
         std::function<bool(const QWidget *page)> isCurrentPage;
+        // Show and remove a page above the shell (the lock screen).
+        std::function<void(QWidget *page)> pushPage;
+        std::function<void()> popPage;
         std::function<void()> openLockScreen;
         std::function<void()> quitApplication;
         std::function<void()> requestImmersive;
@@ -56,7 +60,6 @@ public:
         std::chrono::milliseconds closingCheckInterval { 60000 };
     };
 
-    explicit MainShell(QWidget *parent = nullptr);
     explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
     ~MainShell() override;
 

@@ -1,6 +1,5 @@
 #include "features/shell/qiv_header.h"
 
-#include "app/qiv_app.h"
 #include "features/shell/connectivity_watcher.h"
 #include "features/shell/shell_rules.h"
 #include "printing/multi_printer_manager.h"
@@ -93,8 +92,6 @@ QivHeader::QivHeader(QWidget *leading, const QList<QWidget *> &actions, QWidget 
 QivHeader::QivHeader(Collaborators collaborators, QWidget *leading, const QList<QWidget *> &actions, QWidget *parent)
     : QWidget(parent), m_with(collaborators)
 {
-    if (!m_with.auth && QivApp::instance())
-        m_with.auth = &QivApp::instance()->auth();
     if (!m_with.sync)
         m_with.sync = &SyncManagerService::instance();
     if (!m_with.printers)

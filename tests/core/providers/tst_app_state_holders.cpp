@@ -43,7 +43,7 @@ private Q_SLOTS:
         QFETCH(double, set);
         if (stored.isValid())
             m_prefs->setDouble("app_font_scale", stored.toDouble());
-        FontScaleProvider fontScale;
+        FontScaleProvider fontScale(*m_prefs);
         QCOMPARE(fontScale.scale(), 1.0);
         QSignalSpy changed(&fontScale, &FontScaleProvider::changed);
         fontScale.init();

@@ -92,7 +92,7 @@ private:
             return m_scanned;
         };
         with.fullDownloadLimit = limit;
-        m_screen = new OwnerLoginScreen(*m_auth, with, m_window.get());
+        m_screen = new OwnerLoginScreen(*m_auth, m_fixture->preferences(), with, m_window.get());
         m_screen->resize(m_window->size());
         m_screen->show();
         connect(m_screen, &OwnerLoginScreen::replaceWithRouteRequested, this,

@@ -1,7 +1,10 @@
 #include "features/auth/post_login_sync_actions.h"
 #include "features/auth/post_login_sync_screen.h"
+#include "orders/order_provider.h"
 #include "providers/auth_provider.h"
+#include "providers/sync_progress_notifier.h"
 #include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -48,6 +51,8 @@ struct Rig
     QTemporaryDir dir;
     std::unique_ptr<LocalDatabase> local;
     std::unique_ptr<AuthProvider> auth;
+    std::unique_ptr<OrderProvider> orders;
+    SyncProgressNotifier progress;
     QStringList calls;
     QStringList failing;
     QList<SyncProgressState> published;
@@ -61,7 +66,11 @@ struct Rig
         collaborators.secrets = &cloud.secrets();
         auth = std::make_unique<AuthProvider>(collaborators);
         cloud.signIn(QStringLiteral("tok"));
-        actions = PostLoginSyncActions::defaults(*auth);
+        OrderProvider::Collaborators engine;
+        engine.database = local.get();
+        engine.startImmediately = false;
+        orders = std::make_unique<OrderProvider>(engine);
+        actions = PostLoginSyncActions::defaults(services());
         actions.hasToken = [] { return answer(true); };
         actions.uploadBeforeWipe = [this] { return recordVoid(&calls, QStringLiteral("upload")); };
         actions.countPending = [this] {
@@ -94,6 +103,11 @@ struct Rig
         }
     }
     ~Rig() { LocalDatabase::setInstanceForTesting(nullptr); }
+
+    PostLoginSyncActions::Services services()
+    {
+        return { *auth, SyncManagerService::instance(), *orders, *local, cloud.preferences(), progress };
+    }
 
     sql::Database &db() { return *local->database(); }
     void holdOutlet(const QString &id, const QString &name)
@@ -285,7 +299,7 @@ private Q_SLOTS:
         Rig rig;
         QVERIFY(rig.cloud.isReady());
         ApiSyncService::setTimeoutCapForTesting(2000ms);
-        const PostLoginSyncActions real = PostLoginSyncActions::defaults(*rig.auth);
+        const PostLoginSyncActions real = PostLoginSyncActions::defaults(rig.services());
         rig.actions.uploadBeforeWipe = real.uploadBeforeWipe;
         rig.actions.countPending = real.countPending;
         rig.actions.wipeLocalData = real.wipeLocalData;

@@ -84,7 +84,8 @@ private Q_SLOTS:
         collaborators.secrets = &fixture.secrets();
         AuthProvider auth(collaborators);
         QStringList decided;
-        SplashScreen screen([&auth]() -> AuthProvider & { return auth; }, SplashScreen::Options { 0ms });
+        SplashScreen screen(
+            [&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), SplashScreen::Options { 0ms });
         connect(&screen, &SplashScreen::routeRequested, [&decided](const QString &to) { decided << to; });
         connect(&screen, &SplashScreen::outletSelectionRequested, [&decided](const QList<OrderedJson> &offered) {
             decided << QStringLiteral("outlets:%1").arg(offered.size());
@@ -114,7 +115,8 @@ private Q_SLOTS:
         collaborators.secrets = &fixture.secrets();
         AuthProvider auth(collaborators);
         QStringList decided;
-        auto *screen = new SplashScreen([&auth]() -> AuthProvider & { return auth; }, SplashScreen::Options { 0ms });
+        auto *screen = new SplashScreen(
+            [&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), SplashScreen::Options { 0ms });
         connect(screen, &SplashScreen::routeRequested, [&decided](const QString &to) { decided << to; });
         QTRY_COMPARE(fixture.cloud().requestCount("GET", "/auth/me"), 1);
         delete screen;
@@ -129,7 +131,8 @@ private Q_SLOTS:
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &fixture.secrets();
         AuthProvider auth(collaborators);
-        SplashScreen screen([&auth]() -> AuthProvider & { return auth; }, SplashScreen::Options { 60000ms });
+        SplashScreen screen(
+            [&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), SplashScreen::Options { 60000ms });
         screen.resize(1024, 700);
         screen.show();
         QTRY_VERIFY_WITH_TIMEOUT(screen.loadingBar()->fraction() >= 0.5, 3000);

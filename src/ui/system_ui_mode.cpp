@@ -1,4 +1,4 @@
-#include "app/system_ui_mode.h"
+#include "ui/system_ui_mode.h"
 
 namespace {
 

@@ -1,0 +1,53 @@
+#include "app/app_context.h"
+
+#include "config/preferences.h"
+#include "features/shell/connectivity_watcher.h"
+#include "orders/order_provider.h"
+#include "printing/multi_printer_manager.h"
+#include "providers/app_state.h"
+#include "providers/auth_provider.h"
+#include "providers/font_scale_provider.h"
+#include "providers/sync_progress_notifier.h"
+#include "services/device_id_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
+
+AppContext::AppContext()
+    : m_preferences(Preferences::instance())
+    , m_database(LocalDatabase::instance())
+    , m_deviceIds(DeviceIdService::instance())
+    , m_fontScale(std::make_unique<FontScaleProvider>(m_preferences))
+    , m_syncProgress(std::make_unique<SyncProgressNotifier>())
+    , m_connectivity(std::make_unique<ConnectivityWatcher>())
+    , m_printers(MultiPrinterManager::instance())
+    , m_sync(SyncManagerService::instance())
+{ }
+
+AppContext::~AppContext()
+{
+    // Pages may still read the state holders while the window closes, so
+    // the root releases the window before the context goes.
+    m_auth.reset();
+    m_appState.reset();
+}
+
+OrderProvider &AppContext::orders()
+{
+    if (!m_orders)
+        m_orders = &OrderProvider::instance();
+    return *m_orders;
+}
+
+AppState &AppContext::appState()
+{
+    if (!m_appState)
+        m_appState = std::make_unique<AppState>();
+    return *m_appState;
+}
+
+AuthProvider &AppContext::auth()
+{
+    if (!m_auth)
+        m_auth = std::make_unique<AuthProvider>();
+    return *m_auth;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+
+class AppState;
+class AuthProvider;
+class ConnectivityWatcher;
+class DeviceIdService;
+class FontScaleProvider;
+class LocalDatabase;
+class MultiPrinterManager;
+class OrderProvider;
+class Preferences;
+class SyncManagerService;
+class SyncProgressNotifier;
+
+// Every service of one till, built in one visible order and owned here.
+// Screens and services get what they use from the app root through their
+// constructors; nothing below src/app reaches for a process-wide instance.
+//
+// Services whose collaborators still reach the process-wide file and
+// settings (the cloud client's static state reads them) are taken from
+// there, so every part of the till sees the same database and preferences.
+class AppContext
+{
+public:
+    AppContext();
+    ~AppContext();
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+    Preferences &preferences() { return m_preferences; }
+    LocalDatabase &database() { return m_database; }
+    DeviceIdService &deviceIds() { return m_deviceIds; }
+    FontScaleProvider &fontScale() { return *m_fontScale; }
+    SyncProgressNotifier &syncProgress() { return *m_syncProgress; }
+    ConnectivityWatcher &connectivity() { return *m_connectivity; }
+    MultiPrinterManager &printers() { return m_printers; }
+    SyncManagerService &sync() { return m_sync; }
+    // The order engine and the state holders of the signed-in session are
+    // built on first use: the engine reads the database as it starts, which
+    // must wait until start-up has opened it.
+    OrderProvider &orders();
+    AppState &appState();
+    AuthProvider &auth();
+
+private:
+    // Declaration order is build order; destruction runs the other way.
+    Preferences &m_preferences;
+    LocalDatabase &m_database;
+    DeviceIdService &m_deviceIds;
+    std::unique_ptr<FontScaleProvider> m_fontScale;
+    std::unique_ptr<SyncProgressNotifier> m_syncProgress;
+    std::unique_ptr<ConnectivityWatcher> m_connectivity;
+    MultiPrinterManager &m_printers;
+    SyncManagerService &m_sync;
+    OrderProvider *m_orders = nullptr;
+    std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<AuthProvider> m_auth;
+};

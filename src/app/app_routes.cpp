@@ -1,0 +1,85 @@
+#include "app/app_routes.h"
+
+#include "app/app_context.h"
+#include "app/app_navigator.h"
+#include "app/qiv_app.h"
+#include "features/auth/login_screen.h"
+#include "features/auth/outlet_selection_screen.h"
+#include "features/auth/owner_login_screen.h"
+#include "features/auth/post_login_sync_screen.h"
+#include "features/auth/splash_screen.h"
+#include "features/shell/main_shell.h"
+#include "services/device_id_service.h"
+#include "services/sync/api_sync_service.h"
+
+QWidget *AppRoutes::splash(QivApp &app)
+{
+    auto *screen
+        = new SplashScreen([&app]() -> AuthProvider & { return app.auth(); }, app.context().preferences());
+    QObject::connect(screen, &SplashScreen::routeRequested, screen,
+        [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
+    QObject::connect(screen, &SplashScreen::outletSelectionRequested, screen,
+        [&app](const QList<OrderedJson> &outlets) { app.navigator().pushReplacement(outletSelection(app, outlets)); });
+    return screen;
+}
+
+QWidget *AppRoutes::ownerLogin(QivApp &app)
+{
+    auto *screen = new OwnerLoginScreen(app.auth(), app.context().preferences());
+    QObject::connect(screen, &OwnerLoginScreen::replaceWithRouteRequested, screen,
+        [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
+    QObject::connect(screen, &OwnerLoginScreen::replaceWithOutletSelectionRequested, screen,
+        [&app](const QList<OrderedJson> &outlets) { app.navigator().pushReplacement(outletSelection(app, outlets)); });
+    return screen;
+}
+
+QWidget *AppRoutes::login(QivApp &app)
+{
+    DeviceIdService *deviceIds = &app.context().deviceIds();
+    LoginScreen::Collaborators with;
+    with.toPostLogin = [&app](bool isOutletSwitch) {
+        app.navigator().pushReplacement(postLoginSync(app, isOutletSwitch), QString::fromLatin1(Routes::PostLoginSync));
+    };
+    with.toOutletSelection
+        = [&app](QList<OrderedJson> outlets) { app.navigator().pushReplacement(outletSelection(app, outlets)); };
+    with.suggestedDeviceName = [deviceIds] { return deviceIds->getDefaultFriendlyName(); };
+    with.deviceId = [deviceIds] { return deviceIds->getDeviceId(); };
+    with.registerDeviceName = &ApiSyncService::registerDeviceName;
+    return new LoginScreen(app.auth(), std::move(with));
+}
+
+QWidget *AppRoutes::outletSelection(QivApp &app, QList<OrderedJson> outlets)
+{
+    auto *screen = new OutletSelectionScreen(std::move(outlets), app.auth());
+    QObject::connect(screen, &OutletSelectionScreen::outletChosen, screen, [&app] {
+        app.navigator().pushReplacement(postLoginSync(app, true), QString::fromLatin1(Routes::PostLoginSync));
+    });
+    return screen;
+}
+
+QWidget *AppRoutes::postLoginSync(QivApp &app, bool isOutletSwitch)
+{
+    AppContext &context = app.context();
+    auto *screen = new PostLoginSyncScreen(isOutletSwitch,
+        PostLoginSyncActions::defaults({ app.auth(), context.sync(), context.orders(), context.database(),
+            context.preferences(), context.syncProgress() }));
+    QObject::connect(screen, &PostLoginSyncScreen::routeRequested, screen,
+        [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
+    return screen;
+}
+
+QWidget *AppRoutes::mainShell(QivApp &app)
+{
+    AppContext &context = app.context();
+    MainShell::Collaborators with;
+    with.auth = &app.auth();
+    with.appState = &app.appState();
+    with.sync = &context.sync();
+    with.printers = &context.printers();
+    with.connectivity = &context.connectivity();
+    with.replaceRoute = [&app](const QString &route) { app.navigator().pushReplacementNamed(route); };
+    with.isCurrentPage = [&app](const QWidget *page) { return app.navigator().currentPage() == page; };
+    with.pushPage = [&app](QWidget *page) { app.navigator().push(page); };
+    with.popPage = [&app] { app.navigator().pop(); };
+    return new MainShell(std::move(with));
+}
