@@ -3,6 +3,7 @@
 #include "app/app_navigator.h"
 #include "app/main_window.h"
 #include "app/system_ui_mode.h"
+#include "config/preferences.h"
 #include "features/auth/auth_routes.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/owner_login_route.h"
@@ -11,6 +12,7 @@
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
+#include "store/local_database.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QApplication>
@@ -88,7 +90,7 @@ AppState &QivApp::appState()
 AuthProvider &QivApp::auth()
 {
     if (!m_auth)
-        m_auth = std::make_unique<AuthProvider>();
+        m_auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), Preferences::instance());
     return *m_auth;
 }
 

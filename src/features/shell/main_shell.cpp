@@ -3,6 +3,7 @@
 #include "app/app_navigator.h"
 #include "app/qiv_app.h"
 #include "app/system_ui_mode.h"
+#include "config/preferences.h"
 #include "features/attendance/attendance_screen.h"
 #include "features/auth/lock_screen_dialog.h"
 #include "features/cash_register/cash_register_screen.h"
@@ -28,6 +29,7 @@
 #include "services/billing/billing_server_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
@@ -251,7 +253,8 @@ void MainShell::rebuild()
         break;
     case ShellRules::View::AttendanceOnly:
         if (!m_attendanceAlone) {
-            m_attendanceAlone = new AttendanceScreen(m_views);
+            m_attendanceAlone
+                = new AttendanceScreen(LocalDatabase::instance(), Preferences::instance(), *m_with.sync, {}, m_views);
             m_views->addWidget(m_attendanceAlone);
         }
         m_views->setCurrentWidget(m_attendanceAlone);
@@ -339,7 +342,7 @@ QWidget *MainShell::createPage(ShellRules::Page page)
     case ShellRules::Page::CashRegister:
         return new CashRegisterScreen;
     case ShellRules::Page::Attendance:
-        return new AttendanceScreen;
+        return new AttendanceScreen(LocalDatabase::instance(), Preferences::instance(), *m_with.sync);
     case ShellRules::Page::Settings:
         return new SettingsScreen;
     }

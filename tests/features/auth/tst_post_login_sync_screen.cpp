@@ -59,7 +59,7 @@ struct Rig
         LocalDatabase::setInstanceForTesting(local.get());
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &cloud.secrets();
-        auth = std::make_unique<AuthProvider>(collaborators);
+        auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), cloud.preferences(), collaborators);
         cloud.signIn(QStringLiteral("tok"));
         actions = PostLoginSyncActions::defaults(*auth);
         actions.hasToken = [] { return answer(true); };

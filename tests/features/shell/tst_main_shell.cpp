@@ -102,7 +102,7 @@ class TestMainShell : public QObject
             };
             with.signInDelay = std::chrono::milliseconds(0);
             with.pinCheckDelay = std::chrono::milliseconds(0);
-            m_auth = std::make_unique<AuthProvider>(std::move(with));
+            m_auth = std::make_unique<AuthProvider>(*m_store.db(), *m_store.prefs(), std::move(with));
         }
         return *m_auth;
     }
