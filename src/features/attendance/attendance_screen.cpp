@@ -3,6 +3,7 @@
 #include "config/preferences.h"
 #include "models/mock_data.h"
 #include "providers/pin_comparison.h"
+#include "services/staff/attendance_day.h"
 #include "services/sync/sync_manager_service.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -42,16 +43,6 @@ const QString kAbsentGrey = QStringLiteral("#9CA3AF");
 QString initialOf(const QString &name)
 {
     return name.isEmpty() ? QString() : name.left(1).toUpper();
-}
-
-bool isClockIn(const QString &type)
-{
-    return type == QLatin1String("in") || type == QLatin1String("check_in");
-}
-
-bool isClockOutType(const QString &type)
-{
-    return type == QLatin1String("out") || type == QLatin1String("check_out");
 }
 
 } // namespace
@@ -422,21 +413,8 @@ void AttendanceScreen::_loadAttendanceFromDb()
         return;
     }
     QList<AttendanceRecord> lines;
-    for (const AttendanceStore::Row &row : rows.value()) {
-        auto at = std::find_if(
-            lines.begin(), lines.end(), [&row](const AttendanceRecord &line) { return line.userId == row.userId; });
-        if (isClockIn(row.type)) {
-            AttendanceRecord line { row.userId, row.userName, QString(), row.time, std::nullopt, row.photoPath };
-            if (at != lines.end())
-                *at = line;
-            else
-                lines.append(line);
-        } else if (isClockOutType(row.type) && at != lines.end()) {
-            at->clockOut = row.time;
-            if (row.photoPath)
-                at->photoPath = row.photoPath;
-        }
-    }
+    for (const AttendanceDay::Line &line : AttendanceDay::lines(rows.value()))
+        lines.append({ line.userId, line.userName, QString(), line.clockIn, line.clockOut, line.photoPath });
     m_records = lines;
     refresh();
 }

@@ -1,7 +1,5 @@
 #include "features/auth/lock_screen_dialog.h"
 
-#include "app/app_navigator.h"
-#include "app/qiv_app.h"
 #include "app/system_ui_mode.h"
 #include "providers/auth_provider.h"
 #include "providers/pin_comparison.h"
@@ -295,11 +293,8 @@ void LockScreenDialog::finish()
         m_shake->stop();
     SystemUiMode::requestImmersiveSticky();
     Q_EMIT closed();
-    if (m_onClose) {
+    if (m_onClose)
         m_onClose();
-    } else if (QivApp *app = QivApp::instance()) {
-        app->navigator().pop();
-    }
 }
 
 void LockScreenDialog::redraw()

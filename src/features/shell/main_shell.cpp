@@ -109,7 +109,7 @@ MainShell::MainShell(Collaborators collaborators, QWidget *parent) : QWidget(par
             QivApp *root = QivApp::instance();
             if (!root)
                 return;
-            auto *lock = new LockScreenDialog(*m_with.auth);
+            auto *lock = new LockScreenDialog(*m_with.auth, [root] { root->navigator().pop(); });
             root->navigator().push(lock);
             fadeIn(lock);
         };
