@@ -13,14 +13,14 @@
 #include "store/local_database.h"
 
 AppContext::AppContext()
-    : m_preferences(Preferences::instance())
-    , m_database(LocalDatabase::instance())
-    , m_deviceIds(DeviceIdService::instance())
-    , m_fontScale(std::make_unique<FontScaleProvider>(m_preferences))
-    , m_syncProgress(std::make_unique<SyncProgressNotifier>())
-    , m_connectivity(std::make_unique<ConnectivityWatcher>())
-    , m_printers(MultiPrinterManager::instance())
-    , m_sync(SyncManagerService::instance())
+    : m_preferences(Preferences::instance()),
+      m_database(LocalDatabase::instance()),
+      m_deviceIds(DeviceIdService::instance()),
+      m_fontScale(std::make_unique<FontScaleProvider>(m_preferences)),
+      m_syncProgress(std::make_unique<SyncProgressNotifier>()),
+      m_connectivity(std::make_unique<ConnectivityWatcher>()),
+      m_printers(MultiPrinterManager::instance()),
+      m_sync(SyncManagerService::instance())
 { }
 
 AppContext::~AppContext()
@@ -48,6 +48,6 @@ AppState &AppContext::appState()
 AuthProvider &AppContext::auth()
 {
     if (!m_auth)
-        m_auth = std::make_unique<AuthProvider>();
+        m_auth = std::make_unique<AuthProvider>(m_database, m_preferences);
     return *m_auth;
 }

@@ -14,8 +14,7 @@
 
 QWidget *AppRoutes::splash(QivApp &app)
 {
-    auto *screen
-        = new SplashScreen([&app]() -> AuthProvider & { return app.auth(); }, app.context().preferences());
+    auto *screen = new SplashScreen([&app]() -> AuthProvider & { return app.auth(); }, app.context().preferences());
     QObject::connect(screen, &SplashScreen::routeRequested, screen,
         [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
     QObject::connect(screen, &SplashScreen::outletSelectionRequested, screen,
@@ -74,6 +73,8 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     MainShell::Collaborators with;
     with.auth = &app.auth();
     with.appState = &app.appState();
+    with.database = &context.database();
+    with.preferences = &context.preferences();
     with.sync = &context.sync();
     with.printers = &context.printers();
     with.connectivity = &context.connectivity();

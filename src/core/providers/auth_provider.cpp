@@ -3,13 +3,14 @@
 #include "config/preferences.h"
 #include "models/mock_data.h"
 #include "providers/fallback_pin.h"
+#include "providers/pin_comparison.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_events.h"
 #include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
+#include "store/permission_store.h"
+#include "store/staff_store.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -62,11 +63,13 @@ QString withoutExceptionPrefix(QString text)
 
 } // namespace
 
-AuthProvider::AuthProvider(QObject *parent) : AuthProvider(Collaborators {}, parent)
+AuthProvider::AuthProvider(LocalDatabase &database, Preferences &preferences, QObject *parent)
+    : AuthProvider(database, preferences, Collaborators {}, parent)
 { }
 
-AuthProvider::AuthProvider(Collaborators collaborators, QObject *parent)
-    : QObject(parent), m_collaborators(std::move(collaborators))
+AuthProvider::AuthProvider(
+    LocalDatabase &database, Preferences &preferences, Collaborators collaborators, QObject *parent)
+    : QObject(parent), m_database(database), m_preferences(preferences), m_collaborators(std::move(collaborators))
 {
     if (!m_collaborators.cloudLogin)
         m_collaborators.cloudLogin = &ApiSyncService::login;
@@ -110,7 +113,7 @@ void AuthProvider::startupLoading()
 
 void AuthProvider::loadShift()
 {
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = m_preferences;
     const std::optional<QString> start = prefs.getString(kShiftStartTime);
     if (start) {
         const QDateTime parsed = IsoTime::parse(*start);
@@ -147,7 +150,7 @@ void AuthProvider::restoreSignedInUser()
             return;
         }
     }
-    const std::optional<QString> lastActive = Preferences::instance().getString(kLastActiveUserId);
+    const std::optional<QString> lastActive = m_preferences.getString(kLastActiveUserId);
     if (!lastActive || lastActive->isEmpty())
         return;
     if (std::optional<User> user = findUser(*lastActive); user && !m_currentUser) {
@@ -170,34 +173,14 @@ User AuthProvider::withRoleFlags(User user) const
 
 void AuthProvider::reloadUsers()
 {
-    auto fail = [](const QString &why) { QIV_DEBUG("AuthProvider") << "Error loading users from DB: " + why; };
-    sql::Database *db = LocalDatabase::instance().database();
-    if (!db) {
-        fail(LocalDatabase::instance().lastError());
+    const Result<QList<User>> stored = StaffStore(m_database).users();
+    if (!stored) {
+        QIV_DEBUG("AuthProvider") << "Error loading users from DB: " + stored.errorMessage();
         return;
     }
-    sql::Statement query = db->prepare("SELECT id, name, email, role, pin FROM users ORDER BY name ASC");
     QList<User> fresh;
-    for (;;) {
-        const sql::Step step = query.step();
-        if (step == sql::Step::Done)
-            break;
-        if (step == sql::Step::Error) {
-            fail(query.errorText());
-            return;
-        }
-        if (query.isNull(0) || query.isNull(1) || query.isNull(3)) {
-            fail(QStringLiteral("a row without id, name or role"));
-            return;
-        }
-        User user;
-        user.id = query.text(0);
-        user.name = query.text(1);
-        user.email = query.isNull(2) ? QString() : query.text(2);
-        user.role = query.text(3);
-        user.pin = query.optText(4);
-        fresh.append(withRoleFlags(std::move(user)));
-    }
+    for (const User &user : stored.value())
+        fresh.append(withRoleFlags(user));
     m_users = fresh;
     MockData::users() = std::move(fresh);
     Q_EMIT changed();
@@ -276,28 +259,16 @@ void AuthProvider::storePermissions(const QString &role, const OrderedJson &perm
 {
     static const char *const keys[] = { "pos_can_void", "pos_can_refund", "pos_can_discount", "pos_can_open_drawer",
         "pos_can_close_shift", "pos_can_view_reports", "can_manage_stock" };
-    auto fail = [&role](const QString &why) {
-        QIV_DEBUG("AuthProvider") << "Gagal simpan permissions role " + role + ": " + why;
-    };
-    sql::Database *db = LocalDatabase::instance().database();
-    if (!db) {
-        fail(LocalDatabase::instance().lastError());
+    std::array<bool, 7> flags {};
+    for (size_t index = 0; index < flags.size(); ++index) {
+        const char *key = keys[index];
+        flags[index] = permissions.contains(key) && permissions[key].is_boolean() && permissions[key].get<bool>();
+    }
+    if (const Result<void> stored = PermissionStore(m_database).write(role, flags); !stored) {
+        QIV_DEBUG("AuthProvider") << "Gagal simpan permissions role " + role + ": " + stored.errorMessage();
         return;
     }
-    sql::Statement insert = db->prepare(
-        "INSERT OR REPLACE INTO role_permissions (role, posCanVoid, posCanRefund, posCanDiscount, posCanOpenDrawer, "
-        "posCanCloseShift, posCanViewReports, canManageStock) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.bind(1, role);
-    int index = 2;
-    for (const char *key : keys) {
-        const bool granted = permissions.contains(key) && permissions[key].is_boolean() && permissions[key].get<bool>();
-        insert.bind(index++, granted ? 1 : 0);
-    }
-    if (const Result<void> stored = insert.exec(); !stored) {
-        fail(stored.errorMessage());
-        return;
-    }
-    RolePermissions::reload(db);
+    RolePermissions::reload(m_database.database());
 }
 
 void AuthProvider::setAvailableOutlets(QList<OrderedJson> outlets)
@@ -309,7 +280,7 @@ void AuthProvider::setAvailableOutlets(QList<OrderedJson> outlets)
 void AuthProvider::selectOutlet(const QString &outletId, const QString &outletName)
 {
     Q_EMIT changed();
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = m_preferences;
     prefs.setString(kSelectedOutletId, outletId);
     prefs.setString(kSelectedOutletName, outletName);
     prefs.sync();
@@ -329,7 +300,7 @@ QCoro::Task<std::optional<QString>> AuthProvider::expectedPin(const User &user)
 QCoro::Task<bool> AuthProvider::pinMatches(const User &user, const QString &entered)
 {
     const std::optional<QString> expected = co_await expectedPin(user);
-    co_return expected &&FallbackPin::equalsConstantTime(entered.trimmed(), *expected);
+    co_return expected &&PinComparison::matches(entered.trimmed(), *expected);
 }
 
 QCoro::Task<bool> AuthProvider::loginSelectedUser(User user, QString pin)
@@ -347,7 +318,7 @@ QCoro::Task<bool> AuthProvider::loginSelectedUser(User user, QString pin)
         co_return false;
     if (matches) {
         m_currentUser = user;
-        Preferences &prefs = Preferences::instance();
+        Preferences &prefs = m_preferences;
         prefs.setString(kLastActiveUserId, user.id);
         m_isLoading = false;
         Q_EMIT changed();
@@ -413,7 +384,7 @@ void AuthProvider::openShift(double initialCash)
     m_shiftUserId = m_currentUser ? std::optional<QString>(m_currentUser->id) : std::nullopt;
     Q_EMIT changed();
 
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = m_preferences;
     prefs.setString(kShiftStartTime, IsoTime::toLocalIso(*m_shiftStartTime));
     prefs.setDouble(kInitialCash, initialCash);
     if (m_shiftUserId)
@@ -430,7 +401,7 @@ void AuthProvider::closeShift()
     m_initialCash = 0;
     Q_EMIT changed();
 
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = m_preferences;
     prefs.remove(kShiftStartTime);
     prefs.remove(kInitialCash);
     prefs.remove(kShiftUserId);
@@ -442,7 +413,7 @@ void AuthProvider::setPendingCloseShiftCash(double amount)
 {
     m_pendingCloseShiftCash = amount;
     Q_EMIT changed();
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = m_preferences;
     prefs.setDouble(kPendingCloseShiftCash, amount);
     prefs.sync();
 }
@@ -494,7 +465,7 @@ QCoro::Task<> AuthProvider::logout()
     m_currentUser.reset();
     m_error.reset();
     m_outlets.clear();
-    Preferences &prefs = Preferences::instance();
+    Preferences &prefs = m_preferences;
     prefs.remove(kSelectedOutletId);
     prefs.remove(kSelectedOutletName);
     prefs.sync();

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 
+class LocalDatabase;
+class Preferences;
 class SecretStore;
 
 // Who works on this till: the outlet's employees, the employee signed in,
@@ -41,8 +43,9 @@ public:
         std::chrono::milliseconds pinCheckDelay { 300 };
     };
 
-    explicit AuthProvider(QObject *parent = nullptr);
-    explicit AuthProvider(Collaborators collaborators, QObject *parent = nullptr);
+    AuthProvider(LocalDatabase &database, Preferences &preferences, QObject *parent = nullptr);
+    AuthProvider(
+        LocalDatabase &database, Preferences &preferences, Collaborators collaborators, QObject *parent = nullptr);
     ~AuthProvider() override;
 
     // --- state -------------------------------------------------------------
@@ -116,6 +119,8 @@ private:
     SecretStore &secrets() const;
     void failSignIn(QString message);
 
+    LocalDatabase &m_database;
+    Preferences &m_preferences;
     Collaborators m_collaborators;
     std::optional<User> m_currentUser;
     bool m_isLoading = false;

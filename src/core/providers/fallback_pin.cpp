@@ -1,6 +1,7 @@
 #include "providers/fallback_pin.h"
 
 #include "config/app_paths.h"
+#include "providers/pin_comparison.h"
 #include "services/system_secret_store.h"
 #include "utils/log.h"
 
@@ -44,16 +45,7 @@ QCoro::Task<bool> FallbackPin::write(SecretStore &store, QString pin)
 
 bool FallbackPin::equalsConstantTime(const QString &entered, const QString &expected)
 {
-    const QByteArray a = entered.toUtf8();
-    const QByteArray b = expected.toUtf8();
-    const qsizetype length = qMax(a.size(), b.size());
-    unsigned int difference = a.size() == b.size() ? 0U : 1U;
-    for (qsizetype i = 0; i < length; ++i) {
-        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0U;
-        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0U;
-        difference |= static_cast<unsigned int>(x ^ y);
-    }
-    return difference == 0U;
+    return PinComparison::matches(entered, expected);
 }
 
 SecretStore &FallbackPin::tillStore()

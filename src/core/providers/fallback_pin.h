@@ -28,7 +28,7 @@ public:
     static QCoro::Task<bool> write(SecretStore &store, QString pin);
     static bool isValid(const QString &pin);
 
-    // Equality whose duration does not depend on where the texts differ.
+    // PinComparison::matches, kept for the callers that know it by this name.
     static bool equalsConstantTime(const QString &entered, const QString &expected);
 
     // The store that also holds the cloud token on this till.

@@ -1,8 +1,6 @@
 #include "services/outlet_switch_guard.h"
 
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
+#include "store/loaded_outlet_store.h"
 #include "utils/log.h"
 
 OutletSwitchGuard::OutletSwitchGuard(LocalDatabase &database, UploadPending upload, CountPending count)
@@ -11,16 +9,10 @@ OutletSwitchGuard::OutletSwitchGuard(LocalDatabase &database, UploadPending uplo
 
 std::optional<OutletSwitchGuard::StoredOutlet> OutletSwitchGuard::storedOutlet(LocalDatabase &database)
 {
-    sql::Database *db = database.database();
-    if (!db)
+    const std::optional<LoadedOutletStore::Outlet> loaded = LoadedOutletStore(database).read();
+    if (!loaded)
         return std::nullopt;
-    sql::Statement query = db->prepare("SELECT outletId, namaOutlet FROM outlet_settings WHERE id = 'default'");
-    if (query.step() != sql::Step::Row)
-        return std::nullopt;
-    const QString id = query.text(0).trimmed();
-    if (id.isEmpty())
-        return std::nullopt;
-    return StoredOutlet { id, query.text(1) };
+    return StoredOutlet { loaded->id, loaded->name };
 }
 
 QCoro::Task<OutletSwitchGuard::Decision> OutletSwitchGuard::check(QString chosenOutletId)

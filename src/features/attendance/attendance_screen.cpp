@@ -2,10 +2,9 @@
 
 #include "config/preferences.h"
 #include "models/mock_data.h"
+#include "providers/pin_comparison.h"
+#include "services/staff/attendance_day.h"
 #include "services/sync/sync_manager_service.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
@@ -46,40 +45,15 @@ QString initialOf(const QString &name)
     return name.isEmpty() ? QString() : name.left(1).toUpper();
 }
 
-bool isClockIn(const QString &type)
-{
-    return type == QLatin1String("in") || type == QLatin1String("check_in");
-}
-
-bool isClockOutType(const QString &type)
-{
-    return type == QLatin1String("out") || type == QLatin1String("check_out");
-}
-
-std::optional<QString> selectedOutlet()
-{
-    std::optional<QString> outlet = Preferences::instance().getString(kOutletKey);
-    if (outlet && outlet->isEmpty())
-        outlet.reset();
-    return outlet;
-}
-
-struct DayRow
-{
-    QString userId;
-    QString userName;
-    QString type;
-    QDateTime time; // local
-    std::optional<QString> photoPath;
-};
-
 } // namespace
 
-AttendanceScreen::AttendanceScreen(QWidget *parent) : AttendanceScreen(Collaborators {}, parent)
-{ }
-
-AttendanceScreen::AttendanceScreen(Collaborators collaborators, QWidget *parent)
-    : QWidget(parent), m_with(std::move(collaborators)), m_selectedDate(Clock::now())
+AttendanceScreen::AttendanceScreen(LocalDatabase &database, Preferences &preferences, SyncManagerService &sync,
+    Collaborators collaborators, QWidget *parent)
+    : QWidget(parent),
+      m_with(std::move(collaborators)),
+      m_store(database),
+      m_preferences(preferences),
+      m_selectedDate(Clock::now())
 {
     setObjectName(QStringLiteral("AttendanceScreen"));
     if (!m_with.pinPrompt)
@@ -88,18 +62,25 @@ AttendanceScreen::AttendanceScreen(Collaborators collaborators, QWidget *parent)
                   return showPinNumpadDialog(context, title, subtitle, errorText);
               };
     if (!m_with.pushNow)
-        m_with.pushNow = [] { SyncManagerService::instance().triggerPushNow(); };
-    SyncManagerService *sync = m_with.sync ? m_with.sync : &SyncManagerService::instance();
+        m_with.pushNow = [&sync] { sync.triggerPushNow(); };
     build();
     // Rows pulled from the cloud or written elsewhere show up without a refresh.
     m_syncSubscription
-        = connect(sync, &SyncManagerService::onSyncComplete, this, &AttendanceScreen::_loadAttendanceFromDb);
+        = connect(&sync, &SyncManagerService::onSyncComplete, this, &AttendanceScreen::_loadAttendanceFromDb);
     _loadAttendanceFromDb();
 }
 
 AttendanceScreen::~AttendanceScreen()
 {
     disconnect(m_syncSubscription);
+}
+
+std::optional<QString> AttendanceScreen::selectedOutlet() const
+{
+    std::optional<QString> outlet = m_preferences.getString(kOutletKey);
+    if (outlet && outlet->isEmpty())
+        outlet.reset();
+    return outlet;
 }
 
 QString AttendanceScreen::pinText() const
@@ -426,58 +407,14 @@ bool AttendanceScreen::_isClockOut() const
 
 void AttendanceScreen::_loadAttendanceFromDb()
 {
-    LocalDatabase &local = LocalDatabase::instance();
-    sql::Database *db = local.database();
-    if (!db) {
-        QIV_WARN("Attendance") << "Load error: " + local.lastError();
+    const Result<QList<AttendanceStore::Row>> rows = m_store.rowsOfDay(selectedOutlet(), m_selectedDate.date());
+    if (!rows) {
+        QIV_WARN("Attendance") << "Load error: " + rows.errorMessage();
         return;
     }
-    // Stored texts are UTC or local; a day either side of the listed day is
-    // read and each row is placed on its local day below.
-    const QDate day = m_selectedDate.date();
-    sql::Statement select = db->prepare("SELECT userId, userName, type, timestamp, photoPath FROM attendance "
-                                        "WHERE (outletId = ? OR (outletId IS NULL AND sync_status = 'pending')) "
-                                        "AND substr(timestamp, 1, 10) BETWEEN ? AND ? ORDER BY timestamp ASC");
-    select.bindAll(selectedOutlet(), day.addDays(-1).toString(Qt::ISODate), day.addDays(1).toString(Qt::ISODate));
-    QList<DayRow> rows;
-    while (true) {
-        const sql::Step step = select.step();
-        if (step == sql::Step::Done)
-            break;
-        if (step == sql::Step::Error) {
-            QIV_WARN("Attendance") << "Load error: " + select.errorText();
-            return;
-        }
-        const QString stamp = select.text(3);
-        const QDateTime time = IsoTime::parse(stamp);
-        if (!time.isValid()) {
-            QIV_WARN("Attendance") << "Load error: invalid timestamp " + stamp;
-            return;
-        }
-        const QDateTime local = time.toLocalTime();
-        if (local.date() != day)
-            continue;
-        rows.append({ select.text(0), select.text(1), select.text(2), local, select.optText(4) });
-    }
-    // Texts with and without a zone do not sort as text; order by the instant.
-    std::stable_sort(rows.begin(), rows.end(), [](const DayRow &a, const DayRow &b) { return a.time < b.time; });
-
     QList<AttendanceRecord> lines;
-    for (const DayRow &row : rows) {
-        auto at = std::find_if(
-            lines.begin(), lines.end(), [&row](const AttendanceRecord &line) { return line.userId == row.userId; });
-        if (isClockIn(row.type)) {
-            AttendanceRecord line { row.userId, row.userName, QString(), row.time, std::nullopt, row.photoPath };
-            if (at != lines.end())
-                *at = line;
-            else
-                lines.append(line);
-        } else if (isClockOutType(row.type) && at != lines.end()) {
-            at->clockOut = row.time;
-            if (row.photoPath)
-                at->photoPath = row.photoPath;
-        }
-    }
+    for (const AttendanceDay::Line &line : AttendanceDay::lines(rows.value()))
+        lines.append({ line.userId, line.userName, QString(), line.clockIn, line.clockOut, line.photoPath });
     m_records = lines;
     refresh();
 }
@@ -534,7 +471,7 @@ void AttendanceScreen::_submitAttendance()
             break;
         }
     }
-    if (!stored || *stored != m_pin) {
+    if (!stored || !PinComparison::matches(m_pin, *stored)) {
         m_pinError = QStringLiteral("PIN tidak valid");
         refresh();
         return;
@@ -546,18 +483,8 @@ void AttendanceScreen::_submitAttendance()
     const User user = *m_selectedUser;
     const QDateTime now = Clock::now();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    Result<void> stored_row = Error { QStringLiteral("database unavailable") };
-    LocalDatabase &local = LocalDatabase::instance();
-    if (sql::Database *db = local.database()) {
-        stored_row = db->prepare("INSERT INTO attendance (id, sync_id, userId, userName, type, timestamp, photoPath, "
-                                 "note, outletId, sync_status, retry_count) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, NULL, NULL, ?, 'pending', 0)")
-                         .bindAll(id, id, user.id, user.name, QString::fromLatin1(clockOut ? "out" : "in"),
-                             IsoTime::toUtcIso(now), selectedOutlet())
-                         .exec();
-    } else {
-        stored_row = Error { local.lastError() };
-    }
+    const Result<void> stored_row = m_store.insert(
+        id, user.id, user.name, QString::fromLatin1(clockOut ? "out" : "in"), IsoTime::toUtcIso(now), selectedOutlet());
     if (!stored_row) {
         QIV_WARN("Attendance") << "Save error: " + stored_row.error().message;
         m_isProcessing = false;

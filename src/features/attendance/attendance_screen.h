@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/user.h"
+#include "store/attendance_store.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class LocalDatabase;
+class Preferences;
 class QBoxLayout;
 class QComboBox;
 class QFrame;
@@ -45,8 +48,6 @@ public:
 
     struct Collaborators
     {
-        // The sync engine whose broadcast reloads the list; the app's when null.
-        SyncManagerService *sync = nullptr;
         // Asks for an immediate push of the stored row; the engine's when empty.
         std::function<void()> pushNow;
         // The shared PIN pad dialog when empty.
@@ -56,8 +57,9 @@ public:
     // The page is 700 wide or wider: camera area and input side by side.
     static constexpr int kWideLayoutWidth = 700;
 
-    explicit AttendanceScreen(QWidget *parent = nullptr);
-    explicit AttendanceScreen(Collaborators collaborators, QWidget *parent = nullptr);
+    // The sync engine's broadcast reloads the list.
+    AttendanceScreen(LocalDatabase &database, Preferences &preferences, SyncManagerService &sync,
+        Collaborators collaborators = {}, QWidget *parent = nullptr);
     ~AttendanceScreen() override;
 
     const QList<AttendanceRecord> &records() const { return m_records; }
@@ -97,8 +99,11 @@ private:
     void pickDate();
     void showPhoto(const QString &path);
     void clearInput();
+    std::optional<QString> selectedOutlet() const;
 
     Collaborators m_with;
+    AttendanceStore m_store;
+    Preferences &m_preferences;
     QMetaObject::Connection m_syncSubscription;
 
     std::optional<User> m_selectedUser;

@@ -1,6 +1,7 @@
 #include "features/auth/lock_screen_dialog.h"
 
 #include "providers/auth_provider.h"
+#include "providers/pin_comparison.h"
 #include "ui/system_ui_mode.h"
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_theme.h"
@@ -248,7 +249,7 @@ void LockScreenDialog::checkPin()
         return;
     // Exactly the employee's own PIN: the shared fallback PIN must not open
     // another person's session.
-    if (user->pin && *user->pin == m_pin) {
+    if (user->pin && PinComparison::matches(m_pin, *user->pin)) {
         finish();
         return;
     }

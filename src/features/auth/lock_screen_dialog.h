@@ -20,8 +20,8 @@ public:
     static constexpr int kShakeMs = 400;
     static constexpr int kWideFrom = 601;
 
-    // `onClose` removes the page (the app root pops it from its navigator).
-    explicit LockScreenDialog(AuthProvider &auth, std::function<void()> onClose = {}, QWidget *parent = nullptr);
+    // `onClose` removes the page (the app's navigator pops it).
+    LockScreenDialog(AuthProvider &auth, std::function<void()> onClose, QWidget *parent = nullptr);
 
     // "1".."9", "0" or "del".
     void pressKey(const QString &key);

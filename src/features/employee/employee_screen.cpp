@@ -1,20 +1,16 @@
 #include "features/employee/employee_screen.h"
-#include "utils/new_id.h"
 
 #include "config/app_paths.h"
 #include "features/employee/employee_form_dialog.h"
 #include "models/mock_data.h"
-#include "providers/auth_provider.h"
+#include "services/staff/employee_rules.h"
 #include "services/sync/api_sync_service.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
-#include "store/sql/transaction.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
+#include "utils/new_id.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,23 +34,10 @@ namespace {
 constexpr int kJpegQuality = 85;
 constexpr int kPhotoMaxSide = 1024;
 
-QString lowerText(const QVariant &value)
-{
-    return value.toString().toLower();
-}
-
-bool isOwnerOrAdmin(const QString &role)
-{
-    return role == UserRoles::Owner || role == UserRoles::Admin;
-}
-
 } // namespace
 
-EmployeeScreen::EmployeeScreen(QWidget *parent) : EmployeeScreen(Collaborators {}, parent)
-{ }
-
-EmployeeScreen::EmployeeScreen(Collaborators collaborators, QWidget *parent)
-    : QWidget(parent), m_with(std::move(collaborators))
+EmployeeScreen::EmployeeScreen(LocalDatabase &database, Collaborators collaborators, QWidget *parent)
+    : QWidget(parent), m_with(std::move(collaborators)), m_store(database)
 {
     setObjectName(QStringLiteral("EmployeeScreen"));
     if (!m_with.signedInUser)
@@ -73,8 +56,7 @@ EmployeeScreen::EmployeeScreen(Collaborators collaborators, QWidget *parent)
                 QStringLiteral("Gambar (*.png *.jpg *.jpeg *.bmp *.webp)"));
         };
 
-    const QString role = signedInRole();
-    m_refused = role != UserRoles::Owner && role != UserRoles::Admin && role != UserRoles::Manager;
+    m_refused = !EmployeeRules::mayManage(signedInRole());
     build();
     if (!m_refused)
         (void)_loadUsers(); // a failure is logged; the page stays empty
@@ -84,15 +66,12 @@ EmployeeScreen::EmployeeScreen(Collaborators collaborators, QWidget *parent)
 
 QString EmployeeScreen::proposedNip(int count, const QDate &today)
 {
-    return QStringLiteral("QIV-") + today.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-')
-        + QString::number(count + 1);
+    return EmployeeRules::proposedNip(count, today);
 }
 
 QString EmployeeScreen::generatedEmail(const QString &name)
 {
-    QString local = name.trimmed();
-    local.remove(QRegularExpression(QStringLiteral("\\s")));
-    return local.toLower() + QLatin1Char('@') + kMailDomain;
+    return EmployeeRules::generatedEmail(name);
 }
 
 QString EmployeeScreen::roleLabel(const QString &role)
@@ -112,15 +91,12 @@ QString EmployeeScreen::signedInRole() const
 
 bool EmployeeScreen::mayEdit(const QVariantMap &row) const
 {
-    if (m_refused)
-        return false;
-    // Only an owner changes the PIN or role of an owner or administrator.
-    return !isOwnerOrAdmin(lowerText(row.value(QStringLiteral("role")))) || signedInRole() == UserRoles::Owner;
+    return EmployeeRules::mayEdit(signedInRole(), row.value(QStringLiteral("role")).toString());
 }
 
 bool EmployeeScreen::mayDelete(const QVariantMap &row) const
 {
-    return signedInRole() == UserRoles::Owner && lowerText(row.value(QStringLiteral("role"))) != UserRoles::Owner;
+    return EmployeeRules::mayDelete(signedInRole(), row.value(QStringLiteral("role")).toString());
 }
 
 // --- page --------------------------------------------------------------------------
@@ -282,16 +258,7 @@ void EmployeeScreen::notify(const QString &message, bool success)
 
 Result<void> EmployeeScreen::_loadUsers()
 {
-    LocalDatabase &local = LocalDatabase::instance();
-    sql::Database *db = local.database();
-    if (!db) {
-        QIV_WARN("Employee") << "Load error: " + local.lastError();
-        return Error { local.lastError() };
-    }
-    Result<QList<QVariantMap>> rows
-        = db->prepare("SELECT id, name, email, phone, role, pin, nip, photoPath, photoUrl FROM users "
-                      "ORDER BY name ASC")
-              .fetchAllMaps();
+    const Result<QList<QVariantMap>> rows = m_store.employeeRows();
     if (!rows) {
         QIV_WARN("Employee") << "Load error: " + rows.error().message;
         return rows.error();
@@ -343,13 +310,9 @@ QCoro::Task<void> EmployeeScreen::save(QPointer<EmployeeFormDialog> form)
         co_return;
     const QString typedName = form->name();
     const QString name = typedName.trimmed();
-    if (name.isEmpty()) {
-        notify(QStringLiteral("⚠️ Nama karyawan wajib diisi!"), false);
-        co_return;
-    }
     const QString pin = form->pin();
-    if (pin.size() != EmployeeFormDialog::kPinLength) {
-        notify(QStringLiteral("⚠️ PIN harus 4 digit!"), false);
+    if (const std::optional<QString> refused = EmployeeRules::refusal(typedName, pin)) {
+        notify(*refused, false);
         co_return;
     }
     form->setSaving(true);
@@ -399,34 +362,14 @@ QCoro::Task<void> EmployeeScreen::save(QPointer<EmployeeFormDialog> form)
 
 Result<void> EmployeeScreen::writeEmployee(const EmployeeFormDialog &form, const QString &id, const QString &email)
 {
-    LocalDatabase &local = LocalDatabase::instance();
-    sql::Database *db = local.database();
-    if (!db)
-        return Error { local.lastError() };
-    const QString name = form.name().trimmed();
-    const QString phone = form.phone().trimmed();
-    if (form.isEdit()) {
-        return db->prepare("UPDATE users SET name = ?, phone = ?, role = ?, pin = ?, photoPath = ? WHERE id = ?")
-            .bindAll(name, phone, form.role(), form.pin(), form.photoPath(), id)
-            .exec();
-    }
-    return db
-        ->prepare("INSERT INTO users (id, name, email, phone, role, pin, nip, photoPath) "
-                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-        .bindAll(id, name, email, phone, form.role(), form.pin(), form.nip(), form.photoPath())
-        .exec();
+    const StaffStore::EmployeeInput employee { id, form.name().trimmed(), email, form.phone().trimmed(), form.role(),
+        form.pin(), form.nip(), form.photoPath() };
+    return form.isEdit() ? m_store.updateEmployee(employee) : m_store.insertEmployee(employee);
 }
 
 void EmployeeScreen::queueUpload(const OrderedJson &item)
 {
-    sql::Database *db = LocalDatabase::instance().database();
-    Result<void> queued = Error { LocalDatabase::instance().lastError() };
-    if (db) {
-        queued = db->prepare("INSERT INTO sync_queue (id, type, payload, status, createdAt) "
-                             "VALUES (?, 'employee', ?, 'pending', ?)")
-                     .bindAll(newId(), JsonUtil::dumpString(item), IsoTime::nowLocalIso())
-                     .exec();
-    }
+    const Result<void> queued = m_store.queueEmployeeUpload(JsonUtil::dumpString(item));
     if (!queued)
         QIV_WARN("Employee") << "Queue error: " + queued.error().message;
     else
@@ -457,28 +400,11 @@ void EmployeeScreen::_confirmDelete(const QVariantMap &row)
 
 Result<void> EmployeeScreen::deleteEmployee(const QString &id)
 {
-    LocalDatabase &local = LocalDatabase::instance();
-    sql::Database *db = local.database();
-    if (!db)
-        return Error { local.lastError() };
-    // Both or neither: a row gone locally but never queued would stay in the cloud.
-    sql::Transaction transaction(*db);
-    if (!transaction.isActive())
-        return Error { transaction.errorText() };
-    const Result<void> removed = db->prepare("DELETE FROM users WHERE id = ?").bindAll(id).exec();
-    if (!removed)
-        return removed;
     OrderedJson payload = OrderedJson::object();
     payload["id"] = id.toStdString();
     payload["sync_id"] = id.toStdString();
     payload["deleted"] = 1;
-    const Result<void> queued = db->prepare("INSERT INTO sync_queue (id, type, payload, status, createdAt) "
-                                            "VALUES (?, 'employee', ?, 'pending', ?)")
-                                    .bindAll(newId(), JsonUtil::dumpString(payload), IsoTime::nowLocalIso())
-                                    .exec();
-    if (!queued)
-        return queued;
-    return transaction.commit();
+    return m_store.deleteEmployee(id, JsonUtil::dumpString(payload));
 }
 
 // --- photo ---------------------------------------------------------------------------------

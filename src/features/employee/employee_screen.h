@@ -1,6 +1,8 @@
 #pragma once
 
 #include "models/user.h"
+#include "services/staff/employee_rules.h"
+#include "store/staff_store.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 
@@ -15,6 +17,7 @@
 #include <optional>
 
 class EmployeeFormDialog;
+class LocalDatabase;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -36,7 +39,7 @@ public:
 
     struct Collaborators
     {
-        // The signed-in employee of the app's AuthProvider when empty.
+        // The signed-in employee (the app's AuthProvider's); nobody when empty.
         SignedInUser signedInUser;
         // ApiSyncService::uploadSingleItem when empty.
         Upload upload;
@@ -47,13 +50,12 @@ public:
     };
 
     // The local part of generated e-mails is followed by "@" and this.
-    static constexpr QLatin1StringView kMailDomain { "karyawan.qivpos.local" };
+    static constexpr QLatin1StringView kMailDomain = EmployeeRules::kMailDomain;
     static constexpr int kCardMaxWidth = 300;
     static constexpr int kCardHeight = 100;
     static constexpr int kCardSpacing = 16;
 
-    explicit EmployeeScreen(QWidget *parent = nullptr);
-    explicit EmployeeScreen(Collaborators collaborators, QWidget *parent = nullptr);
+    EmployeeScreen(LocalDatabase &database, Collaborators collaborators, QWidget *parent = nullptr);
 
     // "QIV-yyyyMMdd-<count + 1>".
     static QString proposedNip(int count, const QDate &today);
@@ -88,6 +90,7 @@ private:
     void notify(const QString &message, bool success);
 
     Collaborators m_with;
+    StaffStore m_store;
     bool m_refused = false;
     QList<QVariantMap> m_employees;
     int m_columns = 0;

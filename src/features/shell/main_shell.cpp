@@ -25,6 +25,7 @@
 #include "services/billing/billing_server_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
 #include "ui/routes.h"
 #include "ui/system_ui_mode.h"
 #include "ui/widgets/qiv_dialog.h"
@@ -89,7 +90,8 @@ MainShell::MainShell(Collaborators collaborators, QWidget *parent) : QWidget(par
         };
     }
     // Without the app's state holders (a test that forgot them) the shell cannot decide anything.
-    if (!m_with.auth || !m_with.appState || !m_with.sync || !m_with.printers || !m_with.connectivity) {
+    if (!m_with.auth || !m_with.appState || !m_with.database || !m_with.preferences || !m_with.sync || !m_with.printers
+        || !m_with.connectivity) {
         QIV_CRITICAL("MainShell") << "Started without its services";
         return;
     }
@@ -227,7 +229,7 @@ void MainShell::rebuild()
         break;
     case ShellRules::View::AttendanceOnly:
         if (!m_attendanceAlone) {
-            m_attendanceAlone = new AttendanceScreen(m_views);
+            m_attendanceAlone = new AttendanceScreen(*m_with.database, *m_with.preferences, *m_with.sync, {}, m_views);
             m_views->addWidget(m_attendanceAlone);
         }
         m_views->setCurrentWidget(m_attendanceAlone);
@@ -315,7 +317,7 @@ QWidget *MainShell::createPage(ShellRules::Page page)
     case ShellRules::Page::CashRegister:
         return new CashRegisterScreen;
     case ShellRules::Page::Attendance:
-        return new AttendanceScreen;
+        return new AttendanceScreen(*m_with.database, *m_with.preferences, *m_with.sync);
     case ShellRules::Page::Settings:
         return new SettingsScreen;
     }

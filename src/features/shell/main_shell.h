@@ -16,7 +16,9 @@ class AuthProvider;
 class CloseShiftDialog;
 class CloseShiftScreen;
 class ConnectivityWatcher;
+class LocalDatabase;
 class MultiPrinterManager;
+class Preferences;
 class NavigationDrawer;
 class QStackedWidget;
 class QivHeader;
@@ -45,6 +47,8 @@ public:
     {
         AuthProvider *auth = nullptr;
         AppState *appState = nullptr;
+        LocalDatabase *database = nullptr;
+        Preferences *preferences = nullptr;
         SyncManagerService *sync = nullptr;
         MultiPrinterManager *printers = nullptr;
         ConnectivityWatcher *connectivity = nullptr;

@@ -6,9 +6,6 @@
 #include "providers/auth_provider.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -85,19 +82,10 @@ QFrame *divider(QWidget *parent)
 
 } // namespace
 
-QivHeader::QivHeader(QWidget *leading, const QList<QWidget *> &actions, QWidget *parent)
-    : QivHeader(Collaborators {}, leading, actions, parent)
-{ }
-
 QivHeader::QivHeader(Collaborators collaborators, QWidget *leading, const QList<QWidget *> &actions, QWidget *parent)
     : QWidget(parent), m_with(collaborators)
 {
-    if (!m_with.sync)
-        m_with.sync = &SyncManagerService::instance();
-    if (!m_with.printers)
-        m_with.printers = &MultiPrinterManager::instance();
-    if (!m_with.connectivity)
-        m_with.connectivity = &ConnectivityWatcher::instance();
+    Q_ASSERT(m_with.sync && m_with.printers && m_with.connectivity);
     m_network = new QNetworkAccessManager(this);
 
     build(leading, actions);
@@ -244,30 +232,8 @@ void QivHeader::refreshPending()
 
 void QivHeader::refreshOutlet()
 {
-    const auto fallback = [this] { applyOutlet(OutletInfo::namaOutlet, OutletInfo::logoPath); };
-    sql::Database *db = LocalDatabase::instance().database();
-    if (!db) {
-        fallback();
-        return;
-    }
-    sql::Statement query = db->prepare("SELECT * FROM outlet_settings WHERE id = ? LIMIT 1");
-    query.bind(1, QStringLiteral("default"));
-    if (query.step() != sql::Step::Row) {
-        if (!query.errorText().isEmpty())
-            QIV_DEBUG("Header") << "Outlet row unreadable: " + query.errorText();
-        fallback();
-        return;
-    }
-    const int nameColumn = query.columnIndex(u"namaOutlet");
-    const int logoColumn = query.columnIndex(u"logoPath");
-    QString name = nameColumn >= 0 && !query.isNull(nameColumn) ? query.text(nameColumn).trimmed() : QString();
-    std::optional<QString> logo = logoColumn >= 0 ? query.optText(logoColumn) : std::nullopt;
-    query.reset();
-    if (name.isEmpty())
-        name = OutletInfo::namaOutlet;
-    if (!logo || logo->isEmpty())
-        logo = OutletInfo::logoPath;
-    applyOutlet(std::move(name), std::move(logo));
+    // OutletInfo holds the outlet_settings row; a blank name shows the product name.
+    applyOutlet(OutletInfo::namaOutlet.trimmed(), OutletInfo::logoPath);
 }
 
 void QivHeader::applyOutlet(QString name, std::optional<QString> logo)

@@ -35,13 +35,14 @@ public:
     // Null collaborators are the application's own instances.
     struct Collaborators
     {
+        // Without it no employee is shown.
         AuthProvider *auth = nullptr;
+        // These three are required.
         SyncManagerService *sync = nullptr;
         MultiPrinterManager *printers = nullptr;
         ConnectivityWatcher *connectivity = nullptr;
     };
 
-    explicit QivHeader(QWidget *leading = nullptr, const QList<QWidget *> &actions = {}, QWidget *parent = nullptr);
     QivHeader(
         Collaborators collaborators, QWidget *leading, const QList<QWidget *> &actions, QWidget *parent = nullptr);
     ~QivHeader() override;

@@ -53,7 +53,7 @@ class TestAuthProvider : public QObject
         };
         with.signInDelay = std::chrono::milliseconds(0);
         with.pinCheckDelay = std::chrono::milliseconds(0);
-        return std::make_unique<AuthProvider>(std::move(with));
+        return std::make_unique<AuthProvider>(*m_store.db(), *m_store.prefs(), std::move(with));
     }
 
     void addUser(const QString &id, const QString &name, const QString &role, const QVariant &pin)
@@ -244,7 +244,7 @@ private Q_SLOTS:
         with.secrets = &m_secrets;
         with.signInDelay = std::chrono::milliseconds(20);
         with.pinCheckDelay = std::chrono::milliseconds(20);
-        auto auth = std::make_unique<AuthProvider>(std::move(with));
+        auto auth = std::make_unique<AuthProvider>(*m_store.db(), *m_store.prefs(), std::move(with));
         auto check = auth->verifyPin("1111");
         auto signIn = auth->loginSelectedUser(userOf(*auth, "dedi"), "2222");
         auth.reset();

@@ -307,7 +307,7 @@ private Q_SLOTS:
         {
             AuthProvider::Collaborators with;
             with.secrets = &fixture.secrets();
-            AuthProvider auth(std::move(with));
+            AuthProvider auth(db, fixture.preferences(), std::move(with));
             QVERIFY(QCoro::waitFor(auth.login("rina@kopi.id", "pw")));
             QCOMPARE(auth.currentUser()->name, QStringLiteral("Rina"));
             QCOMPARE(auth.outlets().size(), 1);

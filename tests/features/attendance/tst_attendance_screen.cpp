@@ -86,13 +86,12 @@ private:
     std::unique_ptr<AttendanceScreen> makeScreen()
     {
         AttendanceScreen::Collaborators with;
-        with.sync = m_sync.get();
         with.pushNow = [this] { ++m_pushes; };
         with.pinPrompt = [this](QWidget *, const QString &title, const QString &subtitle, const QString &) {
             m_pinPrompts.append(title + QLatin1Char('|') + subtitle);
             return m_pinAnswers.isEmpty() ? std::optional<QString>() : m_pinAnswers.dequeue();
         };
-        auto screen = std::make_unique<AttendanceScreen>(with);
+        auto screen = std::make_unique<AttendanceScreen>(*m_store.db(), *m_store.prefs(), *m_sync, with);
         screen->resize(900, 700);
         return screen;
     }

@@ -61,7 +61,7 @@ public:
         with.cloudLogout = []() -> QCoro::Task<void> { co_return; };
         with.signInDelay = signInDelay;
         with.pinCheckDelay = std::chrono::milliseconds(0);
-        auth = std::make_unique<AuthProvider>(std::move(with));
+        auth = std::make_unique<AuthProvider>(*m_store.db(), *m_store.prefs(), std::move(with));
         return *auth;
     }
 

@@ -62,7 +62,7 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QString, name);
         QFETCH(bool, addressShown);
-        AuthProvider auth(collaborators());
+        AuthProvider auth(*m_store.db(), *m_store.prefs(), collaborators());
         OutletSelectionScreen screen(outletsOf(outlets.constData()), auth);
         screen.resize(900, 700);
         screen.show();
@@ -87,7 +87,7 @@ private Q_SLOTS:
 
     void gridShowsEveryOutlet()
     {
-        AuthProvider auth(collaborators());
+        AuthProvider auth(*m_store.db(), *m_store.prefs(), collaborators());
         OutletSelectionScreen screen(outletsOf(R"([{"id":1,"name":"Kopi Pusat","address":"Jl. Merdeka No. 1, Bandung"},
                          {"id":2,"name":"Cabang Dago Atas yang Namanya Panjang Sekali","address":"Jl. Dago 200"},
                          {"id":3,"name":"Gudang"}])"),

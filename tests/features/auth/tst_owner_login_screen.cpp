@@ -139,7 +139,7 @@ private Q_SLOTS:
         with.secrets = &m_fixture->secrets();
         with.signInDelay = std::chrono::milliseconds(0);
         with.pinCheckDelay = std::chrono::milliseconds(0);
-        m_auth = std::make_unique<AuthProvider>(std::move(with));
+        m_auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), m_fixture->preferences(), std::move(with));
         m_window = showHostWindow();
         QVERIFY(m_window);
         m_download = DownloadProbe {};

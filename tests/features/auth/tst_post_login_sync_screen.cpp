@@ -64,7 +64,7 @@ struct Rig
         LocalDatabase::setInstanceForTesting(local.get());
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &cloud.secrets();
-        auth = std::make_unique<AuthProvider>(collaborators);
+        auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), cloud.preferences(), collaborators);
         cloud.signIn(QStringLiteral("tok"));
         OrderProvider::Collaborators engine;
         engine.database = local.get();

@@ -113,7 +113,7 @@ private Q_SLOTS:
         {
             AuthProvider::Collaborators with;
             with.secrets = &m_cloud->secrets();
-            AuthProvider auth(with);
+            AuthProvider auth(LocalDatabase::instance(), m_cloud->preferences(), with);
             LoginScreen::Collaborators nowhere;
             nowhere.toPostLogin = [](bool) {};
             nowhere.toOutletSelection = [](QList<OrderedJson>) {};

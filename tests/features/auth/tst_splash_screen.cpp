@@ -82,7 +82,7 @@ private Q_SLOTS:
 
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &fixture.secrets();
-        AuthProvider auth(collaborators);
+        AuthProvider auth(LocalDatabase::instance(), fixture.preferences(), collaborators);
         QStringList decided;
         SplashScreen screen(
             [&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), SplashScreen::Options { 0ms });
@@ -113,7 +113,7 @@ private Q_SLOTS:
         fixture.cloud().setAnswer("GET", "/auth/me", Answer { 200, "{}", {}, 300, false });
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &fixture.secrets();
-        AuthProvider auth(collaborators);
+        AuthProvider auth(LocalDatabase::instance(), fixture.preferences(), collaborators);
         QStringList decided;
         auto *screen = new SplashScreen(
             [&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), SplashScreen::Options { 0ms });
@@ -130,7 +130,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &fixture.secrets();
-        AuthProvider auth(collaborators);
+        AuthProvider auth(LocalDatabase::instance(), fixture.preferences(), collaborators);
         SplashScreen screen(
             [&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), SplashScreen::Options { 60000ms });
         screen.resize(1024, 700);

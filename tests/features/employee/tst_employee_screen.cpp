@@ -84,7 +84,7 @@ private:
 
     std::unique_ptr<EmployeeScreen> makeScreen(bool fakeUpload = true)
     {
-        auto screen = std::make_unique<EmployeeScreen>(collaborators(fakeUpload));
+        auto screen = std::make_unique<EmployeeScreen>(*m_store.db(), collaborators(fakeUpload));
         screen->resize(1000, 700);
         screen->show();
         return screen;

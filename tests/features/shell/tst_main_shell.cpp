@@ -102,7 +102,7 @@ class TestMainShell : public QObject
             };
             with.signInDelay = std::chrono::milliseconds(0);
             with.pinCheckDelay = std::chrono::milliseconds(0);
-            m_auth = std::make_unique<AuthProvider>(std::move(with));
+            m_auth = std::make_unique<AuthProvider>(*m_store.db(), *m_store.prefs(), std::move(with));
         }
         return *m_auth;
     }
@@ -114,6 +114,8 @@ class TestMainShell : public QObject
         MainShell::Collaborators with;
         with.auth = &auth();
         with.appState = m_appState.get();
+        with.database = m_store.db();
+        with.preferences = m_store.prefs();
         with.sync = m_sync.get();
         with.printers = m_printers.get();
         with.connectivity = m_online.get();

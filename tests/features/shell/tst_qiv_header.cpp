@@ -61,17 +61,6 @@ class TestQivHeader : public QObject
                     .isOk());
     }
 
-    void setOutletRow(const QVariant &name, const QVariant &logo)
-    {
-        QVERIFY(
-            m_store.db()
-                ->database()
-                ->prepare("INSERT OR REPLACE INTO outlet_settings (id, namaOutlet, logoPath) VALUES ('default', ?, ?)")
-                .bindAll(name, logo)
-                .exec()
-                .isOk());
-    }
-
 private Q_SLOTS:
     void init()
     {
@@ -83,7 +72,7 @@ private Q_SLOTS:
         m_online = std::make_unique<ConnectivityWatcher>(false);
         AuthProvider::Collaborators with;
         with.secrets = &m_secrets;
-        m_auth = std::make_unique<AuthProvider>(std::move(with));
+        m_auth = std::make_unique<AuthProvider>(*m_store.db(), *m_store.prefs(), std::move(with));
     }
     void cleanup()
     {
@@ -182,19 +171,20 @@ private Q_SLOTS:
 
         OutletInfo::namaOutlet = QStringLiteral("Kopi Senja");
         OutletInfo::logoPath = logoFile;
-        setOutletRow(QStringLiteral("   "), QVariant());
         auto bar = header();
         QCOMPARE(bar->outletName(), QStringLiteral("Kopi Senja"));
         QCOMPARE(bar->logoPath(), std::optional<QString>(logoFile));
         QVERIFY(bar->hasLogo());
 
-        setOutletRow(QStringLiteral("  Warung Pagi "), dir.filePath(QStringLiteral("missing.png")));
+        // As a settings pull leaves them.
+        OutletInfo::namaOutlet = QStringLiteral("  Warung Pagi ");
+        OutletInfo::logoPath = dir.filePath(QStringLiteral("missing.png"));
         Q_EMIT m_sync->onSyncComplete();
         QCOMPARE(bar->outletName(), QStringLiteral("Warung Pagi"));
         QVERIFY(!bar->hasLogo()); // an unreadable file shows the placeholder
 
         OutletInfo::namaOutlet.clear();
-        setOutletRow(QStringLiteral(""), QVariant());
+        OutletInfo::logoPath.reset();
         Q_EMIT m_sync->onSyncComplete();
         QCOMPARE(bar->outletName(), QStringLiteral("QIV POS"));
     }

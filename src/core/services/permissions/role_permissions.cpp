@@ -1,8 +1,7 @@
 #include "services/permissions/role_permissions.h"
 
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
+#include "store/permission_store.h"
 #include "utils/log.h"
 
 #include <QStringList>
@@ -60,23 +59,10 @@ void RolePermissions::reload(sql::Database *db)
         QIV_DEBUG("RolePermissions") << "reload skipped: database not open";
         return;
     }
-    sql::Statement query = db->prepare("SELECT * FROM role_permissions");
-    QHash<QString, PermissionMap> fresh;
-    const int roleColumn = query.columnIndex(u"role");
-    for (;;) {
-        const sql::Step step = query.step();
-        if (step == sql::Step::Done)
-            break;
-        if (step == sql::Step::Error || roleColumn < 0 || query.value(roleColumn).typeId() != QMetaType::QString) {
-            QIV_DEBUG("RolePermissions") << "reload failed, keeping previous permissions:" << query.errorText();
-            return;
-        }
-        PermissionMap flags;
-        for (QLatin1StringView permission : Permissions::All) {
-            const int column = query.columnIndex(QString(permission));
-            flags.insert(QString(permission), column >= 0 && !query.isNull(column) && query.int64(column) == 1);
-        }
-        fresh.insert(query.text(roleColumn), flags);
+    Result<PermissionStore::Table> fresh = PermissionStore::readAll(*db);
+    if (!fresh) {
+        QIV_DEBUG("RolePermissions") << "reload failed, keeping previous permissions:" << fresh.errorMessage();
+        return;
     }
-    cache() = std::move(fresh);
+    cache() = std::move(*fresh);
 }

@@ -2,10 +2,8 @@
 
 #include "services/sync/cloud_value.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/customer_store.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
-#include "store/sql/transaction.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -16,13 +14,9 @@ namespace {
 
 const QString kServerGroupPrefix = QStringLiteral("srv_");
 
-Result<sql::Database *> openDatabase()
+CustomerStore customerStore()
 {
-    LocalDatabase &local = LocalDatabase::instance();
-    sql::Database *db = local.database();
-    if (!db)
-        return Result<sql::Database *>::failure(local.lastError());
-    return db;
+    return CustomerStore(LocalDatabase::instance());
 }
 
 // The list under `key` of a 200 answer; a body that is not a JSON object
@@ -37,29 +31,26 @@ Result<OrderedJson> listOfAnswer(const ApiResponse &response, const char *key)
     return CloudValue::list(*answer, key);
 }
 
-Result<void> writeCustomerGroups(sql::Database &db, const OrderedJson &groups)
+Result<void> writeCustomerGroups(const OrderedJson &groups)
 {
     const QString now = IsoTime::nowLocalIso();
+    CustomerStore store = customerStore();
     for (const OrderedJson &group : groups) {
         const OrderedJson *id = CloudValue::member(group, "id");
         if (!id)
             return Result<void>::failure(QStringLiteral("customer group without an id in the answer"));
         const QString updatedAt = CloudValue::textOr(group, "updated_at", now);
-        const Result<void> written
-            = db.prepare("INSERT OR REPLACE INTO customer_groups (id, name, color, description, sync_status, "
-                         "created_at, updated_at) VALUES (?, ?, ?, ?, 'synced', ?, ?)")
-                  .bindAll(kServerGroupPrefix + CloudValue::textOf(*id),
-                      CloudValue::textOr(group, "name", QStringLiteral("")),
-                      CloudValue::textOr(group, "color", QStringLiteral("#6366F1")),
-                      CloudValue::textOr(group, "description", QStringLiteral("")), updatedAt, updatedAt)
-                  .exec();
+        const Result<void> written = store.writeGroup(
+            { kServerGroupPrefix + CloudValue::textOf(*id), CloudValue::textOr(group, "name", QStringLiteral("")),
+                CloudValue::textOr(group, "color", QStringLiteral("#6366F1")),
+                CloudValue::textOr(group, "description", QStringLiteral("")), updatedAt });
         if (!written)
             return written;
     }
     return {};
 }
 
-Result<void> writeCustomer(sql::Database &db, const OrderedJson &customer)
+Result<void> writeCustomer(CustomerStore &store, const OrderedJson &customer)
 {
     QVariant id = CloudValue::text(customer, "sync_id");
     if (id.isNull())
@@ -67,12 +58,10 @@ Result<void> writeCustomer(sql::Database &db, const OrderedJson &customer)
     if (id.isNull())
         return Result<void>::failure(QStringLiteral("customer without an id in the answer"));
 
-    auto local = db.prepare("SELECT sync_status, birth_date, address, notes FROM customers WHERE id = ?")
-                     .bindAll(id)
-                     .fetchAllMaps();
+    const Result<QVariantMap> local = store.storedFields(id);
     if (!local)
         return Result<void>::failure(local.errorMessage());
-    const QVariantMap existing = local->isEmpty() ? QVariantMap() : local->first();
+    const QVariantMap existing = *local;
 
     // A customer edited here and not yet uploaded stays queued for the push;
     // the server's copy only fills in what it knows.
@@ -86,42 +75,30 @@ Result<void> writeCustomer(sql::Database &db, const OrderedJson &customer)
     };
     const QVariant groupId = CloudValue::text(customer, "group_id");
 
-    return db
-        .prepare("INSERT OR REPLACE INTO customers (id, server_id, sync_id, name, phone, email, birth_date, address, "
-                 "notes, group_id, points, total_spent, visit_count, sync_status, updated_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .bindAll(id, CloudValue::raw(customer, "id"), id, CloudValue::textOr(customer, "name", QStringLiteral("")),
-            CloudValue::text(customer, "phone"), CloudValue::text(customer, "email"), serverOrLocal("birth_date"),
-            serverOrLocal("address"), serverOrLocal("notes"),
-            groupId.isNull() ? QVariant() : QVariant(kServerGroupPrefix + groupId.toString()),
-            CloudValue::lenientInteger(customer, "points"), CloudValue::lenientNumber(customer, "total_spent"),
-            CloudValue::lenientInteger(customer, "visit_count"), status, CloudValue::text(customer, "updated_at"))
-        .exec();
+    return store.writeFromCloud({ id, CloudValue::raw(customer, "id"),
+        CloudValue::textOr(customer, "name", QStringLiteral("")), CloudValue::text(customer, "phone"),
+        CloudValue::text(customer, "email"), serverOrLocal("birth_date"), serverOrLocal("address"),
+        serverOrLocal("notes"), groupId.isNull() ? QVariant() : QVariant(kServerGroupPrefix + groupId.toString()),
+        CloudValue::lenientInteger(customer, "points"), CloudValue::lenientNumber(customer, "total_spent"),
+        CloudValue::lenientInteger(customer, "visit_count"), status, CloudValue::text(customer, "updated_at") });
 }
 
-Result<void> writeCustomers(sql::Database &db, const OrderedJson &customers)
+Result<void> writeCustomers(const OrderedJson &customers)
 {
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Result<void>::failure(transaction.errorText());
-    for (const OrderedJson &customer : customers) {
-        const Result<void> written = writeCustomer(db, customer);
-        if (!written)
-            return written;
-    }
-    return transaction.commit();
+    CustomerStore store = customerStore();
+    return store.inTransaction([&]() -> Result<void> {
+        for (const OrderedJson &customer : customers) {
+            const Result<void> written = writeCustomer(store, customer);
+            if (!written)
+                return written;
+        }
+        return {};
+    });
 }
 
-std::optional<QVariantMap> insertCustomer(sql::Database &db, const QVariantMap &row)
+std::optional<QVariantMap> insertCustomer(const QVariantMap &row)
 {
-    const Result<void> written
-        = db.prepare("INSERT OR REPLACE INTO customers (id, name, phone, email, birth_date, address, points, "
-                     "total_spent, visit_count, notes, sync_status, sync_id, created_at, updated_at) "
-                     "VALUES (?, ?, ?, ?, ?, ?, 0, 0, 0, ?, 'pending', ?, ?, ?)")
-              .bindAll(row.value("id"), row.value("name"), row.value("phone"), row.value("email"),
-                  row.value("birth_date"), row.value("address"), row.value("notes"), row.value("sync_id"),
-                  row.value("created_at"), row.value("updated_at"))
-              .exec();
+    const Result<void> written = customerStore().insertLocal(row);
     if (!written) {
         QIV_WARN("API") << "createCustomer error: " + written.errorMessage();
         return std::nullopt;
@@ -163,8 +140,7 @@ QCoro::Task<int> ApiSyncService::syncCustomerGroups()
     }
     if (groups->empty())
         co_return 0;
-    const Result<sql::Database *> db = openDatabase();
-    const Result<void> written = db ? writeCustomerGroups(**db, *groups) : Result<void>(db.error());
+    const Result<void> written = writeCustomerGroups(*groups);
     if (!written) {
         QIV_WARN("API") << "syncCustomerGroups error: " + written.errorMessage();
         co_return 0;
@@ -193,8 +169,7 @@ QCoro::Task<int> ApiSyncService::syncCustomers(std::optional<QString> updatedAft
     }
     if (customers->empty())
         co_return 0;
-    const Result<sql::Database *> db = openDatabase();
-    const Result<void> written = db ? writeCustomers(**db, *customers) : Result<void>(db.error());
+    const Result<void> written = writeCustomers(*customers);
     if (!written) {
         QIV_WARN("API") << "syncCustomers error: " + written.errorMessage();
         co_return 0;
@@ -213,12 +188,7 @@ QCoro::Task<std::optional<QVariantMap>> ApiSyncService::createCustomer(QString n
         { "notes", QStringLiteral("") }, { "sync_status", QStringLiteral("pending") }, { "sync_id", id },
         { "created_at", now }, { "updated_at", now } };
 
-    const Result<sql::Database *> db = openDatabase();
-    if (!db) {
-        QIV_WARN("API") << "createCustomer error: " + db.errorMessage();
-        co_return std::nullopt;
-    }
-    const std::optional<QVariantMap> written = insertCustomer(**db, row);
+    const std::optional<QVariantMap> written = insertCustomer(row);
     if (!written)
         co_return std::nullopt;
     askForPush();
@@ -229,17 +199,9 @@ QCoro::Task<void> ApiSyncService::updateCustomer(QString id, QString name, std::
     std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address,
     std::optional<QString> notes)
 {
-    const Result<sql::Database *> db = openDatabase();
-    const Result<void> written = !db
-        ? Result<void>(db.error())
-        : (*db)
-              ->prepare("UPDATE customers SET name = ?, phone = ?, email = ?, "
-                        "birth_date = ?, address = ?, notes = ?, sync_status = "
-                        "'pending', updated_at = ? WHERE id = ?")
-              .bindAll(name, phone.value_or(QStringLiteral("")), email.value_or(QStringLiteral("")),
-                  textOrNull(birthDate), textOrNull(address), notes.value_or(QStringLiteral("")),
-                  IsoTime::nowLocalIso(), id)
-              .exec();
+    const Result<void> written
+        = customerStore().updateLocal(id, name, phone.value_or(QStringLiteral("")), email.value_or(QStringLiteral("")),
+            textOrNull(birthDate), textOrNull(address), notes.value_or(QStringLiteral("")), IsoTime::nowLocalIso());
     if (!written) {
         QIV_WARN("API") << "updateCustomer error: " + written.errorMessage();
         co_return;

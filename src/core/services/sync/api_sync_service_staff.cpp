@@ -1,17 +1,16 @@
 #include "services/sync/api_sync_service.h"
 
 #include "services/sync/cloud_value.h"
+#include "store/commission_group_store.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
-#include "store/sql/transaction.h"
+#include "store/point_rule_store.h"
+#include "store/server_id_reconciler.h"
+#include "store/staff_store.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
 #include <QList>
 #include <QVariant>
-
-#include <cstring>
 
 namespace {
 
@@ -34,75 +33,34 @@ Result<void> checkRecordsHaveIds(const OrderedJson &records, const char *what)
     return {};
 }
 
-Result<sql::Database *> openDatabase()
-{
-    LocalDatabase &local = LocalDatabase::instance();
-    sql::Database *db = local.database();
-    if (!db)
-        return Result<sql::Database *>::failure(local.lastError());
-    return db;
-}
-
-Result<void> writeEmployees(sql::Database &db, const OrderedJson &employees, const QList<QVariant> &photoPaths)
+Result<void> writeEmployees(const OrderedJson &employees, const QList<QVariant> &photoPaths)
 {
     QSet<QString> serverIds;
-    for (const OrderedJson &employee : employees)
-        serverIds.insert(CloudValue::textOr(employee, "id", QStringLiteral("")));
-
-    // One transaction: a write that fails half-way puts back every employee
-    // the reconciliation removed, so nobody is locked out of the till.
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Result<void>::failure(transaction.errorText());
-    const Result<int> removed = ApiSyncService::reconcileByServerIds(db, "users", serverIds, true);
-    if (!removed)
-        return Result<void>::failure(removed.errorMessage());
-
+    QList<StaffStore::CloudEmployee> rows;
     for (qsizetype index = 0; index < qsizetype(employees.size()); ++index) {
         const OrderedJson &employee = employees[size_t(index)];
-        const Result<void> written
-            = db.prepare("INSERT OR REPLACE INTO users (id, name, email, phone, role, pin, nip, photoPath, photoUrl) "
-                         "VALUES (?, ?, ?, NULL, ?, ?, NULL, ?, ?)")
-                  .bindAll(CloudValue::text(employee, "id"), CloudValue::textOr(employee, "name", QStringLiteral("")),
-                      CloudValue::textOr(employee, "email", QStringLiteral("")),
-                      CloudValue::textOr(employee, "role", QStringLiteral("cashier")),
-                      CloudValue::text(employee, "pin"), photoPaths.value(index),
-                      CloudValue::text(employee, "photo_url"))
-                  .exec();
-        if (!written)
-            return written;
+        serverIds.insert(CloudValue::textOr(employee, "id", QStringLiteral("")));
+        rows.append({ CloudValue::text(employee, "id"), CloudValue::textOr(employee, "name", QStringLiteral("")),
+            CloudValue::textOr(employee, "email", QStringLiteral("")),
+            CloudValue::textOr(employee, "role", QStringLiteral("cashier")), CloudValue::text(employee, "pin"),
+            photoPaths.value(index), CloudValue::text(employee, "photo_url") });
     }
-    return transaction.commit();
+    return StaffStore(LocalDatabase::instance()).replaceFromCloud(rows, serverIds);
 }
 
-Result<void> writeCommissionGroups(sql::Database &db, const OrderedJson &groups)
+Result<void> writeCommissionGroups(const OrderedJson &groups)
 {
-    const QString now = IsoTime::nowLocalIso();
-    // Emptying and refilling happen together, so a refused row leaves the
-    // groups of the last good pull in place instead of none at all.
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Result<void>::failure(transaction.errorText());
-    const Result<void> emptied = db.prepare("DELETE FROM commission_groups").exec();
-    if (!emptied)
-        return emptied;
+    QList<CommissionGroupStore::Group> rows;
     for (const OrderedJson &group : groups) {
         const OrderedJson *productIds = CloudValue::member(group, "product_ids");
         const OrderedJson *employees = CloudValue::member(group, "employees");
-        const Result<void> written
-            = db.prepare("INSERT OR REPLACE INTO commission_groups (id, name, type, commission_value_type, "
-                         "commission_value, is_active, is_mandatory, product_ids, employees, updated_at) "
-                         "VALUES (?, ?, ?, ?, ?, 1, ?, ?, ?, ?)")
-                  .bindAll(CloudValue::raw(group, "id"), CloudValue::raw(group, "name"), CloudValue::raw(group, "type"),
-                      CloudValue::raw(group, "commission_value_type"),
-                      CloudValue::lenientNumber(group, "commission_value"), CloudValue::flag(group, "is_mandatory"),
-                      productIds ? CloudValue::jsonText(*productIds) : QStringLiteral("[]"),
-                      employees ? CloudValue::jsonText(*employees) : QStringLiteral("[]"), now)
-                  .exec();
-        if (!written)
-            return written;
+        rows.append({ CloudValue::raw(group, "id"), CloudValue::raw(group, "name"), CloudValue::raw(group, "type"),
+            CloudValue::raw(group, "commission_value_type"), CloudValue::lenientNumber(group, "commission_value"),
+            CloudValue::flag(group, "is_mandatory"),
+            productIds ? CloudValue::jsonText(*productIds) : QStringLiteral("[]"),
+            employees ? CloudValue::jsonText(*employees) : QStringLiteral("[]") });
     }
-    return transaction.commit();
+    return CommissionGroupStore(LocalDatabase::instance()).replaceAll(rows, IsoTime::nowLocalIso());
 }
 
 QVariant redeemProductIds(const OrderedJson &rule)
@@ -122,52 +80,28 @@ QVariant earnProductId(const OrderedJson &rule)
     return syncId.isNull() ? CloudValue::text(rule, "product_id") : syncId;
 }
 
-Result<void> writePointRules(sql::Database &db, const OrderedJson &earnRules, const OrderedJson &redeemRules)
+Result<void> writePointRules(const OrderedJson &earnRules, const OrderedJson &redeemRules)
 {
-    // Both tables in one transaction: a rule the database refuses (a
-    // duplicate id, say) must not leave the till without any rules.
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Result<void>::failure(transaction.errorText());
-    Result<void> step = db.prepare("DELETE FROM point_earn_rules").exec();
-    if (!step)
-        return step;
+    QList<PointRuleStore::EarnRule> earn;
     for (const OrderedJson &rule : earnRules) {
-        step = db.prepare("INSERT INTO point_earn_rules (id, name, rule_type, product_id, amount_per_point, "
-                          "points_per_earn, min_transaction, points_per_item, is_active, is_multiplicative, "
-                          "start_date, end_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                   .bindAll(CloudValue::raw(rule, "id"), CloudValue::textOr(rule, "name", QStringLiteral("")),
-                       CloudValue::textOr(rule, "rule_type", QStringLiteral("per_transaction")), earnProductId(rule),
-                       CloudValue::lenientNumber(rule, "amount_per_point"),
-                       CloudValue::atLeastOne(rule, "points_per_earn"),
-                       CloudValue::lenientNumber(rule, "min_transaction"),
-                       CloudValue::lenientInteger(rule, "points_per_item"), CloudValue::flag(rule, "is_active"),
-                       CloudValue::flag(rule, "is_multiplicative"), CloudValue::raw(rule, "start_date"),
-                       CloudValue::raw(rule, "end_date"))
-                   .exec();
-        if (!step)
-            return step;
+        earn.append({ CloudValue::raw(rule, "id"), CloudValue::textOr(rule, "name", QStringLiteral("")),
+            CloudValue::textOr(rule, "rule_type", QStringLiteral("per_transaction")), earnProductId(rule),
+            CloudValue::lenientNumber(rule, "amount_per_point"), CloudValue::atLeastOne(rule, "points_per_earn"),
+            CloudValue::lenientNumber(rule, "min_transaction"), CloudValue::lenientInteger(rule, "points_per_item"),
+            CloudValue::flag(rule, "is_active"), CloudValue::flag(rule, "is_multiplicative"),
+            CloudValue::raw(rule, "start_date"), CloudValue::raw(rule, "end_date") });
     }
-    step = db.prepare("DELETE FROM point_redeem_rules").exec();
-    if (!step)
-        return step;
+    QList<PointRuleStore::RedeemRule> redeem;
     for (const OrderedJson &rule : redeemRules) {
-        step = db.prepare("INSERT INTO point_redeem_rules (id, name, redeem_type, product_id, product_ids, "
-                          "cashier_choice, max_free_qty, discount_value, discount_type, points_required, is_active, "
-                          "start_date, end_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                   .bindAll(CloudValue::raw(rule, "id"), CloudValue::textOr(rule, "name", QStringLiteral("")),
-                       CloudValue::textOr(rule, "redeem_type", QStringLiteral("payment_discount")),
-                       CloudValue::text(rule, "product_id"), redeemProductIds(rule),
-                       CloudValue::flag(rule, "cashier_choice"), CloudValue::atLeastOne(rule, "max_free_qty"),
-                       CloudValue::lenientNumber(rule, "discount_value"),
-                       CloudValue::textOr(rule, "discount_type", QStringLiteral("fixed")),
-                       CloudValue::lenientInteger(rule, "points_required"), CloudValue::flag(rule, "is_active"),
-                       CloudValue::raw(rule, "start_date"), CloudValue::raw(rule, "end_date"))
-                   .exec();
-        if (!step)
-            return step;
+        redeem.append({ CloudValue::raw(rule, "id"), CloudValue::textOr(rule, "name", QStringLiteral("")),
+            CloudValue::textOr(rule, "redeem_type", QStringLiteral("payment_discount")),
+            CloudValue::text(rule, "product_id"), redeemProductIds(rule), CloudValue::flag(rule, "cashier_choice"),
+            CloudValue::atLeastOne(rule, "max_free_qty"), CloudValue::lenientNumber(rule, "discount_value"),
+            CloudValue::textOr(rule, "discount_type", QStringLiteral("fixed")),
+            CloudValue::lenientInteger(rule, "points_required"), CloudValue::flag(rule, "is_active"),
+            CloudValue::raw(rule, "start_date"), CloudValue::raw(rule, "end_date") });
     }
-    return transaction.commit();
+    return PointRuleStore(LocalDatabase::instance()).replaceAll(earn, redeem);
 }
 
 } // namespace
@@ -175,35 +109,7 @@ Result<void> writePointRules(sql::Database &db, const OrderedJson &earnRules, co
 Result<int> ApiSyncService::reconcileByServerIds(
     sql::Database &db, const char *table, const QSet<QString> &serverIds, bool spareLocalIds)
 {
-    // The table name goes into SQL text, so only the tables that are
-    // reconciled this way are accepted.
-    QByteArray selectSql;
-    QByteArray deleteSql;
-    if (std::strcmp(table, "users") == 0) {
-        selectSql = "SELECT id FROM users";
-        deleteSql = "DELETE FROM users WHERE id = ?";
-    } else if (std::strcmp(table, "restaurant_tables") == 0) {
-        selectSql = "SELECT id FROM restaurant_tables";
-        deleteSql = "DELETE FROM restaurant_tables WHERE id = ?";
-    } else {
-        return Result<int>::failure(QStringLiteral("reconcileByServerIds: unknown table %1").arg(QLatin1String(table)));
-    }
-
-    auto rows = db.prepare(selectSql).fetchAllMaps();
-    if (!rows)
-        return Result<int>::failure(rows.errorMessage());
-    int removed = 0;
-    for (const QVariantMap &row : rows.value()) {
-        const QVariant id = row.value(QStringLiteral("id"));
-        const QString text = id.toString();
-        if (serverIds.contains(text) || (spareLocalIds && text.contains(QLatin1Char('-'))))
-            continue;
-        const Result<void> deleted = db.prepare(deleteSql).bindAll(id).exec();
-        if (!deleted)
-            return Result<int>::failure(deleted.errorMessage());
-        ++removed;
-    }
-    return removed;
+    return ServerIdReconciler::reconcile(db, table, serverIds, spareLocalIds);
 }
 
 QCoro::Task<bool> ApiSyncService::syncEmployees()
@@ -252,8 +158,7 @@ QCoro::Task<bool> ApiSyncService::syncEmployees()
         photoPaths.append(cached ? QVariant(*cached) : QVariant());
     }
 
-    const Result<sql::Database *> db = openDatabase();
-    const Result<void> written = db ? writeEmployees(**db, list, photoPaths) : Result<void>(db.error());
+    const Result<void> written = writeEmployees(list, photoPaths);
     if (!written) {
         QIV_WARN("API") << "syncEmployees error: " + written.errorMessage();
         co_return false;
@@ -284,8 +189,7 @@ QCoro::Task<bool> ApiSyncService::syncCommissionGroups()
         QIV_WARN("API") << "syncCommissionGroups error: " + groups.errorMessage();
         co_return false;
     }
-    const Result<sql::Database *> db = openDatabase();
-    const Result<void> written = db ? writeCommissionGroups(**db, *groups) : Result<void>(db.error());
+    const Result<void> written = writeCommissionGroups(*groups);
     if (!written) {
         QIV_WARN("API") << "syncCommissionGroups error: " + written.errorMessage();
         co_return false;
@@ -318,8 +222,7 @@ QCoro::Task<void> ApiSyncService::syncPointRules()
         QIV_WARN("API") << "syncPointRules error: " + (earn ? redeem.errorMessage() : earn.errorMessage());
         co_return;
     }
-    const Result<sql::Database *> db = openDatabase();
-    const Result<void> written = db ? writePointRules(**db, *earn, *redeem) : Result<void>(db.error());
+    const Result<void> written = writePointRules(*earn, *redeem);
     if (!written) {
         QIV_WARN("API") << "syncPointRules error: " + written.errorMessage();
         co_return;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class LocalDatabase;
+
+// The outlet's customers and customer groups (customers, customer_groups).
+class CustomerStore
+{
+public:
+    struct CloudGroup
+    {
+        QString id; // already prefixed for server groups
+        QString name;
+        QString color;
+        QString description;
+        QString updatedAt;
+    };
+
+    // A customer as pulled from the cloud, merged with the stored row.
+    struct CloudCustomer
+    {
+        QVariant id, serverId, name, phone, email, birthDate, address, notes, groupId, points, totalSpent, visitCount,
+            syncStatus, updatedAt;
+    };
+
+    explicit CustomerStore(LocalDatabase &database);
+
+    Result<void> writeGroup(const CloudGroup &group);
+
+    // Runs `work` in one transaction, committed only when it succeeds.
+    Result<void> inTransaction(const std::function<Result<void>()> &work);
+    // sync_status, birth_date, address and notes of a stored customer; an
+    // empty map when there is none.
+    Result<QVariantMap> storedFields(const QVariant &id) const;
+    Result<void> writeFromCloud(const CloudCustomer &customer);
+
+    // A customer made on this till, pending upload; `row` holds the column values.
+    Result<void> insertLocal(const QVariantMap &row);
+    Result<void> updateLocal(const QString &id, const QString &name, const QString &phone, const QString &email,
+        const QVariant &birthDate, const QVariant &address, const QString &notes, const QString &updatedAt);
+
+private:
+    LocalDatabase &m_database;
+};
