@@ -7,8 +7,6 @@
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "utils/log.h"
 
 #include <QPointer>
@@ -33,7 +31,7 @@ OrderProvider &OrderProvider::instance()
 
 OrderProvider::OrderProvider(Collaborators collaborators, QObject *parent)
     : QObject(parent),
-      m_database(collaborators.database),
+      m_database(collaborators.database ? collaborators.database : &LocalDatabase::instance()),
       m_peerSync(collaborators.peerSync),
       m_promoSource(std::move(collaborators.promoSource))
 {
@@ -49,7 +47,7 @@ OrderProvider::~OrderProvider() = default;
 
 LocalDatabase &OrderProvider::database() const
 {
-    return m_database ? *m_database : LocalDatabase::instance();
+    return *m_database;
 }
 
 LocalSyncService &OrderProvider::peerSync() const
@@ -139,42 +137,28 @@ QCoro::Task<void> OrderProvider::loadSettingsFromDb()
 
 void OrderProvider::readSettingsRow()
 {
-    sql::Database *db = database().database();
-    if (!db) {
-        QIV_WARN("OrderProvider") << "loadSettingsFromDb error: " << database().lastError();
+    const Result<std::optional<OrderSettingsStore::TaxDefaults>> read = m_settingsStore.taxDefaults();
+    if (!read) {
+        QIV_WARN("OrderProvider") << "loadSettingsFromDb error: " << read.errorMessage();
         return;
     }
-    sql::Statement row = db->prepare("SELECT * FROM outlet_settings WHERE id = 'default'");
-    const sql::Step step = row.isValid() ? row.step() : sql::Step::Error;
-    if (step == sql::Step::Error) {
-        QIV_WARN("OrderProvider") << "loadSettingsFromDb error: " << row.errorText();
+    if (!read.value())
         return;
-    }
-    if (step == sql::Step::Done)
-        return;
-
-    const auto number = [&row](QStringView column) {
-        const int index = row.columnIndex(column);
-        return index < 0 || row.isNull(index) ? 0.0 : row.real(index);
-    };
-    const auto text = [&row](QStringView column) {
-        const int index = row.columnIndex(column);
-        return index < 0 || row.isNull(index) ? QString() : row.text(index).trimmed();
-    };
-    const double taxPercent = number(u"taxPercentage");
-    const double servicePercent = number(u"serviceCharge");
-    m_roundingCash = static_cast<qint64>(number(u"roundingCash"));
-    m_roundingNoncash = static_cast<qint64>(number(u"roundingNoncash"));
+    const OrderSettingsStore::TaxDefaults &row = *read.value();
+    const double taxPercent = row.taxPercentage;
+    const double servicePercent = row.serviceCharge;
+    m_roundingCash = static_cast<qint64>(row.roundingCash);
+    m_roundingNoncash = static_cast<qint64>(row.roundingNoncash);
     m_taxEnabled = taxPercent > 0;
     m_serviceChargeEnabled = servicePercent > 0;
     m_taxRate = taxPercent / 100;
     m_serviceChargeRate = servicePercent / 100;
-    if (const QString name = text(u"taxName"); !name.isEmpty())
-        m_taxName = name;
-    if (const QString mode = text(u"taxMode"); !mode.isEmpty())
-        m_taxMode = mode;
+    if (!row.taxName.isEmpty())
+        m_taxName = row.taxName;
+    if (!row.taxMode.isEmpty())
+        m_taxMode = row.taxMode;
     m_taxOrderTypes.clear();
-    for (const QString &part : text(u"taxOrderTypes").split(QLatin1Char(','))) {
+    for (const QString &part : row.taxOrderTypes.split(QLatin1Char(','))) {
         if (!part.trimmed().isEmpty())
             m_taxOrderTypes.append(part.trimmed());
     }

@@ -5,6 +5,11 @@
 #include "models/selected_modifier.h"
 #include "models/transaction.h"
 #include "orders/promotion_evaluator.h"
+#include "store/order_journal_store.h"
+#include "store/order_settings_store.h"
+#include "store/pending_completion_store.h"
+#include "store/table_state_store.h"
+#include "store/unpaid_sale_store.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 
@@ -297,6 +302,11 @@ private:
     QSet<QString> m_unstoredHoldIds;
 
     LocalDatabase *m_database = nullptr;
+    TableStateStore m_tableStates { *m_database };
+    UnpaidSaleStore m_unpaidSales { *m_database };
+    PendingCompletionStore m_completions { *m_database };
+    OrderJournalStore m_journal { *m_database };
+    OrderSettingsStore m_settingsStore { *m_database };
     LocalSyncService *m_peerSync = nullptr;
     PromoSource m_promoSource;
     quint64 m_orderGeneration = 0;

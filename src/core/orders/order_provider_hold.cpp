@@ -11,8 +11,6 @@
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "store/transaction_dao.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
@@ -213,17 +211,10 @@ QCoro::Task<bool> OrderProvider::holdOrder(QString cashierName)
         co_return true;
 
     if (held.tableId) {
-        if (sql::Database *db = database().database()) {
-            const Result<void> occupied
-                = db->prepare("UPDATE table_states SET status = 'occupied', active_order_id = ?, order_type = ?, "
-                              "customer_name = ?, guest_count = ?, occupied_since = ?, updated_at = ? "
-                              "WHERE table_id = ?")
-                      .bindAll(held.id, held.orderType, held.customerName, held.guestCount,
-                          IsoTime::toLocalIso(held.createdAt), IsoTime::nowLocalIso(), *held.tableId)
-                      .exec();
-            if (!occupied)
-                QIV_WARN("OrderProvider") << "holdOrder: gagal update table_states: " + occupied.errorMessage();
-        }
+        const Result<void> occupied = m_tableStates.occupyForHeldOrder(
+            *held.tableId, held.id, held.orderType, held.customerName, held.guestCount, held.createdAt);
+        if (!occupied)
+            QIV_WARN("OrderProvider") << "holdOrder: gagal update table_states: " + occupied.errorMessage();
     }
     SyncManagerService::instance().notifyLocalChange();
     const OrderedJson live = activeOrderMap(held, cashierName, deviceId);
@@ -237,22 +228,16 @@ QCoro::Task<bool> OrderProvider::holdOrder(QString cashierName)
 QCoro::Task<void> OrderProvider::holdJournalPrintAndStock(Order held, QString cashierName)
 {
     const QString failure = QStringLiteral("Error in Revision / Print Delta Flow: ");
-    sql::Database *db = database().database();
-    if (!db) {
-        QIV_WARN("OrderProvider") << failure + database().lastError();
+    const Result<bool> found = m_journal.hasOrder(held.id);
+    if (!found) {
+        QIV_WARN("OrderProvider") << failure + found.errorMessage();
         co_return;
     }
-    sql::Statement head = db->prepare("SELECT 1 FROM orders WHERE id = ?");
-    head.bindAll(held.id);
-    const sql::Step found = head.step();
-    const QString headError = head.errorText();
-    head.reset();
-    if (found == sql::Step::Error) {
-        QIV_WARN("OrderProvider") << failure + headError;
-        co_return;
-    }
+    // An order journalled now for the first time has sent nothing yet,
+    // whatever its batch (a hold whose store failed, then recalled).
+    const bool firstSave = !found.value();
 
-    if (found == sql::Step::Done) {
+    if (firstSave) {
         if (const Result<void> saved = OrderRevisionService::instance().saveInitialOrder(held); !saved) {
             QIV_WARN("OrderProvider") << failure + saved.errorMessage();
             co_return;
@@ -275,9 +260,6 @@ QCoro::Task<void> OrderProvider::holdJournalPrintAndStock(Order held, QString ca
         }
     }
 
-    // An order journalled now for the first time has sent nothing yet,
-    // whatever its batch (a hold whose store failed, then recalled).
-    const bool firstSave = found == sql::Step::Done;
     QList<OrderItem> toSend;
     for (const OrderItem &item : held.items) {
         if (firstSave || held.currentBatch <= 1 || item.batchNumber == held.currentBatch)
@@ -393,8 +375,7 @@ QCoro::Task<void> OrderProvider::loadHoldOrdersFromDb()
             unstored.append(held);
     }
     const QString failure = QStringLiteral("loadHoldOrdersFromDb error: ");
-    sql::Database *db = database().database();
-    if (!db) {
+    if (!database().database()) {
         QIV_WARN("OrderProvider") << failure + database().lastError();
         co_return;
     }
@@ -408,25 +389,16 @@ QCoro::Task<void> OrderProvider::loadHoldOrdersFromDb()
 
     QHash<QString, QStringList> journalIds;
     if (!sales.value().isEmpty()) {
-        OrderedJson orderIds = OrderedJson::array();
+        QStringList orderIds;
         for (const Transaction &sale : sales.value())
-            orderIds.push_back(sale.orderId.toStdString());
-        // One bound list, so the statement text stays the same for any number of orders.
-        sql::Statement journal = db->prepare("SELECT id, orderId, productId, batchNumber FROM order_items "
-                                             "WHERE orderId IN (SELECT value FROM json_each(?)) ORDER BY rowid");
-        journal.bindAll(JsonUtil::dumpString(orderIds));
-        sql::Step step = journal.step();
-        for (; step == sql::Step::Row; step = journal.step()) {
-            const QString key
-                = journalKey(journal.text(1), journal.text(2), static_cast<int>(journal.optInt64(3).value_or(1)));
-            journalIds[key].append(journal.text(0));
-        }
-        const QString journalError = journal.errorText();
-        journal.reset();
-        if (step == sql::Step::Error) {
-            QIV_WARN("OrderProvider") << failure + journalError;
+            orderIds.append(sale.orderId);
+        const Result<QList<OrderJournalStore::Line>> lines = m_journal.linesOf(orderIds);
+        if (!lines) {
+            QIV_WARN("OrderProvider") << failure + lines.errorMessage();
             co_return;
         }
+        for (const OrderJournalStore::Line &line : lines.value())
+            journalIds[journalKey(line.orderId, line.productId, line.batchNumber)].append(line.id);
     }
 
     for (const Transaction &sale : sales.value()) {
@@ -465,33 +437,21 @@ void OrderProvider::recallOrderDirect(const Order &order)
 QCoro::Task<void> OrderProvider::discardRecalledOrder(Order order)
 {
     const QString failure = QStringLiteral("discardRecalledOrder stock restore error: ");
-    if (sql::Database *db = database().database()) {
-        QSet<QString> sent;
-        sql::Statement journal = db->prepare("SELECT id FROM order_items WHERE orderId = ?");
-        journal.bindAll(order.id);
-        sql::Step step = journal.step();
-        for (; step == sql::Step::Row; step = journal.step())
-            sent.insert(journal.text(0));
-        const QString journalError = journal.errorText();
-        journal.reset();
-        if (step == sql::Step::Error) {
-            QIV_WARN("OrderProvider") << failure + journalError;
-        } else {
-            for (const OrderItem &item : std::as_const(order.items)) {
-                if (!sent.contains(item.id))
-                    continue; // never sent, so never deducted
-                Result<void> restored = StockHelper::restoreStock(item.product.id, item.quantity);
-                const QStringList options = optionIdsOf(item);
-                if (restored && !options.isEmpty())
-                    restored = StockHelper::restoreExtrasStock(options, item.quantity);
-                if (!restored) {
-                    QIV_WARN("OrderProvider") << failure + restored.errorMessage();
-                    break;
-                }
+    if (const Result<QSet<QString>> sent = m_journal.lineIdsOf(order.id); !sent) {
+        QIV_WARN("OrderProvider") << failure + sent.errorMessage();
+    } else {
+        for (const OrderItem &item : std::as_const(order.items)) {
+            if (!sent.value().contains(item.id))
+                continue; // never sent, so never deducted
+            Result<void> restored = StockHelper::restoreStock(item.product.id, item.quantity);
+            const QStringList options = optionIdsOf(item);
+            if (restored && !options.isEmpty())
+                restored = StockHelper::restoreExtrasStock(options, item.quantity);
+            if (!restored) {
+                QIV_WARN("OrderProvider") << failure + restored.errorMessage();
+                break;
             }
         }
-    } else {
-        QIV_WARN("OrderProvider") << failure + database().lastError();
     }
     clearCurrentOrder();
     co_return;
@@ -528,14 +488,8 @@ void OrderProvider::completeOrder()
         const bool stillUsed = std::any_of(m_holdOrders.cbegin(), m_holdOrders.cend(),
             [&tableId](const Order &held) { return held.tableId && *held.tableId == tableId; });
         if (stillUsed) {
-            if (sql::Database *db = database().database()) {
-                const Result<void> removed = db->prepare("DELETE FROM transactions WHERE id = ? AND status = 'unpaid'")
-                                                 .bindAll(order.id)
-                                                 .exec();
-                if (!removed)
-                    QIV_WARN("OrderProvider")
-                        << "completeOrder: gagal update SQLite/release: " + removed.errorMessage();
-            }
+            if (const Result<void> removed = m_unpaidSales.removeUnpaid(order.id); !removed)
+                QIV_WARN("OrderProvider") << "completeOrder: gagal update SQLite/release: " + removed.errorMessage();
         } else {
             updateTableStatus(tableId, TableStatus::Available);
             guardTable(tableId);
@@ -552,23 +506,13 @@ QCoro::Task<void> OrderProvider::completeTableInBackground(QString tableId, QStr
 {
     const QString failure = QStringLiteral("completeOrder: gagal update SQLite/release: ");
     QPointer<OrderProvider> self(this);
-    bool written = false;
-    if (sql::Database *db = database().database()) {
-        const Result<void> freed = db->prepare("UPDATE table_states SET status = 'available', active_order_id = NULL, "
-                                               "occupied_since = NULL, updated_at = ? WHERE table_id = ?")
-                                       .bindAll(IsoTime::nowLocalIso(), tableId)
-                                       .exec();
-        Result<void> removed = freed;
-        if (freed) {
-            removed
-                = db->prepare("DELETE FROM transactions WHERE id = ? AND status = 'unpaid'").bindAll(orderId).exec();
-        }
-        if (!removed)
-            QIV_WARN("OrderProvider") << failure + removed.errorMessage();
-        written = freed && removed;
-    } else {
-        QIV_WARN("OrderProvider") << failure + database().lastError();
-    }
+    const Result<void> freed = m_tableStates.freeAfterCompletion(tableId);
+    Result<void> removed = freed;
+    if (freed)
+        removed = m_unpaidSales.removeUnpaid(orderId);
+    if (!removed)
+        QIV_WARN("OrderProvider") << failure + removed.errorMessage();
+    const bool written = freed && removed;
     if (written) {
         const bool released = co_await ApiSyncService::releaseTable(tableId, true);
         Q_UNUSED(released) // the live order is closed by the completion call as well
@@ -580,17 +524,8 @@ QCoro::Task<void> OrderProvider::completeTableInBackground(QString tableId, QStr
 QCoro::Task<void> OrderProvider::confirmOrderCompletion(QString orderId)
 {
     QPointer<OrderProvider> self(this);
-    if (sql::Database *db = database().database()) {
-        const Result<void> recorded
-            = db->prepare("INSERT OR IGNORE INTO pending_order_completions (id, createdAt, retryCount) "
-                          "VALUES (?, ?, 0)")
-                  .bindAll(orderId, IsoTime::nowLocalIso())
-                  .exec();
-        if (!recorded)
-            QIV_WARN("OrderProvider") << "gagal catat pending_order_completions: " + recorded.errorMessage();
-    } else {
-        QIV_WARN("OrderProvider") << "gagal catat pending_order_completions: " + database().lastError();
-    }
+    if (const Result<void> recorded = m_completions.record(orderId); !recorded)
+        QIV_WARN("OrderProvider") << "gagal catat pending_order_completions: " + recorded.errorMessage();
     const bool confirmed = co_await ApiSyncService::completeActiveOrder(orderId);
     if (!self)
         co_return; // the record stays for the sync engine's retry
@@ -598,12 +533,8 @@ QCoro::Task<void> OrderProvider::confirmOrderCompletion(QString orderId)
         QIV_WARN("OrderProvider") << "completeActiveOrder error (akan di-retry): " + orderId + " not confirmed";
         co_return;
     }
-    if (sql::Database *db = database().database()) {
-        const Result<void> removed
-            = db->prepare("DELETE FROM pending_order_completions WHERE id = ?").bindAll(orderId).exec();
-        if (!removed)
-            QIV_WARN("OrderProvider") << "completeActiveOrder error (akan di-retry): " + removed.errorMessage();
-    }
+    if (const Result<void> removed = m_completions.remove(orderId); !removed)
+        QIV_WARN("OrderProvider") << "completeActiveOrder error (akan di-retry): " + removed.errorMessage();
 }
 
 void OrderProvider::dispose()

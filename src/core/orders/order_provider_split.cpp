@@ -7,10 +7,10 @@
 #include "services/device_id_service.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/active_order_store.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
 #include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "store/transaction_dao.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -68,9 +68,7 @@ QCoro::Task<void> OrderProvider::setOrderSplitLock(QString orderId, bool locked)
     }
     if (sql::Database *db = database().database()) {
         // A missing mirror row is normal for an order the cloud has not seen yet.
-        const Result<void> marked = db->prepare("UPDATE active_orders SET splitPaymentPending = ? WHERE id = ?")
-                                        .bindAll(locked ? 1 : 0, orderId)
-                                        .exec();
+        const Result<void> marked = ActiveOrderStore(*db).setSplitPaymentPending(orderId, locked);
         Q_UNUSED(marked)
     }
     const bool sent = co_await ApiSyncService::setSplitLock(orderId, locked);
@@ -129,16 +127,7 @@ QCoro::Task<std::optional<Order>> OrderProvider::createSplitOrder(QString cashie
     Q_EMIT changed();
     SyncManagerService::instance().notifyLocalChange();
     if (occupyTable && tableId) {
-        sql::Database *db = database().database();
-        if (!db) {
-            QIV_WARN("OrderProvider") << failure + database().lastError();
-            co_return std::nullopt;
-        }
-        const Result<void> occupied
-            = db->prepare("UPDATE table_states SET status = 'occupied', active_order_id = ?, updated_at = ? "
-                          "WHERE table_id = ?")
-                  .bindAll(split.id, IsoTime::nowLocalIso(), *tableId)
-                  .exec();
+        const Result<void> occupied = m_tableStates.occupy(*tableId, split.id);
         if (!occupied) {
             QIV_WARN("OrderProvider") << failure + occupied.errorMessage();
             co_return std::nullopt;
@@ -153,28 +142,18 @@ QCoro::Task<std::optional<Order>> OrderProvider::createSplitOrder(QString cashie
 QCoro::Task<QVariantMap> OrderProvider::getPaymentMethodConfig(QString paymentMethodId)
 {
     QVariantMap config { { "mdrPercentage", 0.0 }, { "mdrFeePercentage", 0.0 }, { "type", QStringLiteral("cash") } };
-    sql::Database *db = database().database();
-    if (!db) {
-        QIV_WARN("OrderProvider") << "getPaymentMethodConfig error: " + database().lastError();
+    const Result<std::optional<OrderSettingsStore::PaymentFees>> read = m_settingsStore.paymentFees(paymentMethodId);
+    if (!read) {
+        QIV_WARN("OrderProvider") << "getPaymentMethodConfig error: " + read.errorMessage();
         co_return config;
     }
-    sql::Statement row = db->prepare("SELECT * FROM payment_methods WHERE id = ? LIMIT 1");
-    row.bindAll(paymentMethodId);
-    const sql::Step step = row.step();
-    if (step == sql::Step::Error) {
-        QIV_WARN("OrderProvider") << "getPaymentMethodConfig error: " + row.errorText();
-        co_return config;
-    }
-    if (step == sql::Step::Row) {
-        const int mdr = row.columnIndex(u"mdrPercentage");
-        const int fee = row.columnIndex(u"mdrFeePercentage");
-        const int type = row.columnIndex(u"type");
-        if (mdr >= 0 && !row.isNull(mdr))
-            config[QStringLiteral("mdrPercentage")] = row.real(mdr);
-        if (fee >= 0 && !row.isNull(fee))
-            config[QStringLiteral("mdrFeePercentage")] = row.real(fee);
-        if (type >= 0 && !row.isNull(type))
-            config[QStringLiteral("type")] = row.text(type);
+    if (const std::optional<OrderSettingsStore::PaymentFees> &fees = read.value()) {
+        if (fees->mdrPercentage)
+            config[QStringLiteral("mdrPercentage")] = *fees->mdrPercentage;
+        if (fees->mdrFeePercentage)
+            config[QStringLiteral("mdrFeePercentage")] = *fees->mdrFeePercentage;
+        if (fees->type)
+            config[QStringLiteral("type")] = *fees->type;
     }
     co_return config;
 }

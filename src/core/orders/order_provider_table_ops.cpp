@@ -8,9 +8,6 @@
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
-#include "store/sql/transaction.h"
 #include "store/transaction_dao.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -21,72 +18,6 @@
 namespace {
 
 const QString kCashierFallback = QStringLiteral("Kasir");
-
-std::optional<QString> isoOrNull(const std::optional<QDateTime> &time)
-{
-    return time ? std::optional<QString>(IsoTime::toLocalIso(*time)) : std::nullopt;
-}
-
-Result<sql::Database *> openDatabase(LocalDatabase &local)
-{
-    sql::Database *db = local.database();
-    if (!db)
-        return Error { local.lastError() };
-    return db;
-}
-
-Result<void> writeTableState(sql::Database &db, const QString &tableId, const QString &status,
-    const std::optional<QString> &activeOrderId, const std::optional<QString> &occupiedSince,
-    const std::optional<int> &guestCount)
-{
-    return db
-        .prepare("UPDATE table_states SET status = ?, active_order_id = ?, occupied_since = ?, guest_count = ?, "
-                 "updated_at = ? WHERE table_id = ?")
-        .bindAll(status, activeOrderId, occupiedSince, guestCount, IsoTime::nowLocalIso(), tableId)
-        .exec();
-}
-
-Result<void> freeTableState(sql::Database &db, const QString &tableId)
-{
-    return writeTableState(db, tableId, TableStatus::Available, std::nullopt, std::nullopt, std::nullopt);
-}
-
-// Keeps the occupied-since time and guest count the row already has.
-Result<void> occupyTableState(sql::Database &db, const QString &tableId, const std::optional<QString> &orderId)
-{
-    return db
-        .prepare("UPDATE table_states SET status = 'occupied', active_order_id = ?, updated_at = ? WHERE table_id = ?")
-        .bindAll(orderId, IsoTime::nowLocalIso(), tableId)
-        .exec();
-}
-
-Result<QStringList> unpaidIdsOnTable(sql::Database &db, const QString &tableId, const std::optional<QString> &orderId)
-{
-    sql::Statement select
-        = db.prepare("SELECT id FROM transactions WHERE status = 'unpaid' AND (tableId = ? OR orderId = ?)");
-    select.bindAll(tableId, orderId);
-    QStringList ids;
-    for (sql::Step step = select.step(); step != sql::Step::Done; step = select.step()) {
-        if (step == sql::Step::Error)
-            return Error { select.errorText() };
-        ids.append(select.text(0));
-    }
-    return ids;
-}
-
-Result<void> setTableOfSales(
-    sql::Database &db, const QStringList &saleIds, const QString &tableId, const QString &tableName)
-{
-    for (const QString &id : saleIds) {
-        const Result<void> done = db.prepare("UPDATE transactions SET tableName = ?, tableId = ?, "
-                                             "sync_status = 'pending' WHERE id = ?")
-                                      .bindAll(tableName, tableId, id)
-                                      .exec();
-        if (!done)
-            return done;
-    }
-    return {};
-}
 
 void notifyLocalChange()
 {
@@ -273,54 +204,32 @@ QCoro::Task<bool> OrderProvider::finishMove(TableMove move)
     co_return false;
 }
 
+namespace {
+
+TableStateStore::TableSide sideOf(const RestaurantTable &table, const std::optional<QString> &activeOrderId)
+{
+    return { table.id, table.name, table.status, activeOrderId, table.occupiedSince, table.guestCount };
+}
+
+} // namespace
+
 Result<void> OrderProvider::writeMove(TableMove &move)
 {
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened)
-        return Error { opened.errorMessage() };
-    sql::Database &db = *opened.value();
     // All of the move or none of it reaches the file.
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Error { transaction.errorText() };
-    const Result<QStringList> sales = unpaidIdsOnTable(db, move.source.id, move.orderId);
-    if (!sales)
-        return Error { sales.errorMessage() };
-    Result<void> step = freeTableState(db, move.source.id);
-    if (step)
-        step = writeTableState(db, move.target.id, TableStatus::Occupied, move.orderId,
-            isoOrNull(move.source.occupiedSince), move.source.guestCount);
-    if (step)
-        step = setTableOfSales(db, sales.value(), move.target.id, move.target.name);
-    if (!step)
-        return step;
-    const Result<void> committed = transaction.commit();
-    if (committed)
-        move.movedSaleIds = sales.value();
-    return committed;
+    const Result<QStringList> moved
+        = m_tableStates.writeMove(sideOf(move.source, move.orderId), sideOf(move.target, move.target.activeOrderId));
+    if (!moved)
+        return Error { moved.errorMessage() };
+    move.movedSaleIds = moved.value();
+    return {};
 }
 
 Result<void> OrderProvider::revertMove(const TableMove &move)
 {
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened)
-        return Error { opened.errorMessage() };
-    sql::Database &db = *opened.value();
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Error { transaction.errorText() };
     // Both rows go back to what they were, whatever the source's status was,
     // and only the sales this move re-pointed go back to the source.
-    Result<void> step = writeTableState(db, move.source.id, move.source.status, move.orderId,
-        isoOrNull(move.source.occupiedSince), move.source.guestCount);
-    if (step)
-        step = writeTableState(db, move.target.id, move.target.status, move.target.activeOrderId,
-            isoOrNull(move.target.occupiedSince), move.target.guestCount);
-    if (step)
-        step = setTableOfSales(db, move.movedSaleIds, move.source.id, move.source.name);
-    if (!step)
-        return step;
-    return transaction.commit();
+    return m_tableStates.revertMove(
+        sideOf(move.source, move.orderId), sideOf(move.target, move.target.activeOrderId), move.movedSaleIds);
 }
 
 void OrderProvider::rollBackMove(const TableMove &move)
@@ -439,12 +348,7 @@ QCoro::Task<void> OrderProvider::mergeTables(QString sourceTableId, QString targ
 QCoro::Task<QString> OrderProvider::persistMerge(TableMerge merge)
 {
     QPointer<OrderProvider> self(this);
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened)
-        co_return QString(opened.errorMessage());
-    sql::Database &db = *opened.value();
-
-    Result<void> step = freeTableState(db, merge.sourceTableId);
+    Result<void> step = m_tableStates.free(merge.sourceTableId);
     if (!step)
         co_return QString(step.errorMessage());
     std::optional<QString> activeId = merge.mergedId;
@@ -452,11 +356,11 @@ QCoro::Task<QString> OrderProvider::persistMerge(TableMerge merge)
         const std::optional<Order> first = firstOrderOnTable(merge.targetTableId);
         activeId = first ? std::optional<QString>(first->id) : std::nullopt;
     }
-    step = occupyTableState(db, merge.targetTableId, activeId);
+    step = m_tableStates.occupy(merge.targetTableId, activeId);
     if (!step)
         co_return QString(step.errorMessage());
     if (!merge.repointedIds.isEmpty()) {
-        step = setTableOfSales(db, merge.repointedIds, merge.targetTableId, merge.targetName);
+        step = m_tableStates.setTableOfSales(merge.repointedIds, merge.targetTableId, merge.targetName);
         if (!step)
             co_return QString(step.errorMessage());
     }
@@ -477,7 +381,7 @@ QCoro::Task<QString> OrderProvider::persistMerge(TableMerge merge)
         step = TransactionDao::instance().upsert(storedFormOf(*merged, deviceId));
         if (!step)
             co_return QString(step.errorMessage());
-        step = db.prepare("DELETE FROM transactions WHERE id = ?").bindAll(*merge.removedId).exec();
+        step = m_unpaidSales.remove(*merge.removedId);
         if (!step)
             co_return QString(step.errorMessage());
         // The live-order mirror catches up on its own; nothing waits for it.
@@ -672,10 +576,8 @@ QCoro::Task<QString> OrderProvider::persistSplit(TableSplit split)
 {
     QPointer<OrderProvider> self(this);
     const Order created = *split.newOrder;
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened)
-        co_return QString(opened.errorMessage());
-    sql::Database &db = *opened.value();
+    if (!database().database())
+        co_return QString(database().lastError());
 
     Result<void> step = OrderRevisionService::instance().saveInitialOrder(created);
     if (!step)
@@ -691,9 +593,9 @@ QCoro::Task<QString> OrderProvider::persistSplit(TableSplit split)
     notifyLocalChange();
 
     if (split.remaining.isEmpty()) {
-        step = db.prepare("DELETE FROM transactions WHERE id = ?").bindAll(split.source.id).exec();
+        step = m_unpaidSales.remove(split.source.id);
         if (step)
-            step = freeTableState(db, split.sourceTableId);
+            step = m_tableStates.free(split.sourceTableId);
     } else {
         std::optional<Order> source;
         for (const Order &held : std::as_const(m_holdOrders)) {
@@ -705,7 +607,7 @@ QCoro::Task<QString> OrderProvider::persistSplit(TableSplit split)
     }
     if (!step)
         co_return QString(step.errorMessage());
-    step = occupyTableState(db, split.targetTableId, created.id);
+    step = m_tableStates.occupy(split.targetTableId, created.id);
     if (!step)
         co_return QString(step.errorMessage());
 
@@ -722,27 +624,18 @@ QCoro::Task<QString> OrderProvider::persistSplit(TableSplit split)
 
 Result<int> OrderProvider::voidUnpaidSalesOfTable(const QString &tableId, const QString &byName)
 {
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened)
-        return Error { opened.errorMessage() };
-    sql::Database &db = *opened.value();
-    sql::Statement select = db.prepare("SELECT id FROM transactions WHERE tableId = ? AND status = 'unpaid'");
-    select.bindAll(tableId);
-    QStringList ids;
-    for (sql::Step step = select.step(); step != sql::Step::Done; step = select.step()) {
-        if (step == sql::Step::Error)
-            return Error { select.errorText() };
-        ids.append(select.text(0));
-    }
+    const Result<QStringList> ids = m_unpaidSales.unpaidIdsOfTable(tableId);
+    if (!ids)
+        return Error { ids.errorMessage() };
     int voided = 0;
-    for (const QString &id : ids) {
+    for (const QString &id : ids.value()) {
         const Result<void> done
             = TransactionDao::instance().voidTransaction(id, QStringLiteral("Meja dikosongkan"), byName);
         if (!done)
             return Error { done.errorMessage() };
         ++voided;
     }
-    const Result<void> freed = freeTableState(db, tableId);
+    const Result<void> freed = m_tableStates.free(tableId);
     if (!freed)
         return Error { freed.errorMessage() };
     return voided;
@@ -801,31 +694,25 @@ int OrderProvider::convertOrdersInMemory(const QString &tableId, const QString &
 QCoro::Task<int> OrderProvider::convertTableToFreeTable(QString tableId, std::optional<QString> label)
 {
     guardTable(tableId);
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened) {
-        QIV_WARN("OrderProvider") << QStringLiteral("convertTableToFreeTable error: ") + opened.errorMessage();
+    if (!database().database()) {
+        QIV_WARN("OrderProvider") << QStringLiteral("convertTableToFreeTable error: ") + database().lastError();
         unguardTable(tableId);
         co_return 0;
     }
-    sql::Database &db = *opened.value();
     QString note = QStringLiteral("Dipindah dari meja");
     if (label && !label->isEmpty())
         note += QStringLiteral(" [") + *label + QLatin1Char(']');
     const int converted = convertOrdersInMemory(tableId, note);
 
-    const Result<void> retyped = db.prepare("UPDATE transactions SET orderType = 'free_table', tableId = NULL, "
-                                            "tableName = NULL, sync_status = 'pending' "
-                                            "WHERE tableId = ? AND status = 'unpaid'")
-                                     .bindAll(tableId)
-                                     .exec();
+    const Result<int> retyped = m_unpaidSales.moveTableToFreeTable(tableId);
     if (!retyped) {
         QIV_WARN("OrderProvider") << QStringLiteral("convertTableToFreeTable error: ") + retyped.errorMessage();
         Q_EMIT changed();
         unguardTable(tableId);
         co_return converted;
     }
-    const int result = std::max(db.changes(), converted);
-    const Result<void> freed = freeTableState(db, tableId);
+    const int result = std::max(retyped.value(), converted);
+    const Result<void> freed = m_tableStates.free(tableId);
     updateTableStatus(tableId, TableStatus::Available);
     Q_EMIT changed();
     if (!freed) {

@@ -4,14 +4,10 @@
 
 #include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 
 #include <algorithm>
@@ -38,41 +34,6 @@ QStringList runsOf(const QString &name)
         runs.append(run);
     return runs;
 }
-
-std::optional<QString> textColumn(const sql::Statement &row, QStringView column)
-{
-    const int index = row.columnIndex(column);
-    if (index < 0 || row.isNull(index))
-        return std::nullopt;
-    return row.text(index);
-}
-
-std::optional<int> intColumn(const sql::Statement &row, QStringView column)
-{
-    const int index = row.columnIndex(column);
-    if (index < 0 || row.isNull(index))
-        return std::nullopt;
-    return row.integer(index);
-}
-
-std::optional<QVariantMap> layoutOf(const std::optional<QString> &text)
-{
-    if (!text || text->isEmpty())
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object().toVariantMap();
-}
-
-struct StoredState
-{
-    std::optional<QString> status;
-    std::optional<QString> activeOrderId;
-    std::optional<QString> occupiedSince;
-    std::optional<int> guestCount;
-};
 
 } // namespace
 
@@ -109,52 +70,25 @@ QString OrderProvider::appendNote(const std::optional<QString> &text, const QStr
 QCoro::Task<void> OrderProvider::loadTablesFromDb()
 {
     const quint64 generation = ++m_tableLoadGeneration;
-    sql::Database *db = database().database();
-    if (!db) {
-        QIV_WARN("OrderProvider") << QStringLiteral("loadTablesFromDb error: ") + database().lastError();
+    const Result<QList<RestaurantTable>> read = m_tableStates.activeTables();
+    if (!read) {
+        QIV_WARN("OrderProvider") << QStringLiteral("loadTablesFromDb error: ") + read.errorMessage();
         co_return;
     }
-    sql::Statement rows = db->prepare("SELECT * FROM restaurant_tables WHERE isActive = 1 ORDER BY name");
-    QList<RestaurantTable> loaded;
-    QList<std::optional<QString>> layouts;
-    for (sql::Step step = rows.step(); step != sql::Step::Done; step = rows.step()) {
-        if (step == sql::Step::Error) {
-            QIV_WARN("OrderProvider") << QStringLiteral("loadTablesFromDb error: ") + rows.errorText();
-            co_return;
-        }
-        RestaurantTable table;
-        table.id = textColumn(rows, u"id").value_or(QString());
-        table.name = textColumn(rows, u"name").value_or(QString());
-        table.zone = textColumn(rows, u"zone").value_or(textColumn(rows, u"area").value_or(QStringLiteral("Indoor")));
-        table.capacity = intColumn(rows, u"capacity").value_or(4);
-        table.zoneId = textColumn(rows, u"zone_id");
-        table.shape = textColumn(rows, u"shape");
-        table.posX = intColumn(rows, u"pos_x");
-        table.posY = intColumn(rows, u"pos_y");
-        table.width = intColumn(rows, u"width");
-        table.height = intColumn(rows, u"height");
-        table.layoutData = layoutOf(textColumn(rows, u"layout_data"));
-        loaded.append(table);
-    }
+    QList<RestaurantTable> loaded = read.value();
     if (loaded.isEmpty()) {
         QIV_DEBUG("OrderProvider") << "Tidak ada data meja di SQLite. Sync dulu via Pengaturan.";
         co_return;
     }
 
-    QHash<QString, StoredState> states;
-    sql::Statement stateRows = db->prepare("SELECT * FROM table_states");
-    for (sql::Step step = stateRows.step(); step != sql::Step::Done; step = stateRows.step()) {
-        if (step == sql::Step::Error) {
-            QIV_WARN("OrderProvider") << QStringLiteral("loadTablesFromDb error: ") + stateRows.errorText();
-            co_return;
-        }
-        states.insert(textColumn(stateRows, u"table_id").value_or(QString()),
-            StoredState { textColumn(stateRows, u"status"), textColumn(stateRows, u"active_order_id"),
-                textColumn(stateRows, u"occupied_since"), intColumn(stateRows, u"guest_count") });
+    const Result<QHash<QString, TableStateStore::State>> states = m_tableStates.states();
+    if (!states) {
+        QIV_WARN("OrderProvider") << QStringLiteral("loadTablesFromDb error: ") + states.errorMessage();
+        co_return;
     }
     for (RestaurantTable &table : loaded) {
-        const auto state = states.constFind(table.id);
-        if (state == states.cend())
+        const auto state = states.value().constFind(table.id);
+        if (state == states.value().cend())
             continue;
         table.status = state->status.value_or(TableStatus::Available);
         table.activeOrderId = state->activeOrderId;
