@@ -2,6 +2,7 @@
 #include "orders/order_provider.h"
 
 #include "models/order_constants.h"
+#include "orders/order_sale_mapping.h"
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
@@ -108,19 +109,6 @@ OrderedJson orderJson(const Order &order, const QString &cashierName, const QStr
     return map;
 }
 
-QList<QVariantMap> extrasOf(const OrderItem &item)
-{
-    QList<QVariantMap> extras;
-    for (const SelectedModifier &modifier : item.modifiers)
-        extras.append({ { "id", modifier.id }, { "name", modifier.name }, { "price", modifier.price } });
-    return extras;
-}
-
-QString journalKey(const QString &orderId, const QString &productId, int batchNumber)
-{
-    return orderId + QLatin1Char('_') + productId + QLatin1Char('_') + QString::number(batchNumber);
-}
-
 } // namespace
 
 // --- live-order map ------------------------------------------------------------
@@ -133,46 +121,6 @@ OrderedJson OrderProvider::activeOrderMap(const Order &order, const QString &cas
 OrderedJson OrderProvider::splitActiveOrderMap(const Order &order, const QString &cashierName, const QString &deviceId)
 {
     return orderJson(order, cashierName, deviceId, true);
-}
-
-Transaction OrderProvider::unpaidSaleOf(const Order &order, const QString &cashierName, const QString &deviceId) const
-{
-    QList<TransactionItem> items;
-    for (const OrderItem &line : order.items) {
-        TransactionItem item(
-            line.product.id, line.product.name, line.quantity, line.product.price, line.product.price * line.quantity);
-        item.notes = line.notes;
-        if (!line.modifiers.isEmpty())
-            item.extras = extrasOf(line);
-        item.commissionEmployee = line.commissionUserName;
-        item.batchNumber = line.batchNumber;
-        item.batchCreatedAt = line.batchCreatedAt;
-        // Whoever holds the order now signs every batch of it.
-        item.batchCashierName = cashierName;
-        item.commissionGroupId = line.commissionGroupId;
-        item.commissionGroupName = line.commissionGroupName;
-        item.commissionUserId = line.commissionUserId;
-        item.commissionValueType = line.commissionValueType;
-        item.commissionValue = line.commissionValue;
-        item.commissionAmount = line.commissionAmount;
-        item.packageLabel = line.packageLabel;
-        item.packageInstanceId = line.packageInstanceId;
-        item.packageDiscountShare = line.packageDiscountShare;
-        items.append(item);
-    }
-    Transaction sale(order.id, order.id, order.orderNumber, order.orderType, cashierName, items, order.subtotal(),
-        order.taxEnabled ? order.taxAmount() : 0.0, order.grandTotal(), {});
-    sale.tableName = order.tableName;
-    sale.tableId = order.tableId;
-    sale.customerId = order.customerId;
-    sale.customerName = order.customerName;
-    sale.deviceId = deviceId;
-    sale.discount = order.orderDiscount();
-    sale.serviceCharge = order.serviceChargeEnabled ? order.serviceChargeAmount() : 0.0;
-    sale.status = QString(TransactionStatuses::Unpaid);
-    sale.promoId = order.promoId;
-    sale.promoName = order.promoName;
-    return sale;
 }
 
 // --- holding -------------------------------------------------------------------
@@ -198,7 +146,8 @@ QCoro::Task<bool> OrderProvider::holdOrder(QString cashierName)
     // The sale is stored before anything is printed or deducted: a ticket
     // in the kitchen for an order the till then forgets would be worse
     // than an order the cashier has to hold again.
-    const Result<void> stored = TransactionDao::instance().upsert(unpaidSaleOf(held, cashierName, deviceId));
+    const Result<void> stored
+        = TransactionDao::instance().upsert(OrderSaleMapping::toSale(held, cashierName, deviceId));
     if (!stored) {
         QIV_WARN("OrderProvider") << "Error saving unpaid transaction: " + stored.errorMessage();
         m_unstoredHoldIds.insert(held.id);
@@ -293,71 +242,7 @@ QCoro::Task<void> OrderProvider::holdJournalPrintAndStock(Order held, QString ca
 
 Order OrderProvider::heldOrderFromSale(const Transaction &sale, QHash<QString, QStringList> &journalIds) const
 {
-    QList<OrderItem> items;
-    int currentBatch = 1;
-    for (const TransactionItem &line : sale.items) {
-        const int batch = line.batchNumber.value_or(1);
-        currentBatch = std::max(currentBatch, batch);
-        if (!(line.quantity > 0))
-            continue;
-        Product product;
-        product.id = line.productId.value_or(QStringLiteral("unknown"));
-        product.name = line.productName;
-        product.price = line.price;
-        product.categoryId = QString();
-        product.categoryName = QString();
-        QList<SelectedModifier> modifiers;
-        for (const QVariantMap &extra : line.extras.value_or(QList<QVariantMap>())) {
-            SelectedModifier modifier;
-            modifier.id = extra.value(QStringLiteral("id")).toString();
-            modifier.name = extra.value(QStringLiteral("name")).toString();
-            modifier.price = extra.value(QStringLiteral("price")).toDouble();
-            modifiers.append(modifier);
-        }
-        // The journal's own id lets a later removal of a sent line find its row.
-        QStringList &queue = journalIds[journalKey(sale.orderId, product.id, batch)];
-        const QString id = queue.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : queue.takeFirst();
-        OrderItem item(id, product, line.quantity, line.notes, modifiers);
-        item.batchNumber = batch;
-        item.batchCashierName = line.batchCashierName;
-        item.batchCreatedAt = line.batchCreatedAt;
-        item.commissionGroupId = line.commissionGroupId;
-        item.commissionGroupName = line.commissionGroupName;
-        item.commissionUserId = line.commissionUserId;
-        item.commissionUserName = line.commissionEmployee;
-        item.commissionValueType = line.commissionValueType;
-        item.commissionValue = line.commissionValue;
-        item.commissionAmount = line.commissionAmount;
-        item.packageLabel = line.packageLabel;
-        item.packageInstanceId = line.packageInstanceId;
-        item.packageDiscountShare = line.packageDiscountShare;
-        items.append(item);
-    }
-
-    Order order(sale.orderId, sale.orderType, items, sale.orderNumber);
-    order.tableName = sale.tableName;
-    order.tableId = sale.tableId;
-    if (!order.tableId && sale.tableName) {
-        for (const RestaurantTable &table : m_tables) {
-            if (table.name == *sale.tableName) {
-                order.tableId = table.id;
-                break;
-            }
-        }
-    }
-    order.customerId = sale.customerId;
-    order.customerName = sale.customerName;
-    order.promoId = sale.promoId;
-    order.promoName = sale.promoName;
-    order.createdAt = sale.createdAt;
-    order.cashierName = sale.cashierName;
-    order.status = QString(OrderStatuses::Hold);
-    order.wasRecalled = true;
-    order.currentBatch = currentBatch;
-    // The stored discount already holds the package shares, which the order
-    // adds again from its lines: keep only the rest.
-    order.discountPercent = 0;
-    order.discountAmount = std::max(0.0, sale.discount - order.packageDiscountTotal());
+    Order order = OrderSaleMapping::toHeldOrder(sale, journalIds, m_tables);
     order.taxEnabled = taxAppliesTo(order.orderType);
     order.serviceChargeEnabled = m_serviceChargeEnabled;
     order.taxRate = m_taxRate;
@@ -398,7 +283,7 @@ QCoro::Task<void> OrderProvider::loadHoldOrdersFromDb()
             co_return;
         }
         for (const OrderJournalStore::Line &line : lines.value())
-            journalIds[journalKey(line.orderId, line.productId, line.batchNumber)].append(line.id);
+            journalIds[OrderSaleMapping::journalKey(line.orderId, line.productId, line.batchNumber)].append(line.id);
     }
 
     for (const Transaction &sale : sales.value()) {

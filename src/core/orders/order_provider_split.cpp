@@ -4,6 +4,7 @@
 #include "utils/new_id.h"
 
 #include "models/order_constants.h"
+#include "orders/order_sale_mapping.h"
 #include "services/device_id_service.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
@@ -17,48 +18,6 @@
 
 #include <QPointer>
 #include <QUuid>
-
-namespace {
-
-Transaction splitSaleOf(const Order &order, const QString &deviceId)
-{
-    QList<TransactionItem> items;
-    for (const OrderItem &line : order.items) {
-        TransactionItem item(line.product.id, line.product.name, line.quantity, line.product.price,
-            line.product.price * line.quantity + line.modifierTotal());
-        item.notes = line.notes;
-        if (!line.modifiers.isEmpty()) {
-            QList<QVariantMap> extras;
-            for (const SelectedModifier &modifier : line.modifiers)
-                extras.append({ { "id", modifier.id }, { "name", modifier.name }, { "price", modifier.price } });
-            item.extras = extras;
-        }
-        item.commissionEmployee = line.commissionUserName;
-        item.commissionGroupId = line.commissionGroupId;
-        item.commissionGroupName = line.commissionGroupName;
-        item.commissionUserId = line.commissionUserId;
-        item.commissionValueType = line.commissionValueType;
-        item.commissionValue = line.commissionValue;
-        item.commissionAmount = line.commissionAmount;
-        item.packageLabel = line.packageLabel;
-        item.packageInstanceId = line.packageInstanceId;
-        item.packageDiscountShare = line.packageDiscountShare;
-        items.append(item);
-    }
-    Transaction sale(order.id, order.id, order.orderNumber, order.orderType, order.cashierName.value_or(QString()),
-        items, order.subtotal(), order.taxEnabled ? order.taxAmount() : 0.0, order.grandTotal(), {});
-    sale.tableName = order.tableName;
-    sale.tableId = order.tableId;
-    sale.customerId = order.customerId;
-    sale.customerName = order.customerName;
-    sale.deviceId = deviceId;
-    sale.discount = 0;
-    sale.serviceCharge = order.serviceChargeEnabled ? order.serviceChargeAmount() : 0.0;
-    sale.status = QString(TransactionStatuses::Unpaid);
-    return sale;
-}
-
-} // namespace
 
 QCoro::Task<void> OrderProvider::setOrderSplitLock(QString orderId, bool locked)
 {
@@ -119,7 +78,9 @@ QCoro::Task<std::optional<Order>> OrderProvider::createSplitOrder(QString cashie
     const QString deviceId = co_await DeviceIdService::instance().getDeviceId();
     if (!self)
         co_return std::nullopt;
-    if (const Result<void> stored = TransactionDao::instance().upsert(splitSaleOf(split, deviceId)); !stored) {
+    if (const Result<void> stored = TransactionDao::instance().upsert(OrderSaleMapping::toSale(
+            split, split.cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::SplitPart));
+        !stored) {
         QIV_WARN("OrderProvider") << failure + stored.errorMessage();
         co_return std::nullopt;
     }

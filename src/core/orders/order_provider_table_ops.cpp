@@ -3,6 +3,7 @@
 #include "utils/new_id.h"
 
 #include "models/order_constants.h"
+#include "orders/order_sale_mapping.h"
 #include "services/device_id_service.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
@@ -88,10 +89,8 @@ std::optional<Order> OrderProvider::firstOrderOnTable(const QString &tableId) co
 // keeps the cashier of its own batch.
 Transaction OrderProvider::storedFormOf(const Order &order, const QString &deviceId) const
 {
-    Transaction sale = unpaidSaleOf(order, order.cashierName.value_or(QString()), deviceId);
-    for (qsizetype i = 0; i < sale.items.size() && i < order.items.size(); ++i)
-        sale.items[i].batchCashierName = order.items[i].batchCashierName;
-    return sale;
+    return OrderSaleMapping::toSale(
+        order, order.cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::HeldAsOwn);
 }
 
 // --- move ---------------------------------------------------------------------
@@ -585,7 +584,7 @@ QCoro::Task<QString> OrderProvider::persistSplit(TableSplit split)
     const QString deviceId = co_await DeviceIdService::instance().getDeviceId();
     if (!self)
         co_return QString();
-    Transaction sale = unpaidSaleOf(created, split.cashierName, deviceId);
+    Transaction sale = OrderSaleMapping::toSale(created, split.cashierName, deviceId);
     sale.discount = 0;
     step = TransactionDao::instance().upsert(sale);
     if (!step)
