@@ -33,6 +33,7 @@ OrderProvider::OrderProvider(Collaborators collaborators, QObject *parent)
     : QObject(parent),
       m_database(collaborators.database ? collaborators.database : &LocalDatabase::instance()),
       m_peerSync(collaborators.peerSync),
+      m_tableGuard(collaborators.tableGuard ? collaborators.tableGuard : &ApiSyncService::tableGuard()),
       m_promoSource(std::move(collaborators.promoSource))
 {
     if (!m_promoSource)
@@ -202,26 +203,24 @@ void OrderProvider::clearAllForOutletSwitch()
 
 void OrderProvider::guardTable(const QString &tableId)
 {
-    ++m_guardCounts[tableId];
-    m_guardedTables.insert(tableId);
-    ApiSyncService::guardTable(tableId);
+    m_tableGuard->hold(tableId);
 }
 
 void OrderProvider::unguardTable(const QString &tableId)
 {
-    const auto it = m_guardCounts.find(tableId);
-    if (it == m_guardCounts.end())
-        return; // not ours to lift
-    if (--it.value() <= 0) {
-        m_guardCounts.erase(it);
-        m_guardedTables.remove(tableId);
-    }
-    ApiSyncService::unguardTable(tableId);
+    if (!m_tableGuard->isHeld(tableId))
+        return; // nobody's hold to lift
+    m_tableGuard->release(tableId);
+}
+
+const QSet<QString> &OrderProvider::guardedTables() const
+{
+    return m_tableGuard->heldTables();
 }
 
 void OrderProvider::onSyncEvent()
 {
-    if (!m_guardedTables.isEmpty())
+    if (!guardedTables().isEmpty())
         return;
     reloadAfterSync();
 }

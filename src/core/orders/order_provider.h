@@ -5,6 +5,7 @@
 #include "models/selected_modifier.h"
 #include "models/transaction.h"
 #include "orders/promotion_evaluator.h"
+#include "orders/table_guard.h"
 #include "store/order_journal_store.h"
 #include "store/order_settings_store.h"
 #include "store/pending_completion_store.h"
@@ -48,6 +49,7 @@ public:
     {
         LocalDatabase *database = nullptr; // LocalDatabase::instance() when null
         LocalSyncService *peerSync = nullptr; // LocalSyncService::instance() when null
+        TableGuard *tableGuard = nullptr; // ApiSyncService::tableGuard() when null
         PromoSource promoSource;
         bool startImmediately = true; // false: the caller awaits init() itself
     };
@@ -94,12 +96,11 @@ public:
     void setServiceChargeEnabled(bool enabled);
     void clearAllForOutletSwitch();
 
-    // Tables under a running local table operation hold off sync reloads.
-    // Counted: each guard is lifted only by its own unguard, so an operation
-    // that ends early cannot expose a table another one is still changing.
+    // Tables under a running local table operation hold off sync reloads
+    // (see TableGuard).
     void guardTable(const QString &tableId);
     void unguardTable(const QString &tableId);
-    const QSet<QString> &guardedTables() const { return m_guardedTables; }
+    const QSet<QString> &guardedTables() const;
 
     // --- floor tables (order_provider_tables.cpp) ------------------------------
     // Reloads `tables` from restaurant_tables merged with table_states; the
@@ -294,7 +295,6 @@ private:
     // --- holding, recalling, completing, split payment: private ---
     QCoro::Task<void> holdJournalPrintAndStock(Order held, QString cashierName);
     QCoro::Task<void> completeTableInBackground(QString tableId, QString orderId);
-    Transaction unpaidSaleOf(const Order &order, const QString &cashierName, const QString &deviceId) const;
     Order heldOrderFromSale(const Transaction &sale, QHash<QString, QStringList> &journalIds) const;
     void removeHeld(const QString &orderId);
     QMetaObject::Connection m_syncSubscription;
@@ -308,6 +308,7 @@ private:
     OrderJournalStore m_journal { *m_database };
     OrderSettingsStore m_settingsStore { *m_database };
     LocalSyncService *m_peerSync = nullptr;
+    TableGuard *m_tableGuard = nullptr;
     PromoSource m_promoSource;
     quint64 m_orderGeneration = 0;
 
@@ -320,8 +321,6 @@ private:
     QString m_currentUserId;
     std::optional<QString> m_cashierNumber;
     QString m_outletId;
-    QSet<QString> m_guardedTables;
-    QHash<QString, int> m_guardCounts;
     quint64 m_tableLoadGeneration = 0;
     std::optional<QHash<QString, double>> m_deliveryPriceOverrides;
 

@@ -1,10 +1,9 @@
 #include "services/sync/api_sync_service.h"
 
+#include "orders/table_guard.h"
 #include "store/local_database.h"
 #include "store/table_state_store.h"
 #include "utils/log.h"
-
-#include <QHash>
 
 #include <QUrl>
 
@@ -29,14 +28,6 @@ QString tablePath(const QString &tableId, const char *action)
 {
     return QStringLiteral("/tables/") + QString::fromLatin1(QUrl::toPercentEncoding(tableId))
         + QString::fromLatin1(action);
-}
-
-// Each guard is counted so that the first of two overlapping operations on
-// one table cannot lift the other's hold.
-QHash<QString, int> &guardCounts()
-{
-    static QHash<QString, int> counts;
-    return counts;
 }
 
 } // namespace
@@ -118,25 +109,25 @@ QCoro::Task<bool> ApiSyncService::releaseTable(QString tableId, bool completeOrd
     co_return response.statusCode == 200;
 }
 
+TableGuard &ApiSyncService::tableGuard()
+{
+    static TableGuard guard;
+    return guard;
+}
+
 void ApiSyncService::guardTable(const QString &tableId)
 {
-    QHash<QString, int> &counts = guardCounts();
-    ++counts[tableId];
-    QIV_DEBUG("TableGuard") << QStringLiteral("+ ") + tableId + " (total: " + QString::number(counts.size()) + ")";
+    tableGuard().hold(tableId);
 }
 
 void ApiSyncService::unguardTable(const QString &tableId)
 {
-    QHash<QString, int> &counts = guardCounts();
-    const auto it = counts.find(tableId);
-    if (it != counts.end() && --it.value() <= 0)
-        counts.erase(it);
-    QIV_DEBUG("TableGuard") << QStringLiteral("- ") + tableId + " (total: " + QString::number(counts.size()) + ")";
+    tableGuard().release(tableId);
 }
 
 bool ApiSyncService::isTableGuarded(const QString &tableId)
 {
-    return guardCounts().contains(tableId);
+    return tableGuard().isHeld(tableId);
 }
 
 QCoro::Task<int> ApiSyncService::incrementalPullTableStates()
