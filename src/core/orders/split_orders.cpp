@@ -1,9 +1,10 @@
 // Split payment: the split lock, the order that stays open, and the fee
 // settings of a payment method.
-#include "orders/order_provider.h"
-#include "utils/new_id.h"
+#include "orders/split_orders.h"
 
 #include "models/order_constants.h"
+#include "orders/live_order_map.h"
+#include "orders/order_numbering.h"
 #include "orders/order_sale_mapping.h"
 #include "services/device_id_service.h"
 #include "services/sync/api_sync_service.h"
@@ -11,21 +12,25 @@
 #include "store/active_order_store.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
-#include "store/sql/database.h"
+#include "store/order_settings_store.h"
+#include "store/table_state_store.h"
 #include "store/transaction_dao.h"
-#include "utils/iso_time.h"
 #include "utils/log.h"
+#include "utils/new_id.h"
 
 #include <QPointer>
-#include <QUuid>
 
-QCoro::Task<void> OrderProvider::setOrderSplitLock(QString orderId, bool locked)
+SplitOrders::SplitOrders(OrderBook &book, OrderNumbering &numbering, Collaborators collaborators, QObject *parent)
+    : QObject(parent), m_book(book), m_numbering(numbering), m_with(collaborators)
+{ }
+
+QCoro::Task<void> SplitOrders::setSplitLock(QString orderId, bool locked)
 {
-    if (m_currentOrder && m_currentOrder->id == orderId) {
-        m_currentOrder = m_currentOrder->copyWith({ .splitPaymentPending = locked });
-        Q_EMIT changed();
+    if (m_book.currentOrder && m_book.currentOrder->id == orderId) {
+        m_book.currentOrder = m_book.currentOrder->copyWith({ .splitPaymentPending = locked });
+        m_book.notifyChanged();
     }
-    if (sql::Database *db = database().database()) {
+    if (sql::Database *db = m_with.database.database()) {
         // A missing mirror row is normal for an order the cloud has not seen yet.
         const Result<void> marked = ActiveOrderStore(*db).setSplitPaymentPending(orderId, locked);
         Q_UNUSED(marked)
@@ -34,14 +39,13 @@ QCoro::Task<void> OrderProvider::setOrderSplitLock(QString orderId, bool locked)
     Q_UNUSED(sent)
 }
 
-QCoro::Task<std::optional<Order>> OrderProvider::createSplitOrder(QString cashierName,
-    std::optional<QString> customerId, std::optional<QString> customerName, QList<OrderItem> items, QString orderType,
-    bool occupyTable, std::optional<QString> tableId, std::optional<QString> tableName,
-    std::optional<SplitTaxSettings> taxSettings)
+QCoro::Task<std::optional<Order>> SplitOrders::createSplitOrder(QString cashierName, std::optional<QString> customerId,
+    std::optional<QString> customerName, QList<OrderItem> items, QString orderType, bool occupyTable,
+    std::optional<QString> tableId, std::optional<QString> tableName, std::optional<TaxSettings> taxSettings)
 {
-    const SplitTaxSettings tax = taxSettings.value_or(SplitTaxSettings {});
-    QPointer<OrderProvider> self(this);
-    const QString number = co_await generateOrderNumber();
+    const TaxSettings tax = taxSettings.value_or(TaxSettings {});
+    QPointer<SplitOrders> self(this);
+    const QString number = co_await m_numbering.next();
     if (!self)
         co_return std::nullopt;
 
@@ -58,9 +62,9 @@ QCoro::Task<std::optional<Order>> OrderProvider::createSplitOrder(QString cashie
     split.customerId = customerId;
     split.customerName = customerName;
     split.status = QString(OrderStatuses::Hold);
-    split.cashierId = m_currentUserId;
+    split.cashierId = m_book.currentUserId;
     split.cashierName = cashierName;
-    split.outletId = m_outletId;
+    split.outletId = m_book.outletId;
     split.taxEnabled = tax.taxEnabled;
     split.serviceChargeEnabled = tax.serviceChargeEnabled;
     split.taxRate = tax.taxRate;
@@ -71,39 +75,39 @@ QCoro::Task<std::optional<Order>> OrderProvider::createSplitOrder(QString cashie
     split.currentBatch = 1;
 
     const QString failure = QStringLiteral("createSplitOrder error: ");
-    if (const Result<void> journalled = OrderRevisionService::instance().saveInitialOrder(split); !journalled) {
+    if (const Result<void> journalled = m_with.journal.saveInitialOrder(split); !journalled) {
         QIV_WARN("OrderProvider") << failure + journalled.errorMessage();
         co_return std::nullopt;
     }
-    const QString deviceId = co_await DeviceIdService::instance().getDeviceId();
+    const QString deviceId = co_await m_with.deviceIds.getDeviceId();
     if (!self)
         co_return std::nullopt;
-    if (const Result<void> stored = TransactionDao::instance().upsert(OrderSaleMapping::toSale(
+    if (const Result<void> stored = m_with.sales.upsert(OrderSaleMapping::toSale(
             split, split.cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::SplitPart));
         !stored) {
         QIV_WARN("OrderProvider") << failure + stored.errorMessage();
         co_return std::nullopt;
     }
-    m_holdOrders.append(split);
-    Q_EMIT changed();
-    SyncManagerService::instance().notifyLocalChange();
+    m_book.holdOrders.append(split);
+    m_book.notifyChanged();
+    m_with.sync.notifyLocalChange();
     if (occupyTable && tableId) {
-        const Result<void> occupied = m_tableStates.occupy(*tableId, split.id);
+        const Result<void> occupied = m_with.tableStates.occupy(*tableId, split.id);
         if (!occupied) {
             QIV_WARN("OrderProvider") << failure + occupied.errorMessage();
             co_return std::nullopt;
         }
     }
-    const OrderedJson live = splitActiveOrderMap(split, cashierName, deviceId);
+    const OrderedJson live = LiveOrderMap::ofSplit(split, cashierName, deviceId);
     const bool pushed = co_await ApiSyncService::pushActiveOrder(live);
     Q_UNUSED(pushed) // without the cloud the split order still stands locally
     co_return std::optional<Order>(split);
 }
 
-QCoro::Task<QVariantMap> OrderProvider::getPaymentMethodConfig(QString paymentMethodId)
+QCoro::Task<QVariantMap> SplitOrders::paymentMethodConfig(QString paymentMethodId)
 {
     QVariantMap config { { "mdrPercentage", 0.0 }, { "mdrFeePercentage", 0.0 }, { "type", QStringLiteral("cash") } };
-    const Result<std::optional<OrderSettingsStore::PaymentFees>> read = m_settingsStore.paymentFees(paymentMethodId);
+    const Result<std::optional<OrderSettingsStore::PaymentFees>> read = m_with.settings.paymentFees(paymentMethodId);
     if (!read) {
         QIV_WARN("OrderProvider") << "getPaymentMethodConfig error: " + read.errorMessage();
         co_return config;

@@ -1,14 +1,10 @@
-// The floor tables: loading, status, counts and the guard.
-#include "models/order_constants.h"
-#include "orders/order_provider.h"
+// The floor tables: loading, counts and name order.
+#include "orders/floor_tables.h"
 
-#include "services/sync/api_sync_service.h"
-#include "store/local_database.h"
-#include "utils/clock.h"
+#include "models/order_constants.h"
+#include "store/table_state_store.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
@@ -37,7 +33,10 @@ QStringList runsOf(const QString &name)
 
 } // namespace
 
-int OrderProvider::compareTableNames(const QString &a, const QString &b)
+FloorTables::FloorTables(OrderBook &book, TableStateStore &tableStates) : m_book(book), m_tableStates(tableStates)
+{ }
+
+int FloorTables::compareTableNames(const QString &a, const QString &b)
 {
     const QStringList left = runsOf(a);
     const QStringList right = runsOf(b);
@@ -60,16 +59,16 @@ int OrderProvider::compareTableNames(const QString &a, const QString &b)
     return left.size() < right.size() ? -1 : 1;
 }
 
-QString OrderProvider::appendNote(const std::optional<QString> &text, const QString &note)
+QString FloorTables::appendNote(const std::optional<QString> &text, const QString &note)
 {
     if (!text || text->trimmed().isEmpty())
         return note;
     return *text + QLatin1Char(' ') + note;
 }
 
-QCoro::Task<void> OrderProvider::loadTablesFromDb()
+QCoro::Task<void> FloorTables::load()
 {
-    const quint64 generation = ++m_tableLoadGeneration;
+    const quint64 generation = ++m_loadGeneration;
     const Result<QList<RestaurantTable>> read = m_tableStates.activeTables();
     if (!read) {
         QIV_WARN("OrderProvider") << QStringLiteral("loadTablesFromDb error: ") + read.errorMessage();
@@ -100,73 +99,30 @@ QCoro::Task<void> OrderProvider::loadTablesFromDb()
         }
     }
 
-    if (generation != m_tableLoadGeneration)
+    if (generation != m_loadGeneration)
         co_return; // a newer load started meanwhile; its result counts
     std::stable_sort(loaded.begin(), loaded.end(),
         [](const RestaurantTable &a, const RestaurantTable &b) { return compareTableNames(a.name, b.name) < 0; });
-    m_tables = loaded;
-    Q_EMIT changed();
-    QIV_DEBUG("OrderProvider") << QStringLiteral("Loaded ") + QString::number(m_tables.size())
+    m_book.tables = loaded;
+    m_book.notifyChanged();
+    QIV_DEBUG("OrderProvider") << QStringLiteral("Loaded ") + QString::number(m_book.tables.size())
             + " meja (merged with server states).";
 }
 
-void OrderProvider::updateTableStatus(const QString &tableId, const QString &status,
-    const std::optional<QString> &activeOrderId, std::optional<int> guestCount,
-    const std::optional<QDateTime> &occupiedSince)
+int FloorTables::availableCount() const
 {
-    for (RestaurantTable &table : m_tables) {
-        if (table.id != tableId)
-            continue;
-        std::optional<QDateTime> since;
-        if (status == TableStatus::Occupied)
-            since = table.occupiedSince ? table.occupiedSince : (occupiedSince ? occupiedSince : Clock::now());
-        table = table.copyWith(status,
-            { .activeOrderId = std::optional<QString>(activeOrderId),
-                .guestCount = std::optional<int>(guestCount),
-                .occupiedSince = std::optional<QDateTime>(since) });
-        return;
-    }
-}
-
-void OrderProvider::updateTableStatusDirectly(const QString &tableId)
-{
-    updateTableStatus(tableId, TableStatus::Available);
-    Q_EMIT changed();
-}
-
-int OrderProvider::availableTableCount() const
-{
-    return static_cast<int>(std::count_if(m_tables.cbegin(), m_tables.cend(),
+    return static_cast<int>(std::count_if(m_book.tables.cbegin(), m_book.tables.cend(),
         [](const RestaurantTable &t) { return t.status == TableStatus::Available; }));
 }
 
-int OrderProvider::occupiedTableCount() const
+int FloorTables::occupiedCount() const
 {
-    return static_cast<int>(std::count_if(m_tables.cbegin(), m_tables.cend(),
+    return static_cast<int>(std::count_if(m_book.tables.cbegin(), m_book.tables.cend(),
         [](const RestaurantTable &t) { return t.status == TableStatus::Occupied; }));
 }
 
-int OrderProvider::reservedTableCount() const
+int FloorTables::reservedCount() const
 {
     return static_cast<int>(std::count_if(
-        m_tables.cbegin(), m_tables.cend(), [](const RestaurantTable &t) { return t.status == kReserved; }));
-}
-
-QCoro::Task<void> OrderProvider::fetchTablesFromServer()
-{
-    QPointer<OrderProvider> self(this);
-    const bool downloaded = co_await ApiSyncService::syncOutletSettings();
-    if (!self)
-        co_return;
-    if (!downloaded) {
-        QIV_DEBUG("OrderProvider") << "Background fetch tables error (offline?): outlet settings not downloaded";
-        co_return;
-    }
-    co_await loadTablesFromDb();
-    if (!self)
-        co_return;
-    co_await loadHoldOrdersFromDb();
-    if (!self)
-        co_return;
-    QIV_DEBUG("OrderProvider") << "Meja & settings berhasil di-refresh dari server";
+        m_book.tables.cbegin(), m_book.tables.cend(), [](const RestaurantTable &t) { return t.status == kReserved; }));
 }
