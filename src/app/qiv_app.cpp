@@ -3,14 +3,24 @@
 #include "app/app_navigator.h"
 #include "app/main_window.h"
 #include "app/system_ui_mode.h"
+#include "config/preferences.h"
 #include "features/auth/auth_routes.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/owner_login_route.h"
 #include "features/shell/main_shell.h"
 #include "orders/order_provider.h"
+#include "printing/multi_printer_manager.h"
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
+#include "services/device_id_service.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "services/transaction_sequence_service.h"
+#include "store/local_database.h"
+#include "store/order_revision_service.h"
+#include "store/transaction_dao.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QApplication>
@@ -43,6 +53,7 @@ QivApp::~QivApp()
         g_instance = nullptr;
     // Pages may read the state holders while they close.
     m_window.reset();
+    m_orders.reset();
     m_auth.reset();
     m_appState.reset();
 }
@@ -94,5 +105,25 @@ AuthProvider &QivApp::auth()
 
 OrderProvider &QivApp::orders()
 {
-    return OrderProvider::instance();
+    if (!m_orders) {
+        OrderProvider::Collaborators with;
+        with.database = &LocalDatabase::instance();
+        with.peerSync = &LocalSyncService::instance();
+        with.tableGuard = &ApiSyncService::tableGuard();
+        with.preferences = &Preferences::instance();
+        with.deviceIds = &DeviceIdService::instance();
+        with.sequences = &TransactionSequenceService::instance();
+        with.sales = &TransactionDao::instance();
+        with.journal = &OrderRevisionService::instance();
+        with.printers = &MultiPrinterManager::instance();
+        with.sync = &SyncManagerService::instance();
+        m_orders = std::make_unique<OrderProvider>(std::move(with));
+    }
+    return *m_orders;
+}
+
+// Screens not yet given the order engine reach the application's one here.
+OrderProvider &OrderProvider::instance()
+{
+    return QivApp::instance()->orders();
 }

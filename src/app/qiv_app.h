@@ -54,4 +54,5 @@ private:
     AppNavigator *m_navigator = nullptr;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AuthProvider> m_auth;
+    std::unique_ptr<OrderProvider> m_orders;
 };

@@ -19,7 +19,8 @@ namespace {
 
 template <typename T> T &given(T *collaborator)
 {
-    return collaborator ? *collaborator : T::instance();
+    Q_ASSERT(collaborator);
+    return *collaborator;
 }
 
 QCoro::Task<Result<QList<PromoRule>>> readRulesFrom(LocalDatabase *local)
@@ -32,17 +33,11 @@ QCoro::Task<Result<QList<PromoRule>>> readRulesFrom(LocalDatabase *local)
 
 } // namespace
 
-OrderProvider &OrderProvider::instance()
-{
-    static OrderProvider provider;
-    return provider;
-}
-
 OrderProvider::OrderProvider(Collaborators with, QObject *parent)
     : QObject(parent),
       m_database(given(with.database)),
       m_peerSync(given(with.peerSync)),
-      m_tableGuard(with.tableGuard ? *with.tableGuard : ApiSyncService::tableGuard()),
+      m_tableGuard(given(with.tableGuard)),
       m_preferences(given(with.preferences)),
       m_sync(given(with.sync)),
       m_promoSource(std::move(with.promoSource)),

@@ -62,10 +62,10 @@ public:
 
     struct Collaborators
     {
-        // Each one the process-wide instance when null.
+        // All required.
         LocalDatabase *database = nullptr;
         LocalSyncService *peerSync = nullptr;
-        TableGuard *tableGuard = nullptr; // ApiSyncService::tableGuard()
+        TableGuard *tableGuard = nullptr;
         Preferences *preferences = nullptr;
         DeviceIdService *deviceIds = nullptr;
         TransactionSequenceService *sequences = nullptr;
@@ -77,9 +77,10 @@ public:
         bool startImmediately = true; // false: the caller awaits init() itself
     };
 
+    // The application's order engine; defined by the application root,
+    // which owns it.
     static OrderProvider &instance();
     explicit OrderProvider(Collaborators collaborators, QObject *parent = nullptr);
-    OrderProvider() : OrderProvider(Collaborators {}) { }
     ~OrderProvider() override;
 
     // --- state ----------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "models/order_constants.h"
+#include "order_provider_collaborators.h"
 #include "orders/order_provider.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/p2p/p2p_event_processor.h"
@@ -84,9 +85,7 @@ class TestOrderProvider : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with;
-        with.database = m_local.get();
-        with.peerSync = m_peer.get();
+        OrderProvider::Collaborators with = orderProviderCollaborators(m_local.get(), m_peer.get());
         with.promoSource = [this] { return rulesAfter(m_rules, m_promoDelayMs); };
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);

@@ -1,3 +1,4 @@
+#include "order_provider_collaborators.h"
 #include "orders/order_provider.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/sync/api_sync_service.h"
@@ -63,9 +64,7 @@ class TestOrderProviderTables : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with;
-        with.database = m_local.get();
-        with.peerSync = m_peer.get();
+        OrderProvider::Collaborators with = orderProviderCollaborators(m_local.get(), m_peer.get());
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
         QCoro::waitFor(provider->init());
