@@ -12,7 +12,7 @@
 
 namespace {
 
-Result<sql::Database *> openDatabase(LocalDatabase &local)
+Result<sql::Database *> openTableDatabase(LocalDatabase &local)
 {
     sql::Database *db = local.database();
     if (!db)
@@ -20,7 +20,7 @@ Result<sql::Database *> openDatabase(LocalDatabase &local)
     return db;
 }
 
-std::optional<QString> textColumn(const sql::Statement &row, QStringView column)
+std::optional<QString> tableTextColumn(const sql::Statement &row, QStringView column)
 {
     const int index = row.columnIndex(column);
     if (index < 0 || row.isNull(index))
@@ -28,7 +28,7 @@ std::optional<QString> textColumn(const sql::Statement &row, QStringView column)
     return row.text(index);
 }
 
-std::optional<int> intColumn(const sql::Statement &row, QStringView column)
+std::optional<int> tableIntColumn(const sql::Statement &row, QStringView column)
 {
     const int index = row.columnIndex(column);
     if (index < 0 || row.isNull(index))
@@ -36,7 +36,7 @@ std::optional<int> intColumn(const sql::Statement &row, QStringView column)
     return row.integer(index);
 }
 
-std::optional<QVariantMap> layoutOf(const std::optional<QString> &text)
+std::optional<QVariantMap> tableLayoutOf(const std::optional<QString> &text)
 {
     if (!text || text->isEmpty())
         return std::nullopt;
@@ -103,7 +103,7 @@ TableStateStore::TableStateStore(LocalDatabase &database) : m_database(database)
 
 Result<QList<RestaurantTable>> TableStateStore::activeTables()
 {
-    const Result<sql::Database *> opened = openDatabase(m_database);
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
     if (!opened)
         return Error { opened.errorMessage() };
     sql::Statement rows = opened.value()->prepare("SELECT * FROM restaurant_tables WHERE isActive = 1 ORDER BY name");
@@ -112,17 +112,18 @@ Result<QList<RestaurantTable>> TableStateStore::activeTables()
         if (step == sql::Step::Error)
             return Error { rows.errorText() };
         RestaurantTable table;
-        table.id = textColumn(rows, u"id").value_or(QString());
-        table.name = textColumn(rows, u"name").value_or(QString());
-        table.zone = textColumn(rows, u"zone").value_or(textColumn(rows, u"area").value_or(QStringLiteral("Indoor")));
-        table.capacity = intColumn(rows, u"capacity").value_or(4);
-        table.zoneId = textColumn(rows, u"zone_id");
-        table.shape = textColumn(rows, u"shape");
-        table.posX = intColumn(rows, u"pos_x");
-        table.posY = intColumn(rows, u"pos_y");
-        table.width = intColumn(rows, u"width");
-        table.height = intColumn(rows, u"height");
-        table.layoutData = layoutOf(textColumn(rows, u"layout_data"));
+        table.id = tableTextColumn(rows, u"id").value_or(QString());
+        table.name = tableTextColumn(rows, u"name").value_or(QString());
+        table.zone = tableTextColumn(rows, u"zone")
+                         .value_or(tableTextColumn(rows, u"area").value_or(QStringLiteral("Indoor")));
+        table.capacity = tableIntColumn(rows, u"capacity").value_or(4);
+        table.zoneId = tableTextColumn(rows, u"zone_id");
+        table.shape = tableTextColumn(rows, u"shape");
+        table.posX = tableIntColumn(rows, u"pos_x");
+        table.posY = tableIntColumn(rows, u"pos_y");
+        table.width = tableIntColumn(rows, u"width");
+        table.height = tableIntColumn(rows, u"height");
+        table.layoutData = tableLayoutOf(tableTextColumn(rows, u"layout_data"));
         loaded.append(table);
     }
     return loaded;
@@ -130,7 +131,7 @@ Result<QList<RestaurantTable>> TableStateStore::activeTables()
 
 Result<QHash<QString, TableStateStore::State>> TableStateStore::states()
 {
-    const Result<sql::Database *> opened = openDatabase(m_database);
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
     if (!opened)
         return Error { opened.errorMessage() };
     QHash<QString, State> states;
@@ -138,9 +139,9 @@ Result<QHash<QString, TableStateStore::State>> TableStateStore::states()
     for (sql::Step step = stateRows.step(); step != sql::Step::Done; step = stateRows.step()) {
         if (step == sql::Step::Error)
             return Error { stateRows.errorText() };
-        states.insert(textColumn(stateRows, u"table_id").value_or(QString()),
-            State { textColumn(stateRows, u"status"), textColumn(stateRows, u"active_order_id"),
-                textColumn(stateRows, u"occupied_since"), intColumn(stateRows, u"guest_count") });
+        states.insert(tableTextColumn(stateRows, u"table_id").value_or(QString()),
+            State { tableTextColumn(stateRows, u"status"), tableTextColumn(stateRows, u"active_order_id"),
+                tableTextColumn(stateRows, u"occupied_since"), tableIntColumn(stateRows, u"guest_count") });
     }
     return states;
 }
@@ -149,7 +150,7 @@ Result<void> TableStateStore::occupyForHeldOrder(const QString &tableId, const Q
     const QString &orderType, const std::optional<QString> &customerName, std::optional<int> guestCount,
     const QDateTime &occupiedSince)
 {
-    const Result<sql::Database *> opened = openDatabase(m_database);
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
     if (!opened)
         return Error { opened.errorMessage() };
     return opened.value()
@@ -163,7 +164,7 @@ Result<void> TableStateStore::occupyForHeldOrder(const QString &tableId, const Q
 
 Result<void> TableStateStore::occupy(const QString &tableId, const std::optional<QString> &orderId)
 {
-    const Result<sql::Database *> opened = openDatabase(m_database);
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
     if (!opened)
         return Error { opened.errorMessage() };
     return opened.value()
@@ -174,7 +175,7 @@ Result<void> TableStateStore::occupy(const QString &tableId, const std::optional
 
 Result<void> TableStateStore::free(const QString &tableId)
 {
-    const Result<sql::Database *> opened = openDatabase(m_database);
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
     if (!opened)
         return Error { opened.errorMessage() };
     return freeTableState(*opened.value(), tableId);
@@ -182,7 +183,7 @@ Result<void> TableStateStore::free(const QString &tableId)
 
 Result<void> TableStateStore::freeAfterCompletion(const QString &tableId)
 {
-    const Result<sql::Database *> opened = openDatabase(m_database);
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
     if (!opened)
         return Error { opened.errorMessage() };
     return opened.value()
@@ -194,7 +195,7 @@ Result<void> TableStateStore::freeAfterCompletion(const QString &tableId)
 
 Result<QStringList> TableStateStore::writeMove(const TableSide &source, const TableSide &target)
 {
-    const Result<sql::Database *> opened = openDatabase(m_database);
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
     if (!opened)
         return Error { opened.errorMessage() };
     sql::Database &db = *opened.value();
@@ -220,7 +221,7 @@ Result<QStringList> TableStateStore::writeMove(const TableSide &source, const Ta
 Result<void> TableStateStore::revertMove(
     const TableSide &source, const TableSide &target, const QStringList &movedSaleIds)
 {
-    const Result<sql::Database *> opened = openDatabase(m_database);
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
     if (!opened)
         return Error { opened.errorMessage() };
     sql::Database &db = *opened.value();
@@ -242,7 +243,7 @@ Result<void> TableStateStore::revertMove(
 Result<void> TableStateStore::setTableOfSales(
     const QStringList &saleIds, const QString &tableId, const QString &tableName)
 {
-    const Result<sql::Database *> opened = openDatabase(m_database);
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
     if (!opened)
         return Error { opened.errorMessage() };
     return setTableOfSalesIn(*opened.value(), saleIds, tableId, tableName);
@@ -250,7 +251,7 @@ Result<void> TableStateStore::setTableOfSales(
 
 Result<void> TableStateStore::replaceFromCloud(const QList<CloudRow> &rows)
 {
-    const Result<sql::Database *> opened = openDatabase(m_database);
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
     if (!opened)
         return Error { opened.errorMessage() };
     sql::Database &db = *opened.value();
