@@ -2,9 +2,17 @@
 // and held orders with their journal) over 100 tables and 200 held orders of
 // 10 lines (2,000 journal rows), against the bare SELECTs of the same rows,
 // so the engine's own cost shows as the ratio of the two.
+#include "config/preferences.h"
 #include "models/transaction.h"
 #include "orders/order_provider.h"
+#include "printing/multi_printer_manager.h"
+#include "services/device_id_service.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "services/transaction_sequence_service.h"
 #include "store/local_database.h"
+#include "store/order_revision_service.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
@@ -89,8 +97,17 @@ struct Fixture
             (void)TransactionDao::instance().insert(sale);
         }
         (void)tx.commit();
-        provider = std::make_unique<OrderProvider>(
-            OrderProvider::Collaborators { .database = local.get(), .startImmediately = false });
+        provider = std::make_unique<OrderProvider>(OrderProvider::Collaborators { .database = local.get(),
+            .peerSync = &LocalSyncService::instance(),
+            .tableGuard = &ApiSyncService::tableGuard(),
+            .preferences = &Preferences::instance(),
+            .deviceIds = &DeviceIdService::instance(),
+            .sequences = &TransactionSequenceService::instance(),
+            .sales = &TransactionDao::instance(),
+            .journal = &OrderRevisionService::instance(),
+            .printers = &MultiPrinterManager::instance(),
+            .sync = &SyncManagerService::instance(),
+            .startImmediately = false });
     }
 
     ~Fixture()

@@ -9,8 +9,13 @@
 #include "providers/font_scale_provider.h"
 #include "providers/sync_progress_notifier.h"
 #include "services/device_id_service.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
+#include "services/transaction_sequence_service.h"
 #include "store/local_database.h"
+#include "store/order_revision_service.h"
+#include "store/transaction_dao.h"
 
 AppContext::AppContext()
     : m_preferences(Preferences::instance()),
@@ -27,14 +32,27 @@ AppContext::~AppContext()
 {
     // Pages may still read the state holders while the window closes, so
     // the root releases the window before the context goes.
+    m_orders.reset();
     m_auth.reset();
     m_appState.reset();
 }
 
 OrderProvider &AppContext::orders()
 {
-    if (!m_orders)
-        m_orders = &OrderProvider::instance();
+    if (!m_orders) {
+        OrderProvider::Collaborators with;
+        with.database = &m_database;
+        with.peerSync = &LocalSyncService::instance();
+        with.tableGuard = &ApiSyncService::tableGuard();
+        with.preferences = &m_preferences;
+        with.deviceIds = &m_deviceIds;
+        with.sequences = &TransactionSequenceService::instance();
+        with.sales = &TransactionDao::instance();
+        with.journal = &OrderRevisionService::instance();
+        with.printers = &m_printers;
+        with.sync = &m_sync;
+        m_orders = std::make_unique<OrderProvider>(std::move(with));
+    }
     return *m_orders;
 }
 

@@ -54,7 +54,7 @@ private:
     std::unique_ptr<ConnectivityWatcher> m_connectivity;
     MultiPrinterManager &m_printers;
     SyncManagerService &m_sync;
-    OrderProvider *m_orders = nullptr;
+    std::unique_ptr<OrderProvider> m_orders;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AuthProvider> m_auth;
 };

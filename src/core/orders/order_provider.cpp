@@ -1,19 +1,27 @@
 #include "orders/order_provider.h"
 
 #include "config/preferences.h"
-#include "models/order_constants.h"
+#include "orders/live_order_map.h"
+#include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
+#include "services/transaction_sequence_service.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
+#include "store/order_revision_service.h"
+#include "store/transaction_dao.h"
 #include "utils/log.h"
 
 #include <QPointer>
 
 namespace {
+
+template <typename T> T &given(T *collaborator)
+{
+    Q_ASSERT(collaborator);
+    return *collaborator;
+}
 
 QCoro::Task<Result<QList<PromoRule>>> readRulesFrom(LocalDatabase *local)
 {
@@ -25,41 +33,46 @@ QCoro::Task<Result<QList<PromoRule>>> readRulesFrom(LocalDatabase *local)
 
 } // namespace
 
-OrderProvider &OrderProvider::instance()
-{
-    static OrderProvider provider;
-    return provider;
-}
-
-OrderProvider::OrderProvider(Collaborators collaborators, QObject *parent)
+OrderProvider::OrderProvider(Collaborators with, QObject *parent)
     : QObject(parent),
-      m_database(collaborators.database),
-      m_peerSync(collaborators.peerSync),
-      m_promoSource(std::move(collaborators.promoSource))
+      m_database(given(with.database)),
+      m_peerSync(given(with.peerSync)),
+      m_tableGuard(given(with.tableGuard)),
+      m_preferences(given(with.preferences)),
+      m_sync(given(with.sync)),
+      m_promoSource(std::move(with.promoSource)),
+      m_book([this] { Q_EMIT changed(); }),
+      m_tableStates(m_database),
+      m_unpaidSales(m_database),
+      m_completions(m_database),
+      m_journalReads(m_database),
+      m_settingsStore(m_database),
+      m_numbering(m_book, m_preferences, given(with.deviceIds), given(with.sequences)),
+      m_floor(m_book, m_tableStates),
+      m_cart(m_book, given(with.journal), m_peerSync, [this] { startPromoEvaluation(); }),
+      m_creation(m_book, m_numbering),
+      m_holding(m_book,
+          { m_database, m_tableGuard, m_tableStates, m_unpaidSales, m_completions, m_journalReads, given(with.sales),
+              given(with.journal), given(with.printers), given(with.deviceIds), m_sync, m_peerSync }),
+      m_tableOps(m_book, m_numbering,
+          { m_database, m_tableGuard, m_tableStates, m_unpaidSales, given(with.sales), given(with.journal),
+              given(with.deviceIds), m_sync }),
+      m_splits(m_book, m_numbering,
+          { m_database, m_tableStates, m_settingsStore, given(with.sales), given(with.journal), given(with.deviceIds),
+              m_sync })
 {
     if (!m_promoSource)
         m_promoSource = [this] { return readPromos(); };
-    m_syncSubscription = connect(
-        &SyncManagerService::instance(), &SyncManagerService::onSyncComplete, this, &OrderProvider::onSyncEvent);
-    if (collaborators.startImmediately)
+    m_syncSubscription = connect(&m_sync, &SyncManagerService::onSyncComplete, this, &OrderProvider::onSyncEvent);
+    if (with.startImmediately)
         init(); // runs on behind the constructor; readers see the initial values until then
 }
 
 OrderProvider::~OrderProvider() = default;
 
-LocalDatabase &OrderProvider::database() const
-{
-    return m_database ? *m_database : LocalDatabase::instance();
-}
-
-LocalSyncService &OrderProvider::peerSync() const
-{
-    return m_peerSync ? *m_peerSync : LocalSyncService::instance();
-}
-
 QCoro::Task<Result<QList<PromoRule>>> OrderProvider::readPromos()
 {
-    return readRulesFrom(&database());
+    return readRulesFrom(&m_database);
 }
 
 // --- start-up ---------------------------------------------------------------
@@ -87,47 +100,22 @@ QCoro::Task<void> OrderProvider::init()
 
 int OrderProvider::deviceNumberFor(const QString &deviceId)
 {
-    quint32 hash = 0;
-    for (const QChar unit : deviceId)
-        hash = hash * 31u + unit.unicode();
-    return static_cast<int>(hash % 98u) + 1;
+    return OrderNumbering::deviceNumberFor(deviceId);
 }
 
 QCoro::Task<void> OrderProvider::loadOrderCounter()
 {
-    QPointer<OrderProvider> self(this);
-    Preferences &preferences = Preferences::instance();
-    m_orderCounter = preferences.getInt(QStringLiteral("order_counter"), 0);
-    const QString shortId = co_await DeviceIdService::instance().getShortDeviceId();
-    if (!self)
-        co_return;
-    m_shortDeviceId = shortId;
-    if (const std::optional<qint64> stored = preferences.getInt(QStringLiteral("device_number"))) {
-        m_deviceNumber = static_cast<int>(*stored);
-    } else {
-        const QString deviceId = co_await DeviceIdService::instance().getDeviceId();
-        if (!self)
-            co_return;
-        if (deviceId.isEmpty()) {
-            QIV_WARN("OrderProvider") << "Error loading order counter: no device id";
-            co_return;
-        }
-        m_deviceNumber = deviceNumberFor(deviceId);
-        preferences.setInt(QStringLiteral("device_number"), m_deviceNumber);
-    }
-    QIV_DEBUG("OrderProvider") << "OrderCounter: " << m_orderCounter << ", DeviceId: " << m_shortDeviceId
-                               << ", DeviceNum: " << m_deviceNumber;
+    return m_numbering.load();
 }
 
 QCoro::Task<void> OrderProvider::loadCurrentUser()
 {
-    const Preferences &preferences = Preferences::instance();
-    m_currentUserId = preferences.getString(QStringLiteral("user_id"), QString());
-    m_cashierNumber = preferences.getString(QStringLiteral("cashier_number"));
-    m_outletId = preferences.getString(QStringLiteral("outlet_id"), QString());
-    QIV_DEBUG("OrderProvider") << "CurrentUserId: " << m_currentUserId
-                               << ", CashierNumber: " << m_cashierNumber.value_or(QStringLiteral("null"))
-                               << ", OutletId: " << m_outletId;
+    m_book.currentUserId = m_preferences.getString(QStringLiteral("user_id"), QString());
+    m_book.cashierNumber = m_preferences.getString(QStringLiteral("cashier_number"));
+    m_book.outletId = m_preferences.getString(QStringLiteral("outlet_id"), QString());
+    QIV_DEBUG("OrderProvider") << "CurrentUserId: " << m_book.currentUserId
+                               << ", CashierNumber: " << m_book.cashierNumber.value_or(QStringLiteral("null"))
+                               << ", OutletId: " << m_book.outletId;
     co_return;
 }
 
@@ -139,105 +127,85 @@ QCoro::Task<void> OrderProvider::loadSettingsFromDb()
 
 void OrderProvider::readSettingsRow()
 {
-    sql::Database *db = database().database();
-    if (!db) {
-        QIV_WARN("OrderProvider") << "loadSettingsFromDb error: " << database().lastError();
+    const Result<std::optional<OrderSettingsStore::TaxDefaults>> read = m_settingsStore.taxDefaults();
+    if (!read) {
+        QIV_WARN("OrderProvider") << "loadSettingsFromDb error: " << read.errorMessage();
         return;
     }
-    sql::Statement row = db->prepare("SELECT * FROM outlet_settings WHERE id = 'default'");
-    const sql::Step step = row.isValid() ? row.step() : sql::Step::Error;
-    if (step == sql::Step::Error) {
-        QIV_WARN("OrderProvider") << "loadSettingsFromDb error: " << row.errorText();
+    if (!read.value())
         return;
-    }
-    if (step == sql::Step::Done)
-        return;
-
-    const auto number = [&row](QStringView column) {
-        const int index = row.columnIndex(column);
-        return index < 0 || row.isNull(index) ? 0.0 : row.real(index);
-    };
-    const auto text = [&row](QStringView column) {
-        const int index = row.columnIndex(column);
-        return index < 0 || row.isNull(index) ? QString() : row.text(index).trimmed();
-    };
-    const double taxPercent = number(u"taxPercentage");
-    const double servicePercent = number(u"serviceCharge");
-    m_roundingCash = static_cast<qint64>(number(u"roundingCash"));
-    m_roundingNoncash = static_cast<qint64>(number(u"roundingNoncash"));
-    m_taxEnabled = taxPercent > 0;
-    m_serviceChargeEnabled = servicePercent > 0;
-    m_taxRate = taxPercent / 100;
-    m_serviceChargeRate = servicePercent / 100;
-    if (const QString name = text(u"taxName"); !name.isEmpty())
-        m_taxName = name;
-    if (const QString mode = text(u"taxMode"); !mode.isEmpty())
-        m_taxMode = mode;
-    m_taxOrderTypes.clear();
-    for (const QString &part : text(u"taxOrderTypes").split(QLatin1Char(','))) {
+    const OrderSettingsStore::TaxDefaults &row = *read.value();
+    const double taxPercent = row.taxPercentage;
+    const double servicePercent = row.serviceCharge;
+    m_book.roundingCash = static_cast<qint64>(row.roundingCash);
+    m_book.roundingNoncash = static_cast<qint64>(row.roundingNoncash);
+    m_book.taxEnabled = taxPercent > 0;
+    m_book.serviceChargeEnabled = servicePercent > 0;
+    m_book.taxRate = taxPercent / 100;
+    m_book.serviceChargeRate = servicePercent / 100;
+    if (!row.taxName.isEmpty())
+        m_book.taxName = row.taxName;
+    if (!row.taxMode.isEmpty())
+        m_book.taxMode = row.taxMode;
+    m_book.taxOrderTypes.clear();
+    for (const QString &part : row.taxOrderTypes.split(QLatin1Char(','))) {
         if (!part.trimmed().isEmpty())
-            m_taxOrderTypes.append(part.trimmed());
+            m_book.taxOrderTypes.append(part.trimmed());
     }
     Q_EMIT changed();
-    QIV_DEBUG("OrderProvider") << "Settings: Tax=" << taxPercent << "% (" << m_taxMode << ", " << m_taxName
-                               << ", types=" << m_taxOrderTypes.join(QLatin1Char(','))
+    QIV_DEBUG("OrderProvider") << "Settings: Tax=" << taxPercent << "% (" << m_book.taxMode << ", " << m_book.taxName
+                               << ", types=" << m_book.taxOrderTypes.join(QLatin1Char(','))
                                << "), Service=" << servicePercent << "%";
 }
 
 bool OrderProvider::taxAppliesTo(const QString &orderType) const
 {
-    if (!m_taxEnabled)
-        return false;
-    return m_taxOrderTypes.isEmpty() || m_taxOrderTypes.contains(orderType);
+    return m_book.taxAppliesTo(orderType);
 }
 
 void OrderProvider::setTaxEnabled(bool enabled)
 {
-    m_taxEnabled = enabled;
-    if (m_currentOrder)
-        m_currentOrder = m_currentOrder->copyWith({ .taxEnabled = enabled });
+    m_book.taxEnabled = enabled;
+    if (m_book.currentOrder)
+        m_book.currentOrder = m_book.currentOrder->copyWith({ .taxEnabled = enabled });
     Q_EMIT changed();
 }
 
 void OrderProvider::setServiceChargeEnabled(bool enabled)
 {
-    m_serviceChargeEnabled = enabled;
-    if (m_currentOrder)
-        m_currentOrder = m_currentOrder->copyWith({ .serviceChargeEnabled = enabled });
+    m_book.serviceChargeEnabled = enabled;
+    if (m_book.currentOrder)
+        m_book.currentOrder = m_book.currentOrder->copyWith({ .serviceChargeEnabled = enabled });
     Q_EMIT changed();
 }
 
 void OrderProvider::clearAllForOutletSwitch()
 {
     setCurrentOrder(std::nullopt);
-    m_deliveryPriceOverrides.reset();
-    m_holdOrders.clear();
-    m_tables.clear();
+    m_book.deliveryPriceOverrides.reset();
+    m_book.holdOrders.clear();
+    m_book.tables.clear();
     Q_EMIT changed();
 }
 
 void OrderProvider::guardTable(const QString &tableId)
 {
-    ++m_guardCounts[tableId];
-    m_guardedTables.insert(tableId);
-    ApiSyncService::guardTable(tableId);
+    m_tableGuard.hold(tableId);
 }
 
 void OrderProvider::unguardTable(const QString &tableId)
 {
-    const auto it = m_guardCounts.find(tableId);
-    if (it == m_guardCounts.end())
-        return; // not ours to lift
-    if (--it.value() <= 0) {
-        m_guardCounts.erase(it);
-        m_guardedTables.remove(tableId);
-    }
-    ApiSyncService::unguardTable(tableId);
+    m_tableGuard.releaseIfHeld(tableId);
+}
+
+const QSet<QString> &OrderProvider::guardedTables() const
+{
+    return m_tableGuard.heldTables();
 }
 
 void OrderProvider::onSyncEvent()
 {
-    if (!m_guardedTables.isEmpty())
+    if (!guardedTables().isEmpty())
         return;
     reloadAfterSync();
 }
@@ -254,22 +222,284 @@ QCoro::Task<void> OrderProvider::reloadAfterSync()
     co_await loadHoldOrdersFromDb();
 }
 
-void OrderProvider::setCurrentOrder(std::optional<Order> order)
+void OrderProvider::dispose()
 {
-    const bool sameOrder = order && m_currentOrder && order->id == m_currentOrder->id;
-    if (!sameOrder)
-        ++m_orderGeneration;
-    m_currentOrder = std::move(order);
+    if (m_syncSubscription)
+        disconnect(m_syncSubscription);
+    m_syncSubscription = {};
+}
+
+// --- floor tables -----------------------------------------------------------
+
+QCoro::Task<void> OrderProvider::loadTablesFromDb()
+{
+    return m_floor.load();
+}
+
+QCoro::Task<void> OrderProvider::fetchTablesFromServer()
+{
+    QPointer<OrderProvider> self(this);
+    const bool downloaded = co_await ApiSyncService::syncOutletSettings();
+    if (!self)
+        co_return;
+    if (!downloaded) {
+        QIV_DEBUG("OrderProvider") << "Background fetch tables error (offline?): outlet settings not downloaded";
+        co_return;
+    }
+    co_await loadTablesFromDb();
+    if (!self)
+        co_return;
+    co_await loadHoldOrdersFromDb();
+    if (!self)
+        co_return;
+    QIV_DEBUG("OrderProvider") << "Meja & settings berhasil di-refresh dari server";
+}
+
+void OrderProvider::updateTableStatus(const QString &tableId, const QString &status,
+    const std::optional<QString> &activeOrderId, std::optional<int> guestCount,
+    const std::optional<QDateTime> &occupiedSince)
+{
+    m_book.updateTableStatus(tableId, status, activeOrderId, guestCount, occupiedSince);
+}
+
+void OrderProvider::updateTableStatusDirectly(const QString &tableId)
+{
+    m_book.updateTableStatus(tableId, TableStatus::Available);
+    Q_EMIT changed();
+}
+
+int OrderProvider::availableTableCount() const
+{
+    return m_floor.availableCount();
+}
+
+int OrderProvider::occupiedTableCount() const
+{
+    return m_floor.occupiedCount();
+}
+
+int OrderProvider::reservedTableCount() const
+{
+    return m_floor.reservedCount();
+}
+
+QString OrderProvider::appendNote(const std::optional<QString> &text, const QString &note)
+{
+    return FloorTables::appendNote(text, note);
+}
+
+int OrderProvider::compareTableNames(const QString &a, const QString &b)
+{
+    return FloorTables::compareTableNames(a, b);
+}
+
+// --- table operations -------------------------------------------------------
+
+QCoro::Task<bool> OrderProvider::moveTable(QString fromTableId, QString toTableId)
+{
+    return m_tableOps.moveTable(std::move(fromTableId), std::move(toTableId));
+}
+
+QCoro::Task<void> OrderProvider::mergeTables(QString sourceTableId, QString targetTableId)
+{
+    return m_tableOps.mergeTables(std::move(sourceTableId), std::move(targetTableId));
+}
+
+QCoro::Task<Order> OrderProvider::joinTableOrder(
+    QString cashierName, QString parentOrderId, QString tableId, QString tableName)
+{
+    return m_tableOps.joinTableOrder(
+        std::move(cashierName), std::move(parentOrderId), std::move(tableId), std::move(tableName));
+}
+
+QCoro::Task<bool> OrderProvider::splitTable(
+    QString cashierName, QString sourceTableId, SplitRequest items, QString targetTableId, QString targetTableName)
+{
+    return m_tableOps.splitTable(std::move(cashierName), std::move(sourceTableId), std::move(items),
+        std::move(targetTableId), std::move(targetTableName));
+}
+
+QCoro::Task<void> OrderProvider::clearTableWithPersist(QString tableId, QString byName)
+{
+    return m_tableOps.clearTableWithPersist(std::move(tableId), std::move(byName));
+}
+
+QCoro::Task<int> OrderProvider::convertTableToFreeTable(QString tableId, std::optional<QString> label)
+{
+    return m_tableOps.convertTableToFreeTable(std::move(tableId), std::move(label));
+}
+
+// --- cart editing -----------------------------------------------------------
+
+void OrderProvider::addItem(const Product &product)
+{
+    m_cart.addItem(product);
+}
+
+void OrderProvider::addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
+    const std::optional<QString> &notes, double quantity, const std::optional<QString> &replaceItemId)
+{
+    m_cart.addItemWithModifiers(product, modifiers, notes, quantity, replaceItemId);
+}
+
+void OrderProvider::removeItem(const QString &itemId, bool isSplitPayment)
+{
+    m_cart.removeItem(itemId, isSplitPayment);
+}
+
+void OrderProvider::updateItemQuantity(const QString &itemId, double quantity, bool isSplitPayment)
+{
+    m_cart.updateItemQuantity(itemId, quantity, isSplitPayment);
+}
+
+void OrderProvider::updateItemNotes(const QString &itemId, const std::optional<QString> &notes)
+{
+    m_cart.updateItemNotes(itemId, notes);
+}
+
+void OrderProvider::setItemCommission(const QString &itemId, std::optional<qint64> commissionGroupId,
+    const std::optional<QString> &commissionGroupName, std::optional<qint64> employeeId,
+    const std::optional<QString> &employeeName, std::optional<double> commissionAmount,
+    std::optional<double> commissionValue, const std::optional<QString> &commissionValueType)
+{
+    m_cart.setItemCommission(itemId, commissionGroupId, commissionGroupName, employeeId, employeeName, commissionAmount,
+        commissionValue, commissionValueType);
+}
+
+void OrderProvider::setItemPackageInfo(const QString &itemId, std::optional<double> packageDiscountShare,
+    const std::optional<QString> &packageInstanceId, const std::optional<QString> &packageLabel)
+{
+    m_cart.setItemPackageInfo(itemId, packageDiscountShare, packageInstanceId, packageLabel);
+}
+
+void OrderProvider::setCustomer(const std::optional<QString> &customerId, const std::optional<QString> &customerName)
+{
+    m_cart.setCustomer(customerId, customerName);
+}
+
+void OrderProvider::setDeliveryPriceOverrides(const std::optional<QHash<QString, double>> &overrides)
+{
+    m_cart.setDeliveryPriceOverrides(overrides);
+}
+
+void OrderProvider::setFreeProductRedemptionPoints(int points)
+{
+    m_cart.setFreeProductRedemptionPoints(points);
+}
+
+void OrderProvider::markCurrentOrderVoidApprovalPending()
+{
+    m_cart.markCurrentOrderVoidApprovalPending();
+}
+
+// --- order creation and numbering ---------------------------------------------
+
+QCoro::Task<void> OrderProvider::createOrder(QString orderType, std::optional<QString> customerId,
+    std::optional<QString> customerName, std::optional<QString> tableId, std::optional<QString> tableName)
+{
+    return m_creation.createOrder(
+        std::move(orderType), std::move(customerId), std::move(customerName), std::move(tableId), std::move(tableName));
+}
+
+QCoro::Task<QVariantMap> OrderProvider::createOrderWithLock(QString orderType, std::optional<QString> tableId,
+    std::optional<QString> tableName, QString cashierName, std::optional<QString> customerId,
+    std::optional<QString> customerName, std::optional<int> guestCount)
+{
+    return m_creation.createOrderWithLock(std::move(orderType), std::move(tableId), std::move(tableName),
+        std::move(cashierName), std::move(customerId), std::move(customerName), guestCount);
+}
+
+QString OrderProvider::generateLocalOrderNumber() const
+{
+    return m_numbering.localNumber();
+}
+
+QCoro::Task<QString> OrderProvider::generateOrderNumber()
+{
+    return m_numbering.next();
+}
+
+// --- holding, recalling, completing -----------------------------------------
+
+QCoro::Task<bool> OrderProvider::holdOrder(QString cashierName)
+{
+    return m_holding.holdOrder(std::move(cashierName));
+}
+
+QCoro::Task<void> OrderProvider::loadHoldOrdersFromDb()
+{
+    return m_holding.loadHoldOrdersFromDb();
+}
+
+void OrderProvider::recallOrderDirect(const Order &order)
+{
+    m_holding.recallOrderDirect(order);
+}
+
+QCoro::Task<void> OrderProvider::discardRecalledOrder(Order order)
+{
+    return m_holding.discardRecalledOrder(std::move(order));
+}
+
+void OrderProvider::voidHoldOrder(const QString &orderId)
+{
+    m_holding.voidHoldOrder(orderId);
+}
+
+void OrderProvider::clearCurrentOrder()
+{
+    m_holding.clearCurrentOrder();
+}
+
+void OrderProvider::completeOrder()
+{
+    m_holding.completeOrder();
+}
+
+QCoro::Task<void> OrderProvider::confirmOrderCompletion(QString orderId)
+{
+    return m_holding.confirmOrderCompletion(std::move(orderId));
+}
+
+OrderedJson OrderProvider::activeOrderMap(const Order &order, const QString &cashierName, const QString &deviceId)
+{
+    return LiveOrderMap::of(order, cashierName, deviceId);
+}
+
+OrderedJson OrderProvider::splitActiveOrderMap(const Order &order, const QString &cashierName, const QString &deviceId)
+{
+    return LiveOrderMap::ofSplit(order, cashierName, deviceId);
+}
+
+// --- split payment ------------------------------------------------------------
+
+QCoro::Task<void> OrderProvider::setOrderSplitLock(QString orderId, bool locked)
+{
+    return m_splits.setSplitLock(std::move(orderId), locked);
+}
+
+QCoro::Task<std::optional<Order>> OrderProvider::createSplitOrder(QString cashierName,
+    std::optional<QString> customerId, std::optional<QString> customerName, QList<OrderItem> items, QString orderType,
+    bool occupyTable, std::optional<QString> tableId, std::optional<QString> tableName,
+    std::optional<SplitTaxSettings> tax)
+{
+    return m_splits.createSplitOrder(std::move(cashierName), std::move(customerId), std::move(customerName),
+        std::move(items), std::move(orderType), occupyTable, std::move(tableId), std::move(tableName), std::move(tax));
+}
+
+QCoro::Task<QVariantMap> OrderProvider::getPaymentMethodConfig(QString paymentMethodId)
+{
+    return m_splits.paymentMethodConfig(std::move(paymentMethodId));
 }
 
 // --- promotions -------------------------------------------------------------
 
 void OrderProvider::applyPromo(const QString &promoId, const QString &name, const QString &type, double value)
 {
-    if (!m_currentOrder)
+    if (!m_book.currentOrder)
         return;
     const bool percent = type == QLatin1String("percent");
-    m_currentOrder = m_currentOrder->copyWith({ .discountPercent = percent ? value : 0.0,
+    m_book.currentOrder = m_book.currentOrder->copyWith({ .discountPercent = percent ? value : 0.0,
         .discountAmount = percent ? 0.0 : value,
         .promoId = std::optional<QString>(promoId),
         .promoName = std::optional<QString>(name) });
@@ -278,7 +508,7 @@ void OrderProvider::applyPromo(const QString &promoId, const QString &name, cons
 
 void OrderProvider::clearPromoOnOpenOrder()
 {
-    m_currentOrder = m_currentOrder->copyWith({ .discountPercent = 0.0,
+    m_book.currentOrder = m_book.currentOrder->copyWith({ .discountPercent = 0.0,
         .discountAmount = 0.0,
         .promoId = std::optional<QString> {},
         .promoName = std::optional<QString> {} });
@@ -286,7 +516,7 @@ void OrderProvider::clearPromoOnOpenOrder()
 
 void OrderProvider::removePromo()
 {
-    if (!m_currentOrder)
+    if (!m_book.currentOrder)
         return;
     clearPromoOnOpenOrder();
     Q_EMIT changed();
@@ -300,10 +530,10 @@ void OrderProvider::startPromoEvaluation()
 
 QCoro::Task<void> OrderProvider::evaluatePromos()
 {
-    if (!m_currentOrder)
+    if (!m_book.currentOrder)
         co_return;
-    const Order snapshot = *m_currentOrder;
-    const quint64 generation = m_orderGeneration;
+    const Order snapshot = *m_book.currentOrder;
+    const quint64 generation = m_book.orderGeneration;
     QPointer<OrderProvider> self(this);
 
     const Result<QList<PromoRule>> read = co_await m_promoSource();
@@ -315,7 +545,7 @@ QCoro::Task<void> OrderProvider::evaluatePromos()
     }
     // The open order was replaced while the rows were read: this result
     // belongs to another order and must not touch the new one.
-    if (!m_currentOrder || m_orderGeneration != generation || m_currentOrder->id != snapshot.id) {
+    if (!m_book.currentOrder || m_book.orderGeneration != generation || m_book.currentOrder->id != snapshot.id) {
         QIV_DEBUG("OrderProvider") << "evaluatePromos: order changed, result dropped";
         co_return;
     }
@@ -341,9 +571,9 @@ QCoro::Task<void> OrderProvider::evaluatePromos()
         }
     }
 
-    if (!m_currentOrder->promoId && !m_currentOrder->items.isEmpty()) {
+    if (!m_book.currentOrder->promoId && !m_book.currentOrder->items.isEmpty()) {
         if (const std::optional<PromoApplication> choice
-            = PromotionEvaluator::chooseAutomatic(rules, *m_currentOrder)) {
+            = PromotionEvaluator::chooseAutomatic(rules, *m_book.currentOrder)) {
             applyPromo(choice->id, choice->name, choice->type, choice->value);
         }
     }

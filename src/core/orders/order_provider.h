@@ -4,7 +4,21 @@
 #include "models/restaurant_table.h"
 #include "models/selected_modifier.h"
 #include "models/transaction.h"
+#include "orders/cart_editor.h"
+#include "orders/floor_tables.h"
+#include "orders/order_book.h"
+#include "orders/order_creation.h"
+#include "orders/order_holding.h"
+#include "orders/order_numbering.h"
 #include "orders/promotion_evaluator.h"
+#include "orders/split_orders.h"
+#include "orders/table_guard.h"
+#include "orders/table_operations.h"
+#include "store/order_journal_store.h"
+#include "store/order_settings_store.h"
+#include "store/pending_completion_store.h"
+#include "store/table_state_store.h"
+#include "store/unpaid_sale_store.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 
@@ -22,8 +36,15 @@
 #include <functional>
 #include <optional>
 
+class DeviceIdService;
 class LocalDatabase;
 class LocalSyncService;
+class MultiPrinterManager;
+class OrderRevisionService;
+class Preferences;
+class SyncManagerService;
+class TransactionDao;
+class TransactionSequenceService;
 
 // The order engine: the open order of the cart, the held orders and the
 // floor tables, with the outlet's tax defaults for new orders. Every change
@@ -41,38 +62,48 @@ public:
 
     struct Collaborators
     {
-        LocalDatabase *database = nullptr; // LocalDatabase::instance() when null
-        LocalSyncService *peerSync = nullptr; // LocalSyncService::instance() when null
+        // All required.
+        LocalDatabase *database = nullptr;
+        LocalSyncService *peerSync = nullptr;
+        TableGuard *tableGuard = nullptr;
+        Preferences *preferences = nullptr;
+        DeviceIdService *deviceIds = nullptr;
+        TransactionSequenceService *sequences = nullptr;
+        TransactionDao *sales = nullptr;
+        OrderRevisionService *journal = nullptr;
+        MultiPrinterManager *printers = nullptr;
+        SyncManagerService *sync = nullptr;
         PromoSource promoSource;
         bool startImmediately = true; // false: the caller awaits init() itself
     };
 
-    static OrderProvider &instance();
     explicit OrderProvider(Collaborators collaborators, QObject *parent = nullptr);
-    OrderProvider() : OrderProvider(Collaborators {}) { }
     ~OrderProvider() override;
 
     // --- state ----------------------------------------------------------------
-    const std::optional<Order> &currentOrder() const { return m_currentOrder; }
-    const QList<Order> &holdOrders() const { return m_holdOrders; }
-    const QList<RestaurantTable> &tables() const { return m_tables; }
-    qint64 orderCounter() const { return m_orderCounter; }
-    QString shortDeviceId() const { return m_shortDeviceId; }
-    int deviceNumber() const { return m_deviceNumber; }
-    QString currentUserId() const { return m_currentUserId; }
-    std::optional<QString> cashierNumber() const { return m_cashierNumber; }
-    QString outletId() const { return m_outletId; }
-    const std::optional<QHash<QString, double>> &deliveryPriceOverrides() const { return m_deliveryPriceOverrides; }
+    const std::optional<Order> &currentOrder() const { return m_book.currentOrder; }
+    const QList<Order> &holdOrders() const { return m_book.holdOrders; }
+    const QList<RestaurantTable> &tables() const { return m_book.tables; }
+    qint64 orderCounter() const { return m_numbering.counter(); }
+    QString shortDeviceId() const { return m_numbering.shortDeviceId(); }
+    int deviceNumber() const { return m_numbering.deviceNumber(); }
+    QString currentUserId() const { return m_book.currentUserId; }
+    std::optional<QString> cashierNumber() const { return m_book.cashierNumber; }
+    QString outletId() const { return m_book.outletId; }
+    const std::optional<QHash<QString, double>> &deliveryPriceOverrides() const
+    {
+        return m_book.deliveryPriceOverrides;
+    }
 
-    bool taxEnabled() const { return m_taxEnabled; }
-    bool serviceChargeEnabled() const { return m_serviceChargeEnabled; }
-    double taxRate() const { return m_taxRate; }
-    double serviceChargeRate() const { return m_serviceChargeRate; }
-    qint64 roundingCash() const { return m_roundingCash; }
-    qint64 roundingNoncash() const { return m_roundingNoncash; }
-    QString taxName() const { return m_taxName; }
-    QString taxMode() const { return m_taxMode; }
-    QStringList taxOrderTypes() const { return m_taxOrderTypes; }
+    bool taxEnabled() const { return m_book.taxEnabled; }
+    bool serviceChargeEnabled() const { return m_book.serviceChargeEnabled; }
+    double taxRate() const { return m_book.taxRate; }
+    double serviceChargeRate() const { return m_book.serviceChargeRate; }
+    qint64 roundingCash() const { return m_book.roundingCash; }
+    qint64 roundingNoncash() const { return m_book.roundingNoncash; }
+    QString taxName() const { return m_book.taxName; }
+    QString taxMode() const { return m_book.taxMode; }
+    QStringList taxOrderTypes() const { return m_book.taxOrderTypes; }
 
     // --- start-up and settings ---------------------------------------------
     // Counter and device number, the user values, then the outlet settings;
@@ -89,14 +120,13 @@ public:
     void setServiceChargeEnabled(bool enabled);
     void clearAllForOutletSwitch();
 
-    // Tables under a running local table operation hold off sync reloads.
-    // Counted: each guard is lifted only by its own unguard, so an operation
-    // that ends early cannot expose a table another one is still changing.
+    // Tables under a running local table operation hold off sync reloads
+    // (see TableGuard).
     void guardTable(const QString &tableId);
     void unguardTable(const QString &tableId);
-    const QSet<QString> &guardedTables() const { return m_guardedTables; }
+    const QSet<QString> &guardedTables() const;
 
-    // --- floor tables (order_provider_tables.cpp) ------------------------------
+    // --- floor tables (FloorTables) ---------------------------------------------
     // Reloads `tables` from restaurant_tables merged with table_states; the
     // most recently started load wins.
     QCoro::Task<void> loadTablesFromDb();
@@ -118,7 +148,7 @@ public:
     // Digit runs compare as numbers, other runs case-insensitively.
     static int compareTableNames(const QString &a, const QString &b);
 
-    // --- table operations (order_provider_table_ops.cpp) ------------------------
+    // --- table operations (TableOperations) ------------------------------------
     // Everything on one table to a free one, locally and in the cloud's
     // claims; undone when the cloud refuses. True when the move stands.
     QCoro::Task<bool> moveTable(QString fromTableId, QString toTableId);
@@ -128,7 +158,7 @@ public:
     // A new empty held sub-order on a table another till already runs.
     QCoro::Task<Order> joinTableOrder(QString cashierName, QString parentOrderId, QString tableId, QString tableName);
     // Pairs of (line id, quantity to move), in the order chosen.
-    using SplitRequest = QList<QPair<QString, double>>;
+    using SplitRequest = TableOperations::SplitRequest;
     // Moves quantities of the source table's first held order to a new held
     // order on the target, which is claimed first. True when the new order exists.
     QCoro::Task<bool> splitTable(
@@ -179,7 +209,7 @@ public:
     // Tests start from an order as the hold and recall flows leave it.
     void setCurrentOrderForTesting(std::optional<Order> order) { setCurrentOrder(std::move(order)); }
 
-    // --- holding, recalling, completing, split payment (order_provider_hold.cpp, order_provider_split.cpp) ---
+    // --- holding, recalling, completing (OrderHolding), split payment (SplitOrders) ---
     // Stores the open order as an unpaid sale, then journals, queues to the
     // stations and deducts stock for its new lines, and mirrors it to the
     // cloud. False when the sale could not be stored: the order then stays
@@ -206,15 +236,7 @@ public:
     static OrderedJson splitActiveOrderMap(const Order &order, const QString &cashierName, const QString &deviceId);
 
     QCoro::Task<void> setOrderSplitLock(QString orderId, bool locked);
-    struct SplitTaxSettings
-    {
-        bool taxEnabled = false;
-        bool serviceChargeEnabled = false;
-        double taxRate = 0;
-        double serviceChargeRate = 0;
-        QString taxMode = QStringLiteral("before_discount");
-        QString taxName = QStringLiteral("Pajak");
-    };
+    using SplitTaxSettings = SplitOrders::TaxSettings;
     // The part of an order that stays open after a split payment, stored as a
     // new held order. Its lines get new ids (they are new lines of a new
     // order). Without tax settings: no tax, no service charge. nullopt when
@@ -234,94 +256,33 @@ Q_SIGNALS:
     void changed();
 
 private:
-    LocalDatabase &database() const;
-    LocalSyncService &peerSync() const;
+    void readSettingsRow();
     QCoro::Task<Result<QList<PromoRule>>> readPromos();
     QCoro::Task<void> reloadAfterSync();
-    void readSettingsRow();
-
-    // Replaces the open order; a different order (or none) ends what was
-    // running for the old one.
-    void setCurrentOrder(std::optional<Order> order);
-    void storeAndNotify(const Order &order, bool evaluate);
+    void setCurrentOrder(std::optional<Order> order) { m_book.setCurrentOrder(std::move(order)); }
     void startPromoEvaluation();
-    QStringList packageSiblingIds(const QString &itemId) const;
-    Order resetOrderTypeIfNowEmpty(const Order &order, const QList<OrderItem> &items) const;
-    Product withDeliveryPrice(const Product &product) const;
-    OrderItem newLine(const QString &id, const Product &product, double quantity) const;
-    void cancelSentQuantity(const Order &order, const OrderItem &item, double quantity, const QString &reason);
     void clearPromoOnOpenOrder();
 
-    Order newOrder(const QString &id, const QString &orderType, const std::optional<QString> &tableId,
-        const std::optional<QString> &tableName, const std::optional<QString> &customerId,
-        const std::optional<QString> &customerName, std::optional<int> guestCount) const;
-    Order retagged(const Order &order, const QString &orderType, const std::optional<QString> &customerId,
-        const std::optional<QString> &customerName) const;
-    QCoro::Task<void> createOrderLocal(std::optional<QString> customerId, std::optional<QString> customerName,
-        std::optional<int> guestCount, QString orderType, std::optional<QString> tableId,
-        std::optional<QString> tableName);
-    QCoro::Task<void> numberNewOrder(QString orderId);
-    QCoro::Task<std::optional<QString>> cloudOrderNumber();
-    void saveOrderCounter();
-    void markTableOccupied(const QString &tableId, const QString &orderId, std::optional<int> guestCount);
-
-    // --- table operations: private ---
-    struct TableMove;
-    struct TableMerge;
-    struct TableSplit;
-    RestaurantTable *findTable(const QString &tableId);
-    // The first held order on the table, else the open order when it is there.
-    std::optional<Order> firstOrderOnTable(const QString &tableId) const;
-    bool applyMoveInMemory(TableMove &move);
-    void rollBackMove(const TableMove &move);
-    Result<void> writeMove(TableMove &move);
-    Result<void> revertMove(const TableMove &move);
-    QCoro::Task<bool> finishMove(TableMove move);
-    bool applyMergeInMemory(TableMerge &merge);
-    QCoro::Task<QString> persistMerge(TableMerge merge);
-    bool applySplitInMemory(TableSplit &split);
-    void undoSplitInMemory(const TableSplit &split);
-    QCoro::Task<QString> persistSplit(TableSplit split);
-    int convertOrdersInMemory(const QString &tableId, const QString &note);
-    Result<int> voidUnpaidSalesOfTable(const QString &tableId, const QString &byName);
-    Transaction storedFormOf(const Order &order, const QString &deviceId) const;
-
-    // --- holding, recalling, completing, split payment: private ---
-    QCoro::Task<void> holdJournalPrintAndStock(Order held, QString cashierName);
-    QCoro::Task<void> completeTableInBackground(QString tableId, QString orderId);
-    Transaction unpaidSaleOf(const Order &order, const QString &cashierName, const QString &deviceId) const;
-    Order heldOrderFromSale(const Transaction &sale, QHash<QString, QStringList> &journalIds) const;
-    void removeHeld(const QString &orderId);
-    QMetaObject::Connection m_syncSubscription;
-    // Held orders whose sale could not be stored; a reload keeps them.
-    QSet<QString> m_unstoredHoldIds;
-
-    LocalDatabase *m_database = nullptr;
-    LocalSyncService *m_peerSync = nullptr;
+    LocalDatabase &m_database;
+    LocalSyncService &m_peerSync;
+    TableGuard &m_tableGuard;
+    Preferences &m_preferences;
+    SyncManagerService &m_sync;
     PromoSource m_promoSource;
-    quint64 m_orderGeneration = 0;
+    QMetaObject::Connection m_syncSubscription;
 
-    std::optional<Order> m_currentOrder;
-    QList<Order> m_holdOrders;
-    QList<RestaurantTable> m_tables;
-    qint64 m_orderCounter = 0;
-    QString m_shortDeviceId = QStringLiteral("DEV");
-    int m_deviceNumber = 1;
-    QString m_currentUserId;
-    std::optional<QString> m_cashierNumber;
-    QString m_outletId;
-    QSet<QString> m_guardedTables;
-    QHash<QString, int> m_guardCounts;
-    quint64 m_tableLoadGeneration = 0;
-    std::optional<QHash<QString, double>> m_deliveryPriceOverrides;
+    OrderBook m_book;
+    TableStateStore m_tableStates;
+    UnpaidSaleStore m_unpaidSales;
+    PendingCompletionStore m_completions;
+    OrderJournalStore m_journalReads;
+    OrderSettingsStore m_settingsStore;
 
-    bool m_taxEnabled = false;
-    bool m_serviceChargeEnabled = false;
-    double m_taxRate = 0.11;
-    double m_serviceChargeRate = 0.05;
-    qint64 m_roundingCash = 0;
-    qint64 m_roundingNoncash = 0;
-    QString m_taxName = QStringLiteral("Pajak");
-    QString m_taxMode = QStringLiteral("before_discount");
-    QStringList m_taxOrderTypes;
+    OrderNumbering m_numbering;
+    FloorTables m_floor;
+    CartEditor m_cart;
+    OrderCreation m_creation;
+    OrderHolding m_holding;
+    TableOperations m_tableOps;
+    SplitOrders m_splits;
 };

@@ -1,7 +1,6 @@
 #include "orders/promotion_evaluator.h"
 
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
+#include "store/promo_store.h"
 #include "utils/json_util.h"
 
 #include <algorithm>
@@ -37,40 +36,26 @@ Match matchOf(const PromoRule &rule, const Order &order)
 
 Result<QList<PromoRule>> PromotionEvaluator::readActive(sql::Database &db)
 {
-    sql::Statement statement = db.prepare("SELECT * FROM promos WHERE isActive = 1 ORDER BY value DESC");
-    if (!statement.isValid())
-        return Error { statement.errorText() };
-    const int idColumn = statement.columnIndex(u"id");
-    const int nameColumn = statement.columnIndex(u"name");
-    const int typeColumn = statement.columnIndex(u"type");
-    const int valueColumn = statement.columnIndex(u"value");
-    const int minOrderColumn = statement.columnIndex(u"minOrder");
-    const int scopeColumn = statement.columnIndex(u"scope");
-    const int productColumn = statement.columnIndex(u"productId");
-    const int automaticColumn = statement.columnIndex(u"isAutomatic");
-
+    const Result<QList<PromoStore::Row>> read = PromoStore::readActive(db);
+    if (!read)
+        return Error { read.errorMessage() };
     QList<PromoRule> rules;
-    for (;;) {
-        const sql::Step step = statement.step();
-        if (step == sql::Step::Done)
-            break;
-        if (step == sql::Step::Error)
-            return Error { statement.errorText() };
+    for (const PromoStore::Row &row : read.value()) {
         PromoRule rule;
-        rule.id = statement.text(idColumn);
-        rule.name = statement.text(nameColumn);
-        rule.type = statement.text(typeColumn);
+        rule.id = row.id;
+        rule.name = row.name;
+        rule.type = row.type;
         bool numeric = true;
-        rule.value = statement.value(valueColumn).toDouble(&numeric);
+        rule.value = row.value.toDouble(&numeric);
         if (!numeric)
             return Error { QStringLiteral("promo %1: value is not a number").arg(rule.id) };
-        if (minOrderColumn >= 0 && !statement.isNull(minOrderColumn))
-            rule.minOrder = statement.real(minOrderColumn);
-        if (scopeColumn >= 0 && !statement.isNull(scopeColumn))
-            rule.scope = statement.text(scopeColumn);
-        if (productColumn >= 0)
-            rule.productIds = parseProductIds(statement.optText(productColumn));
-        rule.isAutomatic = automaticColumn >= 0 && statement.integer(automaticColumn) == 1;
+        if (row.minOrder)
+            rule.minOrder = *row.minOrder;
+        if (row.scope)
+            rule.scope = *row.scope;
+        if (row.hasProductColumn)
+            rule.productIds = parseProductIds(row.productIds);
+        rule.isAutomatic = row.isAutomatic;
         rules.append(rule);
     }
     return rules;

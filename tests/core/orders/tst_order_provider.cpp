@@ -8,6 +8,7 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
+#include "support/order_provider_collaborators.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
 
@@ -84,9 +85,7 @@ class TestOrderProvider : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with;
-        with.database = m_local.get();
-        with.peerSync = m_peer.get();
+        OrderProvider::Collaborators with = orderProviderCollaborators(m_local.get(), m_peer.get());
         with.promoSource = [this] { return rulesAfter(m_rules, m_promoDelayMs); };
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);

@@ -10,6 +10,7 @@
 #include "store/transaction_dao.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
+#include "support/order_provider_collaborators.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
 
@@ -104,9 +105,7 @@ class TestOrderProviderHold : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with;
-        with.database = m_local.get();
-        with.peerSync = m_peer.get();
+        OrderProvider::Collaborators with = orderProviderCollaborators(m_local.get(), m_peer.get());
         with.promoSource = [] { return noRules(); };
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);

@@ -7,6 +7,7 @@
 #include "store/sql/statement.h"
 #include "store/transaction_dao.h"
 #include "support/cloud_fixture.h"
+#include "support/order_provider_collaborators.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
 
@@ -63,9 +64,7 @@ class TestOrderProviderTables : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with;
-        with.database = m_local.get();
-        with.peerSync = m_peer.get();
+        OrderProvider::Collaborators with = orderProviderCollaborators(m_local.get(), m_peer.get());
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
         QCoro::waitFor(provider->init());

@@ -3,6 +3,7 @@
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/sync_progress_notifier.h"
+#include "services/p2p/local_sync_service.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
@@ -10,6 +11,7 @@
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
+#include "support/order_provider_collaborators.h"
 #include "support/test_registry.h"
 
 #include <QLabel>
@@ -51,6 +53,7 @@ struct Rig
     QTemporaryDir dir;
     std::unique_ptr<LocalDatabase> local;
     std::unique_ptr<AuthProvider> auth;
+    LocalSyncService peers;
     std::unique_ptr<OrderProvider> orders;
     SyncProgressNotifier progress;
     QStringList calls;
@@ -66,8 +69,7 @@ struct Rig
         collaborators.secrets = &cloud.secrets();
         auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), cloud.preferences(), collaborators);
         cloud.signIn(QStringLiteral("tok"));
-        OrderProvider::Collaborators engine;
-        engine.database = local.get();
+        OrderProvider::Collaborators engine = orderProviderCollaborators(local.get(), &peers);
         engine.startImmediately = false;
         orders = std::make_unique<OrderProvider>(engine);
         actions = PostLoginSyncActions::defaults(services());

@@ -20,6 +20,7 @@ class ApiSyncEvents;
 class QNetworkAccessManager;
 class QNetworkRequest;
 class SecretStore;
+class TableGuard;
 namespace sql {
 class Database;
 }
@@ -120,6 +121,8 @@ public:
     static void guardTable(const QString &tableId);
     static void unguardTable(const QString &tableId);
     static bool isTableGuarded(const QString &tableId);
+    // The one guard of this process, shared with the order engine.
+    static TableGuard &tableGuard();
     // The cloud's table states into table_states, guarded tables skipped;
     // answers the number of rows written (0 on any failure).
     static QCoro::Task<int> incrementalPullTableStates();

@@ -2,11 +2,9 @@
 // the split lock, and pulling the open orders of every till.
 #include "services/sync/api_sync_service.h"
 
+#include "store/active_order_store.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
-#include "store/sql/transaction.h"
-#include "utils/iso_time.h"
+#include "store/pending_completion_store.h"
 #include "utils/log.h"
 
 #include <QSet>
@@ -55,18 +53,6 @@ QString itemsText(const OrderedJson &order)
     if (items.is_string())
         return QString::fromStdString(items.get<std::string>());
     return JsonUtil::dumpString(items);
-}
-
-Result<void> removeMirroredOrder(sql::Database &db, const QString &id)
-{
-    sql::Transaction transaction(db);
-    if (Result<void> gone = db.prepare("DELETE FROM active_orders WHERE id = ?").bindAll(id).exec(); !gone)
-        return gone;
-    if (Result<void> gone
-        = db.prepare("DELETE FROM transactions WHERE orderId = ? AND status = 'unpaid'").bindAll(id).exec();
-        !gone)
-        return gone;
-    return transaction.commit();
 }
 
 QCoro::Task<bool> postWithToken(QString operation, QString logId, QString path, OrderedJson body)
@@ -133,61 +119,45 @@ Result<bool> ApiSyncService::_upsertActiveOrderRow(sql::Database &db, const Orde
     if (!id || id->isEmpty())
         return Result<bool>::failure(QStringLiteral("active order without id"));
 
-    sql::Statement local = db.prepare("SELECT device_id, revision_number FROM active_orders WHERE id = ?");
-    local.bindAll(*id);
-    const sql::Step step = local.step();
-    if (step == sql::Step::Error)
-        return Result<bool>::failure(local.errorText());
-    if (step == sql::Step::Row) {
-        const std::optional<QString> owner = local.optText(0);
-        const qint64 localRevision = local.optInt64(1).value_or(0);
+    ActiveOrderStore store(db);
+    const Result<std::optional<ActiveOrderStore::Revision>> local = store.revisionOf(*id);
+    if (!local)
+        return Result<bool>::failure(local.errorMessage());
+    if (const std::optional<ActiveOrderStore::Revision> &stored = local.value()) {
         const qint64 incomingRevision = JsonUtil::integer(order, "revision_number").value_or(0);
         // This till's own copy is newer or as new: the cloud echoes an older state.
-        if (owner && *owner == deviceId && localRevision >= incomingRevision)
+        if (stored->deviceId && *stored->deviceId == deviceId && stored->revisionNumber >= incomingRevision)
             return false;
     }
-    local.reset();
 
-    const QString items = itemsText(order);
     const std::optional<QString> status = textOf(order, "status");
-    sql::Transaction transaction(db);
-    Result<void> mirrored
-        = db.prepare("INSERT OR REPLACE INTO active_orders (id, order_number, order_type, table_id, table_name, "
-                     "customer_name, cashier_name, items, subtotal, discount, tax, service_charge, grand_total, "
-                     "revision_number, device_id, status, voidApprovalPending, splitPaymentPending, created_at, "
-                     "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-              .bindAll(*id, textOf(order, "order_number"), textOf(order, "order_type"), textOf(order, "table_id"),
-                  textOf(order, "table_name"), textOf(order, "customer_name"), textOf(order, "cashier_name"), items,
-                  realOf(order, "subtotal"), realOf(order, "discount"), realOf(order, "tax"),
-                  realOf(order, "service_charge"), realOf(order, "grand_total"),
-                  static_cast<int64_t>(JsonUtil::integer(order, "revision_number").value_or(1)),
-                  textOf(order, "device_id"), status.value_or(QStringLiteral("unpaid")),
-                  isTrue(order, "void_approval_pending") ? 1 : 0, isTrue(order, "split_payment_pending") ? 1 : 0,
-                  textOf(order, "created_at"), textOf(order, "updated_at"))
-              .exec();
-    if (!mirrored)
+    ActiveOrderStore::Row row;
+    row.id = *id;
+    row.orderNumber = textOf(order, "order_number");
+    row.orderType = textOf(order, "order_type");
+    row.tableId = textOf(order, "table_id");
+    row.tableName = textOf(order, "table_name");
+    row.customerName = textOf(order, "customer_name");
+    row.cashierName = textOf(order, "cashier_name");
+    row.items = itemsText(order);
+    row.subtotal = realOf(order, "subtotal");
+    row.discount = realOf(order, "discount");
+    row.tax = realOf(order, "tax");
+    row.serviceCharge = realOf(order, "service_charge");
+    row.grandTotal = realOf(order, "grand_total");
+    row.revisionNumber = static_cast<int64_t>(JsonUtil::integer(order, "revision_number").value_or(1));
+    row.deviceId = textOf(order, "device_id");
+    row.status = status.value_or(QStringLiteral("unpaid"));
+    row.voidApprovalPending = isTrue(order, "void_approval_pending");
+    row.splitPaymentPending = isTrue(order, "split_payment_pending");
+    row.createdAt = textOf(order, "created_at");
+    row.updatedAt = textOf(order, "updated_at");
+    if (Result<void> mirrored = store.mirror(row); !mirrored)
         return Result<bool>(mirrored.error());
-    if (Result<void> committed = transaction.commit(); !committed)
-        return Result<bool>(committed.error());
 
     if (!isFinished(status)) {
-        // The other till's order appears in the held-orders list; it is
-        // written as already synced so the push cycle never sends it back.
-        Result<void> held
-            = db.prepare("INSERT OR IGNORE INTO transactions (id, orderId, orderNumber, orderType, "
-                         "tableName, customerName, cashierName, device_id, items, payments, subtotal, "
-                         "discount, tax, serviceCharge, grandTotal, status, mdrAmount, mdrFeeAmount, "
-                         "roundingAmount, pointsRedeemed, createdAt, sync_id, sync_status, synced, "
-                         "retry_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '[]', ?, ?, ?, ?, ?, "
-                         "'unpaid', 0, 0, 0, 0, ?, ?, 'synced', 1, 0)")
-                  .bindAll(*id, *id, textOf(order, "order_number").value_or(QString()),
-                      textOf(order, "order_type").value_or(QStringLiteral("dine_in")), textOf(order, "table_name"),
-                      textOf(order, "customer_name"), textOf(order, "cashier_name").value_or(QString()),
-                      textOf(order, "device_id"), items, realOf(order, "subtotal"), realOf(order, "discount"),
-                      realOf(order, "tax"), realOf(order, "service_charge"), realOf(order, "grand_total"),
-                      textOf(order, "created_at").value_or(IsoTime::nowLocalIso()), *id)
-                  .exec();
-        if (!held)
+        // The other till's order appears in the held-orders list.
+        if (Result<void> held = store.listAsHeldSale(row); !held)
             QIV_DEBUG("API") << "held row of " + *id + " not written: " + held.errorMessage();
     }
     return true;
@@ -238,20 +208,16 @@ QCoro::Task<int> ApiSyncService::incrementalPullActiveOrders()
             ++count;
     }
 
-    sql::Statement mirror = db->prepare("SELECT id, device_id, voidApprovalPending FROM active_orders "
-                                        "WHERE status = 'unpaid'");
+    ActiveOrderStore store(*db);
     QStringList gone;
-    for (sql::Step step = mirror.step(); step == sql::Step::Row; step = mirror.step()) {
-        const QString id = mirror.text(0);
-        const bool own = mirror.optText(1).value_or(QString()) == deviceId;
-        const bool voidPending = mirror.integer(2) == 1;
-        if ((own && !voidPending) || ids.contains(id))
+    for (const ActiveOrderStore::Entry &entry : store.unpaidEntries()) {
+        const bool own = entry.deviceId.value_or(QString()) == deviceId;
+        if ((own && !entry.voidApprovalPending) || ids.contains(entry.id))
             continue;
-        gone.append(id);
+        gone.append(entry.id);
     }
-    mirror.reset();
     for (const QString &id : std::as_const(gone)) {
-        if (Result<void> removed = removeMirroredOrder(*db, id); !removed) {
+        if (Result<void> removed = store.remove(id); !removed) {
             QIV_WARN("API") << "incrementalPullActiveOrders error: " + removed.errorMessage();
             co_return 0;
         }
@@ -280,18 +246,17 @@ QCoro::Task<Result<void>> ApiSyncService::applyActiveOrderEvent(OrderedJson orde
     if (!id || id->isEmpty())
         co_return Result<void>::failure(QStringLiteral("active order without id"));
 
-    sql::Statement local_row = db->prepare("SELECT device_id, voidApprovalPending FROM active_orders WHERE id = ?");
-    local_row.bindAll(*id);
-    const sql::Step step = local_row.step();
-    if (step == sql::Step::Error)
-        co_return Result<void>::failure(local_row.errorText());
+    ActiveOrderStore store(*db);
+    const Result<std::optional<ActiveOrderStore::Entry>> stored = store.entryOf(*id);
+    if (!stored)
+        co_return Result<void>::failure(stored.errorMessage());
     // This till decides about its own orders unless a void waits for approval.
+    const std::optional<ActiveOrderStore::Entry> &entry = stored.value();
     const bool ownAndUndisputed
-        = step == sql::Step::Row && local_row.optText(0).value_or(QString()) == deviceId && local_row.integer(1) != 1;
-    local_row.reset();
+        = entry && entry->deviceId.value_or(QString()) == deviceId && !entry->voidApprovalPending;
     if (ownAndUndisputed)
         co_return Result<void>::success();
-    if (Result<void> removed = removeMirroredOrder(*db, *id); !removed)
+    if (Result<void> removed = store.remove(*id); !removed)
         co_return removed;
     QIV_INFO("API") << "Order " + *id + " completed/voided (WS) — removed from local Daftar Order";
     co_return Result<void>::success();
@@ -302,39 +267,27 @@ QCoro::Task<int> ApiSyncService::retryPendingOrderCompletions()
     if (g_completionRetryRunning)
         co_return 0;
     g_completionRetryRunning = true;
-    QStringList ids;
-    {
-        LocalDatabase &local = LocalDatabase::instance();
-        sql::Database *db = local.database();
-        if (!db) {
-            QIV_WARN("Sync") << "pending_order_completions error: " + local.lastError();
-            g_completionRetryRunning = false;
-            co_return 0;
-        }
-        sql::Statement due = db->prepare("SELECT id FROM pending_order_completions WHERE retryCount < 5 "
-                                         "ORDER BY createdAt LIMIT 20");
-        for (sql::Step step = due.step(); step == sql::Step::Row; step = due.step())
-            ids.append(due.text(0));
+    LocalDatabase &local = LocalDatabase::instance();
+    PendingCompletionStore completions(local);
+    const Result<QStringList> due = completions.due();
+    if (!due) {
+        QIV_WARN("Sync") << "pending_order_completions error: " + due.errorMessage();
+        g_completionRetryRunning = false;
+        co_return 0;
     }
     int confirmed = 0;
-    for (const QString &id : std::as_const(ids)) {
+    for (const QString &id : due.value()) {
         const bool done = co_await completeActiveOrder(id);
-        // The database may have been swapped while the request ran; take it afresh.
-        sql::Database *db = LocalDatabase::instance().database();
-        if (!db)
+        // The database may have been swapped while the request ran; the store takes it afresh.
+        if (!local.database())
             break;
         if (done) {
-            Result<void> removed = db->prepare("DELETE FROM pending_order_completions WHERE id = ?").bindAll(id).exec();
-            if (removed) {
+            if (completions.remove(id)) {
                 ++confirmed;
                 QIV_INFO("Sync") << "pending_order_completions: " + id + " berhasil ditandai selesai (retry)";
             }
         } else {
-            Result<void> counted
-                = db->prepare("UPDATE pending_order_completions SET retryCount = retryCount + 1 WHERE id = ?")
-                      .bindAll(id)
-                      .exec();
-            if (!counted)
+            if (const Result<void> counted = completions.countRefusal(id); !counted)
                 QIV_WARN("Sync") << "pending_order_completions error: " + counted.errorMessage();
         }
     }

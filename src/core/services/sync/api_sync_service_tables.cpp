@@ -1,12 +1,9 @@
 #include "services/sync/api_sync_service.h"
 
+#include "orders/table_guard.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
-#include "store/sql/transaction.h"
+#include "store/table_state_store.h"
 #include "utils/log.h"
-
-#include <QHash>
 
 #include <QUrl>
 
@@ -31,14 +28,6 @@ QString tablePath(const QString &tableId, const char *action)
 {
     return QStringLiteral("/tables/") + QString::fromLatin1(QUrl::toPercentEncoding(tableId))
         + QString::fromLatin1(action);
-}
-
-// Each guard is counted so that the first of two overlapping operations on
-// one table cannot lift the other's hold.
-QHash<QString, int> &guardCounts()
-{
-    static QHash<QString, int> counts;
-    return counts;
 }
 
 } // namespace
@@ -120,25 +109,25 @@ QCoro::Task<bool> ApiSyncService::releaseTable(QString tableId, bool completeOrd
     co_return response.statusCode == 200;
 }
 
+TableGuard &ApiSyncService::tableGuard()
+{
+    static TableGuard guard;
+    return guard;
+}
+
 void ApiSyncService::guardTable(const QString &tableId)
 {
-    QHash<QString, int> &counts = guardCounts();
-    ++counts[tableId];
-    QIV_DEBUG("TableGuard") << QStringLiteral("+ ") + tableId + " (total: " + QString::number(counts.size()) + ")";
+    tableGuard().hold(tableId);
 }
 
 void ApiSyncService::unguardTable(const QString &tableId)
 {
-    QHash<QString, int> &counts = guardCounts();
-    const auto it = counts.find(tableId);
-    if (it != counts.end() && --it.value() <= 0)
-        counts.erase(it);
-    QIV_DEBUG("TableGuard") << QStringLiteral("- ") + tableId + " (total: " + QString::number(counts.size()) + ")";
+    tableGuard().release(tableId);
 }
 
 bool ApiSyncService::isTableGuarded(const QString &tableId)
 {
-    return guardCounts().contains(tableId);
+    return tableGuard().isHeld(tableId);
 }
 
 QCoro::Task<int> ApiSyncService::incrementalPullTableStates()
@@ -163,20 +152,8 @@ QCoro::Task<int> ApiSyncService::incrementalPullTableStates()
     if (!list.is_array() || list.empty())
         co_return 0;
 
-    LocalDatabase &local = LocalDatabase::instance();
-    sql::Database *db = local.database();
-    if (!db) {
-        QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + local.lastError();
-        co_return 0;
-    }
-    int written = 0;
     int skipped = 0;
-    // All rows or none: a failed pull leaves table_states as it was.
-    sql::Transaction transaction(*db);
-    if (!transaction.isActive()) {
-        QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + transaction.errorText();
-        co_return 0;
-    }
+    QList<TableStateStore::CloudRow> rows;
     for (const OrderedJson &element : list) {
         if (!element.is_object()) {
             QIV_WARN("API") << "incrementalPullTableStates: skipped an element that is not an object";
@@ -191,25 +168,18 @@ QCoro::Task<int> ApiSyncService::incrementalPullTableStates()
         const QVariant status = textOrNull(element, "status");
         const qint64 guests
             = element.contains("guest_count") && !element["guest_count"].is_null() ? toInt(element["guest_count"]) : 0;
-        sql::Statement insert = db->prepare(
-            "INSERT OR REPLACE INTO table_states (table_id, table_name, status, active_order_id, claimed_by_device, "
-            "claimed_by_user, order_type, customer_name, guest_count, occupied_since, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        insert.bindAll(tableId, textOrNull(element, "table_name"),
+        rows.append({ tableId, textOrNull(element, "table_name"),
             status.isNull() ? QStringLiteral("available") : status.toString(), textOrNull(element, "active_order_id"),
             textOrNull(element, "claimed_by_device"), textOrNull(element, "claimed_by_user"),
             textOrNull(element, "order_type"), textOrNull(element, "customer_name"), guests,
-            textOrNull(element, "occupied_since"), textOrNull(element, "updated_at"));
-        if (const Result<void> done = insert.exec(); !done) {
-            QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + done.errorMessage();
-            co_return 0;
-        }
-        ++written;
+            textOrNull(element, "occupied_since"), textOrNull(element, "updated_at") });
     }
-    if (const Result<void> committed = transaction.commit(); !committed) {
-        QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + committed.errorMessage();
+    // All rows or none: a failed pull leaves table_states as it was.
+    if (const Result<void> stored = TableStateStore(LocalDatabase::instance()).replaceFromCloud(rows); !stored) {
+        QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + stored.errorMessage();
         co_return 0;
     }
+    const int written = static_cast<int>(rows.size());
     QIV_DEBUG("API") << QStringLiteral("Pull table_states: ") + QString::number(written) + "/"
             + QString::number(list.size()) + " rows written (" + QString::number(skipped) + " guarded)";
     co_return written;

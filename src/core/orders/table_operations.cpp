@@ -1,102 +1,53 @@
 // Moving, merging, joining, splitting, clearing and freeing floor tables.
-#include "orders/order_provider.h"
-#include "utils/new_id.h"
+#include "orders/table_operations.h"
 
 #include "models/order_constants.h"
+#include "orders/floor_tables.h"
+#include "orders/live_order_map.h"
+#include "orders/order_numbering.h"
+#include "orders/order_sale_mapping.h"
+#include "orders/table_guard.h"
 #include "services/device_id_service.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
-#include "store/sql/transaction.h"
+#include "store/table_state_store.h"
 #include "store/transaction_dao.h"
-#include "utils/iso_time.h"
+#include "store/unpaid_sale_store.h"
 #include "utils/log.h"
+#include "utils/new_id.h"
 
 #include <QPointer>
-#include <QUuid>
 
 namespace {
 
 const QString kCashierFallback = QStringLiteral("Kasir");
 
-std::optional<QString> isoOrNull(const std::optional<QDateTime> &time)
-{
-    return time ? std::optional<QString>(IsoTime::toLocalIso(*time)) : std::nullopt;
-}
-
-Result<sql::Database *> openDatabase(LocalDatabase &local)
-{
-    sql::Database *db = local.database();
-    if (!db)
-        return Error { local.lastError() };
-    return db;
-}
-
-Result<void> writeTableState(sql::Database &db, const QString &tableId, const QString &status,
-    const std::optional<QString> &activeOrderId, const std::optional<QString> &occupiedSince,
-    const std::optional<int> &guestCount)
-{
-    return db
-        .prepare("UPDATE table_states SET status = ?, active_order_id = ?, occupied_since = ?, guest_count = ?, "
-                 "updated_at = ? WHERE table_id = ?")
-        .bindAll(status, activeOrderId, occupiedSince, guestCount, IsoTime::nowLocalIso(), tableId)
-        .exec();
-}
-
-Result<void> freeTableState(sql::Database &db, const QString &tableId)
-{
-    return writeTableState(db, tableId, TableStatus::Available, std::nullopt, std::nullopt, std::nullopt);
-}
-
-// Keeps the occupied-since time and guest count the row already has.
-Result<void> occupyTableState(sql::Database &db, const QString &tableId, const std::optional<QString> &orderId)
-{
-    return db
-        .prepare("UPDATE table_states SET status = 'occupied', active_order_id = ?, updated_at = ? WHERE table_id = ?")
-        .bindAll(orderId, IsoTime::nowLocalIso(), tableId)
-        .exec();
-}
-
-Result<QStringList> unpaidIdsOnTable(sql::Database &db, const QString &tableId, const std::optional<QString> &orderId)
-{
-    sql::Statement select
-        = db.prepare("SELECT id FROM transactions WHERE status = 'unpaid' AND (tableId = ? OR orderId = ?)");
-    select.bindAll(tableId, orderId);
-    QStringList ids;
-    for (sql::Step step = select.step(); step != sql::Step::Done; step = select.step()) {
-        if (step == sql::Step::Error)
-            return Error { select.errorText() };
-        ids.append(select.text(0));
-    }
-    return ids;
-}
-
-Result<void> setTableOfSales(
-    sql::Database &db, const QStringList &saleIds, const QString &tableId, const QString &tableName)
-{
-    for (const QString &id : saleIds) {
-        const Result<void> done = db.prepare("UPDATE transactions SET tableName = ?, tableId = ?, "
-                                             "sync_status = 'pending' WHERE id = ?")
-                                      .bindAll(tableName, tableId, id)
-                                      .exec();
-        if (!done)
-            return done;
-    }
-    return {};
-}
-
-void notifyLocalChange()
-{
-    SyncManagerService::instance().notifyLocalChange();
-}
-
 } // namespace
 
+TableOperations::TableOperations(
+    OrderBook &book, OrderNumbering &numbering, Collaborators collaborators, QObject *parent)
+    : QObject(parent), m_book(book), m_numbering(numbering), m_with(collaborators)
+{ }
+
+void TableOperations::guardTable(const QString &tableId)
+{
+    m_with.guard.hold(tableId);
+}
+
+void TableOperations::unguardTable(const QString &tableId)
+{
+    m_with.guard.releaseIfHeld(tableId);
+}
+
+void TableOperations::notifyLocalChange()
+{
+    m_with.sync.notifyLocalChange();
+}
+
 // Everything a move needs to undo itself.
-struct OrderProvider::TableMove
+struct TableOperations::TableMove
 {
     RestaurantTable source;
     RestaurantTable target;
@@ -106,7 +57,7 @@ struct OrderProvider::TableMove
     QStringList movedSaleIds; // the unpaid sales re-pointed in the database
 };
 
-struct OrderProvider::TableMerge
+struct TableOperations::TableMerge
 {
     QString sourceTableId;
     QString targetTableId;
@@ -117,7 +68,7 @@ struct OrderProvider::TableMerge
     std::optional<QString> removedId; // the source's order that was taken in
 };
 
-struct OrderProvider::TableSplit
+struct TableOperations::TableSplit
 {
     QString cashierName;
     QString sourceTableId;
@@ -133,42 +84,12 @@ struct OrderProvider::TableSplit
     std::optional<Order> newOrder;
 };
 
-RestaurantTable *OrderProvider::findTable(const QString &tableId)
-{
-    for (RestaurantTable &table : m_tables) {
-        if (table.id == tableId)
-            return &table;
-    }
-    return nullptr;
-}
-
-std::optional<Order> OrderProvider::firstOrderOnTable(const QString &tableId) const
-{
-    for (const Order &held : m_holdOrders) {
-        if (held.tableId == tableId)
-            return held;
-    }
-    if (m_currentOrder && m_currentOrder->tableId == tableId)
-        return m_currentOrder;
-    return std::nullopt;
-}
-
-// The stored form of a held order as its own cashier holds it: every line
-// keeps the cashier of its own batch.
-Transaction OrderProvider::storedFormOf(const Order &order, const QString &deviceId) const
-{
-    Transaction sale = unpaidSaleOf(order, order.cashierName.value_or(QString()), deviceId);
-    for (qsizetype i = 0; i < sale.items.size() && i < order.items.size(); ++i)
-        sale.items[i].batchCashierName = order.items[i].batchCashierName;
-    return sale;
-}
-
 // --- move ---------------------------------------------------------------------
 
-bool OrderProvider::applyMoveInMemory(TableMove &move)
+bool TableOperations::applyMoveInMemory(TableMove &move)
 {
-    RestaurantTable *source = findTable(move.source.id);
-    RestaurantTable *target = findTable(move.target.id);
+    RestaurantTable *source = m_book.findTable(move.source.id);
+    RestaurantTable *target = m_book.findTable(move.target.id);
     if (!source || !target)
         return false;
     move.source = *source;
@@ -187,25 +108,25 @@ bool OrderProvider::applyMoveInMemory(TableMove &move)
     const QString note = QStringLiteral("[Pindah dari ") + move.source.name + QLatin1Char(']');
     const Order::Changes toTarget { .tableId = std::optional<QString>(move.target.id),
         .tableName = std::optional<QString>(move.target.name) };
-    if (m_currentOrder && m_currentOrder->tableId == move.source.id) {
-        move.openOrder = m_currentOrder;
+    if (m_book.currentOrder && m_book.currentOrder->tableId == move.source.id) {
+        move.openOrder = m_book.currentOrder;
         Order::Changes changes = toTarget;
-        changes.customerName = std::optional<QString>(appendNote(m_currentOrder->customerName, note));
-        m_currentOrder = m_currentOrder->copyWith(changes);
+        changes.customerName = std::optional<QString>(FloorTables::appendNote(m_book.currentOrder->customerName, note));
+        m_book.currentOrder = m_book.currentOrder->copyWith(changes);
     }
-    for (qsizetype i = 0; i < m_holdOrders.size(); ++i) {
-        if (m_holdOrders[i].tableId != move.source.id)
+    for (qsizetype i = 0; i < m_book.holdOrders.size(); ++i) {
+        if (m_book.holdOrders[i].tableId != move.source.id)
             continue;
-        move.heldOrders.append({ i, m_holdOrders[i] });
+        move.heldOrders.append({ i, m_book.holdOrders[i] });
         Order::Changes changes = toTarget;
-        changes.customerName = std::optional<QString>(appendNote(m_holdOrders[i].customerName, note));
-        m_holdOrders[i] = m_holdOrders[i].copyWith(changes);
+        changes.customerName = std::optional<QString>(FloorTables::appendNote(m_book.holdOrders[i].customerName, note));
+        m_book.holdOrders[i] = m_book.holdOrders[i].copyWith(changes);
     }
-    Q_EMIT changed();
+    m_book.notifyChanged();
     return true;
 }
 
-QCoro::Task<bool> OrderProvider::moveTable(QString fromTableId, QString toTableId)
+QCoro::Task<bool> TableOperations::moveTable(QString fromTableId, QString toTableId)
 {
     TableMove move;
     move.source.id = fromTableId;
@@ -215,7 +136,7 @@ QCoro::Task<bool> OrderProvider::moveTable(QString fromTableId, QString toTableI
 
     guardTable(fromTableId);
     guardTable(toTableId);
-    QPointer<OrderProvider> self(this);
+    QPointer<TableOperations> self(this);
     const bool stands = co_await finishMove(move);
     if (!self)
         co_return stands;
@@ -224,9 +145,9 @@ QCoro::Task<bool> OrderProvider::moveTable(QString fromTableId, QString toTableI
     co_return stands;
 }
 
-QCoro::Task<bool> OrderProvider::finishMove(TableMove move)
+QCoro::Task<bool> TableOperations::finishMove(TableMove move)
 {
-    QPointer<OrderProvider> self(this);
+    QPointer<TableOperations> self(this);
     const QString from = move.source.id;
     const QString to = move.target.id;
 
@@ -234,7 +155,7 @@ QCoro::Task<bool> OrderProvider::finishMove(TableMove move)
     if (!written) {
         QIV_WARN("OrderProvider") << QStringLiteral("moveTable error: ") + written.errorMessage();
         rollBackMove(move);
-        SyncManagerService::instance().triggerPullNow();
+        m_with.sync.triggerPullNow();
         co_return false;
     }
 
@@ -252,7 +173,7 @@ QCoro::Task<bool> OrderProvider::finishMove(TableMove move)
     }
 
     QString cashier = kCashierFallback;
-    const std::optional<Order> first = firstOrderOnTable(to);
+    const std::optional<Order> first = m_book.firstOrderOnTable(to);
     if (first && first->cashierName && !first->cashierName->isEmpty())
         cashier = *first->cashierName;
     const QVariantMap claim = co_await ApiSyncService::claimTable(*move.orderId, to, cashier, false);
@@ -269,153 +190,132 @@ QCoro::Task<bool> OrderProvider::finishMove(TableMove move)
     Q_UNUSED(reclaimed) // best effort: the pull below settles what the cloud holds
     if (!self)
         co_return false;
-    SyncManagerService::instance().triggerPullNow();
+    m_with.sync.triggerPullNow();
     co_return false;
 }
 
-Result<void> OrderProvider::writeMove(TableMove &move)
+namespace {
+
+TableStateStore::TableSide sideOf(const RestaurantTable &table, const std::optional<QString> &activeOrderId)
 {
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened)
-        return Error { opened.errorMessage() };
-    sql::Database &db = *opened.value();
-    // All of the move or none of it reaches the file.
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Error { transaction.errorText() };
-    const Result<QStringList> sales = unpaidIdsOnTable(db, move.source.id, move.orderId);
-    if (!sales)
-        return Error { sales.errorMessage() };
-    Result<void> step = freeTableState(db, move.source.id);
-    if (step)
-        step = writeTableState(db, move.target.id, TableStatus::Occupied, move.orderId,
-            isoOrNull(move.source.occupiedSince), move.source.guestCount);
-    if (step)
-        step = setTableOfSales(db, sales.value(), move.target.id, move.target.name);
-    if (!step)
-        return step;
-    const Result<void> committed = transaction.commit();
-    if (committed)
-        move.movedSaleIds = sales.value();
-    return committed;
+    return { table.id, table.name, table.status, activeOrderId, table.occupiedSince, table.guestCount };
 }
 
-Result<void> OrderProvider::revertMove(const TableMove &move)
+} // namespace
+
+Result<void> TableOperations::writeMove(TableMove &move)
 {
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened)
-        return Error { opened.errorMessage() };
-    sql::Database &db = *opened.value();
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Error { transaction.errorText() };
+    // All of the move or none of it reaches the file.
+    const Result<QStringList> moved = m_with.tableStates.writeMove(
+        sideOf(move.source, move.orderId), sideOf(move.target, move.target.activeOrderId));
+    if (!moved)
+        return Error { moved.errorMessage() };
+    move.movedSaleIds = moved.value();
+    return {};
+}
+
+Result<void> TableOperations::revertMove(const TableMove &move)
+{
     // Both rows go back to what they were, whatever the source's status was,
     // and only the sales this move re-pointed go back to the source.
-    Result<void> step = writeTableState(db, move.source.id, move.source.status, move.orderId,
-        isoOrNull(move.source.occupiedSince), move.source.guestCount);
-    if (step)
-        step = writeTableState(db, move.target.id, move.target.status, move.target.activeOrderId,
-            isoOrNull(move.target.occupiedSince), move.target.guestCount);
-    if (step)
-        step = setTableOfSales(db, move.movedSaleIds, move.source.id, move.source.name);
-    if (!step)
-        return step;
-    return transaction.commit();
+    return m_with.tableStates.revertMove(
+        sideOf(move.source, move.orderId), sideOf(move.target, move.target.activeOrderId), move.movedSaleIds);
 }
 
-void OrderProvider::rollBackMove(const TableMove &move)
+void TableOperations::rollBackMove(const TableMove &move)
 {
-    if (RestaurantTable *source = findTable(move.source.id))
+    if (RestaurantTable *source = m_book.findTable(move.source.id))
         *source = move.source;
-    if (RestaurantTable *target = findTable(move.target.id))
+    if (RestaurantTable *target = m_book.findTable(move.target.id))
         *target = move.target;
-    if (move.openOrder && m_currentOrder && m_currentOrder->id == move.openOrder->id)
-        m_currentOrder = move.openOrder;
+    if (move.openOrder && m_book.currentOrder && m_book.currentOrder->id == move.openOrder->id)
+        m_book.currentOrder = move.openOrder;
     for (const auto &[position, order] : move.heldOrders) {
         bool replaced = false;
-        for (Order &held : m_holdOrders) {
+        for (Order &held : m_book.holdOrders) {
             if (held.id == order.id) {
                 held = order;
                 replaced = true;
             }
         }
         if (!replaced)
-            m_holdOrders.insert(std::min(position, m_holdOrders.size()), order);
+            m_book.holdOrders.insert(std::min(position, m_book.holdOrders.size()), order);
     }
-    Q_EMIT changed();
+    m_book.notifyChanged();
     if (const Result<void> reverted = revertMove(move); !reverted)
         QIV_WARN("OrderProvider") << QStringLiteral("moveTable: revert gagal (diabaikan): ") + reverted.errorMessage();
 }
 
 // --- merge --------------------------------------------------------------------
 
-bool OrderProvider::applyMergeInMemory(TableMerge &merge)
+bool TableOperations::applyMergeInMemory(TableMerge &merge)
 {
-    const RestaurantTable *target = findTable(merge.targetTableId);
+    const RestaurantTable *target = m_book.findTable(merge.targetTableId);
     if (!target)
         return false;
     merge.targetName = target->name;
-    const RestaurantTable *sourceTable = findTable(merge.sourceTableId);
+    const RestaurantTable *sourceTable = m_book.findTable(merge.sourceTableId);
     merge.sourceName = sourceTable ? sourceTable->name : QStringLiteral("Meja");
 
-    const std::optional<Order> sourceOrder = firstOrderOnTable(merge.sourceTableId);
-    const std::optional<Order> targetOrder = firstOrderOnTable(merge.targetTableId);
+    const std::optional<Order> sourceOrder = m_book.firstOrderOnTable(merge.sourceTableId);
+    const std::optional<Order> targetOrder = m_book.firstOrderOnTable(merge.targetTableId);
     const Order::Changes onTarget { .tableId = std::optional<QString>(merge.targetTableId),
         .tableName = std::optional<QString>(merge.targetName) };
 
     if (!sourceOrder || !targetOrder) {
         const QString note = QStringLiteral("[Digabung dari ") + merge.sourceName + QLatin1Char(']');
-        for (Order &held : m_holdOrders) {
+        for (Order &held : m_book.holdOrders) {
             if (held.tableId != merge.sourceTableId)
                 continue;
             Order::Changes changes = onTarget;
-            changes.customerName = std::optional<QString>(appendNote(held.customerName, note));
+            changes.customerName = std::optional<QString>(FloorTables::appendNote(held.customerName, note));
             held = held.copyWith(changes);
             merge.repointedIds.append(held.id);
         }
-        if (m_currentOrder && m_currentOrder->tableId == merge.sourceTableId) {
+        if (m_book.currentOrder && m_book.currentOrder->tableId == merge.sourceTableId) {
             Order::Changes changes = onTarget;
-            changes.customerName = std::optional<QString>(appendNote(m_currentOrder->customerName, note));
-            m_currentOrder = m_currentOrder->copyWith(changes);
-            merge.repointedIds.append(m_currentOrder->id);
+            changes.customerName
+                = std::optional<QString>(FloorTables::appendNote(m_book.currentOrder->customerName, note));
+            m_book.currentOrder = m_book.currentOrder->copyWith(changes);
+            merge.repointedIds.append(m_book.currentOrder->id);
         }
     } else {
         const QString lineNote = QStringLiteral("[Gabungan dari ") + merge.sourceName + QLatin1Char(']');
         QList<OrderItem> lines = targetOrder->items;
         for (const OrderItem &line : sourceOrder->items)
-            lines.append(line.copyWith({ .notes = appendNote(line.notes, lineNote) }));
+            lines.append(line.copyWith({ .notes = FloorTables::appendNote(line.notes, lineNote) }));
         Order::Changes changes = onTarget;
         changes.items = lines;
-        changes.customerName = std::optional<QString>(appendNote(
+        changes.customerName = std::optional<QString>(FloorTables::appendNote(
             targetOrder->customerName, QStringLiteral("[Gabung dengan ") + merge.sourceName + QLatin1Char(']')));
         const Order merged = targetOrder->copyWith(changes);
 
         bool placed = false;
-        for (Order &held : m_holdOrders) {
+        for (Order &held : m_book.holdOrders) {
             if (!placed && held.id == merged.id) {
                 held = merged;
                 placed = true;
             }
         }
-        if (!placed && m_currentOrder && m_currentOrder->id == merged.id)
-            m_currentOrder = merged;
-        for (qsizetype i = m_holdOrders.size() - 1; i >= 0; --i) {
-            if (m_holdOrders[i].id == sourceOrder->id)
-                m_holdOrders.removeAt(i);
+        if (!placed && m_book.currentOrder && m_book.currentOrder->id == merged.id)
+            m_book.currentOrder = merged;
+        for (qsizetype i = m_book.holdOrders.size() - 1; i >= 0; --i) {
+            if (m_book.holdOrders[i].id == sourceOrder->id)
+                m_book.holdOrders.removeAt(i);
         }
-        if (m_currentOrder && m_currentOrder->id == sourceOrder->id)
-            setCurrentOrder(std::nullopt);
+        if (m_book.currentOrder && m_book.currentOrder->id == sourceOrder->id)
+            m_book.setCurrentOrder(std::nullopt);
         merge.mergedId = merged.id;
         merge.removedId = sourceOrder->id;
     }
 
-    updateTableStatus(merge.sourceTableId, TableStatus::Available);
-    updateTableStatus(merge.targetTableId, TableStatus::Occupied);
-    Q_EMIT changed();
+    m_book.updateTableStatus(merge.sourceTableId, TableStatus::Available);
+    m_book.updateTableStatus(merge.targetTableId, TableStatus::Occupied);
+    m_book.notifyChanged();
     return true;
 }
 
-QCoro::Task<void> OrderProvider::mergeTables(QString sourceTableId, QString targetTableId)
+QCoro::Task<void> TableOperations::mergeTables(QString sourceTableId, QString targetTableId)
 {
     TableMerge merge;
     merge.sourceTableId = sourceTableId;
@@ -425,7 +325,7 @@ QCoro::Task<void> OrderProvider::mergeTables(QString sourceTableId, QString targ
 
     guardTable(sourceTableId);
     guardTable(targetTableId);
-    QPointer<OrderProvider> self(this);
+    QPointer<TableOperations> self(this);
     const QString failure = co_await persistMerge(merge);
     if (!self)
         co_return;
@@ -436,52 +336,48 @@ QCoro::Task<void> OrderProvider::mergeTables(QString sourceTableId, QString targ
 }
 
 // Answers the error text of the first failure, empty when all went through.
-QCoro::Task<QString> OrderProvider::persistMerge(TableMerge merge)
+QCoro::Task<QString> TableOperations::persistMerge(TableMerge merge)
 {
-    QPointer<OrderProvider> self(this);
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened)
-        co_return QString(opened.errorMessage());
-    sql::Database &db = *opened.value();
-
-    Result<void> step = freeTableState(db, merge.sourceTableId);
+    QPointer<TableOperations> self(this);
+    Result<void> step = m_with.tableStates.free(merge.sourceTableId);
     if (!step)
         co_return QString(step.errorMessage());
     std::optional<QString> activeId = merge.mergedId;
     if (!activeId) {
-        const std::optional<Order> first = firstOrderOnTable(merge.targetTableId);
+        const std::optional<Order> first = m_book.firstOrderOnTable(merge.targetTableId);
         activeId = first ? std::optional<QString>(first->id) : std::nullopt;
     }
-    step = occupyTableState(db, merge.targetTableId, activeId);
+    step = m_with.tableStates.occupy(merge.targetTableId, activeId);
     if (!step)
         co_return QString(step.errorMessage());
     if (!merge.repointedIds.isEmpty()) {
-        step = setTableOfSales(db, merge.repointedIds, merge.targetTableId, merge.targetName);
+        step = m_with.tableStates.setTableOfSales(merge.repointedIds, merge.targetTableId, merge.targetName);
         if (!step)
             co_return QString(step.errorMessage());
     }
 
     std::optional<Order> merged;
     if (merge.mergedId) {
-        for (const Order &held : std::as_const(m_holdOrders)) {
+        for (const Order &held : std::as_const(m_book.holdOrders)) {
             if (!merged && held.id == *merge.mergedId)
                 merged = held;
         }
-        if (!merged && m_currentOrder && m_currentOrder->id == *merge.mergedId)
-            merged = m_currentOrder;
+        if (!merged && m_book.currentOrder && m_book.currentOrder->id == *merge.mergedId)
+            merged = m_book.currentOrder;
     }
     if (merged) {
-        const QString deviceId = co_await DeviceIdService::instance().getDeviceId();
+        const QString deviceId = co_await m_with.deviceIds.getDeviceId();
         if (!self)
             co_return QString();
-        step = TransactionDao::instance().upsert(storedFormOf(*merged, deviceId));
+        step = m_with.sales.upsert(OrderSaleMapping::toSale(
+            *merged, merged->cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::HeldAsOwn));
         if (!step)
             co_return QString(step.errorMessage());
-        step = db.prepare("DELETE FROM transactions WHERE id = ?").bindAll(*merge.removedId).exec();
+        step = m_with.unpaidSales.remove(*merge.removedId);
         if (!step)
             co_return QString(step.errorMessage());
         // The live-order mirror catches up on its own; nothing waits for it.
-        ApiSyncService::pushActiveOrder(activeOrderMap(*merged, merged->cashierName.value_or(QString()), deviceId));
+        ApiSyncService::pushActiveOrder(LiveOrderMap::of(*merged, merged->cashierName.value_or(QString()), deviceId));
     }
 
     const bool released = co_await ApiSyncService::releaseTable(merge.sourceTableId, false);
@@ -492,28 +388,28 @@ QCoro::Task<QString> OrderProvider::persistMerge(TableMerge merge)
 
 // --- join ---------------------------------------------------------------------
 
-QCoro::Task<Order> OrderProvider::joinTableOrder(
+QCoro::Task<Order> TableOperations::joinTableOrder(
     QString cashierName, QString parentOrderId, QString tableId, QString tableName)
 {
-    QPointer<OrderProvider> self(this);
-    const QString number = co_await generateOrderNumber();
+    QPointer<TableOperations> self(this);
+    const QString number = co_await m_numbering.next();
     const QString id = newId();
     if (!self) {
         Order orphan(id, QString(OrderTypes::DineIn), {}, number);
         co_return orphan;
     }
-    Order sub = newOrder(id, QString(OrderTypes::DineIn), tableId, tableName, std::nullopt,
+    Order sub = m_book.newOrder(id, QString(OrderTypes::DineIn), tableId, tableName, std::nullopt,
         QStringLiteral("[Bergabung dari ") + cashierName + QLatin1Char(']'), std::nullopt);
     sub.orderNumber = number;
     sub.status = QString(OrderStatuses::Hold);
-    sub.cashierId = m_currentUserId;
+    sub.cashierId = m_book.currentUserId;
     sub.cashierName = cashierName;
-    sub.outletId = m_outletId;
+    sub.outletId = m_book.outletId;
     sub.parentOrderId = parentOrderId;
-    m_holdOrders.append(sub);
-    Q_EMIT changed();
+    m_book.holdOrders.append(sub);
+    m_book.notifyChanged();
 
-    const QString deviceId = co_await DeviceIdService::instance().getDeviceId();
+    const QString deviceId = co_await m_with.deviceIds.getDeviceId();
     if (!self)
         co_return sub;
     Transaction sale(id, id, number, sub.orderType, cashierName, {}, 0, 0, 0, {});
@@ -522,7 +418,7 @@ QCoro::Task<Order> OrderProvider::joinTableOrder(
     sale.customerName = sub.customerName;
     sale.deviceId = deviceId;
     sale.status = QString(TransactionStatuses::Unpaid);
-    const Result<void> stored = TransactionDao::instance().upsert(sale);
+    const Result<void> stored = m_with.sales.upsert(sale);
     if (stored)
         QIV_DEBUG("OrderProvider") << QStringLiteral("joinTableOrder: sub-order ") + id
                 + " disimpan ke SQLite → parent " + parentOrderId;
@@ -533,18 +429,18 @@ QCoro::Task<Order> OrderProvider::joinTableOrder(
 
 // --- split --------------------------------------------------------------------
 
-bool OrderProvider::applySplitInMemory(TableSplit &split)
+bool TableOperations::applySplitInMemory(TableSplit &split)
 {
     qsizetype position = -1;
-    for (qsizetype i = 0; i < m_holdOrders.size() && position < 0; ++i) {
-        if (m_holdOrders[i].tableId == split.sourceTableId)
+    for (qsizetype i = 0; i < m_book.holdOrders.size() && position < 0; ++i) {
+        if (m_book.holdOrders[i].tableId == split.sourceTableId)
             position = i;
     }
     if (position < 0)
         return false;
-    split.source = m_holdOrders[position];
+    split.source = m_book.holdOrders[position];
     split.sourcePosition = position;
-    const RestaurantTable *sourceTable = findTable(split.sourceTableId);
+    const RestaurantTable *sourceTable = m_book.findTable(split.sourceTableId);
     split.sourceName = sourceTable ? sourceTable->name : QStringLiteral("Meja");
     if (sourceTable)
         split.sourceTable = *sourceTable;
@@ -564,7 +460,7 @@ bool OrderProvider::applySplitInMemory(TableSplit &split)
         if (!(quantity > 0))
             continue;
         if (line.quantity - quantity >= 0.001) {
-            OrderItem part(newId(), line.product, quantity, appendNote(line.notes, note), line.modifiers);
+            OrderItem part(newId(), line.product, quantity, FloorTables::appendNote(line.notes, note), line.modifiers);
             part.batchNumber = line.batchNumber;
             part.commissionGroupId = line.commissionGroupId;
             part.commissionGroupName = line.commissionGroupName;
@@ -578,7 +474,7 @@ bool OrderProvider::applySplitInMemory(TableSplit &split)
         } else {
             // A new id: the line becomes part of a new order whose first
             // journal save must not collide with the source's journal rows.
-            split.moved.append(line.copyWith({ .id = newId(), .notes = appendNote(line.notes, note) }));
+            split.moved.append(line.copyWith({ .id = newId(), .notes = FloorTables::appendNote(line.notes, note) }));
             split.remaining.removeAt(index);
         }
     }
@@ -586,34 +482,34 @@ bool OrderProvider::applySplitInMemory(TableSplit &split)
         return false;
 
     if (!split.remaining.isEmpty()) {
-        m_holdOrders[position] = split.source.copyWith({ .items = split.remaining,
-            .customerName = std::optional<QString>(appendNote(split.source.customerName,
+        m_book.holdOrders[position] = split.source.copyWith({ .items = split.remaining,
+            .customerName = std::optional<QString>(FloorTables::appendNote(split.source.customerName,
                 QStringLiteral("[Sebagian dipindah ke ") + split.targetTableName + QLatin1Char(']'))) });
     } else {
-        m_holdOrders.removeAt(position);
-        updateTableStatus(split.sourceTableId, TableStatus::Available);
+        m_book.holdOrders.removeAt(position);
+        m_book.updateTableStatus(split.sourceTableId, TableStatus::Available);
     }
     return true;
 }
 
-void OrderProvider::undoSplitInMemory(const TableSplit &split)
+void TableOperations::undoSplitInMemory(const TableSplit &split)
 {
     bool restored = false;
-    for (Order &held : m_holdOrders) {
+    for (Order &held : m_book.holdOrders) {
         if (held.id == split.source.id) {
             held = split.source;
             restored = true;
         }
     }
     if (!restored)
-        m_holdOrders.insert(std::min(split.sourcePosition, m_holdOrders.size()), split.source);
+        m_book.holdOrders.insert(std::min(split.sourcePosition, m_book.holdOrders.size()), split.source);
     if (split.sourceTable) {
-        if (RestaurantTable *table = findTable(split.sourceTableId))
+        if (RestaurantTable *table = m_book.findTable(split.sourceTableId))
             *table = *split.sourceTable;
     }
 }
 
-QCoro::Task<bool> OrderProvider::splitTable(
+QCoro::Task<bool> TableOperations::splitTable(
     QString cashierName, QString sourceTableId, SplitRequest items, QString targetTableId, QString targetTableName)
 {
     TableSplit split;
@@ -625,16 +521,16 @@ QCoro::Task<bool> OrderProvider::splitTable(
     if (!applySplitInMemory(split))
         co_return false;
 
-    QPointer<OrderProvider> self(this);
-    const QString number = co_await generateOrderNumber();
+    QPointer<TableOperations> self(this);
+    const QString number = co_await m_numbering.next();
     if (!self)
         co_return false;
-    Order created = newOrder(newId(), QString(OrderTypes::DineIn), targetTableId, targetTableName,
+    Order created = m_book.newOrder(newId(), QString(OrderTypes::DineIn), targetTableId, targetTableName,
         split.source.customerId, QStringLiteral("[Pisah dari ") + split.sourceName + QLatin1Char(']'), std::nullopt);
     created = created.copyWith({ .items = split.moved, .status = QString(OrderStatuses::Hold), .orderNumber = number });
-    created.cashierId = m_currentUserId;
+    created.cashierId = m_book.currentUserId;
     created.cashierName = cashierName;
-    created.outletId = m_outletId;
+    created.outletId = m_book.outletId;
     split.newOrder = created;
 
     guardTable(targetTableId);
@@ -646,15 +542,15 @@ QCoro::Task<bool> OrderProvider::splitTable(
         QIV_WARN("OrderProvider") << QStringLiteral("splitTable: gagal klaim ") + targetTableId + ": "
                 + claim.value(QStringLiteral("message")).toString();
         undoSplitInMemory(split);
-        Q_EMIT changed();
+        m_book.notifyChanged();
         unguardTable(targetTableId);
         unguardTable(sourceTableId);
         co_return false;
     }
 
-    m_holdOrders.append(created);
-    updateTableStatus(targetTableId, TableStatus::Occupied, created.id);
-    Q_EMIT changed();
+    m_book.holdOrders.append(created);
+    m_book.updateTableStatus(targetTableId, TableStatus::Occupied, created.id);
+    m_book.notifyChanged();
 
     const QString failure = co_await persistSplit(split);
     if (!self)
@@ -668,44 +564,43 @@ QCoro::Task<bool> OrderProvider::splitTable(
     co_return true;
 }
 
-QCoro::Task<QString> OrderProvider::persistSplit(TableSplit split)
+QCoro::Task<QString> TableOperations::persistSplit(TableSplit split)
 {
-    QPointer<OrderProvider> self(this);
+    QPointer<TableOperations> self(this);
     const Order created = *split.newOrder;
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened)
-        co_return QString(opened.errorMessage());
-    sql::Database &db = *opened.value();
+    if (!m_with.database.database())
+        co_return QString(m_with.database.lastError());
 
-    Result<void> step = OrderRevisionService::instance().saveInitialOrder(created);
+    Result<void> step = m_with.journal.saveInitialOrder(created);
     if (!step)
         co_return QString(step.errorMessage());
-    const QString deviceId = co_await DeviceIdService::instance().getDeviceId();
+    const QString deviceId = co_await m_with.deviceIds.getDeviceId();
     if (!self)
         co_return QString();
-    Transaction sale = unpaidSaleOf(created, split.cashierName, deviceId);
+    Transaction sale = OrderSaleMapping::toSale(created, split.cashierName, deviceId);
     sale.discount = 0;
-    step = TransactionDao::instance().upsert(sale);
+    step = m_with.sales.upsert(sale);
     if (!step)
         co_return QString(step.errorMessage());
     notifyLocalChange();
 
     if (split.remaining.isEmpty()) {
-        step = db.prepare("DELETE FROM transactions WHERE id = ?").bindAll(split.source.id).exec();
+        step = m_with.unpaidSales.remove(split.source.id);
         if (step)
-            step = freeTableState(db, split.sourceTableId);
+            step = m_with.tableStates.free(split.sourceTableId);
     } else {
         std::optional<Order> source;
-        for (const Order &held : std::as_const(m_holdOrders)) {
+        for (const Order &held : std::as_const(m_book.holdOrders)) {
             if (!source && held.id == split.source.id)
                 source = held;
         }
         if (source)
-            step = TransactionDao::instance().upsert(storedFormOf(*source, deviceId));
+            step = m_with.sales.upsert(OrderSaleMapping::toSale(
+                *source, source->cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::HeldAsOwn));
     }
     if (!step)
         co_return QString(step.errorMessage());
-    step = occupyTableState(db, split.targetTableId, created.id);
+    step = m_with.tableStates.occupy(split.targetTableId, created.id);
     if (!step)
         co_return QString(step.errorMessage());
 
@@ -720,45 +615,35 @@ QCoro::Task<QString> OrderProvider::persistSplit(TableSplit split)
 
 // --- clear and free -------------------------------------------------------------
 
-Result<int> OrderProvider::voidUnpaidSalesOfTable(const QString &tableId, const QString &byName)
+Result<int> TableOperations::voidUnpaidSalesOfTable(const QString &tableId, const QString &byName)
 {
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened)
-        return Error { opened.errorMessage() };
-    sql::Database &db = *opened.value();
-    sql::Statement select = db.prepare("SELECT id FROM transactions WHERE tableId = ? AND status = 'unpaid'");
-    select.bindAll(tableId);
-    QStringList ids;
-    for (sql::Step step = select.step(); step != sql::Step::Done; step = select.step()) {
-        if (step == sql::Step::Error)
-            return Error { select.errorText() };
-        ids.append(select.text(0));
-    }
+    const Result<QStringList> ids = m_with.unpaidSales.unpaidIdsOfTable(tableId);
+    if (!ids)
+        return Error { ids.errorMessage() };
     int voided = 0;
-    for (const QString &id : ids) {
-        const Result<void> done
-            = TransactionDao::instance().voidTransaction(id, QStringLiteral("Meja dikosongkan"), byName);
+    for (const QString &id : ids.value()) {
+        const Result<void> done = m_with.sales.voidTransaction(id, QStringLiteral("Meja dikosongkan"), byName);
         if (!done)
             return Error { done.errorMessage() };
         ++voided;
     }
-    const Result<void> freed = freeTableState(db, tableId);
+    const Result<void> freed = m_with.tableStates.free(tableId);
     if (!freed)
         return Error { freed.errorMessage() };
     return voided;
 }
 
-QCoro::Task<void> OrderProvider::clearTableWithPersist(QString tableId, QString byName)
+QCoro::Task<void> TableOperations::clearTableWithPersist(QString tableId, QString byName)
 {
     guardTable(tableId);
-    for (qsizetype i = m_holdOrders.size() - 1; i >= 0; --i) {
-        if (m_holdOrders[i].tableId == tableId)
-            m_holdOrders.removeAt(i);
+    for (qsizetype i = m_book.holdOrders.size() - 1; i >= 0; --i) {
+        if (m_book.holdOrders[i].tableId == tableId)
+            m_book.holdOrders.removeAt(i);
     }
-    updateTableStatus(tableId, TableStatus::Available);
-    Q_EMIT changed();
+    m_book.updateTableStatus(tableId, TableStatus::Available);
+    m_book.notifyChanged();
 
-    QPointer<OrderProvider> self(this);
+    QPointer<TableOperations> self(this);
     const Result<int> voided = voidUnpaidSalesOfTable(tableId, byName);
     if (!voided) {
         QIV_WARN("OrderProvider") << QStringLiteral("clearTableWithPersist error: ") + voided.errorMessage();
@@ -776,65 +661,59 @@ QCoro::Task<void> OrderProvider::clearTableWithPersist(QString tableId, QString 
     unguardTable(tableId);
 }
 
-int OrderProvider::convertOrdersInMemory(const QString &tableId, const QString &note)
+int TableOperations::convertOrdersInMemory(const QString &tableId, const QString &note)
 {
     const Order::Changes freed { .orderType = QString(OrderTypes::FreeTable),
         .tableId = std::optional<QString>(),
         .tableName = std::optional<QString>() };
     int converted = 0;
-    for (Order &held : m_holdOrders) {
+    for (Order &held : m_book.holdOrders) {
         if (held.tableId != tableId)
             continue;
         Order::Changes changes = freed;
-        changes.customerName = std::optional<QString>(appendNote(held.customerName, note));
+        changes.customerName = std::optional<QString>(FloorTables::appendNote(held.customerName, note));
         held = held.copyWith(changes);
         ++converted;
     }
-    if (m_currentOrder && m_currentOrder->tableId == tableId) {
+    if (m_book.currentOrder && m_book.currentOrder->tableId == tableId) {
         Order::Changes changes = freed;
-        changes.customerName = std::optional<QString>(appendNote(m_currentOrder->customerName, note));
-        m_currentOrder = m_currentOrder->copyWith(changes);
+        changes.customerName = std::optional<QString>(FloorTables::appendNote(m_book.currentOrder->customerName, note));
+        m_book.currentOrder = m_book.currentOrder->copyWith(changes);
     }
     return converted;
 }
 
-QCoro::Task<int> OrderProvider::convertTableToFreeTable(QString tableId, std::optional<QString> label)
+QCoro::Task<int> TableOperations::convertTableToFreeTable(QString tableId, std::optional<QString> label)
 {
     guardTable(tableId);
-    const Result<sql::Database *> opened = openDatabase(database());
-    if (!opened) {
-        QIV_WARN("OrderProvider") << QStringLiteral("convertTableToFreeTable error: ") + opened.errorMessage();
+    if (!m_with.database.database()) {
+        QIV_WARN("OrderProvider") << QStringLiteral("convertTableToFreeTable error: ") + m_with.database.lastError();
         unguardTable(tableId);
         co_return 0;
     }
-    sql::Database &db = *opened.value();
     QString note = QStringLiteral("Dipindah dari meja");
     if (label && !label->isEmpty())
         note += QStringLiteral(" [") + *label + QLatin1Char(']');
     const int converted = convertOrdersInMemory(tableId, note);
 
-    const Result<void> retyped = db.prepare("UPDATE transactions SET orderType = 'free_table', tableId = NULL, "
-                                            "tableName = NULL, sync_status = 'pending' "
-                                            "WHERE tableId = ? AND status = 'unpaid'")
-                                     .bindAll(tableId)
-                                     .exec();
+    const Result<int> retyped = m_with.unpaidSales.moveTableToFreeTable(tableId);
     if (!retyped) {
         QIV_WARN("OrderProvider") << QStringLiteral("convertTableToFreeTable error: ") + retyped.errorMessage();
-        Q_EMIT changed();
+        m_book.notifyChanged();
         unguardTable(tableId);
         co_return converted;
     }
-    const int result = std::max(db.changes(), converted);
-    const Result<void> freed = freeTableState(db, tableId);
-    updateTableStatus(tableId, TableStatus::Available);
-    Q_EMIT changed();
+    const int result = std::max(retyped.value(), converted);
+    const Result<void> freed = m_with.tableStates.free(tableId);
+    m_book.updateTableStatus(tableId, TableStatus::Available);
+    m_book.notifyChanged();
     if (!freed) {
         QIV_WARN("OrderProvider") << QStringLiteral("convertTableToFreeTable error: ") + freed.errorMessage();
         unguardTable(tableId);
         co_return result;
     }
 
-    QPointer<OrderProvider> self(this);
+    QPointer<TableOperations> self(this);
     const bool released = co_await ApiSyncService::releaseTable(tableId, false);
     Q_UNUSED(released)
     if (!self)

@@ -1,6 +1,5 @@
 // Cart editing of the open order.
-#include "orders/order_provider.h"
-#include "utils/new_id.h"
+#include "orders/cart_editor.h"
 
 #include "models/order_constants.h"
 #include "services/p2p/local_sync_service.h"
@@ -8,8 +7,7 @@
 #include "store/order_revision_service.h"
 #include "utils/clock.h"
 #include "utils/log.h"
-
-#include <QUuid>
+#include "utils/new_id.h"
 
 namespace {
 
@@ -34,37 +32,42 @@ QStringList extraIdsOf(const OrderItem &item)
 
 } // namespace
 
-void OrderProvider::storeAndNotify(const Order &order, bool evaluate)
+CartEditor::CartEditor(OrderBook &book, OrderRevisionService &journal, LocalSyncService &peerSync,
+    std::function<void()> startPromoEvaluation)
+    : m_book(book), m_journal(journal), m_peerSync(peerSync), m_startPromoEvaluation(std::move(startPromoEvaluation))
+{ }
+
+void CartEditor::storeAndNotify(const Order &order, bool evaluate)
 {
-    setCurrentOrder(order);
-    Q_EMIT changed();
+    m_book.setCurrentOrder(order);
+    m_book.notifyChanged();
     if (evaluate)
-        startPromoEvaluation();
+        m_startPromoEvaluation();
 }
 
-Product OrderProvider::withDeliveryPrice(const Product &product) const
+Product CartEditor::withDeliveryPrice(const Product &product) const
 {
-    if (m_deliveryPriceOverrides && m_deliveryPriceOverrides->contains(product.id))
-        return product.copyWith({ .price = m_deliveryPriceOverrides->value(product.id) });
+    if (m_book.deliveryPriceOverrides && m_book.deliveryPriceOverrides->contains(product.id))
+        return product.copyWith({ .price = m_book.deliveryPriceOverrides->value(product.id) });
     return product;
 }
 
-OrderItem OrderProvider::newLine(const QString &id, const Product &product, double quantity) const
+OrderItem CartEditor::newLine(const QString &id, const Product &product, double quantity) const
 {
     OrderItem line(id, product, quantity);
-    if (m_currentOrder && m_currentOrder->wasRecalled) {
-        line.batchNumber = m_currentOrder->currentBatch;
+    if (m_book.currentOrder && m_book.currentOrder->wasRecalled) {
+        line.batchNumber = m_book.currentOrder->currentBatch;
         line.batchCreatedAt = Clock::now();
     }
     return line;
 }
 
-void OrderProvider::addItem(const Product &product)
+void CartEditor::addItem(const Product &product)
 {
-    if (!m_currentOrder || m_currentOrder->voidApprovalPending)
+    if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
         return;
     const Product priced = withDeliveryPrice(product);
-    const Order &order = *m_currentOrder;
+    const Order &order = *m_book.currentOrder;
     QList<OrderItem> items = order.items;
     bool merged = false;
     for (OrderItem &item : items) {
@@ -80,13 +83,13 @@ void OrderProvider::addItem(const Product &product)
     storeAndNotify(order.copyWith({ .items = items }), true);
 }
 
-void OrderProvider::addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
+void CartEditor::addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
     const std::optional<QString> &notes, double quantity, const std::optional<QString> &replaceItemId)
 {
-    if (!m_currentOrder || m_currentOrder->voidApprovalPending)
+    if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
         return;
     const Product priced = withDeliveryPrice(product);
-    QList<OrderItem> items = m_currentOrder->items;
+    QList<OrderItem> items = m_book.currentOrder->items;
     OrderItem line = newLine(replaceItemId.value_or(newId()), priced, quantity);
     line.notes = notes;
     line.modifiers = modifiers;
@@ -106,12 +109,12 @@ void OrderProvider::addItemWithModifiers(const Product &product, const QList<Sel
             .packageInstanceId = old.packageInstanceId,
             .packageDiscountShare = old.packageDiscountShare });
     }
-    storeAndNotify(m_currentOrder->copyWith({ .items = items }), true);
+    storeAndNotify(m_book.currentOrder->copyWith({ .items = items }), true);
 }
 
-QStringList OrderProvider::packageSiblingIds(const QString &itemId) const
+QStringList CartEditor::packageSiblingIds(const QString &itemId) const
 {
-    const QList<OrderItem> &items = m_currentOrder->items;
+    const QList<OrderItem> &items = m_book.currentOrder->items;
     const int index = indexOfLine(items, itemId);
     if (index < 0 || !items.at(index).packageInstanceId)
         return { itemId };
@@ -123,19 +126,18 @@ QStringList OrderProvider::packageSiblingIds(const QString &itemId) const
     return ids;
 }
 
-void OrderProvider::cancelSentQuantity(
-    const Order &order, const OrderItem &item, double quantity, const QString &reason)
+void CartEditor::cancelSentQuantity(const Order &order, const OrderItem &item, double quantity, const QString &reason)
 {
     const QStringList extras = extraIdsOf(item);
     // The journal also gives the stock of the product and its extras back.
-    const Result<void> cancelled = OrderRevisionService::instance().cancelItem(order.id, item.id, extras, quantity);
+    const Result<void> cancelled = m_journal.cancelItem(order.id, item.id, extras, quantity);
     if (!cancelled)
         QIV_DEBUG("OrderProvider") << "cancelItem " << item.id << ": " << cancelled.error().message;
-    peerSync().emitEvent(QStringLiteral("item_voided"),
+    m_peerSync.emitEvent(QStringLiteral("item_voided"),
         P2PEventProcessor::buildItemVoidedPayload(extras, item.id, order.id, reason, quantity));
 }
 
-Order OrderProvider::resetOrderTypeIfNowEmpty(const Order &order, const QList<OrderItem> &items) const
+Order CartEditor::resetOrderTypeIfNowEmpty(const Order &order, const QList<OrderItem> &items) const
 {
     if (!items.isEmpty() || order.orderType == OrderTypes::Lainnya)
         return order.copyWith({ .items = items });
@@ -146,14 +148,14 @@ Order OrderProvider::resetOrderTypeIfNowEmpty(const Order &order, const QList<Or
         .tableName = std::optional<QString> {},
         .customerId = std::optional<QString> {},
         .customerName = std::optional<QString> {},
-        .taxEnabled = taxAppliesTo(lainnya) });
+        .taxEnabled = m_book.taxAppliesTo(lainnya) });
 }
 
-void OrderProvider::removeItem(const QString &itemId, bool isSplitPayment)
+void CartEditor::removeItem(const QString &itemId, bool isSplitPayment)
 {
-    if (!m_currentOrder || m_currentOrder->voidApprovalPending)
+    if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
         return;
-    const Order order = *m_currentOrder;
+    const Order order = *m_book.currentOrder;
     if (indexOfLine(order.items, itemId) < 0)
         return;
     const QStringList siblings = packageSiblingIds(itemId);
@@ -173,11 +175,11 @@ void OrderProvider::removeItem(const QString &itemId, bool isSplitPayment)
     storeAndNotify(resetOrderTypeIfNowEmpty(order, items), true);
 }
 
-void OrderProvider::updateItemQuantity(const QString &itemId, double quantity, bool isSplitPayment)
+void CartEditor::updateItemQuantity(const QString &itemId, double quantity, bool isSplitPayment)
 {
-    if (!m_currentOrder || m_currentOrder->voidApprovalPending)
+    if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
         return;
-    const Order order = *m_currentOrder;
+    const Order order = *m_book.currentOrder;
     QList<OrderItem> items = order.items;
     const int index = indexOfLine(items, itemId);
     if (index >= 0 && quantity <= 0) {
@@ -207,25 +209,25 @@ void OrderProvider::updateItemQuantity(const QString &itemId, double quantity, b
     storeAndNotify(resetOrderTypeIfNowEmpty(order, items), true);
 }
 
-void OrderProvider::updateItemNotes(const QString &itemId, const std::optional<QString> &notes)
+void CartEditor::updateItemNotes(const QString &itemId, const std::optional<QString> &notes)
 {
-    if (!m_currentOrder || m_currentOrder->voidApprovalPending)
+    if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
         return;
-    QList<OrderItem> items = m_currentOrder->items;
+    QList<OrderItem> items = m_book.currentOrder->items;
     const int index = indexOfLine(items, itemId);
     if (index >= 0)
         items[index].notes = notes;
-    storeAndNotify(m_currentOrder->copyWith({ .items = items }), false);
+    storeAndNotify(m_book.currentOrder->copyWith({ .items = items }), false);
 }
 
-void OrderProvider::setItemCommission(const QString &itemId, std::optional<qint64> commissionGroupId,
+void CartEditor::setItemCommission(const QString &itemId, std::optional<qint64> commissionGroupId,
     const std::optional<QString> &commissionGroupName, std::optional<qint64> employeeId,
     const std::optional<QString> &employeeName, std::optional<double> commissionAmount,
     std::optional<double> commissionValue, const std::optional<QString> &commissionValueType)
 {
-    if (!m_currentOrder)
+    if (!m_book.currentOrder)
         return;
-    QList<OrderItem> items = m_currentOrder->items;
+    QList<OrderItem> items = m_book.currentOrder->items;
     const int index = indexOfLine(items, itemId);
     if (index < 0)
         return;
@@ -236,47 +238,47 @@ void OrderProvider::setItemCommission(const QString &itemId, std::optional<qint6
         .commissionValueType = commissionValueType,
         .commissionValue = commissionValue,
         .commissionAmount = commissionAmount });
-    storeAndNotify(m_currentOrder->copyWith({ .items = items }), false);
+    storeAndNotify(m_book.currentOrder->copyWith({ .items = items }), false);
 }
 
-void OrderProvider::setItemPackageInfo(const QString &itemId, std::optional<double> packageDiscountShare,
+void CartEditor::setItemPackageInfo(const QString &itemId, std::optional<double> packageDiscountShare,
     const std::optional<QString> &packageInstanceId, const std::optional<QString> &packageLabel)
 {
-    if (!m_currentOrder)
+    if (!m_book.currentOrder)
         return;
-    QList<OrderItem> items = m_currentOrder->items;
+    QList<OrderItem> items = m_book.currentOrder->items;
     const int index = indexOfLine(items, itemId);
     if (index < 0)
         return;
     items[index] = items.at(index).copyWith({ .packageLabel = packageLabel,
         .packageInstanceId = packageInstanceId,
         .packageDiscountShare = packageDiscountShare });
-    storeAndNotify(m_currentOrder->copyWith({ .items = items }), false);
+    storeAndNotify(m_book.currentOrder->copyWith({ .items = items }), false);
 }
 
-void OrderProvider::setCustomer(const std::optional<QString> &customerId, const std::optional<QString> &customerName)
+void CartEditor::setCustomer(const std::optional<QString> &customerId, const std::optional<QString> &customerName)
 {
-    if (!m_currentOrder)
+    if (!m_book.currentOrder)
         return;
     const bool given = customerId.has_value() || (customerName && !customerName->isEmpty());
-    QString type = m_currentOrder->orderType;
+    QString type = m_book.currentOrder->orderType;
     if (given && type == OrderTypes::Lainnya)
         type = OrderTypes::Member;
     else if (!given && type == OrderTypes::Member)
         type = OrderTypes::Lainnya;
-    storeAndNotify(m_currentOrder->copyWith({ .orderType = type,
+    storeAndNotify(m_book.currentOrder->copyWith({ .orderType = type,
                        .customerId = customerId,
                        .customerName = customerName,
-                       .taxEnabled = taxAppliesTo(type) }),
+                       .taxEnabled = m_book.taxAppliesTo(type) }),
         false);
 }
 
-void OrderProvider::setDeliveryPriceOverrides(const std::optional<QHash<QString, double>> &overrides)
+void CartEditor::setDeliveryPriceOverrides(const std::optional<QHash<QString, double>> &overrides)
 {
-    m_deliveryPriceOverrides = overrides;
-    if (!m_currentOrder)
+    m_book.deliveryPriceOverrides = overrides;
+    if (!m_book.currentOrder)
         return;
-    QList<OrderItem> items = m_currentOrder->items;
+    QList<OrderItem> items = m_book.currentOrder->items;
     if (overrides) {
         for (OrderItem &item : items) {
             if (overrides->contains(item.product.id))
@@ -284,17 +286,17 @@ void OrderProvider::setDeliveryPriceOverrides(const std::optional<QHash<QString,
                     { .product = item.product.copyWith({ .price = overrides->value(item.product.id) }) });
         }
     }
-    storeAndNotify(m_currentOrder->copyWith({ .items = items }), false);
+    storeAndNotify(m_book.currentOrder->copyWith({ .items = items }), false);
 }
 
-void OrderProvider::setFreeProductRedemptionPoints(int points)
+void CartEditor::setFreeProductRedemptionPoints(int points)
 {
-    if (m_currentOrder)
-        storeAndNotify(m_currentOrder->copyWith({ .pendingFreeProductPoints = points }), false);
+    if (m_book.currentOrder)
+        storeAndNotify(m_book.currentOrder->copyWith({ .pendingFreeProductPoints = points }), false);
 }
 
-void OrderProvider::markCurrentOrderVoidApprovalPending()
+void CartEditor::markCurrentOrderVoidApprovalPending()
 {
-    if (m_currentOrder)
-        storeAndNotify(m_currentOrder->copyWith({ .voidApprovalPending = true }), false);
+    if (m_book.currentOrder)
+        storeAndNotify(m_book.currentOrder->copyWith({ .voidApprovalPending = true }), false);
 }

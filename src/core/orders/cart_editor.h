@@ -1,0 +1,57 @@
+#pragma once
+
+#include "models/order.h"
+#include "models/product.h"
+#include "models/selected_modifier.h"
+#include "orders/order_book.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class LocalSyncService;
+class OrderRevisionService;
+
+// Editing the lines of the open order. Lines already sent (a recalled order's
+// earlier batches) are taken back through the journal and announced to the
+// peers; every line change is followed by a promotion check.
+class CartEditor
+{
+public:
+    CartEditor(OrderBook &book, OrderRevisionService &journal, LocalSyncService &peerSync,
+        std::function<void()> startPromoEvaluation);
+
+    void addItem(const Product &product);
+    void addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
+        const std::optional<QString> &notes, double quantity, const std::optional<QString> &replaceItemId);
+    void removeItem(const QString &itemId, bool isSplitPayment);
+    void updateItemQuantity(const QString &itemId, double quantity, bool isSplitPayment);
+    void updateItemNotes(const QString &itemId, const std::optional<QString> &notes);
+    void setItemCommission(const QString &itemId, std::optional<qint64> commissionGroupId,
+        const std::optional<QString> &commissionGroupName, std::optional<qint64> employeeId,
+        const std::optional<QString> &employeeName, std::optional<double> commissionAmount,
+        std::optional<double> commissionValue, const std::optional<QString> &commissionValueType);
+    void setItemPackageInfo(const QString &itemId, std::optional<double> packageDiscountShare,
+        const std::optional<QString> &packageInstanceId, const std::optional<QString> &packageLabel);
+    void setCustomer(const std::optional<QString> &customerId, const std::optional<QString> &customerName);
+    void setDeliveryPriceOverrides(const std::optional<QHash<QString, double>> &overrides);
+    void setFreeProductRedemptionPoints(int points);
+    void markCurrentOrderVoidApprovalPending();
+
+private:
+    void storeAndNotify(const Order &order, bool evaluate);
+    QStringList packageSiblingIds(const QString &itemId) const;
+    Order resetOrderTypeIfNowEmpty(const Order &order, const QList<OrderItem> &items) const;
+    Product withDeliveryPrice(const Product &product) const;
+    OrderItem newLine(const QString &id, const Product &product, double quantity) const;
+    void cancelSentQuantity(const Order &order, const OrderItem &item, double quantity, const QString &reason);
+
+    OrderBook &m_book;
+    OrderRevisionService &m_journal;
+    LocalSyncService &m_peerSync;
+    std::function<void()> m_startPromoEvaluation;
+};

@@ -1,0 +1,119 @@
+// Creating and re-tagging orders.
+#include "orders/order_creation.h"
+
+#include "models/order_constants.h"
+#include "orders/order_numbering.h"
+#include "services/sync/api_sync_service.h"
+#include "utils/clock.h"
+#include "utils/log.h"
+
+#include <QPointer>
+#include <QUuid>
+
+OrderCreation::OrderCreation(OrderBook &book, OrderNumbering &numbering, QObject *parent)
+    : QObject(parent), m_book(book), m_numbering(numbering)
+{ }
+
+Order OrderCreation::retagged(const Order &order, const QString &orderType, const std::optional<QString> &customerId,
+    const std::optional<QString> &customerName) const
+{
+    return order.copyWith({ .orderType = orderType,
+        .customerId = customerId,
+        .customerName = customerName,
+        .taxEnabled = m_book.taxAppliesTo(orderType),
+        .serviceChargeEnabled = m_book.serviceChargeEnabled,
+        .taxRate = m_book.taxRate,
+        .serviceChargeRate = m_book.serviceChargeRate,
+        .taxMode = m_book.taxMode,
+        .taxName = m_book.taxName });
+}
+
+QCoro::Task<void> OrderCreation::createOrder(QString orderType, std::optional<QString> customerId,
+    std::optional<QString> customerName, std::optional<QString> tableId, std::optional<QString> tableName)
+{
+    co_await createOrderLocal(customerId, customerName, std::nullopt, orderType, tableId, tableName);
+}
+
+QCoro::Task<void> OrderCreation::createOrderLocal(std::optional<QString> customerId,
+    std::optional<QString> customerName, std::optional<int> guestCount, QString orderType,
+    std::optional<QString> tableId, std::optional<QString> tableName)
+{
+    if (m_book.currentOrder) {
+        const Order open = *m_book.currentOrder;
+        if (!tableId || (open.tableId && *tableId == *open.tableId)) {
+            Order changed = retagged(open, orderType, customerId, customerName);
+            if (tableId) {
+                changed.tableName = tableName ? tableName : open.tableName;
+                if (guestCount)
+                    changed.guestCount = guestCount;
+            }
+            m_book.setCurrentOrder(changed);
+            m_book.notifyChanged();
+            co_return;
+        }
+        // Another table: park the open order so its lines are not lost.
+        bool alreadyHeld = false;
+        for (const Order &held : std::as_const(m_book.holdOrders))
+            alreadyHeld = alreadyHeld || held.id == open.id;
+        m_book.setCurrentOrder(std::nullopt);
+        if (!open.items.isEmpty() && !alreadyHeld)
+            m_book.holdOrders.append(open.copyWith({ .status = QString(OrderStatuses::Hold) }));
+    }
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_book.setCurrentOrder(m_book.newOrder(id, orderType, tableId, tableName, customerId, customerName, guestCount));
+    m_book.notifyChanged();
+    m_numbering.numberNewOrder(id); // the order is usable at once; its number follows
+}
+
+QCoro::Task<QVariantMap> OrderCreation::createOrderWithLock(QString orderType, std::optional<QString> tableId,
+    std::optional<QString> tableName, QString cashierName, std::optional<QString> customerId,
+    std::optional<QString> customerName, std::optional<int> guestCount)
+{
+    if (orderType != OrderTypes::DineIn || !tableId) {
+        co_await createOrderLocal(customerId, customerName, guestCount, orderType, tableId, tableName);
+        co_return QVariantMap { { "success", true }, { "message", QStringLiteral("Order dimulai") } };
+    }
+    m_book.notifyChanged();
+    QPointer<OrderCreation> self(this);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QVariantMap claim
+        = co_await ApiSyncService::claimTable(id, *tableId, cashierName, true, customerName, guestCount);
+    if (!self)
+        co_return QVariantMap { { "success", false }, { "message", QStringLiteral("Error: order engine closed") } };
+    if (!claim.value(QStringLiteral("success")).toBool()) {
+        m_book.notifyChanged();
+        const QVariant message = claim.value(QStringLiteral("message"));
+        co_return QVariantMap {
+            { "success", false },
+            { "message", message.isNull() ? QStringLiteral("Tidak dapat mengklaim meja") : message.toString() },
+            { "claimed_by", claim.value(QStringLiteral("claimed_by")) },
+            { "statusCode", claim.value(QStringLiteral("statusCode")) },
+        };
+    }
+    // An unheld cart with lines would vanish here; park it as a table
+    // change by createOrder does.
+    if (m_book.currentOrder && !m_book.currentOrder->items.isEmpty()) {
+        bool alreadyHeld = false;
+        for (const Order &held : std::as_const(m_book.holdOrders))
+            alreadyHeld = alreadyHeld || held.id == m_book.currentOrder->id;
+        if (!alreadyHeld)
+            m_book.holdOrders.append(m_book.currentOrder->copyWith({ .status = QString(OrderStatuses::Hold) }));
+    }
+    m_book.setCurrentOrder(m_book.newOrder(id, orderType, tableId, tableName, customerId, customerName, guestCount));
+    markTableOccupied(*tableId, id, guestCount);
+    m_book.notifyChanged();
+    m_numbering.numberNewOrder(id);
+    co_return QVariantMap { { "success", true }, { "message", claim.value(QStringLiteral("message")).toString() } };
+}
+
+void OrderCreation::markTableOccupied(const QString &tableId, const QString &orderId, std::optional<int> guestCount)
+{
+    for (RestaurantTable &table : m_book.tables) {
+        if (table.id == tableId) {
+            table = table.copyWith(QStringLiteral("occupied"),
+                { .activeOrderId = std::optional<QString>(orderId),
+                    .guestCount = std::optional<int>(guestCount),
+                    .occupiedSince = std::optional<QDateTime>(Clock::now()) });
+        }
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "orders/order_book.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class OrderNumbering;
+
+// Starting the open order: a new one, or the open one re-tagged when it stays
+// on its table. A dine-in order on a table claims the table first.
+class OrderCreation : public QObject
+{
+public:
+    OrderCreation(OrderBook &book, OrderNumbering &numbering, QObject *parent = nullptr);
+
+    QCoro::Task<void> createOrder(QString orderType, std::optional<QString> customerId,
+        std::optional<QString> customerName, std::optional<QString> tableId, std::optional<QString> tableName);
+    QCoro::Task<QVariantMap> createOrderWithLock(QString orderType, std::optional<QString> tableId,
+        std::optional<QString> tableName, QString cashierName, std::optional<QString> customerId,
+        std::optional<QString> customerName, std::optional<int> guestCount);
+
+private:
+    Order retagged(const Order &order, const QString &orderType, const std::optional<QString> &customerId,
+        const std::optional<QString> &customerName) const;
+    QCoro::Task<void> createOrderLocal(std::optional<QString> customerId, std::optional<QString> customerName,
+        std::optional<int> guestCount, QString orderType, std::optional<QString> tableId,
+        std::optional<QString> tableName);
+    void markTableOccupied(const QString &tableId, const QString &orderId, std::optional<int> guestCount);
+
+    OrderBook &m_book;
+    OrderNumbering &m_numbering;
+};

@@ -1,0 +1,338 @@
+// Holding, reloading, recalling and completing orders.
+#include "orders/order_holding.h"
+
+#include "models/order_constants.h"
+#include "models/transaction.h"
+#include "orders/live_order_map.h"
+#include "orders/order_sale_mapping.h"
+#include "orders/table_guard.h"
+#include "printing/multi_printer_manager.h"
+#include "services/device_id_service.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/p2p/p2p_event_processor.h"
+#include "services/stock_helper.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
+#include "store/order_journal_store.h"
+#include "store/order_revision_service.h"
+#include "store/pending_completion_store.h"
+#include "store/table_state_store.h"
+#include "store/transaction_dao.h"
+#include "store/unpaid_sale_store.h"
+#include "utils/log.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kHeldOrderLimit = 200;
+
+QStringList optionIdsOf(const OrderItem &item)
+{
+    QStringList ids;
+    for (const SelectedModifier &modifier : item.modifiers) {
+        if (!modifier.id.isEmpty())
+            ids.append(modifier.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+OrderHolding::OrderHolding(OrderBook &book, Collaborators collaborators, QObject *parent)
+    : QObject(parent), m_book(book), m_with(collaborators)
+{ }
+
+// --- holding -------------------------------------------------------------------
+
+QCoro::Task<bool> OrderHolding::holdOrder(QString cashierName)
+{
+    if (!m_book.currentOrder || m_book.currentOrder->items.isEmpty())
+        co_return false;
+    QPointer<OrderHolding> self(this);
+    const Order open = *m_book.currentOrder;
+    if (open.tableId)
+        m_book.updateTableStatus(*open.tableId, TableStatus::Occupied, open.id, open.guestCount);
+    const Order held = open.copyWith({ .status = QString(OrderStatuses::Hold) });
+    m_book.removeHeld(held.id);
+    m_book.holdOrders.append(held);
+    m_book.setCurrentOrder(std::nullopt);
+    m_book.notifyChanged();
+
+    const QString deviceId = co_await m_with.deviceIds.getDeviceId();
+    if (!self)
+        co_return false;
+
+    // The sale is stored before anything is printed or deducted: a ticket
+    // in the kitchen for an order the till then forgets would be worse
+    // than an order the cashier has to hold again.
+    const Result<void> stored = m_with.sales.upsert(OrderSaleMapping::toSale(held, cashierName, deviceId));
+    if (!stored) {
+        QIV_WARN("OrderProvider") << "Error saving unpaid transaction: " + stored.errorMessage();
+        m_book.unstoredHoldIds.insert(held.id);
+        co_return false;
+    }
+    m_book.unstoredHoldIds.remove(held.id);
+
+    co_await holdJournalPrintAndStock(held, cashierName);
+    if (!self)
+        co_return true;
+
+    if (held.tableId) {
+        const Result<void> occupied = m_with.tableStates.occupyForHeldOrder(
+            *held.tableId, held.id, held.orderType, held.customerName, held.guestCount, held.createdAt);
+        if (!occupied)
+            QIV_WARN("OrderProvider") << "holdOrder: gagal update table_states: " + occupied.errorMessage();
+    }
+    m_with.sync.notifyLocalChange();
+    const OrderedJson live = LiveOrderMap::of(held, cashierName, deviceId);
+    const bool pushed = co_await ApiSyncService::pushActiveOrder(live);
+    Q_UNUSED(pushed) // a later push, pull or hold corrects the cloud
+    m_with.sync.triggerPushNow();
+    QIV_DEBUG("OrderProvider") << "Unpaid transaction saved & push triggered: " + held.orderNumber;
+    co_return true;
+}
+
+QCoro::Task<void> OrderHolding::holdJournalPrintAndStock(Order held, QString cashierName)
+{
+    const QString failure = QStringLiteral("Error in Revision / Print Delta Flow: ");
+    const Result<bool> found = m_with.journalReads.hasOrder(held.id);
+    if (!found) {
+        QIV_WARN("OrderProvider") << failure + found.errorMessage();
+        co_return;
+    }
+    // An order journalled now for the first time has sent nothing yet,
+    // whatever its batch (a hold whose store failed, then recalled).
+    const bool firstSave = !found.value();
+
+    if (firstSave) {
+        if (const Result<void> saved = m_with.journal.saveInitialOrder(held); !saved) {
+            QIV_WARN("OrderProvider") << failure + saved.errorMessage();
+            co_return;
+        }
+    } else {
+        QList<OrderItem> added;
+        for (const OrderItem &item : held.items) {
+            if (item.batchNumber == held.currentBatch)
+                added.append(item);
+        }
+        if (!added.isEmpty()) {
+            const Result<void> journalled = m_with.journal.addItemsToOrder(held.id, added, cashierName);
+            if (!journalled) {
+                QIV_WARN("OrderProvider") << failure + journalled.errorMessage();
+                co_return;
+            }
+            m_with.peerSync.emitEvent(
+                QStringLiteral("item_added"), P2PEventProcessor::buildItemAddedPayload(cashierName, added, held.id));
+        }
+    }
+
+    QList<OrderItem> toSend;
+    for (const OrderItem &item : held.items) {
+        if (firstSave || held.currentBatch <= 1 || item.batchNumber == held.currentBatch)
+            toSend.append(item);
+    }
+    if (toSend.isEmpty())
+        co_return;
+    QPointer<OrderHolding> self(this);
+    const Order batch = held.copyWith({ .items = toSend });
+    const Result<void> queued = co_await m_with.printers.queueOrderToStations(batch);
+    if (!queued) {
+        QIV_WARN("OrderProvider") << failure + queued.errorMessage();
+        co_return;
+    }
+    if (!self)
+        co_return;
+    for (const OrderItem &item : std::as_const(toSend)) {
+        if (const Result<void> deducted = StockHelper::deductStock(item.product.id, item.quantity); !deducted) {
+            QIV_WARN("holdOrder") << "StockHelper error for " + item.product.name + ": " + deducted.errorMessage();
+            continue;
+        }
+        const QStringList options = optionIdsOf(item);
+        if (options.isEmpty())
+            continue;
+        if (const Result<void> deducted = StockHelper::deductExtrasStock(options, item.quantity); !deducted)
+            QIV_WARN("holdOrder") << "StockHelper error for " + item.product.name + ": " + deducted.errorMessage();
+    }
+}
+
+// --- reloading -----------------------------------------------------------------
+
+Order OrderHolding::heldOrderFromSale(const Transaction &sale, QHash<QString, QStringList> &journalIds) const
+{
+    Order order = OrderSaleMapping::toHeldOrder(sale, journalIds, m_book.tables);
+    order.taxEnabled = m_book.taxAppliesTo(order.orderType);
+    order.serviceChargeEnabled = m_book.serviceChargeEnabled;
+    order.taxRate = m_book.taxRate;
+    order.serviceChargeRate = m_book.serviceChargeRate;
+    order.taxMode = m_book.taxMode;
+    order.taxName = m_book.taxName;
+    return order;
+}
+
+QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
+{
+    QList<Order> unstored;
+    for (const Order &held : std::as_const(m_book.holdOrders)) {
+        if (m_book.unstoredHoldIds.contains(held.id))
+            unstored.append(held);
+    }
+    const QString failure = QStringLiteral("loadHoldOrdersFromDb error: ");
+    if (!m_with.database.database()) {
+        QIV_WARN("OrderProvider") << failure + m_with.database.lastError();
+        co_return;
+    }
+    const Result<QList<Transaction>> sales
+        = m_with.sales.getAll(kHeldOrderLimit, { .status = QString(TransactionStatuses::Unpaid) });
+    if (!sales) {
+        QIV_WARN("OrderProvider") << failure + sales.errorMessage();
+        co_return;
+    }
+    m_book.holdOrders = unstored;
+
+    QHash<QString, QStringList> journalIds;
+    if (!sales.value().isEmpty()) {
+        QStringList orderIds;
+        for (const Transaction &sale : sales.value())
+            orderIds.append(sale.orderId);
+        const Result<QList<OrderJournalStore::Line>> lines = m_with.journalReads.linesOf(orderIds);
+        if (!lines) {
+            QIV_WARN("OrderProvider") << failure + lines.errorMessage();
+            co_return;
+        }
+        for (const OrderJournalStore::Line &line : lines.value())
+            journalIds[OrderSaleMapping::journalKey(line.orderId, line.productId, line.batchNumber)].append(line.id);
+    }
+
+    for (const Transaction &sale : sales.value()) {
+        const Order held = heldOrderFromSale(sale, journalIds);
+        // An order whose store failed stays as the cashier left it.
+        if (m_book.unstoredHoldIds.contains(held.id))
+            continue;
+        m_book.holdOrders.append(held);
+    }
+    for (const Order &held : std::as_const(m_book.holdOrders)) {
+        if (held.tableId)
+            m_book.updateTableStatus(*held.tableId, TableStatus::Occupied, held.id, std::nullopt, held.createdAt);
+    }
+    m_book.notifyChanged();
+    QIV_DEBUG("OrderProvider") << "Loaded " + QString::number(m_book.holdOrders.size()) + " hold orders dari SQLite.";
+}
+
+// --- recalling, discarding, voiding, clearing ---------------------------------
+
+void OrderHolding::recallOrderDirect(const Order &order)
+{
+    // Callers usually pass an element of holdOrders(), which m_book.removeHeld() destroys.
+    const Order recalled = order.copyWith(
+        { .status = QString(OrderStatuses::Pending), .currentBatch = order.currentBatch + 1, .wasRecalled = true });
+    m_book.removeHeld(recalled.id);
+    m_book.setCurrentOrder(recalled);
+    m_book.notifyChanged();
+}
+
+QCoro::Task<void> OrderHolding::discardRecalledOrder(Order order)
+{
+    const QString failure = QStringLiteral("discardRecalledOrder stock restore error: ");
+    if (const Result<QSet<QString>> sent = m_with.journalReads.lineIdsOf(order.id); !sent) {
+        QIV_WARN("OrderProvider") << failure + sent.errorMessage();
+    } else {
+        for (const OrderItem &item : std::as_const(order.items)) {
+            if (!sent.value().contains(item.id))
+                continue; // never sent, so never deducted
+            Result<void> restored = StockHelper::restoreStock(item.product.id, item.quantity);
+            const QStringList options = optionIdsOf(item);
+            if (restored && !options.isEmpty())
+                restored = StockHelper::restoreExtrasStock(options, item.quantity);
+            if (!restored) {
+                QIV_WARN("OrderProvider") << failure + restored.errorMessage();
+                break;
+            }
+        }
+    }
+    clearCurrentOrder();
+    co_return;
+}
+
+void OrderHolding::voidHoldOrder(const QString &orderId)
+{
+    const QString id = orderId;
+    m_book.removeHeld(id);
+    m_book.unstoredHoldIds.remove(id);
+    m_book.notifyChanged();
+}
+
+void OrderHolding::clearCurrentOrder()
+{
+    m_book.setCurrentOrder(std::nullopt);
+    m_book.deliveryPriceOverrides.reset();
+    m_book.notifyChanged();
+}
+
+// --- completing ----------------------------------------------------------------
+
+void OrderHolding::completeOrder()
+{
+    if (!m_book.currentOrder)
+        return;
+    const Order order = *m_book.currentOrder;
+    m_book.removeHeld(order.id);
+    m_book.unstoredHoldIds.remove(order.id);
+    if (order.tableId) {
+        const QString tableId = *order.tableId;
+        // Another cashier's order may still sit on the table: it stays held
+        // and keeps the table.
+        const bool stillUsed = std::any_of(m_book.holdOrders.cbegin(), m_book.holdOrders.cend(),
+            [&tableId](const Order &held) { return held.tableId && *held.tableId == tableId; });
+        if (stillUsed) {
+            if (const Result<void> removed = m_with.unpaidSales.removeUnpaid(order.id); !removed)
+                QIV_WARN("OrderProvider") << "completeOrder: gagal update SQLite/release: " + removed.errorMessage();
+        } else {
+            m_book.updateTableStatus(tableId, TableStatus::Available);
+            m_with.guard.hold(tableId);
+            completeTableInBackground(tableId, order.id);
+        }
+    }
+    m_book.setCurrentOrder(std::nullopt);
+    m_book.deliveryPriceOverrides.reset();
+    confirmOrderCompletion(order.id);
+    m_book.notifyChanged();
+}
+
+QCoro::Task<void> OrderHolding::completeTableInBackground(QString tableId, QString orderId)
+{
+    const QString failure = QStringLiteral("completeOrder: gagal update SQLite/release: ");
+    QPointer<OrderHolding> self(this);
+    const Result<void> freed = m_with.tableStates.freeAfterCompletion(tableId);
+    Result<void> removed = freed;
+    if (freed)
+        removed = m_with.unpaidSales.removeUnpaid(orderId);
+    if (!removed)
+        QIV_WARN("OrderProvider") << failure + removed.errorMessage();
+    const bool written = freed && removed;
+    if (written) {
+        const bool released = co_await ApiSyncService::releaseTable(tableId, true);
+        Q_UNUSED(released) // the live order is closed by the completion call as well
+    }
+    if (self)
+        m_with.guard.releaseIfHeld(tableId);
+}
+
+QCoro::Task<void> OrderHolding::confirmOrderCompletion(QString orderId)
+{
+    QPointer<OrderHolding> self(this);
+    if (const Result<void> recorded = m_with.completions.record(orderId); !recorded)
+        QIV_WARN("OrderProvider") << "gagal catat pending_order_completions: " + recorded.errorMessage();
+    const bool confirmed = co_await ApiSyncService::completeActiveOrder(orderId);
+    if (!self)
+        co_return; // the record stays for the sync engine's retry
+    if (!confirmed) {
+        QIV_WARN("OrderProvider") << "completeActiveOrder error (akan di-retry): " + orderId + " not confirmed";
+        co_return;
+    }
+    if (const Result<void> removed = m_with.completions.remove(orderId); !removed)
+        QIV_WARN("OrderProvider") << "completeActiveOrder error (akan di-retry): " + removed.errorMessage();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "orders/order_book.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class DeviceIdService;
+class LocalDatabase;
+class LocalSyncService;
+class MultiPrinterManager;
+class OrderJournalStore;
+class OrderRevisionService;
+class PendingCompletionStore;
+class SyncManagerService;
+class TableGuard;
+class TableStateStore;
+class Transaction;
+class TransactionDao;
+class UnpaidSaleStore;
+
+// Holding, reloading, recalling and completing orders. A held order is an
+// unpaid sale; its new lines are journalled, sent to the stations and
+// deducted from stock once the sale is stored.
+class OrderHolding : public QObject
+{
+public:
+    struct Collaborators
+    {
+        LocalDatabase &database;
+        TableGuard &guard;
+        TableStateStore &tableStates;
+        UnpaidSaleStore &unpaidSales;
+        PendingCompletionStore &completions;
+        OrderJournalStore &journalReads;
+        TransactionDao &sales;
+        OrderRevisionService &journal;
+        MultiPrinterManager &printers;
+        DeviceIdService &deviceIds;
+        SyncManagerService &sync;
+        LocalSyncService &peerSync;
+    };
+
+    OrderHolding(OrderBook &book, Collaborators collaborators, QObject *parent = nullptr);
+
+    QCoro::Task<bool> holdOrder(QString cashierName);
+    QCoro::Task<void> loadHoldOrdersFromDb();
+    void recallOrderDirect(const Order &order);
+    QCoro::Task<void> discardRecalledOrder(Order order);
+    void voidHoldOrder(const QString &orderId);
+    void clearCurrentOrder();
+    void completeOrder();
+    QCoro::Task<void> confirmOrderCompletion(QString orderId);
+
+private:
+    QCoro::Task<void> holdJournalPrintAndStock(Order held, QString cashierName);
+    QCoro::Task<void> completeTableInBackground(QString tableId, QString orderId);
+    Order heldOrderFromSale(const Transaction &sale, QHash<QString, QStringList> &journalIds) const;
+
+    OrderBook &m_book;
+    Collaborators m_with;
+};

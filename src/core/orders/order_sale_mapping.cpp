@@ -1,0 +1,138 @@
+#include "orders/order_sale_mapping.h"
+
+#include "models/order_constants.h"
+
+#include <QUuid>
+
+#include <algorithm>
+
+namespace {
+
+QList<QVariantMap> extrasOf(const OrderItem &item)
+{
+    QList<QVariantMap> extras;
+    for (const SelectedModifier &modifier : item.modifiers)
+        extras.append({ { "id", modifier.id }, { "name", modifier.name }, { "price", modifier.price } });
+    return extras;
+}
+
+} // namespace
+
+Transaction OrderSaleMapping::toSale(const Order &order, const QString &cashierName, const QString &deviceId, Form form)
+{
+    const bool splitPart = form == Form::SplitPart;
+    QList<TransactionItem> items;
+    for (const OrderItem &line : order.items) {
+        const double total = line.product.price * line.quantity + (splitPart ? line.modifierTotal() : 0.0);
+        TransactionItem item(line.product.id, line.product.name, line.quantity, line.product.price, total);
+        item.notes = line.notes;
+        if (!line.modifiers.isEmpty())
+            item.extras = extrasOf(line);
+        item.commissionEmployee = line.commissionUserName;
+        if (!splitPart) {
+            item.batchNumber = line.batchNumber;
+            item.batchCreatedAt = line.batchCreatedAt;
+            item.batchCashierName = form == Form::HeldAsOwn ? line.batchCashierName : cashierName;
+        }
+        item.commissionGroupId = line.commissionGroupId;
+        item.commissionGroupName = line.commissionGroupName;
+        item.commissionUserId = line.commissionUserId;
+        item.commissionValueType = line.commissionValueType;
+        item.commissionValue = line.commissionValue;
+        item.commissionAmount = line.commissionAmount;
+        item.packageLabel = line.packageLabel;
+        item.packageInstanceId = line.packageInstanceId;
+        item.packageDiscountShare = line.packageDiscountShare;
+        items.append(item);
+    }
+    Transaction sale(order.id, order.id, order.orderNumber, order.orderType, cashierName, items, order.subtotal(),
+        order.taxEnabled ? order.taxAmount() : 0.0, order.grandTotal(), {});
+    sale.tableName = order.tableName;
+    sale.tableId = order.tableId;
+    sale.customerId = order.customerId;
+    sale.customerName = order.customerName;
+    sale.deviceId = deviceId;
+    sale.discount = splitPart ? 0.0 : order.orderDiscount();
+    sale.serviceCharge = order.serviceChargeEnabled ? order.serviceChargeAmount() : 0.0;
+    sale.status = QString(TransactionStatuses::Unpaid);
+    if (!splitPart) {
+        sale.promoId = order.promoId;
+        sale.promoName = order.promoName;
+    }
+    return sale;
+}
+
+Order OrderSaleMapping::toHeldOrder(
+    const Transaction &sale, QHash<QString, QStringList> &journalIds, const QList<RestaurantTable> &tables)
+{
+    QList<OrderItem> items;
+    int currentBatch = 1;
+    for (const TransactionItem &line : sale.items) {
+        const int batch = line.batchNumber.value_or(1);
+        currentBatch = std::max(currentBatch, batch);
+        if (!(line.quantity > 0))
+            continue;
+        Product product;
+        product.id = line.productId.value_or(QStringLiteral("unknown"));
+        product.name = line.productName;
+        product.price = line.price;
+        product.categoryId = QString();
+        product.categoryName = QString();
+        QList<SelectedModifier> modifiers;
+        for (const QVariantMap &extra : line.extras.value_or(QList<QVariantMap>())) {
+            SelectedModifier modifier;
+            modifier.id = extra.value(QStringLiteral("id")).toString();
+            modifier.name = extra.value(QStringLiteral("name")).toString();
+            modifier.price = extra.value(QStringLiteral("price")).toDouble();
+            modifiers.append(modifier);
+        }
+        QStringList &queue = journalIds[journalKey(sale.orderId, product.id, batch)];
+        const QString id = queue.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : queue.takeFirst();
+        OrderItem item(id, product, line.quantity, line.notes, modifiers);
+        item.batchNumber = batch;
+        item.batchCashierName = line.batchCashierName;
+        item.batchCreatedAt = line.batchCreatedAt;
+        item.commissionGroupId = line.commissionGroupId;
+        item.commissionGroupName = line.commissionGroupName;
+        item.commissionUserId = line.commissionUserId;
+        item.commissionUserName = line.commissionEmployee;
+        item.commissionValueType = line.commissionValueType;
+        item.commissionValue = line.commissionValue;
+        item.commissionAmount = line.commissionAmount;
+        item.packageLabel = line.packageLabel;
+        item.packageInstanceId = line.packageInstanceId;
+        item.packageDiscountShare = line.packageDiscountShare;
+        items.append(item);
+    }
+
+    Order order(sale.orderId, sale.orderType, items, sale.orderNumber);
+    order.tableName = sale.tableName;
+    order.tableId = sale.tableId;
+    if (!order.tableId && sale.tableName) {
+        for (const RestaurantTable &table : tables) {
+            if (table.name == *sale.tableName) {
+                order.tableId = table.id;
+                break;
+            }
+        }
+    }
+    order.customerId = sale.customerId;
+    order.customerName = sale.customerName;
+    order.promoId = sale.promoId;
+    order.promoName = sale.promoName;
+    order.createdAt = sale.createdAt;
+    order.cashierName = sale.cashierName;
+    order.status = QString(OrderStatuses::Hold);
+    order.wasRecalled = true;
+    order.currentBatch = currentBatch;
+    // The stored discount already holds the package shares, which the order
+    // adds again from its lines: keep only the rest.
+    order.discountPercent = 0;
+    order.discountAmount = std::max(0.0, sale.discount - order.packageDiscountTotal());
+    return order;
+}
+
+QString OrderSaleMapping::journalKey(const QString &orderId, const QString &productId, int batchNumber)
+{
+    return orderId + QLatin1Char('_') + productId + QLatin1Char('_') + QString::number(batchNumber);
+}

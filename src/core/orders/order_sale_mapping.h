@@ -1,0 +1,41 @@
+#pragma once
+
+#include "models/order.h"
+#include "models/restaurant_table.h"
+#include "models/transaction.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The one translation between an open order and the unpaid sale it is
+// stored as, used when holding, splitting, re-pointing and reloading orders.
+class OrderSaleMapping
+{
+public:
+    enum class Form {
+        // The holder signs every batch of the order.
+        Held,
+        // Every line keeps the cashier of its own batch (a held order
+        // changed by a table operation, stored as its own cashier holds it).
+        HeldAsOwn,
+        // The part of an order left open after a split payment: line totals
+        // with their options, no batches, no order discount and no promotion.
+        SplitPart,
+    };
+
+    // `cashierName` signs the sale (and, for Held, every batch).
+    static Transaction toSale(
+        const Order &order, const QString &cashierName, const QString &deviceId, Form form = Form::Held);
+
+    // A held order rebuilt from its sale. The line ids come from
+    // `journalIds` (journalKey() → ids in journal order, taken as used) so a
+    // later removal of a sent line finds its journal row; a line without one
+    // gets a new id. A sale without table id finds its table by name in
+    // `tables`. The tax and service-charge values are left to the caller.
+    static Order toHeldOrder(
+        const Transaction &sale, QHash<QString, QStringList> &journalIds, const QList<RestaurantTable> &tables);
+
+    static QString journalKey(const QString &orderId, const QString &productId, int batchNumber);
+};

@@ -1,0 +1,124 @@
+// Split payment: the split lock, the order that stays open, and the fee
+// settings of a payment method.
+#include "orders/split_orders.h"
+
+#include "models/order_constants.h"
+#include "orders/live_order_map.h"
+#include "orders/order_numbering.h"
+#include "orders/order_sale_mapping.h"
+#include "services/device_id_service.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "store/active_order_store.h"
+#include "store/local_database.h"
+#include "store/order_revision_service.h"
+#include "store/order_settings_store.h"
+#include "store/table_state_store.h"
+#include "store/transaction_dao.h"
+#include "utils/log.h"
+#include "utils/new_id.h"
+
+#include <QPointer>
+
+SplitOrders::SplitOrders(OrderBook &book, OrderNumbering &numbering, Collaborators collaborators, QObject *parent)
+    : QObject(parent), m_book(book), m_numbering(numbering), m_with(collaborators)
+{ }
+
+QCoro::Task<void> SplitOrders::setSplitLock(QString orderId, bool locked)
+{
+    if (m_book.currentOrder && m_book.currentOrder->id == orderId) {
+        m_book.currentOrder = m_book.currentOrder->copyWith({ .splitPaymentPending = locked });
+        m_book.notifyChanged();
+    }
+    if (sql::Database *db = m_with.database.database()) {
+        // A missing mirror row is normal for an order the cloud has not seen yet.
+        const Result<void> marked = ActiveOrderStore(*db).setSplitPaymentPending(orderId, locked);
+        Q_UNUSED(marked)
+    }
+    const bool sent = co_await ApiSyncService::setSplitLock(orderId, locked);
+    Q_UNUSED(sent)
+}
+
+QCoro::Task<std::optional<Order>> SplitOrders::createSplitOrder(QString cashierName, std::optional<QString> customerId,
+    std::optional<QString> customerName, QList<OrderItem> items, QString orderType, bool occupyTable,
+    std::optional<QString> tableId, std::optional<QString> tableName, std::optional<TaxSettings> taxSettings)
+{
+    const TaxSettings tax = taxSettings.value_or(TaxSettings {});
+    QPointer<SplitOrders> self(this);
+    const QString number = co_await m_numbering.next();
+    if (!self)
+        co_return std::nullopt;
+
+    // The lines stay on the order being paid as well (journal rows, the
+    // paid sale), so the new order needs ids of its own: its journal save
+    // would otherwise fail on the first line.
+    QList<OrderItem> lines;
+    for (const OrderItem &item : std::as_const(items))
+        lines.append(item.copyWith({ .id = newId() }));
+
+    Order split(newId(), orderType, lines, number);
+    split.tableId = tableId;
+    split.tableName = tableName;
+    split.customerId = customerId;
+    split.customerName = customerName;
+    split.status = QString(OrderStatuses::Hold);
+    split.cashierId = m_book.currentUserId;
+    split.cashierName = cashierName;
+    split.outletId = m_book.outletId;
+    split.taxEnabled = tax.taxEnabled;
+    split.serviceChargeEnabled = tax.serviceChargeEnabled;
+    split.taxRate = tax.taxRate;
+    split.serviceChargeRate = tax.serviceChargeRate;
+    split.taxMode = tax.taxMode;
+    split.taxName = tax.taxName;
+    split.wasRecalled = false;
+    split.currentBatch = 1;
+
+    const QString failure = QStringLiteral("createSplitOrder error: ");
+    if (const Result<void> journalled = m_with.journal.saveInitialOrder(split); !journalled) {
+        QIV_WARN("OrderProvider") << failure + journalled.errorMessage();
+        co_return std::nullopt;
+    }
+    const QString deviceId = co_await m_with.deviceIds.getDeviceId();
+    if (!self)
+        co_return std::nullopt;
+    if (const Result<void> stored = m_with.sales.upsert(OrderSaleMapping::toSale(
+            split, split.cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::SplitPart));
+        !stored) {
+        QIV_WARN("OrderProvider") << failure + stored.errorMessage();
+        co_return std::nullopt;
+    }
+    m_book.holdOrders.append(split);
+    m_book.notifyChanged();
+    m_with.sync.notifyLocalChange();
+    if (occupyTable && tableId) {
+        const Result<void> occupied = m_with.tableStates.occupy(*tableId, split.id);
+        if (!occupied) {
+            QIV_WARN("OrderProvider") << failure + occupied.errorMessage();
+            co_return std::nullopt;
+        }
+    }
+    const OrderedJson live = LiveOrderMap::ofSplit(split, cashierName, deviceId);
+    const bool pushed = co_await ApiSyncService::pushActiveOrder(live);
+    Q_UNUSED(pushed) // without the cloud the split order still stands locally
+    co_return std::optional<Order>(split);
+}
+
+QCoro::Task<QVariantMap> SplitOrders::paymentMethodConfig(QString paymentMethodId)
+{
+    QVariantMap config { { "mdrPercentage", 0.0 }, { "mdrFeePercentage", 0.0 }, { "type", QStringLiteral("cash") } };
+    const Result<std::optional<OrderSettingsStore::PaymentFees>> read = m_with.settings.paymentFees(paymentMethodId);
+    if (!read) {
+        QIV_WARN("OrderProvider") << "getPaymentMethodConfig error: " + read.errorMessage();
+        co_return config;
+    }
+    if (const std::optional<OrderSettingsStore::PaymentFees> &fees = read.value()) {
+        if (fees->mdrPercentage)
+            config[QStringLiteral("mdrPercentage")] = *fees->mdrPercentage;
+        if (fees->mdrFeePercentage)
+            config[QStringLiteral("mdrFeePercentage")] = *fees->mdrFeePercentage;
+        if (fees->type)
+            config[QStringLiteral("type")] = *fees->type;
+    }
+    co_return config;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "orders/order_book.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+class DeviceIdService;
+class LocalDatabase;
+class OrderNumbering;
+class OrderRevisionService;
+class SyncManagerService;
+class TableStateStore;
+class TransactionDao;
+class OrderSettingsStore;
+
+// Split payment: the split lock of an order, the part of an order that stays
+// open as a new held order, and the fee settings of a payment method.
+class SplitOrders : public QObject
+{
+public:
+    struct TaxSettings
+    {
+        bool taxEnabled = false;
+        bool serviceChargeEnabled = false;
+        double taxRate = 0;
+        double serviceChargeRate = 0;
+        QString taxMode = QStringLiteral("before_discount");
+        QString taxName = QStringLiteral("Pajak");
+    };
+
+    struct Collaborators
+    {
+        LocalDatabase &database;
+        TableStateStore &tableStates;
+        OrderSettingsStore &settings;
+        TransactionDao &sales;
+        OrderRevisionService &journal;
+        DeviceIdService &deviceIds;
+        SyncManagerService &sync;
+    };
+
+    SplitOrders(OrderBook &book, OrderNumbering &numbering, Collaborators collaborators, QObject *parent = nullptr);
+
+    QCoro::Task<void> setSplitLock(QString orderId, bool locked);
+    QCoro::Task<std::optional<Order>> createSplitOrder(QString cashierName, std::optional<QString> customerId,
+        std::optional<QString> customerName, QList<OrderItem> items, QString orderType, bool occupyTable,
+        std::optional<QString> tableId, std::optional<QString> tableName, std::optional<TaxSettings> tax);
+    QCoro::Task<QVariantMap> paymentMethodConfig(QString paymentMethodId);
+
+private:
+    OrderBook &m_book;
+    OrderNumbering &m_numbering;
+    Collaborators m_with;
+};

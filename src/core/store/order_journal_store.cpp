@@ -1,0 +1,66 @@
+#include "store/order_journal_store.h"
+
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "utils/json_util.h"
+
+OrderJournalStore::OrderJournalStore(LocalDatabase &database) : m_database(database)
+{ }
+
+Result<bool> OrderJournalStore::hasOrder(const QString &orderId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement head = db->prepare("SELECT 1 FROM orders WHERE id = ?");
+    head.bindAll(orderId);
+    const sql::Step found = head.step();
+    const QString headError = head.errorText();
+    head.reset();
+    if (found == sql::Step::Error)
+        return Error { headError };
+    return found == sql::Step::Row;
+}
+
+Result<QList<OrderJournalStore::Line>> OrderJournalStore::linesOf(const QStringList &orderIds)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    OrderedJson ids = OrderedJson::array();
+    for (const QString &id : orderIds)
+        ids.push_back(id.toStdString());
+    // One bound list, so the statement text stays the same for any number of orders.
+    sql::Statement journal = db->prepare("SELECT id, orderId, productId, batchNumber FROM order_items "
+                                         "WHERE orderId IN (SELECT value FROM json_each(?)) ORDER BY rowid");
+    journal.bindAll(JsonUtil::dumpString(ids));
+    QList<Line> lines;
+    sql::Step step = journal.step();
+    for (; step == sql::Step::Row; step = journal.step())
+        lines.append(Line {
+            journal.text(0), journal.text(1), journal.text(2), static_cast<int>(journal.optInt64(3).value_or(1)) });
+    const QString journalError = journal.errorText();
+    journal.reset();
+    if (step == sql::Step::Error)
+        return Error { journalError };
+    return lines;
+}
+
+Result<QSet<QString>> OrderJournalStore::lineIdsOf(const QString &orderId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    QSet<QString> ids;
+    sql::Statement journal = db->prepare("SELECT id FROM order_items WHERE orderId = ?");
+    journal.bindAll(orderId);
+    sql::Step step = journal.step();
+    for (; step == sql::Step::Row; step = journal.step())
+        ids.insert(journal.text(0));
+    const QString journalError = journal.errorText();
+    journal.reset();
+    if (step == sql::Step::Error)
+        return Error { journalError };
+    return ids;
+}

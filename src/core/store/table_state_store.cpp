@@ -1,0 +1,272 @@
+#include "store/table_state_store.h"
+
+#include "models/order_constants.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/sql/transaction.h"
+#include "utils/iso_time.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+Result<sql::Database *> openTableDatabase(LocalDatabase &local)
+{
+    sql::Database *db = local.database();
+    if (!db)
+        return Error { local.lastError() };
+    return db;
+}
+
+std::optional<QString> tableTextColumn(const sql::Statement &row, QStringView column)
+{
+    const int index = row.columnIndex(column);
+    if (index < 0 || row.isNull(index))
+        return std::nullopt;
+    return row.text(index);
+}
+
+std::optional<int> tableIntColumn(const sql::Statement &row, QStringView column)
+{
+    const int index = row.columnIndex(column);
+    if (index < 0 || row.isNull(index))
+        return std::nullopt;
+    return row.integer(index);
+}
+
+std::optional<QVariantMap> tableLayoutOf(const std::optional<QString> &text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object().toVariantMap();
+}
+
+std::optional<QString> isoOrNull(const std::optional<QDateTime> &time)
+{
+    return time ? std::optional<QString>(IsoTime::toLocalIso(*time)) : std::nullopt;
+}
+
+Result<void> writeTableState(sql::Database &db, const QString &tableId, const QString &status,
+    const std::optional<QString> &activeOrderId, const std::optional<QString> &occupiedSince,
+    const std::optional<int> &guestCount)
+{
+    return db
+        .prepare("UPDATE table_states SET status = ?, active_order_id = ?, occupied_since = ?, guest_count = ?, "
+                 "updated_at = ? WHERE table_id = ?")
+        .bindAll(status, activeOrderId, occupiedSince, guestCount, IsoTime::nowLocalIso(), tableId)
+        .exec();
+}
+
+Result<void> freeTableState(sql::Database &db, const QString &tableId)
+{
+    return writeTableState(db, tableId, TableStatus::Available, std::nullopt, std::nullopt, std::nullopt);
+}
+
+Result<QStringList> unpaidIdsOnTable(sql::Database &db, const QString &tableId, const std::optional<QString> &orderId)
+{
+    sql::Statement select
+        = db.prepare("SELECT id FROM transactions WHERE status = 'unpaid' AND (tableId = ? OR orderId = ?)");
+    select.bindAll(tableId, orderId);
+    QStringList ids;
+    for (sql::Step step = select.step(); step != sql::Step::Done; step = select.step()) {
+        if (step == sql::Step::Error)
+            return Error { select.errorText() };
+        ids.append(select.text(0));
+    }
+    return ids;
+}
+
+Result<void> setTableOfSalesIn(
+    sql::Database &db, const QStringList &saleIds, const QString &tableId, const QString &tableName)
+{
+    for (const QString &id : saleIds) {
+        const Result<void> done = db.prepare("UPDATE transactions SET tableName = ?, tableId = ?, "
+                                             "sync_status = 'pending' WHERE id = ?")
+                                      .bindAll(tableName, tableId, id)
+                                      .exec();
+        if (!done)
+            return done;
+    }
+    return {};
+}
+
+} // namespace
+
+TableStateStore::TableStateStore(LocalDatabase &database) : m_database(database)
+{ }
+
+Result<QList<RestaurantTable>> TableStateStore::activeTables()
+{
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    if (!opened)
+        return Error { opened.errorMessage() };
+    sql::Statement rows = opened.value()->prepare("SELECT * FROM restaurant_tables WHERE isActive = 1 ORDER BY name");
+    QList<RestaurantTable> loaded;
+    for (sql::Step step = rows.step(); step != sql::Step::Done; step = rows.step()) {
+        if (step == sql::Step::Error)
+            return Error { rows.errorText() };
+        RestaurantTable table;
+        table.id = tableTextColumn(rows, u"id").value_or(QString());
+        table.name = tableTextColumn(rows, u"name").value_or(QString());
+        table.zone = tableTextColumn(rows, u"zone")
+                         .value_or(tableTextColumn(rows, u"area").value_or(QStringLiteral("Indoor")));
+        table.capacity = tableIntColumn(rows, u"capacity").value_or(4);
+        table.zoneId = tableTextColumn(rows, u"zone_id");
+        table.shape = tableTextColumn(rows, u"shape");
+        table.posX = tableIntColumn(rows, u"pos_x");
+        table.posY = tableIntColumn(rows, u"pos_y");
+        table.width = tableIntColumn(rows, u"width");
+        table.height = tableIntColumn(rows, u"height");
+        table.layoutData = tableLayoutOf(tableTextColumn(rows, u"layout_data"));
+        loaded.append(table);
+    }
+    return loaded;
+}
+
+Result<QHash<QString, TableStateStore::State>> TableStateStore::states()
+{
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    if (!opened)
+        return Error { opened.errorMessage() };
+    QHash<QString, State> states;
+    sql::Statement stateRows = opened.value()->prepare("SELECT * FROM table_states");
+    for (sql::Step step = stateRows.step(); step != sql::Step::Done; step = stateRows.step()) {
+        if (step == sql::Step::Error)
+            return Error { stateRows.errorText() };
+        states.insert(tableTextColumn(stateRows, u"table_id").value_or(QString()),
+            State { tableTextColumn(stateRows, u"status"), tableTextColumn(stateRows, u"active_order_id"),
+                tableTextColumn(stateRows, u"occupied_since"), tableIntColumn(stateRows, u"guest_count") });
+    }
+    return states;
+}
+
+Result<void> TableStateStore::occupyForHeldOrder(const QString &tableId, const QString &orderId,
+    const QString &orderType, const std::optional<QString> &customerName, std::optional<int> guestCount,
+    const QDateTime &occupiedSince)
+{
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    if (!opened)
+        return Error { opened.errorMessage() };
+    return opened.value()
+        ->prepare("UPDATE table_states SET status = 'occupied', active_order_id = ?, order_type = ?, "
+                  "customer_name = ?, guest_count = ?, occupied_since = ?, updated_at = ? "
+                  "WHERE table_id = ?")
+        .bindAll(orderId, orderType, customerName, guestCount, IsoTime::toLocalIso(occupiedSince),
+            IsoTime::nowLocalIso(), tableId)
+        .exec();
+}
+
+Result<void> TableStateStore::occupy(const QString &tableId, const std::optional<QString> &orderId)
+{
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    if (!opened)
+        return Error { opened.errorMessage() };
+    return opened.value()
+        ->prepare("UPDATE table_states SET status = 'occupied', active_order_id = ?, updated_at = ? WHERE table_id = ?")
+        .bindAll(orderId, IsoTime::nowLocalIso(), tableId)
+        .exec();
+}
+
+Result<void> TableStateStore::free(const QString &tableId)
+{
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    if (!opened)
+        return Error { opened.errorMessage() };
+    return freeTableState(*opened.value(), tableId);
+}
+
+Result<void> TableStateStore::freeAfterCompletion(const QString &tableId)
+{
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    if (!opened)
+        return Error { opened.errorMessage() };
+    return opened.value()
+        ->prepare("UPDATE table_states SET status = 'available', active_order_id = NULL, "
+                  "occupied_since = NULL, updated_at = ? WHERE table_id = ?")
+        .bindAll(IsoTime::nowLocalIso(), tableId)
+        .exec();
+}
+
+Result<QStringList> TableStateStore::writeMove(const TableSide &source, const TableSide &target)
+{
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    if (!opened)
+        return Error { opened.errorMessage() };
+    sql::Database &db = *opened.value();
+    sql::Transaction transaction(db);
+    if (!transaction.isActive())
+        return Error { transaction.errorText() };
+    const Result<QStringList> sales = unpaidIdsOnTable(db, source.id, source.activeOrderId);
+    if (!sales)
+        return Error { sales.errorMessage() };
+    Result<void> step = freeTableState(db, source.id);
+    if (step)
+        step = writeTableState(db, target.id, TableStatus::Occupied, source.activeOrderId,
+            isoOrNull(source.occupiedSince), source.guestCount);
+    if (step)
+        step = setTableOfSalesIn(db, sales.value(), target.id, target.name);
+    if (!step)
+        return Error { step.errorMessage() };
+    if (const Result<void> committed = transaction.commit(); !committed)
+        return Error { committed.errorMessage() };
+    return sales.value();
+}
+
+Result<void> TableStateStore::revertMove(
+    const TableSide &source, const TableSide &target, const QStringList &movedSaleIds)
+{
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    if (!opened)
+        return Error { opened.errorMessage() };
+    sql::Database &db = *opened.value();
+    sql::Transaction transaction(db);
+    if (!transaction.isActive())
+        return Error { transaction.errorText() };
+    Result<void> step = writeTableState(
+        db, source.id, source.status, source.activeOrderId, isoOrNull(source.occupiedSince), source.guestCount);
+    if (step)
+        step = writeTableState(
+            db, target.id, target.status, target.activeOrderId, isoOrNull(target.occupiedSince), target.guestCount);
+    if (step)
+        step = setTableOfSalesIn(db, movedSaleIds, source.id, source.name);
+    if (!step)
+        return step;
+    return transaction.commit();
+}
+
+Result<void> TableStateStore::setTableOfSales(
+    const QStringList &saleIds, const QString &tableId, const QString &tableName)
+{
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    if (!opened)
+        return Error { opened.errorMessage() };
+    return setTableOfSalesIn(*opened.value(), saleIds, tableId, tableName);
+}
+
+Result<void> TableStateStore::replaceFromCloud(const QList<CloudRow> &rows)
+{
+    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    if (!opened)
+        return Error { opened.errorMessage() };
+    sql::Database &db = *opened.value();
+    sql::Transaction transaction(db);
+    if (!transaction.isActive())
+        return Error { transaction.errorText() };
+    for (const CloudRow &row : rows) {
+        sql::Statement insert = db.prepare(
+            "INSERT OR REPLACE INTO table_states (table_id, table_name, status, active_order_id, claimed_by_device, "
+            "claimed_by_user, order_type, customer_name, guest_count, occupied_since, updated_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        insert.bindAll(row.tableId, row.tableName, row.status, row.activeOrderId, row.claimedByDevice,
+            row.claimedByUser, row.orderType, row.customerName, row.guestCount, row.occupiedSince, row.updatedAt);
+        if (const Result<void> done = insert.exec(); !done)
+            return done;
+    }
+    return transaction.commit();
+}

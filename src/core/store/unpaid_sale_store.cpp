@@ -1,0 +1,55 @@
+#include "store/unpaid_sale_store.h"
+
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+
+UnpaidSaleStore::UnpaidSaleStore(LocalDatabase &database) : m_database(database)
+{ }
+
+Result<void> UnpaidSaleStore::removeUnpaid(const QString &saleId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    return db->prepare("DELETE FROM transactions WHERE id = ? AND status = 'unpaid'").bindAll(saleId).exec();
+}
+
+Result<void> UnpaidSaleStore::remove(const QString &saleId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    return db->prepare("DELETE FROM transactions WHERE id = ?").bindAll(saleId).exec();
+}
+
+Result<QStringList> UnpaidSaleStore::unpaidIdsOfTable(const QString &tableId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement select = db->prepare("SELECT id FROM transactions WHERE tableId = ? AND status = 'unpaid'");
+    select.bindAll(tableId);
+    QStringList ids;
+    for (sql::Step step = select.step(); step != sql::Step::Done; step = select.step()) {
+        if (step == sql::Step::Error)
+            return Error { select.errorText() };
+        ids.append(select.text(0));
+    }
+    return ids;
+}
+
+Result<int> UnpaidSaleStore::moveTableToFreeTable(const QString &tableId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    const Result<void> retyped = db->prepare("UPDATE transactions SET orderType = 'free_table', tableId = NULL, "
+                                             "tableName = NULL, sync_status = 'pending' "
+                                             "WHERE tableId = ? AND status = 'unpaid'")
+                                     .bindAll(tableId)
+                                     .exec();
+    if (!retyped)
+        return Error { retyped.errorMessage() };
+    return db->changes();
+}
