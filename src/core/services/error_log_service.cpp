@@ -2,9 +2,8 @@
 
 #include "services/sync/api_sync_service.h"
 #include "services/sync/cloud_request.h"
+#include "store/error_log_store.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -13,15 +12,6 @@
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUuid>
-
-namespace {
-
-std::optional<QString> optionalText(const sql::Statement &row, int column)
-{
-    return row.isNull(column) ? std::nullopt : std::optional<QString>(row.text(column));
-}
-
-} // namespace
 
 QString ErrorLogService::truncate(const QString &text, int limit)
 {
@@ -66,11 +56,7 @@ QCoro::Task<void> ErrorLogService::logAsync(
             QIV_DEBUG("ErrorLog") << "Failed to save to SQLite: " + LocalDatabase::instance().lastError();
             co_return;
         }
-        sql::Statement insert
-            = db->prepare("INSERT INTO error_logs (id, error_type, message, stack_trace, context, uploaded, "
-                          "retry_count, created_at) VALUES (?, ?, ?, ?, ?, 0, 0, ?)");
-        insert.bindAll(entry.id, entry.errorType, entry.message, entry.stackTrace, entry.context, entry.createdAt);
-        if (const Result<void> saved = insert.exec(); !saved) {
+        if (const Result<void> saved = ErrorLogStore(*db).insert(entry); !saved) {
             QIV_DEBUG("ErrorLog") << "Failed to save to SQLite: " + saved.errorMessage();
             co_return;
         }
@@ -112,11 +98,8 @@ QCoro::Task<void> ErrorLogService::uploadSingle(Entry entry)
     body["context"] = std::move(context);
     body["created_at"] = JsonUtil::toStd(entry.createdAt);
 
-    const ApiSyncService::HeaderList headers {
-        { QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf-8") },
-        { QStringLiteral("Accept"), QStringLiteral("application/json") },
-        { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token },
-    };
+    const ApiSyncService::HeaderList headers
+        = ApiSyncService::bearerHeaders(*token, QStringLiteral("application/json; charset=utf-8"));
     const ApiResponse response = co_await CloudRequest::send(ApiSyncService::networkAccessManager(),
         ApiSyncService::requestWith(ApiSyncService::urlFor(QStringLiteral("/error/log")), headers), "POST",
         JsonUtil::dump(body), ApiSyncService::effectiveTimeout(kUploadTimeout));
@@ -135,20 +118,15 @@ QCoro::Task<void> ErrorLogService::uploadSingle(Entry entry)
 void ErrorLogService::markUploaded(const QString &id)
 {
     if (sql::Database *db = LocalDatabase::instance().database()) {
-        sql::Statement update = db->prepare("UPDATE error_logs SET uploaded = 1 WHERE id = ?");
-        update.bindAll(id);
-        if (const Result<void> done = update.exec(); !done)
+        if (const Result<void> done = ErrorLogStore(*db).markUploaded(id); !done)
             QIV_DEBUG("ErrorLog") << "Upload error: " + done.errorMessage();
     }
 }
 
 void ErrorLogService::incrementRetry(const QString &id)
 {
-    if (sql::Database *db = LocalDatabase::instance().database()) {
-        sql::Statement update = db->prepare("UPDATE error_logs SET retry_count = retry_count + 1 WHERE id = ?");
-        update.bindAll(id);
-        (void)update.exec();
-    }
+    if (sql::Database *db = LocalDatabase::instance().database())
+        (void)ErrorLogStore(*db).countTry(id);
 }
 
 QCoro::Task<void> ErrorLogService::flushPendingLogs()
@@ -160,21 +138,12 @@ QCoro::Task<void> ErrorLogService::flushPendingLogs()
             QIV_DEBUG("ErrorLog") << "flushPendingLogs error: " + LocalDatabase::instance().lastError();
             co_return;
         }
-        // Read completely before the first upload: no statement stays open
-        // across a wait.
-        sql::Statement select
-            = db->prepare("SELECT id, error_type, message, stack_trace, context, created_at FROM error_logs "
-                          "WHERE uploaded = 0 AND retry_count < ? ORDER BY created_at ASC LIMIT ?");
-        select.bindAll(kMaxTries, kFlushBatch);
-        sql::Step step;
-        while ((step = select.step()) == sql::Step::Row) {
-            entries.append(Entry { select.text(0), select.text(1), select.text(2), optionalText(select, 3),
-                optionalText(select, 4), select.text(5) });
-        }
-        if (step == sql::Step::Error) {
-            QIV_DEBUG("ErrorLog") << "flushPendingLogs error: " + select.errorText();
+        Result<QList<Entry>> pending = ErrorLogStore(*db).pending(kMaxTries, kFlushBatch);
+        if (!pending) {
+            QIV_DEBUG("ErrorLog") << "flushPendingLogs error: " + pending.errorMessage();
             co_return;
         }
+        entries = std::move(pending).value();
     }
     if (entries.isEmpty())
         co_return;
@@ -195,12 +164,11 @@ QCoro::Task<void> ErrorLogService::cleanOldLogs()
         co_return;
     }
     const QString cutoff = IsoTime::toLocalIso(Clock::now().addDays(-kRetentionDays));
-    sql::Statement remove = db->prepare("DELETE FROM error_logs WHERE created_at < ? AND uploaded = 1");
-    remove.bindAll(cutoff);
-    if (const Result<void> done = remove.exec(); !done) {
-        QIV_DEBUG("ErrorLog") << "cleanOldLogs error: " + done.errorMessage();
+    const Result<int> removed = ErrorLogStore(*db).deleteUploadedBefore(cutoff);
+    if (!removed) {
+        QIV_DEBUG("ErrorLog") << "cleanOldLogs error: " + removed.errorMessage();
         co_return;
     }
-    if (const int count = db->changes(); count > 0)
+    if (const int count = removed.value(); count > 0)
         QIV_DEBUG("ErrorLog") << QStringLiteral("Cleaned %1 old error logs").arg(count);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/error_log_store.h"
 #include "utils/json_util.h"
 
 #include <QCoroTask>
@@ -41,15 +42,7 @@ public:
     static QString truncate(const QString &text, int limit);
 
 private:
-    struct Entry
-    {
-        QString id;
-        QString errorType;
-        QString message;
-        std::optional<QString> stackTrace;
-        std::optional<QString> context;
-        QString createdAt;
-    };
+    using Entry = ErrorLogStore::Entry;
 
     static QCoro::Task<void> tryUploadNow(Entry entry);
     static QCoro::Task<void> uploadSingle(Entry entry);

@@ -281,6 +281,16 @@ QCoro::Task<ApiSyncService::HeaderList> ApiSyncService::getHeaders()
     co_return co_await headers();
 }
 
+ApiSyncService::HeaderList ApiSyncService::bearerHeaders(const QString &token, const QString &contentType)
+{
+    HeaderList list;
+    if (!contentType.isEmpty())
+        list.append({ QStringLiteral("Content-Type"), contentType });
+    list.append({ QStringLiteral("Accept"), QStringLiteral("application/json") });
+    list.append({ QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token });
+    return list;
+}
+
 QNetworkAccessManager &ApiSyncService::networkAccessManager()
 {
     ApiSyncState &s = state();

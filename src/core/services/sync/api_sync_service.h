@@ -68,6 +68,10 @@ public:
     // --- requests ------------------------------------------------------------
     // The JSON request headers, in the order the cloud expects them.
     static QCoro::Task<HeaderList> getHeaders();
+    // Only what a record upload outside the JSON request core sends: the
+    // content type when given (a multipart body sets its own), Accept and the
+    // session's Authorization.
+    static HeaderList bearerHeaders(const QString &token, const QString &contentType = QString());
     // GET of base address + path. An HTTP 401 fires sessionExpired once; the
     // answer is returned whatever its status. No answer (connection, TLS,
     // time-out) is reported in the value, never thrown.

@@ -1,8 +1,7 @@
 #include "services/sync/api_sync_service.h"
 
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
+#include "store/sync_queue_store.h"
 #include "utils/log.h"
 
 #include "services/sync/cloud_request.h"
@@ -238,9 +237,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
         QIV_WARN("API") << "uploadPendingTransactions error: " + LocalDatabase::instance().lastError();
         co_return 0;
     }
-    auto rows = db->prepare("SELECT * FROM transactions WHERE synced IS NULL OR synced = 0 "
-                            "ORDER BY createdAt ASC LIMIT 50")
-                    .fetchAllMaps();
+    auto rows = SyncQueueStore(*db).unsyncedTransactions();
     if (!rows.isOk()) {
         QIV_WARN("API") << "uploadPendingTransactions error: " + rows.errorMessage();
         co_return 0;
@@ -293,12 +290,9 @@ QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
                 if (ids.isEmpty())
                     continue;
                 bool marked = false;
-                for (const QString &id : ids) {
-                    auto mark
-                        = after->prepare("UPDATE transactions SET synced = 1, sync_status = 'synced' WHERE id = ?");
-                    mark.bindAll(id);
-                    marked = mark.exec().isOk() || marked;
-                }
+                SyncQueueStore store(*after);
+                for (const QString &id : ids)
+                    marked = store.markTransactionSynced(id).isOk() || marked;
                 if (marked)
                     ++count;
             }
@@ -388,7 +382,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
         QIV_WARN("API") << "uploadPendingCommissionRecords error: " + LocalDatabase::instance().lastError();
         co_return 0;
     }
-    auto rows = db->prepare("SELECT * FROM commission_records WHERE sync_status = 'pending'").fetchAllMaps();
+    auto rows = SyncQueueStore(*db).pendingCommissionRecords();
     if (!rows.isOk()) {
         QIV_WARN("API") << "uploadPendingCommissionRecords error: " + rows.errorMessage();
         co_return 0;
@@ -427,9 +421,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
     for (qint64 id : ids) {
         if (!after)
             break;
-        auto mark = after->prepare("UPDATE commission_records SET sync_status = 'synced' WHERE id = ?");
-        mark.bindAll(id);
-        if (mark.exec().isOk())
+        if (SyncQueueStore(*after).markCommissionRecordSynced(id).isOk())
             ++count;
     }
     QIV_INFO("API") << QStringLiteral("uploadPendingCommissionRecords: %1 synced").arg(count);
@@ -475,9 +467,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingAttendance()
         QIV_WARN("API") << "uploadPendingAttendance error: " + LocalDatabase::instance().lastError();
         co_return 0;
     }
-    auto rows = db->prepare("SELECT * FROM attendance WHERE synced IS NULL OR synced = 0 "
-                            "ORDER BY timestamp ASC LIMIT 100")
-                    .fetchAllMaps();
+    auto rows = SyncQueueStore(*db).unsentAttendance();
     if (!rows.isOk()) {
         QIV_WARN("API") << "uploadPendingAttendance error: " + rows.errorMessage();
         co_return 0;
@@ -488,8 +478,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingAttendance()
     if (!token)
         co_return 0;
 
-    const HeaderList headers { { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token },
-        { QStringLiteral("Accept"), QStringLiteral("application/json") } };
+    const HeaderList headers = bearerHeaders(*token);
     // The upload has no bound of its own; one that never answers would stall
     // the download after sign-in, so it gets the record-upload bound.
     const auto bound = effectiveTimeout(kRecordUploadTimeout);
@@ -508,9 +497,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingAttendance()
         sql::Database *after = LocalDatabase::instance().database();
         if (!after)
             break;
-        auto mark = after->prepare("UPDATE attendance SET synced = 1 WHERE id = ?");
-        mark.bindAll(row.value(QStringLiteral("id")));
-        if (mark.exec().isOk())
+        if (SyncQueueStore(*after).markAttendanceSent(row.value(QStringLiteral("id"))).isOk())
             ++count;
     }
     QIV_INFO("API") << QStringLiteral("uploadPendingAttendance: %1 berhasil").arg(count);

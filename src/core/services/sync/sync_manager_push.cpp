@@ -3,18 +3,14 @@
 
 #include "services/sync/api_sync_service.h"
 #include "services/sync/cloud_request.h"
+#include "services/sync/push_table.h"
 #include "services/sync/sync_retry_policy.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
+#include "store/sync_queue_store.h"
 #include "utils/clock.h"
-#include "utils/iso_time.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QNetworkRequest>
 
 namespace {
@@ -32,136 +28,40 @@ QByteArray fingerprint(QVariantMap row)
     return out;
 }
 
-OrderedJson col(const QVariantMap &row, const char *key)
+OrderedJson rowValue(const QVariantMap &row, const char *key)
 {
     return ApiSyncService::jsonOfColumn(row.value(QLatin1String(key)));
 }
 
-OrderedJson colOr(const QVariantMap &row, const char *key, OrderedJson fallback)
+OrderedJson rowValueOr(const QVariantMap &row, const char *key, OrderedJson fallback)
 {
-    OrderedJson value = col(row, key);
+    OrderedJson value = rowValue(row, key);
     return value.is_null() ? fallback : value;
-}
-
-QString statusReason(const ApiResponse &response)
-{
-    if (!response.hasResponse())
-        return QStringLiteral("no_response");
-    if (response.statusCode == 200 || response.statusCode == 201)
-        return QStringLiteral("invalid_response");
-    return QString::number(response.statusCode);
-}
-
-OrderedJson shiftBody(const QVariantMap &row, const QString &deviceId)
-{
-    OrderedJson shift = OrderedJson::object();
-    shift["sync_id"] = syncIdOf(row).toStdString();
-    static const std::pair<const char *, const char *> kColumns[]
-        = { { "cashier_name", "cashierName" }, { "start_time", "startTime" }, { "end_time", "endTime" },
-              { "starting_cash", "startingCash" }, { "ending_cash", "endingCash" }, { "expected_cash", "expectedCash" },
-              { "actual_cash", "actualCash" }, { "difference", "difference" }, { "total_sales", "totalSales" },
-              { "total_discount", "totalDiscount" }, { "total_transactions", "totalTransactions" } };
-    for (const auto &[key, name] : kColumns)
-        shift[key] = col(row, name);
-    shift["total_cash"] = colOr(row, "totalCash", 0);
-    shift["total_non_cash"] = colOr(row, "totalNonCash", 0);
-    shift["device_id"] = colOr(row, "device_id", deviceId.toStdString());
-    shift["status"] = col(row, "status");
-    return shift;
-}
-
-// The item of a raw material, product or customer for the common upload.
-OrderedJson itemBody(sql::Database &db, const QString &type, const QVariantMap &row)
-{
-    const QString id = idOf(row);
-    OrderedJson item = OrderedJson::object();
-    item["id"] = id.toStdString();
-    item["sync_id"] = syncIdOf(row).toStdString();
-    item["name"] = col(row, "name");
-    if (type == QLatin1String("raw_material")) {
-        item["unit"] = col(row, "unit");
-        item["stock"] = col(row, "stock");
-        item["cost_price"] = colOr(row, "costPrice", colOr(row, "cost", 0));
-    } else if (type == QLatin1String("product")) {
-        item["category_id"] = col(row, "categoryId");
-        item["price"] = col(row, "price");
-        item["cost_price"] = colOr(row, "costPrice", 0);
-        item["stock"] = col(row, "stock");
-        item["tracking_mode"] = colOr(row, "trackingMode", "none");
-        item["description"] = col(row, "description");
-        item["sku"] = col(row, "sku");
-        item["is_available"] = colOr(row, "isAvailable", 1);
-        item["updated_at"] = col(row, "updatedAt");
-        OrderedJson materials = OrderedJson::array();
-        auto read = db.prepare("SELECT * FROM product_raw_materials WHERE productId = ?");
-        read.bindAll(id);
-        auto links = read.fetchAllMaps();
-        if (links.isOk()) {
-            for (const QVariantMap &link : links.value()) {
-                OrderedJson material = OrderedJson::object();
-                material["raw_material_id"] = col(link, "rawMaterialId");
-                material["quantity_used"] = col(link, "quantityUsed");
-                material["unit"] = col(link, "unit");
-                materials.push_back(std::move(material));
-            }
-        }
-        item["raw_materials"] = std::move(materials);
-    } else {
-        for (const char *name : { "phone", "email", "birth_date", "address", "notes" })
-            item[name] = col(row, name);
-    }
-    return item;
 }
 
 } // namespace
 
 void SyncManagerService::_markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason)
 {
-    auto read = db.prepare(QByteArray("SELECT retry_count FROM ") + table.toUtf8() + " WHERE id = ?");
-    read.bindAll(id);
-    if (read.step() != sql::Step::Row)
+    const std::optional<SyncQueueStore::Table> known = SyncQueueStore::tableNamed(table);
+    if (!known)
         return;
-    const int tries = read.isNull(0) ? 0 : read.integer(0);
-    read.reset();
-    const QString status = SyncRetryPolicy::statusAfterFailure(tries);
-    auto write = db.prepare(QByteArray("UPDATE ") + table.toUtf8()
-        + " SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?");
-    write.bindAll(status, tries + 1, IsoTime::toLocalIso(Clock::now()), id);
-    if (!write.exec().isOk())
+    const std::optional<SyncQueueStore::Retry> retry = SyncQueueStore(db).markRetry(*known, id, Clock::now());
+    if (!retry)
         return;
-    QIV_INFO("Sync")
-        << QStringLiteral("Retry #%1 for %2/%3 (%4) → status: %5").arg(tries + 1).arg(table, id, reason, status);
-}
-
-Result<QList<QVariantMap>> SyncManagerService::selectDue(
-    sql::Database &db, const char *normalQuery, const char *forcedQuery, bool forced)
-{
-    auto rows = db.prepare(forced && forcedQuery ? forcedQuery : normalQuery).fetchAllMaps();
-    if (!rows.isOk() || (forced && forcedQuery))
-        return rows;
-    const QDateTime now = Clock::now();
-    QList<QVariantMap> due;
-    for (const QVariantMap &row : rows.value()) {
-        if (SyncRetryPolicy::isDue(row.value(QStringLiteral("retry_count")).toInt(),
-                row.value(QStringLiteral("last_retry_at")).toString(), now))
-            due.append(row);
-    }
-    return due;
+    QIV_INFO("Sync") << QStringLiteral("Retry #%1 for %2/%3 (%4) → status: %5")
+                            .arg(retry->tries)
+                            .arg(table, id, reason, retry->status);
 }
 
 std::optional<QVariantMap> SyncManagerService::reread(sql::Database &db, const QString &table, const QString &id)
 {
-    auto read = db.prepare(QByteArray("SELECT * FROM ") + table.toUtf8() + " WHERE id = ?");
-    read.bindAll(id);
-    if (read.step() != sql::Step::Row)
-        return std::nullopt;
-    QVariantMap row = read.rowMap();
-    read.reset();
-    return row;
+    const std::optional<SyncQueueStore::Table> known = SyncQueueStore::tableNamed(table);
+    return known ? SyncQueueStore(db).row(*known, id) : std::nullopt;
 }
 
-void SyncManagerService::settle(sql::Database &db, const QString &table, const QString &id,
-    const QByteArray &sentFingerprint, const char *update, const QString &kind)
+void SyncManagerService::settle(
+    sql::Database &db, const QString &table, const QString &id, const QByteArray &sentFingerprint, const QString &kind)
 {
     const std::optional<QVariantMap> now = reread(db, table, id);
     if (!now)
@@ -172,9 +72,7 @@ void SyncManagerService::settle(sql::Database &db, const QString &table, const Q
         QIV_INFO("Sync") << kind + " " + id + " changed during upload, stays pending";
         return;
     }
-    auto write = db.prepare(update);
-    write.bindAll(id);
-    if (write.exec().isOk())
+    if (SyncQueueStore(db).markSynced(*SyncQueueStore::tableNamed(table), id).isOk())
         QIV_INFO("Sync") << kind + " " + id + " synced ✓";
 }
 
@@ -210,153 +108,71 @@ QCoro::Task<void> SyncManagerService::_runPushCycle(bool bypassRateLimit, bool b
 
 QCoro::Task<void> SyncManagerService::runPushSteps(bool bypassBackoff)
 {
-    co_await _pushAttendance(bypassBackoff);
-    co_await _pushTransactions(bypassBackoff);
-    co_await _pushShifts(bypassBackoff);
-    co_await _pushCashEntries(bypassBackoff);
-    co_await _pushRawMaterials();
-    co_await _pushProducts();
-    co_await _pushCustomers();
+    for (const PushTable &table : PushTable::records())
+        co_await pushTable(table, bypassBackoff);
     co_await _pushCustomerNotes();
     co_await _pushGenericQueue();
     co_await ApiSyncService::uploadPendingCommissionRecords();
 }
 
-// --- attendance ----------------------------------------------------------------
-
-QCoro::Task<void> SyncManagerService::_pushAttendance(bool bypassBackoff)
+QCoro::Task<void> SyncManagerService::pushTable(PushTable table, bool bypassBackoff)
 {
     sql::Database *db = localDatabase().database();
     if (!db)
         co_return;
-    auto rows = selectDue(*db,
-        "SELECT * FROM attendance WHERE sync_status = 'pending' AND "
-        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY timestamp ASC LIMIT 50",
-        "SELECT * FROM attendance WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL "
-        "ORDER BY timestamp ASC LIMIT 50",
-        bypassBackoff);
+    const bool forced = bypassBackoff && table.honoursForce;
+    auto rows = SyncQueueStore(*db).due(table.table, forced, Clock::now());
     if (!rows.isOk()) {
-        QIV_WARN("Sync") << "_pushAttendance error: " + rows.errorMessage();
+        QIV_WARN("Sync") << table.step + " error: " + rows.errorMessage();
         co_return;
     }
     if (rows.value().isEmpty())
         co_return;
-    QIV_INFO("Sync") << QStringLiteral("Pushing %1 attendance(s)%2")
-                            .arg(rows.value().size())
-                            .arg(bypassBackoff ? QStringLiteral(" (forced)") : QString());
-    for (const QVariantMap &row : rows.value())
-        co_await _pushSingleAttendance(row);
-}
-
-QCoro::Task<void> SyncManagerService::_pushSingleAttendance(QVariantMap row)
-{
-    const QString table = QStringLiteral("attendance");
-    const QString id = idOf(row);
-    const QString key = table + u'/' + id;
-    const std::optional<QString> token = co_await ApiSyncService::getToken();
-    if (!token || m_inFlight.contains(key))
-        co_return;
-    sql::Database *db = localDatabase().database();
-    std::optional<QVariantMap> fresh = db ? reread(*db, table, id) : std::nullopt;
-    if (!fresh || fresh->value(QStringLiteral("sync_status")).toString() == QLatin1String("synced"))
-        co_return;
-    const QByteArray sent = fingerprint(*fresh);
-
-    std::unique_ptr<QHttpMultiPart> parts = ApiSyncService::attendanceMultipart(*fresh, syncIdOf(*fresh));
-    const ApiSyncService::HeaderList headers { { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token },
-        { QStringLiteral("Accept"), QStringLiteral("application/json") } };
-    QNetworkRequest request
-        = ApiSyncService::requestWith(ApiSyncService::urlFor(QStringLiteral("/attendance")), headers);
-    m_inFlight.insert(key);
-    const auto bound = ApiSyncService::effectiveTimeout(ApiSyncService::kRecordUploadTimeout);
-    const ApiResponse response = co_await CloudRequest::sendMultipart(
-        ApiSyncService::networkAccessManager(), request, std::move(parts), bound, bound);
-    m_inFlight.remove(key);
-    db = localDatabase().database();
-    if (!db)
-        co_return;
-    if (ApiSyncService::isAcceptedAnswer(response))
-        settle(*db, table, id, sent, "UPDATE attendance SET sync_status = 'synced' WHERE id = ?",
-            QStringLiteral("Attendance"));
+    if (table.honoursForce)
+        QIV_INFO("Sync") << QStringLiteral("Pushing %1 %2%3")
+                                .arg(rows.value().size())
+                                .arg(table.noun, forced ? QStringLiteral(" (forced)") : QString());
     else
-        _markRetry(*db, table, id, response.hasResponse() ? statusReason(response) : response.error);
-}
-
-// --- sales -----------------------------------------------------------------------
-
-QCoro::Task<void> SyncManagerService::_pushTransactions(bool bypassBackoff)
-{
-    sql::Database *db = localDatabase().database();
-    if (!db)
-        co_return;
-    auto rows = selectDue(*db,
-        "SELECT * FROM transactions WHERE (sync_status = 'pending' OR sync_status IS NULL) AND "
-        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
-        "SELECT * FROM transactions WHERE sync_status IN ('pending', 'failed') OR sync_status IS "
-        "NULL ORDER BY createdAt ASC LIMIT 50",
-        bypassBackoff);
-    if (!rows.isOk()) {
-        QIV_WARN("Sync") << "_pushTransactions error: " + rows.errorMessage();
-        co_return;
+        QIV_INFO("Sync") << QStringLiteral("Pushing %1 %2").arg(rows.value().size()).arg(table.noun);
+    const QString deviceId = table.needsDeviceId ? co_await ApiSyncService::getDeviceId() : QString();
+    for (const QVariantMap &row : rows.value()) {
+        if (!co_await pushRow(table, idOf(row), deviceId))
+            co_return;
     }
-    if (rows.value().isEmpty())
-        co_return;
-    QIV_INFO("Sync") << QStringLiteral("Pushing %1 transaction(s)%2")
-                            .arg(rows.value().size())
-                            .arg(bypassBackoff ? QStringLiteral(" (forced)") : QString());
-    for (const QVariantMap &row : rows.value())
-        co_await _pushSingleTransaction(row);
 }
 
-QCoro::Task<void> SyncManagerService::_pushSingleTransaction(QVariantMap row)
+QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QString deviceId)
 {
-    const QString table = QStringLiteral("transactions");
-    const QString id = idOf(row);
-    const QString key = table + u'/' + id;
+    const QString name = SyncQueueStore::nameOf(table.table);
+    const QString key = name + u'/' + id;
+    PushTable::Session session { deviceId, QString() };
+    if (table.signedInOnly) {
+        const std::optional<QString> token = co_await ApiSyncService::getToken();
+        if (!token)
+            co_return true;
+        session.token = *token;
+    }
     if (m_inFlight.contains(key))
-        co_return;
+        co_return true;
     sql::Database *db = localDatabase().database();
-    std::optional<QVariantMap> fresh = db ? reread(*db, table, id) : std::nullopt;
-    if (!fresh || fresh->value(QStringLiteral("sync_status")).toString() == QLatin1String("synced"))
-        co_return;
+    std::optional<QVariantMap> fresh = db ? SyncQueueStore(*db).row(table.table, id) : std::nullopt;
+    if (!fresh)
+        co_return true;
+    if (table.skipSynced && fresh->value(QStringLiteral("sync_status")).toString() == QLatin1String("synced"))
+        co_return true;
     const QByteArray sent = fingerprint(*fresh);
-    const QString syncId = syncIdOf(*fresh);
 
     m_inFlight.insert(key);
-    const ApiResponse response = co_await ApiSyncService::uploadTransaction(*fresh);
+    const PushTable::Outcome outcome = co_await table.send(*db, *fresh, std::move(session));
     m_inFlight.remove(key);
     db = localDatabase().database();
     if (!db)
-        co_return;
-    if (!ApiSyncService::isAcceptedAnswer(response)) {
-        if (response.statusCode != 200 && response.statusCode != 201)
-            QIV_WARN("Sync") << "Transaction " + id + " failed HTTP " + QString::number(response.statusCode) + ": "
-                    + ApiSyncService::bodyForLog(response.body);
-        else
-            QIV_WARN("Sync") << "Transaction " + id
-                    + " answer is not a JSON object: " + ApiSyncService::bodyForLog(response.body);
-        _markRetry(*db, table, id, statusReason(response));
-        co_return;
-    }
-    const OrderedJson answer = JsonUtil::parse(response.body).value();
-    const auto results = answer.find("results");
-    if (results != answer.end() && results->is_array()) {
-        for (const OrderedJson &entry : *results) {
-            if (!entry.is_object() || !entry.contains("sync_id") || !entry["sync_id"].is_string()
-                || QString::fromStdString(entry["sync_id"].get<std::string>()) != syncId)
-                continue;
-            if (entry.contains("status") && entry["status"] == "failed") {
-                const auto reasonText = JsonUtil::string(entry, "reason");
-                const QString reason = reasonText ? *reasonText : QStringLiteral("server_rejected");
-                QIV_WARN("Sync") << "Transaction " + id + " server rejected: " + reason;
-                _markRetry(*db, table, id, reason);
-                co_return;
-            }
-            break;
-        }
-    }
-    settle(*db, table, id, sent, "UPDATE transactions SET sync_status = 'synced', synced = 1 WHERE id = ?",
-        QStringLiteral("Transaction"));
+        co_return false;
+    if (outcome.accepted)
+        settle(*db, name, id, sent, table.kind);
+    else
+        _markRetry(*db, name, id, outcome.reason);
+    co_return true;
 }
 
 QCoro::Task<void> SyncManagerService::pushTransactionNow(QString transactionId)
@@ -366,158 +182,9 @@ QCoro::Task<void> SyncManagerService::pushTransactionNow(QString transactionId)
         QIV_WARN("Sync") << "pushTransactionNow error: " + localDatabase().lastError();
         co_return;
     }
-    std::optional<QVariantMap> row = reread(*db, QStringLiteral("transactions"), transactionId);
-    if (!row)
+    if (!SyncQueueStore(*db).row(SyncQueueStore::Table::Transactions, transactionId))
         co_return;
-    co_await _pushSingleTransaction(*row);
-}
-
-// --- shifts and cash entries -------------------------------------------------------
-
-QCoro::Task<void> SyncManagerService::_pushShifts(bool bypassBackoff)
-{
-    sql::Database *db = localDatabase().database();
-    if (!db)
-        co_return;
-    auto rows = selectDue(*db,
-        "SELECT * FROM shifts WHERE sync_status = 'pending' AND synced = 0 AND "
-        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY startTime ASC LIMIT 50",
-        "SELECT * FROM shifts WHERE sync_status IN ('pending', 'failed') AND synced = 0 "
-        "ORDER BY startTime ASC LIMIT 50",
-        bypassBackoff);
-    if (!rows.isOk() || rows.value().isEmpty())
-        co_return;
-    QIV_INFO("Sync") << QStringLiteral("Pushing %1 shift(s)%2")
-                            .arg(rows.value().size())
-                            .arg(bypassBackoff ? QStringLiteral(" (forced)") : QString());
-    const QString deviceId = co_await ApiSyncService::getDeviceId();
-    const QString table = QStringLiteral("shifts");
-    for (const QVariantMap &listed : rows.value()) {
-        const QString id = idOf(listed);
-        db = localDatabase().database();
-        std::optional<QVariantMap> row = db ? reread(*db, table, id) : std::nullopt;
-        if (!row || m_inFlight.contains(table + u'/' + id))
-            continue;
-        const QByteArray sent = fingerprint(*row);
-        OrderedJson shift = shiftBody(*row, deviceId);
-        m_inFlight.insert(table + u'/' + id);
-        const ApiResponse response = co_await ApiSyncService::postShift(std::move(shift));
-        m_inFlight.remove(table + u'/' + id);
-        db = localDatabase().database();
-        if (!db)
-            co_return;
-        if (ApiSyncService::isAcceptedAnswer(response))
-            settle(*db, table, id, sent, "UPDATE shifts SET sync_status = 'synced', synced = 1 WHERE id = ?",
-                QStringLiteral("Shift"));
-        else
-            _markRetry(*db, table, id, statusReason(response));
-    }
-}
-
-QCoro::Task<void> SyncManagerService::_pushCashEntries(bool bypassBackoff)
-{
-    sql::Database *db = localDatabase().database();
-    if (!db)
-        co_return;
-    auto rows = selectDue(*db,
-        "SELECT * FROM cash_register_entries WHERE sync_status = 'pending' AND "
-        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
-        "SELECT * FROM cash_register_entries WHERE sync_status IN ('pending', 'failed') "
-        "ORDER BY createdAt ASC LIMIT 50",
-        bypassBackoff);
-    if (!rows.isOk() || rows.value().isEmpty())
-        co_return;
-    QIV_INFO("Sync") << QStringLiteral("Pushing %1 cash entry(s)%2")
-                            .arg(rows.value().size())
-                            .arg(bypassBackoff ? QStringLiteral(" (forced)") : QString());
-    const QString table = QStringLiteral("cash_register_entries");
-    for (const QVariantMap &listed : rows.value()) {
-        const QString id = idOf(listed);
-        db = localDatabase().database();
-        std::optional<QVariantMap> row = db ? reread(*db, table, id) : std::nullopt;
-        if (!row || m_inFlight.contains(table + u'/' + id))
-            continue;
-        const QByteArray sent = fingerprint(*row);
-        OrderedJson entry = OrderedJson::object();
-        entry["sync_id"] = syncIdOf(*row).toStdString();
-        entry["type"] = col(*row, "type");
-        entry["amount"] = col(*row, "amount");
-        entry["notes"] = col(*row, "notes");
-        entry["cashier_name"] = col(*row, "cashierName");
-        m_inFlight.insert(table + u'/' + id);
-        const ApiResponse response = co_await ApiSyncService::postCashEntry(std::move(entry));
-        m_inFlight.remove(table + u'/' + id);
-        db = localDatabase().database();
-        if (!db)
-            co_return;
-        if (ApiSyncService::isAcceptedAnswer(response))
-            settle(*db, table, id, sent, "UPDATE cash_register_entries SET sync_status = 'synced' WHERE id = ?",
-                QStringLiteral("Cash entry"));
-        else
-            _markRetry(*db, table, id, statusReason(response));
-    }
-}
-
-// --- items through the common upload -----------------------------------------------
-
-QCoro::Task<void> SyncManagerService::pushItemRows(
-    QString table, QString type, QString kind, QString noun, const char *query, const char *settleUpdate)
-{
-    sql::Database *db = localDatabase().database();
-    if (!db)
-        co_return;
-    auto rows = selectDue(*db, query, nullptr, false);
-    if (!rows.isOk() || rows.value().isEmpty())
-        co_return;
-    QIV_INFO("Sync") << QStringLiteral("Pushing %1 %2").arg(rows.value().size()).arg(noun);
-    for (const QVariantMap &listed : rows.value()) {
-        const QString id = idOf(listed);
-        db = localDatabase().database();
-        std::optional<QVariantMap> row = db ? reread(*db, table, id) : std::nullopt;
-        if (!row || m_inFlight.contains(table + u'/' + id))
-            continue;
-        const QByteArray sent = fingerprint(*row);
-        OrderedJson item = itemBody(*db, type, *row);
-        m_inFlight.insert(table + u'/' + id);
-        const bool accepted = co_await ApiSyncService::uploadSingleItem(std::move(item), type);
-        m_inFlight.remove(table + u'/' + id);
-        db = localDatabase().database();
-        if (!db)
-            co_return;
-        if (accepted)
-            settle(*db, table, id, sent, settleUpdate, kind);
-        else
-            _markRetry(*db, table, id, QStringLiteral("upload_failed"));
-    }
-}
-
-QCoro::Task<void> SyncManagerService::_pushRawMaterials()
-{
-    co_await pushItemRows(QStringLiteral("raw_materials"), QStringLiteral("raw_material"),
-        QStringLiteral("RawMaterial"), QStringLiteral("raw_material(s) to server"),
-        "SELECT * FROM raw_materials WHERE sync_status = 'pending' AND "
-        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
-        "UPDATE raw_materials SET sync_status = 'synced' WHERE id = ?");
-}
-
-QCoro::Task<void> SyncManagerService::_pushProducts()
-{
-    co_await pushItemRows(QStringLiteral("products"), QStringLiteral("product"), QStringLiteral("Product"),
-        QStringLiteral("product(s) to server"),
-        "SELECT * FROM products WHERE sync_status = 'pending' AND "
-        "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) AND "
-        "(isRawMaterial IS NULL OR isRawMaterial = 0) ORDER BY createdAt ASC LIMIT 50",
-        "UPDATE products SET sync_status = 'synced', synced = 1 WHERE id = ?");
-}
-
-QCoro::Task<void> SyncManagerService::_pushCustomers()
-{
-    co_await pushItemRows(QStringLiteral("customers"), QStringLiteral("customer"), QStringLiteral("Customer"),
-        QStringLiteral("customer(s) to server"),
-        "SELECT * FROM customers WHERE sync_status = 'pending' AND "
-        "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) "
-        "ORDER BY created_at ASC LIMIT 50",
-        "UPDATE customers SET sync_status = 'synced', retry_count = 0 WHERE id = ?");
+    co_await pushRow(PushTable::sales(), transactionId, QString());
 }
 
 QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
@@ -525,8 +192,7 @@ QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
     sql::Database *db = localDatabase().database();
     if (!db)
         co_return;
-    auto rows = db->prepare("SELECT * FROM customer_notes WHERE sync_status IN ('pending', 'pending_delete') LIMIT 50")
-                    .fetchAllMaps();
+    auto rows = SyncQueueStore(*db).pendingCustomerNotes();
     if (!rows.isOk() || rows.value().isEmpty())
         co_return;
     QIV_INFO("Sync") << QStringLiteral("Pushing %1 customer note(s)").arg(rows.value().size());
@@ -543,17 +209,17 @@ QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
         QString customerId = row.value(QStringLiteral("customerId")).toString();
         if (customerId.startsWith(QLatin1String("srv_")))
             customerId.remove(0, 4);
-        notes.push_back(
-            OrderedJson { { "device_note_id", id.toStdString() }, { "customer_id", customerId.toStdString() },
-                { "content", col(row, "content") }, { "created_at", col(row, "createdAt") }, { "deleted", deleted } });
+        notes.push_back(OrderedJson { { "device_note_id", id.toStdString() },
+            { "customer_id", customerId.toStdString() }, { "content", rowValue(row, "content") },
+            { "created_at", rowValue(row, "createdAt") }, { "deleted", deleted } });
         sent.insert(id, fingerprint(row));
         if (deleted)
             sentAsDeleted.insert(id);
     }
     OrderedJson body = OrderedJson::object();
     body["notes"] = std::move(notes);
-    const ApiSyncService::HeaderList headers { { QStringLiteral("Content-Type"), QStringLiteral("application/json") },
-        { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token } };
+    const ApiSyncService::HeaderList headers
+        = ApiSyncService::bearerHeaders(*token, QStringLiteral("application/json"));
     const ApiResponse response = co_await CloudRequest::send(ApiSyncService::networkAccessManager(),
         ApiSyncService::requestWith(ApiSyncService::urlFor(QStringLiteral("/customer-notes/batch")), headers), "POST",
         JsonUtil::dump(body), ApiSyncService::effectiveTimeout(ApiSyncService::kRecordUploadTimeout));
@@ -580,7 +246,6 @@ QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
     db = localDatabase().database();
     if (!db)
         co_return;
-    const QString table = QStringLiteral("customer_notes");
     QStringList toSettle;
     if (!listed.isEmpty()) {
         toSettle = listed;
@@ -594,14 +259,11 @@ QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
     for (const QString &id : toSettle) {
         if (!sent.contains(id))
             continue;
-        const std::optional<QVariantMap> now = reread(*db, table, id);
+        SyncQueueStore store(*db);
+        const std::optional<QVariantMap> now = store.customerNote(id);
         if (!now || fingerprint(*now) != sent.value(id))
             continue; // edited meanwhile: stays pending for the next batch
-        auto write
-            = db->prepare(sentAsDeleted.contains(id) ? "DELETE FROM customer_notes WHERE id = ?"
-                                                     : "UPDATE customer_notes SET sync_status = 'synced' WHERE id = ?");
-        write.bindAll(id);
-        (void)write.exec();
+        (void)store.settleCustomerNote(id, sentAsDeleted.contains(id));
     }
 }
 
@@ -610,9 +272,7 @@ QCoro::Task<void> SyncManagerService::_pushGenericQueue()
     sql::Database *db = localDatabase().database();
     if (!db)
         co_return;
-    auto rows = db->prepare("SELECT * FROM sync_queue WHERE status = 'pending' AND retryCount < 5 "
-                            "ORDER BY createdAt ASC LIMIT 50")
-                    .fetchAllMaps();
+    auto rows = SyncQueueStore(*db).pendingQueueItems();
     if (!rows.isOk() || rows.value().isEmpty())
         co_return;
     QIV_INFO("Sync") << QStringLiteral("Pushing %1 item(s) from generic queue").arg(rows.value().size());
@@ -629,17 +289,13 @@ QCoro::Task<void> SyncManagerService::_pushGenericQueue()
         if (!db)
             co_return;
         if (accepted) {
-            auto write = db->prepare("UPDATE sync_queue SET status = 'synced' WHERE id = ?");
-            write.bindAll(id);
-            if (write.exec().isOk())
+            if (SyncQueueStore(*db).markQueueItemSynced(id).isOk())
                 QIV_INFO("Sync") << "Queue " + type + " " + id + " synced ✓";
             continue;
         }
         const int tries = row.value(QStringLiteral("retryCount")).toInt() + 1;
-        auto write = db->prepare("UPDATE sync_queue SET retryCount = ?, status = ? WHERE id = ?");
-        write.bindAll(
-            tries, tries < SyncRetryPolicy::kMaxTries ? QStringLiteral("pending") : QStringLiteral("failed"), id);
-        (void)write.exec();
+        (void)SyncQueueStore(*db).markQueueItemTried(
+            id, tries, tries < SyncRetryPolicy::kMaxTries ? QStringLiteral("pending") : QStringLiteral("failed"));
     }
 }
 
@@ -652,13 +308,12 @@ QCoro::Task<void> SyncManagerService::pushProductNow(QString productId)
     if (!row)
         co_return;
     const QByteArray sent = fingerprint(*row);
-    OrderedJson item = itemBody(*db, QStringLiteral("product"), *row);
-    item["requires_label"] = colOr(*row, "requiresLabel", 0);
-    item["photoPath"] = col(*row, "photoPath");
+    OrderedJson item = PushTable::itemBody(*db, QStringLiteral("product"), *row);
+    item["requires_label"] = rowValueOr(*row, "requiresLabel", 0);
+    item["photoPath"] = rowValue(*row, "photoPath");
     const bool accepted = co_await ApiSyncService::uploadSingleItem(std::move(item), QStringLiteral("product"));
     db = localDatabase().database();
     if (!accepted || !db)
         co_return;
-    settle(*db, QStringLiteral("products"), productId, sent,
-        "UPDATE products SET sync_status = 'synced', synced = 1 WHERE id = ?", QStringLiteral("pushProductNow"));
+    settle(*db, QStringLiteral("products"), productId, sent, QStringLiteral("pushProductNow"));
 }

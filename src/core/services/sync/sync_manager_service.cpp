@@ -3,8 +3,7 @@
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_retry_policy.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
+#include "store/sync_queue_store.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
 
@@ -145,28 +144,8 @@ Result<int> SyncManagerService::_resetFailedItems()
         QIV_WARN("Sync") << "_resetFailedItems error: " + local.lastError();
         return Result<int>::failure(local.lastError());
     }
-    static const std::pair<const char *, const char *> kResets[] = {
-        { "transactions",
-            "UPDATE transactions SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-            "WHERE sync_status = 'failed'" },
-        { "attendance",
-            "UPDATE attendance SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-            "WHERE sync_status = 'failed'" },
-        { "shifts",
-            "UPDATE shifts SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-            "WHERE sync_status = 'failed'" },
-        { "cash_register_entries",
-            "UPDATE cash_register_entries SET sync_status = 'pending', retry_count = 0, "
-            "last_retry_at = NULL WHERE sync_status = 'failed'" },
-        { "customers",
-            "UPDATE customers SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
-            "WHERE sync_status = 'failed'" },
-    };
     int total = 0;
-    for (const auto &[table, update] : kResets) {
-        if (!db->prepare(update).exec().isOk())
-            continue;
-        const int changed = db->changes();
+    for (const auto &[table, changed] : SyncQueueStore(*db).resetFailed()) {
         if (changed > 0) {
             QIV_INFO("Sync") << QStringLiteral("Reset %1 failed item(s) di %2 → pending").arg(changed).arg(table);
             total += changed;
@@ -190,24 +169,8 @@ Result<int> SyncManagerService::getPendingSyncCount()
     if (!db)
         return Result<int>::failure(local.lastError());
 
-    // The records the operator waits to see uploaded; failed rows wait for a
-    // forced sync and are not counted.
-    static const QByteArray kQueries[] = {
-        "SELECT count(*) FROM transactions WHERE sync_status = 'pending'",
-        "SELECT count(*) FROM attendance WHERE sync_status = 'pending'",
-        "SELECT count(*) FROM shifts WHERE sync_status = 'pending'",
-        "SELECT count(*) FROM cash_register_entries WHERE sync_status = 'pending'",
-        "SELECT count(*) FROM customers WHERE sync_status = 'pending'",
-    };
-    int total = 0;
-    for (const QByteArray &query : kQueries) {
-        sql::Statement count = db->prepare(query);
-        if (count.step() != sql::Step::Row) {
-            const QString error = count.errorText().isEmpty() ? db->lastErrorText() : count.errorText();
-            QIV_WARN("Sync") << "getPendingSyncCount failed:" << error;
-            return Result<int>::failure(error);
-        }
-        total += count.integer(0);
-    }
-    return total;
+    Result<int> counted = SyncQueueStore(*db).pendingCount();
+    if (!counted)
+        QIV_WARN("Sync") << "getPendingSyncCount failed:" << counted.errorMessage();
+    return counted;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class LocalDatabase;
+struct PushTable;
 class QTimer;
 
 namespace sql {
@@ -84,25 +85,16 @@ private:
 
     LocalDatabase &localDatabase() const;
     QCoro::Task<void> runPushSteps(bool bypassBackoff);
-    Result<QList<QVariantMap>> selectDue(
-        sql::Database &db, const char *normalQuery, const char *forcedQuery, bool forced);
     std::optional<QVariantMap> reread(sql::Database &db, const QString &table, const QString &id);
     void settle(sql::Database &db, const QString &table, const QString &id, const QByteArray &sentFingerprint,
-        const char *update, const QString &kind);
+        const QString &kind);
 
-    QCoro::Task<void> _pushAttendance(bool bypassBackoff);
-    QCoro::Task<void> _pushSingleAttendance(QVariantMap row);
-    QCoro::Task<void> _pushTransactions(bool bypassBackoff);
-    QCoro::Task<void> _pushSingleTransaction(QVariantMap row);
-    QCoro::Task<void> _pushShifts(bool bypassBackoff);
-    QCoro::Task<void> _pushCashEntries(bool bypassBackoff);
-    QCoro::Task<void> _pushRawMaterials();
-    QCoro::Task<void> _pushProducts();
-    QCoro::Task<void> _pushCustomers();
+    // One loop for every record table; a table differs only in its descriptor.
+    QCoro::Task<void> pushTable(PushTable table, bool bypassBackoff);
+    // False when the database went away meanwhile and the table stops.
+    QCoro::Task<bool> pushRow(PushTable table, QString id, QString deviceId);
     QCoro::Task<void> _pushCustomerNotes();
     QCoro::Task<void> _pushGenericQueue();
-    QCoro::Task<void> pushItemRows(
-        QString table, QString type, QString kind, QString noun, const char *query, const char *settleUpdate);
     Result<int> _resetFailedItems();
 
     LocalDatabase *m_database = nullptr;

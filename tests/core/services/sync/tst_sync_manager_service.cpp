@@ -55,10 +55,8 @@ private Q_SLOTS:
         file.write(QByteArray("bukan database ").repeated(100));
         file.close();
         LocalDatabase local(path);
-        LocalDatabase::setInstanceForTesting(&local);
-        SyncManagerService engine;
+        SyncManagerService engine(&local);
         auto counted = engine.getPendingSyncCount();
-        LocalDatabase::setInstanceForTesting(nullptr);
         QVERIFY(!counted.isOk());
         QVERIFY(!counted.errorMessage().isEmpty());
     }

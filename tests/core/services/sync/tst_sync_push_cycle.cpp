@@ -142,6 +142,30 @@ private Q_SLOTS:
         QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 5);
     }
 
+    // Every table's step says when its due rows cannot be read, and the
+    // cycle goes on with the next table.
+    void unreadableTableIsLoggedAndSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("table");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("shifts") << QByteArray("shifts") << QStringLiteral("_pushShifts");
+        QTest::newRow("cash entries") << QByteArray("cash_register_entries") << QStringLiteral("_pushCashEntries");
+        QTest::newRow("raw materials") << QByteArray("raw_materials") << QStringLiteral("_pushRawMaterials");
+    }
+    void unreadableTableIsLoggedAndSkipped()
+    {
+        QFETCH(QByteArray, table);
+        QFETCH(QString, step);
+        PushRig rig;
+        rig.addSale(QStringLiteral("t1"));
+        QVERIFY(rig.db().execScript("DROP TABLE " + table).isOk());
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, kSuccess));
+        LogCapture log;
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        QCOMPARE(log.count(step + QStringLiteral(" error: ")), 1);
+        QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("synced"));
+    }
+
     void forceFullSyncResetsFailedRowsOfTheFiveTables()
     {
         PushRig rig;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace sql {
+class Database;
+}
+
+// The upload bookkeeping of the records the till sends to the cloud: which
+// rows are due, the row as it is now, and the settle and retry writes. Every
+// table has its own constant statements; a table is named by the enum, never
+// by text pasted into SQL.
+class SyncQueueStore
+{
+public:
+    enum class Table { Attendance, Transactions, Shifts, CashEntries, RawMaterials, Products, Customers };
+
+    // The table's name as stored and as the retry log line names it.
+    static QString nameOf(Table table);
+    static std::optional<Table> tableNamed(const QString &name);
+
+    explicit SyncQueueStore(sql::Database &db);
+
+    // The oldest pending rows (at most 50). Unless `forced`, only rows whose
+    // back-off has passed at `now`; forced also takes failed rows where the
+    // table has a forced form, and ignores the back-off there.
+    Result<QList<QVariantMap>> due(Table table, bool forced, const QDateTime &now);
+    // The whole row as stored now, or nullopt when it is gone or unreadable.
+    std::optional<QVariantMap> row(Table table, const QString &id);
+    // The table's "uploaded" write.
+    Result<void> markSynced(Table table, const QString &id);
+
+    struct Retry
+    {
+        int tries = 0; // counting the one just failed
+        QString status;
+    };
+    // One more failed try: counts it, stamps it and moves the row to the
+    // status the retry rules give. nullopt when the row is gone or the write failed.
+    std::optional<Retry> markRetry(Table table, const QString &id, const QDateTime &now);
+
+    // Failed rows of the counted tables back to pending; per table the
+    // number of rows changed (tables whose write failed are left out).
+    QList<QPair<QString, int>> resetFailed();
+    // Pending rows of the counted tables.
+    Result<int> pendingCount();
+
+    // The raw materials a product uses, for its upload.
+    Result<QList<QVariantMap>> productRawMaterials(const QString &productId);
+
+    // Customer notes go in one batch: new or edited ones and deleted ones.
+    Result<QList<QVariantMap>> pendingCustomerNotes();
+    std::optional<QVariantMap> customerNote(const QString &id);
+    // A note sent as deleted is removed, any other is marked synced.
+    Result<void> settleCustomerNote(const QString &id, bool sentAsDeleted);
+
+    // The generic queue: payloads ready to send, tried below five times.
+    Result<QList<QVariantMap>> pendingQueueItems();
+    Result<void> markQueueItemSynced(const QString &id);
+    Result<void> markQueueItemTried(const QString &id, int tries, const QString &status);
+
+    // The bulk sale upload of the download after sign-in.
+    Result<QList<QVariantMap>> unsyncedTransactions();
+    Result<void> markTransactionSynced(const QString &id);
+    // The attendance upload of the download after sign-in (at most 100).
+    Result<QList<QVariantMap>> unsentAttendance();
+    Result<void> markAttendanceSent(const QVariant &id);
+    Result<QList<QVariantMap>> pendingCommissionRecords();
+    Result<void> markCommissionRecordSynced(qint64 id);
+
+private:
+    Result<QList<QVariantMap>> rows(const char *query);
+    Result<void> writeById(const char *update, const QVariant &id);
+
+    sql::Database &m_db;
+};
