@@ -3,8 +3,10 @@
 #include "app/qiv_application.h"
 #include "app/system_ui_mode.h"
 #include "config/app_paths.h"
+#include "config/preferences.h"
 #include "printing/multi_printer_manager.h"
 #include "providers/font_scale_provider.h"
+#include "store/local_database.h"
 #include "utils/log.h"
 #include "utils/unix_signal_watcher.h"
 
@@ -15,9 +17,9 @@
 
 namespace {
 
-QCoro::Task<> startAndRun(FontScaleProvider &fontScale, std::unique_ptr<QivApp> &root)
+QCoro::Task<> startAndRun(MultiPrinterManager &printers, FontScaleProvider &fontScale, std::unique_ptr<QivApp> &root)
 {
-    AppStartup startup(MultiPrinterManager::instance(), fontScale);
+    AppStartup startup(printers, fontScale);
     const Result<void> started = co_await startup.run();
     if (!started) {
         // Without its database the till cannot sell; say why and stop rather
@@ -50,10 +52,13 @@ int main(int argc, char **argv)
         QApplication::quit();
     });
 
+    MultiPrinterManager printers(LocalDatabase::instance(), Preferences::instance());
+    MultiPrinterManager::setInstance(&printers);
     FontScaleProvider fontScale;
     std::unique_ptr<QivApp> root;
-    QTimer::singleShot(0, &app, [&] { startAndRun(fontScale, root); });
+    QTimer::singleShot(0, &app, [&] { startAndRun(printers, fontScale, root); });
     const int code = QApplication::exec();
     root.reset();
+    MultiPrinterManager::setInstance(nullptr);
     return code;
 }

@@ -2,6 +2,7 @@
 
 #include "config/preferences.h"
 #include "models/order.h"
+#include "printing/bluetooth_link_share.h"
 #include "printing/bluetooth_printer_connection.h"
 #include "printing/lan_printer_connection.h"
 #include "printing/station_router.h"
@@ -14,6 +15,9 @@
 
 namespace {
 
+MultiPrinterManager *g_appManager = nullptr;
+std::unique_ptr<MultiPrinterManager> g_fallbackManager;
+
 QString mpmTag(const QString &name)
 {
     return QStringLiteral("[MPM:%1]").arg(name);
@@ -22,7 +26,11 @@ QString mpmTag(const QString &name)
 } // namespace
 
 MultiPrinterManager::MultiPrinterManager(LocalDatabase &db, Preferences &prefs, QObject *parent)
-    : QObject(parent), m_prefs(prefs), m_printerStore(db), m_queue(db)
+    : QObject(parent),
+      m_bluetooth(std::make_unique<BluetoothLinkShare>()),
+      m_prefs(prefs),
+      m_printerStore(db),
+      m_queue(db)
 {
     QObject::connect(&m_reconnectTimer, &QTimer::timeout, this, &MultiPrinterManager::onReconnectTick);
     QObject::connect(&m_queueTimer, &QTimer::timeout, this, &MultiPrinterManager::runQueueOnce);
@@ -32,8 +40,18 @@ MultiPrinterManager::~MultiPrinterManager() = default;
 
 MultiPrinterManager &MultiPrinterManager::instance()
 {
-    static MultiPrinterManager manager(LocalDatabase::instance(), Preferences::instance());
-    return manager;
+    if (g_appManager)
+        return *g_appManager;
+    // Only reached where nothing registered a manager (tests of callers that
+    // cannot be given one yet).
+    if (!g_fallbackManager)
+        g_fallbackManager = std::make_unique<MultiPrinterManager>(LocalDatabase::instance(), Preferences::instance());
+    return *g_fallbackManager;
+}
+
+void MultiPrinterManager::setInstance(MultiPrinterManager *manager)
+{
+    g_appManager = manager;
 }
 
 void MultiPrinterManager::setReconnectInterval(std::chrono::milliseconds interval)
@@ -175,7 +193,7 @@ std::shared_ptr<PrinterConnection> MultiPrinterManager::buildConnection(const Pr
     if (c.type == QLatin1String("bluetooth")) {
         if (!c.macAddress || c.macAddress->isEmpty())
             return nullptr;
-        return std::make_shared<BluetoothPrinterConnection>(*c.macAddress, c.name);
+        return std::make_shared<BluetoothPrinterConnection>(*m_bluetooth, *c.macAddress, c.name);
     }
     if (c.type == QLatin1String("usb"))
         return std::make_shared<WindowsPrinterConnection>(c.macAddress ? *c.macAddress : c.name);

@@ -19,6 +19,7 @@
 class LocalDatabase;
 class Order;
 class Preferences;
+class BluetoothLinkShare;
 class PrinterConnection;
 
 // The one owner of the till's printers: their configurations (table
@@ -36,7 +37,9 @@ public:
     MultiPrinterManager(LocalDatabase &db, Preferences &prefs, QObject *parent = nullptr);
     ~MultiPrinterManager() override;
 
+    // The manager src/app registered, for callers that are not given it yet.
     static MultiPrinterManager &instance();
+    static void setInstance(MultiPrinterManager *manager);
 
     // Configurations, connections at start-up, reconnect loop. Fails only
     // when the database cannot be opened.
@@ -107,6 +110,8 @@ private:
     void emitNotification(const QString &text);
     const PrinterConfig *config(const QString &printerId) const;
 
+    // Before the connections, which use it until they are gone.
+    std::unique_ptr<BluetoothLinkShare> m_bluetooth;
     QList<QString> m_order; // configuration order
     QHash<QString, PrinterConfig> m_configs;
     QHash<QString, std::shared_ptr<PrinterConnection>> m_connections;
