@@ -64,7 +64,7 @@ struct Fixture
         LocalDatabase::setInstanceForTesting(local.get());
         prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.ini")));
         Preferences::setInstanceForTesting(prefs.get());
-        manager = std::make_unique<MultiPrinterManager>();
+        manager = std::make_unique<MultiPrinterManager>(*local, *prefs);
         manager->setQueueInterval(std::chrono::hours(1));
         manager->setReconnectInterval(std::chrono::hours(1));
         manager->setConnectionFactory([](const PrinterConfig &) { return std::make_shared<InstantConnection>(); });

@@ -24,7 +24,7 @@ AppContext::AppContext()
       m_fontScale(std::make_unique<FontScaleProvider>(m_preferences)),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
       m_connectivity(std::make_unique<ConnectivityWatcher>()),
-      m_printers(MultiPrinterManager::instance()),
+      m_printers(std::make_unique<MultiPrinterManager>(m_database, m_preferences)),
       m_sync(SyncManagerService::instance())
 { }
 
@@ -49,7 +49,7 @@ OrderProvider &AppContext::orders()
         with.sequences = &TransactionSequenceService::instance();
         with.sales = &TransactionDao::instance();
         with.journal = &OrderRevisionService::instance();
-        with.printers = &m_printers;
+        with.printers = m_printers.get();
         with.sync = &m_sync;
         m_orders = std::make_unique<OrderProvider>(std::move(with));
     }

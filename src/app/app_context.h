@@ -35,7 +35,7 @@ public:
     FontScaleProvider &fontScale() { return *m_fontScale; }
     SyncProgressNotifier &syncProgress() { return *m_syncProgress; }
     ConnectivityWatcher &connectivity() { return *m_connectivity; }
-    MultiPrinterManager &printers() { return m_printers; }
+    MultiPrinterManager &printers() { return *m_printers; }
     SyncManagerService &sync() { return m_sync; }
     // The order engine and the state holders of the signed-in session are
     // built on first use: the engine reads the database as it starts, which
@@ -52,7 +52,7 @@ private:
     std::unique_ptr<FontScaleProvider> m_fontScale;
     std::unique_ptr<SyncProgressNotifier> m_syncProgress;
     std::unique_ptr<ConnectivityWatcher> m_connectivity;
-    MultiPrinterManager &m_printers;
+    std::unique_ptr<MultiPrinterManager> m_printers;
     SyncManagerService &m_sync;
     std::unique_ptr<OrderProvider> m_orders;
     std::unique_ptr<AppState> m_appState;

@@ -69,7 +69,7 @@ private Q_SLOTS:
     {
         m_store.prefs()->setBool("allow_portrait", false);
         m_store.prefs()->setDouble("app_font_scale", 1.3);
-        MultiPrinterManager printers;
+        MultiPrinterManager printers(*m_store.db(), *m_store.prefs());
         FontScaleProvider fontScale(*m_store.prefs());
         Result<void> started = Result<void>::failure("not run");
         {
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(QDir(m_store.path()).mkpath("blocked.db"));
         LocalDatabase blocked(m_store.filePath("blocked.db"));
         LocalDatabase::setInstanceForTesting(&blocked);
-        MultiPrinterManager printers;
+        MultiPrinterManager printers(blocked, *m_store.prefs());
         FontScaleProvider fontScale(*m_store.prefs());
         LogCapture log;
         const Result<void> started = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, blocked, fontScale).run());

@@ -1,9 +1,8 @@
 #include "printing/bluetooth_printer_connection.h"
 
+#include "printing/bluetooth_link_share.h"
 #include "printing/bluetooth_serial_link.h"
 #include "utils/log.h"
-
-#include <QObject>
 
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -12,66 +11,30 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class LinkLock : public QObject
-{
-    Q_OBJECT
-
-public:
-    bool held = false;
-
-Q_SIGNALS:
-    void released();
-};
-
-struct SharedLink
-{
-    std::unique_ptr<BluetoothSerialLink> link;
-    QString holder;
-    LinkLock lock;
-    std::chrono::milliseconds afterDrop { 300 };
-    std::chrono::milliseconds afterConnect { 600 };
-};
-
-SharedLink &shared()
-{
-    static SharedLink state;
-    return state;
-}
-
-BluetoothSerialLink &link()
-{
-    SharedLink &s = shared();
-    if (!s.link)
-        s.link = std::make_unique<QtBluetoothSerialLink>();
-    return *s.link;
-}
-
 // Waits until no other Bluetooth operation runs, then holds the lock until
 // the guard goes out of scope (whatever way the operation ends).
 class LockGuard
 {
 public:
-    LockGuard() = default;
+    explicit LockGuard(BluetoothLinkShare &share) : m_share(share) { }
     LockGuard(const LockGuard &) = delete;
     LockGuard &operator=(const LockGuard &) = delete;
     ~LockGuard()
     {
-        if (m_owned) {
-            shared().lock.held = false;
-            Q_EMIT shared().lock.released();
-        }
+        if (m_owned)
+            m_share.unlock();
     }
 
     QCoro::Task<> acquire()
     {
-        LinkLock &lock = shared().lock;
-        while (lock.held)
-            co_await qCoro(&lock, &LinkLock::released);
-        lock.held = true;
+        while (m_share.isLocked())
+            co_await qCoro(&m_share, &BluetoothLinkShare::released);
+        m_share.lock();
         m_owned = true;
     }
 
 private:
+    BluetoothLinkShare &m_share;
     bool m_owned = false;
 };
 
@@ -83,27 +46,9 @@ QCoro::Task<> pause(std::chrono::milliseconds delay)
 
 } // namespace
 
-BluetoothPrinterConnection::BluetoothPrinterConnection(QString address, QString printerName)
-    : m_address(std::move(address)), m_name(std::move(printerName))
+BluetoothPrinterConnection::BluetoothPrinterConnection(BluetoothLinkShare &share, QString address, QString printerName)
+    : m_share(share), m_address(std::move(address)), m_name(std::move(printerName))
 { }
-
-void BluetoothPrinterConnection::setLinkForTesting(std::unique_ptr<BluetoothSerialLink> link)
-{
-    shared().link = std::move(link);
-    shared().holder.clear();
-}
-
-void BluetoothPrinterConnection::setSettleDelaysForTesting(
-    std::chrono::milliseconds afterDrop, std::chrono::milliseconds afterConnect)
-{
-    shared().afterDrop = afterDrop;
-    shared().afterConnect = afterConnect;
-}
-
-QString BluetoothPrinterConnection::linkHolder()
-{
-    return shared().holder;
-}
 
 QString BluetoothPrinterConnection::tag() const
 {
@@ -112,8 +57,8 @@ QString BluetoothPrinterConnection::tag() const
 
 QCoro::Task<bool> BluetoothPrinterConnection::ensureConnected()
 {
-    SharedLink &s = shared();
-    BluetoothSerialLink &bt = link();
+    BluetoothLinkShare &s = m_share;
+    BluetoothSerialLink &bt = s.link();
     if (!bt.isAvailable()) {
         qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Connect error: no Bluetooth adapter available");
         s.holder.clear();
@@ -161,21 +106,21 @@ QCoro::Task<bool> BluetoothPrinterConnection::ensureConnected()
 
 QCoro::Task<bool> BluetoothPrinterConnection::connect()
 {
-    LockGuard guard;
+    LockGuard guard(m_share);
     co_await guard.acquire();
     co_return co_await ensureConnected();
 }
 
 QCoro::Task<bool> BluetoothPrinterConnection::isConnected()
 {
-    LockGuard guard;
+    LockGuard guard(m_share);
     co_await guard.acquire();
-    SharedLink &s = shared();
+    BluetoothLinkShare &s = m_share;
     if (!s.holder.isEmpty() && s.holder != m_address)
         co_return true;
     if (s.holder.isEmpty())
         co_return co_await ensureConnected();
-    const bool up = (co_await link().isConnected()).value_or(false);
+    const bool up = (co_await m_share.link().isConnected()).value_or(false);
     if (!up)
         s.holder.clear();
     co_return up;
@@ -183,12 +128,12 @@ QCoro::Task<bool> BluetoothPrinterConnection::isConnected()
 
 QCoro::Task<bool> BluetoothPrinterConnection::printBytes(QByteArray bytes)
 {
-    LockGuard guard;
+    LockGuard guard(m_share);
     co_await guard.acquire();
     const bool connected = co_await ensureConnected();
     if (!connected)
         co_return false;
-    const Result<qint64> written = co_await link().write(bytes);
+    const Result<qint64> written = co_await m_share.link().write(bytes);
     if (written && written.value() == bytes.size()) {
         qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Printed %1 bytes ✓").arg(bytes.size());
         co_return true;
@@ -196,20 +141,18 @@ QCoro::Task<bool> BluetoothPrinterConnection::printBytes(QByteArray bytes)
     const QString error = written ? QStringLiteral("only %1 of %2 bytes written").arg(written.value()).arg(bytes.size())
                                   : written.errorMessage();
     qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Write error: %1").arg(error);
-    (void)co_await link().disconnect();
-    shared().holder.clear();
+    (void)co_await m_share.link().disconnect();
+    m_share.holder.clear();
     co_return false;
 }
 
 QCoro::Task<> BluetoothPrinterConnection::disconnect()
 {
-    LockGuard guard;
+    LockGuard guard(m_share);
     co_await guard.acquire();
-    if (shared().holder != m_address)
+    if (m_share.holder != m_address)
         co_return;
-    (void)co_await link().disconnect();
-    shared().holder.clear();
+    (void)co_await m_share.link().disconnect();
+    m_share.holder.clear();
     qCDebug(lcQiv).noquote() << tag() << QStringLiteral("Disconnected");
 }
-
-#include "bluetooth_printer_connection.moc"

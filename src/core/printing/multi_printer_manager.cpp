@@ -2,19 +2,21 @@
 
 #include "config/preferences.h"
 #include "models/order.h"
+#include "printing/bluetooth_link_share.h"
 #include "printing/bluetooth_printer_connection.h"
 #include "printing/lan_printer_connection.h"
 #include "printing/station_router.h"
 #include "printing/windows_printer_connection.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
 #include <QPointer>
 
 namespace {
+
+MultiPrinterManager *g_appManager = nullptr;
+std::unique_ptr<MultiPrinterManager> g_fallbackManager;
 
 QString mpmTag(const QString &name)
 {
@@ -23,7 +25,12 @@ QString mpmTag(const QString &name)
 
 } // namespace
 
-MultiPrinterManager::MultiPrinterManager(QObject *parent) : QObject(parent)
+MultiPrinterManager::MultiPrinterManager(LocalDatabase &db, Preferences &prefs, QObject *parent)
+    : QObject(parent),
+      m_bluetooth(std::make_unique<BluetoothLinkShare>()),
+      m_prefs(prefs),
+      m_printerStore(db),
+      m_queue(db)
 {
     QObject::connect(&m_reconnectTimer, &QTimer::timeout, this, &MultiPrinterManager::onReconnectTick);
     QObject::connect(&m_queueTimer, &QTimer::timeout, this, &MultiPrinterManager::runQueueOnce);
@@ -33,8 +40,18 @@ MultiPrinterManager::~MultiPrinterManager() = default;
 
 MultiPrinterManager &MultiPrinterManager::instance()
 {
-    static MultiPrinterManager manager;
-    return manager;
+    if (g_appManager)
+        return *g_appManager;
+    // Only reached where nothing registered a manager (tests of callers that
+    // cannot be given one yet).
+    if (!g_fallbackManager)
+        g_fallbackManager = std::make_unique<MultiPrinterManager>(LocalDatabase::instance(), Preferences::instance());
+    return *g_fallbackManager;
+}
+
+void MultiPrinterManager::setInstance(MultiPrinterManager *manager)
+{
+    g_appManager = manager;
 }
 
 void MultiPrinterManager::setReconnectInterval(std::chrono::milliseconds interval)
@@ -56,42 +73,9 @@ void MultiPrinterManager::setConnectionFactory(ConnectionFactory factory)
     m_factory = std::move(factory);
 }
 
-Result<void> MultiPrinterManager::ensurePrintersTable()
-{
-    sql::Database *db = LocalDatabase::instance().database();
-    if (!db)
-        return Result<void>::failure(LocalDatabase::instance().lastError());
-    Result<void> created = db->execScript("CREATE TABLE IF NOT EXISTS printers ("
-                                          "id TEXT PRIMARY KEY, "
-                                          "name TEXT NOT NULL, "
-                                          "type TEXT NOT NULL, "
-                                          "macAddress TEXT, "
-                                          "ipAddress TEXT, "
-                                          "port INTEGER DEFAULT 9100, "
-                                          "role TEXT NOT NULL, "
-                                          "kategoriProduk TEXT DEFAULT '[\"Semua\"]', "
-                                          "autoReconnect INTEGER DEFAULT 1, "
-                                          "autoPrintOrder INTEGER DEFAULT 0, "
-                                          "autoPrintPayment INTEGER DEFAULT 0, "
-                                          "paperSize TEXT DEFAULT '58mm', "
-                                          "jumlahCetak INTEGER DEFAULT 1, "
-                                          "hasCutter INTEGER DEFAULT 0)");
-    if (!created)
-        return created;
-    // Files from earlier versions lack these columns; on a current file
-    // the first statement fails harmlessly.
-    (void)db->execScript("ALTER TABLE printers ADD COLUMN hasCutter INTEGER DEFAULT 0");
-    (void)db->execScript("ALTER TABLE printers ADD COLUMN customHeader TEXT");
-    (void)db->execScript("ALTER TABLE printers ADD COLUMN fontSize TEXT DEFAULT 'normal'");
-    return Result<void>::success();
-}
-
 Result<void> MultiPrinterManager::loadConfigs()
 {
-    sql::Database *db = LocalDatabase::instance().database();
-    if (!db)
-        return Result<void>::failure(LocalDatabase::instance().lastError());
-    Result<QList<QVariantMap>> rows = db->prepare("SELECT * FROM printers").fetchAllMaps();
+    Result<QList<QVariantMap>> rows = m_printerStore.all();
     if (!rows)
         return Result<void>::failure(rows.errorMessage());
     m_order.clear();
@@ -109,13 +93,10 @@ Result<void> MultiPrinterManager::loadConfigs()
 
 QCoro::Task<Result<void>> MultiPrinterManager::initialize()
 {
-    if (Result<void> table = ensurePrintersTable(); !table)
-        co_return table;
     if (Result<void> loaded = loadConfigs(); !loaded)
         co_return loaded;
     co_await autoConnectAll();
     startReconnectLoop();
-    m_queue.ensureIndex();
     // A ticket that was being printed when the till stopped is not lost.
     if (Result<int> recovered = m_queue.recoverInterrupted(); !recovered)
         QIV_WARN("MPM") << "Interrupted queue jobs not recovered:" << recovered.errorMessage();
@@ -212,7 +193,7 @@ std::shared_ptr<PrinterConnection> MultiPrinterManager::buildConnection(const Pr
     if (c.type == QLatin1String("bluetooth")) {
         if (!c.macAddress || c.macAddress->isEmpty())
             return nullptr;
-        return std::make_shared<BluetoothPrinterConnection>(*c.macAddress, c.name);
+        return std::make_shared<BluetoothPrinterConnection>(*m_bluetooth, *c.macAddress, c.name);
     }
     if (c.type == QLatin1String("usb"))
         return std::make_shared<WindowsPrinterConnection>(c.macAddress ? *c.macAddress : c.name);
@@ -343,20 +324,7 @@ QCoro::Task<bool> MultiPrinterManager::isPrinterConnected(QString printerId)
 
 QCoro::Task<Result<void>> MultiPrinterManager::savePrinter(PrinterConfig cfg)
 {
-    sql::Database *db = LocalDatabase::instance().database();
-    if (!db)
-        co_return Result<void>::failure(LocalDatabase::instance().lastError());
-    const QVariantMap m = cfg.toMap();
-    sql::Statement insert = db->prepare(
-        "INSERT OR REPLACE INTO printers (id, name, type, macAddress, ipAddress, port, role, kategoriProduk, "
-        "autoReconnect, autoPrintOrder, autoPrintPayment, paperSize, jumlahCetak, hasCutter, customHeader, fontSize) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    int index = 1;
-    for (const char *key :
-        { "id", "name", "type", "macAddress", "ipAddress", "port", "role", "kategoriProduk", "autoReconnect",
-            "autoPrintOrder", "autoPrintPayment", "paperSize", "jumlahCetak", "hasCutter", "customHeader", "fontSize" })
-        insert.bind(index++, m.value(QLatin1String(key)));
-    if (Result<void> done = insert.exec(); !done)
+    if (Result<void> done = m_printerStore.save(cfg.toMap()); !done)
         co_return done;
 
     const bool isNew = !m_configs.contains(cfg.id);
@@ -373,10 +341,7 @@ QCoro::Task<Result<void>> MultiPrinterManager::savePrinter(PrinterConfig cfg)
 QCoro::Task<Result<void>> MultiPrinterManager::deletePrinter(QString printerId)
 {
     QPointer<MultiPrinterManager> self(this);
-    sql::Database *db = LocalDatabase::instance().database();
-    if (!db)
-        co_return Result<void>::failure(LocalDatabase::instance().lastError());
-    if (Result<void> done = db->prepare("DELETE FROM printers WHERE id = ?").bindAll(printerId).exec(); !done)
+    if (Result<void> done = m_printerStore.remove(printerId); !done)
         co_return done;
     if (std::shared_ptr<PrinterConnection> connection = m_connections.take(printerId))
         co_await connection->disconnect();
@@ -472,7 +437,7 @@ std::optional<qint64> MultiPrinterManager::pacingWaitLeft(const QString &printer
 {
     if (!m_lastQueueJobDoneMs)
         return std::nullopt;
-    const Preferences &prefs = Preferences::instance();
+    const Preferences &prefs = m_prefs;
     std::optional<qint64> seconds = prefs.getInt(QStringLiteral("print_delay_") + printerId);
     if (!seconds)
         seconds = prefs.getInt(QStringLiteral("print_delay_seconds"));

@@ -4,6 +4,7 @@
 #include "printing/print_queue.h"
 #include "printing/printer_config.h"
 #include "printing/printer_status.h"
+#include "store/printer_store.h"
 #include "utils/result.h"
 
 #include <QObject>
@@ -15,7 +16,10 @@
 #include <functional>
 #include <memory>
 
+class LocalDatabase;
 class Order;
+class Preferences;
+class BluetoothLinkShare;
 class PrinterConnection;
 
 // The one owner of the till's printers: their configurations (table
@@ -30,13 +34,15 @@ public:
     // configuration lacks the address its type needs.
     using ConnectionFactory = std::function<std::shared_ptr<PrinterConnection>(const PrinterConfig &)>;
 
-    explicit MultiPrinterManager(QObject *parent = nullptr);
+    MultiPrinterManager(LocalDatabase &db, Preferences &prefs, QObject *parent = nullptr);
     ~MultiPrinterManager() override;
 
+    // The manager src/app registered, for callers that are not given it yet.
     static MultiPrinterManager &instance();
+    static void setInstance(MultiPrinterManager *manager);
 
-    // Table, configurations, connections at start-up, reconnect loop. Fails
-    // only when the database cannot be opened.
+    // Configurations, connections at start-up, reconnect loop. Fails only
+    // when the database cannot be opened.
     QCoro::Task<Result<void>> initialize();
     QCoro::Task<Result<void>> savePrinter(PrinterConfig config);
     QCoro::Task<Result<void>> deletePrinter(QString printerId);
@@ -86,7 +92,6 @@ Q_SIGNALS:
     void notification(const QString &text);
 
 private:
-    Result<void> ensurePrintersTable();
     Result<void> loadConfigs();
     QCoro::Task<> autoConnectAll();
     void startReconnectLoop();
@@ -105,6 +110,8 @@ private:
     void emitNotification(const QString &text);
     const PrinterConfig *config(const QString &printerId) const;
 
+    // Before the connections, which use it until they are gone.
+    std::unique_ptr<BluetoothLinkShare> m_bluetooth;
     QList<QString> m_order; // configuration order
     QHash<QString, PrinterConfig> m_configs;
     QHash<QString, std::shared_ptr<PrinterConnection>> m_connections;
@@ -117,6 +124,8 @@ private:
     bool m_queueRunning = false;
     QTimer m_queueTimer;
     std::chrono::milliseconds m_queueInterval { 3000 };
+    Preferences &m_prefs;
+    PrinterStore m_printerStore;
     PrintQueue m_queue;
     std::optional<qint64> m_lastQueueJobDoneMs; // epoch ms of the last completed queue job
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/print_queue_store.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 
@@ -7,40 +8,22 @@
 #include <QString>
 #include <QVariantMap>
 
+class LocalDatabase;
 class Order;
 
-// One row of `print_queue`.
-struct PrintJob
-{
-    QString id;
-    QString printerId;
-    QString type; // "payment", "bill", "order_add" or "order_cancel"
-    QString payload; // JSON text of the order; dueJobs leaves it out
-    int retryCount = 0;
-    QString status; // "pending", "processing", "completed", "failed" or "cancelled"
-    QString createdAt;
-    qint64 rowId = 0;
-};
-
-// The store behind the station print queue: jobs live in `print_queue` so a
-// ticket survives a restart or a printer that is switched off. It only reads
-// and writes rows; the printer manager's worker decides what to print.
+// The station print queue over its store (PrintQueueStore): it only reads
+// and writes jobs; the printer manager's worker decides what to print.
 class PrintQueue
 {
 public:
     // Where the worker resumes reading within one run.
-    struct Cursor
-    {
-        QString createdAt = QStringLiteral(""); // not null: SQL compares against it
-        qint64 rowId = -1;
-    };
+    using Cursor = PrintQueueStore::Cursor;
 
     // A job is retried until it has failed this many times.
-    static constexpr int kMaxAttempts = 5;
+    static constexpr int kMaxAttempts = PrintQueueStore::kMaxAttempts;
 
-    // The due jobs are read through a partial index so a run does not walk
-    // the finished rows. Failures only cost speed, so they are logged.
-    void ensureIndex();
+    explicit PrintQueue(LocalDatabase &db);
+
     // A job still marked "processing" was being printed when the till
     // stopped; it counts one attempt and is taken again. Gives the number of
     // jobs put back.
@@ -68,4 +51,7 @@ public:
 
     static OrderedJson orderToPayload(const Order &order);
     static Order orderFromPayload(const OrderedJson &payload);
+
+private:
+    PrintQueueStore m_store;
 };

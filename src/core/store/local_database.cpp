@@ -2,6 +2,7 @@
 
 #include "config/app_paths.h"
 #include "store/database_migrations.h"
+#include "store/schema_ensure_step.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
@@ -131,6 +132,11 @@ Result<void> LocalDatabase::open()
                            << versioned.errorMessage();
         return versioned;
     }
+    if (auto ensured = runEnsureStep(*db); !ensured) {
+        QIV_CRITICAL("DB") << "Schema ensure step failed, its changes rolled back:" << m_filePath << "-"
+                           << ensured.errorMessage();
+        return ensured;
+    }
     if (auto on = db->setForeignKeysEnabled(true); !on) {
         QIV_CRITICAL("DB") << "Cannot enforce references:" << on.errorMessage();
         return on;
@@ -174,6 +180,16 @@ Result<void> LocalDatabase::runVersionStep(sql::Database &db)
     static_assert(kSchemaVersion == DatabaseMigrations::kCurrentVersion);
     if (auto stamped = db.execScript("PRAGMA user_version = 81"); !stamped)
         return stamped;
+    return transaction.commit();
+}
+
+Result<void> LocalDatabase::runEnsureStep(sql::Database &db)
+{
+    sql::Transaction transaction(db, sql::Transaction::Mode::Exclusive);
+    if (!transaction.isActive())
+        return Result<void>::failure(transaction.errorText());
+    if (auto ensured = SchemaEnsureStep::run(db); !ensured)
+        return ensured;
     return transaction.commit();
 }
 

@@ -13,7 +13,8 @@ class Database;
 
 // The one owner of the till's SQLite file. Every store and service runs its
 // own parameterised SQL on the connection handed out here; nothing else
-// opens the file. The file opens on first use, at schema version 81.
+// opens the file. The file opens on first use, at schema version 81, with
+// the tables and columns of SchemaEnsureStep in place.
 class LocalDatabase
 {
 public:
@@ -54,6 +55,8 @@ public:
 private:
     Result<void> open();
     Result<void> runVersionStep(sql::Database &db);
+    // Runs after the version step, on every open: see SchemaEnsureStep.
+    Result<void> runEnsureStep(sql::Database &db);
     void waitForMaintenance();
 
     QString m_filePath;

@@ -109,12 +109,11 @@ class TestOrderProvider : public QObject
         return order.copyWith({ .currentBatch = 2, .wasRecalled = true });
     }
 
-    // The cloud download adds these columns when it first sees them.
+    // The columns exist from the open on; a row the cloud never filled
+    // holds no values in them.
     void addTaxTextColumns()
     {
-        QVERIFY(db().execScript("ALTER TABLE outlet_settings ADD COLUMN taxName TEXT;"
-                                "ALTER TABLE outlet_settings ADD COLUMN taxMode TEXT;"
-                                "ALTER TABLE outlet_settings ADD COLUMN taxOrderTypes TEXT;"));
+        QVERIFY(db().execScript("UPDATE outlet_settings SET taxName = NULL, taxMode = NULL, taxOrderTypes = NULL"));
     }
 
 private Q_SLOTS:

@@ -1,3 +1,4 @@
+#include "config/preferences.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/printer_connection.h"
 #include "store/local_database.h"
@@ -65,8 +66,15 @@ class TestMultiPrinterManager : public QObject
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<LocalDatabase> m_db;
+    std::unique_ptr<Preferences> m_prefs;
 
     sql::Database &db() { return *m_db->database(); }
+    void reopenDatabase()
+    {
+        LocalDatabase::setInstanceForTesting(nullptr);
+        m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
+        LocalDatabase::setInstanceForTesting(m_db.get());
+    }
 
 private Q_SLOTS:
     void init()
@@ -74,11 +82,14 @@ private Q_SLOTS:
         QFile::remove(m_dir.filePath(QStringLiteral("qiv_pos.db")));
         m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
         LocalDatabase::setInstanceForTesting(m_db.get());
+        QFile::remove(m_dir.filePath(QStringLiteral("prefs.ini")));
+        m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
     }
     void cleanup()
     {
         LocalDatabase::setInstanceForTesting(nullptr);
         m_db.reset();
+        m_prefs.reset();
     }
 
     void configRoundTripAndDefaults()
@@ -104,7 +115,9 @@ private Q_SLOTS:
 
     void oldTableGainsColumns()
     {
-        QVERIFY(db().execScript("CREATE TABLE printers (id TEXT PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, "
+        // The early table is in the file before it is opened again.
+        QVERIFY(db().execScript("DROP TABLE printers;"
+                                "CREATE TABLE printers (id TEXT PRIMARY KEY, name TEXT NOT NULL, type TEXT NOT NULL, "
                                 "macAddress TEXT, ipAddress TEXT, port INTEGER DEFAULT 9100, role TEXT NOT NULL, "
                                 "kategoriProduk TEXT DEFAULT '[\"Semua\"]', autoReconnect INTEGER DEFAULT 1, "
                                 "autoPrintOrder INTEGER DEFAULT 0, autoPrintPayment INTEGER DEFAULT 0, "
@@ -112,7 +125,8 @@ private Q_SLOTS:
                                 "INSERT INTO printers (id, name, type, role, port, autoReconnect) "
                                 "VALUES ('old', 'Lama', 'usb', 'kasir', NULL, 0);")
                     .isOk());
-        MultiPrinterManager manager;
+        reopenDatabase();
+        MultiPrinterManager manager(*m_db, *m_prefs);
         QSignalSpy statuses(&manager, &MultiPrinterManager::statusesChanged);
         LogCapture log;
         QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
@@ -151,7 +165,7 @@ private Q_SLOTS:
                     [&, socket, index] { received[index] += socket->readAll(); });
             }
         });
-        MultiPrinterManager manager;
+        MultiPrinterManager manager(*m_db, *m_prefs);
         QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
         QVERIFY(
             QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("k"), server.serverPort(), copies))).isOk());
@@ -169,7 +183,7 @@ private Q_SLOTS:
         QVERIFY(probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
         const quint16 port = probe.serverPort();
         probe.close();
-        MultiPrinterManager manager;
+        MultiPrinterManager manager(*m_db, *m_prefs);
         QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
         QVERIFY(QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("r"), port))).isOk());
         QSignalSpy notices(&manager, &MultiPrinterManager::notification);
@@ -195,7 +209,7 @@ private Q_SLOTS:
         auto fake = std::make_shared<FakeConnection>();
         fake->up = true;
         fake->failOnCopy = 1;
-        MultiPrinterManager manager;
+        MultiPrinterManager manager(*m_db, *m_prefs);
         manager.setConnectionFactory([fake](const PrinterConfig &) { return fake; });
         QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
         QVERIFY(QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("c"), 1, 3))).isOk());
@@ -223,7 +237,7 @@ private Q_SLOTS:
                     .bindAll(cfg.id, cfg.name, *cfg.ipAddress)
                     .exec()
                     .isOk());
-        MultiPrinterManager manager;
+        MultiPrinterManager manager(*m_db, *m_prefs);
         manager.setConnectionFactory([fake](const PrinterConfig &) { return fake; });
         manager.setReconnectInterval(20ms);
         QSignalSpy notices(&manager, &MultiPrinterManager::notification);
@@ -247,7 +261,7 @@ private Q_SLOTS:
 
     void deleteForgetsPrinter()
     {
-        MultiPrinterManager manager;
+        MultiPrinterManager manager(*m_db, *m_prefs);
         QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
         QVERIFY(QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("a"), 1))).isOk());
         PrinterConfig bar = lanPrinter(QStringLiteral("b"), 1);

@@ -86,7 +86,7 @@ private:
     // The manager after start-up, with timers too slow to fire during a test.
     std::unique_ptr<MultiPrinterManager> startManager(const QList<PrinterConfig> &printers)
     {
-        auto manager = std::make_unique<MultiPrinterManager>();
+        auto manager = std::make_unique<MultiPrinterManager>(*m_db, *m_prefs);
         manager->setQueueInterval(1h);
         manager->setReconnectInterval(1h);
         if (!QCoro::waitFor(manager->initialize()))

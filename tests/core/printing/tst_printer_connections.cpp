@@ -1,3 +1,4 @@
+#include "printing/bluetooth_link_share.h"
 #include "printing/bluetooth_printer_connection.h"
 #include "printing/bluetooth_serial_link.h"
 #include "printing/lan_printer_connection.h"
@@ -137,10 +138,14 @@ class TestPrinterConnections : public QObject
 {
     Q_OBJECT
 
+private:
+    std::unique_ptr<BluetoothLinkShare> m_share;
+
 private Q_SLOTS:
+    void init() { m_share = std::make_unique<BluetoothLinkShare>(); }
     void cleanup()
     {
-        BluetoothPrinterConnection::setLinkForTesting(nullptr);
+        m_share.reset();
         WindowsPrinterConnection::setBackendForTesting(nullptr);
     }
 
@@ -200,8 +205,8 @@ private Q_SLOTS:
     {
         auto link = std::make_unique<FakeLink>();
         link->available = false;
-        BluetoothPrinterConnection::setLinkForTesting(std::move(link));
-        BluetoothPrinterConnection bt(QStringLiteral("00:11:22:33:44:55"), QStringLiteral("BT58"));
+        m_share->setLinkForTesting(std::move(link));
+        BluetoothPrinterConnection bt(*m_share, QStringLiteral("00:11:22:33:44:55"), QStringLiteral("BT58"));
         LogCapture log;
         QVERIFY(!QCoro::waitFor(bt.printBytes("x")));
         QCOMPARE(log.lines().size(), 1);
@@ -214,7 +219,7 @@ private Q_SLOTS:
         QtBluetoothSerialLink probe;
         if (probe.isAvailable())
             QSKIP("this machine has a Bluetooth adapter");
-        BluetoothPrinterConnection bt(QStringLiteral("00:11:22:33:44:55"), QStringLiteral("BT58"));
+        BluetoothPrinterConnection bt(*m_share, QStringLiteral("00:11:22:33:44:55"), QStringLiteral("BT58"));
         LogCapture log;
         QVERIFY(!QCoro::waitFor(bt.connect()));
         QCOMPARE(log.count(QStringLiteral("[BT:BT58]")), 1);
@@ -225,18 +230,18 @@ private Q_SLOTS:
         auto owned = std::make_unique<FakeLink>();
         FakeLink *link = owned.get();
         link->bonded = { QStringLiteral("AA"), QStringLiteral("BB") };
-        BluetoothPrinterConnection::setLinkForTesting(std::move(owned));
-        BluetoothPrinterConnection::setSettleDelaysForTesting(1ms, 1ms);
-        BluetoothPrinterConnection a(QStringLiteral("AA"), QStringLiteral("A"));
-        BluetoothPrinterConnection b(QStringLiteral("BB"), QStringLiteral("B"));
-        BluetoothPrinterConnection c(QStringLiteral("CC"), QStringLiteral("C"));
+        m_share->setLinkForTesting(std::move(owned));
+        m_share->setSettleDelaysForTesting(1ms, 1ms);
+        BluetoothPrinterConnection a(*m_share, QStringLiteral("AA"), QStringLiteral("A"));
+        BluetoothPrinterConnection b(*m_share, QStringLiteral("BB"), QStringLiteral("B"));
+        BluetoothPrinterConnection c(*m_share, QStringLiteral("CC"), QStringLiteral("C"));
 
         QVERIFY(QCoro::waitFor(a.connect()));
-        QCOMPARE(BluetoothPrinterConnection::linkHolder(), QStringLiteral("AA"));
+        QCOMPARE(m_share->linkHolder(), QStringLiteral("AA"));
         link->calls.clear();
         QVERIFY(QCoro::waitFor(b.printBytes("hi")));
         QCOMPARE(link->calls, (QStringList { "disconnect", "connect BB", "write BB" }));
-        QCOMPARE(BluetoothPrinterConnection::linkHolder(), QStringLiteral("BB"));
+        QCOMPARE(m_share->linkHolder(), QStringLiteral("BB"));
         // A printer whose link was taken still reads as connected, untouched.
         link->calls.clear();
         QVERIFY(QCoro::waitFor(a.isConnected()));
@@ -250,9 +255,9 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(b.connect()));
         link->failWrite = true;
         QVERIFY(!QCoro::waitFor(b.printBytes("x")));
-        QVERIFY(BluetoothPrinterConnection::linkHolder().isEmpty());
+        QVERIFY(m_share->linkHolder().isEmpty());
         QVERIFY(log.contains(QStringLiteral("[BT:B] Write error: broken pipe")));
-        BluetoothPrinterConnection::setSettleDelaysForTesting(300ms, 600ms);
+        m_share->setSettleDelaysForTesting(300ms, 600ms);
     }
 
     // Two printers asking at once: the second waits for the first to finish
@@ -262,16 +267,16 @@ private Q_SLOTS:
         auto owned = std::make_unique<FakeLink>();
         FakeLink *link = owned.get();
         link->bonded = { QStringLiteral("AA"), QStringLiteral("BB") };
-        BluetoothPrinterConnection::setLinkForTesting(std::move(owned));
-        BluetoothPrinterConnection::setSettleDelaysForTesting(5ms, 20ms);
-        BluetoothPrinterConnection a(QStringLiteral("AA"), QStringLiteral("A"));
-        BluetoothPrinterConnection b(QStringLiteral("BB"), QStringLiteral("B"));
+        m_share->setLinkForTesting(std::move(owned));
+        m_share->setSettleDelaysForTesting(5ms, 20ms);
+        BluetoothPrinterConnection a(*m_share, QStringLiteral("AA"), QStringLiteral("A"));
+        BluetoothPrinterConnection b(*m_share, QStringLiteral("BB"), QStringLiteral("B"));
         auto first = a.printBytes("1");
         auto second = b.printBytes("2");
         QVERIFY(QCoro::waitFor(second));
         QVERIFY(QCoro::waitFor(first));
         QCOMPARE(link->calls, (QStringList { "connect AA", "write AA", "disconnect", "connect BB", "write BB" }));
-        BluetoothPrinterConnection::setSettleDelaysForTesting(300ms, 600ms);
+        m_share->setSettleDelaysForTesting(300ms, 600ms);
     }
 
     void spoolerJobs()

@@ -59,6 +59,13 @@ struct Till
         LocalDatabase::setInstanceForTesting(nullptr);
     }
 
+    // The file is opened again the way a till restarts on it.
+    void reopen()
+    {
+        LocalDatabase::setInstanceForTesting(nullptr);
+        local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
+        LocalDatabase::setInstanceForTesting(local.get());
+    }
     sql::Database &db() { return *local->database(); }
     void exec(const QByteArray &text)
     {
@@ -346,6 +353,7 @@ private Q_SLOTS:
     {
         Till till;
         till.exec("ALTER TABLE outlet_settings DROP COLUMN wifiName;");
+        till.reopen();
         till.answer(answerWith({ { "name", "Kopi" }, { "wifi_name", "KopiGuest" }, { "product_sort_enabled", true } }));
         QVERIFY(till.download());
         QCOMPARE(till.cell("SELECT wifiName FROM outlet_settings WHERE id = 'default'").toString(),

@@ -190,7 +190,7 @@ private Q_SLOTS:
         quiet.push = quiet.pull = quiet.menuPoll = quiet.initialHistoryDelay = std::chrono::hours(1);
         quiet.watchConnectivity = false;
         m_sync->setIntervalsForTesting(quiet);
-        m_printers = std::make_unique<MultiPrinterManager>();
+        m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs());
         m_online = std::make_unique<ConnectivityWatcher>(false);
         m_routes.clear();
         m_shellIsCurrent = true;

@@ -68,7 +68,7 @@ private Q_SLOTS:
         RolePermissions::reload(m_store.db()->database());
         OutletInfo::resetForTesting();
         m_sync = std::make_unique<SyncManagerService>(m_store.db());
-        m_printers = std::make_unique<MultiPrinterManager>();
+        m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs());
         m_online = std::make_unique<ConnectivityWatcher>(false);
         AuthProvider::Collaborators with;
         with.secrets = &m_secrets;

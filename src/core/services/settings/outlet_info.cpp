@@ -2,8 +2,7 @@
 
 #include "config/preferences.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
+#include "store/outlet_settings_store.h"
 #include "utils/log.h"
 
 #include <QFile>
@@ -56,13 +55,9 @@ QCoro::Task<OutletInfo::Download> httpDownload(QString url)
 class RowReader
 {
 public:
-    explicit RowReader(const sql::Statement &row) : m_row(row) { }
+    explicit RowReader(const QVariantMap &row) : m_row(row) { }
 
-    QVariant value(const char *column) const
-    {
-        const int index = m_row.columnIndex(QString::fromLatin1(column));
-        return index < 0 ? QVariant() : m_row.value(index);
-    }
+    QVariant value(const char *column) const { return m_row.value(QString::fromLatin1(column)); }
 
     std::optional<QString> text(const char *column)
     {
@@ -111,13 +106,13 @@ private:
             m_error = QStringLiteral("unexpected value in column %1").arg(QLatin1String(column));
     }
 
-    const sql::Statement &m_row;
+    const QVariantMap &m_row;
     QString m_error;
 };
 
 // Assigns the fields in their documented order and stops at the first bad
 // value, so the fields before it keep their new values.
-Result<void> applyRow(const sql::Statement &row)
+Result<void> applyRow(const QVariantMap &row)
 {
     RowReader r(row);
 #define QIV_CHECK()                                                                                                    \
@@ -245,28 +240,13 @@ QCoro::Task<> OutletInfo::reload()
     const quint64 generation = ++s_reloadGeneration;
     co_await loadReceiptPrefs();
 
-    sql::Database *db = LocalDatabase::instance().database();
-    if (!db) {
-        QIV_DEBUG("OutletInfo") << QStringLiteral("error reloading: %1").arg(LocalDatabase::instance().lastError());
+    Result<std::optional<QVariantMap>> row = OutletSettingsStore(LocalDatabase::instance()).defaultRow();
+    if (!row) {
+        QIV_DEBUG("OutletInfo") << QStringLiteral("error reloading: %1").arg(row.errorMessage());
         co_return;
     }
-    Result<void> applied = Result<void>::success();
-    bool found = false;
-    {
-        sql::Statement row = db->prepare("SELECT * FROM outlet_settings WHERE id = ?");
-        row.bindAll(QStringLiteral("default"));
-        switch (row.step()) {
-        case sql::Step::Row:
-            found = true;
-            applied = applyRow(row);
-            break;
-        case sql::Step::Done:
-            break;
-        case sql::Step::Error:
-            applied = Result<void>::failure(row.errorText().isEmpty() ? db->lastErrorText() : row.errorText());
-            break;
-        }
-    }
+    const bool found = row->has_value();
+    const Result<void> applied = found ? applyRow(**row) : Result<void>::success();
     if (!applied) {
         QIV_DEBUG("OutletInfo") << QStringLiteral("error reloading: %1").arg(applied.errorMessage());
         co_return;

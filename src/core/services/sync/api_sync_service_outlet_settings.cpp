@@ -3,9 +3,7 @@
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
 #include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
-#include "store/sql/transaction.h"
+#include "store/outlet_settings_store.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
@@ -15,62 +13,9 @@
 
 #include <cmath>
 
-// Stops a write sequence at its first failed statement.
-#define WRITE_OR_RETURN(expr)                                                                                          \
-    do {                                                                                                               \
-        Result<void> step_ = (expr);                                                                                   \
-        if (!step_)                                                                                                    \
-            return step_;                                                                                              \
-    } while (false)
-
 namespace {
 
-using Columns = QList<QPair<QByteArray, QVariant>>;
-
-// Columns that older files may lack; added before the row is written so a
-// till upgraded in the field still takes every setting.
-struct ColumnDefinition
-{
-    const char *name;
-    const char *definition;
-};
-
-const ColumnDefinition kSettingsColumns[] = {
-    { "taxPercentage", "REAL DEFAULT 0" },
-    { "serviceCharge", "REAL DEFAULT 0" },
-    { "allowCustomAmount", "INTEGER NOT NULL DEFAULT 0" },
-    { "cashOutLimit", "REAL NOT NULL DEFAULT 0" },
-    { "closingHour", "INTEGER NOT NULL DEFAULT 0" },
-    { "roundingCash", "INTEGER NOT NULL DEFAULT 0" },
-    { "roundingNoncash", "INTEGER NOT NULL DEFAULT 0" },
-    { "receiptHeader", "TEXT" },
-    { "receiptFooter", "TEXT" },
-    { "receiptNote", "TEXT" },
-    { "wifiName", "TEXT" },
-    { "wifiPassword", "TEXT" },
-    { "showReceiptLogo", "INTEGER NOT NULL DEFAULT 1" },
-    { "showReceiptHeader", "INTEGER NOT NULL DEFAULT 1" },
-    { "showReceiptFooter", "INTEGER NOT NULL DEFAULT 1" },
-    { "showReceiptNote", "INTEGER NOT NULL DEFAULT 1" },
-    { "logo_url", "TEXT" },
-    { "photo_url", "TEXT" },
-    { "taxName", "TEXT DEFAULT 'Pajak'" },
-    { "taxMode", "TEXT DEFAULT 'before_discount'" },
-    { "taxOrderTypes", "TEXT" },
-    { "showReceiptTxinfo", "INTEGER NOT NULL DEFAULT 1" },
-    { "showOutletNameSrv", "INTEGER NOT NULL DEFAULT 1" },
-    { "showOutletAddressSrv", "INTEGER NOT NULL DEFAULT 1" },
-    { "showOutletPhoneSrv", "INTEGER NOT NULL DEFAULT 1" },
-    { "showTxOrderNumber", "INTEGER NOT NULL DEFAULT 1" },
-    { "showTxDatetime", "INTEGER NOT NULL DEFAULT 1" },
-    { "showTxCashier", "INTEGER NOT NULL DEFAULT 1" },
-    { "showTxTable", "INTEGER NOT NULL DEFAULT 1" },
-    { "showTxCustomer", "INTEGER NOT NULL DEFAULT 1" },
-    { "showTxOrderType", "INTEGER NOT NULL DEFAULT 1" },
-    { "productSortEnabled", "INTEGER NOT NULL DEFAULT 0" },
-    { "enableBillingModule", "INTEGER NOT NULL DEFAULT 0" },
-    { "autoPrintStockOnCloseShift", "INTEGER NOT NULL DEFAULT 0" },
-};
+using Columns = OutletSettingsStore::Columns;
 
 // Empty, but not null: the columns it fills refuse NULL.
 const QString kEmptyText = QStringLiteral("");
@@ -187,14 +132,9 @@ Result<const OrderedJson *> listOf(const OrderedJson &answer, const char *key)
 
 // Everything to write, converted before the first write so that a bad value
 // anywhere in the answer leaves the till's configuration untouched.
-struct OutletDownload
+struct OutletDownload : OutletSettingsStore::Download
 {
-    Columns settings;
     std::optional<QString> logoUrl;
-    QList<QVariantList> paymentMethods;
-    QList<QVariantList> tables;
-    QSet<QString> tableIds;
-    QList<QVariantList> roles;
 };
 
 Result<OutletDownload> convertAnswer(const OrderedJson &answer)
@@ -345,158 +285,6 @@ Result<OutletDownload> convertAnswer(const OrderedJson &answer)
     return download;
 }
 
-// Missing columns are added one by one; a refusal only means the column is
-// there already, so none stops the download.
-void addMissingSettingsColumns(sql::Database &db)
-{
-    QSet<QString> present;
-    sql::Statement info = db.prepare("PRAGMA table_info(outlet_settings)");
-    const int nameColumn = info.columnIndex(u"name");
-    while (nameColumn >= 0 && info.step() == sql::Step::Row)
-        present.insert(info.text(nameColumn));
-    info.reset();
-    for (const ColumnDefinition &column : kSettingsColumns) {
-        if (present.contains(QLatin1String(column.name)))
-            continue;
-        const QByteArray statement
-            = QByteArray("ALTER TABLE outlet_settings ADD COLUMN ") + column.name + ' ' + column.definition;
-        const Result<void> added = db.prepare(statement).exec();
-        if (!added)
-            QIV_DEBUG("API") << QStringLiteral("syncOutletSettings: column %1 not added: %2")
-                                    .arg(QLatin1String(column.name), added.errorMessage());
-    }
-}
-
-Result<void> runStatement(sql::Database &db, const QByteArray &text, const QVariantList &values)
-{
-    sql::Statement statement = db.prepare(text);
-    for (int i = 0; i < values.size(); ++i)
-        statement.bind(i + 1, values.at(i));
-    return statement.exec();
-}
-
-QByteArray placeholders(qsizetype count)
-{
-    QByteArray text;
-    for (qsizetype i = 0; i < count; ++i)
-        text += i == 0 ? "?" : ", ?";
-    return text;
-}
-
-Result<void> writeSettingsRow(sql::Database &db, const Columns &columns)
-{
-    QByteArray assignments;
-    QByteArray names;
-    QVariantList values;
-    for (const auto &[name, value] : columns) {
-        assignments += (assignments.isEmpty() ? "" : ", ") + name + " = ?";
-        names += (names.isEmpty() ? "" : ", ") + name;
-        values.append(value);
-    }
-    WRITE_OR_RETURN(runStatement(db, "UPDATE outlet_settings SET " + assignments + " WHERE id = 'default'", values));
-    if (db.changes() > 0)
-        return {};
-    values.append(QStringLiteral("default"));
-    return runStatement(db,
-        "INSERT OR REPLACE INTO outlet_settings (" + names + ", id) VALUES (" + placeholders(values.size()) + ")",
-        values);
-}
-
-Result<void> writeTables(sql::Database &db, const OutletDownload &download)
-{
-    for (const QVariantList &row : download.tables) {
-        WRITE_OR_RETURN(runStatement(db,
-            "INSERT OR REPLACE INTO restaurant_tables (id, name, capacity, area, zone, zone_id, "
-            "layout_data, shape, pos_x, pos_y, width, height, status, isActive) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'available', 1)",
-            row));
-    }
-    if (download.tableIds.isEmpty())
-        return runStatement(db, "DELETE FROM restaurant_tables", {});
-
-    sql::Statement local = db.prepare("SELECT id FROM restaurant_tables");
-    QStringList gone;
-    for (;;) {
-        const sql::Step step = local.step();
-        if (step == sql::Step::Done)
-            break;
-        if (step == sql::Step::Error)
-            return Result<void>::failure(local.errorText());
-        const QString id = local.text(0);
-        if (!download.tableIds.contains(id))
-            gone.append(id);
-    }
-    local.reset();
-    for (const QString &id : gone) {
-        WRITE_OR_RETURN(runStatement(db, "DELETE FROM table_states WHERE table_id = ?", { id }));
-        WRITE_OR_RETURN(runStatement(db, "DELETE FROM restaurant_tables WHERE id = ?", { id }));
-    }
-    return {};
-}
-
-// Runs inside the download's transaction as a savepoint of its own: when it
-// fails the previous permissions stay as they were and the rest goes on.
-void writeRoles(sql::Database &db, const OutletDownload &download)
-{
-    auto fail = [](const QString &why) { QIV_DEBUG("API") << "sync role_permissions gagal (tabel blm ada?): " + why; };
-    sql::Transaction savepoint(db);
-    if (!savepoint.isActive()) {
-        fail(savepoint.errorText());
-        return;
-    }
-    Result<void> written = runStatement(db, "DELETE FROM role_permissions", {});
-    for (qsizetype i = 0; written && i < download.roles.size(); ++i) {
-        written = runStatement(db,
-            "INSERT OR REPLACE INTO role_permissions (role, posCanVoid, posCanRefund, "
-            "posCanDiscount, posCanOpenDrawer, posCanCloseShift, posCanViewReports, "
-            "canManageStock) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            download.roles.at(i));
-    }
-    if (written)
-        written = savepoint.commit();
-    if (!written)
-        fail(written.errorMessage());
-}
-
-// One transaction: a till never runs with the new settings and the old
-// payment methods, nor with an emptied list after a failed write.
-Result<void> writeDownload(sql::Database &db, const OutletDownload &download)
-{
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Result<void>::failure(transaction.errorText());
-    WRITE_OR_RETURN(writeSettingsRow(db, download.settings));
-    WRITE_OR_RETURN(runStatement(db, "DELETE FROM payment_methods", {}));
-    for (const QVariantList &row : download.paymentMethods) {
-        WRITE_OR_RETURN(runStatement(db,
-            "INSERT OR REPLACE INTO payment_methods (id, name, type, accountName, accountNumber, "
-            "isActive, mdrPercentage, mdrFeePercentage) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            row));
-    }
-    WRITE_OR_RETURN(writeTables(db, download));
-    writeRoles(db, download);
-    return transaction.commit();
-}
-
-struct StoredLogo
-{
-    QString path;
-    QString url;
-};
-
-Result<StoredLogo> readStoredLogo(sql::Database &db)
-{
-    sql::Statement query = db.prepare("SELECT logoPath, logo_url FROM outlet_settings WHERE id = 'default' LIMIT 1");
-    const sql::Step step = query.step();
-    if (step == sql::Step::Error)
-        return Result<StoredLogo>::failure(query.errorText());
-    StoredLogo stored;
-    if (step == sql::Step::Row)
-        stored = { query.optText(0).value_or(QString()), query.optText(1).value_or(QString()) };
-    query.reset();
-    return stored;
-}
-
 } // namespace
 
 QCoro::Task<bool> ApiSyncService::syncOutletSettings()
@@ -525,12 +313,7 @@ QCoro::Task<bool> ApiSyncService::syncOutletSettings()
         co_return fail(converted.errorMessage());
     OutletDownload download = std::move(converted).value();
 
-    sql::Database *db = LocalDatabase::instance().database();
-    if (!db)
-        co_return fail(LocalDatabase::instance().lastError());
-    addMissingSettingsColumns(*db);
-
-    Result<StoredLogo> stored = readStoredLogo(*db);
+    Result<OutletSettingsStore::StoredLogo> stored = OutletSettingsStore(LocalDatabase::instance()).storedLogo();
     if (!stored)
         co_return fail(stored.errorMessage());
     QVariant logoPath;
@@ -548,10 +331,7 @@ QCoro::Task<bool> ApiSyncService::syncOutletSettings()
     download.settings.append({ "logoPath", logoPath });
 
     // The database may have been swapped while the logo downloaded.
-    db = LocalDatabase::instance().database();
-    if (!db)
-        co_return fail(LocalDatabase::instance().lastError());
-    const Result<void> written = writeDownload(*db, download);
+    const Result<void> written = OutletSettingsStore(LocalDatabase::instance()).writeDownload(download);
     if (!written)
         co_return fail(written.errorMessage());
 

@@ -137,7 +137,7 @@ QMap<QString, QStringList> expectedSchema()
 void compareWithExpectedSchema(sql::Database &db)
 {
     const QMap<QString, QStringList> expected = expectedSchema();
-    QCOMPARE(expected.size(), 49);
+    QCOMPARE(expected.size(), 50);
     const QMap<QString, QStringList> actual = describeDatabase(db);
     QCOMPARE(actual.keys(), expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
@@ -284,6 +284,74 @@ private Q_SLOTS:
         QVERIFY2(db, qPrintable(local.lastError()));
         QVERIFY(local.lastError().isEmpty());
         QCOMPARE(rows(*db, "SELECT id, sync_status FROM raw_materials"), QStringLiteral("rm-1,synced"));
+    }
+
+    // A file of version 81 made before the ensure step existed: the printer
+    // table of an early release keeps its rows and gains the later columns.
+    void ensureStepCompletesACurrentFile()
+    {
+        const QString path = newPath();
+        {
+            LocalDatabase base(path);
+            QVERIFY(base.database());
+        }
+        {
+            sql::Database raw;
+            QVERIFY(raw.open(path).isOk());
+            QVERIFY(
+                raw.execScript("DROP TABLE printers; DROP INDEX idx_print_queue_due;"
+                               "ALTER TABLE outlet_settings DROP COLUMN closingHour;"
+                               "ALTER TABLE outlet_settings DROP COLUMN autoPrintStockOnCloseShift;"
+                               "CREATE TABLE printers (id TEXT PRIMARY KEY, name TEXT NOT NULL, "
+                               "type TEXT NOT NULL, macAddress TEXT, ipAddress TEXT, port INTEGER DEFAULT 9100, "
+                               "role TEXT NOT NULL, kategoriProduk TEXT DEFAULT '[\"Semua\"]', "
+                               "autoReconnect INTEGER DEFAULT 1, autoPrintOrder INTEGER DEFAULT 0, "
+                               "autoPrintPayment INTEGER DEFAULT 0, paperSize TEXT DEFAULT '58mm', "
+                               "jumlahCetak INTEGER DEFAULT 1);"
+                               "INSERT INTO printers (id, name, type, role) VALUES ('old', 'Lama', 'usb', 'kasir');")
+                    .isOk());
+            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("81"));
+        }
+        LocalDatabase local(path);
+        sql::Database *db = local.database();
+        QVERIFY2(db, qPrintable(local.lastError()));
+        QCOMPARE(rows(*db, "SELECT id, hasCutter, customHeader, fontSize FROM printers"),
+            QStringLiteral("old,0,NULL,normal"));
+        QCOMPARE(
+            rows(*db, "SELECT closingHour, autoPrintStockOnCloseShift FROM outlet_settings"), QStringLiteral("0,0"));
+        QCOMPARE(
+            scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'idx_print_queue_due'"), QStringLiteral("1"));
+    }
+
+    // A failing statement of the ensure step keeps the file closed and
+    // says why, and none of the step's other changes stay behind.
+    void ensureStepFailureIsReported()
+    {
+        const QString path = newPath();
+        {
+            LocalDatabase base(path);
+            QVERIFY(base.database());
+        }
+        {
+            sql::Database raw;
+            QVERIFY(raw.open(path).isOk());
+            // A newer release's file is not reshaped by the version step:
+            // its queue table lacks a column the queue index needs.
+            QVERIFY(raw.execScript("DROP TABLE printers; DROP TABLE print_queue;"
+                                   "CREATE TABLE print_queue (id TEXT PRIMARY KEY, status TEXT, createdAt TEXT);"
+                                   "PRAGMA user_version = 90;")
+                        .isOk());
+        }
+        LogCapture log;
+        LocalDatabase local(path);
+        QVERIFY(!local.database());
+        QVERIFY2(local.lastError().contains(QLatin1String("retryCount")), qPrintable(local.lastError()));
+        QVERIFY(log.contains(QStringLiteral("[DB] Schema ensure step failed")));
+        {
+            sql::Database raw;
+            QVERIFY(raw.open(path).isOk());
+            QCOMPARE(scalar(raw, "SELECT count(*) FROM sqlite_master WHERE name = 'printers'"), QStringLiteral("0"));
+        }
     }
 
     void corruptFileIsKeptAndReported()

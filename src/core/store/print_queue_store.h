@@ -1,0 +1,57 @@
+#pragma once
+
+#include "utils/json_util.h"
+#include "utils/result.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+class LocalDatabase;
+
+// One row of `print_queue`.
+struct PrintJob
+{
+    QString id;
+    QString printerId;
+    QString type; // "payment", "bill", "order_add" or "order_cancel"
+    QString payload; // JSON text of the order; dueJobs leaves it out
+    int retryCount = 0;
+    QString status; // "pending", "processing", "completed", "failed" or "cancelled"
+    QString createdAt;
+    qint64 rowId = 0;
+};
+
+// The rows of `print_queue`: jobs live there so a ticket survives a restart
+// or a printer that is switched off.
+class PrintQueueStore
+{
+public:
+    // Where the worker resumes reading within one run.
+    struct Cursor
+    {
+        QString createdAt = QStringLiteral(""); // not null: SQL compares against it
+        qint64 rowId = -1;
+    };
+
+    // A job is retried until it has failed this many times.
+    static constexpr int kMaxAttempts = 5;
+
+    explicit PrintQueueStore(LocalDatabase &db);
+
+    // Every job still "processing" counts one attempt and is due again (or
+    // failed for good); gives the number of jobs changed.
+    Result<int> recoverInterrupted();
+    // "<epoch ms>_<printer id>", with "_2", "_3" ... when taken.
+    Result<QString> enqueue(const OrderedJson &payload, const QString &printerId, const QString &type);
+    Result<qint64> lastRowId();
+    Result<QList<PrintJob>> dueJobs(const Cursor &after, qint64 maxRowId, int limit);
+    Result<QString> payloadOf(const QString &id);
+    Result<void> setStatus(const QString &id, const QString &status);
+    Result<QString> recordFailedAttempt(const PrintJob &job);
+    Result<QList<QVariantMap>> recentJobs();
+    Result<void> clearFinished();
+
+private:
+    LocalDatabase &m_db;
+};

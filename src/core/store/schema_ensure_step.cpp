@@ -1,0 +1,150 @@
+#include "store/schema_ensure_step.h"
+
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "utils/log.h"
+
+#include <QSet>
+
+namespace {
+
+struct EnsuredColumn
+{
+    const char *name;
+    const char *definition;
+};
+
+// Older files made the table before these columns existed.
+constexpr EnsuredColumn kEnsuredPrinterColumns[] = {
+    { "hasCutter", "INTEGER DEFAULT 0" },
+    { "customHeader", "TEXT" },
+    { "fontSize", "TEXT DEFAULT 'normal'" },
+};
+
+// What the cloud's outlet settings carry beyond the numbered steps.
+constexpr EnsuredColumn kEnsuredSettingsColumns[] = {
+    { "taxPercentage", "REAL DEFAULT 0" },
+    { "serviceCharge", "REAL DEFAULT 0" },
+    { "allowCustomAmount", "INTEGER NOT NULL DEFAULT 0" },
+    { "cashOutLimit", "REAL NOT NULL DEFAULT 0" },
+    { "closingHour", "INTEGER NOT NULL DEFAULT 0" },
+    { "roundingCash", "INTEGER NOT NULL DEFAULT 0" },
+    { "roundingNoncash", "INTEGER NOT NULL DEFAULT 0" },
+    { "receiptHeader", "TEXT" },
+    { "receiptFooter", "TEXT" },
+    { "receiptNote", "TEXT" },
+    { "wifiName", "TEXT" },
+    { "wifiPassword", "TEXT" },
+    { "showReceiptLogo", "INTEGER NOT NULL DEFAULT 1" },
+    { "showReceiptHeader", "INTEGER NOT NULL DEFAULT 1" },
+    { "showReceiptFooter", "INTEGER NOT NULL DEFAULT 1" },
+    { "showReceiptNote", "INTEGER NOT NULL DEFAULT 1" },
+    { "logo_url", "TEXT" },
+    { "photo_url", "TEXT" },
+    { "taxName", "TEXT DEFAULT 'Pajak'" },
+    { "taxMode", "TEXT DEFAULT 'before_discount'" },
+    { "taxOrderTypes", "TEXT" },
+    { "showReceiptTxinfo", "INTEGER NOT NULL DEFAULT 1" },
+    { "showOutletNameSrv", "INTEGER NOT NULL DEFAULT 1" },
+    { "showOutletAddressSrv", "INTEGER NOT NULL DEFAULT 1" },
+    { "showOutletPhoneSrv", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxOrderNumber", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxDatetime", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxCashier", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxTable", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxCustomer", "INTEGER NOT NULL DEFAULT 1" },
+    { "showTxOrderType", "INTEGER NOT NULL DEFAULT 1" },
+    { "productSortEnabled", "INTEGER NOT NULL DEFAULT 0" },
+    { "enableBillingModule", "INTEGER NOT NULL DEFAULT 0" },
+    { "autoPrintStockOnCloseShift", "INTEGER NOT NULL DEFAULT 0" },
+};
+
+Result<void> ensureChecked(Result<void> result, const char *what)
+{
+    if (!result)
+        QIV_WARN("DB") << "Schema ensure step failed at" << what << ":" << result.errorMessage();
+    return result;
+}
+
+Result<QSet<QString>> ensuredColumnsOf(sql::Database &db, const char *table)
+{
+    sql::Statement info = db.prepare("SELECT name FROM pragma_table_info(?)");
+    info.bindAll(QString::fromLatin1(table));
+    QSet<QString> names;
+    sql::Step step;
+    while ((step = info.step()) == sql::Step::Row)
+        names.insert(info.text(0));
+    if (step == sql::Step::Error)
+        return Result<QSet<QString>>::failure(info.errorText());
+    if (names.isEmpty())
+        return Result<QSet<QString>>::failure(QStringLiteral("Tabel %1 tidak ada").arg(QLatin1String(table)));
+    return names;
+}
+
+bool tableExists(sql::Database &db, const char *table, Result<void> &error)
+{
+    sql::Statement found = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+    found.bindAll(QString::fromLatin1(table));
+    const sql::Step step = found.step();
+    if (step == sql::Step::Error)
+        error = ensureChecked(Result<void>::failure(found.errorText()), table);
+    found.reset();
+    return step == sql::Step::Row;
+}
+
+// A file without the table (a partial file of a much older release) has
+// nothing to complete; a column that cannot be added is an error.
+template <std::size_t N>
+Result<void> addMissingEnsuredColumns(sql::Database &db, const char *table, const EnsuredColumn (&columns)[N])
+{
+    Result<void> lookup;
+    if (!tableExists(db, table, lookup))
+        return lookup;
+    Result<QSet<QString>> present = ensuredColumnsOf(db, table);
+    if (!present)
+        return ensureChecked(Result<void>::failure(present.errorMessage()), table);
+    for (const EnsuredColumn &column : columns) {
+        if (present->contains(QLatin1String(column.name)))
+            continue;
+        const QByteArray statement
+            = QByteArray("ALTER TABLE ") + table + " ADD COLUMN " + column.name + ' ' + column.definition;
+        if (auto done = ensureChecked(db.execScript(statement), column.name); !done)
+            return done;
+    }
+    return {};
+}
+
+} // namespace
+
+Result<void> SchemaEnsureStep::run(sql::Database &db)
+{
+    Result<void> printers = db.execScript("CREATE TABLE IF NOT EXISTS printers ("
+                                          "id TEXT PRIMARY KEY, "
+                                          "name TEXT NOT NULL, "
+                                          "type TEXT NOT NULL, "
+                                          "macAddress TEXT, "
+                                          "ipAddress TEXT, "
+                                          "port INTEGER DEFAULT 9100, "
+                                          "role TEXT NOT NULL, "
+                                          "kategoriProduk TEXT DEFAULT '[\"Semua\"]', "
+                                          "autoReconnect INTEGER DEFAULT 1, "
+                                          "autoPrintOrder INTEGER DEFAULT 0, "
+                                          "autoPrintPayment INTEGER DEFAULT 0, "
+                                          "paperSize TEXT DEFAULT '58mm', "
+                                          "jumlahCetak INTEGER DEFAULT 1, "
+                                          "hasCutter INTEGER DEFAULT 0)");
+    if (!printers)
+        return ensureChecked(printers, "printers");
+    if (auto added = addMissingEnsuredColumns(db, "printers", kEnsuredPrinterColumns); !added)
+        return added;
+    if (auto added = addMissingEnsuredColumns(db, "outlet_settings", kEnsuredSettingsColumns); !added)
+        return added;
+    // Only the jobs the worker may still pick are indexed, so the index
+    // stays small however long the history grows.
+    Result<void> lookup;
+    if (!tableExists(db, "print_queue", lookup))
+        return lookup;
+    Result<void> index = db.execScript("CREATE INDEX IF NOT EXISTS idx_print_queue_due ON print_queue (createdAt) "
+                                       "WHERE status IN ('pending', 'failed') AND retryCount < 5");
+    return ensureChecked(index, "idx_print_queue_due");
+}
