@@ -49,6 +49,8 @@ struct Fixture
 {
     QTemporaryDir dir;
     std::unique_ptr<LocalDatabase> local;
+    LocalSyncService peers;
+    TransactionSequenceService sequences;
     std::unique_ptr<OrderProvider> provider;
 
     Fixture()
@@ -98,11 +100,11 @@ struct Fixture
         }
         (void)tx.commit();
         provider = std::make_unique<OrderProvider>(OrderProvider::Collaborators { .database = local.get(),
-            .peerSync = &LocalSyncService::instance(),
+            .peerSync = &peers,
             .tableGuard = &ApiSyncService::tableGuard(),
             .preferences = &Preferences::instance(),
             .deviceIds = &DeviceIdService::instance(),
-            .sequences = &TransactionSequenceService::instance(),
+            .sequences = &sequences,
             .sales = &TransactionDao::instance(),
             .journal = &OrderRevisionService::instance(),
             .printers = &MultiPrinterManager::instance(),

@@ -23,6 +23,8 @@ AppContext::AppContext()
       m_deviceIds(DeviceIdService::instance()),
       m_fontScale(std::make_unique<FontScaleProvider>(m_preferences)),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
+      m_sequences(std::make_unique<TransactionSequenceService>()),
+      m_peerSync(std::make_unique<LocalSyncService>()),
       m_connectivity(std::make_unique<ConnectivityWatcher>()),
       m_printers(std::make_unique<MultiPrinterManager>(m_database, m_preferences)),
       m_sync(SyncManagerService::instance())
@@ -42,11 +44,11 @@ OrderProvider &AppContext::orders()
     if (!m_orders) {
         OrderProvider::Collaborators with;
         with.database = &m_database;
-        with.peerSync = &LocalSyncService::instance();
+        with.peerSync = m_peerSync.get();
         with.tableGuard = &ApiSyncService::tableGuard();
         with.preferences = &m_preferences;
         with.deviceIds = &m_deviceIds;
-        with.sequences = &TransactionSequenceService::instance();
+        with.sequences = m_sequences.get();
         with.sales = &TransactionDao::instance();
         with.journal = &OrderRevisionService::instance();
         with.printers = m_printers.get();

@@ -8,11 +8,13 @@ class ConnectivityWatcher;
 class DeviceIdService;
 class FontScaleProvider;
 class LocalDatabase;
+class LocalSyncService;
 class MultiPrinterManager;
 class OrderProvider;
 class Preferences;
 class SyncManagerService;
 class SyncProgressNotifier;
+class TransactionSequenceService;
 
 // Every service of one till, built in one visible order and owned here.
 // Screens and services get what they use from the app root through their
@@ -51,6 +53,8 @@ private:
     DeviceIdService &m_deviceIds;
     std::unique_ptr<FontScaleProvider> m_fontScale;
     std::unique_ptr<SyncProgressNotifier> m_syncProgress;
+    std::unique_ptr<TransactionSequenceService> m_sequences;
+    std::unique_ptr<LocalSyncService> m_peerSync;
     std::unique_ptr<ConnectivityWatcher> m_connectivity;
     std::unique_ptr<MultiPrinterManager> m_printers;
     SyncManagerService &m_sync;

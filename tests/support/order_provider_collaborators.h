@@ -20,7 +20,9 @@ inline OrderProvider::Collaborators orderProviderCollaborators(LocalDatabase *da
     with.tableGuard = &ApiSyncService::tableGuard();
     with.preferences = &Preferences::instance();
     with.deviceIds = &DeviceIdService::instance();
-    with.sequences = &TransactionSequenceService::instance();
+    // Holds no state: one serves every test.
+    static TransactionSequenceService sequences;
+    with.sequences = &sequences;
     with.sales = &TransactionDao::instance();
     with.journal = &OrderRevisionService::instance();
     with.printers = &MultiPrinterManager::instance();

@@ -6,12 +6,6 @@
 
 #include <QNetworkRequest>
 
-TransactionSequenceService &TransactionSequenceService::instance()
-{
-    static TransactionSequenceService service;
-    return service;
-}
-
 QCoro::Task<std::optional<TransactionSequence>> TransactionSequenceService::getNextSequence(Request request)
 {
     const QUrl url = ApiSyncService::urlFor(QStringLiteral("/transaction-sequences/generate"));

@@ -27,8 +27,6 @@ public:
     // write; past the bound the order gets a local number.
     static constexpr std::chrono::milliseconds kTimeout { 30000 };
 
-    static TransactionSequenceService &instance();
-
     // nullopt on any status but 200, an answer without "order_number", or
     // any failure on the way; never throws.
     QCoro::Task<std::optional<TransactionSequence>> getNextSequence(Request request);

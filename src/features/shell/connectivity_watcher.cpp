@@ -13,12 +13,6 @@ bool reachable(QNetworkInformation::Reachability reachability)
 
 } // namespace
 
-ConnectivityWatcher &ConnectivityWatcher::instance()
-{
-    static ConnectivityWatcher watcher;
-    return watcher;
-}
-
 ConnectivityWatcher::ConnectivityWatcher(bool followPlatform, QObject *parent) : QObject(parent)
 {
     if (!followPlatform)

@@ -10,8 +10,6 @@ class ConnectivityWatcher : public QObject
     Q_OBJECT
 
 public:
-    static ConnectivityWatcher &instance();
-
     // `followPlatform` false leaves the state to setOnline(), for tests.
     explicit ConnectivityWatcher(bool followPlatform = true, QObject *parent = nullptr);
 

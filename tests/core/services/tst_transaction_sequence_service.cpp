@@ -60,7 +60,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         fixture.signIn("tok");
         fixture.cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(status, body));
-        const auto result = QCoro::waitFor(TransactionSequenceService::instance().getNextSequence(request()));
+        const auto result = QCoro::waitFor(TransactionSequenceService().getNextSequence(request()));
         QCOMPARE(result.has_value(), found);
         if (found) {
             QCOMPARE(result->orderNumber, orderNumber);
@@ -74,7 +74,7 @@ private Q_SLOTS:
         fixture.signIn("tok");
         fixture.preferences().setString("selectedOutletId", "o-1");
         fixture.cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(200, "{}"));
-        QVERIFY(!QCoro::waitFor(TransactionSequenceService::instance().getNextSequence(request())));
+        QVERIFY(!QCoro::waitFor(TransactionSequenceService().getNextSequence(request())));
         const auto sent = fixture.cloud().requests("POST", "/transaction-sequences/generate").value(0);
         QCOMPARE(sent.body,
             QByteArray(R"({"outlet_id":"o-1","device_id":"win_A_1mb","device_number":3,)"
@@ -90,7 +90,7 @@ private Q_SLOTS:
         LogCapture log;
         ApiSyncService::setTimeoutCapForTesting(200ms);
         fixture.cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::never());
-        QVERIFY(!QCoro::waitFor(TransactionSequenceService::instance().getNextSequence(request())));
+        QVERIFY(!QCoro::waitFor(TransactionSequenceService().getNextSequence(request())));
         QVERIFY(log.contains("[TransactionSequenceService] Error: "));
     }
 

@@ -2,12 +2,6 @@
 
 #include "utils/log.h"
 
-LocalSyncService &LocalSyncService::instance()
-{
-    static LocalSyncService service;
-    return service;
-}
-
 LocalSyncService::LocalSyncService(QObject *parent) : QObject(parent)
 { }
 

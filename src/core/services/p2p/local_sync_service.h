@@ -19,7 +19,6 @@ public:
     // Records and forwards one event. It may fail; emitEvent logs the failure.
     using Recorder = std::function<QCoro::Task<bool>(QString eventType, QVariantMap payload)>;
 
-    static LocalSyncService &instance();
     explicit LocalSyncService(QObject *parent = nullptr);
 
     bool isActive() const { return static_cast<bool>(m_recorder); }
