@@ -15,7 +15,7 @@ OrderedJson textOrNull(const std::optional<QString> &value)
     return value ? OrderedJson(value->toStdString()) : OrderedJson();
 }
 
-OrderedJson variantToJson(const QVariant &value)
+OrderedJson tableValueToJson(const QVariant &value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:
@@ -29,13 +29,13 @@ OrderedJson variantToJson(const QVariant &value)
         OrderedJson object = OrderedJson::object();
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it)
-            object[it.key().toStdString()] = variantToJson(it.value());
+            object[it.key().toStdString()] = tableValueToJson(it.value());
         return object;
     }
     case QMetaType::QVariantList: {
         OrderedJson array = OrderedJson::array();
         for (const QVariant &entry : value.toList())
-            array.push_back(variantToJson(entry));
+            array.push_back(tableValueToJson(entry));
         return array;
     }
     default:
@@ -72,7 +72,7 @@ OrderedJson RestaurantTable::toJson() const
         = occupiedSince ? OrderedJson(IsoTime::toLocalIso(*occupiedSince).toStdString()) : OrderedJson();
     json["guest_count"] = orNull(guestCount);
     json["zone_id"] = textOrNull(zoneId);
-    json["layout_data"] = layoutData ? variantToJson(*layoutData) : OrderedJson();
+    json["layout_data"] = layoutData ? tableValueToJson(*layoutData) : OrderedJson();
     json["shape"] = textOrNull(shape);
     json["pos_x"] = orNull(posX);
     json["pos_y"] = orNull(posY);

@@ -10,11 +10,6 @@
 
 namespace {
 
-OrderedJson optionalText(const std::optional<QString> &text)
-{
-    return text ? OrderedJson(text->toStdString()) : OrderedJson(nullptr);
-}
-
 OrderedJson variantToJson(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -99,12 +94,12 @@ OrderedJson extraToJson(const QVariantMap &extra)
 OrderedJson itemToJson(const TransactionItem &item)
 {
     OrderedJson object = OrderedJson::object();
-    object["productId"] = optionalText(item.productId);
+    object["productId"] = JsonUtil::textOrNull(item.productId);
     object["productName"] = item.productName.toStdString();
     object["quantity"] = item.quantity;
     object["price"] = item.price;
     object["total"] = item.total;
-    object["notes"] = optionalText(item.notes);
+    object["notes"] = JsonUtil::textOrNull(item.notes);
     if (item.extras && !item.extras->isEmpty()) {
         OrderedJson extras = OrderedJson::array();
         for (const QVariantMap &extra : *item.extras)
@@ -342,7 +337,7 @@ QString TransactionJson::encodePayments(const QList<Payment> &payments)
         OrderedJson object = OrderedJson::object();
         object["method"] = payment.method.toStdString();
         object["amount"] = payment.amount;
-        object["reference"] = optionalText(payment.reference);
+        object["reference"] = JsonUtil::textOrNull(payment.reference);
         object["methodLabel"] = payment.methodLabel.toStdString();
         array.push_back(std::move(object));
     }

@@ -1,5 +1,7 @@
 #include "orders/order_provider.h"
 
+#include "models/order_constants.h"
+
 #include "config/preferences.h"
 #include "orders/live_order_map.h"
 #include "printing/multi_printer_manager.h"

@@ -6,11 +6,6 @@
 
 namespace {
 
-OrderedJson optionalText(const std::optional<QString> &text)
-{
-    return text ? OrderedJson(JsonUtil::toStd(*text)) : OrderedJson(nullptr);
-}
-
 QString textOr(const OrderedJson &object, const char *key, const QString &fallback)
 {
     return JsonUtil::string(object, key).value_or(fallback);
@@ -90,10 +85,10 @@ OrderedJson PrintQueue::orderToPayload(const Order &order)
             { "notes", JsonUtil::toStd(line.notes.value_or(QString())) }, { "modifiers", modifiers } });
     }
     return OrderedJson { { "id", JsonUtil::toStd(order.id) }, { "orderNumber", JsonUtil::toStd(order.orderNumber) },
-        { "orderType", JsonUtil::toStd(order.orderType) }, { "cashierName", optionalText(order.cashierName) },
-        { "tableName", optionalText(order.tableName) }, { "customerName", optionalText(order.customerName) },
-        { "currentBatch", order.currentBatch }, { "createdAt", JsonUtil::toStd(IsoTime::toLocalIso(order.createdAt)) },
-        { "items", items } };
+        { "orderType", JsonUtil::toStd(order.orderType) }, { "cashierName", JsonUtil::textOrNull(order.cashierName) },
+        { "tableName", JsonUtil::textOrNull(order.tableName) },
+        { "customerName", JsonUtil::textOrNull(order.customerName) }, { "currentBatch", order.currentBatch },
+        { "createdAt", JsonUtil::toStd(IsoTime::toLocalIso(order.createdAt)) }, { "items", items } };
 }
 
 Order PrintQueue::orderFromPayload(const OrderedJson &payload)

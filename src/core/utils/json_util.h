@@ -27,6 +27,11 @@ public:
     // Compact UTF-8 text; invalid UTF-8 in strings is replaced, not thrown.
     static QByteArray dump(const OrderedJson &value);
     static QString dumpString(const OrderedJson &value) { return QString::fromUtf8(dump(value)); }
+    // The text, or null when there is none.
+    static OrderedJson textOrNull(const std::optional<QString> &text)
+    {
+        return text ? OrderedJson(toStd(*text)) : OrderedJson(nullptr);
+    }
 
     // Lenient readers: a missing key or a value of an unusable type gives
     // nullopt. Numbers may arrive as text ("15000", "12.5").

@@ -20,7 +20,7 @@ QString segment(const QString &id)
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-std::optional<QString> textOf(const OrderedJson &object, const char *key)
+std::optional<QString> liveOrderText(const OrderedJson &object, const char *key)
 {
     if (!object.contains(key) || object[key].is_null())
         return std::nullopt;
@@ -74,7 +74,7 @@ QCoro::Task<bool> postWithToken(QString operation, QString logId, QString path, 
 
 QCoro::Task<bool> ApiSyncService::pushActiveOrder(OrderedJson order)
 {
-    const QString id = order.is_object() ? textOf(order, "id").value_or(QString()) : QString();
+    const QString id = order.is_object() ? liveOrderText(order, "id").value_or(QString()) : QString();
     const QString operation = QStringLiteral("pushActiveOrder");
     const QString path = QStringLiteral("/orders/sync");
     const bool ok = co_await postWithToken(operation, id, path, order);
@@ -115,7 +115,7 @@ QCoro::Task<bool> ApiSyncService::setSplitLock(QString orderId, bool locked)
 
 Result<bool> ApiSyncService::_upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId)
 {
-    const std::optional<QString> id = order.is_object() ? textOf(order, "id") : std::nullopt;
+    const std::optional<QString> id = order.is_object() ? liveOrderText(order, "id") : std::nullopt;
     if (!id || id->isEmpty())
         return Result<bool>::failure(QStringLiteral("active order without id"));
 
@@ -130,15 +130,15 @@ Result<bool> ApiSyncService::_upsertActiveOrderRow(sql::Database &db, const Orde
             return false;
     }
 
-    const std::optional<QString> status = textOf(order, "status");
+    const std::optional<QString> status = liveOrderText(order, "status");
     ActiveOrderStore::Row row;
     row.id = *id;
-    row.orderNumber = textOf(order, "order_number");
-    row.orderType = textOf(order, "order_type");
-    row.tableId = textOf(order, "table_id");
-    row.tableName = textOf(order, "table_name");
-    row.customerName = textOf(order, "customer_name");
-    row.cashierName = textOf(order, "cashier_name");
+    row.orderNumber = liveOrderText(order, "order_number");
+    row.orderType = liveOrderText(order, "order_type");
+    row.tableId = liveOrderText(order, "table_id");
+    row.tableName = liveOrderText(order, "table_name");
+    row.customerName = liveOrderText(order, "customer_name");
+    row.cashierName = liveOrderText(order, "cashier_name");
     row.items = itemsText(order);
     row.subtotal = realOf(order, "subtotal");
     row.discount = realOf(order, "discount");
@@ -146,12 +146,12 @@ Result<bool> ApiSyncService::_upsertActiveOrderRow(sql::Database &db, const Orde
     row.serviceCharge = realOf(order, "service_charge");
     row.grandTotal = realOf(order, "grand_total");
     row.revisionNumber = static_cast<int64_t>(JsonUtil::integer(order, "revision_number").value_or(1));
-    row.deviceId = textOf(order, "device_id");
+    row.deviceId = liveOrderText(order, "device_id");
     row.status = status.value_or(QStringLiteral("unpaid"));
     row.voidApprovalPending = isTrue(order, "void_approval_pending");
     row.splitPaymentPending = isTrue(order, "split_payment_pending");
-    row.createdAt = textOf(order, "created_at");
-    row.updatedAt = textOf(order, "updated_at");
+    row.createdAt = liveOrderText(order, "created_at");
+    row.updatedAt = liveOrderText(order, "updated_at");
     if (Result<void> mirrored = store.mirror(row); !mirrored)
         return Result<bool>(mirrored.error());
 
@@ -196,7 +196,7 @@ QCoro::Task<int> ApiSyncService::incrementalPullActiveOrders()
     int count = 0;
     QSet<QString> ids;
     for (const OrderedJson &order : list) {
-        const std::optional<QString> id = order.is_object() ? textOf(order, "id") : std::nullopt;
+        const std::optional<QString> id = order.is_object() ? liveOrderText(order, "id") : std::nullopt;
         if (id)
             ids.insert(*id);
         const Result<bool> written = _upsertActiveOrderRow(*db, order, deviceId);
@@ -235,14 +235,14 @@ QCoro::Task<Result<void>> ApiSyncService::applyActiveOrderEvent(OrderedJson orde
     sql::Database *db = local.database();
     if (!db)
         co_return Result<void>::failure(local.lastError());
-    const std::optional<QString> status = order.is_object() ? textOf(order, "status") : std::nullopt;
+    const std::optional<QString> status = order.is_object() ? liveOrderText(order, "status") : std::nullopt;
     if (!isFinished(status)) {
         const Result<bool> written = _upsertActiveOrderRow(*db, order, deviceId);
         if (!written)
             co_return Result<void>(written.error());
         co_return Result<void>::success();
     }
-    const std::optional<QString> id = textOf(order, "id");
+    const std::optional<QString> id = liveOrderText(order, "id");
     if (!id || id->isEmpty())
         co_return Result<void>::failure(QStringLiteral("active order without id"));
 
