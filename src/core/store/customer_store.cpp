@@ -22,16 +22,7 @@ Result<void> CustomerStore::writeGroup(const CloudGroup &group)
 
 Result<void> CustomerStore::inTransaction(const std::function<Result<void>()> &work)
 {
-    sql::Database *db = m_database.database();
-    if (!db)
-        return Result<void>::failure(m_database.lastError());
-    sql::Transaction transaction(*db);
-    if (!transaction.isActive())
-        return Result<void>::failure(transaction.errorText());
-    const Result<void> done = work();
-    if (!done)
-        return done;
-    return transaction.commit();
+    return m_database.inTransaction([&](sql::Database &) { return work(); });
 }
 
 Result<QVariantMap> CustomerStore::storedFields(const QVariant &id) const

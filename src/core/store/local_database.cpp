@@ -94,6 +94,13 @@ void LocalDatabase::waitForMaintenance()
         m_maintenance.waitForFinished();
 }
 
+Result<sql::Database *> LocalDatabase::connection()
+{
+    if (sql::Database *db = database())
+        return db;
+    return Error { m_lastError };
+}
+
 sql::Database *LocalDatabase::database()
 {
     if (m_db)

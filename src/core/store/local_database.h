@@ -1,15 +1,14 @@
 #pragma once
 
+#include "store/sql/database.h"
+#include "store/sql/transaction.h"
 #include "utils/result.h"
 
 #include <QFuture>
 #include <QString>
 
 #include <memory>
-
-namespace sql {
-class Database;
-}
+#include <type_traits>
 
 // The one owner of the till's SQLite file. Every store and service runs its
 // own parameterised SQL on the connection handed out here; nothing else
@@ -34,6 +33,11 @@ public:
     // the file cannot be opened (lastError() says why); a later call retries.
     sql::Database *database();
     QString lastError() const { return m_lastError; }
+    // database() as a result: the connection, or why the file is not open.
+    Result<sql::Database *> connection();
+    // Runs `work(sql::Database &)` inside one transaction on the connection
+    // and commits only when it succeeds; a failed step rolls every write back.
+    template <typename Work> auto inTransaction(Work &&work) -> std::invoke_result_t<Work, sql::Database &>;
     QString filePath() const { return m_filePath; }
 
     // Start-up awaits this once; the file opens on the first database() call.
@@ -64,3 +68,20 @@ private:
     QString m_lastError;
     QFuture<void> m_maintenance;
 };
+
+template <typename Work> auto LocalDatabase::inTransaction(Work &&work) -> std::invoke_result_t<Work, sql::Database &>
+{
+    using Outcome = std::invoke_result_t<Work, sql::Database &>;
+    sql::Database *db = database();
+    if (!db)
+        return Outcome(Error { m_lastError });
+    sql::Transaction transaction(*db);
+    if (!transaction.isActive())
+        return Outcome(Error { transaction.errorText() });
+    Outcome outcome = work(*db);
+    if (!outcome)
+        return outcome;
+    if (Result<void> committed = transaction.commit(); !committed)
+        return Outcome(committed.error());
+    return outcome;
+}

@@ -12,14 +12,6 @@
 
 namespace {
 
-Result<sql::Database *> openTableDatabase(LocalDatabase &local)
-{
-    sql::Database *db = local.database();
-    if (!db)
-        return Error { local.lastError() };
-    return db;
-}
-
 std::optional<QString> tableTextColumn(const sql::Statement &row, QStringView column)
 {
     const int index = row.columnIndex(column);
@@ -103,7 +95,7 @@ TableStateStore::TableStateStore(LocalDatabase &database) : m_database(database)
 
 Result<QList<RestaurantTable>> TableStateStore::activeTables()
 {
-    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    const Result<sql::Database *> opened = m_database.connection();
     if (!opened)
         return Error { opened.errorMessage() };
     sql::Statement rows = opened.value()->prepare("SELECT * FROM restaurant_tables WHERE isActive = 1 ORDER BY name");
@@ -131,7 +123,7 @@ Result<QList<RestaurantTable>> TableStateStore::activeTables()
 
 Result<QHash<QString, TableStateStore::State>> TableStateStore::states()
 {
-    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    const Result<sql::Database *> opened = m_database.connection();
     if (!opened)
         return Error { opened.errorMessage() };
     QHash<QString, State> states;
@@ -150,7 +142,7 @@ Result<void> TableStateStore::occupyForHeldOrder(const QString &tableId, const Q
     const QString &orderType, const std::optional<QString> &customerName, std::optional<int> guestCount,
     const QDateTime &occupiedSince)
 {
-    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    const Result<sql::Database *> opened = m_database.connection();
     if (!opened)
         return Error { opened.errorMessage() };
     return opened.value()
@@ -164,7 +156,7 @@ Result<void> TableStateStore::occupyForHeldOrder(const QString &tableId, const Q
 
 Result<void> TableStateStore::occupy(const QString &tableId, const std::optional<QString> &orderId)
 {
-    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    const Result<sql::Database *> opened = m_database.connection();
     if (!opened)
         return Error { opened.errorMessage() };
     return opened.value()
@@ -175,7 +167,7 @@ Result<void> TableStateStore::occupy(const QString &tableId, const std::optional
 
 Result<void> TableStateStore::free(const QString &tableId)
 {
-    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    const Result<sql::Database *> opened = m_database.connection();
     if (!opened)
         return Error { opened.errorMessage() };
     return freeTableState(*opened.value(), tableId);
@@ -183,7 +175,7 @@ Result<void> TableStateStore::free(const QString &tableId)
 
 Result<void> TableStateStore::freeAfterCompletion(const QString &tableId)
 {
-    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    const Result<sql::Database *> opened = m_database.connection();
     if (!opened)
         return Error { opened.errorMessage() };
     return opened.value()
@@ -195,55 +187,41 @@ Result<void> TableStateStore::freeAfterCompletion(const QString &tableId)
 
 Result<QStringList> TableStateStore::writeMove(const TableSide &source, const TableSide &target)
 {
-    const Result<sql::Database *> opened = openTableDatabase(m_database);
-    if (!opened)
-        return Error { opened.errorMessage() };
-    sql::Database &db = *opened.value();
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Error { transaction.errorText() };
-    const Result<QStringList> sales = unpaidIdsOnTable(db, source.id, source.activeOrderId);
-    if (!sales)
-        return Error { sales.errorMessage() };
-    Result<void> step = freeTableState(db, source.id);
-    if (step)
-        step = writeTableState(db, target.id, TableStatus::Occupied, source.activeOrderId,
-            isoOrNull(source.occupiedSince), source.guestCount);
-    if (step)
-        step = setTableOfSalesIn(db, sales.value(), target.id, target.name);
-    if (!step)
-        return Error { step.errorMessage() };
-    if (const Result<void> committed = transaction.commit(); !committed)
-        return Error { committed.errorMessage() };
-    return sales.value();
+    return m_database.inTransaction([&](sql::Database &db) -> Result<QStringList> {
+        const Result<QStringList> sales = unpaidIdsOnTable(db, source.id, source.activeOrderId);
+        if (!sales)
+            return sales;
+        Result<void> step = freeTableState(db, source.id);
+        if (step)
+            step = writeTableState(db, target.id, TableStatus::Occupied, source.activeOrderId,
+                isoOrNull(source.occupiedSince), source.guestCount);
+        if (step)
+            step = setTableOfSalesIn(db, sales.value(), target.id, target.name);
+        if (!step)
+            return Error { step.errorMessage() };
+        return sales;
+    });
 }
 
 Result<void> TableStateStore::revertMove(
     const TableSide &source, const TableSide &target, const QStringList &movedSaleIds)
 {
-    const Result<sql::Database *> opened = openTableDatabase(m_database);
-    if (!opened)
-        return Error { opened.errorMessage() };
-    sql::Database &db = *opened.value();
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Error { transaction.errorText() };
-    Result<void> step = writeTableState(
-        db, source.id, source.status, source.activeOrderId, isoOrNull(source.occupiedSince), source.guestCount);
-    if (step)
-        step = writeTableState(
-            db, target.id, target.status, target.activeOrderId, isoOrNull(target.occupiedSince), target.guestCount);
-    if (step)
-        step = setTableOfSalesIn(db, movedSaleIds, source.id, source.name);
-    if (!step)
+    return m_database.inTransaction([&](sql::Database &db) -> Result<void> {
+        Result<void> step = writeTableState(
+            db, source.id, source.status, source.activeOrderId, isoOrNull(source.occupiedSince), source.guestCount);
+        if (step)
+            step = writeTableState(
+                db, target.id, target.status, target.activeOrderId, isoOrNull(target.occupiedSince), target.guestCount);
+        if (step)
+            step = setTableOfSalesIn(db, movedSaleIds, source.id, source.name);
         return step;
-    return transaction.commit();
+    });
 }
 
 Result<void> TableStateStore::setTableOfSales(
     const QStringList &saleIds, const QString &tableId, const QString &tableName)
 {
-    const Result<sql::Database *> opened = openTableDatabase(m_database);
+    const Result<sql::Database *> opened = m_database.connection();
     if (!opened)
         return Error { opened.errorMessage() };
     return setTableOfSalesIn(*opened.value(), saleIds, tableId, tableName);
@@ -251,22 +229,17 @@ Result<void> TableStateStore::setTableOfSales(
 
 Result<void> TableStateStore::replaceFromCloud(const QList<CloudRow> &rows)
 {
-    const Result<sql::Database *> opened = openTableDatabase(m_database);
-    if (!opened)
-        return Error { opened.errorMessage() };
-    sql::Database &db = *opened.value();
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Error { transaction.errorText() };
-    for (const CloudRow &row : rows) {
-        sql::Statement insert = db.prepare(
-            "INSERT OR REPLACE INTO table_states (table_id, table_name, status, active_order_id, claimed_by_device, "
-            "claimed_by_user, order_type, customer_name, guest_count, occupied_since, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        insert.bindAll(row.tableId, row.tableName, row.status, row.activeOrderId, row.claimedByDevice,
-            row.claimedByUser, row.orderType, row.customerName, row.guestCount, row.occupiedSince, row.updatedAt);
-        if (const Result<void> done = insert.exec(); !done)
-            return done;
-    }
-    return transaction.commit();
+    return m_database.inTransaction([&](sql::Database &db) -> Result<void> {
+        for (const CloudRow &row : rows) {
+            sql::Statement insert = db.prepare(
+                "INSERT OR REPLACE INTO table_states (table_id, table_name, status, active_order_id, "
+                "claimed_by_device, claimed_by_user, order_type, customer_name, guest_count, occupied_since, "
+                "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            insert.bindAll(row.tableId, row.tableName, row.status, row.activeOrderId, row.claimedByDevice,
+                row.claimedByUser, row.orderType, row.customerName, row.guestCount, row.occupiedSince, row.updatedAt);
+            if (const Result<void> done = insert.exec(); !done)
+                return done;
+        }
+        return {};
+    });
 }
