@@ -102,6 +102,23 @@ private Q_SLOTS:
         }
     }
 
+    // The entries that waited for a session go up through the hook the
+    // till wires, once the new token is in use.
+    void signInHandsTheErrorLogFlushToItsHook()
+    {
+        int flushes = 0;
+        CloudFixture::Options options;
+        options.hooks.flushErrorLogs = [&flushes]() -> QCoro::Task<void> {
+            ++flushes;
+            co_return;
+        };
+        CloudFixture fixture(std::move(options));
+        QVERIFY(fixture.isReady());
+        fixture.cloud().setAnswer("POST", "/auth/login", Answer::json(200, R"({"token": "tok-1"})"));
+        QVERIFY(QCoro::waitFor(fixture.api().login("owner@kopi.id", "pw")));
+        QTRY_COMPARE(flushes, 1);
+    }
+
     void signInWithoutConnection()
     {
         CloudFixture fixture;
