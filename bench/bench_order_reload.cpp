@@ -2,12 +2,15 @@
 // and held orders with their journal) over 100 tables and 200 held orders of
 // 10 lines (2,000 journal rows), against the bare SELECTs of the same rows,
 // so the engine's own cost shows as the ratio of the two.
+#include "cloud/cloud_client.h"
 #include "config/preferences.h"
 #include "models/transaction.h"
 #include "orders/order_provider.h"
+#include "orders/table_guard.h"
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
+#include "services/secret_store.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
@@ -45,12 +48,27 @@ const char *const kBareSelects[] = {
     "SELECT id, orderId, productId, batchNumber FROM order_items ORDER BY rowid",
 };
 
+// The order engine reads no secret here; nothing is stored.
+class NoSecrets : public SecretStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+    QCoro::Task<bool> write(QString, QString) override { co_return false; }
+    QCoro::Task<bool> remove(QString) override { co_return true; }
+};
+
 struct Fixture
 {
     QTemporaryDir dir;
     std::unique_ptr<LocalDatabase> local;
     LocalSyncService peers;
-    TransactionSequenceService sequences;
+    NoSecrets secrets;
+    DeviceIdService deviceIds { Preferences::instance() };
+    CloudClient client { Preferences::instance(), deviceIds, secrets };
+    TableGuard guard;
+    std::unique_ptr<ApiSyncService> api;
+    std::unique_ptr<TransactionSequenceService> sequences;
+    std::unique_ptr<SyncManagerService> sync;
     std::unique_ptr<OrderProvider> provider;
 
     Fixture()
@@ -59,6 +77,9 @@ struct Fixture
         Clock::setFixed(kNow);
         local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
         LocalDatabase::setInstanceForTesting(local.get());
+        api = std::make_unique<ApiSyncService>(client, *local, guard);
+        sequences = std::make_unique<TransactionSequenceService>(*api);
+        sync = std::make_unique<SyncManagerService>(*local, *api);
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
         (void)db->prepare("INSERT OR REPLACE INTO outlet_settings (id) VALUES ('default')").exec();
@@ -101,14 +122,15 @@ struct Fixture
         (void)tx.commit();
         provider = std::make_unique<OrderProvider>(OrderProvider::Collaborators { .database = local.get(),
             .peerSync = &peers,
-            .tableGuard = &ApiSyncService::tableGuard(),
+            .tableGuard = &guard,
             .preferences = &Preferences::instance(),
-            .deviceIds = &DeviceIdService::instance(),
-            .sequences = &sequences,
+            .deviceIds = &deviceIds,
+            .sequences = sequences.get(),
             .sales = &TransactionDao::instance(),
             .journal = &OrderRevisionService::instance(),
             .printers = &MultiPrinterManager::instance(),
-            .sync = &SyncManagerService::instance(),
+            .sync = sync.get(),
+            .cloud = api.get(),
             .startImmediately = false });
     }
 

@@ -2,7 +2,10 @@
 // minimal cloud stand-in on loopback. Reports rows per second and the share
 // of the time that is the till's own work (reading rows, building upload
 // objects, marking them synced) rather than HTTP round trips.
+#include "cloud/cloud_client.h"
 #include "config/preferences.h"
+#include "orders/table_guard.h"
+#include "services/device_id_service.h"
 #include "services/secret_store.h"
 #include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
@@ -138,15 +141,17 @@ void BM_BulkPush5000(benchmark::State &state)
     Preferences preferences(dir.filePath(QStringLiteral("bench.ini")));
     Preferences::setInstanceForTesting(&preferences);
     BenchSecrets secrets;
-    ApiSyncService::resetForTesting();
-    ApiSyncService::setSecretStoreForTesting(&secrets);
-    QCoro::waitFor(ApiSyncService::saveToken(QStringLiteral("bench")));
     LocalDatabase local(dir.filePath(QStringLiteral("bench.db")));
     LocalDatabase::setInstanceForTesting(&local);
+    DeviceIdService deviceIds(preferences);
+    CloudClient client(preferences, deviceIds, secrets);
+    TableGuard guard;
+    ApiSyncService api(client, local, guard);
+    QCoro::waitFor(api.saveToken(QStringLiteral("bench")));
     sql::Database &db = *local.database();
     fill(db);
     LoopbackCloud cloud;
-    QCoro::waitFor(ApiSyncService::saveBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(cloud.serverPort())));
+    QCoro::waitFor(api.saveBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(cloud.serverPort())));
 
     double localSeconds = 0;
     double totalSeconds = 0;
@@ -164,7 +169,7 @@ void BM_BulkPush5000(benchmark::State &state)
         total.start();
         int pushed = 0;
         for (;;) {
-            const int marked = QCoro::waitFor(ApiSyncService::uploadPendingTransactions());
+            const int marked = QCoro::waitFor(api.uploadPendingTransactions());
             if (marked == 0)
                 break;
             pushed += marked;
@@ -176,7 +181,6 @@ void BM_BulkPush5000(benchmark::State &state)
     state.counters["rows_per_s"] = benchmark::Counter(double(kSales) * state.iterations() / totalSeconds);
     state.counters["share_outside_http"] = totalSeconds > 0 ? localSeconds / totalSeconds : 0;
     LocalDatabase::setInstanceForTesting(nullptr);
-    ApiSyncService::resetForTesting();
     Preferences::setInstanceForTesting(nullptr);
 }
 BENCHMARK(BM_BulkPush5000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -14,7 +14,8 @@
 
 QWidget *AppRoutes::splash(QivApp &app)
 {
-    auto *screen = new SplashScreen([&app]() -> AuthProvider & { return app.auth(); }, app.context().preferences());
+    auto *screen = new SplashScreen(
+        [&app]() -> AuthProvider & { return app.auth(); }, app.context().preferences(), app.context().cloud());
     QObject::connect(screen, &SplashScreen::routeRequested, screen,
         [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
     QObject::connect(screen, &SplashScreen::outletSelectionRequested, screen,
@@ -24,7 +25,9 @@ QWidget *AppRoutes::splash(QivApp &app)
 
 QWidget *AppRoutes::ownerLogin(QivApp &app)
 {
-    auto *screen = new OwnerLoginScreen(app.auth(), app.context().preferences());
+    OwnerLoginScreen::Collaborators with;
+    with.cloud = &app.context().cloud();
+    auto *screen = new OwnerLoginScreen(app.auth(), app.context().preferences(), std::move(with));
     QObject::connect(screen, &OwnerLoginScreen::replaceWithRouteRequested, screen,
         [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
     QObject::connect(screen, &OwnerLoginScreen::replaceWithOutletSelectionRequested, screen,
@@ -43,7 +46,10 @@ QWidget *AppRoutes::login(QivApp &app)
         = [&app](QList<OrderedJson> outlets) { app.navigator().pushReplacement(outletSelection(app, outlets)); };
     with.suggestedDeviceName = [deviceIds] { return deviceIds->getDefaultFriendlyName(); };
     with.deviceId = [deviceIds] { return deviceIds->getDeviceId(); };
-    with.registerDeviceName = &ApiSyncService::registerDeviceName;
+    ApiSyncService *cloud = &app.context().cloud();
+    with.registerDeviceName
+        = [cloud](QString deviceId, QString name) { return cloud->registerDeviceName(deviceId, name); };
+    with.cloud = cloud;
     return new LoginScreen(app.auth(), std::move(with));
 }
 
@@ -60,8 +66,8 @@ QWidget *AppRoutes::postLoginSync(QivApp &app, bool isOutletSwitch)
 {
     AppContext &context = app.context();
     auto *screen = new PostLoginSyncScreen(isOutletSwitch,
-        PostLoginSyncActions::defaults({ app.auth(), context.sync(), context.orders(), context.database(),
-            context.preferences(), context.syncProgress() }));
+        PostLoginSyncActions::defaults({ app.auth(), context.sync(), context.cloud(), context.orders(),
+            context.database(), context.preferences(), context.syncProgress() }));
     QObject::connect(screen, &PostLoginSyncScreen::routeRequested, screen,
         [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
     return screen;

@@ -16,16 +16,21 @@
 namespace {
 
 // Retention runs beside the rest of start-up; its own failures are logged inside it.
-QCoro::Task<> cleanOldLogsInBackground()
+QCoro::Task<> cleanOldLogsInBackground(ErrorLogService &errorLog)
 {
-    co_await ErrorLogService::cleanOldLogs();
+    co_await errorLog.cleanOldLogs();
 }
 
 } // namespace
 
-AppStartup::AppStartup(
-    Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database, FontScaleProvider &fontScale)
-    : m_preferences(preferences), m_printers(printers), m_database(database), m_fontScale(fontScale)
+AppStartup::AppStartup(Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database,
+    FontScaleProvider &fontScale, ApiSyncService &cloud, ErrorLogService &errorLog)
+    : m_preferences(preferences),
+      m_printers(printers),
+      m_database(database),
+      m_fontScale(fontScale),
+      m_cloud(cloud),
+      m_errorLog(errorLog)
 { }
 
 QCoro::Task<Result<void>> AppStartup::run()
@@ -44,7 +49,7 @@ QCoro::Task<Result<void>> AppStartup::run()
         co_return printers;
     }
 
-    co_await ApiSyncService::loadBaseUrl();
+    co_await m_cloud.loadBaseUrl();
 
     m_database.init();
     QIV_DEBUG("Startup") << "Database ready";
@@ -55,7 +60,7 @@ QCoro::Task<Result<void>> AppStartup::run()
     RolePermissions::reload();
     QIV_DEBUG("Startup") << "Role permissions loaded";
 
-    cleanOldLogsInBackground();
+    cleanOldLogsInBackground(m_errorLog);
     QIV_DEBUG("Startup") << "Old error logs cleanup started";
 
     m_fontScale.init();

@@ -4,6 +4,8 @@
 
 #include <QCoroTask>
 
+class ApiSyncService;
+class ErrorLogService;
 class FontScaleProvider;
 class LocalDatabase;
 class MultiPrinterManager;
@@ -19,8 +21,8 @@ class AppStartup
 public:
     static constexpr const char *kAllowPortraitKey = "allow_portrait";
 
-    AppStartup(
-        Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database, FontScaleProvider &fontScale);
+    AppStartup(Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database,
+        FontScaleProvider &fontScale, ApiSyncService &cloud, ErrorLogService &errorLog);
 
     QCoro::Task<Result<void>> run();
 
@@ -29,4 +31,6 @@ private:
     MultiPrinterManager &m_printers;
     LocalDatabase &m_database;
     FontScaleProvider &m_fontScale;
+    ApiSyncService &m_cloud;
+    ErrorLogService &m_errorLog;
 };

@@ -12,6 +12,9 @@
 namespace {
 
 QtMessageHandler g_previous = nullptr;
+// Qt's message handler is a plain function for the whole process, so it can
+// reach the till's error log only through a pointer; the app root owns it.
+ErrorLogService *g_errorLog = nullptr;
 bool g_installed = false;
 // A message written while an entry is being handed over must not start another.
 thread_local bool t_reporting = false;
@@ -26,12 +29,18 @@ void logOnUiThread(QString type, QString message, std::optional<QString> stack, 
         app,
         [type = std::move(type), message = std::move(message), stack = std::move(stack),
             context = std::move(context)]() mutable {
-            ErrorLogService::log(std::move(type), std::move(message), std::move(stack), std::move(context));
+            if (g_errorLog)
+                g_errorLog->log(std::move(type), std::move(message), std::move(stack), std::move(context));
         },
         Qt::QueuedConnection);
 }
 
 } // namespace
+
+void ErrorHooks::setErrorLog(ErrorLogService *errorLog)
+{
+    g_errorLog = errorLog;
+}
 
 void ErrorHooks::installMessageHandler()
 {
@@ -82,9 +91,16 @@ void ErrorHooks::reportEscapedException(const QObject *receiver, const QEvent *e
                    : QStringLiteral("an event");
     if (receiver)
         where += QStringLiteral(" to ") + QString::fromLatin1(receiver->metaObject()->className());
-    if (QThread::currentThread() == qApp->thread())
-        ErrorLogService::logException(what, where);
-    else
+    if (QThread::currentThread() == qApp->thread()) {
+        if (g_errorLog)
+            g_errorLog->logException(what, where);
+    } else {
         QMetaObject::invokeMethod(
-            qApp, [what, where] { ErrorLogService::logException(what, where); }, Qt::QueuedConnection);
+            qApp,
+            [what, where] {
+                if (g_errorLog)
+                    g_errorLog->logException(what, where);
+            },
+            Qt::QueuedConnection);
+    }
 }

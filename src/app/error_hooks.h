@@ -5,6 +5,7 @@
 
 class QObject;
 class QEvent;
+class ErrorLogService;
 
 // The till's two nets for errors nobody handled: critical messages of Qt
 // and of the till itself, and exceptions that escape an event handler or a
@@ -17,6 +18,10 @@ public:
     static constexpr const char *kToolkitErrorType = "QtError";
 
     ErrorHooks() = delete;
+
+    // Where the hooks deliver; the app root sets its context's log and
+    // clears it before that goes. Nothing is recorded while it is null.
+    static void setErrorLog(ErrorLogService *errorLog);
 
     // Chains to the handler that was installed before (the console).
     static void installMessageHandler();

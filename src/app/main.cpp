@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 #include "app/app_startup.h"
+#include "app/error_hooks.h"
 #include "app/qiv_app.h"
 #include "app/qiv_application.h"
 #include "config/app_paths.h"
@@ -16,7 +17,8 @@ namespace {
 
 QCoro::Task<> startAndRun(AppContext &context, std::unique_ptr<QivApp> &root)
 {
-    AppStartup startup(context.preferences(), context.printers(), context.database(), context.fontScale());
+    AppStartup startup(context.preferences(), context.printers(), context.database(), context.fontScale(),
+        context.cloud(), context.errorLog());
     const Result<void> started = co_await startup.run();
     if (!started) {
         // Without its database the till cannot sell; say why and stop rather
@@ -50,9 +52,13 @@ int main(int argc, char **argv)
     });
 
     AppContext context;
+    // Qt's message handler is process-wide and reaches the error log only
+    // through this pointer; it is cleared before the context goes.
+    ErrorHooks::setErrorLog(&context.errorLog());
     std::unique_ptr<QivApp> root;
     QTimer::singleShot(0, &app, [&] { startAndRun(context, root); });
     const int code = QApplication::exec();
     root.reset();
+    ErrorHooks::setErrorLog(nullptr);
     return code;
 }

@@ -6,10 +6,14 @@
 #include "app/orientation_lock.h"
 #include "app/qiv_app.h"
 #include "app/qiv_application.h"
+#include "cloud/cloud_client.h"
 #include "config/preferences.h"
+#include "orders/table_guard.h"
 #include "printing/multi_printer_manager.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
+#include "services/device_id_service.h"
+#include "services/error_log_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
@@ -35,8 +39,26 @@ class TestAppRoot : public QObject
 {
     Q_OBJECT
 
+    // The cloud client and error log over the scratch store, as the app
+    // context builds them (without touching the base address).
+    struct Cloud
+    {
+        Cloud(Preferences &preferences, LocalDatabase &database, SecretStore &secrets)
+            : deviceIds(preferences),
+              client(preferences, deviceIds, secrets),
+              api(client, database, guard),
+              errorLog(database, api)
+        { }
+        DeviceIdService deviceIds;
+        CloudClient client;
+        TableGuard guard;
+        ApiSyncService api;
+        ErrorLogService errorLog;
+    };
+
     ScratchStore m_store;
     MemorySecretStore m_secrets;
+    std::unique_ptr<Cloud> m_cloud;
 
     QList<QVariantMap> errorLogs()
     {
@@ -50,8 +72,9 @@ private Q_SLOTS:
     void init()
     {
         m_store.open(QStringLiteral("r"));
-        ApiSyncService::resetForTesting();
-        ApiSyncService::setSecretStoreForTesting(&m_secrets);
+        m_secrets.m_values.clear();
+        m_cloud = std::make_unique<Cloud>(*m_store.prefs(), *m_store.db(), m_secrets);
+        ErrorHooks::setErrorLog(&m_cloud->errorLog);
         OutletInfo::resetForTesting();
         SystemUiMode::setEnabled(false);
     }
@@ -60,7 +83,8 @@ private Q_SLOTS:
         ErrorHooks::uninstallMessageHandler();
         // Entries still on their way to the error log belong to this test's file.
         QTest::qWait(50);
-        ApiSyncService::resetForTesting();
+        ErrorHooks::setErrorLog(nullptr);
+        m_cloud.reset();
         m_store.close();
         OutletInfo::resetForTesting();
     }
@@ -74,7 +98,9 @@ private Q_SLOTS:
         Result<void> started = Result<void>::failure("not run");
         {
             LogCapture log;
-            started = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, *m_store.db(), fontScale).run());
+            started = QCoro::waitFor(
+                AppStartup(*m_store.prefs(), printers, *m_store.db(), fontScale, m_cloud->api, m_cloud->errorLog)
+                    .run());
             ErrorHooks::uninstallMessageHandler(); // before the capture goes
             const QStringList expected {
                 "[Startup] Error hooks installed",
@@ -112,7 +138,8 @@ private Q_SLOTS:
         MultiPrinterManager printers(blocked, *m_store.prefs());
         FontScaleProvider fontScale(*m_store.prefs());
         LogCapture log;
-        const Result<void> started = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, blocked, fontScale).run());
+        const Result<void> started = QCoro::waitFor(
+            AppStartup(*m_store.prefs(), printers, blocked, fontScale, m_cloud->api, m_cloud->errorLog).run());
         ErrorHooks::uninstallMessageHandler();
         LocalDatabase::setInstanceForTesting(m_store.db());
         QVERIFY(!started);
@@ -155,7 +182,7 @@ private Q_SLOTS:
 
     void rootStartsOnSplashAndNavigates()
     {
-        AppContext context;
+        AppContext context(std::make_unique<MemorySecretStore>());
         QivApp root(context);
         root.run();
         QCOMPARE(root.window().windowTitle(), QStringLiteral("QIV POS"));
@@ -187,7 +214,7 @@ private Q_SLOTS:
 
     void textScaleReachesEveryScreen()
     {
-        AppContext context;
+        AppContext context(std::make_unique<MemorySecretStore>());
         FontScaleProvider &fontScale = context.fontScale();
         QivApp root(context);
         root.run();

@@ -1,37 +1,51 @@
 #include "support/cloud_fixture.h"
 
-#include "config/app_environment.h"
+#include "cloud/cloud_client.h"
 #include "config/preferences.h"
+#include "orders/table_guard.h"
 #include "services/device_id_service.h"
-#include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
 
 #include <QCoroTask>
 
-CloudFixture::CloudFixture()
+CloudFixture::CloudFixture() : CloudFixture(Options {})
+{ }
+
+CloudFixture::CloudFixture(Options options)
 {
-    ApiSyncService::resetForTesting();
-    AppEnvironment::setExtraHeadersForTesting({});
-    m_preferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("preferences.ini")));
-    Preferences::setInstanceForTesting(m_preferences.get());
-    m_preferences->setString(QStringLiteral("device_id_v3"), QString::fromLatin1(kDeviceId));
+    m_preferences = options.preferences;
+    if (!m_preferences) {
+        m_ownPreferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("preferences.ini")));
+        m_preferences = m_ownPreferences.get();
+        // Code outside the cloud client may still read the process-wide preferences.
+        Preferences::setInstanceForTesting(m_preferences);
+        m_preferences->setString(QStringLiteral("device_id_v3"), QString::fromLatin1(kDeviceId));
+    }
     m_deviceIds = std::make_unique<DeviceIdService>(
-        [] { return Result<DeviceInfo>::failure(QStringLiteral("no hardware in tests")); });
-    DeviceIdService::setInstanceForTesting(m_deviceIds.get());
-    ApiSyncService::setSecretStoreForTesting(&m_secrets);
+        *m_preferences, [] { return Result<DeviceInfo>::failure(QStringLiteral("no hardware in tests")); });
+    m_database = options.database;
+    if (!m_database) {
+        m_ownDatabase = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("cloud_fixture.db")));
+        m_database = m_ownDatabase.get();
+    }
+    m_tableGuard = std::make_unique<TableGuard>();
+    m_client = std::make_unique<CloudClient>(
+        *m_preferences, *m_deviceIds, m_secrets, nullptr, std::move(options.extraHeaders));
+    m_api = std::make_unique<ApiSyncService>(*m_client, *m_database, *m_tableGuard, std::move(options.hooks));
     m_cloud = std::make_unique<StandInCloud>();
     m_ready = m_dir.isValid() && m_cloud->start();
-    QCoro::waitFor(ApiSyncService::saveBaseUrl(m_cloud->baseUrl()));
+    QCoro::waitFor(m_client->saveBaseUrl(m_cloud->baseUrl()));
 }
 
 CloudFixture::~CloudFixture()
 {
-    ApiSyncService::resetForTesting();
-    AppEnvironment::setExtraHeadersForTesting({});
-    DeviceIdService::setInstanceForTesting(nullptr);
-    Preferences::setInstanceForTesting(nullptr);
+    m_api.reset();
+    m_client.reset();
+    if (m_ownPreferences)
+        Preferences::setInstanceForTesting(nullptr);
 }
 
 void CloudFixture::signIn(const QString &token)
 {
-    QCoro::waitFor(ApiSyncService::saveToken(token));
+    QCoro::waitFor(m_client->saveToken(token));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "config/app_environment.h"
 #include "config/preferences.h"
+#include "services/sync/api_sync_service.h"
 #include "support/memory_secret_store.h"
 #include "support/stand_in_cloud.h"
 
@@ -8,17 +10,43 @@
 
 #include <memory>
 
+class CloudClient;
 class DeviceIdService;
+class LocalDatabase;
+class TableGuard;
 
 // Everything a cloud test needs, fresh per test: own preferences file, a
-// secret store in memory, a fixed device id, the stand-in cloud as base
-// address, and the cloud client's shared state reset.
+// secret store in memory, a fixed device id, a database file of its own
+// (opened on first use), a table guard, and a cloud client and facade
+// pointed at the stand-in cloud.
 class CloudFixture
 {
 public:
     static constexpr const char *kDeviceId = "win_TESTTILL_4096mb";
 
+    struct Options
+    {
+        // The build's extra request headers the client sends.
+        AppEnvironment::HeaderList extraHeaders;
+        // What the endpoints call back into; empty by default.
+        ApiSyncService::Hooks hooks;
+        // A test's own store (ScratchStore) instead of the fixture's files;
+        // given preferences are neither installed nor seeded with the device id.
+        Preferences *preferences = nullptr;
+        LocalDatabase *database = nullptr;
+    };
+
+    // A client over a test's own ScratchStore files.
+    static Options over(Preferences *preferences, LocalDatabase *database)
+    {
+        Options options;
+        options.preferences = preferences;
+        options.database = database;
+        return options;
+    }
+
     CloudFixture();
+    explicit CloudFixture(Options options);
     ~CloudFixture();
     CloudFixture(const CloudFixture &) = delete;
     CloudFixture &operator=(const CloudFixture &) = delete;
@@ -27,15 +55,26 @@ public:
     StandInCloud &cloud() { return *m_cloud; }
     MemorySecretStore &secrets() { return m_secrets; }
     Preferences &preferences() { return *m_preferences; }
+    DeviceIdService &deviceIds() { return *m_deviceIds; }
+    LocalDatabase &database() { return *m_database; }
+    TableGuard &tableGuard() { return *m_tableGuard; }
+    CloudClient &client() { return *m_client; }
+    ApiSyncService &api() { return *m_api; }
     QString path(const QString &name) const { return m_dir.filePath(name); }
     // Signs in with `token` (through the client, so the cache is set too).
     void signIn(const QString &token);
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<Preferences> m_ownPreferences;
+    Preferences *m_preferences = nullptr;
     std::unique_ptr<DeviceIdService> m_deviceIds;
     MemorySecretStore m_secrets;
+    std::unique_ptr<LocalDatabase> m_ownDatabase;
+    LocalDatabase *m_database = nullptr;
+    std::unique_ptr<TableGuard> m_tableGuard;
+    std::unique_ptr<CloudClient> m_client;
+    std::unique_ptr<ApiSyncService> m_api;
     std::unique_ptr<StandInCloud> m_cloud;
     bool m_ready = false;
 };

@@ -3,29 +3,40 @@
 #include "config/preferences.h"
 #include "orders/order_provider.h"
 #include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
 #include "store/order_revision_service.h"
 #include "store/transaction_dao.h"
+#include "support/cloud_fixture.h"
 
-// The order engine's collaborators for a test: its own database and peer
-// service, the process-wide rest (which the fixtures point at test objects).
-inline OrderProvider::Collaborators orderProviderCollaborators(LocalDatabase *database, LocalSyncService *peerSync)
+// The services an order engine under test uses beside the cloud fixture's
+// own: a sync engine and the order-number service over the same client.
+struct OrderEngineServices
+{
+    explicit OrderEngineServices(CloudFixture &cloud) : sync(cloud.database(), cloud.api()), sequences(cloud.api()) { }
+
+    SyncManagerService sync;
+    TransactionSequenceService sequences;
+};
+
+// The order engine's collaborators for a test: the fixture's database,
+// preferences, device ids, table guard and cloud client, the test's peer
+// service, and the process-wide rest.
+inline OrderProvider::Collaborators orderProviderCollaborators(
+    CloudFixture &cloud, OrderEngineServices &services, LocalSyncService *peerSync)
 {
     OrderProvider::Collaborators with;
-    with.database = database;
+    with.database = &cloud.database();
     with.peerSync = peerSync;
-    with.tableGuard = &ApiSyncService::tableGuard();
-    with.preferences = &Preferences::instance();
-    with.deviceIds = &DeviceIdService::instance();
-    // Holds no state: one serves every test.
-    static TransactionSequenceService sequences;
-    with.sequences = &sequences;
+    with.tableGuard = &cloud.tableGuard();
+    with.preferences = &cloud.preferences();
+    with.deviceIds = &cloud.deviceIds();
+    with.sequences = &services.sequences;
     with.sales = &TransactionDao::instance();
     with.journal = &OrderRevisionService::instance();
     with.printers = &MultiPrinterManager::instance();
-    with.sync = &SyncManagerService::instance();
+    with.sync = &services.sync;
+    with.cloud = &cloud.api();
     return with;
 }

@@ -2,16 +2,6 @@
 
 #include "utils/log.h"
 
-namespace {
-
-AppEnvironment::HeaderList &extraHeadersStorage()
-{
-    static AppEnvironment::HeaderList headers;
-    return headers;
-}
-
-} // namespace
-
 QString AppEnvironment::environmentName()
 {
     return QStringLiteral("production");
@@ -24,7 +14,8 @@ QString AppEnvironment::defaultApiUrl()
 
 AppEnvironment::HeaderList AppEnvironment::extraHeaders()
 {
-    return extraHeadersStorage();
+    // This build adds none; a build for another environment lists its own here.
+    return {};
 }
 
 void AppEnvironment::printInfo()
@@ -34,9 +25,4 @@ void AppEnvironment::printInfo()
     qCInfo(lcQiv).noquote() << QStringLiteral("  ENV : %1").arg(environmentName().toUpper());
     qCInfo(lcQiv).noquote() << QStringLiteral("  API : %1").arg(defaultApiUrl().left(33));
     qCInfo(lcQiv).noquote() << frame;
-}
-
-void AppEnvironment::setExtraHeadersForTesting(const HeaderList &headers)
-{
-    extraHeadersStorage() = headers;
 }

@@ -18,7 +18,4 @@ public:
     static HeaderList extraHeaders();
     // Four framed lines naming the environment and the start of the default address.
     static void printInfo();
-
-    // Test seam: a build with extra headers, without building one.
-    static void setExtraHeadersForTesting(const HeaderList &headers);
 };

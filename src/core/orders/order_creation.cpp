@@ -10,8 +10,8 @@
 #include <QPointer>
 #include <QUuid>
 
-OrderCreation::OrderCreation(OrderBook &book, OrderNumbering &numbering, QObject *parent)
-    : QObject(parent), m_book(book), m_numbering(numbering)
+OrderCreation::OrderCreation(OrderBook &book, OrderNumbering &numbering, ApiSyncService &cloud, QObject *parent)
+    : QObject(parent), m_book(book), m_numbering(numbering), m_cloud(cloud)
 { }
 
 Order OrderCreation::retagged(const Order &order, const QString &orderType, const std::optional<QString> &customerId,
@@ -76,8 +76,7 @@ QCoro::Task<QVariantMap> OrderCreation::createOrderWithLock(QString orderType, s
     m_book.notifyChanged();
     QPointer<OrderCreation> self(this);
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QVariantMap claim
-        = co_await ApiSyncService::claimTable(id, *tableId, cashierName, true, customerName, guestCount);
+    const QVariantMap claim = co_await m_cloud.claimTable(id, *tableId, cashierName, true, customerName, guestCount);
     if (!self)
         co_return QVariantMap { { "success", false }, { "message", QStringLiteral("Error: order engine closed") } };
     if (!claim.value(QStringLiteral("success")).toBool()) {

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class ApiSyncService;
 class OrderNumbering;
 
 // Starting the open order: a new one, or the open one re-tagged when it stays
@@ -16,7 +17,7 @@ class OrderNumbering;
 class OrderCreation : public QObject
 {
 public:
-    OrderCreation(OrderBook &book, OrderNumbering &numbering, QObject *parent = nullptr);
+    OrderCreation(OrderBook &book, OrderNumbering &numbering, ApiSyncService &cloud, QObject *parent = nullptr);
 
     QCoro::Task<void> createOrder(QString orderType, std::optional<QString> customerId,
         std::optional<QString> customerName, std::optional<QString> tableId, std::optional<QString> tableName);
@@ -34,4 +35,5 @@ private:
 
     OrderBook &m_book;
     OrderNumbering &m_numbering;
+    ApiSyncService &m_cloud;
 };

@@ -89,7 +89,7 @@ QCoro::Task<bool> OrderHolding::holdOrder(QString cashierName)
     }
     m_with.sync.notifyLocalChange();
     const OrderedJson live = LiveOrderMap::of(held, cashierName, deviceId);
-    const bool pushed = co_await ApiSyncService::pushActiveOrder(live);
+    const bool pushed = co_await m_with.cloud.pushActiveOrder(live);
     Q_UNUSED(pushed) // a later push, pull or hold corrects the cloud
     m_with.sync.triggerPushNow();
     QIV_DEBUG("OrderProvider") << "Unpaid transaction saved & push triggered: " + held.orderNumber;
@@ -314,7 +314,7 @@ QCoro::Task<void> OrderHolding::completeTableInBackground(QString tableId, QStri
         QIV_WARN("OrderProvider") << failure + removed.errorMessage();
     const bool written = freed && removed;
     if (written) {
-        const bool released = co_await ApiSyncService::releaseTable(tableId, true);
+        const bool released = co_await m_with.cloud.releaseTable(tableId, true);
         Q_UNUSED(released) // the live order is closed by the completion call as well
     }
     if (self)
@@ -326,7 +326,7 @@ QCoro::Task<void> OrderHolding::confirmOrderCompletion(QString orderId)
     QPointer<OrderHolding> self(this);
     if (const Result<void> recorded = m_with.completions.record(orderId); !recorded)
         QIV_WARN("OrderProvider") << "gagal catat pending_order_completions: " + recorded.errorMessage();
-    const bool confirmed = co_await ApiSyncService::completeActiveOrder(orderId);
+    const bool confirmed = co_await m_with.cloud.completeActiveOrder(orderId);
     if (!self)
         co_return; // the record stays for the sync engine's retry
     if (!confirmed) {

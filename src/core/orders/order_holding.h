@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class ApiSyncService;
 class DeviceIdService;
 class LocalDatabase;
 class LocalSyncService;
@@ -41,6 +42,7 @@ public:
         MultiPrinterManager &printers;
         DeviceIdService &deviceIds;
         SyncManagerService &sync;
+        ApiSyncService &cloud;
         LocalSyncService &peerSync;
     };
 

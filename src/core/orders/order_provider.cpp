@@ -42,6 +42,7 @@ OrderProvider::OrderProvider(Collaborators with, QObject *parent)
       m_tableGuard(given(with.tableGuard)),
       m_preferences(given(with.preferences)),
       m_sync(given(with.sync)),
+      m_cloud(given(with.cloud)),
       m_promoSource(std::move(with.promoSource)),
       m_book([this] { Q_EMIT changed(); }),
       m_tableStates(m_database),
@@ -52,16 +53,16 @@ OrderProvider::OrderProvider(Collaborators with, QObject *parent)
       m_numbering(m_book, m_preferences, given(with.deviceIds), given(with.sequences)),
       m_floor(m_book, m_tableStates),
       m_cart(m_book, given(with.journal), m_peerSync, [this] { startPromoEvaluation(); }),
-      m_creation(m_book, m_numbering),
+      m_creation(m_book, m_numbering, m_cloud),
       m_holding(m_book,
           { m_database, m_tableGuard, m_tableStates, m_unpaidSales, m_completions, m_journalReads, given(with.sales),
-              given(with.journal), given(with.printers), given(with.deviceIds), m_sync, m_peerSync }),
+              given(with.journal), given(with.printers), given(with.deviceIds), m_sync, m_cloud, m_peerSync }),
       m_tableOps(m_book, m_numbering,
           { m_database, m_tableGuard, m_tableStates, m_unpaidSales, given(with.sales), given(with.journal),
-              given(with.deviceIds), m_sync }),
+              given(with.deviceIds), m_sync, m_cloud }),
       m_splits(m_book, m_numbering,
           { m_database, m_tableStates, m_settingsStore, given(with.sales), given(with.journal), given(with.deviceIds),
-              m_sync })
+              m_sync, m_cloud })
 {
     if (!m_promoSource)
         m_promoSource = [this] { return readPromos(); };
@@ -241,7 +242,7 @@ QCoro::Task<void> OrderProvider::loadTablesFromDb()
 QCoro::Task<void> OrderProvider::fetchTablesFromServer()
 {
     QPointer<OrderProvider> self(this);
-    const bool downloaded = co_await ApiSyncService::syncOutletSettings();
+    const bool downloaded = co_await m_cloud.syncOutletSettings();
     if (!self)
         co_return;
     if (!downloaded) {

@@ -36,6 +36,7 @@
 #include <functional>
 #include <optional>
 
+class ApiSyncService;
 class DeviceIdService;
 class LocalDatabase;
 class LocalSyncService;
@@ -73,6 +74,7 @@ public:
         OrderRevisionService *journal = nullptr;
         MultiPrinterManager *printers = nullptr;
         SyncManagerService *sync = nullptr;
+        ApiSyncService *cloud = nullptr;
         PromoSource promoSource;
         bool startImmediately = true; // false: the caller awaits init() itself
     };
@@ -268,6 +270,7 @@ private:
     TableGuard &m_tableGuard;
     Preferences &m_preferences;
     SyncManagerService &m_sync;
+    ApiSyncService &m_cloud;
     PromoSource m_promoSource;
     QMetaObject::Connection m_syncSubscription;
 

@@ -35,7 +35,7 @@ QCoro::Task<void> SplitOrders::setSplitLock(QString orderId, bool locked)
         const Result<void> marked = ActiveOrderStore(*db).setSplitPaymentPending(orderId, locked);
         Q_UNUSED(marked)
     }
-    const bool sent = co_await ApiSyncService::setSplitLock(orderId, locked);
+    const bool sent = co_await m_with.cloud.setSplitLock(orderId, locked);
     Q_UNUSED(sent)
 }
 
@@ -99,7 +99,7 @@ QCoro::Task<std::optional<Order>> SplitOrders::createSplitOrder(QString cashierN
         }
     }
     const OrderedJson live = LiveOrderMap::ofSplit(split, cashierName, deviceId);
-    const bool pushed = co_await ApiSyncService::pushActiveOrder(live);
+    const bool pushed = co_await m_with.cloud.pushActiveOrder(live);
     Q_UNUSED(pushed) // without the cloud the split order still stands locally
     co_return std::optional<Order>(split);
 }

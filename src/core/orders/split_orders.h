@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class ApiSyncService;
 class DeviceIdService;
 class LocalDatabase;
 class OrderNumbering;
@@ -42,6 +43,7 @@ public:
         OrderRevisionService &journal;
         DeviceIdService &deviceIds;
         SyncManagerService &sync;
+        ApiSyncService &cloud;
     };
 
     SplitOrders(OrderBook &book, OrderNumbering &numbering, Collaborators collaborators, QObject *parent = nullptr);

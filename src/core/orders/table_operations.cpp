@@ -159,7 +159,7 @@ QCoro::Task<bool> TableOperations::finishMove(TableMove move)
         co_return false;
     }
 
-    const bool released = co_await ApiSyncService::releaseTable(from, false);
+    const bool released = co_await m_with.cloud.releaseTable(from, false);
     if (!self)
         co_return false;
     if (!released) {
@@ -176,7 +176,7 @@ QCoro::Task<bool> TableOperations::finishMove(TableMove move)
     const std::optional<Order> first = m_book.firstOrderOnTable(to);
     if (first && first->cashierName && !first->cashierName->isEmpty())
         cashier = *first->cashierName;
-    const QVariantMap claim = co_await ApiSyncService::claimTable(*move.orderId, to, cashier, false);
+    const QVariantMap claim = co_await m_with.cloud.claimTable(*move.orderId, to, cashier, false);
     if (!self)
         co_return false;
     if (claim.value(QStringLiteral("success")).toBool()) {
@@ -186,7 +186,7 @@ QCoro::Task<bool> TableOperations::finishMove(TableMove move)
     QIV_WARN("OrderProvider") << QStringLiteral("moveTable: claim meja tujuan gagal (")
             + claim.value(QStringLiteral("message")).toString() + ") — rollback";
     rollBackMove(move);
-    const QVariantMap reclaimed = co_await ApiSyncService::claimTable(*move.orderId, from, cashier, false);
+    const QVariantMap reclaimed = co_await m_with.cloud.claimTable(*move.orderId, from, cashier, false);
     Q_UNUSED(reclaimed) // best effort: the pull below settles what the cloud holds
     if (!self)
         co_return false;
@@ -377,10 +377,10 @@ QCoro::Task<QString> TableOperations::persistMerge(TableMerge merge)
         if (!step)
             co_return QString(step.errorMessage());
         // The live-order mirror catches up on its own; nothing waits for it.
-        ApiSyncService::pushActiveOrder(LiveOrderMap::of(*merged, merged->cashierName.value_or(QString()), deviceId));
+        m_with.cloud.pushActiveOrder(LiveOrderMap::of(*merged, merged->cashierName.value_or(QString()), deviceId));
     }
 
-    const bool released = co_await ApiSyncService::releaseTable(merge.sourceTableId, false);
+    const bool released = co_await m_with.cloud.releaseTable(merge.sourceTableId, false);
     QIV_DEBUG("OrderProvider") << QStringLiteral("mergeTables: release ") + merge.sourceTableId + " → "
             + (released ? "OK" : "FAILED (offline?)");
     co_return QString();
@@ -535,7 +535,7 @@ QCoro::Task<bool> TableOperations::splitTable(
 
     guardTable(targetTableId);
     guardTable(sourceTableId);
-    const QVariantMap claim = co_await ApiSyncService::claimTable(created.id, targetTableId, cashierName, false);
+    const QVariantMap claim = co_await m_with.cloud.claimTable(created.id, targetTableId, cashierName, false);
     if (!self)
         co_return false;
     if (!claim.value(QStringLiteral("success")).toBool()) {
@@ -605,7 +605,7 @@ QCoro::Task<QString> TableOperations::persistSplit(TableSplit split)
         co_return QString(step.errorMessage());
 
     if (split.remaining.isEmpty()) {
-        const bool released = co_await ApiSyncService::releaseTable(split.sourceTableId, false);
+        const bool released = co_await m_with.cloud.releaseTable(split.sourceTableId, false);
         QIV_DEBUG("OrderProvider") << QStringLiteral("splitTable: release ") + split.sourceTableId + " → "
                 + (released ? "OK" : "FAILED (offline?)");
     }
@@ -650,7 +650,7 @@ QCoro::Task<void> TableOperations::clearTableWithPersist(QString tableId, QStrin
         unguardTable(tableId);
         co_return;
     }
-    const bool released = co_await ApiSyncService::releaseTable(tableId, true);
+    const bool released = co_await m_with.cloud.releaseTable(tableId, true);
     if (!self)
         co_return;
     QIV_DEBUG("OrderProvider") << QStringLiteral("clearTableWithPersist: ") + tableId + " → "
@@ -714,7 +714,7 @@ QCoro::Task<int> TableOperations::convertTableToFreeTable(QString tableId, std::
     }
 
     QPointer<TableOperations> self(this);
-    const bool released = co_await ApiSyncService::releaseTable(tableId, false);
+    const bool released = co_await m_with.cloud.releaseTable(tableId, false);
     Q_UNUSED(released)
     if (!self)
         co_return result;

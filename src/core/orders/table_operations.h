@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class ApiSyncService;
 class DeviceIdService;
 class LocalDatabase;
 class OrderNumbering;
@@ -37,6 +38,7 @@ public:
         OrderRevisionService &journal;
         DeviceIdService &deviceIds;
         SyncManagerService &sync;
+        ApiSyncService &cloud;
     };
     // Pairs of (line id, quantity to move), in the order chosen.
     using SplitRequest = QList<QPair<QString, double>>;

@@ -71,12 +71,16 @@ AuthProvider::AuthProvider(
     LocalDatabase &database, Preferences &preferences, Collaborators collaborators, QObject *parent)
     : QObject(parent), m_database(database), m_preferences(preferences), m_collaborators(std::move(collaborators))
 {
-    if (!m_collaborators.cloudLogin)
-        m_collaborators.cloudLogin = &ApiSyncService::login;
-    if (!m_collaborators.cloudLogout)
-        m_collaborators.cloudLogout = &ApiSyncService::logout;
-    m_sessionSubscription
-        = connect(ApiSyncService::events(), &ApiSyncEvents::sessionExpired, this, &AuthProvider::onSessionExpired);
+    if (ApiSyncService *cloud = m_collaborators.cloud) {
+        if (!m_collaborators.cloudLogin)
+            m_collaborators.cloudLogin = [cloud](QString email, QString password) {
+                return cloud->login(std::move(email), std::move(password));
+            };
+        if (!m_collaborators.cloudLogout)
+            m_collaborators.cloudLogout = [cloud] { return cloud->logout(); };
+        m_sessionSubscription
+            = connect(cloud->events(), &ApiSyncEvents::sessionExpired, this, &AuthProvider::onSessionExpired);
+    }
     startupLoading();
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class ApiSyncService;
 class LocalDatabase;
 class Preferences;
 class SecretStore;
@@ -35,7 +36,9 @@ public:
     {
         // The till's secret store (beside the cloud token) when null.
         SecretStore *secrets = nullptr;
-        // The cloud client's sign-in and sign-out when empty.
+        // The till's cloud client: its session expiries reach this provider,
+        // and its sign-in and sign-out serve when the two below are empty.
+        ApiSyncService *cloud = nullptr;
         CloudLogin cloudLogin;
         CloudLogout cloudLogout;
         // Pauses before a PIN comparison; they slow down guessing at the pad.

@@ -11,25 +11,12 @@
 namespace {
 
 const QString kDeviceIdKey = QStringLiteral("device_id_v3");
-DeviceIdService *g_testInstance = nullptr;
 
 } // namespace
 
-DeviceIdService::DeviceIdService(InfoReader reader) : m_reader(std::move(reader))
+DeviceIdService::DeviceIdService(Preferences &preferences, InfoReader reader)
+    : m_preferences(preferences), m_reader(std::move(reader))
 { }
-
-DeviceIdService &DeviceIdService::instance()
-{
-    if (g_testInstance)
-        return *g_testInstance;
-    static DeviceIdService service;
-    return service;
-}
-
-void DeviceIdService::setInstanceForTesting(DeviceIdService *service)
-{
-    g_testInstance = service;
-}
 
 Result<DeviceInfo> DeviceIdService::systemInfo()
 {
@@ -53,7 +40,7 @@ QCoro::Task<QString> DeviceIdService::getDeviceId()
     // A copy: QCoro's co_return moves from the lvalue it is handed.
     if (m_memo)
         co_return QString(*m_memo);
-    Preferences &preferences = Preferences::instance();
+    Preferences &preferences = m_preferences;
     const QString stored = preferences.getString(kDeviceIdKey, QString());
     if (!stored.isEmpty()) {
         m_memo = stored;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class Preferences;
+
 // What the machine says about itself; the source of the device id.
 struct DeviceInfo
 {
@@ -24,11 +26,9 @@ class DeviceIdService
 public:
     using InfoReader = std::function<Result<DeviceInfo>()>;
 
-    // `reader` answers the machine facts (tests pass their own).
-    explicit DeviceIdService(InfoReader reader = systemInfo);
-
-    static DeviceIdService &instance();
-    static void setInstanceForTesting(DeviceIdService *service);
+    // The id is kept in `preferences`; `reader` answers the machine facts
+    // (tests pass their own).
+    explicit DeviceIdService(Preferences &preferences, InfoReader reader = systemInfo);
 
     QCoro::Task<QString> getDeviceId();
     // Upper case, at most 5 characters (4 when the id has no "_"); the device
@@ -43,6 +43,7 @@ public:
 private:
     QString generateDeviceId();
 
+    Preferences &m_preferences;
     InfoReader m_reader;
     std::optional<QString> m_memo;
 };

@@ -8,10 +8,12 @@
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
-#include <QCoreApplication>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUuid>
+
+ErrorLogService::ErrorLogService(LocalDatabase &database, ApiSyncService &cloud) : m_database(database), m_cloud(cloud)
+{ }
 
 QString ErrorLogService::truncate(const QString &text, int limit)
 {
@@ -25,8 +27,8 @@ void ErrorLogService::log(
 {
     // Deferred to the event loop: the caller may be inside a database
     // transaction that is about to roll back, and the entry must not go with it.
-    QTimer::singleShot(0, QCoreApplication::instance(),
-        [errorType = std::move(errorType), message = std::move(message), stackTrace = std::move(stackTrace),
+    QTimer::singleShot(0, &m_deferred,
+        [this, errorType = std::move(errorType), message = std::move(message), stackTrace = std::move(stackTrace),
             context = std::move(context)]() mutable {
             logAsync(std::move(errorType), std::move(message), std::move(stackTrace), std::move(context));
         });
@@ -51,9 +53,9 @@ QCoro::Task<void> ErrorLogService::logAsync(
         if (context)
             entry.context = JsonUtil::dumpString(*context);
 
-        sql::Database *db = LocalDatabase::instance().database();
+        sql::Database *db = m_database.database();
         if (!db) {
-            QIV_DEBUG("ErrorLog") << "Failed to save to SQLite: " + LocalDatabase::instance().lastError();
+            QIV_DEBUG("ErrorLog") << "Failed to save to SQLite: " + m_database.lastError();
             co_return;
         }
         if (const Result<void> saved = ErrorLogStore(*db).insert(entry); !saved) {
@@ -78,10 +80,10 @@ QCoro::Task<void> ErrorLogService::tryUploadNow(Entry entry)
 
 QCoro::Task<void> ErrorLogService::uploadSingle(Entry entry)
 {
-    const std::optional<QString> token = co_await ApiSyncService::getToken();
+    const std::optional<QString> token = co_await m_cloud.getToken();
     if (!token)
         co_return;
-    const QString deviceId = co_await ApiSyncService::getDeviceId();
+    const QString deviceId = co_await m_cloud.getDeviceId();
 
     OrderedJson body = OrderedJson::object();
     body["error_id"] = JsonUtil::toStd(entry.id);
@@ -100,9 +102,9 @@ QCoro::Task<void> ErrorLogService::uploadSingle(Entry entry)
 
     const ApiSyncService::HeaderList headers
         = ApiSyncService::bearerHeaders(*token, QStringLiteral("application/json; charset=utf-8"));
-    const ApiResponse response = co_await CloudRequest::send(ApiSyncService::networkAccessManager(),
-        ApiSyncService::requestWith(ApiSyncService::urlFor(QStringLiteral("/error/log")), headers), "POST",
-        JsonUtil::dump(body), ApiSyncService::effectiveTimeout(kUploadTimeout));
+    const ApiResponse response = co_await CloudRequest::send(m_cloud.networkAccessManager(),
+        ApiSyncService::requestWith(m_cloud.urlFor(QStringLiteral("/error/log")), headers), "POST",
+        JsonUtil::dump(body), m_cloud.effectiveTimeout(kUploadTimeout));
 
     if (response.statusCode == 200 || response.statusCode == 201) {
         markUploaded(entry.id);
@@ -117,7 +119,7 @@ QCoro::Task<void> ErrorLogService::uploadSingle(Entry entry)
 
 void ErrorLogService::markUploaded(const QString &id)
 {
-    if (sql::Database *db = LocalDatabase::instance().database()) {
+    if (sql::Database *db = m_database.database()) {
         if (const Result<void> done = ErrorLogStore(*db).markUploaded(id); !done)
             QIV_DEBUG("ErrorLog") << "Upload error: " + done.errorMessage();
     }
@@ -125,7 +127,7 @@ void ErrorLogService::markUploaded(const QString &id)
 
 void ErrorLogService::incrementRetry(const QString &id)
 {
-    if (sql::Database *db = LocalDatabase::instance().database())
+    if (sql::Database *db = m_database.database())
         (void)ErrorLogStore(*db).countTry(id);
 }
 
@@ -133,9 +135,9 @@ QCoro::Task<void> ErrorLogService::flushPendingLogs()
 {
     QList<Entry> entries;
     {
-        sql::Database *db = LocalDatabase::instance().database();
+        sql::Database *db = m_database.database();
         if (!db) {
-            QIV_DEBUG("ErrorLog") << "flushPendingLogs error: " + LocalDatabase::instance().lastError();
+            QIV_DEBUG("ErrorLog") << "flushPendingLogs error: " + m_database.lastError();
             co_return;
         }
         Result<QList<Entry>> pending = ErrorLogStore(*db).pending(kMaxTries, kFlushBatch);
@@ -158,9 +160,9 @@ QCoro::Task<void> ErrorLogService::flushPendingLogs()
 
 QCoro::Task<void> ErrorLogService::cleanOldLogs()
 {
-    sql::Database *db = LocalDatabase::instance().database();
+    sql::Database *db = m_database.database();
     if (!db) {
-        QIV_DEBUG("ErrorLog") << "cleanOldLogs error: " + LocalDatabase::instance().lastError();
+        QIV_DEBUG("ErrorLog") << "cleanOldLogs error: " + m_database.lastError();
         co_return;
     }
     const QString cutoff = IsoTime::toLocalIso(Clock::now().addDays(-kRetentionDays));

@@ -4,10 +4,14 @@
 #include "utils/json_util.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <optional>
+
+class ApiSyncService;
+class LocalDatabase;
 
 // Keeps unexpected errors of the till and delivers them to the cloud: each
 // one is stored in `error_logs` first, so nothing is lost while offline or
@@ -22,21 +26,23 @@ public:
     static constexpr int kRetentionDays = 30;
     static constexpr std::chrono::milliseconds kUploadTimeout { 8000 };
 
-    ErrorLogService() = delete;
+    ErrorLogService(LocalDatabase &database, ApiSyncService &cloud);
+    ErrorLogService(const ErrorLogService &) = delete;
+    ErrorLogService &operator=(const ErrorLogService &) = delete;
 
     // Returns at once; storing and the upload attempt run from the event loop.
-    static void log(QString errorType, QString message, std::optional<QString> stackTrace = std::nullopt,
+    void log(QString errorType, QString message, std::optional<QString> stackTrace = std::nullopt,
         std::optional<OrderedJson> context = std::nullopt);
     // An error that no caller caught.
-    static void logException(QString error, QString stackTrace);
+    void logException(QString error, QString stackTrace);
     // The work behind log(), awaitable: store the entry, then start an upload.
-    static QCoro::Task<void> logAsync(
+    QCoro::Task<void> logAsync(
         QString errorType, QString message, std::optional<QString> stackTrace, std::optional<OrderedJson> context);
 
     // Retries the oldest pending entries (after a sign-in); never fails.
-    static QCoro::Task<void> flushPendingLogs();
+    QCoro::Task<void> flushPendingLogs();
     // Deletes uploaded entries older than 30 days; never fails.
-    static QCoro::Task<void> cleanOldLogs();
+    QCoro::Task<void> cleanOldLogs();
 
     // A text over `limit` becomes its first limit - 3 characters and "...".
     static QString truncate(const QString &text, int limit);
@@ -44,8 +50,13 @@ public:
 private:
     using Entry = ErrorLogStore::Entry;
 
-    static QCoro::Task<void> tryUploadNow(Entry entry);
-    static QCoro::Task<void> uploadSingle(Entry entry);
-    static void incrementRetry(const QString &id);
-    static void markUploaded(const QString &id);
+    QCoro::Task<void> tryUploadNow(Entry entry);
+    QCoro::Task<void> uploadSingle(Entry entry);
+    void incrementRetry(const QString &id);
+    void markUploaded(const QString &id);
+
+    LocalDatabase &m_database;
+    ApiSyncService &m_cloud;
+    // Context of the deferred log() calls: they die with this service.
+    QObject m_deferred;
 };

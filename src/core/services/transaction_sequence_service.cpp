@@ -8,8 +8,8 @@
 
 QCoro::Task<std::optional<TransactionSequence>> TransactionSequenceService::getNextSequence(Request request)
 {
-    const QUrl url = ApiSyncService::urlFor(QStringLiteral("/transaction-sequences/generate"));
-    ApiSyncService::HeaderList headers = co_await ApiSyncService::getHeaders();
+    const QUrl url = m_cloud.urlFor(QStringLiteral("/transaction-sequences/generate"));
+    ApiSyncService::HeaderList headers = co_await m_cloud.getHeaders();
     for (auto &entry : headers) {
         if (entry.first == QLatin1String("Content-Type") && entry.second == QLatin1String("application/json"))
             entry.second = QStringLiteral("application/json; charset=utf-8");
@@ -22,9 +22,8 @@ QCoro::Task<std::optional<TransactionSequence>> TransactionSequenceService::getN
     body["cashier_id"] = JsonUtil::toStd(request.cashierId);
     body["cashier_number"] = request.cashierNumber;
 
-    const ApiResponse response
-        = co_await CloudRequest::send(ApiSyncService::networkAccessManager(), ApiSyncService::requestWith(url, headers),
-            "POST", JsonUtil::dump(body), ApiSyncService::effectiveTimeout(kTimeout));
+    const ApiResponse response = co_await CloudRequest::send(m_cloud.networkAccessManager(),
+        ApiSyncService::requestWith(url, headers), "POST", JsonUtil::dump(body), m_cloud.effectiveTimeout(kTimeout));
     if (!response.hasResponse()) {
         QIV_DEBUG("TransactionSequenceService") << "Error: " + response.error;
         co_return std::nullopt;

@@ -44,7 +44,8 @@ QLineEdit *textField(const QString &hint, LoginIcons::Shape icon, QWidget *paren
 
 } // namespace
 
-AdminLoginForm::AdminLoginForm(AuthProvider &auth, QWidget *parent) : QWidget(parent), m_auth(auth)
+AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidget *parent)
+    : QWidget(parent), m_auth(auth), m_cloud(cloud)
 {
     setObjectName(QStringLiteral("adminLoginForm"));
     setMaximumWidth(380);
@@ -199,7 +200,9 @@ void AdminLoginForm::toggleObscure()
 void AdminLoginForm::openSupportPage()
 {
     // The operator's web front lives at the cloud's address without "/api".
-    QString page = ApiSyncService::baseUrl();
+    if (!m_cloud)
+        return;
+    QString page = m_cloud->baseUrl();
     if (page.endsWith(QLatin1String("/api")))
         page.chop(4);
     QDesktopServices::openUrl(QUrl(page));

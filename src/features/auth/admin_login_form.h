@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class ApiSyncService;
 class AuthProvider;
 class QCheckBox;
 class QFrame;
@@ -16,7 +17,8 @@ class AdminLoginForm : public QWidget
 {
     Q_OBJECT
 public:
-    explicit AdminLoginForm(AuthProvider &auth, QWidget *parent = nullptr);
+    // `cloud` gives the support page its address; without it the page stays closed.
+    AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidget *parent = nullptr);
 
     QLineEdit *emailField() const { return m_email; }
     QLineEdit *passwordField() const { return m_password; }
@@ -37,6 +39,7 @@ private:
     void openSupportPage();
 
     AuthProvider &m_auth;
+    ApiSyncService *m_cloud = nullptr;
     QLabel *m_welcome = nullptr;
     QToolButton *m_back = nullptr;
     QLineEdit *m_email = nullptr;

@@ -371,7 +371,7 @@ QWidget *LoginScreen::buildAdminPage()
     column->setContentsMargins(36, 28, 36, 24);
     column->setSpacing(16);
     column->addWidget(logoImage(40, card), 0, Qt::AlignHCenter);
-    m_adminForm = new AdminLoginForm(m_auth, card);
+    m_adminForm = new AdminLoginForm(m_auth, m_collaborators.cloud, card);
     connect(m_adminForm, &AdminLoginForm::submitRequested, this,
         [this](const QString &email, const QString &password) { handleAdminLogin(email, password); });
     column->addWidget(m_adminForm);
@@ -620,7 +620,9 @@ ServerSettingsDialog *LoginScreen::showSettingsDialog()
         return nullptr;
     if (m_settingsDialog)
         return m_settingsDialog;
-    auto *dialog = new ServerSettingsDialog(this, ApiSyncService::baseUrl());
+    if (!m_collaborators.cloud)
+        return nullptr;
+    auto *dialog = new ServerSettingsDialog(this, *m_collaborators.cloud);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_settingsDialog = dialog;
     connect(dialog, &ServerSettingsDialog::saved, this, [this](const ServerAddress::Outcome &outcome) {

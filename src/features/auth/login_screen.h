@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class ApiSyncService;
 class AdminLoginForm;
 class AuthProvider;
 class LongPressTarget;
@@ -43,6 +44,8 @@ public:
         std::function<QCoro::Task<QString>()> suggestedDeviceName;
         std::function<QCoro::Task<QString>()> deviceId;
         std::function<QCoro::Task<bool>(QString deviceId, QString name)> registerDeviceName;
+        // The server dialog and the support page use its address; without it neither opens.
+        ApiSyncService *cloud = nullptr;
     };
 
     LoginScreen(AuthProvider &auth, Collaborators collaborators, QWidget *parent = nullptr);

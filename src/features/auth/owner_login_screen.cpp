@@ -44,14 +44,16 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, Q
 
 OwnerLoginScreen::Collaborators withDefaults(OwnerLoginScreen::Collaborators with)
 {
-    if (!with.login)
-        with.login = [](QString account, QString password) { return ApiSyncService::login(account, password); };
-    if (!with.redeemPairing)
-        with.redeemPairing = [](QString token) { return ApiSyncService::redeemPairing(token); };
-    if (!with.fullDownload)
-        with.fullDownload = [](ApiSyncService::ProgressCallback progress) {
-            return ApiSyncService::fullSyncWithProgress(std::move(progress));
-        };
+    if (ApiSyncService *cloud = with.cloud) {
+        if (!with.login)
+            with.login = [cloud](QString account, QString password) { return cloud->login(account, password); };
+        if (!with.redeemPairing)
+            with.redeemPairing = [cloud](QString token) { return cloud->redeemPairing(token); };
+        if (!with.fullDownload)
+            with.fullDownload = [cloud](ApiSyncService::ProgressCallback progress) {
+                return cloud->fullSyncWithProgress(std::move(progress));
+            };
+    }
     if (!with.scanner)
         with.scanner = [](QWidget *screen) { return BarcodeScannerDialog::scan(screen); };
     return with;

@@ -42,9 +42,10 @@ public:
     // Opens the code scanner over the screen: the code's text, or nothing.
     using Scanner = std::function<std::optional<QString>(QWidget *screen)>;
 
-    // Empty functions stand for the cloud client and the camera scanner.
+    // Empty functions stand for `cloud` and the camera scanner.
     struct Collaborators
     {
+        ApiSyncService *cloud = nullptr;
         SignIn login;
         Redeem redeemPairing;
         FullDownload fullDownload;

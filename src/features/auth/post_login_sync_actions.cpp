@@ -12,9 +12,9 @@
 
 namespace {
 
-QCoro::Task<bool> tokenStored()
+QCoro::Task<bool> tokenStored(ApiSyncService *cloud)
 {
-    const std::optional<QString> token = co_await ApiSyncService::getToken();
+    const std::optional<QString> token = co_await cloud->getToken();
     co_return token.has_value() && !token->isEmpty();
 }
 
@@ -34,16 +34,21 @@ QCoro::Task<Result<void>> wipeForNewOutlet(LocalDatabase &database)
 
 // The cloud calls log their own failures and answer plain values; the flow
 // only needs them to have run.
-template <auto Operation> QCoro::Task<Result<void>> runCloudStep()
+template <auto Operation> QCoro::Task<Result<void>> runCloudStep(ApiSyncService *cloud)
 {
-    co_await Operation();
+    co_await (cloud->*Operation)();
     co_return Result<void>::success();
 }
 
-QCoro::Task<Result<void>> transactionHistory()
+QCoro::Task<Result<void>> transactionHistory(ApiSyncService *cloud)
 {
-    co_await ApiSyncService::syncTransactionsFromServer();
+    co_await cloud->syncTransactionsFromServer();
     co_return Result<void>::success();
+}
+
+template <auto Operation> PostLoginSyncActions::Step cloudStep(ApiSyncService *cloud)
+{
+    return [cloud] { return runCloudStep<Operation>(cloud); };
 }
 
 QCoro::Task<void> reloadUsersOf(AuthProvider *auth)
@@ -64,12 +69,13 @@ PostLoginSyncActions PostLoginSyncActions::defaults(Services services)
 {
     AuthProvider *authProvider = &services.auth;
     SyncManagerService *sync = &services.sync;
+    ApiSyncService *cloud = &services.cloud;
     OrderProvider *orders = &services.orders;
     LocalDatabase *database = &services.database;
     Preferences *preferences = &services.preferences;
     SyncProgressNotifier *progress = &services.progress;
     PostLoginSyncActions actions;
-    actions.hasToken = &tokenStored;
+    actions.hasToken = [cloud] { return tokenStored(cloud); };
     actions.selectedOutletId
         = [preferences] { return preferences->getString(PreferenceKeys::SelectedOutletId, QString()); };
     actions.selectOutlet
@@ -80,24 +86,24 @@ PostLoginSyncActions PostLoginSyncActions::defaults(Services services)
     actions.clearOrderEngine = [orders] { orders->clearAllForOutletSwitch(); };
 
     actions.wipeLocalData = [database] { return wipeForNewOutlet(*database); };
-    actions.syncOutletSettings = &runCloudStep<&ApiSyncService::syncOutletSettings>;
-    actions.syncEmployees = &runCloudStep<&ApiSyncService::syncEmployees>;
+    actions.syncOutletSettings = cloudStep<&ApiSyncService::syncOutletSettings>(cloud);
+    actions.syncEmployees = cloudStep<&ApiSyncService::syncEmployees>(cloud);
     actions.reloadUsers = [authProvider] { return reloadUsersOf(authProvider); };
     actions.reloadTablesAndOrderSettings = [orders] {
         orders->loadTablesFromDb();
         orders->loadSettingsFromDb();
     };
 
-    actions.syncRawMaterials = &runCloudStep<&ApiSyncService::syncRawMaterials>;
-    actions.syncProducts = &runCloudStep<&ApiSyncService::syncProducts>;
-    actions.syncPromos = &runCloudStep<&ApiSyncService::syncPromos>;
-    actions.syncAttendance = &runCloudStep<&ApiSyncService::syncAttendance>;
-    actions.uploadPendingTransactions = &runCloudStep<&ApiSyncService::uploadPendingTransactions>;
-    actions.uploadPendingAttendance = &runCloudStep<&ApiSyncService::uploadPendingAttendance>;
+    actions.syncRawMaterials = cloudStep<&ApiSyncService::syncRawMaterials>(cloud);
+    actions.syncProducts = cloudStep<&ApiSyncService::syncProducts>(cloud);
+    actions.syncPromos = cloudStep<&ApiSyncService::syncPromos>(cloud);
+    actions.syncAttendance = cloudStep<&ApiSyncService::syncAttendance>(cloud);
+    actions.uploadPendingTransactions = cloudStep<&ApiSyncService::uploadPendingTransactions>(cloud);
+    actions.uploadPendingAttendance = cloudStep<&ApiSyncService::uploadPendingAttendance>(cloud);
     actions.forceFullSync = [sync] { return forcedSync(*sync); };
-    actions.syncTransactionHistory = &transactionHistory;
-    actions.syncShiftHistory = &runCloudStep<&ApiSyncService::syncShiftsFromServer>;
-    actions.syncCashHistory = &runCloudStep<&ApiSyncService::syncCashRegisterEntriesFromServer>;
+    actions.syncTransactionHistory = [cloud] { return transactionHistory(cloud); };
+    actions.syncShiftHistory = cloudStep<&ApiSyncService::syncShiftsFromServer>(cloud);
+    actions.syncCashHistory = cloudStep<&ApiSyncService::syncCashRegisterEntriesFromServer>(cloud);
     actions.cleanupOldData = [database] { database->cleanupOldData(); };
     actions.publishProgress = [progress](const SyncProgressState &state) { progress->setValue(state); };
     return actions;

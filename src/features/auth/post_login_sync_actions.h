@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class ApiSyncService;
 class AuthProvider;
 class LocalDatabase;
 class OrderProvider;
@@ -61,6 +62,7 @@ struct PostLoginSyncActions
     {
         AuthProvider &auth;
         SyncManagerService &sync;
+        ApiSyncService &cloud;
         OrderProvider &orders;
         LocalDatabase &database;
         Preferences &preferences;

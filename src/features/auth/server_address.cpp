@@ -49,7 +49,7 @@ bool ServerAddress::sameServer(const QString &first, const QString &second)
     return a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && effectivePort(a) == effectivePort(b);
 }
 
-QCoro::Task<ServerAddress::Outcome> ServerAddress::apply(QString entered)
+QCoro::Task<ServerAddress::Outcome> ServerAddress::apply(ApiSyncService &cloud, QString entered)
 {
     Outcome outcome;
     const Check checked = check(entered);
@@ -57,11 +57,11 @@ QCoro::Task<ServerAddress::Outcome> ServerAddress::apply(QString entered)
         outcome.error = invalidMessage();
         co_return outcome;
     }
-    const QString previous = ApiSyncService::baseUrl();
-    co_await ApiSyncService::saveBaseUrl(entered);
+    const QString previous = cloud.baseUrl();
+    co_await cloud.saveBaseUrl(entered);
     outcome.saved = true;
     if (!sameServer(previous, checked.normalized)) {
-        co_await ApiSyncService::clearToken();
+        co_await cloud.clearToken();
         outcome.tokenCleared = true;
         QIV_INFO("LoginScreen") << "Server changed; the previous server's sign-in was removed";
     }

@@ -6,6 +6,7 @@
 // The cloud back end's address as the operator types it in the server
 // dialog. Only http(s) addresses with a host are taken; a token issued by one
 // server is never sent to another.
+class ApiSyncService;
 class ServerAddress
 {
 public:
@@ -35,7 +36,7 @@ public:
     // Same host (case-insensitive) and same port, the scheme's default port
     // counting for a missing one.
     static bool sameServer(const QString &first, const QString &second);
-    // Validates, stores through the cloud client and, when the server
-    // changes, deletes the stored token so the owner signs in there again.
-    static QCoro::Task<Outcome> apply(QString entered);
+    // Validates, stores through `cloud` and, when the server changes,
+    // deletes the stored token so the owner signs in there again.
+    static QCoro::Task<Outcome> apply(ApiSyncService &cloud, QString entered);
 };

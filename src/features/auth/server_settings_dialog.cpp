@@ -1,5 +1,7 @@
 #include "features/auth/server_settings_dialog.h"
 
+#include "services/sync/api_sync_service.h"
+
 #include "features/auth/dialog_actions.h"
 #include "ui/widgets/qiv_theme.h"
 
@@ -15,7 +17,8 @@ namespace {
 const QString kAmber = QStringLiteral("#B45309");
 }
 
-ServerSettingsDialog::ServerSettingsDialog(QWidget *context, const QString &currentAddress) : QivModalBarrier(context)
+ServerSettingsDialog::ServerSettingsDialog(QWidget *context, ApiSyncService &cloud)
+    : QivModalBarrier(context), m_cloud(cloud)
 {
     setObjectName(QStringLiteral("serverSettingsDialog"));
 
@@ -33,7 +36,7 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget *context, const QString &curr
     auto *label = new QLabel(QStringLiteral("Base URL Server"), card);
     label->setFont(QivTheme::textFont(12, QFont::DemiBold));
     column->addWidget(label);
-    m_field = new QLineEdit(currentAddress, card);
+    m_field = new QLineEdit(cloud.baseUrl(), card);
     m_field->setObjectName(QStringLiteral("addressField"));
     m_field->setPlaceholderText(QStringLiteral("https://pos.contoh.id/api atau http://192.168.1.10:8000/api"));
     m_field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 8px; }")
@@ -94,7 +97,7 @@ QCoro::Task<> ServerSettingsDialog::save()
     m_saving = true;
     m_save->setEnabled(false);
     const QPointer<ServerSettingsDialog> self(this);
-    const ServerAddress::Outcome outcome = co_await ServerAddress::apply(m_field->text().trimmed());
+    const ServerAddress::Outcome outcome = co_await ServerAddress::apply(m_cloud, m_field->text().trimmed());
     if (!self)
         co_return;
     m_saving = false;

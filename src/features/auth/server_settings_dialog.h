@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class ApiSyncService;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,7 +19,8 @@ class ServerSettingsDialog : public QivModalBarrier
 {
     Q_OBJECT
 public:
-    ServerSettingsDialog(QWidget *context, const QString &currentAddress);
+    // Shows and changes the address of `cloud`.
+    ServerSettingsDialog(QWidget *context, ApiSyncService &cloud);
 
     QLineEdit *addressField() const { return m_field; }
     QString warningText() const;
@@ -41,6 +43,7 @@ private:
     QLabel *m_warning = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_save = nullptr;
+    ApiSyncService &m_cloud;
     bool m_saving = false;
     bool m_closed = false;
     std::optional<ServerAddress::Outcome> m_outcome;

@@ -34,12 +34,13 @@ QString route(const char *name)
 
 } // namespace
 
-SplashScreen::SplashScreen(AuthSource auth, Preferences &preferences, QWidget *parent)
-    : SplashScreen(std::move(auth), preferences, Options {}, parent)
+SplashScreen::SplashScreen(AuthSource auth, Preferences &preferences, ApiSyncService &cloud, QWidget *parent)
+    : SplashScreen(std::move(auth), preferences, cloud, Options {}, parent)
 { }
 
-SplashScreen::SplashScreen(AuthSource auth, Preferences &preferences, Options options, QWidget *parent)
-    : QWidget(parent), m_auth(std::move(auth)), m_preferences(preferences)
+SplashScreen::SplashScreen(
+    AuthSource auth, Preferences &preferences, ApiSyncService &cloud, Options options, QWidget *parent)
+    : QWidget(parent), m_auth(std::move(auth)), m_preferences(preferences), m_cloud(cloud)
 {
     setObjectName(QStringLiteral("splashScreen"));
     setAutoFillBackground(true);
@@ -101,8 +102,8 @@ SplashScreen::SplashScreen(AuthSource auth, Preferences &preferences, Options op
     fill->setEndValue(1.0);
     fill->start(QAbstractAnimation::DeleteWhenStopped);
 
-    QTimer::singleShot(
-        options.decisionDelay, this, [this] { decide(QPointer<SplashScreen>(this), m_auth, &m_preferences); });
+    QTimer::singleShot(options.decisionDelay, this,
+        [this] { decide(QPointer<SplashScreen>(this), m_auth, &m_preferences, &m_cloud); });
 }
 
 void SplashScreen::applyLogoProgress(double controller)
@@ -129,9 +130,10 @@ void SplashScreen::startLoadingFade()
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-QCoro::Task<void> SplashScreen::decide(QPointer<SplashScreen> self, AuthSource auth, Preferences *preferences)
+QCoro::Task<void> SplashScreen::decide(
+    QPointer<SplashScreen> self, AuthSource auth, Preferences *preferences, ApiSyncService *cloud)
 {
-    const bool loggedIn = co_await ApiSyncService::isLoggedIn();
+    const bool loggedIn = co_await cloud->isLoggedIn();
     if (!self)
         co_return;
     if (!loggedIn) {
@@ -139,12 +141,12 @@ QCoro::Task<void> SplashScreen::decide(QPointer<SplashScreen> self, AuthSource a
         co_return;
     }
 
-    const int status = co_await ApiSyncService::verifyToken();
+    const int status = co_await cloud->verifyToken();
     if (!self)
         co_return;
     if (status == 401) {
         QIV_DEBUG("Splash") << "Cloud token refused; signing in again";
-        co_await ApiSyncService::clearToken();
+        co_await cloud->clearToken();
         if (self)
             Q_EMIT self->routeRequested(route(Routes::OwnerLogin));
         co_return;
@@ -153,7 +155,7 @@ QCoro::Task<void> SplashScreen::decide(QPointer<SplashScreen> self, AuthSource a
     // Any other answer, no answer included, keeps the token: the till starts offline.
     const QString outletId = preferences->getString(PreferenceKeys::SelectedOutletId, QString());
     if (!outletId.isEmpty()) {
-        ApiSyncService::syncOutletSettings();
+        cloud->syncOutletSettings();
         if (!self || !auth)
             co_return;
         AuthProvider &provider = auth();
@@ -165,7 +167,7 @@ QCoro::Task<void> SplashScreen::decide(QPointer<SplashScreen> self, AuthSource a
         co_return;
     }
 
-    const QList<OrderedJson> outlets = co_await ApiSyncService::getMyOutlets();
+    const QList<OrderedJson> outlets = co_await cloud->getMyOutlets();
     if (!self)
         co_return;
     if (outlets.isEmpty())

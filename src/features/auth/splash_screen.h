@@ -10,12 +10,12 @@
 #include <chrono>
 #include <functional>
 
+class ApiSyncService;
 class AuthProvider;
 class BrandLogo;
 class Preferences;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
-class Preferences;
 class ThinProgressBar;
 
 // The first screen: the brand with a timed loading bar, then the choice of
@@ -33,9 +33,11 @@ public:
     // The app-wide state holder, asked for only when the decision needs it.
     using AuthSource = std::function<AuthProvider &()>;
 
-    // `preferences` tells which outlet this till was last set up for.
-    SplashScreen(AuthSource auth, Preferences &preferences, QWidget *parent = nullptr);
-    SplashScreen(AuthSource auth, Preferences &preferences, Options options, QWidget *parent = nullptr);
+    // `preferences` tells which outlet this till was last set up for;
+    // `cloud` holds the stored sign-in.
+    SplashScreen(AuthSource auth, Preferences &preferences, ApiSyncService &cloud, QWidget *parent = nullptr);
+    SplashScreen(
+        AuthSource auth, Preferences &preferences, ApiSyncService &cloud, Options options, QWidget *parent = nullptr);
 
     ThinProgressBar *loadingBar() const { return m_bar; }
 
@@ -45,12 +47,14 @@ Q_SIGNALS:
     void outletSelectionRequested(const QList<OrderedJson> &outlets);
 
 private:
-    static QCoro::Task<void> decide(QPointer<SplashScreen> self, AuthSource auth, Preferences *preferences);
+    static QCoro::Task<void> decide(
+        QPointer<SplashScreen> self, AuthSource auth, Preferences *preferences, ApiSyncService *cloud);
     void applyLogoProgress(double controller);
     void startLoadingFade();
 
     AuthSource m_auth;
     Preferences &m_preferences;
+    ApiSyncService &m_cloud;
     BrandLogo *m_logo = nullptr;
     QGraphicsOpacityEffect *m_logoOpacity = nullptr;
     QPixmap m_logoImage;

@@ -42,8 +42,10 @@ EmployeeScreen::EmployeeScreen(LocalDatabase &database, Collaborators collaborat
     setObjectName(QStringLiteral("EmployeeScreen"));
     if (!m_with.signedInUser)
         m_with.signedInUser = []() -> std::optional<User> { return std::nullopt; };
-    if (!m_with.upload)
-        m_with.upload = &ApiSyncService::uploadSingleItem;
+    if (!m_with.upload && m_with.cloud)
+        m_with.upload = [cloud = m_with.cloud](OrderedJson item, QString type) {
+            return cloud->uploadSingleItem(std::move(item), std::move(type));
+        };
     if (!m_with.confirmDelete)
         m_with.confirmDelete = [](QWidget *context, const QString &title, const QString &message) {
             return QivDialog::show(

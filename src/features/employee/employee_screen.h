@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class ApiSyncService;
 class EmployeeFormDialog;
 class LocalDatabase;
 class QGridLayout;
@@ -41,7 +42,8 @@ public:
     {
         // The signed-in employee (the app's AuthProvider's); nobody when empty.
         SignedInUser signedInUser;
-        // ApiSyncService::uploadSingleItem when empty.
+        // The upload of `cloud` when empty.
+        ApiSyncService *cloud = nullptr;
         Upload upload;
         // The shared dialog when empty.
         Confirm confirmDelete;

@@ -39,8 +39,8 @@ QPixmap spinnerPixmap(int angle, const QColor &color, int size)
 
 QrPairingGenerateScreen::Collaborators withDefaults(QrPairingGenerateScreen::Collaborators with)
 {
-    if (!with.createPairing)
-        with.createPairing = [] { return ApiSyncService::createPairing(); };
+    if (!with.createPairing && with.cloud)
+        with.createPairing = [cloud = with.cloud] { return cloud->createPairing(); };
     return with;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class ApiSyncService;
 class AuthProvider;
 class QLabel;
 class QPushButton;
@@ -34,7 +35,8 @@ public:
 
     struct Collaborators
     {
-        // The cloud client's pairing request when empty.
+        // The pairing request of `cloud` when empty.
+        ApiSyncService *cloud = nullptr;
         CreatePairing createPairing;
         // One step of the countdown; a second on a till.
         std::chrono::milliseconds tickInterval { 1000 };

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "models/order_constants.h"
 #include "orders/order_provider.h"
 #include "services/p2p/local_sync_service.h"
@@ -75,7 +76,8 @@ class TestOrderProvider : public QObject
     Q_OBJECT
 
     std::unique_ptr<CloudFixture> m_cloud;
-    std::unique_ptr<LocalDatabase> m_local;
+    LocalDatabase *m_local = nullptr;
+    std::unique_ptr<OrderEngineServices> m_services;
     std::unique_ptr<LocalSyncService> m_peer;
     QList<QPair<QString, QVariantMap>> m_events;
     QList<PromoRule> m_rules;
@@ -85,7 +87,7 @@ class TestOrderProvider : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with = orderProviderCollaborators(m_local.get(), m_peer.get());
+        OrderProvider::Collaborators with = orderProviderCollaborators(*m_cloud, *m_services, m_peer.get());
         with.promoSource = [this] { return rulesAfter(m_rules, m_promoDelayMs); };
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
@@ -123,11 +125,12 @@ private Q_SLOTS:
         m_cloud = std::make_unique<CloudFixture>();
         QVERIFY(m_cloud->isReady());
         m_cloud->cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(500, "{}"));
-        m_local = std::make_unique<LocalDatabase>(m_cloud->path("till.db"));
-        LocalDatabase::setInstanceForTesting(m_local.get());
+        m_local = &m_cloud->database();
+        LocalDatabase::setInstanceForTesting(m_local);
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
         QVERIFY(db().execScript("INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) "
                                 "VALUES ('pp', 'c', 'Es Teh', 8000, 10, 'product', 'x');"));
+        m_services = std::make_unique<OrderEngineServices>(*m_cloud);
         m_peer = std::make_unique<LocalSyncService>();
         m_events.clear();
         m_peer->setRecorder([this](QString type, QVariantMap payload) {
@@ -141,8 +144,9 @@ private Q_SLOTS:
     void cleanup()
     {
         LocalDatabase::setInstanceForTesting(nullptr);
-        m_local.reset();
+        m_local = nullptr;
         m_peer.reset();
+        m_services.reset();
         m_cloud.reset();
         Clock::reset();
     }

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "models/order_constants.h"
 #include "orders/order_provider.h"
 #include "services/p2p/local_sync_service.h"
@@ -96,7 +97,8 @@ class TestOrderProviderHold : public QObject
     Q_OBJECT
 
     std::unique_ptr<CloudFixture> m_cloud;
-    std::unique_ptr<LocalDatabase> m_local;
+    LocalDatabase *m_local = nullptr;
+    std::unique_ptr<OrderEngineServices> m_services;
     std::unique_ptr<LocalSyncService> m_peer;
     QList<QPair<QString, QVariantMap>> m_events;
 
@@ -105,7 +107,7 @@ class TestOrderProviderHold : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with = orderProviderCollaborators(m_local.get(), m_peer.get());
+        OrderProvider::Collaborators with = orderProviderCollaborators(*m_cloud, *m_services, m_peer.get());
         with.promoSource = [] { return noRules(); };
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
@@ -156,14 +158,14 @@ private Q_SLOTS:
         m_cloud = std::make_unique<CloudFixture>();
         QVERIFY(m_cloud->isReady());
         m_cloud->signIn(QStringLiteral("tok"));
-        ApiSyncService::setTimeoutCapForTesting(2000ms);
+        m_cloud->client().setTimeoutCap(2000ms);
         cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(500, "{}"));
         cloud().setAnswer("POST", "/orders/sync", Answer::json(200, "{}"));
         cloud().setAnswer("POST", "/orders/*/complete", Answer::json(200, "{}"));
         cloud().setAnswer("POST", "/orders/*/split-lock", Answer::json(200, "{}"));
         cloud().setAnswer("POST", "/tables/*/release", Answer::json(200, "{}"));
-        m_local = std::make_unique<LocalDatabase>(m_cloud->path("till.db"));
-        LocalDatabase::setInstanceForTesting(m_local.get());
+        m_local = &m_cloud->database();
+        LocalDatabase::setInstanceForTesting(m_local);
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
         QVERIFY(db().execScript(
             "INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) VALUES "
@@ -172,6 +174,7 @@ private Q_SLOTS:
             "('t2', 'Meja 2', 4, 1);"
             "INSERT INTO table_states (table_id, table_name, status) VALUES ('t1', 'Meja 1', 'available'), "
             "('t2', 'Meja 2', 'available');"));
+        m_services = std::make_unique<OrderEngineServices>(*m_cloud);
         m_peer = std::make_unique<LocalSyncService>();
         m_events.clear();
         m_peer->setRecorder([this](QString type, QVariantMap payload) {
@@ -183,10 +186,11 @@ private Q_SLOTS:
     void cleanup()
     {
         // The push cycle a hold starts must end before its database goes.
-        QTRY_VERIFY(!SyncManagerService::instance().isPushing());
+        QTRY_VERIFY(!m_services->sync.isPushing());
         LocalDatabase::setInstanceForTesting(nullptr);
-        m_local.reset();
+        m_local = nullptr;
         m_peer.reset();
+        m_services.reset();
         m_cloud.reset();
         Clock::reset();
     }
@@ -330,7 +334,7 @@ private Q_SLOTS:
         QCOMPARE(number("SELECT retryCount FROM pending_order_completions WHERE id = ?", "o4"), 0.0);
 
         QVERIFY(cloud().resumeConnections());
-        QCOMPARE(QCoro::waitFor(ApiSyncService::retryPendingOrderCompletions()), 1);
+        QCOMPARE(QCoro::waitFor(m_cloud->api().retryPendingOrderCompletions()), 1);
         QCOMPARE(number("SELECT COUNT(*) FROM pending_order_completions WHERE id = ?", "o4"), 0.0);
         QCOMPARE(cloud().requestCount("POST", "/orders/o4/complete"), 1);
         QCOMPARE(cloud().requests("POST", "/orders/o4/complete").first().body, QByteArray("{}"));
@@ -459,10 +463,10 @@ private Q_SLOTS:
     {
         auto provider = makeProvider();
         QVERIFY(hold(*provider, tableOrder(QStringLiteral("o8"))));
-        QTRY_VERIFY(!SyncManagerService::instance().isPushing());
+        QTRY_VERIFY(!m_services->sync.isPushing());
         provider->dispose();
         QVERIFY(db().execScript("DELETE FROM transactions"));
-        SyncManagerService::instance().notifyLocalChange();
+        m_services->sync.notifyLocalChange();
         QCOMPARE(provider->holdOrders().size(), 1);
     }
 };

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "orders/order_provider.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/sync/api_sync_service.h"
@@ -56,7 +57,8 @@ class TestOrderProviderTables : public QObject
     Q_OBJECT
 
     std::unique_ptr<CloudFixture> m_cloud;
-    std::unique_ptr<LocalDatabase> m_local;
+    LocalDatabase *m_local = nullptr;
+    std::unique_ptr<OrderEngineServices> m_services;
     std::unique_ptr<LocalSyncService> m_peer;
 
     sql::Database &db() { return *m_local->database(); }
@@ -64,7 +66,7 @@ class TestOrderProviderTables : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with = orderProviderCollaborators(m_local.get(), m_peer.get());
+        OrderProvider::Collaborators with = orderProviderCollaborators(*m_cloud, *m_services, m_peer.get());
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
         QCoro::waitFor(provider->init());
@@ -130,19 +132,21 @@ private Q_SLOTS:
         Clock::setFixed(kNow);
         m_cloud = std::make_unique<CloudFixture>();
         QVERIFY(m_cloud->isReady());
-        ApiSyncService::setTimeoutCapForTesting(2000ms);
+        m_cloud->client().setTimeoutCap(2000ms);
         cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(500, "{}"));
-        m_local = std::make_unique<LocalDatabase>(m_cloud->path("till.db"));
-        LocalDatabase::setInstanceForTesting(m_local.get());
+        m_local = &m_cloud->database();
+        LocalDatabase::setInstanceForTesting(m_local);
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
+        m_services = std::make_unique<OrderEngineServices>(*m_cloud);
         m_peer = std::make_unique<LocalSyncService>();
     }
 
     void cleanup()
     {
         LocalDatabase::setInstanceForTesting(nullptr);
-        m_local.reset();
+        m_local = nullptr;
         m_peer.reset();
+        m_services.reset();
         m_cloud.reset();
         Clock::reset();
     }
@@ -238,7 +242,7 @@ private Q_SLOTS:
         provider->guardTable("1");
         provider->unguardTable("1");
         QCOMPARE(provider->guardedTables(), QSet<QString> { "1" });
-        QVERIFY(ApiSyncService::isTableGuarded("1"));
+        QVERIFY(m_cloud->api().isTableGuarded("1"));
 
         // A sync notice meanwhile does not reload the table.
         QVERIFY(db().execScript("INSERT INTO table_states (table_id, status) VALUES ('1', 'reserved');"));
@@ -248,7 +252,7 @@ private Q_SLOTS:
 
         provider->unguardTable("1");
         QVERIFY(provider->guardedTables().isEmpty());
-        QVERIFY(!ApiSyncService::isTableGuarded("1"));
+        QVERIFY(!m_cloud->api().isTableGuarded("1"));
         provider->onSyncEvent();
         QTRY_COMPARE(provider->tables()[0].status, "reserved");
     }

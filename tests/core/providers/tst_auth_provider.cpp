@@ -39,10 +39,12 @@ class TestAuthProvider : public QObject
     int m_cloudLogins = 0;
     int m_cloudLogouts = 0;
 
-    std::unique_ptr<AuthProvider> makeProvider()
+    // `cloud` delivers session expiries when given.
+    std::unique_ptr<AuthProvider> makeProvider(ApiSyncService *cloud = nullptr)
     {
         AuthProvider::Collaborators with;
         with.secrets = &m_secrets;
+        with.cloud = cloud;
         with.cloudLogin = [this](QString, QString) -> QCoro::Task<std::optional<OrderedJson>> {
             ++m_cloudLogins;
             co_return m_cloudAnswer;
@@ -378,10 +380,11 @@ private Q_SLOTS:
 
     void sessionExpiredNotifiesOnceUntilSignIn()
     {
-        auto auth = makeProvider();
+        CloudFixture fixture;
+        auto auth = makeProvider(&fixture.api());
         QSignalSpy changed(auth.get(), &AuthProvider::changed);
-        Q_EMIT ApiSyncService::events()->sessionExpired();
-        Q_EMIT ApiSyncService::events()->sessionExpired();
+        Q_EMIT fixture.api().events()->sessionExpired();
+        Q_EMIT fixture.api().events()->sessionExpired();
         QVERIFY(auth->sessionExpired());
         QCOMPARE(changed.count(), 1);
 
@@ -391,13 +394,13 @@ private Q_SLOTS:
         m_cloudAnswer = OrderedJson::parse(R"({"user": {"id": 7, "name": "Owner", "role": "owner"}})");
         QVERIFY(QCoro::waitFor(auth->login("owner@kopi.id", "rahasia")));
         QVERIFY(!auth->sessionExpired());
-        Q_EMIT ApiSyncService::events()->sessionExpired();
+        Q_EMIT fixture.api().events()->sessionExpired();
         QVERIFY(auth->sessionExpired());
         auth->_dismissSessionExpiredWarningOnReauth();
         QVERIFY(!auth->sessionExpired());
 
         auth->dispose();
-        Q_EMIT ApiSyncService::events()->sessionExpired();
+        Q_EMIT fixture.api().events()->sessionExpired();
         QVERIFY(!auth->sessionExpired());
     }
 
@@ -407,10 +410,10 @@ private Q_SLOTS:
         QVERIFY(fixture.isReady());
         fixture.signIn("old-token");
         fixture.cloud().setAnswer("GET", "*", StandInCloud::Answer::json(401, R"({"message":"Unauthenticated."})"));
-        auto auth = makeProvider();
+        auto auth = makeProvider(&fixture.api());
         QSignalSpy changed(auth.get(), &AuthProvider::changed);
-        QCOMPARE(QCoro::waitFor(ApiSyncService::get("/products")).statusCode, 401);
-        QCOMPARE(QCoro::waitFor(ApiSyncService::get("/promos")).statusCode, 401);
+        QCOMPARE(QCoro::waitFor(fixture.api().get("/products")).statusCode, 401);
+        QCOMPARE(QCoro::waitFor(fixture.api().get("/promos")).statusCode, 401);
         QVERIFY(auth->sessionExpired());
         QCOMPARE(changed.count(), 1);
     }

@@ -70,17 +70,17 @@ private Q_SLOTS:
         CloudFixture fixture;
         QVERIFY(fixture.isReady());
         LogCapture log;
-        QSignalSpy expired(ApiSyncService::events(), &ApiSyncEvents::sessionExpired);
+        QSignalSpy expired(fixture.api().events(), &ApiSyncEvents::sessionExpired);
         const QString path = pairing ? "/pairing/redeem" : "/auth/login";
         fixture.cloud().setAnswer("POST", path, Answer::json(status, body));
 
         const std::optional<OrderedJson> answer = pairing
-            ? QCoro::waitFor(ApiSyncService::redeemPairing("pair-SECRET"))
-            : QCoro::waitFor(ApiSyncService::login("owner@kopi.id", "pw-SECRET"));
+            ? QCoro::waitFor(fixture.api().redeemPairing("pair-SECRET"))
+            : QCoro::waitFor(fixture.api().login("owner@kopi.id", "pw-SECRET"));
 
         QCOMPARE(answer.has_value(), succeeds);
         QCOMPARE(storedToken(fixture).has_value(), succeeds);
-        QCOMPARE(QCoro::waitFor(ApiSyncService::isLoggedIn()), succeeds);
+        QCOMPARE(QCoro::waitFor(fixture.api().isLoggedIn()), succeeds);
         if (succeeds) {
             QCOMPARE(*storedToken(fixture), QStringLiteral("tok-SECRET"));
             QCOMPARE((*answer)["user"]["role"].get<std::string>(), std::string("owner"));
@@ -102,12 +102,29 @@ private Q_SLOTS:
         }
     }
 
+    // The entries that waited for a session go up through the hook the
+    // till wires, once the new token is in use.
+    void signInHandsTheErrorLogFlushToItsHook()
+    {
+        int flushes = 0;
+        CloudFixture::Options options;
+        options.hooks.flushErrorLogs = [&flushes]() -> QCoro::Task<void> {
+            ++flushes;
+            co_return;
+        };
+        CloudFixture fixture(std::move(options));
+        QVERIFY(fixture.isReady());
+        fixture.cloud().setAnswer("POST", "/auth/login", Answer::json(200, R"({"token": "tok-1"})"));
+        QVERIFY(QCoro::waitFor(fixture.api().login("owner@kopi.id", "pw")));
+        QTRY_COMPARE(flushes, 1);
+    }
+
     void signInWithoutConnection()
     {
         CloudFixture fixture;
         LogCapture log;
         fixture.cloud().refuseConnections();
-        QVERIFY(!QCoro::waitFor(ApiSyncService::login("owner@kopi.id", "pw")));
+        QVERIFY(!QCoro::waitFor(fixture.api().login("owner@kopi.id", "pw")));
         QVERIFY(!storedToken(fixture));
         QVERIFY(log.contains("[API] Login error: "));
     }
@@ -127,9 +144,9 @@ private Q_SLOTS:
         if (!reachable)
             fixture.cloud().refuseConnections();
         LogCapture log;
-        QCoro::waitFor(ApiSyncService::logout());
+        QCoro::waitFor(fixture.api().logout());
         QVERIFY(!storedToken(fixture));
-        QVERIFY(!QCoro::waitFor(ApiSyncService::isLoggedIn()));
+        QVERIFY(!QCoro::waitFor(fixture.api().isLoggedIn()));
         if (reachable) {
             QTRY_COMPARE(fixture.cloud().requestCount("POST", "/auth/logout"), 1);
             QCOMPARE(fixture.cloud().requests("POST", "/auth/logout").first().header("Authorization"),
@@ -145,7 +162,7 @@ private Q_SLOTS:
         LogCapture log;
         fixture.cloud().enqueueAnswer(
             "POST", "/pairing/create", Answer::json(200, R"({"token": "pair-SECRET", "expires_in": 600})"));
-        const std::optional<OrderedJson> pairing = QCoro::waitFor(ApiSyncService::createPairing());
+        const std::optional<OrderedJson> pairing = QCoro::waitFor(fixture.api().createPairing());
         QVERIFY(pairing);
         QVERIFY((*pairing)["token"] == "pair-SECRET");
         QCOMPARE(*storedToken(fixture), QStringLiteral("tok-1")); // the device keeps its own session
@@ -153,10 +170,10 @@ private Q_SLOTS:
             QByteArray("Bearer tok-1"));
 
         fixture.cloud().enqueueAnswer("POST", "/pairing/create", Answer::json(403, R"({"message": "ditolak"})"));
-        QVERIFY(!QCoro::waitFor(ApiSyncService::createPairing()));
+        QVERIFY(!QCoro::waitFor(fixture.api().createPairing()));
         QVERIFY(log.contains(R"([API] createPairing gagal: {"message":"ditolak"})"));
         fixture.cloud().refuseConnections();
-        QVERIFY(!QCoro::waitFor(ApiSyncService::createPairing()));
+        QVERIFY(!QCoro::waitFor(fixture.api().createPairing()));
         QVERIFY(log.contains("[API] createPairing error: "));
         QVERIFY(!log.contains("SECRET"));
     }
@@ -182,7 +199,7 @@ private Q_SLOTS:
             fixture.cloud().refuseConnections();
         else
             fixture.cloud().setAnswer("POST", "/devices", Answer::json(status, "{}"));
-        QCOMPARE(QCoro::waitFor(ApiSyncService::registerDeviceName("dev-1", "Kasir Depan")), accepted);
+        QCOMPARE(QCoro::waitFor(fixture.api().registerDeviceName("dev-1", "Kasir Depan")), accepted);
         QCOMPARE(log.contains("[API] registerDeviceName error: "), status == 0);
         if (status != 0) {
             QVERIFY(bodyOf(fixture.cloud().requests("POST", "/devices").first())
@@ -217,9 +234,9 @@ private Q_SLOTS:
         QFETCH(QString, logLine);
         CloudFixture fixture;
         LogCapture log;
-        QSignalSpy expired(ApiSyncService::events(), &ApiSyncEvents::sessionExpired);
+        QSignalSpy expired(fixture.api().events(), &ApiSyncEvents::sessionExpired);
         fixture.cloud().setAnswer("GET", "/auth/my-outlets", Answer::json(status, body));
-        const QList<OrderedJson> outlets = QCoro::waitFor(ApiSyncService::getMyOutlets());
+        const QList<OrderedJson> outlets = QCoro::waitFor(fixture.api().getMyOutlets());
         QCOMPARE(outlets.size(), count);
         if (count == 2)
             QVERIFY(outlets.at(1)["address"] == "Jl. Mawar");
@@ -233,7 +250,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         LogCapture log;
         fixture.cloud().refuseConnections();
-        QVERIFY(QCoro::waitFor(ApiSyncService::getMyOutlets()).isEmpty());
+        QVERIFY(QCoro::waitFor(fixture.api().getMyOutlets()).isEmpty());
         QVERIFY(log.contains("[API] getMyOutlets error: "));
     }
 
@@ -241,7 +258,7 @@ private Q_SLOTS:
     {
         CloudFixture fixture;
         int calls = 0;
-        QCoro::waitFor(ApiSyncService::fullSyncWithProgress([&calls](const QString &, double) { ++calls; }));
+        QCoro::waitFor(fixture.api().fullSyncWithProgress([&calls](const QString &, double) { ++calls; }));
         QCOMPARE(calls, 0);
         QVERIFY(fixture.cloud().requests().isEmpty());
     }
@@ -251,10 +268,10 @@ private Q_SLOTS:
     void fullSyncReportsEveryStepAndSkipsFailures()
     {
         CloudFixture fixture;
-        LocalDatabase db(fixture.path("qiv_pos.db"));
+        LocalDatabase &db = fixture.database();
         LocalDatabase::setInstanceForTesting(&db);
         QVERIFY(db.database());
-        ApiSyncService::setTimeoutCapForTesting(1000ms);
+        fixture.client().setTimeoutCap(1000ms);
         fixture.signIn("tok-1");
         fixture.cloud().setAnswer("GET", "/outlet/settings", Answer::json(500, R"({"message": "rusak"})"));
         LogCapture log;
@@ -262,7 +279,7 @@ private Q_SLOTS:
         QList<QPair<QString, double>> reported;
         int requestsWhenEmployeesAnnounced = -1;
         StandInCloud &cloud = fixture.cloud();
-        QCoro::waitFor(ApiSyncService::fullSyncWithProgress([&](const QString &caption, double fraction) {
+        QCoro::waitFor(fixture.api().fullSyncWithProgress([&](const QString &caption, double fraction) {
             reported.append({ caption, fraction });
             if (caption == QLatin1String("Mengunduh data karyawan..."))
                 requestsWhenEmployeesAnnounced = cloud.requestCount("GET", "/outlet/settings");
@@ -299,7 +316,7 @@ private Q_SLOTS:
     void authProviderUsesTheCloudClient()
     {
         CloudFixture fixture;
-        LocalDatabase db(fixture.path("qiv_pos.db"));
+        LocalDatabase &db = fixture.database();
         LocalDatabase::setInstanceForTesting(&db);
         fixture.cloud().setAnswer("POST", "/auth/login",
             Answer::json(200, R"({"token": "tok-9", "user": {"sync_id": "u1", "name": "Rina", "role": "owner"},
@@ -307,6 +324,7 @@ private Q_SLOTS:
         {
             AuthProvider::Collaborators with;
             with.secrets = &fixture.secrets();
+            with.cloud = &fixture.api();
             AuthProvider auth(db, fixture.preferences(), std::move(with));
             QVERIFY(QCoro::waitFor(auth.login("rina@kopi.id", "pw")));
             QCOMPARE(auth.currentUser()->name, QStringLiteral("Rina"));

@@ -17,7 +17,7 @@ class TestApiSyncOrders : public QObject
     Q_OBJECT
 
     std::unique_ptr<CloudFixture> m_cloud;
-    std::unique_ptr<LocalDatabase> m_local;
+    LocalDatabase *m_local = nullptr;
 
     sql::Database &db() { return *m_local->database(); }
     StandInCloud &cloud() { return m_cloud->cloud(); }
@@ -38,17 +38,17 @@ private Q_SLOTS:
     {
         m_cloud = std::make_unique<CloudFixture>();
         QVERIFY(m_cloud->isReady());
-        ApiSyncService::setTimeoutCapForTesting(2000ms);
+        m_cloud->client().setTimeoutCap(2000ms);
         cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
-        m_local = std::make_unique<LocalDatabase>(m_cloud->path("till.db"));
-        LocalDatabase::setInstanceForTesting(m_local.get());
+        m_local = &m_cloud->database();
+        LocalDatabase::setInstanceForTesting(m_local);
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
     }
 
     void cleanup()
     {
         LocalDatabase::setInstanceForTesting(nullptr);
-        m_local.reset();
+        m_local = nullptr;
         m_cloud.reset();
     }
 
@@ -56,10 +56,10 @@ private Q_SLOTS:
     // changes the shape of the path.
     void requestsAndTokens()
     {
-        QVERIFY(!QCoro::waitFor(ApiSyncService::pushActiveOrder(order(R"({"id":"o1"})"))));
-        QVERIFY(!QCoro::waitFor(ApiSyncService::completeActiveOrder("o1")));
-        QVERIFY(!QCoro::waitFor(ApiSyncService::completeSubOrders("t1", "o1")));
-        QVERIFY(QCoro::waitFor(ApiSyncService::setSplitLock("a/b?c", true)));
+        QVERIFY(!QCoro::waitFor(m_cloud->api().pushActiveOrder(order(R"({"id":"o1"})"))));
+        QVERIFY(!QCoro::waitFor(m_cloud->api().completeActiveOrder("o1")));
+        QVERIFY(!QCoro::waitFor(m_cloud->api().completeSubOrders("t1", "o1")));
+        QVERIFY(QCoro::waitFor(m_cloud->api().setSplitLock("a/b?c", true)));
         QCOMPARE(cloud().requests().size(), 1);
         const StandInCloud::Request lock = cloud().requests().first();
         // The stand-in shows the decoded path; a "?" pasted raw would have
@@ -70,11 +70,11 @@ private Q_SLOTS:
         QCOMPARE(lock.body, QByteArray(R"({"locked":true})"));
 
         m_cloud->signIn("tok");
-        QVERIFY(QCoro::waitFor(ApiSyncService::completeActiveOrder("x/../y")));
+        QVERIFY(QCoro::waitFor(m_cloud->api().completeActiveOrder("x/../y")));
         const StandInCloud::Request done = cloud().requests().last();
         QCOMPARE(done.fullPath, QStringLiteral("/api/orders/x/../y/complete"));
         QCOMPARE(done.body, QByteArray("{}"));
-        QVERIFY(QCoro::waitFor(ApiSyncService::completeSubOrders("t 1", "o1")));
+        QVERIFY(QCoro::waitFor(m_cloud->api().completeSubOrders("t 1", "o1")));
         QCOMPARE(cloud().requests().last().body, QByteArray(R"({"parent_order_id":"o1"})"));
     }
 
@@ -135,7 +135,7 @@ private Q_SLOTS:
             "INSERT INTO transactions (id, orderId, status, createdAt) VALUES ('theirs', 'theirs', 'unpaid', 'x');"));
         cloud().setAnswer("GET", "/orders/active",
             Answer::json(200, R"({"active_orders":[{"id":"new","device_id":"other","revision_number":2}]})"));
-        QCOMPARE(QCoro::waitFor(ApiSyncService::incrementalPullActiveOrders()), 1);
+        QCOMPARE(QCoro::waitFor(m_cloud->api().incrementalPullActiveOrders()), 1);
         QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "theirs"), "<none>");
         QCOMPARE(text("SELECT id FROM transactions WHERE id = ?", "theirs"), "<none>");
         QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "mine"), "mine");
@@ -144,7 +144,7 @@ private Q_SLOTS:
 
         // A refused pull changes nothing.
         cloud().setAnswer("GET", "/orders/active", Answer::json(500, "{}"));
-        QCOMPARE(QCoro::waitFor(ApiSyncService::incrementalPullActiveOrders()), 0);
+        QCOMPARE(QCoro::waitFor(m_cloud->api().incrementalPullActiveOrders()), 0);
         QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "new"), "new");
     }
 
@@ -152,8 +152,8 @@ private Q_SLOTS:
     {
         QVERIFY(db().execScript("INSERT INTO active_orders (id, device_id, status) VALUES "
                                 "('mine', 'win_TESTTILL_4096mb', 'unpaid'), ('theirs', 'other', 'unpaid');"));
-        QVERIFY(QCoro::waitFor(ApiSyncService::applyActiveOrderEvent(order(R"({"id":"mine","status":"voided"})"))));
-        QVERIFY(QCoro::waitFor(ApiSyncService::applyActiveOrderEvent(order(R"({"id":"theirs","status":"voided"})"))));
+        QVERIFY(QCoro::waitFor(m_cloud->api().applyActiveOrderEvent(order(R"({"id":"mine","status":"voided"})"))));
+        QVERIFY(QCoro::waitFor(m_cloud->api().applyActiveOrderEvent(order(R"({"id":"theirs","status":"voided"})"))));
         QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "mine"), "mine");
         QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "theirs"), "<none>");
     }

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "config/app_environment.h"
 #include "config/app_paths.h"
 #include "config/preferences.h"
@@ -70,8 +71,8 @@ private Q_SLOTS:
         QFETCH(QString, entered);
         QFETCH(QString, stored);
         CloudFixture fixture;
-        QCoro::waitFor(ApiSyncService::saveBaseUrl(entered));
-        QCOMPARE(ApiSyncService::baseUrl(), stored);
+        QCoro::waitFor(fixture.api().saveBaseUrl(entered));
+        QCOMPARE(fixture.api().baseUrl(), stored);
         QCOMPARE(fixture.preferences().getString("api_base_url"), std::optional<QString>(stored));
     }
 
@@ -80,13 +81,13 @@ private Q_SLOTS:
         CloudFixture fixture;
         LogCapture log;
         fixture.preferences().setString("api_base_url", "http://odd.example.com/v2/");
-        QCoro::waitFor(ApiSyncService::loadBaseUrl());
-        QCOMPARE(ApiSyncService::baseUrl(), QStringLiteral("http://odd.example.com/v2/"));
+        QCoro::waitFor(fixture.api().loadBaseUrl());
+        QCOMPARE(fixture.api().baseUrl(), QStringLiteral("http://odd.example.com/v2/"));
         QVERIFY(log.contains("[API] Base URL (from saved): http://odd.example.com/v2/"));
 
         fixture.preferences().setString("api_base_url", "");
-        QCoro::waitFor(ApiSyncService::loadBaseUrl());
-        QCOMPARE(ApiSyncService::baseUrl(), AppEnvironment::defaultApiUrl());
+        QCoro::waitFor(fixture.api().loadBaseUrl());
+        QCOMPARE(fixture.api().baseUrl(), AppEnvironment::defaultApiUrl());
         QVERIFY(AppEnvironment::defaultApiUrl().startsWith("https://"));
         QVERIFY(AppEnvironment::defaultApiUrl().endsWith("/api"));
         QVERIFY(log.contains("[API] Base URL (default): "));
@@ -116,29 +117,29 @@ private Q_SLOTS:
         QFETCH(QString, outlet);
         QFETCH(bool, withExtras);
         QFETCH(QStringList, expected);
-        CloudFixture fixture;
+        CloudFixture::Options options;
+        if (withExtras)
+            options.extraHeaders = { { "Accept", "application/vnd.qiv+json" }, { "X-Env", "staging" } };
+        CloudFixture fixture(std::move(options));
         QVERIFY(fixture.isReady());
         if (!token.isNull())
             fixture.signIn(token);
         if (!outlet.isNull())
             fixture.preferences().setString("selectedOutletId", outlet);
-        if (withExtras)
-            AppEnvironment::setExtraHeadersForTesting(
-                { { "Accept", "application/vnd.qiv+json" }, { "X-Env", "staging" } });
 
-        const ApiSyncService::HeaderList headers = QCoro::waitFor(ApiSyncService::getHeaders());
+        const ApiSyncService::HeaderList headers = QCoro::waitFor(fixture.api().getHeaders());
         QCOMPARE(names(headers), expected);
         QCOMPARE(headers[0].second, QStringLiteral("application/json"));
         QCOMPARE(headers[1].second,
             withExtras ? QStringLiteral("application/vnd.qiv+json") : QStringLiteral("application/json"));
         QCOMPARE(headers[2].second, QString::fromLatin1(CloudFixture::kDeviceId));
-        QCOMPARE(headers[3].second, ApiSyncService::appVersion());
+        QCOMPARE(headers[3].second, fixture.api().appVersion());
         if (!token.isNull())
             QCOMPARE(headers.last().second, "Bearer " + token);
 
         // The cloud sees them in the same order.
         fixture.cloud().setAnswer("GET", "/ping", Answer::json(200, "{}"));
-        const ApiResponse response = QCoro::waitFor(ApiSyncService::get("/ping"));
+        const ApiResponse response = QCoro::waitFor(fixture.api().get("/ping"));
         QCOMPARE(response.statusCode, 200);
         const auto received = fixture.cloud().requests("GET", "/ping").value(0).headerNames();
         QStringList seen;
@@ -154,7 +155,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         fixture.cloud().setAnswer("POST", "/things", Answer::json(201, R"({"ok":true})"));
         OrderedJson body = { { "name", "Kopi ☕" }, { "price", 15000.0 }, { "a", 1 } };
-        const ApiResponse response = QCoro::waitFor(ApiSyncService::post("/things", body));
+        const ApiResponse response = QCoro::waitFor(fixture.api().post("/things", body));
         QCOMPARE(response.statusCode, 201);
         QCOMPARE(response.body, QByteArray(R"({"ok":true})"));
         const auto request = fixture.cloud().requests("POST", "/things").value(0);
@@ -165,50 +166,50 @@ private Q_SLOTS:
     void unauthorizedFiresBroadcastOncePerAnswer()
     {
         CloudFixture fixture;
-        QSignalSpy spy(ApiSyncService::events(), &ApiSyncEvents::sessionExpired);
+        QSignalSpy spy(fixture.api().events(), &ApiSyncEvents::sessionExpired);
         fixture.cloud().setAnswer("GET", "/auth/me", Answer::json(401, R"({"message":"Unauthenticated."})"));
         fixture.cloud().setAnswer("POST", "/sync/upload", Answer::json(401, "{}"));
         fixture.cloud().setAnswer("GET", "/fine", Answer::json(200, "{}"));
 
-        const ApiResponse first = QCoro::waitFor(ApiSyncService::get("/auth/me"));
+        const ApiResponse first = QCoro::waitFor(fixture.api().get("/auth/me"));
         QCOMPARE(first.statusCode, 401);
         QCOMPARE(first.body, QByteArray(R"({"message":"Unauthenticated."})"));
         QCOMPARE(spy.count(), 1);
-        QCOMPARE(QCoro::waitFor(ApiSyncService::post("/sync/upload", OrderedJson::object())).statusCode, 401);
+        QCOMPARE(QCoro::waitFor(fixture.api().post("/sync/upload", OrderedJson::object())).statusCode, 401);
         QCOMPARE(spy.count(), 2);
-        QCOMPARE(QCoro::waitFor(ApiSyncService::verifyToken()), 401);
+        QCOMPARE(QCoro::waitFor(fixture.api().verifyToken()), 401);
         QCOMPARE(spy.count(), 3);
-        QCOMPARE(QCoro::waitFor(ApiSyncService::get("/fine")).statusCode, 200);
+        QCOMPARE(QCoro::waitFor(fixture.api().get("/fine")).statusCode, 200);
         QCOMPARE(spy.count(), 3);
     }
 
     void wholeExchangeIsBounded()
     {
         CloudFixture fixture;
-        ApiSyncService::setTimeoutCapForTesting(300ms);
+        fixture.client().setTimeoutCap(300ms);
         fixture.cloud().setAnswer("GET", "/auth/me", Answer::never());
         fixture.cloud().setAnswer("POST", "/slow", Answer { 200, "{}", {}, 5000, false });
 
-        const ApiResponse get = QCoro::waitFor(ApiSyncService::get("/auth/me"));
+        const ApiResponse get = QCoro::waitFor(fixture.api().get("/auth/me"));
         QVERIFY(get.timedOut);
         QCOMPARE(get.statusCode, 0);
         QVERIFY(!get.error.isEmpty());
         QVERIFY(!get.isConnectionFailure());
 
-        const ApiResponse post = QCoro::waitFor(ApiSyncService::post("/slow", OrderedJson::object()));
+        const ApiResponse post = QCoro::waitFor(fixture.api().post("/slow", OrderedJson::object()));
         QVERIFY(post.timedOut);
-        QCOMPARE(QCoro::waitFor(ApiSyncService::verifyToken()), 0);
+        QCOMPARE(QCoro::waitFor(fixture.api().verifyToken()), 0);
     }
 
     void unreachableServer()
     {
         CloudFixture fixture;
         fixture.cloud().refuseConnections();
-        const ApiResponse response = QCoro::waitFor(ApiSyncService::get("/auth/me"));
+        const ApiResponse response = QCoro::waitFor(fixture.api().get("/auth/me"));
         QCOMPARE(response.statusCode, 0);
         QVERIFY(response.isConnectionFailure());
-        QCOMPARE(QCoro::waitFor(ApiSyncService::verifyToken()), 0);
-        const OrderedJson diagnosis = QCoro::waitFor(ApiSyncService::diagnoseOutletEndpoint());
+        QCOMPARE(QCoro::waitFor(fixture.api().verifyToken()), 0);
+        const OrderedJson diagnosis = QCoro::waitFor(fixture.api().diagnoseOutletEndpoint());
         QCOMPARE(diagnosis["status"].get<int>(), 0);
         QVERIFY(!diagnosis["error"].get<std::string>().empty());
         QVERIFY(!diagnosis.contains("body"));
@@ -224,7 +225,7 @@ private Q_SLOTS:
         fixture.cloud().setAnswer(
             "GET", "/moved", Answer { 302, {}, { { "Location", other.url("/steal").toUtf8() } }, 0, false });
 
-        const ApiResponse response = QCoro::waitFor(ApiSyncService::get("/moved"));
+        const ApiResponse response = QCoro::waitFor(fixture.api().get("/moved"));
         QVERIFY(response.statusCode != 200);
         QCOMPARE(other.requests().size(), 0);
     }
@@ -279,28 +280,27 @@ private Q_SLOTS:
     {
         CloudFixture fixture;
         fixture.preferences().setString("api_token", "old-plain-token");
-        QCOMPARE(QCoro::waitFor(ApiSyncService::getToken()), std::optional<QString>("old-plain-token"));
+        QCOMPARE(QCoro::waitFor(fixture.api().getToken()), std::optional<QString>("old-plain-token"));
         QVERIFY(!fixture.preferences().contains("api_token"));
         QCOMPARE(fixture.secrets().m_values.value("api_token"), QStringLiteral("old-plain-token"));
 
-        QCoro::waitFor(ApiSyncService::clearToken());
-        QVERIFY(!QCoro::waitFor(ApiSyncService::isLoggedIn()));
+        QCoro::waitFor(fixture.api().clearToken());
+        QVERIFY(!QCoro::waitFor(fixture.api().isLoggedIn()));
         QVERIFY(!fixture.secrets().m_values.contains("api_token"));
 
         // An empty token text still counts as signed in.
-        QCoro::waitFor(ApiSyncService::saveToken(""));
-        QVERIFY(QCoro::waitFor(ApiSyncService::isLoggedIn()));
+        QCoro::waitFor(fixture.api().saveToken(""));
+        QVERIFY(QCoro::waitFor(fixture.api().isLoggedIn()));
         QVERIFY(!fixture.preferences().contains("api_token"));
 
         // A fresh process reads it back from the store.
         fixture.secrets().m_values.insert("api_token", "stored");
-        ApiSyncService::resetForTesting();
-        ApiSyncService::setSecretStoreForTesting(&fixture.secrets());
-        QCOMPARE(QCoro::waitFor(ApiSyncService::getToken()), std::optional<QString>("stored"));
+        CloudClient fresh(fixture.preferences(), fixture.deviceIds(), fixture.secrets());
+        QCOMPARE(QCoro::waitFor(fresh.getToken()), std::optional<QString>("stored"));
         // Reading does not use the cached values up.
-        QCOMPARE(QCoro::waitFor(ApiSyncService::getToken()), std::optional<QString>("stored"));
-        QCOMPARE(QCoro::waitFor(ApiSyncService::getDeviceId()), QString::fromLatin1(CloudFixture::kDeviceId));
-        QCOMPARE(QCoro::waitFor(ApiSyncService::getDeviceId()), QString::fromLatin1(CloudFixture::kDeviceId));
+        QCOMPARE(QCoro::waitFor(fresh.getToken()), std::optional<QString>("stored"));
+        QCOMPARE(QCoro::waitFor(fresh.getDeviceId()), QString::fromLatin1(CloudFixture::kDeviceId));
+        QCOMPARE(QCoro::waitFor(fresh.getDeviceId()), QString::fromLatin1(CloudFixture::kDeviceId));
     }
 
     void tokenNeverReachesTheLog()
@@ -311,11 +311,11 @@ private Q_SLOTS:
         fixture.preferences().setString("api_token", token);
         fixture.cloud().setAnswer("GET", "*", Answer::json(401, "{}"));
         fixture.cloud().setAnswer("POST", "*", Answer::json(500, "{}"));
-        QCOMPARE(QCoro::waitFor(ApiSyncService::verifyToken()), 401);
-        (void)QCoro::waitFor(ApiSyncService::diagnoseOutletEndpoint());
-        (void)QCoro::waitFor(ApiSyncService::post("/x", OrderedJson::object()));
-        QCoro::waitFor(ApiSyncService::saveToken(token));
-        QCoro::waitFor(ApiSyncService::clearToken());
+        QCOMPARE(QCoro::waitFor(fixture.api().verifyToken()), 401);
+        (void)QCoro::waitFor(fixture.api().diagnoseOutletEndpoint());
+        (void)QCoro::waitFor(fixture.api().post("/x", OrderedJson::object()));
+        QCoro::waitFor(fixture.api().saveToken(token));
+        QCoro::waitFor(fixture.api().clearToken());
         QCOMPARE(fixture.cloud().requests().value(0).header("Authorization"), ("Bearer " + token).toUtf8());
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(token), qPrintable(line));
@@ -343,15 +343,15 @@ private Q_SLOTS:
         file.close();
 
         // Without a token nothing is sent.
-        QVERIFY(!QCoro::waitFor(ApiSyncService::uploadFile(photo, "p-1")));
+        QVERIFY(!QCoro::waitFor(fixture.api().uploadFile(photo, "p-1")));
         QCOMPARE(fixture.cloud().requests().size(), 0);
 
         fixture.signIn("tok");
-        QVERIFY(!QCoro::waitFor(ApiSyncService::uploadFile(fixture.path("missing.jpg"), "p-1")));
+        QVERIFY(!QCoro::waitFor(fixture.api().uploadFile(fixture.path("missing.jpg"), "p-1")));
         QCOMPARE(fixture.cloud().requests().size(), 0);
 
         fixture.cloud().setAnswer("POST", "/sync/upload-file", Answer::json(status, "{}"));
-        QCOMPARE(QCoro::waitFor(ApiSyncService::uploadFile(photo, "p-1")), expected);
+        QCOMPARE(QCoro::waitFor(fixture.api().uploadFile(photo, "p-1")), expected);
         const auto request = fixture.cloud().requests("POST", "/sync/upload-file").value(0);
         QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok"));
         QCOMPARE(request.header("Accept"), QByteArray("application/json"));
@@ -375,35 +375,35 @@ private Q_SLOTS:
 
         // Not http(s): returned unchanged, nothing fetched.
         for (const QString &local : { QStringLiteral("/home/kasir/foto.jpg"), QStringLiteral("file:///etc/passwd") })
-            QCOMPARE(QCoro::waitFor(ApiSyncService::downloadAndCacheImage(local, "prod")), std::optional(local));
-        QCOMPARE(QCoro::waitFor(ApiSyncService::downloadAndCacheImage(std::nullopt, "prod")), std::nullopt);
+            QCOMPARE(QCoro::waitFor(fixture.api().downloadAndCacheImage(local, "prod")), std::optional(local));
+        QCOMPARE(QCoro::waitFor(fixture.api().downloadAndCacheImage(std::nullopt, "prod")), std::nullopt);
         QCOMPARE(fixture.cloud().requests().size(), 0);
 
         const QString address = fixture.cloud().url("/img/logo.png");
-        const auto first = QCoro::waitFor(ApiSyncService::downloadAndCacheImage(address, "logo"));
+        const auto first = QCoro::waitFor(fixture.api().downloadAndCacheImage(address, "logo"));
         QVERIFY(first && *first != address);
         const QString documents = QFileInfo(AppPaths::documentsDir()).canonicalFilePath();
         QCOMPARE(QFileInfo(*first).absolutePath(), documents);
         QVERIFY(QFileInfo(*first).fileName().startsWith("logo_"));
         QVERIFY(QFileInfo(*first).fileName().endsWith("_logo.png"));
         QCOMPARE(QFileInfo(*first).fileName().size(), QStringLiteral("logo_123456_logo.png").size());
-        QCOMPARE(QCoro::waitFor(ApiSyncService::downloadAndCacheImage(address, "logo")), first);
+        QCOMPARE(QCoro::waitFor(fixture.api().downloadAndCacheImage(address, "logo")), first);
         QCOMPARE(fixture.cloud().requestCount("GET", "/img/logo.png"), 1);
 
         // An empty cached file counts as a miss.
         QFile(*first).resize(0);
-        QCOMPARE(QCoro::waitFor(ApiSyncService::downloadAndCacheImage(address, "logo")), first);
+        QCOMPARE(QCoro::waitFor(fixture.api().downloadAndCacheImage(address, "logo")), first);
         QCOMPARE(fixture.cloud().requestCount("GET", "/img/logo.png"), 2);
 
         // Another server address, another file.
-        QCoro::waitFor(ApiSyncService::saveBaseUrl("https://other.example.com"));
-        const auto second = QCoro::waitFor(ApiSyncService::downloadAndCacheImage(address, "logo"));
+        QCoro::waitFor(fixture.api().saveBaseUrl("https://other.example.com"));
+        const auto second = QCoro::waitFor(fixture.api().downloadAndCacheImage(address, "logo"));
         QVERIFY(second && *second != *first);
         QCOMPARE(fixture.cloud().requestCount("GET", "/img/logo.png"), 3);
 
         for (const char *path : { "/img/broken.png", "/img/gone.png" }) {
             const QString url = fixture.cloud().url(path);
-            QCOMPARE(QCoro::waitFor(ApiSyncService::downloadAndCacheImage(url, "prod")), std::optional(url));
+            QCOMPARE(QCoro::waitFor(fixture.api().downloadAndCacheImage(url, "prod")), std::optional(url));
         }
         QFile::remove(*first);
         QFile::remove(*second);
@@ -425,7 +425,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         fixture.cloud().setAnswer("GET", "/img/*", Answer { 200, pngBytes(), {}, 0, false });
         const QString address = fixture.cloud().url(path);
-        const auto result = QCoro::waitFor(ApiSyncService::downloadAndCacheImage(address, "prod"));
+        const auto result = QCoro::waitFor(fixture.api().downloadAndCacheImage(address, "prod"));
         QVERIFY(result);
         if (!cached) {
             QCOMPARE(*result, address);
@@ -452,7 +452,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         fixture.preferences().setString("selectedOutletId", "outlet-7");
         fixture.cloud().setAnswer("GET", "/outlet/settings", Answer::json(403, QByteArray(length, 'x')));
-        const OrderedJson result = QCoro::waitFor(ApiSyncService::diagnoseOutletEndpoint());
+        const OrderedJson result = QCoro::waitFor(fixture.api().diagnoseOutletEndpoint());
         QCOMPARE(result["status"].get<int>(), 403);
         const QString body = QString::fromStdString(result["body"].get<std::string>());
         QCOMPARE(body.size(), expectedLength);
@@ -478,7 +478,7 @@ private Q_SLOTS:
         QFETCH(bool, found);
         CloudFixture fixture;
         fixture.cloud().setAnswer("GET", "/menu/version", Answer::json(status, body));
-        const auto version = QCoro::waitFor(ApiSyncService::getMenuVersion());
+        const auto version = QCoro::waitFor(fixture.api().getMenuVersion());
         QCOMPARE(version.has_value(), found);
         if (found)
             QCOMPARE((*version)["version"].get<std::string>(), std::string("v12"));

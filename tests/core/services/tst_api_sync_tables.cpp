@@ -18,7 +18,7 @@ class TestApiSyncTables : public QObject
     Q_OBJECT
 
     std::unique_ptr<CloudFixture> m_cloud;
-    std::unique_ptr<LocalDatabase> m_local;
+    LocalDatabase *m_local = nullptr;
 
     StandInCloud &cloud() { return m_cloud->cloud(); }
 
@@ -27,16 +27,16 @@ private Q_SLOTS:
     {
         m_cloud = std::make_unique<CloudFixture>();
         QVERIFY(m_cloud->isReady());
-        ApiSyncService::setTimeoutCapForTesting(2000ms);
-        m_local = std::make_unique<LocalDatabase>(m_cloud->path("till.db"));
-        LocalDatabase::setInstanceForTesting(m_local.get());
+        m_cloud->client().setTimeoutCap(2000ms);
+        m_local = &m_cloud->database();
+        LocalDatabase::setInstanceForTesting(m_local);
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
     }
 
     void cleanup()
     {
         LocalDatabase::setInstanceForTesting(nullptr);
-        m_local.reset();
+        m_local = nullptr;
         m_cloud.reset();
     }
 
@@ -71,7 +71,7 @@ private Q_SLOTS:
         m_cloud->signIn("tok");
         cloud().setAnswer("POST", "/tables/*/claim", Answer::json(status, body));
 
-        const QVariantMap result = QCoro::waitFor(ApiSyncService::claimTable("o-1", "T1", "Ani", false));
+        const QVariantMap result = QCoro::waitFor(m_cloud->api().claimTable("o-1", "T1", "Ani", false));
         QCOMPARE(result.value("success").toBool(), success);
         QCOMPARE(result.value("is_join").toBool(), isJoin);
         QCOMPARE(result.value("message").toString(), message);
@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         m_cloud->signIn("tok");
         cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
-        QVERIFY(QCoro::waitFor(ApiSyncService::releaseTable("../x?y", false)));
+        QVERIFY(QCoro::waitFor(m_cloud->api().releaseTable("../x?y", false)));
         const StandInCloud::Request request = cloud().requests().constLast();
         // Decoded by the server: still one segment, no query, no ".." step.
         QCOMPARE(request.path, "/tables/../x?y/release");
@@ -117,7 +117,7 @@ private Q_SLOTS:
         if (signedIn)
             m_cloud->signIn("tok");
         cloud().setAnswer("POST", "/tables/T1/release", Answer::json(status, "{}"));
-        QCOMPARE(QCoro::waitFor(ApiSyncService::releaseTable("T1")), released);
+        QCOMPARE(QCoro::waitFor(m_cloud->api().releaseTable("T1")), released);
         QCOMPARE(cloud().requestCount("POST", "/tables/T1/release"), signedIn ? 1 : 0);
         if (signedIn) {
             const OrderedJson sent
@@ -128,16 +128,16 @@ private Q_SLOTS:
 
     void overlappingGuardsLiftOnlyTheirOwn()
     {
-        ApiSyncService::guardTable("T1");
-        ApiSyncService::guardTable("T1");
-        ApiSyncService::unguardTable("T1");
-        QVERIFY(ApiSyncService::isTableGuarded("T1"));
-        ApiSyncService::unguardTable("T1");
-        QVERIFY(!ApiSyncService::isTableGuarded("T1"));
-        ApiSyncService::unguardTable("T1"); // one too many changes nothing
-        ApiSyncService::guardTable("T1");
-        QVERIFY(ApiSyncService::isTableGuarded("T1"));
-        ApiSyncService::unguardTable("T1");
+        m_cloud->api().guardTable("T1");
+        m_cloud->api().guardTable("T1");
+        m_cloud->api().unguardTable("T1");
+        QVERIFY(m_cloud->api().isTableGuarded("T1"));
+        m_cloud->api().unguardTable("T1");
+        QVERIFY(!m_cloud->api().isTableGuarded("T1"));
+        m_cloud->api().unguardTable("T1"); // one too many changes nothing
+        m_cloud->api().guardTable("T1");
+        QVERIFY(m_cloud->api().isTableGuarded("T1"));
+        m_cloud->api().unguardTable("T1");
     }
 
     void statePullSkipsGuardedTables()
@@ -153,9 +153,9 @@ private Q_SLOTS:
                 R"({"table_id":"3","status":"occupied","active_order_id":"o-3","guest_count":"4",)"
                 R"("claimed_by_user":"Budi","occupied_since":"2026-12-14T09:00:00"}]})"));
         LogCapture log;
-        ApiSyncService::guardTable("2");
-        const int written = QCoro::waitFor(ApiSyncService::incrementalPullTableStates());
-        ApiSyncService::unguardTable("2");
+        m_cloud->api().guardTable("2");
+        const int written = QCoro::waitFor(m_cloud->api().incrementalPullTableStates());
+        m_cloud->api().unguardTable("2");
         QCOMPARE(written, 2);
         QVERIFY(log.contains("[API] Pull: skip guarded table 2"));
         QVERIFY(log.contains("[API] Pull table_states: 2/3 rows written (1 guarded)"));
@@ -193,7 +193,7 @@ private Q_SLOTS:
         if (signedIn)
             m_cloud->signIn("tok");
         cloud().setAnswer("GET", "/tables/states", Answer::json(status, body));
-        QCOMPARE(QCoro::waitFor(ApiSyncService::incrementalPullTableStates()), 0);
+        QCOMPARE(QCoro::waitFor(m_cloud->api().incrementalPullTableStates()), 0);
         sql::Statement count = m_local->database()->prepare("SELECT COUNT(*) FROM table_states");
         QCOMPARE(count.step(), sql::Step::Row);
         QCOMPARE(count.integer(0), 0);

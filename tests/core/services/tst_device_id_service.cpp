@@ -56,7 +56,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, machineId);
         QFETCH(QString, expected);
-        DeviceIdService service(reader(machineId));
+        DeviceIdService service(*m_preferences, reader(machineId));
         QCOMPARE(QCoro::waitFor(service.getDeviceId()), expected);
         QCOMPARE(m_preferences->getString("device_id_v3"), std::optional(expected));
     }
@@ -64,14 +64,14 @@ private Q_SLOTS:
     void unreadableDeviceGivesStoredUuidForm()
     {
         LogCapture log;
-        DeviceIdService service(failingReader());
+        DeviceIdService service(*m_preferences, failingReader());
         const QString id = QCoro::waitFor(service.getDeviceId());
         QVERIFY(QRegularExpression("^device_[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
                     .match(id)
                     .hasMatch());
         QVERIFY(log.contains("[DeviceId] Error generating hardware ID: registry unreadable"));
         // Once stored it stays, even when the hardware becomes readable.
-        DeviceIdService later(reader("abc"));
+        DeviceIdService later(*m_preferences, reader("abc"));
         QCOMPARE(QCoro::waitFor(later.getDeviceId()), id);
     }
 
@@ -90,13 +90,13 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, expected);
         m_preferences->setString("device_id_v3", stored);
-        DeviceIdService service(reader("abc"));
+        DeviceIdService service(*m_preferences, reader("abc"));
         QCOMPARE(QCoro::waitFor(service.getDeviceId()), expected);
     }
 
     void overlappingFirstCallsShareOneId()
     {
-        DeviceIdService service(failingReader());
+        DeviceIdService service(*m_preferences, failingReader());
         QString first;
         QString second;
         auto a = service.getDeviceId().then([&](const QString &id) { first = id; });
@@ -131,15 +131,15 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QString, expected);
         m_preferences->setString("device_id_v3", id);
-        DeviceIdService service(failingReader());
+        DeviceIdService service(*m_preferences, failingReader());
         QCOMPARE(QCoro::waitFor(service.getShortDeviceId()), expected);
     }
 
     void friendlyName()
     {
-        QCOMPARE(QCoro::waitFor(DeviceIdService(reader("x", "KASIR-DEPAN")).getDefaultFriendlyName()),
+        QCOMPARE(QCoro::waitFor(DeviceIdService(*m_preferences, reader("x", "KASIR-DEPAN")).getDefaultFriendlyName()),
             QStringLiteral("KASIR-DEPAN"));
-        QCOMPARE(QCoro::waitFor(DeviceIdService(failingReader()).getDefaultFriendlyName()),
+        QCOMPARE(QCoro::waitFor(DeviceIdService(*m_preferences, failingReader()).getDefaultFriendlyName()),
             QStringLiteral("Perangkat Baru"));
     }
 };

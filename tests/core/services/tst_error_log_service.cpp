@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "services/error_log_service.h"
 #include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
@@ -20,12 +21,13 @@ class TestErrorLogService : public QObject
 
     struct Db
     {
-        explicit Db(CloudFixture &fixture) : local(fixture.path("qiv_pos.db"))
+        explicit Db(CloudFixture &fixture) : local(fixture.database()), errors(fixture.database(), fixture.api())
         {
             LocalDatabase::setInstanceForTesting(&local);
         }
         ~Db() { LocalDatabase::setInstanceForTesting(nullptr); }
-        LocalDatabase local;
+        LocalDatabase &local;
+        ErrorLogService errors;
     };
 
     static QList<QVariantMap> rows()
@@ -68,8 +70,7 @@ private Q_SLOTS:
         QFETCH(bool, stackCut);
         CloudFixture fixture;
         Db db(fixture);
-        QCoro::waitFor(
-            ErrorLogService::logAsync("E", QString(messageLength, u'm'), QString(stackLength, u's'), std::nullopt));
+        QCoro::waitFor(db.errors.logAsync("E", QString(messageLength, u'm'), QString(stackLength, u's'), std::nullopt));
         const QVariantMap row = rows().value(0);
         const QString message = row["message"].toString();
         const QString stack = row["stack_trace"].toString();
@@ -90,7 +91,7 @@ private Q_SLOTS:
         fixture.signIn("tok");
         fixture.preferences().setString("selectedOutletId", "o-1");
         fixture.cloud().setAnswer("POST", "/error/log", Answer::json(201, "{}"));
-        QCoro::waitFor(ErrorLogService::logAsync(
+        QCoro::waitFor(db.errors.logAsync(
             "StateError", "boom", std::nullopt, OrderedJson { { "library", "widgets" }, { "context", "paint" } }));
         QTRY_COMPARE(rows().value(0)["uploaded"].toInt(), 1);
 
@@ -139,13 +140,13 @@ private Q_SLOTS:
         CloudFixture fixture;
         Db db(fixture);
         fixture.signIn("tok");
-        ApiSyncService::setTimeoutCapForTesting(1000ms);
+        fixture.client().setTimeoutCap(1000ms);
         insertRow("e1", 0, 0, "2024-08-05T09:00:00.000");
         if (status == 0)
             fixture.cloud().refuseConnections();
         else
             fixture.cloud().setAnswer("POST", "/error/log", status < 0 ? Answer::never() : Answer::json(status, "{}"));
-        QCoro::waitFor(ErrorLogService::flushPendingLogs());
+        QCoro::waitFor(db.errors.flushPendingLogs());
         QCOMPARE(rows().value(0)["uploaded"].toInt(), uploaded);
         QCOMPARE(rows().value(0)["retry_count"].toInt(), retries);
     }
@@ -155,10 +156,10 @@ private Q_SLOTS:
         CloudFixture fixture;
         Db db(fixture);
         LogCapture log;
-        ErrorLogService::logException("Null check operator used on a null value", "#0 main");
+        db.errors.logException("Null check operator used on a null value", "#0 main");
         QTRY_COMPARE(rows().size(), 1);
         QVERIFY(log.contains("[ErrorLog] [UncaughtPlatformError] Null check operator used on a null value"));
-        QCoro::waitFor(ErrorLogService::flushPendingLogs());
+        QCoro::waitFor(db.errors.flushPendingLogs());
         QCOMPARE(fixture.cloud().requests().size(), 0);
         QCOMPARE(rows().value(0)["retry_count"].toInt(), 0);
     }
@@ -175,7 +176,7 @@ private Q_SLOTS:
             insertRow(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), 0, 2,
                 QStringLiteral("2024-02-01T00:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
 
-        QCoro::waitFor(ErrorLogService::flushPendingLogs());
+        QCoro::waitFor(db.errors.flushPendingLogs());
         const auto sent = fixture.cloud().requests("POST", "/error/log");
         QCOMPARE(sent.size(), 20);
         QVERIFY(sent.first().body.contains("\"p00\""));
@@ -184,10 +185,10 @@ private Q_SLOTS:
         // Those 20 used their last try; only the 5 younger ones are left.
         fixture.cloud().reset();
         fixture.cloud().setAnswer("POST", "/error/log", Answer::json(500, "{}"));
-        QCoro::waitFor(ErrorLogService::flushPendingLogs());
+        QCoro::waitFor(db.errors.flushPendingLogs());
         QCOMPARE(fixture.cloud().requests().size(), 5);
         fixture.cloud().reset();
-        QCoro::waitFor(ErrorLogService::flushPendingLogs());
+        QCoro::waitFor(db.errors.flushPendingLogs());
         QCOMPARE(fixture.cloud().requests().size(), 0);
     }
 
@@ -199,7 +200,7 @@ private Q_SLOTS:
         insertRow("old-uploaded", 1, 0, IsoTime::toLocalIso(Clock::now().addDays(-31)));
         insertRow("old-pending", 0, 3, IsoTime::toLocalIso(Clock::now().addDays(-200)));
         insertRow("new-uploaded", 1, 0, IsoTime::toLocalIso(Clock::now().addDays(-29)));
-        QCoro::waitFor(ErrorLogService::cleanOldLogs());
+        QCoro::waitFor(db.errors.cleanOldLogs());
         QStringList ids;
         for (const QVariantMap &row : rows())
             ids << row["id"].toString();

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
@@ -41,16 +42,28 @@ struct Till
 {
     CloudFixture fixture;
     std::unique_ptr<LocalDatabase> local;
+    std::unique_ptr<ApiSyncService> api;
 
     Till()
     {
-        local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
-        LocalDatabase::setInstanceForTesting(local.get());
+        open();
         OutletInfo::resetForTesting();
         OutletInfo::setLogoDownloaderForTesting(
             [](QString) -> QCoro::Task<OutletInfo::Download> { co_return OutletInfo::Download {}; });
-        ApiSyncService::setTimeoutCapForTesting(2000ms);
+        fixture.client().setTimeoutCap(2000ms);
         fixture.signIn("tok-1");
+    }
+    // The client over this till's file, reloading what reads the settings as the app does.
+    void open()
+    {
+        local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
+        LocalDatabase::setInstanceForTesting(local.get());
+        ApiSyncService::Hooks hooks;
+        hooks.reloadReaders = []() -> QCoro::Task<void> {
+            co_await OutletInfo::reload();
+            RolePermissions::reload();
+        };
+        api = std::make_unique<ApiSyncService>(fixture.client(), *local, fixture.tableGuard(), std::move(hooks));
     }
     ~Till()
     {
@@ -63,8 +76,8 @@ struct Till
     void reopen()
     {
         LocalDatabase::setInstanceForTesting(nullptr);
-        local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
-        LocalDatabase::setInstanceForTesting(local.get());
+        api.reset();
+        open();
     }
     sql::Database &db() { return *local->database(); }
     void exec(const QByteArray &text)
@@ -92,7 +105,7 @@ struct Till
     {
         fixture.cloud().setAnswer("GET", "/outlet/settings", Answer::json(status, body));
     }
-    bool download() { return QCoro::waitFor(ApiSyncService::syncOutletSettings()); }
+    bool download() { return QCoro::waitFor(api->syncOutletSettings()); }
 
     // A configuration the till had before the download.
     void seedOldConfiguration()

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "config/preferences.h"
 #include "services/sync/api_sync_service.h"
 #include "services/transaction_sequence_service.h"
@@ -60,7 +61,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         fixture.signIn("tok");
         fixture.cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(status, body));
-        const auto result = QCoro::waitFor(TransactionSequenceService().getNextSequence(request()));
+        const auto result = QCoro::waitFor(TransactionSequenceService(fixture.api()).getNextSequence(request()));
         QCOMPARE(result.has_value(), found);
         if (found) {
             QCOMPARE(result->orderNumber, orderNumber);
@@ -74,7 +75,7 @@ private Q_SLOTS:
         fixture.signIn("tok");
         fixture.preferences().setString("selectedOutletId", "o-1");
         fixture.cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(200, "{}"));
-        QVERIFY(!QCoro::waitFor(TransactionSequenceService().getNextSequence(request())));
+        QVERIFY(!QCoro::waitFor(TransactionSequenceService(fixture.api()).getNextSequence(request())));
         const auto sent = fixture.cloud().requests("POST", "/transaction-sequences/generate").value(0);
         QCOMPARE(sent.body,
             QByteArray(R"({"outlet_id":"o-1","device_id":"win_A_1mb","device_number":3,)"
@@ -88,9 +89,9 @@ private Q_SLOTS:
     {
         CloudFixture fixture;
         LogCapture log;
-        ApiSyncService::setTimeoutCapForTesting(200ms);
+        fixture.client().setTimeoutCap(200ms);
         fixture.cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::never());
-        QVERIFY(!QCoro::waitFor(TransactionSequenceService().getNextSequence(request())));
+        QVERIFY(!QCoro::waitFor(TransactionSequenceService(fixture.api()).getNextSequence(request())));
         QVERIFY(log.contains("[TransactionSequenceService] Error: "));
     }
 

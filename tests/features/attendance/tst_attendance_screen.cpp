@@ -5,6 +5,7 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
@@ -64,6 +65,7 @@ class TestAttendanceScreen : public QObject
 
 private:
     ScratchStore m_store;
+    std::unique_ptr<CloudFixture> m_cloud;
     std::unique_ptr<SyncManagerService> m_sync;
     QList<User> m_savedUsers;
     QQueue<std::optional<QString>> m_pinAnswers;
@@ -123,7 +125,8 @@ private Q_SLOTS:
     {
         m_store.open(QStringLiteral("attendance"));
         m_store.prefs()->setString(QStringLiteral("selectedOutletId"), QStringLiteral("out-1"));
-        m_sync = std::make_unique<SyncManagerService>(m_store.db());
+        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
+        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
         m_savedUsers = MockData::users();
         MockData::users() = { employee("u1", "Ani", "cashier", QStringLiteral("1234")),
             employee("u2", "Budi", "waiter", QStringLiteral("123456")),
@@ -138,6 +141,7 @@ private Q_SLOTS:
         Clock::reset();
         MockData::users() = m_savedUsers;
         m_sync.reset();
+        m_cloud.reset();
         m_store.close();
     }
 

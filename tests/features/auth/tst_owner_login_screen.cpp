@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "config/preferences.h"
 #include "features/auth/owner_login_screen.h"
 #include "providers/auth_provider.h"
@@ -71,7 +72,7 @@ class TestOwnerLoginScreen : public QObject
 
 private:
     std::unique_ptr<CloudFixture> m_fixture;
-    std::unique_ptr<LocalDatabase> m_db;
+    LocalDatabase *m_db = nullptr;
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<QWidget> m_window;
     QPointer<OwnerLoginScreen> m_screen;
@@ -86,6 +87,7 @@ private:
     OwnerLoginScreen *makeScreen(std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         OwnerLoginScreen::Collaborators with;
+        with.cloud = &m_fixture->api();
         with.fullDownload = m_download.function();
         with.scanner = [this](QWidget *) {
             ++m_scans;
@@ -131,12 +133,13 @@ private Q_SLOTS:
     {
         m_fixture = std::make_unique<CloudFixture>();
         QVERIFY(m_fixture->isReady());
-        ApiSyncService::setTimeoutCapForTesting(std::chrono::milliseconds(5000));
-        m_db = std::make_unique<LocalDatabase>(m_fixture->path("qiv_pos.db"));
-        LocalDatabase::setInstanceForTesting(m_db.get());
+        m_fixture->client().setTimeoutCap(std::chrono::milliseconds(5000));
+        m_db = &m_fixture->database();
+        LocalDatabase::setInstanceForTesting(m_db);
         QVERIFY(m_db->database());
         AuthProvider::Collaborators with;
         with.secrets = &m_fixture->secrets();
+        with.cloud = &m_fixture->api();
         with.signInDelay = std::chrono::milliseconds(0);
         with.pinCheckDelay = std::chrono::milliseconds(0);
         m_auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), m_fixture->preferences(), std::move(with));
@@ -154,8 +157,7 @@ private Q_SLOTS:
         m_window.reset();
         m_auth.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
-        m_db.reset();
-        ApiSyncService::setTimeoutCapForTesting(std::nullopt);
+        m_db = nullptr;
         m_fixture.reset();
     }
 
@@ -325,7 +327,7 @@ private Q_SLOTS:
 
     void successEndsTheExpiredSessionWarning()
     {
-        Q_EMIT ApiSyncService::events()->sessionExpired();
+        Q_EMIT m_fixture->api().events()->sessionExpired();
         QVERIFY(m_auth->sessionExpired());
 
         cloud().setAnswer("POST", "/auth/login", StandInCloud::Answer::json(401, "{}"));
@@ -403,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(m_download.runs, leaves ? 1 : 0);
         if (leaves) {
             QCOMPARE(Preferences::instance().getString("selectedOutletId"), std::optional<QString>("1"));
-            QCOMPARE(QCoro::waitFor(ApiSyncService::getToken()), std::optional<QString>("session-1"));
+            QCOMPARE(QCoro::waitFor(m_fixture->api().getToken()), std::optional<QString>("session-1"));
         } else {
             QCOMPARE(m_screen->findChild<QLineEdit *>("accountField")->text(), QStringLiteral("typed@before.id"));
         }

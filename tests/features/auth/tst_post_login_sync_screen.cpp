@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "features/auth/post_login_sync_actions.h"
 #include "features/auth/post_login_sync_screen.h"
 #include "orders/order_provider.h"
@@ -50,8 +51,8 @@ QCoro::Task<void> recordVoid(QStringList *calls, QString name)
 struct Rig
 {
     CloudFixture cloud;
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> local;
+    LocalDatabase *local = nullptr;
+    OrderEngineServices engineServices { cloud };
     std::unique_ptr<AuthProvider> auth;
     LocalSyncService peers;
     std::unique_ptr<OrderProvider> orders;
@@ -63,13 +64,14 @@ struct Rig
 
     Rig()
     {
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("qiv_pos.db")));
-        LocalDatabase::setInstanceForTesting(local.get());
+        local = &cloud.database();
+        LocalDatabase::setInstanceForTesting(local);
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &cloud.secrets();
+        collaborators.cloud = &cloud.api();
         auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), cloud.preferences(), collaborators);
         cloud.signIn(QStringLiteral("tok"));
-        OrderProvider::Collaborators engine = orderProviderCollaborators(local.get(), &peers);
+        OrderProvider::Collaborators engine = orderProviderCollaborators(cloud, engineServices, &peers);
         engine.startImmediately = false;
         orders = std::make_unique<OrderProvider>(engine);
         actions = PostLoginSyncActions::defaults(services());
@@ -108,7 +110,7 @@ struct Rig
 
     PostLoginSyncActions::Services services()
     {
-        return { *auth, SyncManagerService::instance(), *orders, *local, cloud.preferences(), progress };
+        return { *auth, engineServices.sync, cloud.api(), *orders, *local, cloud.preferences(), progress };
     }
 
     sql::Database &db() { return *local->database(); }
@@ -189,8 +191,6 @@ class TestPostLoginSyncScreen : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { ApiSyncService::setTimeoutCapForTesting(std::nullopt); }
-
     void formsRunTheirSteps_data()
     {
         QTest::addColumn<bool>("isOutletSwitch");
@@ -300,7 +300,7 @@ private Q_SLOTS:
         QFETCH(bool, wiped);
         Rig rig;
         QVERIFY(rig.cloud.isReady());
-        ApiSyncService::setTimeoutCapForTesting(2000ms);
+        rig.cloud.client().setTimeoutCap(2000ms);
         const PostLoginSyncActions real = PostLoginSyncActions::defaults(rig.services());
         rig.actions.uploadBeforeWipe = real.uploadBeforeWipe;
         rig.actions.countPending = real.countPending;

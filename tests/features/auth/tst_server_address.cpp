@@ -21,7 +21,7 @@ class TestServerAddress : public QObject
     std::unique_ptr<CloudFixture> m_cloud;
     QString m_base;
 
-    static std::optional<QString> storedToken() { return QCoro::waitFor(ApiSyncService::getToken()); }
+    std::optional<QString> storedToken() { return QCoro::waitFor(m_cloud->api().getToken()); }
 
 private Q_SLOTS:
     void init()
@@ -29,7 +29,7 @@ private Q_SLOTS:
         m_cloud = std::make_unique<CloudFixture>();
         QVERIFY(m_cloud->isReady());
         m_cloud->signIn("old-server-token");
-        m_base = ApiSyncService::baseUrl();
+        m_base = m_cloud->api().baseUrl();
     }
     void cleanup() { m_cloud.reset(); }
 
@@ -82,12 +82,12 @@ private Q_SLOTS:
         QFETCH(bool, saved);
         QFETCH(bool, tokenKept);
         const QString address = entered.contains("%1") ? entered.arg(m_cloud->cloud().port()) : entered;
-        const ServerAddress::Outcome outcome = QCoro::waitFor(ServerAddress::apply(address));
+        const ServerAddress::Outcome outcome = QCoro::waitFor(ServerAddress::apply(m_cloud->api(), address));
         QCOMPARE(outcome.saved, saved);
         QCOMPARE(outcome.tokenCleared, saved && !tokenKept);
         QCOMPARE(outcome.error.isEmpty(), saved);
-        QCOMPARE(ApiSyncService::baseUrl(), saved ? ApiSyncService::normalizeBaseUrl(address) : m_base);
-        QCOMPARE(Preferences::instance().getString("api_base_url"), std::optional<QString>(ApiSyncService::baseUrl()));
+        QCOMPARE(m_cloud->api().baseUrl(), saved ? ApiSyncService::normalizeBaseUrl(address) : m_base);
+        QCOMPARE(Preferences::instance().getString("api_base_url"), std::optional<QString>(m_cloud->api().baseUrl()));
         QCOMPARE(storedToken(), tokenKept ? std::optional<QString>("old-server-token") : std::nullopt);
         QCOMPARE(m_cloud->secrets().m_values.contains("api_token"), tokenKept);
     }
@@ -113,10 +113,12 @@ private Q_SLOTS:
         {
             AuthProvider::Collaborators with;
             with.secrets = &m_cloud->secrets();
+            with.cloud = &m_cloud->api();
             AuthProvider auth(LocalDatabase::instance(), m_cloud->preferences(), with);
             LoginScreen::Collaborators nowhere;
             nowhere.toPostLogin = [](bool) {};
             nowhere.toOutletSelection = [](QList<OrderedJson>) {};
+            nowhere.cloud = &m_cloud->api();
             auto *screen = new LoginScreen(auth, nowhere, window.get());
             screen->resize(window->size());
             screen->show();
@@ -138,7 +140,7 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->findChild<QPushButton *>("saveButton"), Qt::LeftButton);
             QTRY_COMPARE(dialog->errorText(), ServerAddress::invalidMessage());
             QVERIFY(dialog->isVisible());
-            QCOMPARE(ApiSyncService::baseUrl(), m_base);
+            QCOMPARE(m_cloud->api().baseUrl(), m_base);
 
             const QString address = entered.contains("%1") ? entered.arg(m_cloud->cloud().port()) : entered;
             dialog->addressField()->setText(address);

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "features/auth/splash_screen.h"
 #include "features/auth/thin_progress_bar.h"
 #include "providers/auth_provider.h"
@@ -21,8 +22,6 @@ class TestSplashScreen : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { ApiSyncService::setTimeoutCapForTesting(std::nullopt); }
-
     // The start decision against the stand-in cloud. `verify` is the status
     // of the token check (0: no answer), `outlets` the body of the outlet
     // list, empty for an error answer.
@@ -60,8 +59,7 @@ private Q_SLOTS:
 
         CloudFixture fixture;
         QVERIFY(fixture.isReady());
-        QTemporaryDir dir;
-        LocalDatabase local(dir.filePath(QStringLiteral("qiv_pos.db")));
+        LocalDatabase &local = fixture.database();
         LocalDatabase::setInstanceForTesting(&local);
         auto restore = qScopeGuard([] { LocalDatabase::setInstanceForTesting(nullptr); });
         if (token)
@@ -74,7 +72,7 @@ private Q_SLOTS:
             fixture.preferences().setString(QStringLiteral("lastActiveUserId"), QStringLiteral("u1"));
         }
         StandInCloud &cloud = fixture.cloud();
-        ApiSyncService::setTimeoutCapForTesting(1000ms);
+        fixture.client().setTimeoutCap(1000ms);
         cloud.setAnswer("GET", "/auth/me", verify ? Answer::json(verify, "{}") : Answer::never());
         cloud.setAnswer(
             "GET", "/auth/my-outlets", outlets.isEmpty() ? Answer::json(500, "{}") : Answer::json(200, outlets));
@@ -84,8 +82,8 @@ private Q_SLOTS:
         collaborators.secrets = &fixture.secrets();
         AuthProvider auth(LocalDatabase::instance(), fixture.preferences(), collaborators);
         QStringList decided;
-        SplashScreen screen(
-            [&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), SplashScreen::Options { 0ms });
+        SplashScreen screen([&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), fixture.api(),
+            SplashScreen::Options { 0ms });
         connect(&screen, &SplashScreen::routeRequested, [&decided](const QString &to) { decided << to; });
         connect(&screen, &SplashScreen::outletSelectionRequested, [&decided](const QList<OrderedJson> &offered) {
             decided << QStringLiteral("outlets:%1").arg(offered.size());
@@ -95,7 +93,7 @@ private Q_SLOTS:
 
         if (!token)
             QCOMPARE(cloud.requests().size(), 0);
-        QCOMPARE(QCoro::waitFor(ApiSyncService::isLoggedIn()), tokenKept);
+        QCOMPARE(QCoro::waitFor(fixture.api().isLoggedIn()), tokenKept);
         QCOMPARE(fixture.secrets().m_values.isEmpty(), !tokenKept);
         // The stored outlet's settings are refreshed, but never on a refused token.
         const bool refreshes = token && verify != 401 && !storedOutlet.isEmpty();
@@ -115,8 +113,8 @@ private Q_SLOTS:
         collaborators.secrets = &fixture.secrets();
         AuthProvider auth(LocalDatabase::instance(), fixture.preferences(), collaborators);
         QStringList decided;
-        auto *screen = new SplashScreen(
-            [&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), SplashScreen::Options { 0ms });
+        auto *screen = new SplashScreen([&auth]() -> AuthProvider & { return auth; }, fixture.preferences(),
+            fixture.api(), SplashScreen::Options { 0ms });
         connect(screen, &SplashScreen::routeRequested, [&decided](const QString &to) { decided << to; });
         QTRY_COMPARE(fixture.cloud().requestCount("GET", "/auth/me"), 1);
         delete screen;
@@ -131,8 +129,8 @@ private Q_SLOTS:
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &fixture.secrets();
         AuthProvider auth(LocalDatabase::instance(), fixture.preferences(), collaborators);
-        SplashScreen screen(
-            [&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), SplashScreen::Options { 60000ms });
+        SplashScreen screen([&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), fixture.api(),
+            SplashScreen::Options { 60000ms });
         screen.resize(1024, 700);
         screen.show();
         QTRY_VERIFY_WITH_TIMEOUT(screen.loadingBar()->fraction() >= 0.5, 3000);

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "config/preferences.h"
 #include "features/employee/employee_form_dialog.h"
 #include "features/employee/employee_screen.h"
@@ -54,9 +55,10 @@ private:
         QVERIFY2(done.isOk(), qPrintable(done.error().message));
     }
 
-    EmployeeScreen::Collaborators collaborators(bool fakeUpload = true)
+    EmployeeScreen::Collaborators collaborators(bool fakeUpload = true, ApiSyncService *cloud = nullptr)
     {
         EmployeeScreen::Collaborators with;
+        with.cloud = cloud;
         with.signedInUser = [this]() -> std::optional<User> {
             if (m_signedInRole.isEmpty())
                 return std::nullopt;
@@ -82,9 +84,10 @@ private:
         return with;
     }
 
-    std::unique_ptr<EmployeeScreen> makeScreen(bool fakeUpload = true)
+    // Without the fake upload the screen uploads through `cloud`.
+    std::unique_ptr<EmployeeScreen> makeScreen(bool fakeUpload = true, ApiSyncService *cloud = nullptr)
     {
-        auto screen = std::make_unique<EmployeeScreen>(*m_store.db(), collaborators(fakeUpload));
+        auto screen = std::make_unique<EmployeeScreen>(*m_store.db(), collaborators(fakeUpload, cloud));
         screen->resize(1000, 700);
         screen->show();
         return screen;
@@ -403,8 +406,8 @@ private Q_SLOTS:
         cloud.signIn(QStringLiteral("token-1"));
         cloud.cloud().setAnswer(
             "POST", QStringLiteral("/sync/upload"), StandInCloud::Answer::json(500, R"({"message":"down"})"));
-        ApiSyncService::setTimeoutCapForTesting(2000ms);
-        auto screen = makeScreen(false);
+        cloud.client().setTimeoutCap(2000ms);
+        auto screen = makeScreen(false, &cloud.api());
         EmployeeFormDialog *form = screen->_showEmployeeFormDialog();
         QPointer<EmployeeFormDialog> guard(form);
         fill(form, QStringLiteral("Dewi"), QStringLiteral("5678"));
@@ -412,7 +415,6 @@ private Q_SLOTS:
         QVERIFY(form->isSaving());
 
         QTRY_VERIFY_WITH_TIMEOUT(!guard || !guard->isVisible(), 10000);
-        ApiSyncService::setTimeoutCapForTesting(std::nullopt);
         QCOMPARE(cloud.cloud().requests("POST", QStringLiteral("/sync/upload")).size(), 1);
         QCOMPARE(lastNotice(screen.get()), QStringLiteral("✅ Karyawan \"Dewi\" berhasil ditambahkan!"));
         const QStringList rows = queueRows();

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "features/auth/login_qr_payload.h"
 #include "features/pos/widgets/barcode_image_decoder.h"
 #include "features/settings/qr_pairing_generate_screen.h"
@@ -39,7 +40,7 @@ class TestQrPairingGenerateScreen : public QObject
 
 private:
     std::unique_ptr<CloudFixture> m_fixture;
-    std::unique_ptr<LocalDatabase> m_db;
+    LocalDatabase *m_db = nullptr;
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<QWidget> m_window;
     QPointer<QrPairingGenerateScreen> m_screen;
@@ -64,6 +65,7 @@ private:
     QrPairingGenerateScreen *makeScreen(std::chrono::milliseconds tick = std::chrono::hours(1))
     {
         QrPairingGenerateScreen::Collaborators with;
+        with.cloud = &m_fixture->api();
         with.tickInterval = tick;
         m_screen = new QrPairingGenerateScreen(*m_auth, with, m_window.get());
         m_screen->resize(m_window->size());
@@ -86,12 +88,13 @@ private Q_SLOTS:
         m_fixture = std::make_unique<CloudFixture>();
         QVERIFY(m_fixture->isReady());
         m_fixture->signIn("session-1");
-        ApiSyncService::setTimeoutCapForTesting(std::chrono::milliseconds(5000));
-        m_db = std::make_unique<LocalDatabase>(m_fixture->path("qiv_pos.db"));
-        LocalDatabase::setInstanceForTesting(m_db.get());
+        m_fixture->client().setTimeoutCap(std::chrono::milliseconds(5000));
+        m_db = &m_fixture->database();
+        LocalDatabase::setInstanceForTesting(m_db);
         QVERIFY(m_db->database());
         AuthProvider::Collaborators with;
         with.secrets = &m_fixture->secrets();
+        with.cloud = &m_fixture->api();
         with.signInDelay = std::chrono::milliseconds(0);
         with.pinCheckDelay = std::chrono::milliseconds(0);
         m_auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), m_fixture->preferences(), std::move(with));
@@ -104,8 +107,7 @@ private Q_SLOTS:
         m_window.reset();
         m_auth.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
-        m_db.reset();
-        ApiSyncService::setTimeoutCapForTesting(std::nullopt);
+        m_db = nullptr;
         m_fixture.reset();
     }
 

@@ -21,6 +21,7 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
@@ -60,6 +61,7 @@ class TestMainShell : public QObject
     ScratchStore m_store;
     MemorySecretStore m_secrets;
     std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<CloudFixture> m_cloud;
     std::unique_ptr<SyncManagerService> m_sync;
     std::unique_ptr<MultiPrinterManager> m_printers;
     std::unique_ptr<ConnectivityWatcher> m_online;
@@ -96,6 +98,7 @@ class TestMainShell : public QObject
         if (!m_auth) {
             AuthProvider::Collaborators with;
             with.secrets = &m_secrets;
+            with.cloud = &m_cloud->api();
             with.cloudLogout = [this]() -> QCoro::Task<void> {
                 ++m_cloudLogouts;
                 co_return;
@@ -185,7 +188,8 @@ private Q_SLOTS:
         OutletInfo::resetForTesting();
         Clock::setFixed(today(10, 0));
         m_appState = std::make_unique<AppState>();
-        m_sync = std::make_unique<SyncManagerService>(m_store.db());
+        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
+        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
         SyncManagerService::Intervals quiet;
         quiet.push = quiet.pull = quiet.menuPoll = quiet.initialHistoryDelay = std::chrono::hours(1);
         quiet.watchConnectivity = false;
@@ -203,6 +207,7 @@ private Q_SLOTS:
         m_online.reset();
         m_printers.reset();
         m_sync.reset();
+        m_cloud.reset();
         m_appState.reset();
         OutletInfo::resetForTesting();
         Clock::reset();
@@ -406,7 +411,7 @@ private Q_SLOTS:
         shell();
         auto *banner = child<QWidget>("sessionExpiredBanner");
         QVERIFY(!banner->isVisible());
-        Q_EMIT ApiSyncService::events()->sessionExpired();
+        Q_EMIT m_cloud->api().events()->sessionExpired();
         QVERIFY(banner->isVisible());
         click("sessionExpiredLogout");
         QTRY_COMPARE(m_cloudLogouts, 1);

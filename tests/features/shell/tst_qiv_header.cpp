@@ -9,6 +9,7 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/cloud_fixture.h"
 #include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
@@ -25,6 +26,7 @@ class TestQivHeader : public QObject
 
     ScratchStore m_store;
     MemorySecretStore m_secrets;
+    std::unique_ptr<CloudFixture> m_cloud;
     std::unique_ptr<SyncManagerService> m_sync;
     std::unique_ptr<MultiPrinterManager> m_printers;
     std::unique_ptr<ConnectivityWatcher> m_online;
@@ -67,7 +69,8 @@ private Q_SLOTS:
         m_store.open(QStringLiteral("hdr"));
         RolePermissions::reload(m_store.db()->database());
         OutletInfo::resetForTesting();
-        m_sync = std::make_unique<SyncManagerService>(m_store.db());
+        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
+        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
         m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs());
         m_online = std::make_unique<ConnectivityWatcher>(false);
         AuthProvider::Collaborators with;
@@ -80,6 +83,7 @@ private Q_SLOTS:
         m_online.reset();
         m_printers.reset();
         m_sync.reset();
+        m_cloud.reset();
         OutletInfo::resetForTesting();
         Clock::reset();
         m_store.close();

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-// Broadcasts of the cloud client. Lives as long as the process.
+// Broadcasts of one cloud client; it lives as long as that client.
 class ApiSyncEvents : public QObject
 {
     Q_OBJECT

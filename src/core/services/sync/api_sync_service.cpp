@@ -1,359 +1,116 @@
 #include "services/sync/api_sync_service.h"
 
-#include "config/app_environment.h"
-#include "config/app_paths.h"
-#include "config/preferences.h"
-#include "services/device_id_service.h"
-#include "services/sync/api_sync_events.h"
-#include "services/sync/cloud_request.h"
-#include "services/system_secret_store.h"
-#include "utils/log.h"
+#include "orders/table_guard.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QHttpMultiPart>
-#include <QImage>
-#include <QImageReader>
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <cmath>
 #include <limits>
 
-namespace {
+ApiSyncService::ApiSyncService(CloudClient &client, LocalDatabase &database, TableGuard &guard, Hooks hooks)
+    : m_client(client),
+      m_tables(std::make_unique<CloudTablesApi>(client, database, guard)),
+      m_uploads(std::make_unique<CloudUploadsApi>(client, database)),
+      m_staff(std::make_unique<CloudStaffApi>(client, database)),
+      m_customers(std::make_unique<CloudCustomersApi>(client, database, std::move(hooks.requestPush))),
+      m_auth(std::make_unique<CloudAuthApi>(client, std::move(hooks.flushErrorLogs))),
+      m_outletSettings(std::make_unique<CloudOutletSettingsApi>(client, database, std::move(hooks.reloadReaders))),
+      m_download(std::make_unique<CloudDownloadApi>(client, *m_outletSettings, *m_staff, *m_customers, *m_uploads)),
+      m_orders(std::make_unique<CloudOrdersApi>(client, database)),
+      m_history(std::make_unique<CloudHistoryApi>())
+{ }
 
-const QString kTokenKey = QStringLiteral("api_token");
-const QString kBaseUrlKey = QStringLiteral("api_base_url");
-const QString kOutletKey = QStringLiteral("selectedOutletId");
-constexpr int kMaxCacheNameLength = 120;
+ApiSyncService::~ApiSyncService() = default;
 
-struct ApiSyncState
+// --- base address, version, session ----------------------------------------------
+
+QString ApiSyncService::baseUrl() const
 {
-    QString baseUrl = AppEnvironment::defaultApiUrl();
-    QString appVersion = QStringLiteral(QIV_APP_VERSION);
-    std::optional<QString> token;
-    std::optional<QString> deviceId;
-    bool plainTokenChecked = false;
-    QPointer<QNetworkAccessManager> namOverride;
-    QPointer<QNetworkAccessManager> ownNam;
-    SecretStore *secretsOverride = nullptr;
-    std::unique_ptr<SystemSecretStore> ownSecrets;
-    std::optional<std::chrono::milliseconds> timeoutCap;
-};
-
-ApiSyncState &state()
-{
-    static ApiSyncState s;
-    return s;
-}
-
-// FNV-1a: stable across runs, unlike qHash, so cache names survive restarts.
-quint64 stableHash(const QString &text)
-{
-    quint64 hash = 1469598103934665603ULL;
-    for (const char byte : text.toUtf8()) {
-        hash ^= quint8(byte);
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
-
-// Server data becomes a file name only through this: a fixed alphabet, no
-// "." or "..", a bounded length. Empty when nothing usable is left.
-QString safeFileName(const QString &raw)
-{
-    QString name;
-    name.reserve(raw.size());
-    for (const QChar c : raw) {
-        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_'
-            || c == u'-')
-            name.append(c);
-    }
-    if (name.size() > kMaxCacheNameLength)
-        name = name.right(kMaxCacheNameLength);
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return {};
-    return name;
-}
-
-bool isUsableImageFile(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() == 0)
-        return false;
-    QImageReader reader(path);
-    return reader.canRead();
-}
-
-QString cutText(const QString &text, int limit)
-{
-    return text.size() <= limit ? text : text.left(limit) + QStringLiteral("...");
-}
-
-} // namespace
-
-// --- base address ----------------------------------------------------------
-
-QString ApiSyncService::baseUrl()
-{
-    return state().baseUrl;
-}
-
-QString ApiSyncService::normalizeBaseUrl(const QString &address)
-{
-    QString text = address.trimmed();
-    if (text.endsWith(u'/'))
-        text.chop(1);
-    if (!text.endsWith(QLatin1String("/api")))
-        text += QStringLiteral("/api");
-    return text;
+    return m_client.baseUrl();
 }
 
 QCoro::Task<void> ApiSyncService::loadBaseUrl()
 {
-    const QString saved = Preferences::instance().getString(kBaseUrlKey, QString());
-    if (!saved.isEmpty()) {
-        state().baseUrl = saved;
-        QIV_DEBUG("API") << "Base URL (from saved): " + saved;
-    } else {
-        state().baseUrl = AppEnvironment::defaultApiUrl();
-        QIV_DEBUG("API") << "Base URL (default): " + state().baseUrl;
-    }
-    AppEnvironment::printInfo();
-    co_await initAppVersion();
+    return m_client.loadBaseUrl();
 }
 
 QCoro::Task<void> ApiSyncService::saveBaseUrl(QString address)
 {
-    const QString normalized = normalizeBaseUrl(address);
-    state().baseUrl = normalized;
-    Preferences::instance().setString(kBaseUrlKey, normalized);
-    QIV_DEBUG("API") << "Base URL updated: " + normalized;
-    co_return;
+    return m_client.saveBaseUrl(std::move(address));
 }
 
-// --- application version -----------------------------------------------------
-
-QString ApiSyncService::appVersion()
+QString ApiSyncService::normalizeBaseUrl(const QString &address)
 {
-    return state().appVersion;
+    return CloudClient::normalizeBaseUrl(address);
+}
+
+QString ApiSyncService::appVersion() const
+{
+    return m_client.appVersion();
 }
 
 QCoro::Task<void> ApiSyncService::initAppVersion()
 {
-    const QString version = QCoreApplication::applicationVersion();
-    if (version.isEmpty()) {
-        QIV_DEBUG("API") << "initAppVersion error, pakai fallback: application version not set";
-        co_return;
-    }
-    state().appVersion = version;
-    QIV_DEBUG("API") << "appVersion loaded: " + version;
+    return m_client.initAppVersion();
 }
 
-// --- session ----------------------------------------------------------------
-
-SecretStore &ApiSyncService::secretStore()
-{
-    ApiSyncState &s = state();
-    if (s.secretsOverride)
-        return *s.secretsOverride;
-    if (!s.ownSecrets)
-        s.ownSecrets = std::make_unique<SystemSecretStore>(QStringLiteral("qivpos"), AppPaths::dataDir());
-    return *s.ownSecrets;
-}
-
-// Older builds kept the token in the plain preferences file; it moves to the
-// secret store once and is deleted there, but only after the move succeeded.
-QCoro::Task<void> ApiSyncService::migratePlainToken()
-{
-    ApiSyncState &s = state();
-    if (s.plainTokenChecked)
-        co_return;
-    s.plainTokenChecked = true;
-    const std::optional<QString> plain = Preferences::instance().getString(kTokenKey);
-    if (!plain)
-        co_return;
-    if (!s.token)
-        s.token = plain;
-    const bool moved = co_await secretStore().write(kTokenKey, *plain);
-    if (moved) {
-        Preferences::instance().remove(kTokenKey);
-        QIV_INFO("API") << "Cloud token moved out of the preferences file";
-    } else {
-        QIV_WARN("API") << "Cloud token could not be moved out of the preferences file; will retry next start";
-    }
-}
-
-// QCoro's co_return moves from an lvalue it is given, so shared state is
-// always returned through a copy.
 QCoro::Task<std::optional<QString>> ApiSyncService::getToken()
 {
-    ApiSyncState &s = state();
-    if (s.token)
-        co_return std::optional<QString>(s.token);
-    co_await migratePlainToken();
-    if (s.token)
-        co_return std::optional<QString>(s.token);
-    const std::optional<QString> stored = co_await secretStore().read(kTokenKey);
-    // A token saved while this read was pending is newer: keep it.
-    if (!s.token)
-        s.token = stored;
-    co_return std::optional<QString>(s.token);
+    return m_client.getToken();
 }
 
 QCoro::Task<void> ApiSyncService::saveToken(QString token)
 {
-    state().token = token;
-    state().plainTokenChecked = true;
-    const bool stored = co_await secretStore().write(kTokenKey, token);
-    if (!stored)
-        QIV_WARN("API") << "Cloud token could not be stored; the session lasts until the app closes";
-    Preferences::instance().remove(kTokenKey);
+    return m_client.saveToken(std::move(token));
 }
 
 QCoro::Task<void> ApiSyncService::clearToken()
 {
-    state().token.reset();
-    state().plainTokenChecked = true;
-    Preferences::instance().remove(kTokenKey);
-    const bool removed = co_await secretStore().remove(kTokenKey);
-    if (!removed)
-        QIV_WARN("API") << "Stored cloud token could not be removed";
+    return m_client.clearToken();
 }
 
 QCoro::Task<bool> ApiSyncService::isLoggedIn()
 {
-    const std::optional<QString> token = co_await getToken();
-    co_return token.has_value();
+    return m_client.isLoggedIn();
 }
 
 QCoro::Task<QString> ApiSyncService::getDeviceId()
 {
-    ApiSyncState &s = state();
-    if (s.deviceId)
-        co_return QString(*s.deviceId);
-    const QString id = co_await DeviceIdService::instance().getDeviceId();
-    s.deviceId = id;
-    co_return id;
+    return m_client.getDeviceId();
 }
 
 ApiSyncEvents *ApiSyncService::events()
 {
-    static ApiSyncEvents events;
-    return &events;
+    return m_client.events();
 }
 
 // --- requests ------------------------------------------------------------------
 
-QCoro::Task<ApiSyncService::HeaderList> ApiSyncService::headers()
-{
-    const std::optional<QString> token = co_await getToken();
-    const QString deviceId = co_await getDeviceId();
-    const std::optional<QString> outletId = Preferences::instance().getString(kOutletKey);
-
-    HeaderList list {
-        { QStringLiteral("Content-Type"), QStringLiteral("application/json") },
-        { QStringLiteral("Accept"), QStringLiteral("application/json") },
-        { QStringLiteral("X-Device-Id"), deviceId },
-        { QStringLiteral("X-App-Version"), state().appVersion },
-    };
-    if (outletId)
-        list.append({ QStringLiteral("X-Outlet-Id"), *outletId });
-    for (const auto &[name, value] : AppEnvironment::extraHeaders()) {
-        auto it = std::find_if(list.begin(), list.end(),
-            [&](const auto &entry) { return entry.first.compare(name, Qt::CaseInsensitive) == 0; });
-        if (it != list.end())
-            it->second = value;
-        else
-            list.append({ name, value });
-    }
-    if (token)
-        list.append({ QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token });
-    co_return list;
-}
-
 QCoro::Task<ApiSyncService::HeaderList> ApiSyncService::getHeaders()
 {
-    co_return co_await headers();
+    return m_client.headers();
 }
 
 ApiSyncService::HeaderList ApiSyncService::bearerHeaders(const QString &token, const QString &contentType)
 {
-    HeaderList list;
-    if (!contentType.isEmpty())
-        list.append({ QStringLiteral("Content-Type"), contentType });
-    list.append({ QStringLiteral("Accept"), QStringLiteral("application/json") });
-    list.append({ QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token });
-    return list;
-}
-
-QNetworkAccessManager &ApiSyncService::networkAccessManager()
-{
-    ApiSyncState &s = state();
-    if (s.namOverride)
-        return *s.namOverride;
-    if (!s.ownNam)
-        s.ownNam = new QNetworkAccessManager(QCoreApplication::instance());
-    return *s.ownNam;
-}
-
-QUrl ApiSyncService::urlFor(const QString &path)
-{
-    return QUrl(state().baseUrl + path);
-}
-
-QNetworkRequest ApiSyncService::requestWith(const QUrl &url, const HeaderList &headers)
-{
-    QNetworkRequest request(url);
-    for (const auto &[name, value] : headers)
-        request.setRawHeader(name.toUtf8(), value.toUtf8());
-    return request;
-}
-
-QString ApiSyncService::bodyForLog(const QByteArray &body)
-{
-    return cutText(QString::fromUtf8(body), kLoggedBodyLength);
-}
-
-std::chrono::milliseconds ApiSyncService::effectiveTimeout(std::chrono::milliseconds timeout)
-{
-    const auto &cap = state().timeoutCap;
-    return cap && *cap < timeout ? *cap : timeout;
+    return CloudClient::bearerHeaders(token, contentType);
 }
 
 QCoro::Task<ApiResponse> ApiSyncService::get(QString path, std::chrono::milliseconds timeout)
 {
-    const QUrl url = urlFor(path);
-    const HeaderList list = co_await headers();
-    ApiResponse response = co_await CloudRequest::send(
-        networkAccessManager(), requestWith(url, list), "GET", {}, effectiveTimeout(timeout));
-    checkSessionExpired(response);
-    co_return response;
+    return m_client.get(std::move(path), timeout);
 }
 
 QCoro::Task<ApiResponse> ApiSyncService::post(QString path, OrderedJson body, std::chrono::milliseconds timeout)
 {
-    const QUrl url = urlFor(path);
-    HeaderList list = co_await headers();
-    for (auto &entry : list) {
-        if (entry.first.compare(QLatin1String("Content-Type"), Qt::CaseInsensitive) == 0
-            && entry.second == QLatin1String("application/json"))
-            entry.second = QStringLiteral("application/json; charset=utf-8");
-    }
-    ApiResponse response = co_await CloudRequest::send(
-        networkAccessManager(), requestWith(url, list), "POST", JsonUtil::dump(body), effectiveTimeout(timeout));
-    checkSessionExpired(response);
-    co_return response;
+    return m_client.post(std::move(path), std::move(body), timeout);
 }
 
 void ApiSyncService::checkSessionExpired(const ApiResponse &response)
 {
-    if (response.statusCode == 401)
-        Q_EMIT events()->sessionExpired();
+    m_client.checkSessionExpired(response);
 }
 
 qint64 ApiSyncService::toInt(const OrderedJson &value)
@@ -390,163 +147,320 @@ double ApiSyncService::toDouble(const OrderedJson &value)
 
 QCoro::Task<bool> ApiSyncService::uploadFile(QString localPath, QString relatedId)
 {
-    const QString relatedType = QStringLiteral("product");
-    const std::optional<QString> token = co_await getToken();
-    if (!token)
-        co_return false;
-    const QFileInfo info(localPath);
-    if (!info.isFile())
-        co_return false;
-
-    auto file = std::make_unique<QFile>(localPath);
-    if (!file->open(QIODevice::ReadOnly)) {
-        QIV_DEBUG("API") << "uploadFile " + relatedType + " error: " + file->errorString();
-        co_return false;
-    }
-
-    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    auto textPart = [](const QString &name, const QString &value) {
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
-        part.setBody(value.toUtf8());
-        return part;
-    };
-    parts->append(textPart(QStringLiteral("related_id"), relatedId));
-    parts->append(textPart(QStringLiteral("related_type"), relatedType));
-    QHttpPart filePart;
-    QString fileName = info.fileName();
-    fileName.remove(u'"').remove(u'\r').remove(u'\n');
-    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-        QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
-    filePart.setBodyDevice(file.get());
-    file.release()->setParent(parts.get());
-    parts->append(filePart);
-
-    HeaderList list { { QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token },
-        { QStringLiteral("Accept"), QStringLiteral("application/json") } };
-    for (const auto &[name, value] : AppEnvironment::extraHeaders())
-        list.append({ name, value });
-
-    const ApiResponse response = co_await CloudRequest::sendMultipart(networkAccessManager(),
-        requestWith(urlFor(QStringLiteral("/sync/upload-file")), list), std::move(parts),
-        effectiveTimeout(kUploadSendTimeout), effectiveTimeout(kPostTimeout));
-    if (!response.hasResponse()) {
-        QIV_DEBUG("API") << "uploadFile " + relatedType + " error: " + response.error;
-        co_return false;
-    }
-    co_return response.statusCode == 201;
+    return m_client.uploadFile(std::move(localPath), std::move(relatedId));
 }
 
 QCoro::Task<std::optional<QString>> ApiSyncService::downloadAndCacheImage(
     std::optional<QString> address, QString prefix)
 {
-    if (!address || address->isEmpty())
-        co_return address;
-    const QUrl url(*address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
-        co_return address;
-
-    const QString segment = safeFileName(url.fileName());
-    if (segment.isEmpty())
-        co_return address;
-    const QString hashDigits = QString::number(stableHash(state().baseUrl)).rightJustified(6, u'0').left(6);
-    const QString fileName = safeFileName(prefix) + u'_' + hashDigits + u'_' + segment;
-
-    const QString folder = QFileInfo(AppPaths::documentsDir()).canonicalFilePath();
-    if (folder.isEmpty())
-        co_return address;
-    const QString path = folder + u'/' + fileName;
-    if (QFileInfo(path).absolutePath() != folder)
-        co_return address;
-    if (isUsableImageFile(path))
-        co_return path;
-
-    ApiResponse response = co_await CloudRequest::send(
-        networkAccessManager(), QNetworkRequest(url), "GET", {}, effectiveTimeout(kImageTimeout));
-    if (!response.hasResponse()) {
-        QIV_DEBUG("API") << "Error downloading image: " + response.error;
-        co_return address;
-    }
-    if (response.statusCode != 200)
-        co_return address;
-    if (response.body.isEmpty() || QImage::fromData(response.body).isNull()) {
-        QIV_DEBUG("API") << "Error downloading image: answer is not an image (" + *address + ")";
-        co_return address;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit()) {
-        QIV_DEBUG("API") << "Error downloading image: " + file.errorString();
-        co_return address;
-    }
-    co_return path;
+    return m_client.downloadAndCacheImage(std::move(address), std::move(prefix));
 }
-
-// --- probes --------------------------------------------------------------------
 
 QCoro::Task<int> ApiSyncService::verifyToken()
 {
-    const ApiResponse response = co_await get(QStringLiteral("/auth/me"), kVerifyTokenTimeout);
-    co_return response.statusCode;
+    return m_client.verifyToken();
 }
 
 QCoro::Task<OrderedJson> ApiSyncService::diagnoseOutletEndpoint()
 {
-    const std::optional<QString> outletId = Preferences::instance().getString(kOutletKey);
-    const ApiResponse response = co_await get(QStringLiteral("/outlet/settings"), kDiagnoseTimeout);
-    OrderedJson result = OrderedJson::object();
-    if (!response.hasResponse()) {
-        result["status"] = 0;
-        result["error"] = JsonUtil::toStd(response.error);
-        co_return result;
-    }
-    result["status"] = response.statusCode;
-    result["body"] = JsonUtil::toStd(cutText(QString::fromUtf8(response.body), kLoggedBodyLength));
-    result["outlet_id_sent"] = outletId ? OrderedJson(JsonUtil::toStd(*outletId)) : OrderedJson(nullptr);
-    co_return result;
+    return m_client.diagnoseOutletEndpoint();
 }
 
 QCoro::Task<std::optional<OrderedJson>> ApiSyncService::getMenuVersion()
 {
-    const ApiResponse response = co_await get(QStringLiteral("/menu/version"));
-    if (response.statusCode != 200)
-        co_return std::nullopt;
-    Result<OrderedJson> parsed = JsonUtil::parse(response.body);
-    if (!parsed || !parsed->is_object())
-        co_return std::nullopt;
-    co_return std::move(parsed).value();
+    return m_client.getMenuVersion();
 }
 
-// --- test seams ----------------------------------------------------------------
-
-void ApiSyncService::resetForTesting()
+QNetworkAccessManager &ApiSyncService::networkAccessManager()
 {
-    ApiSyncState &s = state();
-    delete s.ownNam.data();
-    s.ownNam.clear();
-    s.namOverride.clear();
-    s.secretsOverride = nullptr;
-    s.ownSecrets.reset();
-    s.baseUrl = AppEnvironment::defaultApiUrl();
-    s.appVersion = QStringLiteral(QIV_APP_VERSION);
-    s.token.reset();
-    s.deviceId.reset();
-    s.plainTokenChecked = false;
-    s.timeoutCap.reset();
+    return m_client.networkAccessManager();
 }
 
-void ApiSyncService::setNetworkAccessManagerForTesting(QNetworkAccessManager *nam)
+QUrl ApiSyncService::urlFor(const QString &path) const
 {
-    state().namOverride = nam;
+    return m_client.urlFor(path);
 }
 
-void ApiSyncService::setSecretStoreForTesting(SecretStore *store)
+QNetworkRequest ApiSyncService::requestWith(const QUrl &url, const HeaderList &headers)
 {
-    state().secretsOverride = store;
+    return CloudClient::requestWith(url, headers);
 }
 
-void ApiSyncService::setTimeoutCapForTesting(std::optional<std::chrono::milliseconds> cap)
+QString ApiSyncService::bodyForLog(const QByteArray &body)
 {
-    state().timeoutCap = cap;
+    return CloudClient::bodyForLog(body);
+}
+
+std::chrono::milliseconds ApiSyncService::effectiveTimeout(std::chrono::milliseconds timeout) const
+{
+    return m_client.effectiveTimeout(timeout);
+}
+
+// --- floor tables --------------------------------------------------------------------
+
+QCoro::Task<QVariantMap> ApiSyncService::claimTable(QString orderId, QString tableId, QString userName, bool allowJoin,
+    std::optional<QString> customerName, std::optional<int> guestCount)
+{
+    return m_tables->claimTable(
+        std::move(orderId), std::move(tableId), std::move(userName), allowJoin, std::move(customerName), guestCount);
+}
+
+QCoro::Task<bool> ApiSyncService::releaseTable(QString tableId, bool completeOrders)
+{
+    return m_tables->releaseTable(std::move(tableId), completeOrders);
+}
+
+void ApiSyncService::guardTable(const QString &tableId)
+{
+    m_tables->guard().hold(tableId);
+}
+
+void ApiSyncService::unguardTable(const QString &tableId)
+{
+    m_tables->guard().release(tableId);
+}
+
+bool ApiSyncService::isTableGuarded(const QString &tableId)
+{
+    return m_tables->guard().isHeld(tableId);
+}
+
+TableGuard &ApiSyncService::tableGuard()
+{
+    return m_tables->guard();
+}
+
+QCoro::Task<int> ApiSyncService::incrementalPullTableStates()
+{
+    return m_tables->incrementalPullTableStates();
+}
+
+// --- record uploads -------------------------------------------------------------------
+
+bool ApiSyncService::isAcceptedAnswer(const ApiResponse &response)
+{
+    return CloudUploadsApi::isAcceptedAnswer(response);
+}
+
+Result<OrderedJson> ApiSyncService::buildTransactionUpload(const QVariantMap &row, bool bulk, const QString &deviceId)
+{
+    return CloudUploadsApi::buildTransactionUpload(row, bulk, deviceId);
+}
+
+QCoro::Task<ApiResponse> ApiSyncService::uploadTransaction(QVariantMap row)
+{
+    return m_uploads->uploadTransaction(std::move(row));
+}
+
+QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
+{
+    return m_uploads->uploadPendingTransactions();
+}
+
+QCoro::Task<bool> ApiSyncService::uploadSingleItem(OrderedJson item, QString type)
+{
+    return m_uploads->uploadSingleItem(std::move(item), std::move(type));
+}
+
+QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
+{
+    return m_uploads->uploadPendingCommissionRecords();
+}
+
+std::unique_ptr<QHttpMultiPart> ApiSyncService::attendanceMultipart(
+    const QVariantMap &row, const std::optional<QString> &syncId)
+{
+    return CloudUploadsApi::attendanceMultipart(row, syncId);
+}
+
+QCoro::Task<int> ApiSyncService::uploadPendingAttendance()
+{
+    return m_uploads->uploadPendingAttendance();
+}
+
+QCoro::Task<ApiResponse> ApiSyncService::postShift(OrderedJson shift)
+{
+    return m_uploads->postShift(std::move(shift));
+}
+
+QCoro::Task<ApiResponse> ApiSyncService::postCashEntry(OrderedJson entry)
+{
+    return m_uploads->postCashEntry(std::move(entry));
+}
+
+OrderedJson ApiSyncService::jsonOfColumn(const QVariant &value)
+{
+    return CloudUploadsApi::jsonOfColumn(value);
+}
+
+// --- staff and customers ----------------------------------------------------------------
+
+QCoro::Task<bool> ApiSyncService::syncEmployees()
+{
+    return m_staff->syncEmployees();
+}
+
+QCoro::Task<bool> ApiSyncService::syncCommissionGroups()
+{
+    return m_staff->syncCommissionGroups();
+}
+
+QCoro::Task<int> ApiSyncService::syncCustomerGroups()
+{
+    return m_customers->syncCustomerGroups();
+}
+
+QCoro::Task<int> ApiSyncService::syncCustomers(std::optional<QString> updatedAfter)
+{
+    return m_customers->syncCustomers(std::move(updatedAfter));
+}
+
+QCoro::Task<void> ApiSyncService::syncPointRules()
+{
+    return m_staff->syncPointRules();
+}
+
+Result<int> ApiSyncService::reconcileByServerIds(
+    sql::Database &db, const char *table, const QSet<QString> &serverIds, bool spareLocalIds)
+{
+    return CloudStaffApi::reconcileByServerIds(db, table, serverIds, spareLocalIds);
+}
+
+QCoro::Task<std::optional<QVariantMap>> ApiSyncService::createCustomer(QString name, std::optional<QString> phone,
+    std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address)
+{
+    return m_customers->createCustomer(
+        std::move(name), std::move(phone), std::move(email), std::move(birthDate), std::move(address));
+}
+
+QCoro::Task<void> ApiSyncService::updateCustomer(QString id, QString name, std::optional<QString> phone,
+    std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address,
+    std::optional<QString> notes)
+{
+    return m_customers->updateCustomer(std::move(id), std::move(name), std::move(phone), std::move(email),
+        std::move(birthDate), std::move(address), std::move(notes));
+}
+
+// --- sign-in, pairing, outlets -------------------------------------------------------------
+
+QCoro::Task<std::optional<OrderedJson>> ApiSyncService::login(QString email, QString password)
+{
+    return m_auth->login(std::move(email), std::move(password));
+}
+
+QCoro::Task<void> ApiSyncService::logout()
+{
+    return m_auth->logout();
+}
+
+QCoro::Task<std::optional<OrderedJson>> ApiSyncService::createPairing()
+{
+    return m_auth->createPairing();
+}
+
+QCoro::Task<std::optional<OrderedJson>> ApiSyncService::redeemPairing(QString pairingToken)
+{
+    return m_auth->redeemPairing(std::move(pairingToken));
+}
+
+QCoro::Task<bool> ApiSyncService::registerDeviceName(QString deviceId, QString name)
+{
+    return m_auth->registerDeviceName(std::move(deviceId), std::move(name));
+}
+
+QCoro::Task<QList<OrderedJson>> ApiSyncService::getMyOutlets()
+{
+    return m_auth->getMyOutlets();
+}
+
+// --- full download and outlet settings ---------------------------------------------------
+
+QCoro::Task<void> ApiSyncService::fullSyncWithProgress(ProgressCallback progress)
+{
+    return m_download->fullSyncWithProgress(std::move(progress));
+}
+
+QCoro::Task<bool> ApiSyncService::syncProducts()
+{
+    return m_download->syncProducts();
+}
+
+QCoro::Task<bool> ApiSyncService::syncPromos()
+{
+    return m_download->syncPromos();
+}
+
+QCoro::Task<bool> ApiSyncService::syncRawMaterials()
+{
+    return m_download->syncRawMaterials();
+}
+
+QCoro::Task<bool> ApiSyncService::syncAttendance()
+{
+    return m_download->syncAttendance();
+}
+
+QCoro::Task<bool> ApiSyncService::syncOutletSettings()
+{
+    return m_outletSettings->syncOutletSettings();
+}
+
+// --- live orders ----------------------------------------------------------------------------
+
+QCoro::Task<bool> ApiSyncService::pushActiveOrder(OrderedJson order)
+{
+    return m_orders->pushActiveOrder(std::move(order));
+}
+
+QCoro::Task<bool> ApiSyncService::completeActiveOrder(QString orderId)
+{
+    return m_orders->completeActiveOrder(std::move(orderId));
+}
+
+QCoro::Task<bool> ApiSyncService::completeSubOrders(QString tableId, QString parentOrderId)
+{
+    return m_orders->completeSubOrders(std::move(tableId), std::move(parentOrderId));
+}
+
+QCoro::Task<bool> ApiSyncService::setSplitLock(QString orderId, bool locked)
+{
+    return m_orders->setSplitLock(std::move(orderId), locked);
+}
+
+QCoro::Task<int> ApiSyncService::incrementalPullActiveOrders()
+{
+    return m_orders->incrementalPullActiveOrders();
+}
+
+Result<bool> ApiSyncService::_upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId)
+{
+    return CloudOrdersApi::_upsertActiveOrderRow(db, order, deviceId);
+}
+
+QCoro::Task<Result<void>> ApiSyncService::applyActiveOrderEvent(OrderedJson order)
+{
+    return m_orders->applyActiveOrderEvent(std::move(order));
+}
+
+QCoro::Task<int> ApiSyncService::retryPendingOrderCompletions()
+{
+    return m_orders->retryPendingOrderCompletions();
+}
+
+// --- history pulls ----------------------------------------------------------------------------
+
+QCoro::Task<int> ApiSyncService::syncTransactionsFromServer(
+    std::optional<QString> dateFrom, std::optional<QString> dateTo)
+{
+    return m_history->syncTransactionsFromServer(std::move(dateFrom), std::move(dateTo));
+}
+
+QCoro::Task<int> ApiSyncService::syncShiftsFromServer()
+{
+    return m_history->syncShiftsFromServer();
+}
+
+QCoro::Task<int> ApiSyncService::syncCashRegisterEntriesFromServer()
+{
+    return m_history->syncCashRegisterEntriesFromServer();
 }

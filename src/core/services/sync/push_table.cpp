@@ -64,24 +64,23 @@ OrderedJson cashEntryBody(const QVariantMap &row)
     return entry;
 }
 
-QCoro::Task<PushTable::Outcome> sendAttendance(QVariantMap row, QString token)
+QCoro::Task<PushTable::Outcome> sendAttendance(ApiSyncService &cloud, QVariantMap row, QString token)
 {
     std::unique_ptr<QHttpMultiPart> parts = ApiSyncService::attendanceMultipart(row, syncIdOf(row));
     const ApiSyncService::HeaderList headers = ApiSyncService::bearerHeaders(token);
-    const QNetworkRequest request
-        = ApiSyncService::requestWith(ApiSyncService::urlFor(QStringLiteral("/attendance")), headers);
-    const auto bound = ApiSyncService::effectiveTimeout(ApiSyncService::kRecordUploadTimeout);
-    const ApiResponse response = co_await CloudRequest::sendMultipart(
-        ApiSyncService::networkAccessManager(), request, std::move(parts), bound, bound);
+    const QNetworkRequest request = ApiSyncService::requestWith(cloud.urlFor(QStringLiteral("/attendance")), headers);
+    const auto bound = cloud.effectiveTimeout(ApiSyncService::kRecordUploadTimeout);
+    const ApiResponse response
+        = co_await CloudRequest::sendMultipart(cloud.networkAccessManager(), request, std::move(parts), bound, bound);
     co_return PushTable::Outcome { ApiSyncService::isAcceptedAnswer(response),
         response.hasResponse() ? statusReason(response) : response.error };
 }
 
-QCoro::Task<PushTable::Outcome> sendSale(QVariantMap row)
+QCoro::Task<PushTable::Outcome> sendSale(ApiSyncService &cloud, QVariantMap row)
 {
     const QString id = idOf(row);
     const QString syncId = syncIdOf(row);
-    const ApiResponse response = co_await ApiSyncService::uploadTransaction(row);
+    const ApiResponse response = co_await cloud.uploadTransaction(row);
     if (!ApiSyncService::isAcceptedAnswer(response)) {
         if (response.statusCode != 200 && response.statusCode != 201)
             QIV_WARN("Sync") << "Transaction " + id + " failed HTTP " + QString::number(response.statusCode) + ": "
@@ -110,72 +109,72 @@ QCoro::Task<PushTable::Outcome> sendSale(QVariantMap row)
     co_return PushTable::Outcome { true, QString() };
 }
 
-QCoro::Task<PushTable::Outcome> sendShift(QVariantMap row, QString deviceId)
+QCoro::Task<PushTable::Outcome> sendShift(ApiSyncService &cloud, QVariantMap row, QString deviceId)
 {
-    co_return outcomeOf(co_await ApiSyncService::postShift(shiftBody(row, deviceId)));
+    co_return outcomeOf(co_await cloud.postShift(shiftBody(row, deviceId)));
 }
 
-QCoro::Task<PushTable::Outcome> sendCashEntry(QVariantMap row)
+QCoro::Task<PushTable::Outcome> sendCashEntry(ApiSyncService &cloud, QVariantMap row)
 {
-    co_return outcomeOf(co_await ApiSyncService::postCashEntry(cashEntryBody(row)));
+    co_return outcomeOf(co_await cloud.postCashEntry(cashEntryBody(row)));
 }
 
-QCoro::Task<PushTable::Outcome> sendItem(OrderedJson item, QString type)
+QCoro::Task<PushTable::Outcome> sendItem(ApiSyncService &cloud, OrderedJson item, QString type)
 {
-    const bool accepted = co_await ApiSyncService::uploadSingleItem(std::move(item), type);
+    const bool accepted = co_await cloud.uploadSingleItem(std::move(item), type);
     co_return PushTable::Outcome { accepted, QStringLiteral("upload_failed") };
 }
 
-PushTable itemTable(
-    SyncQueueStore::Table table, const QString &type, const QString &step, const QString &kind, const QString &noun)
+PushTable itemTable(ApiSyncService &cloud, SyncQueueStore::Table table, const QString &type, const QString &step,
+    const QString &kind, const QString &noun)
 {
     PushTable item { table, step, kind, noun };
     item.honoursForce = false;
-    item.send = [type](sql::Database &db, QVariantMap row, PushTable::Session) {
-        return sendItem(PushTable::itemBody(db, type, row), type);
+    item.send = [&cloud, type](sql::Database &db, QVariantMap row, PushTable::Session) {
+        return sendItem(cloud, PushTable::itemBody(db, type, row), type);
     };
     return item;
 }
 
 } // namespace
 
-PushTable PushTable::sales()
+PushTable PushTable::sales(ApiSyncService &cloud)
 {
     PushTable sales { SyncQueueStore::Table::Transactions, QStringLiteral("_pushTransactions"),
         QStringLiteral("Transaction"), QStringLiteral("transaction(s)") };
     sales.skipSynced = true;
-    sales.send = [](sql::Database &, QVariantMap row, Session) { return sendSale(std::move(row)); };
+    sales.send = [&cloud](sql::Database &, QVariantMap row, Session) { return sendSale(cloud, std::move(row)); };
     return sales;
 }
 
-QList<PushTable> PushTable::records()
+QList<PushTable> PushTable::records(ApiSyncService &cloud)
 {
     PushTable attendance { SyncQueueStore::Table::Attendance, QStringLiteral("_pushAttendance"),
         QStringLiteral("Attendance"), QStringLiteral("attendance(s)") };
     attendance.signedInOnly = true;
     attendance.skipSynced = true;
-    attendance.send = [](sql::Database &, QVariantMap row, Session session) {
-        return sendAttendance(std::move(row), std::move(session.token));
+    attendance.send = [&cloud](sql::Database &, QVariantMap row, Session session) {
+        return sendAttendance(cloud, std::move(row), std::move(session.token));
     };
 
     PushTable shifts { SyncQueueStore::Table::Shifts, QStringLiteral("_pushShifts"), QStringLiteral("Shift"),
         QStringLiteral("shift(s)") };
     shifts.needsDeviceId = true;
-    shifts.send = [](sql::Database &, QVariantMap row, Session session) {
-        return sendShift(std::move(row), std::move(session.deviceId));
+    shifts.send = [&cloud](sql::Database &, QVariantMap row, Session session) {
+        return sendShift(cloud, std::move(row), std::move(session.deviceId));
     };
 
     PushTable cash { SyncQueueStore::Table::CashEntries, QStringLiteral("_pushCashEntries"),
         QStringLiteral("Cash entry"), QStringLiteral("cash entry(s)") };
-    cash.send = [](sql::Database &, QVariantMap row, Session) { return sendCashEntry(std::move(row)); };
+    cash.send = [&cloud](sql::Database &, QVariantMap row, Session) { return sendCashEntry(cloud, std::move(row)); };
 
-    return { attendance, sales(), shifts, cash,
-        itemTable(SyncQueueStore::Table::RawMaterials, QStringLiteral("raw_material"),
+    return { attendance, sales(cloud), shifts, cash,
+        itemTable(cloud, SyncQueueStore::Table::RawMaterials, QStringLiteral("raw_material"),
             QStringLiteral("_pushRawMaterials"), QStringLiteral("RawMaterial"),
             QStringLiteral("raw_material(s) to server")),
-        itemTable(SyncQueueStore::Table::Products, QStringLiteral("product"), QStringLiteral("_pushProducts"),
+        itemTable(cloud, SyncQueueStore::Table::Products, QStringLiteral("product"), QStringLiteral("_pushProducts"),
             QStringLiteral("Product"), QStringLiteral("product(s) to server")),
-        itemTable(SyncQueueStore::Table::Customers, QStringLiteral("customer"), QStringLiteral("_pushCustomers"),
+        itemTable(cloud, SyncQueueStore::Table::Customers, QStringLiteral("customer"), QStringLiteral("_pushCustomers"),
             QStringLiteral("Customer"), QStringLiteral("customer(s) to server")) };
 }
 

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class ApiSyncService;
+
 namespace sql {
 class Database;
 }
@@ -47,8 +49,9 @@ struct PushTable
 
     // In upload order: attendance, sales, shifts, cash entries, raw
     // materials, products, customers.
-    static QList<PushTable> records();
-    static PushTable sales();
+    // The uploads go through `cloud`, which must outlive the descriptors.
+    static QList<PushTable> records(ApiSyncService &cloud);
+    static PushTable sales(ApiSyncService &cloud);
     // The common upload's item of a raw material, product or customer row.
     static OrderedJson itemBody(sql::Database &db, const QString &type, const QVariantMap &row);
 };

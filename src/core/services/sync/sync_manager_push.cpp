@@ -108,11 +108,11 @@ QCoro::Task<void> SyncManagerService::_runPushCycle(bool bypassRateLimit, bool b
 
 QCoro::Task<void> SyncManagerService::runPushSteps(bool bypassBackoff)
 {
-    for (const PushTable &table : PushTable::records())
+    for (const PushTable &table : PushTable::records(m_cloud))
         co_await pushTable(table, bypassBackoff);
     co_await _pushCustomerNotes();
     co_await _pushGenericQueue();
-    co_await ApiSyncService::uploadPendingCommissionRecords();
+    co_await m_cloud.uploadPendingCommissionRecords();
 }
 
 QCoro::Task<void> SyncManagerService::pushTable(PushTable table, bool bypassBackoff)
@@ -134,7 +134,7 @@ QCoro::Task<void> SyncManagerService::pushTable(PushTable table, bool bypassBack
                                 .arg(table.noun, forced ? QStringLiteral(" (forced)") : QString());
     else
         QIV_INFO("Sync") << QStringLiteral("Pushing %1 %2").arg(rows.value().size()).arg(table.noun);
-    const QString deviceId = table.needsDeviceId ? co_await ApiSyncService::getDeviceId() : QString();
+    const QString deviceId = table.needsDeviceId ? co_await m_cloud.getDeviceId() : QString();
     for (const QVariantMap &row : rows.value()) {
         if (!co_await pushRow(table, idOf(row), deviceId))
             co_return;
@@ -147,7 +147,7 @@ QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QStri
     const QString key = name + u'/' + id;
     PushTable::Session session { deviceId, QString() };
     if (table.signedInOnly) {
-        const std::optional<QString> token = co_await ApiSyncService::getToken();
+        const std::optional<QString> token = co_await m_cloud.getToken();
         if (!token)
             co_return true;
         session.token = *token;
@@ -184,7 +184,7 @@ QCoro::Task<void> SyncManagerService::pushTransactionNow(QString transactionId)
     }
     if (!SyncQueueStore(*db).row(SyncQueueStore::Table::Transactions, transactionId))
         co_return;
-    co_await pushRow(PushTable::sales(), transactionId, QString());
+    co_await pushRow(PushTable::sales(m_cloud), transactionId, QString());
 }
 
 QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
@@ -196,8 +196,8 @@ QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
     if (!rows.isOk() || rows.value().isEmpty())
         co_return;
     QIV_INFO("Sync") << QStringLiteral("Pushing %1 customer note(s)").arg(rows.value().size());
-    const std::optional<QString> token = co_await ApiSyncService::getToken();
-    if (ApiSyncService::baseUrl().isEmpty() || !token)
+    const std::optional<QString> token = co_await m_cloud.getToken();
+    if (m_cloud.baseUrl().isEmpty() || !token)
         co_return;
 
     OrderedJson notes = OrderedJson::array();
@@ -220,9 +220,9 @@ QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
     body["notes"] = std::move(notes);
     const ApiSyncService::HeaderList headers
         = ApiSyncService::bearerHeaders(*token, QStringLiteral("application/json"));
-    const ApiResponse response = co_await CloudRequest::send(ApiSyncService::networkAccessManager(),
-        ApiSyncService::requestWith(ApiSyncService::urlFor(QStringLiteral("/customer-notes/batch")), headers), "POST",
-        JsonUtil::dump(body), ApiSyncService::effectiveTimeout(ApiSyncService::kRecordUploadTimeout));
+    const ApiResponse response = co_await CloudRequest::send(m_cloud.networkAccessManager(),
+        ApiSyncService::requestWith(m_cloud.urlFor(QStringLiteral("/customer-notes/batch")), headers), "POST",
+        JsonUtil::dump(body), m_cloud.effectiveTimeout(ApiSyncService::kRecordUploadTimeout));
     if (!response.hasResponse()) {
         QIV_WARN("Sync") << "_pushCustomerNotes error: " + response.error;
         co_return;
@@ -282,7 +282,7 @@ QCoro::Task<void> SyncManagerService::_pushGenericQueue()
         auto payload = JsonUtil::parse(row.value(QStringLiteral("payload")).toString());
         bool accepted = false;
         if (payload.isOk() && payload.value().is_object())
-            accepted = co_await ApiSyncService::uploadSingleItem(payload.value(), type);
+            accepted = co_await m_cloud.uploadSingleItem(payload.value(), type);
         else
             QIV_WARN("Sync") << "Queue " + type + " " + id + " payload is not a JSON object";
         db = localDatabase().database();
@@ -311,7 +311,7 @@ QCoro::Task<void> SyncManagerService::pushProductNow(QString productId)
     OrderedJson item = PushTable::itemBody(*db, QStringLiteral("product"), *row);
     item["requires_label"] = rowValueOr(*row, "requiresLabel", 0);
     item["photoPath"] = rowValue(*row, "photoPath");
-    const bool accepted = co_await ApiSyncService::uploadSingleItem(std::move(item), QStringLiteral("product"));
+    const bool accepted = co_await m_cloud.uploadSingleItem(std::move(item), QStringLiteral("product"));
     db = localDatabase().database();
     if (!accepted || !db)
         co_return;

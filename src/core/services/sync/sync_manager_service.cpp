@@ -10,20 +10,15 @@
 #include <QNetworkInformation>
 #include <QTimer>
 
-SyncManagerService &SyncManagerService::instance()
-{
-    static SyncManagerService engine;
-    return engine;
-}
-
-SyncManagerService::SyncManagerService(LocalDatabase *database, QObject *parent) : QObject(parent), m_database(database)
+SyncManagerService::SyncManagerService(LocalDatabase &database, ApiSyncService &cloud, QObject *parent)
+    : QObject(parent), m_database(database), m_cloud(cloud)
 { }
 
 SyncManagerService::~SyncManagerService() = default;
 
 LocalDatabase &SyncManagerService::localDatabase() const
 {
-    return m_database ? *m_database : LocalDatabase::instance();
+    return m_database;
 }
 
 std::chrono::seconds SyncManagerService::_backoffDuration(int failedTries)
@@ -107,7 +102,7 @@ QCoro::Task<void> SyncManagerService::_pollMenuVersion()
 {
     if (!m_started)
         co_return;
-    const std::optional<OrderedJson> answer = co_await ApiSyncService::getMenuVersion();
+    const std::optional<OrderedJson> answer = co_await m_cloud.getMenuVersion();
     if (!m_started || !answer || !answer->is_object() || !answer->contains("version"))
         co_return;
     const OrderedJson &value = (*answer)["version"];

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class ApiSyncService;
 class LocalDatabase;
 struct PushTable;
 class QTimer;
@@ -38,11 +39,8 @@ public:
         bool watchConnectivity = true;
     };
 
-    static SyncManagerService &instance();
-
-    // Without a database the engine uses LocalDatabase::instance() at each call,
-    // so a test that swaps that instance is followed.
-    explicit SyncManagerService(LocalDatabase *database = nullptr, QObject *parent = nullptr);
+    // `cloud` is the till's cloud client the cycles upload through.
+    SyncManagerService(LocalDatabase &database, ApiSyncService &cloud, QObject *parent = nullptr);
     ~SyncManagerService() override;
 
     void start();
@@ -97,7 +95,8 @@ private:
     QCoro::Task<void> _pushGenericQueue();
     Result<int> _resetFailedItems();
 
-    LocalDatabase *m_database = nullptr;
+    LocalDatabase &m_database;
+    ApiSyncService &m_cloud;
     Intervals m_intervals;
     std::unique_ptr<QTimer> m_pushTimer;
     std::unique_ptr<QTimer> m_pullTimer;

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
@@ -23,20 +24,32 @@ namespace {
 
 struct CustomerRig
 {
-    CloudFixture cloud;
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> local;
+    // Local edits ask this rig's engine for a push, as the app wires it.
+    CloudFixture cloud { pushOnRequest() };
+    LocalDatabase *local = nullptr;
+    std::unique_ptr<SyncManagerService> engine;
+
+    CloudFixture::Options pushOnRequest()
+    {
+        CloudFixture::Options options;
+        options.hooks.requestPush = [this] {
+            engine->notifyLocalChange();
+            engine->triggerPushNow();
+        };
+        return options;
+    }
 
     CustomerRig()
     {
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("qiv_pos.db")));
-        LocalDatabase::setInstanceForTesting(local.get());
-        ApiSyncService::setTimeoutCapForTesting(2000ms);
+        local = &cloud.database();
+        LocalDatabase::setInstanceForTesting(local);
+        cloud.client().setTimeoutCap(2000ms);
+        engine = std::make_unique<SyncManagerService>(*local, cloud.api());
     }
     ~CustomerRig()
     {
         // The push asked for by a local edit must end before its database goes.
-        QTRY_VERIFY(!SyncManagerService::instance().isPushing());
+        QTRY_VERIFY(!engine->isPushing());
         LocalDatabase::setInstanceForTesting(nullptr);
         Clock::reset();
     }
@@ -65,7 +78,7 @@ private Q_SLOTS:
         rig.answer("/customer-groups", 200,
             R"({"groups":[{"id":12,"name":"VIP","color":"#FF0000","description":"Tamu",)"
             R"("updated_at":"2026-05-01T10:00:00"},{"id":"13"}]})");
-        QCOMPARE(QCoro::waitFor(ApiSyncService::syncCustomerGroups()), 2);
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().syncCustomerGroups()), 2);
         QCOMPARE(rig.rows("SELECT id, name, color, description, sync_status, created_at, updated_at "
                           "FROM customer_groups WHERE id = 'srv_12'"),
             QStringList({ "srv_12|VIP|#FF0000|Tamu|synced|2026-05-01T10:00:00|2026-05-01T10:00:00" }));
@@ -96,7 +109,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         CustomerRig rig;
         rig.answer("/customer-groups", status, body);
-        QCOMPARE(QCoro::waitFor(ApiSyncService::syncCustomerGroups()), 0);
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().syncCustomerGroups()), 0);
         QCOMPARE(rig.rows("SELECT count(*) FROM customer_groups"), QStringList({ "0" }));
     }
 
@@ -112,7 +125,7 @@ private Q_SLOTS:
             R"("points":"15","total_spent":"1200.5","visit_count":3.7,"updated_at":"2026-05-01T10:00:00"},)"
             R"({"id":"45","name":"Budi","phone":812345,"address":"Jl. Server","points":"2.5"},)"
             R"({"id":46,"sync_id":"cust_2","birth_date":"1981-01-01","notes":null}]})");
-        QCOMPARE(QCoro::waitFor(ApiSyncService::syncCustomers()), 3);
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().syncCustomers()), 3);
         QCOMPARE(rig.cloud.cloud().requests("GET", "/customers").first().query, QString());
         QCOMPARE(rig.rows("SELECT id, server_id, sync_id, name, phone, email, birth_date, address, notes, group_id, "
                           "points, total_spent, visit_count, sync_status, updated_at FROM customers ORDER BY id"),
@@ -128,7 +141,7 @@ private Q_SLOTS:
         CustomerRig rig;
         rig.answer("/customers", 200, R"({"customers":[]})");
         const QString time = QStringLiteral("2026-05-01 10:00:00+07:00&page=9");
-        QCOMPARE(QCoro::waitFor(ApiSyncService::syncCustomers(time)), 0);
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().syncCustomers(time)), 0);
         const QUrlQuery query(rig.cloud.cloud().requests("GET", "/customers").first().query);
         QCOMPARE(query.queryItems(QUrl::FullyDecoded),
             (QList<QPair<QString, QString>> { { QStringLiteral("updated_after"), time } }));
@@ -152,7 +165,7 @@ private Q_SLOTS:
         CustomerRig rig;
         rig.answer("/customers", status, body);
         LogCapture log;
-        QCOMPARE(QCoro::waitFor(ApiSyncService::syncCustomers()), 0);
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().syncCustomers()), 0);
         QCOMPARE(rig.rows("SELECT count(*) FROM customers"), QStringList({ "0" }));
         QVERIFY(log.contains(QStringLiteral("[API] syncCustomers error: ")));
     }
@@ -161,9 +174,9 @@ private Q_SLOTS:
     {
         CustomerRig rig;
         Clock::setFixed(QDateTime(QDate(2026, 5, 1), QTime(9, 30, 0)));
-        QSignalSpy localChanges(&SyncManagerService::instance(), &SyncManagerService::onSyncComplete);
+        QSignalSpy localChanges(rig.engine.get(), &SyncManagerService::onSyncComplete);
         const std::optional<QVariantMap> created = QCoro::waitFor(
-            ApiSyncService::createCustomer(QStringLiteral("Citra"), {}, QStringLiteral("c@x.id"), {}, {}));
+            rig.cloud.api().createCustomer(QStringLiteral("Citra"), {}, QStringLiteral("c@x.id"), {}, {}));
         QVERIFY(created.has_value());
         const QString id = QStringLiteral("cust_%1").arg(Clock::currentMSecsSinceEpoch());
         QCOMPARE(created->value("id").toString(), id);
@@ -176,7 +189,7 @@ private Q_SLOTS:
         rig.exec("UPDATE customers SET sync_status = 'synced', points = 40, group_id = 'srv_3', "
                  "email = 'lama@x.id'");
         Clock::advance(60000);
-        QCoro::waitFor(ApiSyncService::updateCustomer(id, QStringLiteral("Citra D"), QStringLiteral("0813"), {},
+        QCoro::waitFor(rig.cloud.api().updateCustomer(id, QStringLiteral("Citra D"), QStringLiteral("0813"), {},
             QStringLiteral("1999-09-09"), {}, QStringLiteral("VIP")));
         QCOMPARE(rig.rows("SELECT name, phone, email, birth_date, address, notes, points, group_id, sync_status, "
                           "created_at, updated_at FROM customers"),
@@ -185,7 +198,7 @@ private Q_SLOTS:
 
         // An id that matches nothing changes nothing, and still asks for a push.
         const int before = localChanges.count();
-        QCoro::waitFor(ApiSyncService::updateCustomer(QStringLiteral("cust_none"), QStringLiteral("X")));
+        QCoro::waitFor(rig.cloud.api().updateCustomer(QStringLiteral("cust_none"), QStringLiteral("X")));
         QCOMPARE(rig.rows("SELECT count(*) FROM customers WHERE name = 'X'"), QStringList({ "0" }));
         QVERIFY(localChanges.count() > before);
     }

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/cloud_value.h"
 #include "store/local_database.h"
@@ -25,13 +26,13 @@ struct StaffRig
 {
     CloudFixture cloud;
     QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> local;
+    LocalDatabase *local = nullptr;
 
     StaffRig()
     {
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("qiv_pos.db")));
-        LocalDatabase::setInstanceForTesting(local.get());
-        ApiSyncService::setTimeoutCapForTesting(2000ms);
+        local = &cloud.database();
+        LocalDatabase::setInstanceForTesting(local);
+        cloud.client().setTimeoutCap(2000ms);
     }
     ~StaffRig() { LocalDatabase::setInstanceForTesting(nullptr); }
 
@@ -111,7 +112,7 @@ private Q_SLOTS:
                 .arg(photo)
                 .toUtf8());
         LogCapture log;
-        QVERIFY(QCoro::waitFor(ApiSyncService::syncEmployees()));
+        QVERIFY(QCoro::waitFor(rig.cloud.api().syncEmployees()));
 
         // "5" left the outlet; the employee made on this device stays.
         QCOMPARE(rig.rows("SELECT id, name, email, phone, role, pin, nip, photoUrl FROM users ORDER BY id"),
@@ -160,7 +161,7 @@ private Q_SLOTS:
         rig.exec(kSeedUsers);
         rig.answer("/employees", status, body);
         LogCapture log;
-        QCOMPARE(QCoro::waitFor(ApiSyncService::syncEmployees()), result);
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().syncEmployees()), result);
         QCOMPARE(rig.rows("SELECT id FROM users ORDER BY id"), QStringList({ "0b1c-44aa", "5", "7" }));
         QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
         if (status == 500)
@@ -174,14 +175,14 @@ private Q_SLOTS:
         rig.answer("/employees", 200, R"({"employees":[{"id":7,"name":"A"},{"id":8,"name":"B"}]})");
         // A write refused half-way undoes the removal of "5" too.
         rig.db().failStatementAt(4);
-        QVERIFY(!QCoro::waitFor(ApiSyncService::syncEmployees()));
+        QVERIFY(!QCoro::waitFor(rig.cloud.api().syncEmployees()));
         rig.db().failStatementAt(-1);
         QCOMPARE(rig.rows("SELECT id, name FROM users ORDER BY id"),
             QStringList({ "0b1c-44aa|Lokal", "5|Lama", "7|Tujuh" }));
 
         rig.cloud.cloud().refuseConnections();
         LogCapture log;
-        QVERIFY(!QCoro::waitFor(ApiSyncService::syncEmployees()));
+        QVERIFY(!QCoro::waitFor(rig.cloud.api().syncEmployees()));
         QVERIFY(log.contains(QStringLiteral("[API] syncEmployees error: ")));
         QCOMPARE(rig.rows("SELECT count(*) FROM users"), QStringList({ "3" }));
     }
@@ -198,13 +199,13 @@ private Q_SLOTS:
             R"("commission_value":"abc","is_mandatory":1}]})");
 
         // No token: no request, table untouched.
-        QVERIFY(!QCoro::waitFor(ApiSyncService::syncCommissionGroups()));
+        QVERIFY(!QCoro::waitFor(rig.cloud.api().syncCommissionGroups()));
         QCOMPARE(rig.cloud.cloud().requestCount("GET", "/commissions/groups"), 0);
         QCOMPARE(rig.rows("SELECT id FROM commission_groups"), QStringList({ "99" }));
 
         rig.cloud.signIn(QStringLiteral("tok"));
         LogCapture log;
-        QVERIFY(QCoro::waitFor(ApiSyncService::syncCommissionGroups()));
+        QVERIFY(QCoro::waitFor(rig.cloud.api().syncCommissionGroups()));
         QCOMPARE(rig.rows("SELECT id, name, type, commission_value_type, commission_value, is_active, is_mandatory, "
                           "product_ids, employees FROM commission_groups ORDER BY id"),
             QStringList({ R"(3|Barista|product|percent|12.5|1|1|[1,"p2"]|[{"user_id":5,"name":"Ani"}])",
@@ -213,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("[API] syncCommissionGroups: 2 groups saved")));
 
         rig.answer("/commissions/groups", 200, R"({"data":[]})");
-        QVERIFY(QCoro::waitFor(ApiSyncService::syncCommissionGroups()));
+        QVERIFY(QCoro::waitFor(rig.cloud.api().syncCommissionGroups()));
         QCOMPARE(rig.rows("SELECT count(*) FROM commission_groups"), QStringList({ "0" }));
     }
 
@@ -240,7 +241,7 @@ private Q_SLOTS:
         rig.exec("INSERT INTO commission_groups (id, name, type, commission_value_type) VALUES (99, 'Lama', 'x', 'y')");
         rig.answer("/commissions/groups", status, body);
         LogCapture log;
-        QVERIFY(!QCoro::waitFor(ApiSyncService::syncCommissionGroups()));
+        QVERIFY(!QCoro::waitFor(rig.cloud.api().syncCommissionGroups()));
         QCOMPARE(rig.rows("SELECT id FROM commission_groups"), QStringList({ "99" }));
         QVERIFY2(log.contains(logged), qPrintable(log.lines().join('\n')));
     }
@@ -262,7 +263,7 @@ private Q_SLOTS:
             R"({"id":2,"name":"Diskon","product_id":8,"product_ids":[],"discount_value":"5000",)"
             R"("discount_type":"percent","points_required":"100","max_free_qty":3}]})");
         LogCapture log;
-        QCoro::waitFor(ApiSyncService::syncPointRules());
+        QCoro::waitFor(rig.cloud.api().syncPointRules());
         QCOMPARE(rig.rows("SELECT id, name, rule_type, product_id, amount_per_point, points_per_earn, "
                           "min_transaction, points_per_item, is_active, is_multiplicative, start_date, end_date "
                           "FROM point_earn_rules ORDER BY id"),
@@ -297,7 +298,7 @@ private Q_SLOTS:
         rig.exec("INSERT INTO point_earn_rules (id, name) VALUES (50, 'lama');"
                  "INSERT INTO point_redeem_rules (id, name) VALUES (60, 'lama')");
         rig.answer("/v2/point-rules", status, body);
-        QCoro::waitFor(ApiSyncService::syncPointRules());
+        QCoro::waitFor(rig.cloud.api().syncPointRules());
         QCOMPARE(rig.rows("SELECT id FROM point_earn_rules"), QStringList({ "50" }));
         QCOMPARE(rig.rows("SELECT id FROM point_redeem_rules"), QStringList({ "60" }));
     }

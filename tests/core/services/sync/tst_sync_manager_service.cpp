@@ -1,6 +1,7 @@
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
+#include "support/cloud_fixture.h"
 #include "support/test_registry.h"
 
 #include <QFile>
@@ -16,7 +17,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         LocalDatabase local(dir.filePath(QStringLiteral("qiv_pos.db")));
-        SyncManagerService engine(&local);
+        CloudFixture cloud;
+        SyncManagerService engine(local, cloud.api());
         auto empty = engine.getPendingSyncCount();
         QVERIFY(empty.isOk());
         QCOMPARE(empty.value(), 0);
@@ -55,7 +57,8 @@ private Q_SLOTS:
         file.write(QByteArray("bukan database ").repeated(100));
         file.close();
         LocalDatabase local(path);
-        SyncManagerService engine(&local);
+        CloudFixture cloud;
+        SyncManagerService engine(local, cloud.api());
         auto counted = engine.getPendingSyncCount();
         QVERIFY(!counted.isOk());
         QVERIFY(!counted.errorMessage().isEmpty());

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
@@ -25,14 +26,14 @@ struct PushRig
 {
     CloudFixture cloud;
     QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> local;
+    LocalDatabase *local = nullptr;
     std::unique_ptr<SyncManagerService> engine;
 
     PushRig()
     {
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("qiv_pos.db")));
-        LocalDatabase::setInstanceForTesting(local.get());
-        engine = std::make_unique<SyncManagerService>(local.get());
+        local = &cloud.database();
+        LocalDatabase::setInstanceForTesting(local);
+        engine = std::make_unique<SyncManagerService>(*local, cloud.api());
         cloud.signIn(QStringLiteral("tok"));
     }
     ~PushRig() { LocalDatabase::setInstanceForTesting(nullptr); }
@@ -64,11 +65,7 @@ class TestSyncPushCycle : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        Clock::reset();
-        ApiSyncService::setTimeoutCapForTesting(std::nullopt);
-    }
+    void cleanup() { Clock::reset(); }
 
     void saleUploadsWithExactBody()
     {
@@ -118,7 +115,7 @@ private Q_SLOTS:
         rig.addSale(QStringLiteral("t1"));
         // Long enough for a real answer on a slow (sanitized, loaded) run,
         // short enough that the silent server costs little.
-        ApiSyncService::setTimeoutCapForTesting(1000ms);
+        rig.cloud.client().setTimeoutCap(1000ms);
         rig.cloud.cloud().setAnswer("POST", "/sync/upload", never ? Answer::never() : Answer::json(status, body));
         Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
 

@@ -1,3 +1,4 @@
+#include "cloud/cloud_client.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
@@ -21,14 +22,14 @@ struct UploadRig
 {
     CloudFixture cloud;
     QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> local;
+    LocalDatabase *local = nullptr;
     std::unique_ptr<SyncManagerService> engine;
 
     UploadRig()
     {
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("qiv_pos.db")));
-        LocalDatabase::setInstanceForTesting(local.get());
-        engine = std::make_unique<SyncManagerService>(local.get());
+        local = &cloud.database();
+        LocalDatabase::setInstanceForTesting(local);
+        engine = std::make_unique<SyncManagerService>(*local, cloud.api());
         cloud.signIn(QStringLiteral("tok"));
     }
     ~UploadRig() { LocalDatabase::setInstanceForTesting(nullptr); }
@@ -73,7 +74,7 @@ private Q_SLOTS:
                 R"({"results":[{"sync_id":"t00","status":"success"},)"
                 R"({"sync_id":"t01","status":"failed","reason":"x"}]})"));
         LogCapture log;
-        QCOMPARE(QCoro::waitFor(ApiSyncService::uploadPendingTransactions()), 1);
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadPendingTransactions()), 1);
         QVERIFY(log.contains(QStringLiteral("t03")));
         const OrderedJson body = bodyOf(rig.cloud.cloud().requests("POST", "/sync/upload").first());
         QCOMPARE(int(body["items"].size()), 49);
@@ -133,7 +134,7 @@ private Q_SLOTS:
         UploadRig rig;
         rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(status, body));
         const OrderedJson item = { { "id", "c1" }, { "sync_id", "old" }, { "name", "Ani" } };
-        QCOMPARE(QCoro::waitFor(ApiSyncService::uploadSingleItem(item, QStringLiteral("customer"))), accepted);
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadSingleItem(item, QStringLiteral("customer"))), accepted);
         const OrderedJson sent = bodyOf(rig.cloud.cloud().requests().last())["items"][0];
         QCOMPARE(sent.dump(), std::string(R"({"id":"c1","sync_id":"c1","name":"Ani","type":"customer"})"));
     }
@@ -224,7 +225,7 @@ private Q_SLOTS:
 
         rig.cloud.cloud().enqueueAnswer("POST", "/attendance", Answer::json(201, R"({"ok":true})"));
         rig.cloud.cloud().enqueueAnswer("POST", "/attendance", Answer::json(200, R"({"ok":true})"));
-        QCOMPARE(QCoro::waitFor(ApiSyncService::uploadPendingAttendance()), 1);
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadPendingAttendance()), 1);
 
         const auto sent = rig.cloud.cloud().requests("POST", "/attendance");
         QCOMPARE(sent.size(), 2);
@@ -239,8 +240,8 @@ private Q_SLOTS:
         QCOMPARE(rig.value("SELECT count(*) FROM attendance WHERE sync_status = 'synced'"), QStringLiteral("0"));
 
         // Signed out: nothing is sent.
-        QCoro::waitFor(ApiSyncService::clearToken());
-        QCOMPARE(QCoro::waitFor(ApiSyncService::uploadPendingAttendance()), 0);
+        QCoro::waitFor(rig.cloud.api().clearToken());
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadPendingAttendance()), 0);
         QCOMPARE(rig.cloud.cloud().requests("POST", "/attendance").size(), 2);
     }
 
@@ -255,8 +256,8 @@ private Q_SLOTS:
         Answer slow = Answer::json(200, "{}");
         slow.delayMs = 100;
         rig.cloud.cloud().setAnswer("POST", "/commissions/sync-records", slow);
-        auto first = ApiSyncService::uploadPendingCommissionRecords();
-        auto second = ApiSyncService::uploadPendingCommissionRecords();
+        auto first = rig.cloud.api().uploadPendingCommissionRecords();
+        auto second = rig.cloud.api().uploadPendingCommissionRecords();
         QCOMPARE(QCoro::waitFor(std::move(first)), 1);
         QCOMPARE(QCoro::waitFor(std::move(second)), 0);
         QCOMPARE(rig.cloud.cloud().requestCount("POST", "/commissions/sync-records"), 1);

@@ -1,6 +1,8 @@
 // The live-order mirror: pushing this till's open orders, completing them,
 // the split lock, and pulling the open orders of every till.
-#include "services/sync/api_sync_service.h"
+#include "cloud/cloud_orders_api.h"
+
+#include "cloud/cloud_client.h"
 
 #include "store/active_order_store.h"
 #include "store/local_database.h"
@@ -11,8 +13,6 @@
 #include <QUrl>
 
 namespace {
-
-bool g_completionRetryRunning = false;
 
 // Outside ids become exactly one path segment, whatever characters they hold.
 QString segment(const QString &id)
@@ -55,12 +55,17 @@ QString itemsText(const OrderedJson &order)
     return JsonUtil::dumpString(items);
 }
 
-QCoro::Task<bool> postWithToken(QString operation, QString logId, QString path, OrderedJson body)
+} // namespace
+
+CloudOrdersApi::CloudOrdersApi(CloudClient &client, LocalDatabase &database) : m_client(client), m_database(database)
+{ }
+
+QCoro::Task<bool> CloudOrdersApi::postWithToken(QString operation, QString logId, QString path, OrderedJson body)
 {
-    const std::optional<QString> token = co_await ApiSyncService::getToken();
+    const std::optional<QString> token = co_await m_client.getToken();
     if (!token)
         co_return false;
-    const ApiResponse response = co_await ApiSyncService::post(path, body, ApiSyncService::kLiveOrderTimeout);
+    const ApiResponse response = co_await m_client.post(path, body, kLiveOrderTimeout);
     if (!response.hasResponse()) {
         QIV_WARN("API") << operation + QStringLiteral(" error: ") + response.error;
         co_return false;
@@ -70,9 +75,7 @@ QCoro::Task<bool> postWithToken(QString operation, QString logId, QString path, 
     co_return response.statusCode == 200;
 }
 
-} // namespace
-
-QCoro::Task<bool> ApiSyncService::pushActiveOrder(OrderedJson order)
+QCoro::Task<bool> CloudOrdersApi::pushActiveOrder(OrderedJson order)
 {
     const QString id = order.is_object() ? liveOrderText(order, "id").value_or(QString()) : QString();
     const QString operation = QStringLiteral("pushActiveOrder");
@@ -81,7 +84,7 @@ QCoro::Task<bool> ApiSyncService::pushActiveOrder(OrderedJson order)
     co_return ok;
 }
 
-QCoro::Task<bool> ApiSyncService::completeActiveOrder(QString orderId)
+QCoro::Task<bool> CloudOrdersApi::completeActiveOrder(QString orderId)
 {
     const QString path = QStringLiteral("/orders/") + segment(orderId) + QStringLiteral("/complete");
     const QString operation = QStringLiteral("completeActiveOrder");
@@ -90,7 +93,7 @@ QCoro::Task<bool> ApiSyncService::completeActiveOrder(QString orderId)
     co_return ok;
 }
 
-QCoro::Task<bool> ApiSyncService::completeSubOrders(QString tableId, QString parentOrderId)
+QCoro::Task<bool> CloudOrdersApi::completeSubOrders(QString tableId, QString parentOrderId)
 {
     OrderedJson body = OrderedJson::object();
     body["parent_order_id"] = parentOrderId.toStdString();
@@ -100,12 +103,12 @@ QCoro::Task<bool> ApiSyncService::completeSubOrders(QString tableId, QString par
     co_return ok;
 }
 
-QCoro::Task<bool> ApiSyncService::setSplitLock(QString orderId, bool locked)
+QCoro::Task<bool> CloudOrdersApi::setSplitLock(QString orderId, bool locked)
 {
     OrderedJson body = OrderedJson::object();
     body["locked"] = locked;
     const QString path = QStringLiteral("/orders/") + segment(orderId) + QStringLiteral("/split-lock");
-    const ApiResponse response = co_await post(path, body, kLiveOrderTimeout);
+    const ApiResponse response = co_await m_client.post(path, body, kLiveOrderTimeout);
     if (!response.hasResponse()) {
         QIV_WARN("API") << "setSplitLock error: " + response.error;
         co_return false;
@@ -113,7 +116,7 @@ QCoro::Task<bool> ApiSyncService::setSplitLock(QString orderId, bool locked)
     co_return response.statusCode == 200;
 }
 
-Result<bool> ApiSyncService::_upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId)
+Result<bool> CloudOrdersApi::_upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId)
 {
     const std::optional<QString> id = order.is_object() ? liveOrderText(order, "id") : std::nullopt;
     if (!id || id->isEmpty())
@@ -163,13 +166,13 @@ Result<bool> ApiSyncService::_upsertActiveOrderRow(sql::Database &db, const Orde
     return true;
 }
 
-QCoro::Task<int> ApiSyncService::incrementalPullActiveOrders()
+QCoro::Task<int> CloudOrdersApi::incrementalPullActiveOrders()
 {
-    const std::optional<QString> token = co_await getToken();
+    const std::optional<QString> token = co_await m_client.getToken();
     if (!token)
         co_return 0;
     const QString path = QStringLiteral("/orders/active");
-    const ApiResponse response = co_await get(path);
+    const ApiResponse response = co_await m_client.get(path);
     if (!response.hasResponse()) {
         QIV_WARN("API") << "incrementalPullActiveOrders error: " + response.error;
         co_return 0;
@@ -182,8 +185,8 @@ QCoro::Task<int> ApiSyncService::incrementalPullActiveOrders()
                 + (parsed ? QStringLiteral("answer is not an object") : parsed.errorMessage());
         co_return 0;
     }
-    const QString deviceId = co_await getDeviceId();
-    LocalDatabase &local = LocalDatabase::instance();
+    const QString deviceId = co_await m_client.getDeviceId();
+    LocalDatabase &local = m_database;
     sql::Database *db = local.database();
     if (!db) {
         QIV_WARN("API") << "incrementalPullActiveOrders error: " + local.lastError();
@@ -228,10 +231,10 @@ QCoro::Task<int> ApiSyncService::incrementalPullActiveOrders()
     co_return count;
 }
 
-QCoro::Task<Result<void>> ApiSyncService::applyActiveOrderEvent(OrderedJson order)
+QCoro::Task<Result<void>> CloudOrdersApi::applyActiveOrderEvent(OrderedJson order)
 {
-    const QString deviceId = co_await getDeviceId();
-    LocalDatabase &local = LocalDatabase::instance();
+    const QString deviceId = co_await m_client.getDeviceId();
+    LocalDatabase &local = m_database;
     sql::Database *db = local.database();
     if (!db)
         co_return Result<void>::failure(local.lastError());
@@ -262,17 +265,17 @@ QCoro::Task<Result<void>> ApiSyncService::applyActiveOrderEvent(OrderedJson orde
     co_return Result<void>::success();
 }
 
-QCoro::Task<int> ApiSyncService::retryPendingOrderCompletions()
+QCoro::Task<int> CloudOrdersApi::retryPendingOrderCompletions()
 {
-    if (g_completionRetryRunning)
+    if (m_completionRetryRunning)
         co_return 0;
-    g_completionRetryRunning = true;
-    LocalDatabase &local = LocalDatabase::instance();
+    m_completionRetryRunning = true;
+    LocalDatabase &local = m_database;
     PendingCompletionStore completions(local);
     const Result<QStringList> due = completions.due();
     if (!due) {
         QIV_WARN("Sync") << "pending_order_completions error: " + due.errorMessage();
-        g_completionRetryRunning = false;
+        m_completionRetryRunning = false;
         co_return 0;
     }
     int confirmed = 0;
@@ -291,6 +294,6 @@ QCoro::Task<int> ApiSyncService::retryPendingOrderCompletions()
                 QIV_WARN("Sync") << "pending_order_completions error: " + counted.errorMessage();
         }
     }
-    g_completionRetryRunning = false;
+    m_completionRetryRunning = false;
     co_return confirmed;
 }

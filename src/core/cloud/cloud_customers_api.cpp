@@ -1,7 +1,7 @@
-#include "services/sync/api_sync_service.h"
+#include "cloud/cloud_customers_api.h"
 
+#include "cloud/cloud_client.h"
 #include "services/sync/cloud_value.h"
-#include "services/sync/sync_manager_service.h"
 #include "store/customer_store.h"
 #include "store/local_database.h"
 #include "utils/clock.h"
@@ -13,11 +13,6 @@
 namespace {
 
 const QString kServerGroupPrefix = QStringLiteral("srv_");
-
-CustomerStore customerStore()
-{
-    return CustomerStore(LocalDatabase::instance());
-}
 
 // The list under `key` of a 200 answer; a body that is not a JSON object
 // is reported, so nothing is written from a page that is not the list.
@@ -31,10 +26,9 @@ Result<OrderedJson> listOfAnswer(const ApiResponse &response, const char *key)
     return CloudValue::list(*answer, key);
 }
 
-Result<void> writeCustomerGroups(const OrderedJson &groups)
+Result<void> writeCustomerGroups(CustomerStore store, const OrderedJson &groups)
 {
     const QString now = IsoTime::nowLocalIso();
-    CustomerStore store = customerStore();
     for (const OrderedJson &group : groups) {
         const OrderedJson *id = CloudValue::member(group, "id");
         if (!id)
@@ -83,9 +77,8 @@ Result<void> writeCustomer(CustomerStore &store, const OrderedJson &customer)
         CloudValue::lenientInteger(customer, "visit_count"), status, CloudValue::text(customer, "updated_at") });
 }
 
-Result<void> writeCustomers(const OrderedJson &customers)
+Result<void> writeCustomers(CustomerStore store, const OrderedJson &customers)
 {
-    CustomerStore store = customerStore();
     return store.inTransaction([&]() -> Result<void> {
         for (const OrderedJson &customer : customers) {
             const Result<void> written = writeCustomer(store, customer);
@@ -96,9 +89,9 @@ Result<void> writeCustomers(const OrderedJson &customers)
     });
 }
 
-std::optional<QVariantMap> insertCustomer(const QVariantMap &row)
+std::optional<QVariantMap> insertCustomer(CustomerStore store, const QVariantMap &row)
 {
-    const Result<void> written = customerStore().insertLocal(row);
+    const Result<void> written = store.insertLocal(row);
     if (!written) {
         QIV_WARN("API") << "createCustomer error: " + written.errorMessage();
         return std::nullopt;
@@ -111,20 +104,23 @@ QVariant textOrNull(const std::optional<QString> &value)
     return value ? QVariant(*value) : QVariant();
 }
 
-// Local customer edits go to the cloud with the next push; the engine is
-// asked for it now, without waiting.
-void askForPush()
-{
-    SyncManagerService &engine = SyncManagerService::instance();
-    engine.notifyLocalChange();
-    engine.triggerPushNow();
-}
-
 } // namespace
 
-QCoro::Task<int> ApiSyncService::syncCustomerGroups()
+CloudCustomersApi::CloudCustomersApi(CloudClient &client, LocalDatabase &database, RequestPush requestPush)
+    : m_client(client), m_database(database), m_requestPush(std::move(requestPush))
+{ }
+
+// Local customer edits go to the cloud with the next push; the engine is
+// asked for it now, without waiting.
+void CloudCustomersApi::askForPush()
 {
-    const ApiResponse response = co_await get(QStringLiteral("/customer-groups"));
+    if (m_requestPush)
+        m_requestPush();
+}
+
+QCoro::Task<int> CloudCustomersApi::syncCustomerGroups()
+{
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/customer-groups"));
     if (!response.hasResponse()) {
         QIV_WARN("API") << "syncCustomerGroups error: " + response.error;
         co_return 0;
@@ -140,7 +136,7 @@ QCoro::Task<int> ApiSyncService::syncCustomerGroups()
     }
     if (groups->empty())
         co_return 0;
-    const Result<void> written = writeCustomerGroups(*groups);
+    const Result<void> written = writeCustomerGroups(CustomerStore(m_database), *groups);
     if (!written) {
         QIV_WARN("API") << "syncCustomerGroups error: " + written.errorMessage();
         co_return 0;
@@ -148,12 +144,12 @@ QCoro::Task<int> ApiSyncService::syncCustomerGroups()
     co_return int(groups->size());
 }
 
-QCoro::Task<int> ApiSyncService::syncCustomers(std::optional<QString> updatedAfter)
+QCoro::Task<int> CloudCustomersApi::syncCustomers(std::optional<QString> updatedAfter)
 {
     QString path = QStringLiteral("/customers");
     if (updatedAfter)
         path += QStringLiteral("?updated_after=") + QString::fromLatin1(QUrl::toPercentEncoding(*updatedAfter));
-    const ApiResponse response = co_await get(path);
+    const ApiResponse response = co_await m_client.get(path);
     if (!response.hasResponse()) {
         QIV_WARN("API") << "syncCustomers error: " + response.error;
         co_return 0;
@@ -169,7 +165,7 @@ QCoro::Task<int> ApiSyncService::syncCustomers(std::optional<QString> updatedAft
     }
     if (customers->empty())
         co_return 0;
-    const Result<void> written = writeCustomers(*customers);
+    const Result<void> written = writeCustomers(CustomerStore(m_database), *customers);
     if (!written) {
         QIV_WARN("API") << "syncCustomers error: " + written.errorMessage();
         co_return 0;
@@ -177,7 +173,7 @@ QCoro::Task<int> ApiSyncService::syncCustomers(std::optional<QString> updatedAft
     co_return int(customers->size());
 }
 
-QCoro::Task<std::optional<QVariantMap>> ApiSyncService::createCustomer(QString name, std::optional<QString> phone,
+QCoro::Task<std::optional<QVariantMap>> CloudCustomersApi::createCustomer(QString name, std::optional<QString> phone,
     std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address)
 {
     const QString id = QStringLiteral("cust_%1").arg(Clock::currentMSecsSinceEpoch());
@@ -188,20 +184,21 @@ QCoro::Task<std::optional<QVariantMap>> ApiSyncService::createCustomer(QString n
         { "notes", QStringLiteral("") }, { "sync_status", QStringLiteral("pending") }, { "sync_id", id },
         { "created_at", now }, { "updated_at", now } };
 
-    const std::optional<QVariantMap> written = insertCustomer(row);
+    const std::optional<QVariantMap> written = insertCustomer(CustomerStore(m_database), row);
     if (!written)
         co_return std::nullopt;
     askForPush();
     co_return written;
 }
 
-QCoro::Task<void> ApiSyncService::updateCustomer(QString id, QString name, std::optional<QString> phone,
+QCoro::Task<void> CloudCustomersApi::updateCustomer(QString id, QString name, std::optional<QString> phone,
     std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address,
     std::optional<QString> notes)
 {
-    const Result<void> written
-        = customerStore().updateLocal(id, name, phone.value_or(QStringLiteral("")), email.value_or(QStringLiteral("")),
-            textOrNull(birthDate), textOrNull(address), notes.value_or(QStringLiteral("")), IsoTime::nowLocalIso());
+    const Result<void> written = CustomerStore(m_database)
+                                     .updateLocal(id, name, phone.value_or(QStringLiteral("")),
+                                         email.value_or(QStringLiteral("")), textOrNull(birthDate), textOrNull(address),
+                                         notes.value_or(QStringLiteral("")), IsoTime::nowLocalIso());
     if (!written) {
         QIV_WARN("API") << "updateCustomer error: " + written.errorMessage();
         co_return;

@@ -1,10 +1,9 @@
-#include "services/sync/api_sync_service.h"
+#include "cloud/cloud_auth_api.h"
 
-#include "services/error_log_service.h"
+#include "cloud/cloud_client.h"
 #include "services/sync/cloud_request.h"
 #include "utils/log.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -37,38 +36,51 @@ QString redactedBodyForLog(const QByteArray &body)
 {
     Result<OrderedJson> parsed = JsonUtil::parse(body);
     if (!parsed || !(parsed->is_object() || parsed->is_array()))
-        return ApiSyncService::bodyForLog(body);
+        return CloudClient::bodyForLog(body);
     OrderedJson copy = std::move(parsed).value();
     redactSecrets(copy);
-    return ApiSyncService::bodyForLog(JsonUtil::dump(copy));
+    return CloudClient::bodyForLog(JsonUtil::dump(copy));
 }
 
-QCoro::Task<void> flushErrorLogs()
+// The sign-out request is sent with the headers of this moment, so it still
+// carries the token that is about to be cleared; nobody waits for it.
+QCoro::Task<void> sendSignOut(CloudClient &client, QNetworkRequest request)
+{
+    const ApiResponse response = co_await CloudRequest::send(client.networkAccessManager(), std::move(request), "POST",
+        JsonUtil::dump(kEmptyObject), client.effectiveTimeout(CloudClient::kPostTimeout));
+    Q_UNUSED(response)
+}
+
+// Takes the callback by value: the timer's copy is gone once it has fired.
+QCoro::Task<void> flushErrorLogs(CloudAuthApi::FlushErrorLogs flush)
 {
     try {
-        co_await ErrorLogService::flushPendingLogs();
+        co_await flush();
     } catch (...) {
         // A failed flush is retried after the next sign-in.
     }
 }
 
-// The entries that waited for a session go up once the new token is in use.
-void scheduleErrorLogFlush()
-{
-    QTimer::singleShot(ApiSyncService::kErrorLogFlushDelay, QCoreApplication::instance(), [] { flushErrorLogs(); });
-}
+} // namespace
 
-struct SignInTexts
+CloudAuthApi::CloudAuthApi(CloudClient &client, FlushErrorLogs flushErrorLogs)
+    : m_client(client), m_flushErrorLogs(std::move(flushErrorLogs))
+{ }
+
+// The entries that waited for a session go up once the new token is in use.
+// The timer lives with the client, so it ends when the till does.
+void CloudAuthApi::scheduleErrorLogFlush()
 {
-    const char *failed;
-    const char *error;
-};
+    if (!m_flushErrorLogs)
+        return;
+    QTimer::singleShot(kErrorLogFlushDelay, m_client.events(), [flush = m_flushErrorLogs] { flushErrorLogs(flush); });
+}
 
 // A successful answer is a JSON object with a text token, which becomes the
 // session; anything else leaves the device as it was.
-QCoro::Task<std::optional<OrderedJson>> signIn(QString path, OrderedJson body, SignInTexts texts)
+QCoro::Task<std::optional<OrderedJson>> CloudAuthApi::signIn(QString path, OrderedJson body, SignInTexts texts)
 {
-    const ApiResponse response = co_await ApiSyncService::post(path, body);
+    const ApiResponse response = co_await m_client.post(path, body);
     if (!response.hasResponse()) {
         QIV_DEBUG("API") << QString::fromLatin1(texts.error) + response.error;
         co_return std::nullopt;
@@ -87,25 +99,14 @@ QCoro::Task<std::optional<OrderedJson>> signIn(QString path, OrderedJson body, S
         QIV_DEBUG("API") << QString::fromLatin1(texts.error) + QStringLiteral("answer has no text token");
         co_return std::nullopt;
     }
-    co_await ApiSyncService::saveToken(JsonUtil::fromStd(answer["token"].get<std::string>()));
+    co_await m_client.saveToken(JsonUtil::fromStd(answer["token"].get<std::string>()));
     scheduleErrorLogFlush();
     co_return answer;
 }
 
-// The sign-out request is sent with the headers of this moment, so it still
-// carries the token that is about to be cleared; nobody waits for it.
-QCoro::Task<void> sendSignOut(QNetworkRequest request)
+QCoro::Task<std::optional<OrderedJson>> CloudAuthApi::login(QString email, QString password)
 {
-    const ApiResponse response = co_await CloudRequest::send(ApiSyncService::networkAccessManager(), std::move(request),
-        "POST", JsonUtil::dump(kEmptyObject), ApiSyncService::effectiveTimeout(ApiSyncService::kPostTimeout));
-    Q_UNUSED(response)
-}
-
-} // namespace
-
-QCoro::Task<std::optional<OrderedJson>> ApiSyncService::login(QString email, QString password)
-{
-    const QString deviceId = co_await getDeviceId();
+    const QString deviceId = co_await m_client.getDeviceId();
     OrderedJson body = OrderedJson::object();
     body["email"] = JsonUtil::toStd(email);
     body["password"] = JsonUtil::toStd(password);
@@ -115,7 +116,7 @@ QCoro::Task<std::optional<OrderedJson>> ApiSyncService::login(QString email, QSt
     co_return answer;
 }
 
-QCoro::Task<std::optional<OrderedJson>> ApiSyncService::redeemPairing(QString pairingToken)
+QCoro::Task<std::optional<OrderedJson>> CloudAuthApi::redeemPairing(QString pairingToken)
 {
     OrderedJson body = OrderedJson::object();
     body["token"] = JsonUtil::toStd(pairingToken);
@@ -124,17 +125,17 @@ QCoro::Task<std::optional<OrderedJson>> ApiSyncService::redeemPairing(QString pa
     co_return answer;
 }
 
-QCoro::Task<void> ApiSyncService::logout()
+QCoro::Task<void> CloudAuthApi::logout()
 {
-    const HeaderList list = co_await headers();
-    QNetworkRequest request = requestWith(urlFor(QStringLiteral("/auth/logout")), list);
-    sendSignOut(std::move(request));
-    co_await clearToken();
+    const CloudClient::HeaderList list = co_await m_client.headers();
+    QNetworkRequest request = CloudClient::requestWith(m_client.urlFor(QStringLiteral("/auth/logout")), list);
+    sendSignOut(m_client, std::move(request));
+    co_await m_client.clearToken();
 }
 
-QCoro::Task<std::optional<OrderedJson>> ApiSyncService::createPairing()
+QCoro::Task<std::optional<OrderedJson>> CloudAuthApi::createPairing()
 {
-    const ApiResponse response = co_await post(QStringLiteral("/pairing/create"), kEmptyObject);
+    const ApiResponse response = co_await m_client.post(QStringLiteral("/pairing/create"), kEmptyObject);
     if (!response.hasResponse()) {
         QIV_DEBUG("API") << "createPairing error: " + response.error;
         co_return std::nullopt;
@@ -153,12 +154,12 @@ QCoro::Task<std::optional<OrderedJson>> ApiSyncService::createPairing()
     co_return std::move(parsed).value();
 }
 
-QCoro::Task<bool> ApiSyncService::registerDeviceName(QString deviceId, QString name)
+QCoro::Task<bool> CloudAuthApi::registerDeviceName(QString deviceId, QString name)
 {
     OrderedJson body = OrderedJson::object();
     body["device_id"] = JsonUtil::toStd(deviceId);
     body["name"] = JsonUtil::toStd(name);
-    const ApiResponse response = co_await post(QStringLiteral("/devices"), body, kDeviceNameTimeout);
+    const ApiResponse response = co_await m_client.post(QStringLiteral("/devices"), body, kDeviceNameTimeout);
     if (!response.hasResponse()) {
         QIV_DEBUG("API") << "registerDeviceName error: " + response.error;
         co_return false;
@@ -166,9 +167,9 @@ QCoro::Task<bool> ApiSyncService::registerDeviceName(QString deviceId, QString n
     co_return response.statusCode == 200 || response.statusCode == 201;
 }
 
-QCoro::Task<QList<OrderedJson>> ApiSyncService::getMyOutlets()
+QCoro::Task<QList<OrderedJson>> CloudAuthApi::getMyOutlets()
 {
-    const ApiResponse response = co_await get(QStringLiteral("/auth/my-outlets"));
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/auth/my-outlets"));
     if (!response.hasResponse()) {
         QIV_DEBUG("API") << "getMyOutlets error: " + response.error;
         co_return QList<OrderedJson> {};

@@ -1,5 +1,6 @@
-#include "services/sync/api_sync_service.h"
+#include "cloud/cloud_staff_api.h"
 
+#include "cloud/cloud_client.h"
 #include "services/sync/cloud_value.h"
 #include "store/commission_group_store.h"
 #include "store/local_database.h"
@@ -33,7 +34,7 @@ Result<void> checkRecordsHaveIds(const OrderedJson &records, const char *what)
     return {};
 }
 
-Result<void> writeEmployees(const OrderedJson &employees, const QList<QVariant> &photoPaths)
+Result<void> writeEmployees(LocalDatabase &database, const OrderedJson &employees, const QList<QVariant> &photoPaths)
 {
     QSet<QString> serverIds;
     QList<StaffStore::CloudEmployee> rows;
@@ -45,10 +46,10 @@ Result<void> writeEmployees(const OrderedJson &employees, const QList<QVariant> 
             CloudValue::textOr(employee, "role", QStringLiteral("cashier")), CloudValue::text(employee, "pin"),
             photoPaths.value(index), CloudValue::text(employee, "photo_url") });
     }
-    return StaffStore(LocalDatabase::instance()).replaceFromCloud(rows, serverIds);
+    return StaffStore(database).replaceFromCloud(rows, serverIds);
 }
 
-Result<void> writeCommissionGroups(const OrderedJson &groups)
+Result<void> writeCommissionGroups(LocalDatabase &database, const OrderedJson &groups)
 {
     QList<CommissionGroupStore::Group> rows;
     for (const OrderedJson &group : groups) {
@@ -60,7 +61,7 @@ Result<void> writeCommissionGroups(const OrderedJson &groups)
             productIds ? CloudValue::jsonText(*productIds) : QStringLiteral("[]"),
             employees ? CloudValue::jsonText(*employees) : QStringLiteral("[]") });
     }
-    return CommissionGroupStore(LocalDatabase::instance()).replaceAll(rows, IsoTime::nowLocalIso());
+    return CommissionGroupStore(database).replaceAll(rows, IsoTime::nowLocalIso());
 }
 
 QVariant redeemProductIds(const OrderedJson &rule)
@@ -80,7 +81,7 @@ QVariant earnProductId(const OrderedJson &rule)
     return syncId.isNull() ? CloudValue::text(rule, "product_id") : syncId;
 }
 
-Result<void> writePointRules(const OrderedJson &earnRules, const OrderedJson &redeemRules)
+Result<void> writePointRules(LocalDatabase &database, const OrderedJson &earnRules, const OrderedJson &redeemRules)
 {
     QList<PointRuleStore::EarnRule> earn;
     for (const OrderedJson &rule : earnRules) {
@@ -101,20 +102,23 @@ Result<void> writePointRules(const OrderedJson &earnRules, const OrderedJson &re
             CloudValue::lenientInteger(rule, "points_required"), CloudValue::flag(rule, "is_active"),
             CloudValue::raw(rule, "start_date"), CloudValue::raw(rule, "end_date") });
     }
-    return PointRuleStore(LocalDatabase::instance()).replaceAll(earn, redeem);
+    return PointRuleStore(database).replaceAll(earn, redeem);
 }
 
 } // namespace
 
-Result<int> ApiSyncService::reconcileByServerIds(
+CloudStaffApi::CloudStaffApi(CloudClient &client, LocalDatabase &database) : m_client(client), m_database(database)
+{ }
+
+Result<int> CloudStaffApi::reconcileByServerIds(
     sql::Database &db, const char *table, const QSet<QString> &serverIds, bool spareLocalIds)
 {
     return ServerIdReconciler::reconcile(db, table, serverIds, spareLocalIds);
 }
 
-QCoro::Task<bool> ApiSyncService::syncEmployees()
+QCoro::Task<bool> CloudStaffApi::syncEmployees()
 {
-    const ApiResponse response = co_await get(QStringLiteral("/employees"));
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/employees"));
     if (!response.hasResponse()) {
         QIV_WARN("API") << "syncEmployees error: " + response.error;
         co_return false;
@@ -154,11 +158,11 @@ QCoro::Task<bool> ApiSyncService::syncEmployees()
             photoPaths.append(QVariant());
             continue;
         }
-        const std::optional<QString> cached = co_await downloadAndCacheImage(url, QStringLiteral("emp"));
+        const std::optional<QString> cached = co_await m_client.downloadAndCacheImage(url, QStringLiteral("emp"));
         photoPaths.append(cached ? QVariant(*cached) : QVariant());
     }
 
-    const Result<void> written = writeEmployees(list, photoPaths);
+    const Result<void> written = writeEmployees(m_database, list, photoPaths);
     if (!written) {
         QIV_WARN("API") << "syncEmployees error: " + written.errorMessage();
         co_return false;
@@ -167,12 +171,12 @@ QCoro::Task<bool> ApiSyncService::syncEmployees()
     co_return true;
 }
 
-QCoro::Task<bool> ApiSyncService::syncCommissionGroups()
+QCoro::Task<bool> CloudStaffApi::syncCommissionGroups()
 {
-    const std::optional<QString> token = co_await getToken();
+    const std::optional<QString> token = co_await m_client.getToken();
     if (!token)
         co_return false;
-    const ApiResponse response = co_await get(QStringLiteral("/commissions/groups"));
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/commissions/groups"));
     if (!response.hasResponse()) {
         QIV_WARN("API") << "syncCommissionGroups error: " + response.error;
         co_return false;
@@ -189,7 +193,7 @@ QCoro::Task<bool> ApiSyncService::syncCommissionGroups()
         QIV_WARN("API") << "syncCommissionGroups error: " + groups.errorMessage();
         co_return false;
     }
-    const Result<void> written = writeCommissionGroups(*groups);
+    const Result<void> written = writeCommissionGroups(m_database, *groups);
     if (!written) {
         QIV_WARN("API") << "syncCommissionGroups error: " + written.errorMessage();
         co_return false;
@@ -198,9 +202,9 @@ QCoro::Task<bool> ApiSyncService::syncCommissionGroups()
     co_return true;
 }
 
-QCoro::Task<void> ApiSyncService::syncPointRules()
+QCoro::Task<void> CloudStaffApi::syncPointRules()
 {
-    const ApiResponse response = co_await get(QStringLiteral("/v2/point-rules"));
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/v2/point-rules"));
     if (!response.hasResponse()) {
         QIV_WARN("API") << "syncPointRules error: " + response.error;
         co_return;
@@ -222,7 +226,7 @@ QCoro::Task<void> ApiSyncService::syncPointRules()
         QIV_WARN("API") << "syncPointRules error: " + (earn ? redeem.errorMessage() : earn.errorMessage());
         co_return;
     }
-    const Result<void> written = writePointRules(*earn, *redeem);
+    const Result<void> written = writePointRules(m_database, *earn, *redeem);
     if (!written) {
         QIV_WARN("API") << "syncPointRules error: " + written.errorMessage();
         co_return;

@@ -1,7 +1,7 @@
-#include "services/sync/api_sync_service.h"
+#include "cloud/cloud_outlet_settings_api.h"
 
-#include "services/permissions/role_permissions.h"
-#include "services/settings/outlet_info.h"
+#include "cloud/cloud_client.h"
+#include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
 #include "store/outlet_settings_store.h"
 #include "utils/iso_time.h"
@@ -287,14 +287,19 @@ Result<OutletDownload> convertAnswer(const OrderedJson &answer)
 
 } // namespace
 
-QCoro::Task<bool> ApiSyncService::syncOutletSettings()
+CloudOutletSettingsApi::CloudOutletSettingsApi(
+    CloudClient &client, LocalDatabase &database, ReloadReaders reloadReaders)
+    : m_client(client), m_database(database), m_reloadReaders(std::move(reloadReaders))
+{ }
+
+QCoro::Task<bool> CloudOutletSettingsApi::syncOutletSettings()
 {
     auto fail = [](const QString &why) {
         QIV_DEBUG("API") << "syncOutletSettings error: " + why;
         return false;
     };
 
-    const ApiResponse response = co_await get(QStringLiteral("/outlet/settings"));
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/outlet/settings"));
     if (!response.hasResponse())
         co_return fail(response.error);
     if (response.statusCode != 200) {
@@ -313,7 +318,7 @@ QCoro::Task<bool> ApiSyncService::syncOutletSettings()
         co_return fail(converted.errorMessage());
     OutletDownload download = std::move(converted).value();
 
-    Result<OutletSettingsStore::StoredLogo> stored = OutletSettingsStore(LocalDatabase::instance()).storedLogo();
+    Result<OutletSettingsStore::StoredLogo> stored = OutletSettingsStore(m_database).storedLogo();
     if (!stored)
         co_return fail(stored.errorMessage());
     QVariant logoPath;
@@ -323,7 +328,7 @@ QCoro::Task<bool> ApiSyncService::syncOutletSettings()
             QIV_DEBUG("API") << "Logo outlet sudah ada di lokal: " + stored->path;
         } else {
             const std::optional<QString> cached
-                = co_await downloadAndCacheImage(download.logoUrl, QStringLiteral("logo"));
+                = co_await m_client.downloadAndCacheImage(download.logoUrl, QStringLiteral("logo"));
             logoPath = cached ? QVariant(*cached) : QVariant();
             QIV_DEBUG("API") << "Logo outlet didownload: " + cached.value_or(QString());
         }
@@ -331,7 +336,7 @@ QCoro::Task<bool> ApiSyncService::syncOutletSettings()
     download.settings.append({ "logoPath", logoPath });
 
     // The database may have been swapped while the logo downloaded.
-    const Result<void> written = OutletSettingsStore(LocalDatabase::instance()).writeDownload(download);
+    const Result<void> written = OutletSettingsStore(m_database).writeDownload(download);
     if (!written)
         co_return fail(written.errorMessage());
 
@@ -339,7 +344,7 @@ QCoro::Task<bool> ApiSyncService::syncOutletSettings()
                             .arg(download.paymentMethods.size())
                             .arg(download.tables.size())
                             .arg(download.roles.size());
-    co_await OutletInfo::reload();
-    RolePermissions::reload();
+    if (m_reloadReaders)
+        co_await m_reloadReaders();
     co_return true;
 }

@@ -1,3 +1,6 @@
+#include "cloud/cloud_tables_api.h"
+
+#include "cloud/cloud_client.h"
 #include "services/sync/api_sync_service.h"
 
 #include "orders/table_guard.h"
@@ -32,15 +35,19 @@ QString tablePath(const QString &tableId, const char *action)
 
 } // namespace
 
-QCoro::Task<QVariantMap> ApiSyncService::claimTable(QString orderId, QString tableId, QString userName, bool allowJoin,
+CloudTablesApi::CloudTablesApi(CloudClient &client, LocalDatabase &database, TableGuard &guard)
+    : m_client(client), m_database(database), m_guard(guard)
+{ }
+
+QCoro::Task<QVariantMap> CloudTablesApi::claimTable(QString orderId, QString tableId, QString userName, bool allowJoin,
     std::optional<QString> customerName, std::optional<int> guestCount)
 {
-    const std::optional<QString> token = co_await getToken();
+    const std::optional<QString> token = co_await m_client.getToken();
     if (!token) {
         co_return QVariantMap { { "success", false }, { "is_join", false },
             { "message", QStringLiteral("Tidak terautentikasi") }, { "statusCode", 401 } };
     }
-    const QString deviceId = co_await getDeviceId();
+    const QString deviceId = co_await m_client.getDeviceId();
     OrderedJson body = OrderedJson::object();
     body["device_id"] = deviceId.toStdString();
     body["user_name"] = userName.toStdString();
@@ -50,7 +57,7 @@ QCoro::Task<QVariantMap> ApiSyncService::claimTable(QString orderId, QString tab
     body["guest_count"] = guestCount.value_or(0);
     body["allow_join"] = allowJoin;
 
-    const ApiResponse response = co_await post(tablePath(tableId, "/claim"), body, kTableClaimTimeout);
+    const ApiResponse response = co_await m_client.post(tablePath(tableId, "/claim"), body, kTableClaimTimeout);
 
     const QVariantMap unreachable { { "success", false }, { "is_join", false },
         { "message", QStringLiteral("Tidak dapat terhubung ke server. Periksa koneksi internet.") },
@@ -64,7 +71,8 @@ QCoro::Task<QVariantMap> ApiSyncService::claimTable(QString orderId, QString tab
     // from the cloud (an error page of a proxy or portal).
     const OrderedJson answer = OrderedJson::parse(response.body.toStdString(), nullptr, false);
     if (!answer.is_object()) {
-        QIV_WARN("API") << QStringLiteral("claimTable error: undecodable answer ") + bodyForLog(response.body);
+        QIV_WARN("API") << QStringLiteral("claimTable error: undecodable answer ")
+                + CloudClient::bodyForLog(response.body);
         co_return unreachable;
     }
     if (status == 200 || status == 201 || status == 409) {
@@ -90,16 +98,16 @@ QCoro::Task<QVariantMap> ApiSyncService::claimTable(QString orderId, QString tab
         { "message", QStringLiteral("Server error %1").arg(status) }, { "statusCode", status } };
 }
 
-QCoro::Task<bool> ApiSyncService::releaseTable(QString tableId, bool completeOrders)
+QCoro::Task<bool> CloudTablesApi::releaseTable(QString tableId, bool completeOrders)
 {
-    const std::optional<QString> token = co_await getToken();
+    const std::optional<QString> token = co_await m_client.getToken();
     if (!token)
         co_return false;
-    const QString deviceId = co_await getDeviceId();
+    const QString deviceId = co_await m_client.getDeviceId();
     OrderedJson body = OrderedJson::object();
     body["device_id"] = deviceId.toStdString();
     body["complete_orders"] = completeOrders;
-    const ApiResponse response = co_await post(tablePath(tableId, "/release"), body, kTableClaimTimeout);
+    const ApiResponse response = co_await m_client.post(tablePath(tableId, "/release"), body, kTableClaimTimeout);
     if (!response.hasResponse()) {
         QIV_WARN("API") << QStringLiteral("releaseTable error: ") + response.error;
         co_return false;
@@ -109,33 +117,12 @@ QCoro::Task<bool> ApiSyncService::releaseTable(QString tableId, bool completeOrd
     co_return response.statusCode == 200;
 }
 
-TableGuard &ApiSyncService::tableGuard()
+QCoro::Task<int> CloudTablesApi::incrementalPullTableStates()
 {
-    static TableGuard guard;
-    return guard;
-}
-
-void ApiSyncService::guardTable(const QString &tableId)
-{
-    tableGuard().hold(tableId);
-}
-
-void ApiSyncService::unguardTable(const QString &tableId)
-{
-    tableGuard().release(tableId);
-}
-
-bool ApiSyncService::isTableGuarded(const QString &tableId)
-{
-    return tableGuard().isHeld(tableId);
-}
-
-QCoro::Task<int> ApiSyncService::incrementalPullTableStates()
-{
-    const std::optional<QString> token = co_await getToken();
+    const std::optional<QString> token = co_await m_client.getToken();
     if (!token)
         co_return 0;
-    const ApiResponse response = co_await get(QStringLiteral("/tables/states"));
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/tables/states"));
     if (!response.hasResponse()) {
         QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + response.error;
         co_return 0;
@@ -145,7 +132,7 @@ QCoro::Task<int> ApiSyncService::incrementalPullTableStates()
     const OrderedJson answer = OrderedJson::parse(response.body.toStdString(), nullptr, false);
     if (!answer.is_object()) {
         QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: undecodable answer ")
-                + bodyForLog(response.body);
+                + CloudClient::bodyForLog(response.body);
         co_return 0;
     }
     const OrderedJson list = answer.contains("table_states") ? answer["table_states"] : OrderedJson::array();
@@ -160,14 +147,15 @@ QCoro::Task<int> ApiSyncService::incrementalPullTableStates()
             continue;
         }
         const QString tableId = textOrNull(element, "table_id").toString();
-        if (isTableGuarded(tableId)) {
+        if (m_guard.isHeld(tableId)) {
             QIV_DEBUG("API") << QStringLiteral("Pull: skip guarded table ") + tableId;
             ++skipped;
             continue;
         }
         const QVariant status = textOrNull(element, "status");
-        const qint64 guests
-            = element.contains("guest_count") && !element["guest_count"].is_null() ? toInt(element["guest_count"]) : 0;
+        const qint64 guests = element.contains("guest_count") && !element["guest_count"].is_null()
+            ? ApiSyncService::toInt(element["guest_count"])
+            : 0;
         rows.append({ tableId, textOrNull(element, "table_name"),
             status.isNull() ? QStringLiteral("available") : status.toString(), textOrNull(element, "active_order_id"),
             textOrNull(element, "claimed_by_device"), textOrNull(element, "claimed_by_user"),
@@ -175,7 +163,7 @@ QCoro::Task<int> ApiSyncService::incrementalPullTableStates()
             textOrNull(element, "occupied_since"), textOrNull(element, "updated_at") });
     }
     // All rows or none: a failed pull leaves table_states as it was.
-    if (const Result<void> stored = TableStateStore(LocalDatabase::instance()).replaceFromCloud(rows); !stored) {
+    if (const Result<void> stored = TableStateStore(m_database).replaceFromCloud(rows); !stored) {
         QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + stored.errorMessage();
         co_return 0;
     }

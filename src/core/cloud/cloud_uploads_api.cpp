@@ -1,4 +1,6 @@
-#include "services/sync/api_sync_service.h"
+#include "cloud/cloud_uploads_api.h"
+
+#include "cloud/cloud_client.h"
 
 #include "store/local_database.h"
 #include "store/sync_queue_store.h"
@@ -31,7 +33,7 @@ bool isMissing(const QVariantMap &row, const char *key)
 
 OrderedJson column(const QVariantMap &row, const char *key)
 {
-    return isMissing(row, key) ? OrderedJson() : ApiSyncService::jsonOfColumn(row.value(QLatin1String(key)));
+    return isMissing(row, key) ? OrderedJson() : CloudUploadsApi::jsonOfColumn(row.value(QLatin1String(key)));
 }
 
 OrderedJson columnOr(const QVariantMap &row, const char *key, OrderedJson fallback)
@@ -111,11 +113,12 @@ OrderedJson paymentOf(const OrderedJson &payment)
     return out;
 }
 
-bool commissionUploadRunning = false;
-
 } // namespace
 
-OrderedJson ApiSyncService::jsonOfColumn(const QVariant &value)
+CloudUploadsApi::CloudUploadsApi(CloudClient &client, LocalDatabase &database) : m_client(client), m_database(database)
+{ }
+
+OrderedJson CloudUploadsApi::jsonOfColumn(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return nullptr;
@@ -134,7 +137,7 @@ OrderedJson ApiSyncService::jsonOfColumn(const QVariant &value)
     }
 }
 
-bool ApiSyncService::isAcceptedAnswer(const ApiResponse &response)
+bool CloudUploadsApi::isAcceptedAnswer(const ApiResponse &response)
 {
     if (response.statusCode != 200 && response.statusCode != 201)
         return false;
@@ -142,7 +145,7 @@ bool ApiSyncService::isAcceptedAnswer(const ApiResponse &response)
     return parsed.isOk() && parsed.value().is_object();
 }
 
-Result<OrderedJson> ApiSyncService::buildTransactionUpload(const QVariantMap &row, bool bulk, const QString &deviceId)
+Result<OrderedJson> CloudUploadsApi::buildTransactionUpload(const QVariantMap &row, bool bulk, const QString &deviceId)
 {
     auto items = jsonList(row, "items");
     if (!items.isOk())
@@ -213,7 +216,7 @@ Result<OrderedJson> ApiSyncService::buildTransactionUpload(const QVariantMap &ro
     return o;
 }
 
-QCoro::Task<ApiResponse> ApiSyncService::uploadTransaction(QVariantMap row)
+QCoro::Task<ApiResponse> CloudUploadsApi::uploadTransaction(QVariantMap row)
 {
     auto upload = buildTransactionUpload(row, false, QString());
     if (!upload.isOk()) {
@@ -224,17 +227,18 @@ QCoro::Task<ApiResponse> ApiSyncService::uploadTransaction(QVariantMap row)
     }
     OrderedJson body = OrderedJson::object();
     body["items"] = OrderedJson::array({ upload.value() });
-    ApiResponse response = co_await post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
+    ApiResponse response
+        = co_await m_client.post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
     if (!response.hasResponse())
         QIV_WARN("API") << "uploadTransaction error: " + response.error;
     co_return response;
 }
 
-QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
+QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
 {
-    sql::Database *db = LocalDatabase::instance().database();
+    sql::Database *db = m_database.database();
     if (!db) {
-        QIV_WARN("API") << "uploadPendingTransactions error: " + LocalDatabase::instance().lastError();
+        QIV_WARN("API") << "uploadPendingTransactions error: " + m_database.lastError();
         co_return 0;
     }
     auto rows = SyncQueueStore(*db).unsyncedTransactions();
@@ -246,7 +250,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
         co_return 0;
     QIV_INFO("API") << QStringLiteral("Uploading %1 pending transactions...").arg(rows.value().size());
 
-    const QString deviceId = co_await getDeviceId();
+    const QString deviceId = co_await m_client.getDeviceId();
     OrderedJson items = OrderedJson::array();
     // Answers name rows by sync id; the batch knows which rows those are, so
     // marking goes by primary key instead of scanning for the sync id.
@@ -269,7 +273,8 @@ QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
 
     OrderedJson body = OrderedJson::object();
     body["items"] = std::move(items);
-    const ApiResponse response = co_await post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
+    const ApiResponse response
+        = co_await m_client.post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
     if (!response.hasResponse()) {
         QIV_WARN("API") << "uploadPendingTransactions error: " + response.error;
         co_return 0;
@@ -278,7 +283,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
     if (isAcceptedAnswer(response)) {
         const OrderedJson answer = JsonUtil::parse(response.body).value();
         const OrderedJson results = fieldOr(answer, "results", OrderedJson::array());
-        sql::Database *after = LocalDatabase::instance().database();
+        sql::Database *after = m_database.database();
         if (after && results.is_array()) {
             for (const OrderedJson &entry : results) {
                 if (!entry.is_object() || fieldOr(entry, "status", "") != "success")
@@ -304,7 +309,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
     co_return count;
 }
 
-QCoro::Task<bool> ApiSyncService::uploadSingleItem(OrderedJson item, QString type)
+QCoro::Task<bool> CloudUploadsApi::uploadSingleItem(OrderedJson item, QString type)
 {
     if (!item.is_object()) {
         QIV_WARN("API") << "uploadSingleItem " + type + " error: item is not an object";
@@ -319,14 +324,15 @@ QCoro::Task<bool> ApiSyncService::uploadSingleItem(OrderedJson item, QString typ
 
     OrderedJson body = OrderedJson::object();
     body["items"] = OrderedJson::array({ item });
-    const ApiResponse response = co_await post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
+    const ApiResponse response
+        = co_await m_client.post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
     if (!response.hasResponse()) {
         QIV_WARN("API") << "uploadSingleItem " + type + " error: " + response.error;
         co_return false;
     }
     if (response.statusCode != 200 && response.statusCode != 201) {
         QIV_WARN("API") << "uploadSingleItem " + type + " HTTP " + QString::number(response.statusCode) + ": "
-                + bodyForLog(response.body);
+                + CloudClient::bodyForLog(response.body);
         co_return false;
     }
     if (!isAcceptedAnswer(response)) {
@@ -356,30 +362,29 @@ QCoro::Task<bool> ApiSyncService::uploadSingleItem(OrderedJson item, QString typ
         if (!path.isEmpty() && !path.startsWith(QLatin1String("http"))) {
             const QString related = syncId.is_string() ? QString::fromStdString(syncId.get<std::string>())
                                                        : QString::fromStdString(syncId.dump());
-            co_await uploadFile(path, related);
+            co_await m_client.uploadFile(path, related);
         }
     }
     co_return true;
 }
 
-QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
+QCoro::Task<int> CloudUploadsApi::uploadPendingCommissionRecords()
 {
-    // The payment screen and the push cycle both start this; a second run
-    // beside the first would send the same records again.
-    if (commissionUploadRunning)
+    if (m_commissionUploadRunning)
         co_return 0;
-    commissionUploadRunning = true;
+    m_commissionUploadRunning = true;
     struct Release
     {
-        ~Release() { commissionUploadRunning = false; }
-    } release;
+        bool &running;
+        ~Release() { running = false; }
+    } release { m_commissionUploadRunning };
 
-    const std::optional<QString> token = co_await getToken();
+    const std::optional<QString> token = co_await m_client.getToken();
     if (!token)
         co_return 0;
-    sql::Database *db = LocalDatabase::instance().database();
+    sql::Database *db = m_database.database();
     if (!db) {
-        QIV_WARN("API") << "uploadPendingCommissionRecords error: " + LocalDatabase::instance().lastError();
+        QIV_WARN("API") << "uploadPendingCommissionRecords error: " + m_database.lastError();
         co_return 0;
     }
     auto rows = SyncQueueStore(*db).pendingCommissionRecords();
@@ -407,7 +412,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
     OrderedJson body = OrderedJson::object();
     body["records"] = std::move(records);
     const ApiResponse response
-        = co_await post(QStringLiteral("/commissions/sync-records"), std::move(body), kRecordUploadTimeout);
+        = co_await m_client.post(QStringLiteral("/commissions/sync-records"), std::move(body), kRecordUploadTimeout);
     if (!response.hasResponse()) {
         QIV_WARN("API") << "uploadPendingCommissionRecords error: " + response.error;
         co_return 0;
@@ -416,7 +421,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
         QIV_WARN("API") << "uploadPendingCommissionRecords failed: " + QString::number(response.statusCode);
         co_return 0;
     }
-    sql::Database *after = LocalDatabase::instance().database();
+    sql::Database *after = m_database.database();
     int count = 0;
     for (qint64 id : ids) {
         if (!after)
@@ -428,7 +433,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
     co_return count;
 }
 
-std::unique_ptr<QHttpMultiPart> ApiSyncService::attendanceMultipart(
+std::unique_ptr<QHttpMultiPart> CloudUploadsApi::attendanceMultipart(
     const QVariantMap &row, const std::optional<QString> &syncId)
 {
     auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
@@ -460,11 +465,11 @@ std::unique_ptr<QHttpMultiPart> ApiSyncService::attendanceMultipart(
     return parts;
 }
 
-QCoro::Task<int> ApiSyncService::uploadPendingAttendance()
+QCoro::Task<int> CloudUploadsApi::uploadPendingAttendance()
 {
-    sql::Database *db = LocalDatabase::instance().database();
+    sql::Database *db = m_database.database();
     if (!db) {
-        QIV_WARN("API") << "uploadPendingAttendance error: " + LocalDatabase::instance().lastError();
+        QIV_WARN("API") << "uploadPendingAttendance error: " + m_database.lastError();
         co_return 0;
     }
     auto rows = SyncQueueStore(*db).unsentAttendance();
@@ -474,27 +479,28 @@ QCoro::Task<int> ApiSyncService::uploadPendingAttendance()
     }
     if (rows.value().isEmpty())
         co_return 0;
-    const std::optional<QString> token = co_await getToken();
+    const std::optional<QString> token = co_await m_client.getToken();
     if (!token)
         co_return 0;
 
-    const HeaderList headers = bearerHeaders(*token);
+    const CloudClient::HeaderList headers = CloudClient::bearerHeaders(*token);
     // The upload has no bound of its own; one that never answers would stall
     // the download after sign-in, so it gets the record-upload bound.
-    const auto bound = effectiveTimeout(kRecordUploadTimeout);
+    const auto bound = m_client.effectiveTimeout(kRecordUploadTimeout);
     int count = 0;
     for (const QVariantMap &row : rows.value()) {
-        const QNetworkRequest request = requestWith(urlFor(QStringLiteral("/attendance")), headers);
+        const QNetworkRequest request
+            = CloudClient::requestWith(m_client.urlFor(QStringLiteral("/attendance")), headers);
         std::unique_ptr<QHttpMultiPart> parts = attendanceMultipart(row, std::nullopt);
-        const ApiResponse response
-            = co_await CloudRequest::sendMultipart(networkAccessManager(), request, std::move(parts), bound, bound);
+        const ApiResponse response = co_await CloudRequest::sendMultipart(
+            m_client.networkAccessManager(), request, std::move(parts), bound, bound);
         if (!response.hasResponse()) {
             QIV_WARN("API") << "uploadPendingAttendance error: " + response.error;
             break;
         }
         if (response.statusCode != 201)
             continue;
-        sql::Database *after = LocalDatabase::instance().database();
+        sql::Database *after = m_database.database();
         if (!after)
             break;
         if (SyncQueueStore(*after).markAttendanceSent(row.value(QStringLiteral("id"))).isOk())
@@ -504,17 +510,18 @@ QCoro::Task<int> ApiSyncService::uploadPendingAttendance()
     co_return count;
 }
 
-QCoro::Task<ApiResponse> ApiSyncService::postShift(OrderedJson shift)
+QCoro::Task<ApiResponse> CloudUploadsApi::postShift(OrderedJson shift)
 {
-    ApiResponse response = co_await post(QStringLiteral("/shifts"), std::move(shift), kRecordUploadTimeout);
+    ApiResponse response = co_await m_client.post(QStringLiteral("/shifts"), std::move(shift), kRecordUploadTimeout);
     if (!response.hasResponse())
         QIV_WARN("API") << "postShift error: " + response.error;
     co_return response;
 }
 
-QCoro::Task<ApiResponse> ApiSyncService::postCashEntry(OrderedJson entry)
+QCoro::Task<ApiResponse> CloudUploadsApi::postCashEntry(OrderedJson entry)
 {
-    ApiResponse response = co_await post(QStringLiteral("/cash-register"), std::move(entry), kRecordUploadTimeout);
+    ApiResponse response
+        = co_await m_client.post(QStringLiteral("/cash-register"), std::move(entry), kRecordUploadTimeout);
     if (!response.hasResponse())
         QIV_WARN("API") << "postCashEntry error: " + response.error;
     co_return response;

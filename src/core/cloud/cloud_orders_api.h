@@ -1,0 +1,51 @@
+#pragma once
+
+#include "utils/json_util.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <chrono>
+
+class CloudClient;
+class LocalDatabase;
+namespace sql {
+class Database;
+}
+
+// The live-order mirror: pushing this till's open orders, completing them,
+// the split lock, and pulling the open orders of every till.
+class CloudOrdersApi
+{
+public:
+    static constexpr std::chrono::milliseconds kLiveOrderTimeout { 10000 };
+
+    CloudOrdersApi(CloudClient &client, LocalDatabase &database);
+
+    // POST "/orders/sync" of a live-order map; true on HTTP 200. Without a
+    // token nothing is sent.
+    QCoro::Task<bool> pushActiveOrder(OrderedJson order);
+    // POST "/orders/<id>/complete" with the body "{}"; true on HTTP 200.
+    QCoro::Task<bool> completeActiveOrder(QString orderId);
+    QCoro::Task<bool> completeSubOrders(QString tableId, QString parentOrderId);
+    // Sent even without a token (then without Authorization).
+    QCoro::Task<bool> setSplitLock(QString orderId, bool locked);
+    // GET "/orders/active" into the active_orders mirror; answers the rows written.
+    QCoro::Task<int> incrementalPullActiveOrders();
+    // True when written; false when this till's own copy is as new or newer.
+    static Result<bool> _upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId);
+    // One realtime "order" payload; a database error reaches the caller.
+    QCoro::Task<Result<void>> applyActiveOrderEvent(OrderedJson order);
+    // The completions the cloud has not confirmed yet: up to 20 rows tried
+    // below 5 times, one at a time; a confirmed one is deleted, a failed one
+    // counts a try. One run at a time; answers how many were confirmed.
+    QCoro::Task<int> retryPendingOrderCompletions();
+
+private:
+    QCoro::Task<bool> postWithToken(QString operation, QString logId, QString path, OrderedJson body);
+
+    CloudClient &m_client;
+    LocalDatabase &m_database;
+    bool m_completionRetryRunning = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QCoroTask>
+
+#include <functional>
+
+class CloudClient;
+class LocalDatabase;
+
+// The outlet's configuration from the cloud.
+class CloudOutletSettingsApi
+{
+public:
+    // Reloads what reads the downloaded settings (outlet data, role permissions).
+    using ReloadReaders = std::function<QCoro::Task<void>()>;
+
+    CloudOutletSettingsApi(CloudClient &client, LocalDatabase &database, ReloadReaders reloadReaders);
+
+    // GET "/outlet/settings" into outlet_settings, payment_methods,
+    // restaurant_tables and role_permissions, then reloads what reads them.
+    // True when everything up to the reloads succeeded.
+    QCoro::Task<bool> syncOutletSettings();
+
+private:
+    CloudClient &m_client;
+    LocalDatabase &m_database;
+    ReloadReaders m_reloadReaders;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "services/sync/api_response.h"
+#include "utils/json_util.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class CloudClient;
+class LocalDatabase;
+class QHttpMultiPart;
+
+// Record uploads: sales, items, shifts, cash entries, attendance and
+// commission records.
+class CloudUploadsApi
+{
+public:
+    // Sent as device_id by the single sale upload when a stored sale has none.
+    static constexpr const char *kClientName = "qiv-pos-desktop";
+    static constexpr std::chrono::milliseconds kRecordUploadTimeout { 30000 };
+    static constexpr int kBulkUploadLimit = 50;
+
+    CloudUploadsApi(CloudClient &client, LocalDatabase &database);
+
+    // A 200/201 counts only when its body is a JSON object: a captive portal
+    // or proxy page answering in the cloud's place must not settle a row.
+    static bool isAcceptedAnswer(const ApiResponse &response);
+    // The upload object of one stored sale; `bulk` selects the bulk form.
+    // Fails when the stored items or payments are not JSON lists.
+    static Result<OrderedJson> buildTransactionUpload(const QVariantMap &row, bool bulk, const QString &deviceId);
+    // POST of one sale to "/sync/upload"; the answer of any status, or one
+    // without status (error set) when building or sending failed.
+    QCoro::Task<ApiResponse> uploadTransaction(QVariantMap row);
+    // Up to 50 unsynced sales in one request; answers how many were marked.
+    QCoro::Task<int> uploadPendingTransactions();
+    QCoro::Task<bool> uploadSingleItem(OrderedJson item, QString type);
+    QCoro::Task<int> uploadPendingCommissionRecords();
+    // The multipart form of one attendance row: user, type, time, the note
+    // when set and the photo file when it is a local file that exists; the
+    // push cycle adds its sync id, the full download sends none.
+    static std::unique_ptr<QHttpMultiPart> attendanceMultipart(
+        const QVariantMap &row, const std::optional<QString> &syncId);
+    // Every not yet uploaded attendance row (at most 100, oldest first), one
+    // request each; answers how many the cloud accepted with 201.
+    QCoro::Task<int> uploadPendingAttendance();
+    QCoro::Task<ApiResponse> postShift(OrderedJson shift);
+    QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);
+    // Reads a column value the way it is sent: null stays null, numbers stay numbers.
+    static OrderedJson jsonOfColumn(const QVariant &value);
+
+private:
+    CloudClient &m_client;
+    LocalDatabase &m_database;
+    // The payment screen and the push cycle both start the commission
+    // upload; a second run beside the first would send the same records again.
+    bool m_commissionUploadRunning = false;
+};
