@@ -49,6 +49,9 @@ struct Fixture
 {
     QTemporaryDir dir;
     std::unique_ptr<LocalDatabase> local;
+    std::unique_ptr<TransactionDao> sales;
+    std::unique_ptr<OrderRevisionService> journal;
+    std::unique_ptr<MultiPrinterManager> printers;
     LocalSyncService peers;
     TransactionSequenceService sequences;
     std::unique_ptr<OrderProvider> provider;
@@ -59,6 +62,9 @@ struct Fixture
         Clock::setFixed(kNow);
         local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
         LocalDatabase::setInstanceForTesting(local.get());
+        sales = std::make_unique<TransactionDao>(*local);
+        journal = std::make_unique<OrderRevisionService>(*local);
+        printers = std::make_unique<MultiPrinterManager>(*local, Preferences::instance());
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
         (void)db->prepare("INSERT OR REPLACE INTO outlet_settings (id) VALUES ('default')").exec();
@@ -96,7 +102,7 @@ struct Fixture
             sale.tableId = tableId;
             sale.tableName = QStringLiteral("Meja %1").arg(o % kTables + 1);
             sale.createdAt = kNow.addSecs(-o * 60);
-            (void)TransactionDao::instance().insert(sale);
+            (void)sales->insert(sale);
         }
         (void)tx.commit();
         provider = std::make_unique<OrderProvider>(OrderProvider::Collaborators { .database = local.get(),
@@ -105,9 +111,9 @@ struct Fixture
             .preferences = &Preferences::instance(),
             .deviceIds = &DeviceIdService::instance(),
             .sequences = &sequences,
-            .sales = &TransactionDao::instance(),
-            .journal = &OrderRevisionService::instance(),
-            .printers = &MultiPrinterManager::instance(),
+            .sales = sales.get(),
+            .journal = journal.get(),
+            .printers = printers.get(),
             .sync = &SyncManagerService::instance(),
             .startImmediately = false });
     }

@@ -22,6 +22,8 @@ AppContext::AppContext()
       m_database(LocalDatabase::instance()),
       m_deviceIds(DeviceIdService::instance()),
       m_fontScale(std::make_unique<FontScaleProvider>(m_preferences)),
+      m_sales(std::make_unique<TransactionDao>(m_database)),
+      m_journal(std::make_unique<OrderRevisionService>(m_database)),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
       m_sequences(std::make_unique<TransactionSequenceService>()),
       m_peerSync(std::make_unique<LocalSyncService>()),
@@ -49,8 +51,8 @@ OrderProvider &AppContext::orders()
         with.preferences = &m_preferences;
         with.deviceIds = &m_deviceIds;
         with.sequences = m_sequences.get();
-        with.sales = &TransactionDao::instance();
-        with.journal = &OrderRevisionService::instance();
+        with.sales = m_sales.get();
+        with.journal = m_journal.get();
         with.printers = m_printers.get();
         with.sync = &m_sync;
         m_orders = std::make_unique<OrderProvider>(std::move(with));

@@ -11,9 +11,11 @@ class LocalDatabase;
 class LocalSyncService;
 class MultiPrinterManager;
 class OrderProvider;
+class OrderRevisionService;
 class Preferences;
 class SyncManagerService;
 class SyncProgressNotifier;
+class TransactionDao;
 class TransactionSequenceService;
 
 // Every service of one till, built in one visible order and owned here.
@@ -35,6 +37,8 @@ public:
     LocalDatabase &database() { return m_database; }
     DeviceIdService &deviceIds() { return m_deviceIds; }
     FontScaleProvider &fontScale() { return *m_fontScale; }
+    TransactionDao &sales() { return *m_sales; }
+    OrderRevisionService &journal() { return *m_journal; }
     SyncProgressNotifier &syncProgress() { return *m_syncProgress; }
     ConnectivityWatcher &connectivity() { return *m_connectivity; }
     MultiPrinterManager &printers() { return *m_printers; }
@@ -52,6 +56,8 @@ private:
     LocalDatabase &m_database;
     DeviceIdService &m_deviceIds;
     std::unique_ptr<FontScaleProvider> m_fontScale;
+    std::unique_ptr<TransactionDao> m_sales;
+    std::unique_ptr<OrderRevisionService> m_journal;
     std::unique_ptr<SyncProgressNotifier> m_syncProgress;
     std::unique_ptr<TransactionSequenceService> m_sequences;
     std::unique_ptr<LocalSyncService> m_peerSync;

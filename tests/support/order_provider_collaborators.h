@@ -10,22 +10,43 @@
 #include "store/order_revision_service.h"
 #include "store/transaction_dao.h"
 
-// The order engine's collaborators for a test: its own database and peer
-// service, the process-wide rest (which the fixtures point at test objects).
-inline OrderProvider::Collaborators orderProviderCollaborators(LocalDatabase *database, LocalSyncService *peerSync)
+// The order engine's collaborators for a test: the sale and journal stores
+// and the printer manager over the test's own database, its own peer service,
+// the process-wide rest (which the fixtures point at test objects). Build it
+// after the database and drop it before the database goes.
+class OrderEngineParts
 {
-    OrderProvider::Collaborators with;
-    with.database = database;
-    with.peerSync = peerSync;
-    with.tableGuard = &ApiSyncService::tableGuard();
-    with.preferences = &Preferences::instance();
-    with.deviceIds = &DeviceIdService::instance();
-    // Holds no state: one serves every test.
-    static TransactionSequenceService sequences;
-    with.sequences = &sequences;
-    with.sales = &TransactionDao::instance();
-    with.journal = &OrderRevisionService::instance();
-    with.printers = &MultiPrinterManager::instance();
-    with.sync = &SyncManagerService::instance();
-    return with;
-}
+public:
+    OrderEngineParts(LocalDatabase &database, LocalSyncService &peerSync)
+        : sales(database),
+          journal(database),
+          printers(database, Preferences::instance()),
+          m_database(database),
+          m_peerSync(peerSync)
+    { }
+
+    OrderProvider::Collaborators collaborators()
+    {
+        OrderProvider::Collaborators with;
+        with.database = &m_database;
+        with.peerSync = &m_peerSync;
+        with.tableGuard = &ApiSyncService::tableGuard();
+        with.preferences = &Preferences::instance();
+        with.deviceIds = &DeviceIdService::instance();
+        with.sequences = &sequences;
+        with.sales = &sales;
+        with.journal = &journal;
+        with.printers = &printers;
+        with.sync = &SyncManagerService::instance();
+        return with;
+    }
+
+    TransactionSequenceService sequences;
+    TransactionDao sales;
+    OrderRevisionService journal;
+    MultiPrinterManager printers;
+
+private:
+    LocalDatabase &m_database;
+    LocalSyncService &m_peerSync;
+};

@@ -15,9 +15,6 @@
 
 namespace {
 
-MultiPrinterManager *g_appManager = nullptr;
-std::unique_ptr<MultiPrinterManager> g_fallbackManager;
-
 QString mpmTag(const QString &name)
 {
     return QStringLiteral("[MPM:%1]").arg(name);
@@ -37,22 +34,6 @@ MultiPrinterManager::MultiPrinterManager(LocalDatabase &db, Preferences &prefs, 
 }
 
 MultiPrinterManager::~MultiPrinterManager() = default;
-
-MultiPrinterManager &MultiPrinterManager::instance()
-{
-    if (g_appManager)
-        return *g_appManager;
-    // Only reached where nothing registered a manager (tests of callers that
-    // cannot be given one yet).
-    if (!g_fallbackManager)
-        g_fallbackManager = std::make_unique<MultiPrinterManager>(LocalDatabase::instance(), Preferences::instance());
-    return *g_fallbackManager;
-}
-
-void MultiPrinterManager::setInstance(MultiPrinterManager *manager)
-{
-    g_appManager = manager;
-}
 
 void MultiPrinterManager::setReconnectInterval(std::chrono::milliseconds interval)
 {

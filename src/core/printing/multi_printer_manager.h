@@ -37,10 +37,6 @@ public:
     MultiPrinterManager(LocalDatabase &db, Preferences &prefs, QObject *parent = nullptr);
     ~MultiPrinterManager() override;
 
-    // The manager src/app registered, for callers that are not given it yet.
-    static MultiPrinterManager &instance();
-    static void setInstance(MultiPrinterManager *manager);
-
     // Configurations, connections at start-up, reconnect loop. Fails only
     // when the database cannot be opened.
     QCoro::Task<Result<void>> initialize();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class LocalDatabase;
+
 // The journal of what a held order has sent to the stations: a head row per
 // order, a row per sent line, a row per cancelled quantity and a log row per
 // revision. Other parts read it to know which lines were already sent (and
@@ -16,7 +18,7 @@
 class OrderRevisionService
 {
 public:
-    static OrderRevisionService &instance();
+    explicit OrderRevisionService(LocalDatabase &database);
 
     // Revision 1. An order or line id already in the journal fails the whole save.
     Result<void> saveInitialOrder(const Order &order);
@@ -29,4 +31,7 @@ public:
     // with "Item tidak ditemukan" or "Order tidak ditemukan".
     Result<void> cancelItem(
         const QString &orderId, const QString &itemId, const QStringList &extraIds, double quantity);
+
+private:
+    LocalDatabase &m_database;
 };

@@ -77,6 +77,7 @@ class TestOrderProvider : public QObject
     std::unique_ptr<CloudFixture> m_cloud;
     std::unique_ptr<LocalDatabase> m_local;
     std::unique_ptr<LocalSyncService> m_peer;
+    std::unique_ptr<OrderEngineParts> m_parts;
     QList<QPair<QString, QVariantMap>> m_events;
     QList<PromoRule> m_rules;
     int m_promoDelayMs = 0;
@@ -85,7 +86,7 @@ class TestOrderProvider : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with = orderProviderCollaborators(m_local.get(), m_peer.get());
+        OrderProvider::Collaborators with = m_parts->collaborators();
         with.promoSource = [this] { return rulesAfter(m_rules, m_promoDelayMs); };
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
@@ -105,7 +106,7 @@ class TestOrderProvider : public QObject
     {
         Order order(QStringLiteral("o-recalled"), QStringLiteral("dine_in"),
             { OrderItem(QStringLiteral("l1"), product(QStringLiteral("pp"), 8000), 3) }, QStringLiteral("A-1"));
-        [&] { QVERIFY(OrderRevisionService::instance().saveInitialOrder(order)); }();
+        [&] { QVERIFY(m_parts->journal.saveInitialOrder(order)); }();
         return order.copyWith({ .currentBatch = 2, .wasRecalled = true });
     }
 
@@ -129,6 +130,7 @@ private Q_SLOTS:
         QVERIFY(db().execScript("INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) "
                                 "VALUES ('pp', 'c', 'Es Teh', 8000, 10, 'product', 'x');"));
         m_peer = std::make_unique<LocalSyncService>();
+        m_parts = std::make_unique<OrderEngineParts>(*m_local, *m_peer);
         m_events.clear();
         m_peer->setRecorder([this](QString type, QVariantMap payload) {
             m_events.append({ type, payload });
@@ -140,6 +142,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_parts.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         m_local.reset();
         m_peer.reset();

@@ -98,6 +98,7 @@ class TestOrderProviderHold : public QObject
     std::unique_ptr<CloudFixture> m_cloud;
     std::unique_ptr<LocalDatabase> m_local;
     std::unique_ptr<LocalSyncService> m_peer;
+    std::unique_ptr<OrderEngineParts> m_parts;
     QList<QPair<QString, QVariantMap>> m_events;
 
     sql::Database &db() { return *m_local->database(); }
@@ -105,7 +106,7 @@ class TestOrderProviderHold : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with = orderProviderCollaborators(m_local.get(), m_peer.get());
+        OrderProvider::Collaborators with = m_parts->collaborators();
         with.promoSource = [] { return noRules(); };
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
@@ -173,6 +174,7 @@ private Q_SLOTS:
             "INSERT INTO table_states (table_id, table_name, status) VALUES ('t1', 'Meja 1', 'available'), "
             "('t2', 'Meja 2', 'available');"));
         m_peer = std::make_unique<LocalSyncService>();
+        m_parts = std::make_unique<OrderEngineParts>(*m_local, *m_peer);
         m_events.clear();
         m_peer->setRecorder([this](QString type, QVariantMap payload) {
             m_events.append({ type, payload });
@@ -184,6 +186,7 @@ private Q_SLOTS:
     {
         // The push cycle a hold starts must end before its database goes.
         QTRY_VERIFY(!SyncManagerService::instance().isPushing());
+        m_parts.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         m_local.reset();
         m_peer.reset();
@@ -235,7 +238,7 @@ private Q_SLOTS:
         const Order order = tableOrder(QStringLiteral("o2"));
         QVERIFY(hold(*provider, order));
 
-        const std::optional<Transaction> sale = TransactionDao::instance().getById("o2").value();
+        const std::optional<Transaction> sale = m_parts->sales.getById("o2").value();
         QVERIFY(sale);
         QCOMPARE(sale->items.at(0).price, 10000.0);
         QCOMPARE(sale->items.at(0).total, 20000.0);
@@ -387,7 +390,7 @@ private Q_SLOTS:
     {
         auto provider = makeProvider();
         const Order paid = tableOrder(QStringLiteral("o6"));
-        QVERIFY(OrderRevisionService::instance().saveInitialOrder(paid));
+        QVERIFY(m_parts->journal.saveInitialOrder(paid));
         const OrderItem chosen = paid.items.at(0);
 
         OrderProvider::SplitTaxSettings tax;
@@ -404,7 +407,7 @@ private Q_SLOTS:
         QCOMPARE(split->taxAmount(), 3000.0);
         QVERIFY(heldById(*provider, split->id));
         QCOMPARE(number("SELECT COUNT(*) FROM order_items WHERE orderId = ?", split->id), 1.0);
-        const std::optional<Transaction> sale = TransactionDao::instance().getById(split->id).value();
+        const std::optional<Transaction> sale = m_parts->sales.getById(split->id).value();
         QVERIFY(sale);
         QCOMPARE(sale->items.first().total, 30000.0);
         QCOMPARE(sale->discount, 0.0);

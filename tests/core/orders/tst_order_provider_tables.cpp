@@ -58,13 +58,14 @@ class TestOrderProviderTables : public QObject
     std::unique_ptr<CloudFixture> m_cloud;
     std::unique_ptr<LocalDatabase> m_local;
     std::unique_ptr<LocalSyncService> m_peer;
+    std::unique_ptr<OrderEngineParts> m_parts;
 
     sql::Database &db() { return *m_local->database(); }
     StandInCloud &cloud() { return m_cloud->cloud(); }
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with = orderProviderCollaborators(m_local.get(), m_peer.get());
+        OrderProvider::Collaborators with = m_parts->collaborators();
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
         QCoro::waitFor(provider->init());
@@ -81,9 +82,9 @@ class TestOrderProviderTables : public QObject
             "('A1', 'occupied', 'a', 2, '2026-12-14T11:00:00.000'), ('B2', 'occupied', 'b', 3, NULL), "
             "('C3', 'available', NULL, 0, NULL);"));
         if (!aLines.isEmpty())
-            QVERIFY(TransactionDao::instance().upsert(unpaidSale("a", "A1", "A1", aLines, "Budi")));
+            QVERIFY(m_parts->sales.upsert(unpaidSale("a", "A1", "A1", aLines, "Budi")));
         if (!bLines.isEmpty())
-            QVERIFY(TransactionDao::instance().upsert(unpaidSale("b", "B2", "B2", bLines)));
+            QVERIFY(m_parts->sales.upsert(unpaidSale("b", "B2", "B2", bLines)));
     }
 
     QStringList tableStates()
@@ -136,10 +137,12 @@ private Q_SLOTS:
         LocalDatabase::setInstanceForTesting(m_local.get());
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
         m_peer = std::make_unique<LocalSyncService>();
+        m_parts = std::make_unique<OrderEngineParts>(*m_local, *m_peer);
     }
 
     void cleanup()
     {
+        m_parts.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         m_local.reset();
         m_peer.reset();
@@ -335,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(table(*provider, "B2")->status, "occupied");
 
         QCOMPARE(salesRows(), QStringList { "b:B2:unpaid:-" });
-        const std::optional<Transaction> stored = TransactionDao::instance().getById("b").value();
+        const std::optional<Transaction> stored = m_parts->sales.getById("b").value();
         QCOMPARE(stored->items.size(), 5);
         QCOMPARE(tableStates(), QStringList({ "A1:available:-", "B2:occupied:b", "C3:available:-" }));
         QCOMPARE(cloud().requestCount("POST", "/tables/A1/release"), 1);
@@ -376,7 +379,7 @@ private Q_SLOTS:
         Order sent = *held(*provider, "a");
         for (OrderItem &item : sent.items)
             item.product.categoryName = QStringLiteral("Minuman");
-        QVERIFY(OrderRevisionService::instance().saveInitialOrder(sent));
+        QVERIFY(m_parts->journal.saveInitialOrder(sent));
         const OrderItem line = held(*provider, "a")->items[0];
 
         const bool split = QCoro::waitFor(
@@ -401,8 +404,8 @@ private Q_SLOTS:
         journal.bindAll(created.id);
         QCOMPARE(journal.step(), sql::Step::Row);
         QCOMPARE(journal.integer(0), 1);
-        QCOMPARE(TransactionDao::instance().getById(created.id).value()->items.size(), 1);
-        QCOMPARE(TransactionDao::instance().getById("a").value()->items.size(), source.items.size());
+        QCOMPARE(m_parts->sales.getById(created.id).value()->items.size(), 1);
+        QCOMPARE(m_parts->sales.getById("a").value()->items.size(), source.items.size());
         QCOMPARE(table(*provider, "C3")->activeOrderId, std::optional<QString>(created.id));
         QVERIFY(provider->guardedTables().isEmpty());
     }
@@ -418,7 +421,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(provider->splitTable("Citra", "A1", { { lineId, 3 }, { lineId, 1 } }, "C3", "C3")));
         QVERIFY(!held(*provider, "a"));
         QCOMPARE(table(*provider, "A1")->status, "available");
-        QVERIFY(!TransactionDao::instance().getById("a").value());
+        QVERIFY(!m_parts->sales.getById("a").value());
         QCOMPARE(tableStates().first(), "A1:available:-");
         QCOMPARE(cloud().requestCount("POST", "/tables/A1/release"), 1);
     }
@@ -453,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(sub.parentOrderId, std::optional<QString>("a"));
         QCOMPARE(sub.status, "hold");
         QVERIFY(held(*provider, sub.id));
-        const std::optional<Transaction> stored = TransactionDao::instance().getById(sub.id).value();
+        const std::optional<Transaction> stored = m_parts->sales.getById(sub.id).value();
         QVERIFY(stored);
         QCOMPARE(stored->status, "unpaid");
         QCOMPARE(stored->grandTotal, 0.0);
@@ -463,7 +466,7 @@ private Q_SLOTS:
     void clearVoidsUnpaidSales()
     {
         seedFloor({ 1 }, { 1 });
-        QVERIFY(TransactionDao::instance().upsert(unpaidSale("a2", "A1", "A1", { 2 })));
+        QVERIFY(m_parts->sales.upsert(unpaidSale("a2", "A1", "A1", { 2 })));
         m_cloud->signIn("tok");
         cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
         auto provider = makeProvider();
@@ -475,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(table(*provider, "A1")->status, "available");
         QCOMPARE(salesRows(),
             QStringList({ "a:A1:voided:Meja dikosongkan", "a2:A1:voided:Meja dikosongkan", "b:B2:unpaid:-" }));
-        QCOMPARE(TransactionDao::instance().getById("a").value()->voidApprovedBy, std::optional<QString>("Eko"));
+        QCOMPARE(m_parts->sales.getById("a").value()->voidApprovedBy, std::optional<QString>("Eko"));
         QCOMPARE(tableStates().first(), "A1:available:-");
         const OrderedJson release
             = OrderedJson::parse(cloud().requests("POST", "/tables/A1/release").first().body.toStdString());

@@ -54,6 +54,7 @@ struct Rig
     std::unique_ptr<LocalDatabase> local;
     std::unique_ptr<AuthProvider> auth;
     LocalSyncService peers;
+    std::unique_ptr<OrderEngineParts> engineParts;
     std::unique_ptr<OrderProvider> orders;
     SyncProgressNotifier progress;
     QStringList calls;
@@ -69,7 +70,8 @@ struct Rig
         collaborators.secrets = &cloud.secrets();
         auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), cloud.preferences(), collaborators);
         cloud.signIn(QStringLiteral("tok"));
-        OrderProvider::Collaborators engine = orderProviderCollaborators(local.get(), &peers);
+        engineParts = std::make_unique<OrderEngineParts>(*local, peers);
+        OrderProvider::Collaborators engine = engineParts->collaborators();
         engine.startImmediately = false;
         orders = std::make_unique<OrderProvider>(engine);
         actions = PostLoginSyncActions::defaults(services());
