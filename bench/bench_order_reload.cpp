@@ -8,6 +8,7 @@
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
+#include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
@@ -51,6 +52,7 @@ struct Fixture
     std::unique_ptr<LocalDatabase> local;
     std::unique_ptr<TransactionDao> sales;
     std::unique_ptr<OrderRevisionService> journal;
+    std::unique_ptr<OutletInfo> outlet;
     std::unique_ptr<MultiPrinterManager> printers;
     LocalSyncService peers;
     TransactionSequenceService sequences;
@@ -64,7 +66,8 @@ struct Fixture
         LocalDatabase::setInstanceForTesting(local.get());
         sales = std::make_unique<TransactionDao>(*local);
         journal = std::make_unique<OrderRevisionService>(*local);
-        printers = std::make_unique<MultiPrinterManager>(*local, Preferences::instance());
+        outlet = std::make_unique<OutletInfo>(*local, Preferences::instance());
+        printers = std::make_unique<MultiPrinterManager>(*local, Preferences::instance(), *outlet);
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
         (void)db->prepare("INSERT OR REPLACE INTO outlet_settings (id) VALUES ('default')").exec();

@@ -10,6 +10,7 @@
 #include "providers/sync_progress_notifier.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
+#include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
@@ -24,16 +25,20 @@ AppContext::AppContext()
       m_fontScale(std::make_unique<FontScaleProvider>(m_preferences)),
       m_sales(std::make_unique<TransactionDao>(m_database)),
       m_journal(std::make_unique<OrderRevisionService>(m_database)),
+      m_outlet(std::make_unique<OutletInfo>(m_database, m_preferences)),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
       m_sequences(std::make_unique<TransactionSequenceService>()),
       m_peerSync(std::make_unique<LocalSyncService>()),
       m_connectivity(std::make_unique<ConnectivityWatcher>()),
-      m_printers(std::make_unique<MultiPrinterManager>(m_database, m_preferences)),
+      m_printers(std::make_unique<MultiPrinterManager>(m_database, m_preferences, *m_outlet)),
       m_sync(SyncManagerService::instance())
-{ }
+{
+    ApiSyncService::setReloadReaders([outlet = m_outlet.get()] { return outlet->reload(); });
+}
 
 AppContext::~AppContext()
 {
+    ApiSyncService::setReloadReaders({});
     // Pages may still read the state holders while the window closes, so
     // the root releases the window before the context goes.
     m_orders.reset();
@@ -69,7 +74,10 @@ AppState &AppContext::appState()
 
 AuthProvider &AppContext::auth()
 {
-    if (!m_auth)
-        m_auth = std::make_unique<AuthProvider>(m_database, m_preferences);
+    if (!m_auth) {
+        AuthProvider::Collaborators with;
+        with.outlet = m_outlet.get();
+        m_auth = std::make_unique<AuthProvider>(m_database, m_preferences, std::move(with));
+    }
     return *m_auth;
 }

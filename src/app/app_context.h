@@ -12,6 +12,7 @@ class LocalSyncService;
 class MultiPrinterManager;
 class OrderProvider;
 class OrderRevisionService;
+class OutletInfo;
 class Preferences;
 class SyncManagerService;
 class SyncProgressNotifier;
@@ -39,6 +40,7 @@ public:
     FontScaleProvider &fontScale() { return *m_fontScale; }
     TransactionDao &sales() { return *m_sales; }
     OrderRevisionService &journal() { return *m_journal; }
+    OutletInfo &outlet() { return *m_outlet; }
     SyncProgressNotifier &syncProgress() { return *m_syncProgress; }
     ConnectivityWatcher &connectivity() { return *m_connectivity; }
     MultiPrinterManager &printers() { return *m_printers; }
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<FontScaleProvider> m_fontScale;
     std::unique_ptr<TransactionDao> m_sales;
     std::unique_ptr<OrderRevisionService> m_journal;
+    std::unique_ptr<OutletInfo> m_outlet;
     std::unique_ptr<SyncProgressNotifier> m_syncProgress;
     std::unique_ptr<TransactionSequenceService> m_sequences;
     std::unique_ptr<LocalSyncService> m_peerSync;

@@ -78,6 +78,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.sync = &context.sync();
     with.printers = &context.printers();
     with.connectivity = &context.connectivity();
+    with.outlet = &context.outlet();
     with.replaceRoute = [&app](const QString &route) { app.navigator().pushReplacementNamed(route); };
     with.isCurrentPage = [&app](const QWidget *page) { return app.navigator().currentPage() == page; };
     with.pushPage = [&app](QWidget *page) { app.navigator().push(page); };

@@ -23,9 +23,9 @@ QCoro::Task<> cleanOldLogsInBackground()
 
 } // namespace
 
-AppStartup::AppStartup(
-    Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database, FontScaleProvider &fontScale)
-    : m_preferences(preferences), m_printers(printers), m_database(database), m_fontScale(fontScale)
+AppStartup::AppStartup(Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database,
+    FontScaleProvider &fontScale, OutletInfo &outlet)
+    : m_preferences(preferences), m_printers(printers), m_database(database), m_fontScale(fontScale), m_outlet(outlet)
 { }
 
 QCoro::Task<Result<void>> AppStartup::run()
@@ -49,7 +49,7 @@ QCoro::Task<Result<void>> AppStartup::run()
     m_database.init();
     QIV_DEBUG("Startup") << "Database ready";
 
-    co_await OutletInfo::reload();
+    co_await m_outlet.reload();
     QIV_DEBUG("Startup") << "Outlet settings loaded";
 
     RolePermissions::reload();

@@ -7,6 +7,7 @@
 class FontScaleProvider;
 class LocalDatabase;
 class MultiPrinterManager;
+class OutletInfo;
 class Preferences;
 
 // The till's start-up before the first window, in a fixed order: error
@@ -19,8 +20,8 @@ class AppStartup
 public:
     static constexpr const char *kAllowPortraitKey = "allow_portrait";
 
-    AppStartup(
-        Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database, FontScaleProvider &fontScale);
+    AppStartup(Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database,
+        FontScaleProvider &fontScale, OutletInfo &outlet);
 
     QCoro::Task<Result<void>> run();
 
@@ -29,4 +30,5 @@ private:
     MultiPrinterManager &m_printers;
     LocalDatabase &m_database;
     FontScaleProvider &m_fontScale;
+    OutletInfo &m_outlet;
 };

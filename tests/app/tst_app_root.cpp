@@ -52,7 +52,6 @@ private Q_SLOTS:
         m_store.open(QStringLiteral("r"));
         ApiSyncService::resetForTesting();
         ApiSyncService::setSecretStoreForTesting(&m_secrets);
-        OutletInfo::resetForTesting();
         SystemUiMode::setEnabled(false);
     }
     void cleanup()
@@ -62,19 +61,19 @@ private Q_SLOTS:
         QTest::qWait(50);
         ApiSyncService::resetForTesting();
         m_store.close();
-        OutletInfo::resetForTesting();
     }
 
     void startupRunsInOrder()
     {
         m_store.prefs()->setBool("allow_portrait", false);
         m_store.prefs()->setDouble("app_font_scale", 1.3);
-        MultiPrinterManager printers(*m_store.db(), *m_store.prefs());
+        OutletInfo outlet(*m_store.db(), *m_store.prefs());
+        MultiPrinterManager printers(*m_store.db(), *m_store.prefs(), outlet);
         FontScaleProvider fontScale(*m_store.prefs());
         Result<void> started = Result<void>::failure("not run");
         {
             LogCapture log;
-            started = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, *m_store.db(), fontScale).run());
+            started = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, *m_store.db(), fontScale, outlet).run());
             ErrorHooks::uninstallMessageHandler(); // before the capture goes
             const QStringList expected {
                 "[Startup] Error hooks installed",
@@ -109,10 +108,12 @@ private Q_SLOTS:
         QVERIFY(QDir(m_store.path()).mkpath("blocked.db"));
         LocalDatabase blocked(m_store.filePath("blocked.db"));
         LocalDatabase::setInstanceForTesting(&blocked);
-        MultiPrinterManager printers(blocked, *m_store.prefs());
+        OutletInfo outlet(blocked, *m_store.prefs());
+        MultiPrinterManager printers(blocked, *m_store.prefs(), outlet);
         FontScaleProvider fontScale(*m_store.prefs());
         LogCapture log;
-        const Result<void> started = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, blocked, fontScale).run());
+        const Result<void> started
+            = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, blocked, fontScale, outlet).run());
         ErrorHooks::uninstallMessageHandler();
         LocalDatabase::setInstanceForTesting(m_store.db());
         QVERIFY(!started);

@@ -4,6 +4,7 @@
 #include "orders/order_provider.h"
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
+#include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
@@ -20,7 +21,8 @@ public:
     OrderEngineParts(LocalDatabase &database, LocalSyncService &peerSync)
         : sales(database),
           journal(database),
-          printers(database, Preferences::instance()),
+          outlet(database, Preferences::instance()),
+          printers(database, Preferences::instance(), outlet),
           m_database(database),
           m_peerSync(peerSync)
     { }
@@ -44,6 +46,7 @@ public:
     TransactionSequenceService sequences;
     TransactionDao sales;
     OrderRevisionService journal;
+    OutletInfo outlet;
     MultiPrinterManager printers;
 
 private:

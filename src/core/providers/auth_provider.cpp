@@ -95,6 +95,11 @@ SecretStore &AuthProvider::secrets() const
     return m_collaborators.secrets ? *m_collaborators.secrets : FallbackPin::tillStore();
 }
 
+int AuthProvider::closingHour() const
+{
+    return m_collaborators.outlet ? m_collaborators.outlet->closingHour : 0;
+}
+
 QCoro::Task<> AuthProvider::ready()
 {
     while (!m_ready)
@@ -435,7 +440,7 @@ bool AuthProvider::isWithinBusinessDay(const QDateTime &shiftStart, const QDateT
 
 bool AuthProvider::hasStaleShift() const
 {
-    return m_shiftStartTime && !isWithinBusinessDay(*m_shiftStartTime, Clock::now(), OutletInfo::closingHour);
+    return m_shiftStartTime && !isWithinBusinessDay(*m_shiftStartTime, Clock::now(), closingHour());
 }
 
 bool AuthProvider::isShiftOpenToday() const
@@ -447,7 +452,7 @@ bool AuthProvider::isShiftOpenToday() const
                 + ", shift=" + *m_shiftUserId;
         return false;
     }
-    return isWithinBusinessDay(*m_shiftStartTime, Clock::now(), OutletInfo::closingHour);
+    return isWithinBusinessDay(*m_shiftStartTime, Clock::now(), closingHour());
 }
 
 // --- sign-out and session ---------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <optional>
 
 class LocalDatabase;
+class OutletInfo;
 class Preferences;
 class SecretStore;
 
@@ -35,6 +36,9 @@ public:
     {
         // The till's secret store (beside the cloud token) when null.
         SecretStore *secrets = nullptr;
+        // Its closing hour ends the business day of a shift; without it the
+        // day ends at midnight.
+        const OutletInfo *outlet = nullptr;
         // The cloud client's sign-in and sign-out when empty.
         CloudLogin cloudLogin;
         CloudLogout cloudLogout;
@@ -117,6 +121,7 @@ private:
     QCoro::Task<std::optional<QString>> expectedPin(const User &user);
     QCoro::Task<bool> pinMatches(const User &user, const QString &entered);
     SecretStore &secrets() const;
+    int closingHour() const;
     void failSignIn(QString message);
 
     LocalDatabase &m_database;

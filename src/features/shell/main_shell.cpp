@@ -91,7 +91,7 @@ MainShell::MainShell(Collaborators collaborators, QWidget *parent) : QWidget(par
     }
     // Without the app's state holders (a test that forgot them) the shell cannot decide anything.
     if (!m_with.auth || !m_with.appState || !m_with.database || !m_with.preferences || !m_with.sync || !m_with.printers
-        || !m_with.connectivity) {
+        || !m_with.connectivity || !m_with.outlet) {
         QIV_CRITICAL("MainShell") << "Started without its services";
         return;
     }
@@ -143,6 +143,7 @@ void MainShell::build()
     headerWith.sync = m_with.sync;
     headerWith.printers = m_with.printers;
     headerWith.connectivity = m_with.connectivity;
+    headerWith.outlet = m_with.outlet;
     m_header = new QivHeader(headerWith, menu, { m_menuGap, userMenu }, m_pagesView);
 
     m_pageStack = new QStackedWidget(m_pagesView);
@@ -197,7 +198,7 @@ void MainShell::startLifecycle()
     m_closingTimer.start();
 
     m_with.sync->start();
-    if (OutletInfo::enableBillingModule)
+    if (m_with.outlet->enableBillingModule)
         m_with.startBillingServer();
 
     connect(m_with.auth, &AuthProvider::changed, this, &MainShell::rebuild);
@@ -451,7 +452,7 @@ void MainShell::checkClosingHour()
     tick.shellShown = true;
     tick.shiftStarted = m_with.auth->shiftStartTime().has_value();
     tick.reminderOpen = m_reminderOpen;
-    tick.closingHour = OutletInfo::closingHour;
+    tick.closingHour = m_with.outlet->closingHour;
     tick.staleShift = m_with.auth->hasStaleShift();
     tick.postponed = m_postponed;
     if (!ShellRules::reminderDue(tick))
@@ -463,7 +464,7 @@ void MainShell::checkClosingHour()
 void MainShell::showReminderPopup()
 {
     const QString message = ShellRules::reminderMessage(
-        OutletInfo::closingHour, m_with.auth->shiftStartTime().value_or(Clock::now()), Clock::now());
+        m_with.outlet->closingHour, m_with.auth->shiftStartTime().value_or(Clock::now()), Clock::now());
     auto *popup = new ClosingReminderDialog(message, this);
     connect(popup, &QDialog::finished, popup, &QObject::deleteLater);
     connect(popup, &ClosingReminderDialog::postponeChosen, this, [this] {

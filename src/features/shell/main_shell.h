@@ -18,6 +18,7 @@ class CloseShiftScreen;
 class ConnectivityWatcher;
 class LocalDatabase;
 class MultiPrinterManager;
+class OutletInfo;
 class Preferences;
 class NavigationDrawer;
 class QStackedWidget;
@@ -52,6 +53,7 @@ public:
         SyncManagerService *sync = nullptr;
         MultiPrinterManager *printers = nullptr;
         ConnectivityWatcher *connectivity = nullptr;
+        const OutletInfo *outlet = nullptr;
         std::function<void(const QString &route)> replaceRoute;
         std::function<bool(const QWidget *page)> isCurrentPage;
         // Show and remove a page above the shell (the lock screen).

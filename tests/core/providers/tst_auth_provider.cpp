@@ -33,6 +33,7 @@ class TestAuthProvider : public QObject
     Q_OBJECT
 
     ScratchStore m_store;
+    std::unique_ptr<OutletInfo> m_outlet;
     MemorySecretStore m_secrets;
     // What the stand-in cloud sign-in answers, and what it was asked.
     std::optional<OrderedJson> m_cloudAnswer;
@@ -43,6 +44,7 @@ class TestAuthProvider : public QObject
     {
         AuthProvider::Collaborators with;
         with.secrets = &m_secrets;
+        with.outlet = m_outlet.get();
         with.cloudLogin = [this](QString, QString) -> QCoro::Task<std::optional<OrderedJson>> {
             ++m_cloudLogins;
             co_return m_cloudAnswer;
@@ -92,17 +94,17 @@ private Q_SLOTS:
     {
         m_store.open(QStringLiteral("a"));
         QVERIFY(m_store.db()->database());
+        m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
         RolePermissions::reload();
         m_secrets.m_values.clear();
         m_cloudAnswer.reset();
         m_cloudLogins = 0;
         m_cloudLogouts = 0;
-        OutletInfo::closingHour = 0;
     }
     void cleanup()
     {
         Clock::reset();
-        OutletInfo::closingHour = 0;
+        m_outlet.reset();
         m_store.close();
     }
 
@@ -150,7 +152,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(auth->loginSelectedUser(userOf(*auth, "dedi"), "2222")));
         Clock::setFixed(at("2024-03-10T08:00:00"));
         auth->openShift(100000);
-        OutletInfo::closingHour = closingHour;
+        m_outlet->closingHour = closingHour;
         Clock::setFixed(now);
         QCOMPARE(auth->hasStaleShift(), stale);
         QCOMPARE(auth->isShiftOpenToday(), !stale);

@@ -41,21 +41,21 @@ struct Till
 {
     CloudFixture fixture;
     std::unique_ptr<LocalDatabase> local;
+    std::unique_ptr<OutletInfo> outlet;
 
     Till()
     {
         local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
         LocalDatabase::setInstanceForTesting(local.get());
-        OutletInfo::resetForTesting();
-        OutletInfo::setLogoDownloaderForTesting(
-            [](QString) -> QCoro::Task<OutletInfo::Download> { co_return OutletInfo::Download {}; });
+        readersOver(*local);
+        ApiSyncService::setReloadReaders([this] { return outlet->reload(); });
         ApiSyncService::setTimeoutCapForTesting(2000ms);
         fixture.signIn("tok-1");
     }
     ~Till()
     {
-        OutletInfo::setLogoDownloaderForTesting(nullptr);
-        OutletInfo::resetForTesting();
+        ApiSyncService::setReloadReaders({});
+        outlet.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
     }
 
@@ -63,8 +63,16 @@ struct Till
     void reopen()
     {
         LocalDatabase::setInstanceForTesting(nullptr);
+        outlet.reset();
         local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
         LocalDatabase::setInstanceForTesting(local.get());
+        readersOver(*local);
+    }
+    // What the till reads the settings through, over its current file.
+    void readersOver(LocalDatabase &database)
+    {
+        outlet = std::make_unique<OutletInfo>(database, fixture.preferences(),
+            [](QString) -> QCoro::Task<OutletInfo::Download> { co_return OutletInfo::Download {}; });
     }
     sql::Database &db() { return *local->database(); }
     void exec(const QByteArray &text)
@@ -195,7 +203,7 @@ private Q_SLOTS:
             QVERIFY2(stored.isNull(), qPrintable(stored.toString()));
         else
             QCOMPARE(stored.toString(), expected.toString());
-        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Kopi Senja")); // the holder was reloaded
+        QCOMPARE(till.outlet->namaOutlet, QStringLiteral("Kopi Senja")); // the holder was reloaded
     }
 
     void replacesPaymentMethodsTablesAndRoles()
@@ -224,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanRefund));
         QVERIFY(!RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanVoid));
         QVERIFY(log.contains("[API] syncOutletSettings OK | 2 payment, 2 meja, 2 role_permissions"));
-        QCOMPARE(OutletInfo::closingHour, 4);
+        QCOMPARE(till.outlet->closingHour, 4);
 
         // A second run changes nothing but the time stamp.
         const QString before = till.snapshot();

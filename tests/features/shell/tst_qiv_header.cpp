@@ -29,6 +29,7 @@ class TestQivHeader : public QObject
     std::unique_ptr<MultiPrinterManager> m_printers;
     std::unique_ptr<ConnectivityWatcher> m_online;
     std::unique_ptr<AuthProvider> m_auth;
+    std::unique_ptr<OutletInfo> m_outlet;
 
     std::unique_ptr<QivHeader> header(int width = 1024)
     {
@@ -37,6 +38,7 @@ class TestQivHeader : public QObject
         with.sync = m_sync.get();
         with.printers = m_printers.get();
         with.connectivity = m_online.get();
+        with.outlet = m_outlet.get();
         auto bar = std::make_unique<QivHeader>(with, nullptr, QList<QWidget *> {});
         bar->resize(width, QivHeader::kHeight);
         bar->show();
@@ -66,9 +68,9 @@ private Q_SLOTS:
     {
         m_store.open(QStringLiteral("hdr"));
         RolePermissions::reload(m_store.db()->database());
-        OutletInfo::resetForTesting();
+        m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
         m_sync = std::make_unique<SyncManagerService>(m_store.db());
-        m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs());
+        m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs(), *m_outlet);
         m_online = std::make_unique<ConnectivityWatcher>(false);
         AuthProvider::Collaborators with;
         with.secrets = &m_secrets;
@@ -80,7 +82,7 @@ private Q_SLOTS:
         m_online.reset();
         m_printers.reset();
         m_sync.reset();
-        OutletInfo::resetForTesting();
+        m_outlet.reset();
         Clock::reset();
         m_store.close();
     }
@@ -169,22 +171,22 @@ private Q_SLOTS:
         logo.fill(Qt::red);
         QVERIFY(logo.save(logoFile));
 
-        OutletInfo::namaOutlet = QStringLiteral("Kopi Senja");
-        OutletInfo::logoPath = logoFile;
+        m_outlet->namaOutlet = QStringLiteral("Kopi Senja");
+        m_outlet->logoPath = logoFile;
         auto bar = header();
         QCOMPARE(bar->outletName(), QStringLiteral("Kopi Senja"));
         QCOMPARE(bar->logoPath(), std::optional<QString>(logoFile));
         QVERIFY(bar->hasLogo());
 
         // As a settings pull leaves them.
-        OutletInfo::namaOutlet = QStringLiteral("  Warung Pagi ");
-        OutletInfo::logoPath = dir.filePath(QStringLiteral("missing.png"));
+        m_outlet->namaOutlet = QStringLiteral("  Warung Pagi ");
+        m_outlet->logoPath = dir.filePath(QStringLiteral("missing.png"));
         Q_EMIT m_sync->onSyncComplete();
         QCOMPARE(bar->outletName(), QStringLiteral("Warung Pagi"));
         QVERIFY(!bar->hasLogo()); // an unreadable file shows the placeholder
 
-        OutletInfo::namaOutlet.clear();
-        OutletInfo::logoPath.reset();
+        m_outlet->namaOutlet.clear();
+        m_outlet->logoPath.reset();
         Q_EMIT m_sync->onSyncComplete();
         QCOMPARE(bar->outletName(), QStringLiteral("QIV POS"));
     }

@@ -224,6 +224,8 @@ public:
     // restaurant_tables and role_permissions, then reloads what reads them.
     // True when everything up to the reloads succeeded.
     static QCoro::Task<bool> syncOutletSettings();
+    // Reloads the till's readers of those tables after a download; set by the app context.
+    static void setReloadReaders(std::function<QCoro::Task<>()> reloadReaders);
 
     // --- live orders (api_sync_service_orders.cpp) ---
     static constexpr std::chrono::milliseconds kLiveOrderTimeout { 10000 };

@@ -1,7 +1,6 @@
 #include "services/sync/api_sync_service.h"
 
 #include "services/permissions/role_permissions.h"
-#include "services/settings/outlet_info.h"
 #include "store/local_database.h"
 #include "store/outlet_settings_store.h"
 #include "utils/iso_time.h"
@@ -14,6 +13,8 @@
 #include <cmath>
 
 namespace {
+
+std::function<QCoro::Task<>()> s_reloadOutletReaders;
 
 using Columns = OutletSettingsStore::Columns;
 
@@ -339,7 +340,13 @@ QCoro::Task<bool> ApiSyncService::syncOutletSettings()
                             .arg(download.paymentMethods.size())
                             .arg(download.tables.size())
                             .arg(download.roles.size());
-    co_await OutletInfo::reload();
+    if (s_reloadOutletReaders)
+        co_await s_reloadOutletReaders();
     RolePermissions::reload();
     co_return true;
+}
+
+void ApiSyncService::setReloadReaders(std::function<QCoro::Task<>()> reloadReaders)
+{
+    s_reloadOutletReaders = std::move(reloadReaders);
 }
