@@ -10,6 +10,7 @@
 #include "providers/sync_progress_notifier.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
+#include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
@@ -17,6 +18,17 @@
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
 #include "store/transaction_dao.h"
+
+namespace {
+
+// The readers of the outlet settings, after a download replaced them.
+QCoro::Task<> reloadSettingsReaders(OutletInfo *outlet, RolePermissions *permissions)
+{
+    co_await outlet->reload();
+    permissions->reload();
+}
+
+} // namespace
 
 AppContext::AppContext()
     : m_preferences(Preferences::instance()),
@@ -26,6 +38,7 @@ AppContext::AppContext()
       m_sales(std::make_unique<TransactionDao>(m_database)),
       m_journal(std::make_unique<OrderRevisionService>(m_database)),
       m_outlet(std::make_unique<OutletInfo>(m_database, m_preferences)),
+      m_permissions(std::make_unique<RolePermissions>(m_database)),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
       m_sequences(std::make_unique<TransactionSequenceService>()),
       m_peerSync(std::make_unique<LocalSyncService>()),
@@ -33,7 +46,9 @@ AppContext::AppContext()
       m_printers(std::make_unique<MultiPrinterManager>(m_database, m_preferences, *m_outlet)),
       m_sync(SyncManagerService::instance())
 {
-    ApiSyncService::setReloadReaders([outlet = m_outlet.get()] { return outlet->reload(); });
+    ApiSyncService::setReloadReaders([outlet = m_outlet.get(), permissions = m_permissions.get()] {
+        return reloadSettingsReaders(outlet, permissions);
+    });
 }
 
 AppContext::~AppContext()
@@ -77,6 +92,7 @@ AuthProvider &AppContext::auth()
     if (!m_auth) {
         AuthProvider::Collaborators with;
         with.outlet = m_outlet.get();
+        with.permissions = m_permissions.get();
         m_auth = std::make_unique<AuthProvider>(m_database, m_preferences, std::move(with));
     }
     return *m_auth;

@@ -14,6 +14,7 @@ class OrderProvider;
 class OrderRevisionService;
 class OutletInfo;
 class Preferences;
+class RolePermissions;
 class SyncManagerService;
 class SyncProgressNotifier;
 class TransactionDao;
@@ -41,6 +42,7 @@ public:
     TransactionDao &sales() { return *m_sales; }
     OrderRevisionService &journal() { return *m_journal; }
     OutletInfo &outlet() { return *m_outlet; }
+    RolePermissions &permissions() { return *m_permissions; }
     SyncProgressNotifier &syncProgress() { return *m_syncProgress; }
     ConnectivityWatcher &connectivity() { return *m_connectivity; }
     MultiPrinterManager &printers() { return *m_printers; }
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<TransactionDao> m_sales;
     std::unique_ptr<OrderRevisionService> m_journal;
     std::unique_ptr<OutletInfo> m_outlet;
+    std::unique_ptr<RolePermissions> m_permissions;
     std::unique_ptr<SyncProgressNotifier> m_syncProgress;
     std::unique_ptr<TransactionSequenceService> m_sequences;
     std::unique_ptr<LocalSyncService> m_peerSync;

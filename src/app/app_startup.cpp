@@ -24,8 +24,13 @@ QCoro::Task<> cleanOldLogsInBackground()
 } // namespace
 
 AppStartup::AppStartup(Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database,
-    FontScaleProvider &fontScale, OutletInfo &outlet)
-    : m_preferences(preferences), m_printers(printers), m_database(database), m_fontScale(fontScale), m_outlet(outlet)
+    FontScaleProvider &fontScale, OutletInfo &outlet, RolePermissions &permissions)
+    : m_preferences(preferences),
+      m_printers(printers),
+      m_database(database),
+      m_fontScale(fontScale),
+      m_outlet(outlet),
+      m_permissions(permissions)
 { }
 
 QCoro::Task<Result<void>> AppStartup::run()
@@ -52,7 +57,7 @@ QCoro::Task<Result<void>> AppStartup::run()
     co_await m_outlet.reload();
     QIV_DEBUG("Startup") << "Outlet settings loaded";
 
-    RolePermissions::reload();
+    m_permissions.reload();
     QIV_DEBUG("Startup") << "Role permissions loaded";
 
     cleanOldLogsInBackground();

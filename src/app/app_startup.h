@@ -9,6 +9,7 @@ class LocalDatabase;
 class MultiPrinterManager;
 class OutletInfo;
 class Preferences;
+class RolePermissions;
 
 // The till's start-up before the first window, in a fixed order: error
 // hooks, orientation, full-screen request, printers (which opens the
@@ -21,7 +22,7 @@ public:
     static constexpr const char *kAllowPortraitKey = "allow_portrait";
 
     AppStartup(Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database,
-        FontScaleProvider &fontScale, OutletInfo &outlet);
+        FontScaleProvider &fontScale, OutletInfo &outlet, RolePermissions &permissions);
 
     QCoro::Task<Result<void>> run();
 
@@ -31,4 +32,5 @@ private:
     LocalDatabase &m_database;
     FontScaleProvider &m_fontScale;
     OutletInfo &m_outlet;
+    RolePermissions &m_permissions;
 };

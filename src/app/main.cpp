@@ -16,8 +16,8 @@ namespace {
 
 QCoro::Task<> startAndRun(AppContext &context, std::unique_ptr<QivApp> &root)
 {
-    AppStartup startup(
-        context.preferences(), context.printers(), context.database(), context.fontScale(), context.outlet());
+    AppStartup startup(context.preferences(), context.printers(), context.database(), context.fontScale(),
+        context.outlet(), context.permissions());
     const Result<void> started = co_await startup.run();
     if (!started) {
         // Without its database the till cannot sell; say why and stop rather

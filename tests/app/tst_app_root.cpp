@@ -10,6 +10,7 @@
 #include "printing/multi_printer_manager.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
+#include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
@@ -68,12 +69,14 @@ private Q_SLOTS:
         m_store.prefs()->setBool("allow_portrait", false);
         m_store.prefs()->setDouble("app_font_scale", 1.3);
         OutletInfo outlet(*m_store.db(), *m_store.prefs());
+        RolePermissions permissions(*m_store.db());
         MultiPrinterManager printers(*m_store.db(), *m_store.prefs(), outlet);
         FontScaleProvider fontScale(*m_store.prefs());
         Result<void> started = Result<void>::failure("not run");
         {
             LogCapture log;
-            started = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, *m_store.db(), fontScale, outlet).run());
+            started = QCoro::waitFor(
+                AppStartup(*m_store.prefs(), printers, *m_store.db(), fontScale, outlet, permissions).run());
             ErrorHooks::uninstallMessageHandler(); // before the capture goes
             const QStringList expected {
                 "[Startup] Error hooks installed",
@@ -109,11 +112,12 @@ private Q_SLOTS:
         LocalDatabase blocked(m_store.filePath("blocked.db"));
         LocalDatabase::setInstanceForTesting(&blocked);
         OutletInfo outlet(blocked, *m_store.prefs());
+        RolePermissions permissions(blocked);
         MultiPrinterManager printers(blocked, *m_store.prefs(), outlet);
         FontScaleProvider fontScale(*m_store.prefs());
         LogCapture log;
         const Result<void> started
-            = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, blocked, fontScale, outlet).run());
+            = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, blocked, fontScale, outlet, permissions).run());
         ErrorHooks::uninstallMessageHandler();
         LocalDatabase::setInstanceForTesting(m_store.db());
         QVERIFY(!started);

@@ -71,6 +71,11 @@ AuthProvider::AuthProvider(
     LocalDatabase &database, Preferences &preferences, Collaborators collaborators, QObject *parent)
     : QObject(parent), m_database(database), m_preferences(preferences), m_collaborators(std::move(collaborators))
 {
+    if (!m_collaborators.permissions) {
+        m_ownPermissions = std::make_unique<RolePermissions>(m_database);
+        m_collaborators.permissions = m_ownPermissions.get();
+        m_ownPermissions->reload();
+    }
     if (!m_collaborators.cloudLogin)
         m_collaborators.cloudLogin = &ApiSyncService::login;
     if (!m_collaborators.cloudLogout)
@@ -169,10 +174,10 @@ void AuthProvider::restoreSignedInUser()
 
 User AuthProvider::withRoleFlags(User user) const
 {
-    user.posCanViewReports = RolePermissions::can(user.role, Permissions::PosCanViewReports);
-    user.canManageStock = RolePermissions::can(user.role, Permissions::CanManageStock);
-    user.posCanOpenDrawer = RolePermissions::can(user.role, Permissions::PosCanOpenDrawer);
-    user.posCanCloseShift = RolePermissions::can(user.role, Permissions::PosCanCloseShift);
+    user.posCanViewReports = rolePermissions().can(user.role, Permissions::PosCanViewReports);
+    user.canManageStock = rolePermissions().can(user.role, Permissions::CanManageStock);
+    user.posCanOpenDrawer = rolePermissions().can(user.role, Permissions::PosCanOpenDrawer);
+    user.posCanCloseShift = rolePermissions().can(user.role, Permissions::PosCanCloseShift);
     return user;
 }
 
@@ -273,7 +278,7 @@ void AuthProvider::storePermissions(const QString &role, const OrderedJson &perm
         QIV_DEBUG("AuthProvider") << "Gagal simpan permissions role " + role + ": " + stored.errorMessage();
         return;
     }
-    RolePermissions::reload(m_database.database());
+    rolePermissions().reload(m_database.database());
 }
 
 void AuthProvider::setAvailableOutlets(QList<OrderedJson> outlets)

@@ -12,10 +12,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class LocalDatabase;
 class OutletInfo;
+class RolePermissions;
 class Preferences;
 class SecretStore;
 
@@ -39,6 +41,9 @@ public:
         // Its closing hour ends the business day of a shift; without it the
         // day ends at midnight.
         const OutletInfo *outlet = nullptr;
+        // The role rules behind the employees' flags; when null the provider
+        // keeps its own over its database.
+        RolePermissions *permissions = nullptr;
         // The cloud client's sign-in and sign-out when empty.
         CloudLogin cloudLogin;
         CloudLogout cloudLogout;
@@ -122,6 +127,7 @@ private:
     QCoro::Task<bool> pinMatches(const User &user, const QString &entered);
     SecretStore &secrets() const;
     int closingHour() const;
+    RolePermissions &rolePermissions() const { return *m_collaborators.permissions; }
     void failSignIn(QString message);
 
     LocalDatabase &m_database;
@@ -140,4 +146,5 @@ private:
     QList<User> m_users;
     bool m_ready = false;
     QMetaObject::Connection m_sessionSubscription;
+    std::unique_ptr<RolePermissions> m_ownPermissions;
 };

@@ -34,6 +34,7 @@ class TestAuthProvider : public QObject
 
     ScratchStore m_store;
     std::unique_ptr<OutletInfo> m_outlet;
+    std::unique_ptr<RolePermissions> m_permissions;
     MemorySecretStore m_secrets;
     // What the stand-in cloud sign-in answers, and what it was asked.
     std::optional<OrderedJson> m_cloudAnswer;
@@ -45,6 +46,7 @@ class TestAuthProvider : public QObject
         AuthProvider::Collaborators with;
         with.secrets = &m_secrets;
         with.outlet = m_outlet.get();
+        with.permissions = m_permissions.get();
         with.cloudLogin = [this](QString, QString) -> QCoro::Task<std::optional<OrderedJson>> {
             ++m_cloudLogins;
             co_return m_cloudAnswer;
@@ -95,7 +97,8 @@ private Q_SLOTS:
         m_store.open(QStringLiteral("a"));
         QVERIFY(m_store.db()->database());
         m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
-        RolePermissions::reload();
+        m_permissions = std::make_unique<RolePermissions>(*m_store.db());
+        m_permissions->reload();
         m_secrets.m_values.clear();
         m_cloudAnswer.reset();
         m_cloudLogins = 0;
@@ -105,6 +108,7 @@ private Q_SLOTS:
     {
         Clock::reset();
         m_outlet.reset();
+        m_permissions.reset();
         m_store.close();
     }
 
@@ -310,7 +314,7 @@ private Q_SLOTS:
                     ->prepare("INSERT INTO role_permissions (role, canManageStock) VALUES ('waiter', 1)")
                     .exec()
                     .isOk());
-        RolePermissions::reload();
+        m_permissions->reload();
         auto auth = makeProvider();
         QStringList names;
         for (const User &user : auth->users())
@@ -471,8 +475,8 @@ private Q_SLOTS:
         QCOMPARE(user.pin, std::optional<QString>("4321"));
         QVERIFY(user.posCanViewReports); // from the stored permissions, not the defaults
         QVERIFY(!user.canManageStock); // only the JSON boolean true grants
-        QVERIFY(RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanVoid));
-        QVERIFY(!RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanRefund));
+        QVERIFY(m_permissions->can(QStringLiteral("cashier"), Permissions::PosCanVoid));
+        QVERIFY(!m_permissions->can(QStringLiteral("cashier"), Permissions::PosCanRefund));
         QCOMPARE(auth->outlets().size(), 2);
         QCOMPARE(auth->outlets().at(1)["name"].get<std::string>(), std::string("Kopi Fajar"));
         QVERIFY(auth->deviceNameConfirmed());

@@ -42,13 +42,14 @@ struct Till
     CloudFixture fixture;
     std::unique_ptr<LocalDatabase> local;
     std::unique_ptr<OutletInfo> outlet;
+    std::unique_ptr<RolePermissions> permissions;
 
     Till()
     {
         local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
         LocalDatabase::setInstanceForTesting(local.get());
         readersOver(*local);
-        ApiSyncService::setReloadReaders([this] { return outlet->reload(); });
+        ApiSyncService::setReloadReaders([this] { return reloadReaders(outlet.get(), permissions.get()); });
         ApiSyncService::setTimeoutCapForTesting(2000ms);
         fixture.signIn("tok-1");
     }
@@ -56,6 +57,7 @@ struct Till
     {
         ApiSyncService::setReloadReaders({});
         outlet.reset();
+        permissions.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
     }
 
@@ -64,6 +66,7 @@ struct Till
     {
         LocalDatabase::setInstanceForTesting(nullptr);
         outlet.reset();
+        permissions.reset();
         local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
         LocalDatabase::setInstanceForTesting(local.get());
         readersOver(*local);
@@ -73,6 +76,12 @@ struct Till
     {
         outlet = std::make_unique<OutletInfo>(database, fixture.preferences(),
             [](QString) -> QCoro::Task<OutletInfo::Download> { co_return OutletInfo::Download {}; });
+        permissions = std::make_unique<RolePermissions>(database);
+    }
+    static QCoro::Task<> reloadReaders(OutletInfo *outlet, RolePermissions *permissions)
+    {
+        co_await outlet->reload();
+        permissions->reload();
     }
     sql::Database &db() { return *local->database(); }
     void exec(const QByteArray &text)
@@ -229,8 +238,8 @@ private Q_SLOTS:
         QCOMPARE(till.column("SELECT role || posCanVoid || posCanRefund || canManageStock FROM role_permissions "
                              "ORDER BY role"),
             QStringList({ "cashier010", "manager101" }));
-        QVERIFY(RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanRefund));
-        QVERIFY(!RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanVoid));
+        QVERIFY(till.permissions->can(QStringLiteral("cashier"), Permissions::PosCanRefund));
+        QVERIFY(!till.permissions->can(QStringLiteral("cashier"), Permissions::PosCanVoid));
         QVERIFY(log.contains("[API] syncOutletSettings OK | 2 payment, 2 meja, 2 role_permissions"));
         QCOMPARE(till.outlet->closingHour, 4);
 

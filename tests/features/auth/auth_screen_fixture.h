@@ -25,6 +25,7 @@ public:
     std::optional<OrderedJson> cloudAnswer;
     std::chrono::milliseconds signInDelay { 0 };
     std::unique_ptr<OutletInfo> outlet;
+    std::unique_ptr<RolePermissions> permissions;
     std::unique_ptr<AuthProvider> auth;
 
     void open()
@@ -33,7 +34,8 @@ public:
         outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
         secrets.m_values.clear();
         secrets.m_values.insert(QString(FallbackPin::kKey), QStringLiteral("5283"));
-        RolePermissions::reload();
+        permissions = std::make_unique<RolePermissions>(*m_store.db());
+        permissions->reload();
         cloudAnswer.reset();
         signInDelay = std::chrono::milliseconds(0);
     }
@@ -41,6 +43,7 @@ public:
     {
         auth.reset();
         outlet.reset();
+        permissions.reset();
         m_store.close();
     }
 
@@ -59,6 +62,7 @@ public:
         AuthProvider::Collaborators with;
         with.secrets = &secrets;
         with.outlet = outlet.get();
+        with.permissions = permissions.get();
         with.cloudLogin = [this](QString, QString) -> QCoro::Task<std::optional<OrderedJson>> {
             auto answer = cloudAnswer;
             co_return answer;

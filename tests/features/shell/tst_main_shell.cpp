@@ -62,6 +62,7 @@ class TestMainShell : public QObject
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<SyncManagerService> m_sync;
     std::unique_ptr<OutletInfo> m_outlet;
+    std::unique_ptr<RolePermissions> m_permissions;
     std::unique_ptr<MultiPrinterManager> m_printers;
     std::unique_ptr<ConnectivityWatcher> m_online;
     std::unique_ptr<AuthProvider> m_auth;
@@ -97,6 +98,7 @@ class TestMainShell : public QObject
         if (!m_auth) {
             AuthProvider::Collaborators with;
             with.secrets = &m_secrets;
+            with.permissions = m_permissions.get();
             with.outlet = m_outlet.get();
             with.cloudLogout = [this]() -> QCoro::Task<void> {
                 ++m_cloudLogouts;
@@ -184,7 +186,8 @@ private Q_SLOTS:
     void init()
     {
         m_store.open(QStringLiteral("shell"));
-        RolePermissions::reload(m_store.db()->database());
+        m_permissions = std::make_unique<RolePermissions>(*m_store.db());
+        m_permissions->reload(m_store.db()->database());
         Clock::setFixed(today(10, 0));
         m_appState = std::make_unique<AppState>();
         m_sync = std::make_unique<SyncManagerService>(m_store.db());
@@ -206,6 +209,7 @@ private Q_SLOTS:
         m_online.reset();
         m_printers.reset();
         m_outlet.reset();
+        m_permissions.reset();
         m_sync.reset();
         m_appState.reset();
         Clock::reset();

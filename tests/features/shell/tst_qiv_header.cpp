@@ -30,6 +30,7 @@ class TestQivHeader : public QObject
     std::unique_ptr<ConnectivityWatcher> m_online;
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<OutletInfo> m_outlet;
+    std::unique_ptr<RolePermissions> m_permissions;
 
     std::unique_ptr<QivHeader> header(int width = 1024)
     {
@@ -67,13 +68,15 @@ private Q_SLOTS:
     void init()
     {
         m_store.open(QStringLiteral("hdr"));
-        RolePermissions::reload(m_store.db()->database());
+        m_permissions = std::make_unique<RolePermissions>(*m_store.db());
+        m_permissions->reload(m_store.db()->database());
         m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
         m_sync = std::make_unique<SyncManagerService>(m_store.db());
         m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs(), *m_outlet);
         m_online = std::make_unique<ConnectivityWatcher>(false);
         AuthProvider::Collaborators with;
         with.secrets = &m_secrets;
+        with.permissions = m_permissions.get();
         m_auth = std::make_unique<AuthProvider>(*m_store.db(), *m_store.prefs(), std::move(with));
     }
     void cleanup()
@@ -83,6 +86,7 @@ private Q_SLOTS:
         m_printers.reset();
         m_sync.reset();
         m_outlet.reset();
+        m_permissions.reset();
         Clock::reset();
         m_store.close();
     }

@@ -1,6 +1,5 @@
 #include "services/sync/api_sync_service.h"
 
-#include "services/permissions/role_permissions.h"
 #include "store/local_database.h"
 #include "store/outlet_settings_store.h"
 #include "utils/iso_time.h"
@@ -342,7 +341,6 @@ QCoro::Task<bool> ApiSyncService::syncOutletSettings()
                             .arg(download.roles.size());
     if (s_reloadOutletReaders)
         co_await s_reloadOutletReaders();
-    RolePermissions::reload();
     co_return true;
 }
 
