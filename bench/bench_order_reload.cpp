@@ -9,6 +9,7 @@
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/settings/outlet_info.h"
+#include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
@@ -51,6 +52,7 @@ struct Fixture
     QTemporaryDir dir;
     std::unique_ptr<LocalDatabase> local;
     std::unique_ptr<TransactionDao> sales;
+    std::unique_ptr<StockHelper> stock;
     std::unique_ptr<OrderRevisionService> journal;
     std::unique_ptr<OutletInfo> outlet;
     std::unique_ptr<MultiPrinterManager> printers;
@@ -65,7 +67,8 @@ struct Fixture
         local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
         LocalDatabase::setInstanceForTesting(local.get());
         sales = std::make_unique<TransactionDao>(*local);
-        journal = std::make_unique<OrderRevisionService>(*local);
+        stock = std::make_unique<StockHelper>(*local);
+        journal = std::make_unique<OrderRevisionService>(*local, *stock);
         outlet = std::make_unique<OutletInfo>(*local, Preferences::instance());
         printers = std::make_unique<MultiPrinterManager>(*local, Preferences::instance(), *outlet);
         sql::Database *db = local->database();
@@ -116,6 +119,7 @@ struct Fixture
             .sequences = &sequences,
             .sales = sales.get(),
             .journal = journal.get(),
+            .stock = stock.get(),
             .printers = printers.get(),
             .sync = &SyncManagerService::instance(),
             .startImmediately = false });

@@ -12,6 +12,7 @@
 #include "services/p2p/local_sync_service.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
+#include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
@@ -36,7 +37,8 @@ AppContext::AppContext()
       m_deviceIds(DeviceIdService::instance()),
       m_fontScale(std::make_unique<FontScaleProvider>(m_preferences)),
       m_sales(std::make_unique<TransactionDao>(m_database)),
-      m_journal(std::make_unique<OrderRevisionService>(m_database)),
+      m_stock(std::make_unique<StockHelper>(m_database)),
+      m_journal(std::make_unique<OrderRevisionService>(m_database, *m_stock)),
       m_outlet(std::make_unique<OutletInfo>(m_database, m_preferences)),
       m_permissions(std::make_unique<RolePermissions>(m_database)),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
@@ -73,6 +75,7 @@ OrderProvider &AppContext::orders()
         with.sequences = m_sequences.get();
         with.sales = m_sales.get();
         with.journal = m_journal.get();
+        with.stock = m_stock.get();
         with.printers = m_printers.get();
         with.sync = &m_sync;
         m_orders = std::make_unique<OrderProvider>(std::move(with));

@@ -15,6 +15,7 @@ class OrderRevisionService;
 class OutletInfo;
 class Preferences;
 class RolePermissions;
+class StockHelper;
 class SyncManagerService;
 class SyncProgressNotifier;
 class TransactionDao;
@@ -40,6 +41,7 @@ public:
     DeviceIdService &deviceIds() { return m_deviceIds; }
     FontScaleProvider &fontScale() { return *m_fontScale; }
     TransactionDao &sales() { return *m_sales; }
+    StockHelper &stock() { return *m_stock; }
     OrderRevisionService &journal() { return *m_journal; }
     OutletInfo &outlet() { return *m_outlet; }
     RolePermissions &permissions() { return *m_permissions; }
@@ -61,6 +63,7 @@ private:
     DeviceIdService &m_deviceIds;
     std::unique_ptr<FontScaleProvider> m_fontScale;
     std::unique_ptr<TransactionDao> m_sales;
+    std::unique_ptr<StockHelper> m_stock;
     std::unique_ptr<OrderRevisionService> m_journal;
     std::unique_ptr<OutletInfo> m_outlet;
     std::unique_ptr<RolePermissions> m_permissions;

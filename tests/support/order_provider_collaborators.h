@@ -5,6 +5,7 @@
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
 #include "services/settings/outlet_info.h"
+#include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
@@ -20,7 +21,8 @@ class OrderEngineParts
 public:
     OrderEngineParts(LocalDatabase &database, LocalSyncService &peerSync)
         : sales(database),
-          journal(database),
+          stock(database),
+          journal(database, stock),
           outlet(database, Preferences::instance()),
           printers(database, Preferences::instance(), outlet),
           m_database(database),
@@ -38,6 +40,7 @@ public:
         with.sequences = &sequences;
         with.sales = &sales;
         with.journal = &journal;
+        with.stock = &stock;
         with.printers = &printers;
         with.sync = &SyncManagerService::instance();
         return with;
@@ -45,6 +48,7 @@ public:
 
     TransactionSequenceService sequences;
     TransactionDao sales;
+    StockHelper stock;
     OrderRevisionService journal;
     OutletInfo outlet;
     MultiPrinterManager printers;

@@ -15,6 +15,7 @@ class MultiPrinterManager;
 class OrderJournalStore;
 class OrderRevisionService;
 class PendingCompletionStore;
+class StockHelper;
 class SyncManagerService;
 class TableGuard;
 class TableStateStore;
@@ -38,6 +39,7 @@ public:
         OrderJournalStore &journalReads;
         TransactionDao &sales;
         OrderRevisionService &journal;
+        StockHelper &stock;
         MultiPrinterManager &printers;
         DeviceIdService &deviceIds;
         SyncManagerService &sync;

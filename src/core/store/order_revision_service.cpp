@@ -135,7 +135,8 @@ Result<SentLine> readSentLine(sql::Database &db, const QString &itemId)
 
 } // namespace
 
-OrderRevisionService::OrderRevisionService(LocalDatabase &database) : m_database(database)
+OrderRevisionService::OrderRevisionService(LocalDatabase &database, StockHelper &stock)
+    : m_database(database), m_stock(stock)
 { }
 
 Result<void> OrderRevisionService::saveInitialOrder(const Order &order)
@@ -197,9 +198,9 @@ Result<void> OrderRevisionService::cancelItem(
 
         // Stock failures are logged by the helper and never undo the
         // cancellation; on this transaction they commit together with it.
-        (void)StockHelper::restoreStock(line->productId, quantity, &db);
+        (void)m_stock.restoreStock(line->productId, quantity, &db);
         if (!extraIds.isEmpty())
-            (void)StockHelper::restoreExtrasStock(extraIds, quantity, &db);
+            (void)m_stock.restoreExtrasStock(extraIds, quantity, &db);
         return {};
     });
     if (!done)

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class LocalDatabase;
+class StockHelper;
 
 // The journal of what a held order has sent to the stations: a head row per
 // order, a row per sent line, a row per cancelled quantity and a log row per
@@ -18,7 +19,8 @@ class LocalDatabase;
 class OrderRevisionService
 {
 public:
-    explicit OrderRevisionService(LocalDatabase &database);
+    // A cancellation gives stock back through `stock`.
+    OrderRevisionService(LocalDatabase &database, StockHelper &stock);
 
     // Revision 1. An order or line id already in the journal fails the whole save.
     Result<void> saveInitialOrder(const Order &order);
@@ -34,4 +36,5 @@ public:
 
 private:
     LocalDatabase &m_database;
+    StockHelper &m_stock;
 };

@@ -30,6 +30,7 @@ class TestOrderRevisionService : public QObject
     QTemporaryDir m_dir;
     int m_files = 0;
     std::unique_ptr<LocalDatabase> m_local;
+    std::unique_ptr<StockHelper> m_stock;
     std::unique_ptr<OrderRevisionService> m_journal;
 
     sql::Database &db() { return *m_local->database(); }
@@ -81,13 +82,15 @@ private Q_SLOTS:
         m_local = std::make_unique<LocalDatabase>(m_dir.filePath(QString("j%1.db").arg(++m_files)));
         LocalDatabase::setInstanceForTesting(m_local.get());
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
-        m_journal = std::make_unique<OrderRevisionService>(*m_local);
+        m_stock = std::make_unique<StockHelper>(*m_local);
+        m_journal = std::make_unique<OrderRevisionService>(*m_local, *m_stock);
         seedCatalogue();
     }
     void cleanup()
     {
         db().failStatementAt(-1);
         m_journal.reset();
+        m_stock.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         m_local.reset();
         Clock::reset();
@@ -235,17 +238,17 @@ private Q_SLOTS:
         QFETCH(double, expected);
         const QByteArray tableName = table.toLatin1();
         const double before = stock(tableName.constData(), id);
-        QVERIFY(StockHelper::deductStock(product, quantity));
+        QVERIFY(m_stock->deductStock(product, quantity));
         QCOMPARE(stock(tableName.constData(), id), expected);
-        QVERIFY(StockHelper::restoreStock(product, quantity));
+        QVERIFY(m_stock->restoreStock(product, quantity));
         QCOMPARE(stock(tableName.constData(), id), before);
     }
 
     void recipeWithoutRowsWarns()
     {
         LogCapture log;
-        QVERIFY(StockHelper::deductStock("pe", 1));
-        QVERIFY(StockHelper::restoreStock("pe", 1));
+        QVERIFY(m_stock->deductStock("pe", 1));
+        QVERIFY(m_stock->restoreStock("pe", 1));
         QVERIFY(log.contains("[StockHelper] WARNING: produk pe bertanda tracking_mode=recipe tapi TIDAK punya baris "
                              "resep (product_raw_materials kosong) — bahan baku TIDAK dikurangi sama sekali."));
         QVERIFY(log.contains("— bahan baku TIDAK dikembalikan sama sekali."));
@@ -254,17 +257,17 @@ private Q_SLOTS:
 
     void extrasCountEveryChoice()
     {
-        QVERIFY(StockHelper::deductExtrasStock({ "xk", "", "xk", "xn", "missing" }, 2));
+        QVERIFY(m_stock->deductExtrasStock({ "xk", "", "xk", "xn", "missing" }, 2));
         QCOMPARE(stock("raw_materials", "cheese"), 20 - 2 * 2 * 1.5);
-        QVERIFY(StockHelper::deductExtrasStock({}, 2));
+        QVERIFY(m_stock->deductExtrasStock({}, 2));
     }
 
     void restoreRollsBackWithTheCallersTransaction()
     {
         {
             sql::Transaction tx(db());
-            QVERIFY(StockHelper::restoreStock("pp", 4, &db()));
-            QVERIFY(StockHelper::restoreExtrasStock({ "xk" }, 1, &db()));
+            QVERIFY(m_stock->restoreStock("pp", 4, &db()));
+            QVERIFY(m_stock->restoreExtrasStock({ "xk" }, 1, &db()));
             QCOMPARE(stock("products", "pp"), 9.0);
         }
         QCOMPARE(stock("products", "pp"), 5.0);
@@ -275,7 +278,7 @@ private Q_SLOTS:
     {
         LogCapture log;
         db().failStatementAt(2); // the second raw-material update of the recipe
-        QVERIFY(StockHelper::deductStock("pr", 1));
+        QVERIFY(m_stock->deductStock("pr", 1));
         db().failStatementAt(-1);
         QVERIFY(log.contains("[StockHelper] Deduct error: "));
         QCOMPARE(stock("raw_materials", "flour"), 10.0); // the recipe is not left half-deducted
