@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 
+#include "config/app_paths.h"
 #include "config/preferences.h"
 #include "features/shell/connectivity_watcher.h"
 #include "orders/order_provider.h"
@@ -15,6 +16,7 @@
 #include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
+#include "services/system_secret_store.h"
 #include "services/transaction_sequence_service.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
@@ -41,6 +43,9 @@ AppContext::AppContext()
       m_journal(std::make_unique<OrderRevisionService>(m_database, *m_stock)),
       m_outlet(std::make_unique<OutletInfo>(m_database, m_preferences)),
       m_permissions(std::make_unique<RolePermissions>(m_database)),
+      // Same service name and folder as the cloud client's store, so both
+      // secrets live in one keychain entry group (or one private folder).
+      m_secrets(std::make_unique<SystemSecretStore>(QStringLiteral("qivpos"), AppPaths::dataDir())),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
       m_sequences(std::make_unique<TransactionSequenceService>()),
       m_peerSync(std::make_unique<LocalSyncService>()),
@@ -61,6 +66,11 @@ AppContext::~AppContext()
     m_orders.reset();
     m_auth.reset();
     m_appState.reset();
+}
+
+SecretStore &AppContext::secrets()
+{
+    return *m_secrets;
 }
 
 OrderProvider &AppContext::orders()
@@ -96,6 +106,7 @@ AuthProvider &AppContext::auth()
         AuthProvider::Collaborators with;
         with.outlet = m_outlet.get();
         with.permissions = m_permissions.get();
+        with.secrets = m_secrets.get();
         m_auth = std::make_unique<AuthProvider>(m_database, m_preferences, std::move(with));
     }
     return *m_auth;

@@ -15,9 +15,11 @@ class OrderRevisionService;
 class OutletInfo;
 class Preferences;
 class RolePermissions;
+class SecretStore;
 class StockHelper;
 class SyncManagerService;
 class SyncProgressNotifier;
+class SystemSecretStore;
 class TransactionDao;
 class TransactionSequenceService;
 
@@ -45,6 +47,7 @@ public:
     OrderRevisionService &journal() { return *m_journal; }
     OutletInfo &outlet() { return *m_outlet; }
     RolePermissions &permissions() { return *m_permissions; }
+    SecretStore &secrets();
     SyncProgressNotifier &syncProgress() { return *m_syncProgress; }
     ConnectivityWatcher &connectivity() { return *m_connectivity; }
     MultiPrinterManager &printers() { return *m_printers; }
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<OrderRevisionService> m_journal;
     std::unique_ptr<OutletInfo> m_outlet;
     std::unique_ptr<RolePermissions> m_permissions;
+    std::unique_ptr<SystemSecretStore> m_secrets;
     std::unique_ptr<SyncProgressNotifier> m_syncProgress;
     std::unique_ptr<TransactionSequenceService> m_sequences;
     std::unique_ptr<LocalSyncService> m_peerSync;

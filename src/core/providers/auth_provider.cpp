@@ -63,10 +63,6 @@ QString withoutExceptionPrefix(QString text)
 
 } // namespace
 
-AuthProvider::AuthProvider(LocalDatabase &database, Preferences &preferences, QObject *parent)
-    : AuthProvider(database, preferences, Collaborators {}, parent)
-{ }
-
 AuthProvider::AuthProvider(
     LocalDatabase &database, Preferences &preferences, Collaborators collaborators, QObject *parent)
     : QObject(parent), m_database(database), m_preferences(preferences), m_collaborators(std::move(collaborators))
@@ -93,11 +89,6 @@ AuthProvider::~AuthProvider()
 void AuthProvider::dispose()
 {
     disconnect(m_sessionSubscription);
-}
-
-SecretStore &AuthProvider::secrets() const
-{
-    return m_collaborators.secrets ? *m_collaborators.secrets : FallbackPin::tillStore();
 }
 
 int AuthProvider::closingHour() const
@@ -304,7 +295,11 @@ QCoro::Task<std::optional<QString>> AuthProvider::expectedPin(const User &user)
     const QString own = user.pin.value_or(QString()).trimmed();
     if (!own.isEmpty())
         co_return std::optional<QString>(own);
-    co_return co_await FallbackPin::read(secrets());
+    if (!m_collaborators.secrets) {
+        QIV_WARN("AuthProvider") << "No secret store given; no fallback PIN is accepted";
+        co_return std::nullopt;
+    }
+    co_return co_await FallbackPin::read(*m_collaborators.secrets);
 }
 
 QCoro::Task<bool> AuthProvider::pinMatches(const User &user, const QString &entered)

@@ -36,7 +36,7 @@ public:
 
     struct Collaborators
     {
-        // The till's secret store (beside the cloud token) when null.
+        // Required: the till's secret store, which also holds the cloud token.
         SecretStore *secrets = nullptr;
         // Its closing hour ends the business day of a shift; without it the
         // day ends at midnight.
@@ -52,7 +52,6 @@ public:
         std::chrono::milliseconds pinCheckDelay { 300 };
     };
 
-    AuthProvider(LocalDatabase &database, Preferences &preferences, QObject *parent = nullptr);
     AuthProvider(
         LocalDatabase &database, Preferences &preferences, Collaborators collaborators, QObject *parent = nullptr);
     ~AuthProvider() override;
@@ -125,7 +124,6 @@ private:
     // The PIN an employee must type: their own, trimmed, or the fallback PIN.
     QCoro::Task<std::optional<QString>> expectedPin(const User &user);
     QCoro::Task<bool> pinMatches(const User &user, const QString &entered);
-    SecretStore &secrets() const;
     int closingHour() const;
     RolePermissions &rolePermissions() const { return *m_collaborators.permissions; }
     void failSignIn(QString message);
