@@ -65,7 +65,11 @@ QString withoutExceptionPrefix(QString text)
 
 AuthProvider::AuthProvider(
     LocalDatabase &database, Preferences &preferences, Collaborators collaborators, QObject *parent)
-    : QObject(parent), m_database(database), m_preferences(preferences), m_collaborators(std::move(collaborators))
+    : QObject(parent),
+      m_database(database),
+      m_preferences(preferences),
+      m_collaborators(std::move(collaborators)),
+      m_mockData(preferences)
 {
     if (!m_collaborators.permissions) {
         m_ownPermissions = std::make_unique<RolePermissions>(m_database);
@@ -183,7 +187,7 @@ void AuthProvider::reloadUsers()
     for (const User &user : stored.value())
         fresh.append(withRoleFlags(user));
     m_users = fresh;
-    MockData::users() = std::move(fresh);
+    m_mockData.users() = std::move(fresh);
     Q_EMIT changed();
     QIV_DEBUG("AuthProvider") << QStringLiteral("Loaded %1 users from local DB").arg(m_users.size());
 }

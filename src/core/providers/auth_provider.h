@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/mock_data.h"
 #include "models/user.h"
 #include "utils/json_util.h"
 
@@ -68,6 +69,9 @@ public:
     const std::optional<QString> &shiftUserId() const { return m_shiftUserId; }
     const std::optional<double> &pendingCloseShiftCash() const { return m_pendingCloseShiftCash; }
     const QList<User> &users() const { return m_users; }
+    // The staff list of screens that show sample staff until the real ones
+    // are loaded; every employee load here refills it.
+    MockData &mockData() { return m_mockData; }
 
     // Start-up loading (shift, employees, the employee of the last run) is done.
     bool isReady() const { return m_ready; }
@@ -142,6 +146,7 @@ private:
     std::optional<QString> m_shiftUserId;
     std::optional<double> m_pendingCloseShiftCash;
     QList<User> m_users;
+    MockData m_mockData;
     bool m_ready = false;
     QMetaObject::Connection m_sessionSubscription;
     std::unique_ptr<RolePermissions> m_ownPermissions;

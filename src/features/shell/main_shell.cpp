@@ -66,6 +66,14 @@ void fadeIn(QWidget *page)
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// The attendance page offers the signed-in till's staff.
+AttendanceScreen::Collaborators shellAttendanceWith(AuthProvider &auth)
+{
+    AttendanceScreen::Collaborators with;
+    with.staff = &auth.mockData();
+    return with;
+}
+
 } // namespace
 
 MainShell::MainShell(Collaborators collaborators, QWidget *parent) : QWidget(parent), m_with(std::move(collaborators))
@@ -230,7 +238,8 @@ void MainShell::rebuild()
         break;
     case ShellRules::View::AttendanceOnly:
         if (!m_attendanceAlone) {
-            m_attendanceAlone = new AttendanceScreen(*m_with.database, *m_with.preferences, *m_with.sync, {}, m_views);
+            m_attendanceAlone = new AttendanceScreen(
+                *m_with.database, *m_with.preferences, *m_with.sync, shellAttendanceWith(*m_with.auth), m_views);
             m_views->addWidget(m_attendanceAlone);
         }
         m_views->setCurrentWidget(m_attendanceAlone);
@@ -318,7 +327,8 @@ QWidget *MainShell::createPage(ShellRules::Page page)
     case ShellRules::Page::CashRegister:
         return new CashRegisterScreen;
     case ShellRules::Page::Attendance:
-        return new AttendanceScreen(*m_with.database, *m_with.preferences, *m_with.sync);
+        return new AttendanceScreen(
+            *m_with.database, *m_with.preferences, *m_with.sync, shellAttendanceWith(*m_with.auth));
     case ShellRules::Page::Settings:
         return new SettingsScreen;
     }

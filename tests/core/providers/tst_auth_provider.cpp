@@ -323,7 +323,7 @@ private Q_SLOTS:
         QVERIFY(userOf(*auth, "fajar").canManageStock);
         QVERIFY(!userOf(*auth, "dedi").posCanViewReports);
         QCOMPARE(userOf(*auth, "budi").pin, std::nullopt);
-        QCOMPARE(MockData::users().size(), 6);
+        QCOMPARE(auth->mockData().users().size(), 6);
     }
 
     void shiftIsKeptInPreferencesAcrossRestart()

@@ -65,7 +65,7 @@ class TestAttendanceScreen : public QObject
 private:
     ScratchStore m_store;
     std::unique_ptr<SyncManagerService> m_sync;
-    QList<User> m_savedUsers;
+    std::unique_ptr<MockData> m_staff;
     QQueue<std::optional<QString>> m_pinAnswers;
     QStringList m_pinPrompts;
     int m_pushes = 0;
@@ -87,6 +87,7 @@ private:
     {
         AttendanceScreen::Collaborators with;
         with.pushNow = [this] { ++m_pushes; };
+        with.staff = m_staff.get();
         with.pinPrompt = [this](QWidget *, const QString &title, const QString &subtitle, const QString &) {
             m_pinPrompts.append(title + QLatin1Char('|') + subtitle);
             return m_pinAnswers.isEmpty() ? std::optional<QString>() : m_pinAnswers.dequeue();
@@ -124,8 +125,8 @@ private Q_SLOTS:
         m_store.open(QStringLiteral("attendance"));
         m_store.prefs()->setString(QStringLiteral("selectedOutletId"), QStringLiteral("out-1"));
         m_sync = std::make_unique<SyncManagerService>(m_store.db());
-        m_savedUsers = MockData::users();
-        MockData::users() = { employee("u1", "Ani", "cashier", QStringLiteral("1234")),
+        m_staff = std::make_unique<MockData>(*m_store.prefs());
+        m_staff->users() = { employee("u1", "Ani", "cashier", QStringLiteral("1234")),
             employee("u2", "Budi", "waiter", QStringLiteral("123456")),
             employee("u3", "Citra", "kitchen", std::nullopt) };
         m_pinAnswers.clear();
@@ -136,8 +137,8 @@ private Q_SLOTS:
     void cleanup()
     {
         Clock::reset();
-        MockData::users() = m_savedUsers;
         m_sync.reset();
+        m_staff.reset();
         m_store.close();
     }
 
