@@ -9,6 +9,7 @@
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
 #include "providers/sync_progress_notifier.h"
+#include "services/billing/billing_server_service.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/permissions/role_permissions.h"
@@ -21,6 +22,7 @@
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
 #include "store/transaction_dao.h"
+#include "ui/system_ui_mode.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ AppContext::AppContext()
       // Same service name and folder as the cloud client's store, so both
       // secrets live in one keychain entry group (or one private folder).
       m_secrets(std::make_unique<SystemSecretStore>(QStringLiteral("qivpos"), AppPaths::dataDir())),
+      m_uiMode(std::make_unique<SystemUiMode>()),
+      m_billingServer(std::make_unique<BillingServerService>()),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
       m_sequences(std::make_unique<TransactionSequenceService>()),
       m_peerSync(std::make_unique<LocalSyncService>()),

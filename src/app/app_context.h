@@ -4,6 +4,7 @@
 
 class AppState;
 class AuthProvider;
+class BillingServerService;
 class ConnectivityWatcher;
 class DeviceIdService;
 class FontScaleProvider;
@@ -20,6 +21,7 @@ class StockHelper;
 class SyncManagerService;
 class SyncProgressNotifier;
 class SystemSecretStore;
+class SystemUiMode;
 class TransactionDao;
 class TransactionSequenceService;
 
@@ -48,6 +50,8 @@ public:
     OutletInfo &outlet() { return *m_outlet; }
     RolePermissions &permissions() { return *m_permissions; }
     SecretStore &secrets();
+    SystemUiMode &uiMode() { return *m_uiMode; }
+    BillingServerService &billingServer() { return *m_billingServer; }
     SyncProgressNotifier &syncProgress() { return *m_syncProgress; }
     ConnectivityWatcher &connectivity() { return *m_connectivity; }
     MultiPrinterManager &printers() { return *m_printers; }
@@ -71,6 +75,8 @@ private:
     std::unique_ptr<OutletInfo> m_outlet;
     std::unique_ptr<RolePermissions> m_permissions;
     std::unique_ptr<SystemSecretStore> m_secrets;
+    std::unique_ptr<SystemUiMode> m_uiMode;
+    std::unique_ptr<BillingServerService> m_billingServer;
     std::unique_ptr<SyncProgressNotifier> m_syncProgress;
     std::unique_ptr<TransactionSequenceService> m_sequences;
     std::unique_ptr<LocalSyncService> m_peerSync;

@@ -24,13 +24,14 @@ QCoro::Task<> cleanOldLogsInBackground()
 } // namespace
 
 AppStartup::AppStartup(Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database,
-    FontScaleProvider &fontScale, OutletInfo &outlet, RolePermissions &permissions)
+    FontScaleProvider &fontScale, OutletInfo &outlet, RolePermissions &permissions, SystemUiMode &uiMode)
     : m_preferences(preferences),
       m_printers(printers),
       m_database(database),
       m_fontScale(fontScale),
       m_outlet(outlet),
-      m_permissions(permissions)
+      m_permissions(permissions),
+      m_uiMode(uiMode)
 { }
 
 QCoro::Task<Result<void>> AppStartup::run()
@@ -41,7 +42,7 @@ QCoro::Task<Result<void>> AppStartup::run()
 
     OrientationLock::apply(m_preferences.getBool(QString::fromLatin1(kAllowPortraitKey), true));
 
-    SystemUiMode::requestImmersiveSticky();
+    m_uiMode.requestImmersiveSticky();
     QIV_DEBUG("Startup") << "Immersive mode requested";
 
     if (const Result<void> printers = co_await m_printers.initialize(); !printers) {

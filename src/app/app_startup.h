@@ -10,6 +10,7 @@ class MultiPrinterManager;
 class OutletInfo;
 class Preferences;
 class RolePermissions;
+class SystemUiMode;
 
 // The till's start-up before the first window, in a fixed order: error
 // hooks, orientation, full-screen request, printers (which opens the
@@ -22,7 +23,7 @@ public:
     static constexpr const char *kAllowPortraitKey = "allow_portrait";
 
     AppStartup(Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database,
-        FontScaleProvider &fontScale, OutletInfo &outlet, RolePermissions &permissions);
+        FontScaleProvider &fontScale, OutletInfo &outlet, RolePermissions &permissions, SystemUiMode &uiMode);
 
     QCoro::Task<Result<void>> run();
 
@@ -33,4 +34,5 @@ private:
     FontScaleProvider &m_fontScale;
     OutletInfo &m_outlet;
     RolePermissions &m_permissions;
+    SystemUiMode &m_uiMode;
 };

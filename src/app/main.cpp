@@ -17,7 +17,7 @@ namespace {
 QCoro::Task<> startAndRun(AppContext &context, std::unique_ptr<QivApp> &root)
 {
     AppStartup startup(context.preferences(), context.printers(), context.database(), context.fontScale(),
-        context.outlet(), context.permissions());
+        context.outlet(), context.permissions(), context.uiMode());
     const Result<void> started = co_await startup.run();
     if (!started) {
         // Without its database the till cannot sell; say why and stop rather
@@ -40,10 +40,6 @@ int main(int argc, char **argv)
     AppPaths::initApplicationIdentity();
     QApplication::setApplicationDisplayName(QStringLiteral("QIV POS"));
 
-    // Development and headless runs keep an ordinary window.
-    SystemUiMode::setEnabled(!QApplication::arguments().contains(QStringLiteral("--windowed"))
-        && QGuiApplication::platformName() != QLatin1String("offscreen"));
-
     UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &app, [](int signalNumber) {
         QIV_INFO("App") << "Termination signal" << signalNumber << "- closing";
@@ -51,6 +47,9 @@ int main(int argc, char **argv)
     });
 
     AppContext context;
+    // Development and headless runs keep an ordinary window.
+    context.uiMode().setEnabled(!QApplication::arguments().contains(QStringLiteral("--windowed"))
+        && QGuiApplication::platformName() != QLatin1String("offscreen"));
     std::unique_ptr<QivApp> root;
     QTimer::singleShot(0, &app, [&] { startAndRun(context, root); });
     const int code = QApplication::exec();

@@ -53,7 +53,6 @@ private Q_SLOTS:
         m_store.open(QStringLiteral("r"));
         ApiSyncService::resetForTesting();
         ApiSyncService::setSecretStoreForTesting(&m_secrets);
-        SystemUiMode::setEnabled(false);
     }
     void cleanup()
     {
@@ -70,13 +69,15 @@ private Q_SLOTS:
         m_store.prefs()->setDouble("app_font_scale", 1.3);
         OutletInfo outlet(*m_store.db(), *m_store.prefs());
         RolePermissions permissions(*m_store.db());
+        SystemUiMode uiMode;
+        uiMode.setEnabled(false);
         MultiPrinterManager printers(*m_store.db(), *m_store.prefs(), outlet);
         FontScaleProvider fontScale(*m_store.prefs());
         Result<void> started = Result<void>::failure("not run");
         {
             LogCapture log;
             started = QCoro::waitFor(
-                AppStartup(*m_store.prefs(), printers, *m_store.db(), fontScale, outlet, permissions).run());
+                AppStartup(*m_store.prefs(), printers, *m_store.db(), fontScale, outlet, permissions, uiMode).run());
             ErrorHooks::uninstallMessageHandler(); // before the capture goes
             const QStringList expected {
                 "[Startup] Error hooks installed",
@@ -101,7 +102,7 @@ private Q_SLOTS:
         }
         QVERIFY(started);
         QCOMPARE(OrientationLock::allowed(), Qt::LandscapeOrientation | Qt::InvertedLandscapeOrientation);
-        QVERIFY(SystemUiMode::isRequested());
+        QVERIFY(uiMode.isRequested());
         QCOMPARE(fontScale.scale(), 1.3);
     }
 
@@ -113,11 +114,13 @@ private Q_SLOTS:
         LocalDatabase::setInstanceForTesting(&blocked);
         OutletInfo outlet(blocked, *m_store.prefs());
         RolePermissions permissions(blocked);
+        SystemUiMode uiMode;
+        uiMode.setEnabled(false);
         MultiPrinterManager printers(blocked, *m_store.prefs(), outlet);
         FontScaleProvider fontScale(*m_store.prefs());
         LogCapture log;
-        const Result<void> started
-            = QCoro::waitFor(AppStartup(*m_store.prefs(), printers, blocked, fontScale, outlet, permissions).run());
+        const Result<void> started = QCoro::waitFor(
+            AppStartup(*m_store.prefs(), printers, blocked, fontScale, outlet, permissions, uiMode).run());
         ErrorHooks::uninstallMessageHandler();
         LocalDatabase::setInstanceForTesting(m_store.db());
         QVERIFY(!started);
@@ -161,6 +164,7 @@ private Q_SLOTS:
     void rootStartsOnSplashAndNavigates()
     {
         AppContext context;
+        context.uiMode().setEnabled(false);
         QivApp root(context);
         root.run();
         QCOMPARE(root.window().windowTitle(), QStringLiteral("QIV POS"));
@@ -193,6 +197,7 @@ private Q_SLOTS:
     void textScaleReachesEveryScreen()
     {
         AppContext context;
+        context.uiMode().setEnabled(false);
         FontScaleProvider &fontScale = context.fontScale();
         QivApp root(context);
         root.run();

@@ -22,12 +22,10 @@
 #include "printing/multi_printer_manager.h"
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
-#include "services/billing/billing_server_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "ui/routes.h"
-#include "ui/system_ui_mode.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
@@ -87,12 +85,12 @@ MainShell::MainShell(Collaborators collaborators, QWidget *parent) : QWidget(par
     if (!m_with.quitApplication)
         m_with.quitApplication = [] { QCoreApplication::quit(); };
     if (!m_with.requestImmersive)
-        m_with.requestImmersive = [] { SystemUiMode::requestImmersiveSticky(); };
+        m_with.requestImmersive = [] {};
     if (!m_with.startBillingServer)
-        m_with.startBillingServer = [] { return BillingServerService::start(); };
+        m_with.startBillingServer = []() -> QCoro::Task<bool> { co_return false; };
     if (!m_with.openLockScreen && m_with.pushPage && m_with.popPage) {
         m_with.openLockScreen = [this] {
-            auto *lock = new LockScreenDialog(*m_with.auth, m_with.popPage);
+            auto *lock = new LockScreenDialog(*m_with.auth, m_with.popPage, m_with.requestImmersive);
             m_with.pushPage(lock);
             fadeIn(lock);
         };

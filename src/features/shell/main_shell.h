@@ -42,8 +42,8 @@ public:
     // Wider than this is the wide layout; exactly this is narrow.
     static constexpr int kWideAbove = 700;
 
-    // The services are required; an empty action falls back to the plain
-    // platform one (quit, full screen, billing display server).
+    // The services are required; an empty quit falls back to the platform's
+    // own, an empty full-screen request or billing server start does nothing.
     struct Collaborators
     {
         AuthProvider *auth = nullptr;
