@@ -257,6 +257,28 @@ private Q_SLOTS:
         QVERIFY(!m_info->showReceiptFooter);
     }
 
+    // Two tills in one process: each reads its own file and preferences only.
+    void secondTillKeepsItsOwnSettings()
+    {
+        set("namaOutlet", QStringLiteral("Kopi Senja"));
+        LocalDatabase otherDb(m_dir.filePath(QStringLiteral("other.db")));
+        Preferences otherPrefs(m_dir.filePath(QStringLiteral("other.ini")));
+        QVERIFY(otherDb.database());
+        QVERIFY(
+            otherDb.database()
+                ->prepare("INSERT OR REPLACE INTO outlet_settings (id, namaOutlet) VALUES ('default', 'Warung Pagi')")
+                .exec()
+                .isOk());
+        otherPrefs.setBool(QStringLiteral("rcpt_showFooter"), false);
+        OutletInfo other(otherDb, otherPrefs);
+        QCoro::waitFor(m_info->reload());
+        QCoro::waitFor(other.reload());
+        QCOMPARE(m_info->namaOutlet, QStringLiteral("Kopi Senja"));
+        QVERIFY(m_info->showReceiptFooter);
+        QCOMPARE(other.namaOutlet, QStringLiteral("Warung Pagi"));
+        QVERIFY(!other.showReceiptFooter);
+    }
+
     void cashierTotals()
     {
         m_info->showCashierTotals = false;

@@ -85,6 +85,19 @@ private Q_SLOTS:
         QVERIFY(m_permissions->can(QString("staff"), Permissions::CanManageStock)); // no row: defaults
     }
 
+    // Two tills in one process: each answers from its own file's rows.
+    void secondTillKeepsItsOwnRows()
+    {
+        QVERIFY(db().execScript("INSERT INTO role_permissions (role, posCanVoid) VALUES ('cashier', 1)"));
+        LocalDatabase other(m_dir.filePath(QString("other%1.db").arg(m_files)));
+        QVERIFY(other.database());
+        RolePermissions otherPermissions(other);
+        m_permissions->reload();
+        otherPermissions.reload();
+        QVERIFY(m_permissions->can(QString("cashier"), Permissions::PosCanVoid));
+        QVERIFY(!otherPermissions.can(QString("cashier"), Permissions::PosCanVoid)); // defaults
+    }
+
     void failedReloadKeepsPreviousCache()
     {
         QVERIFY(db().execScript("INSERT INTO role_permissions (role, posCanVoid) VALUES ('cashier', 1)"));
