@@ -11,6 +11,8 @@
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/secret_store.h"
+#include "services/settings/outlet_info.h"
+#include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
@@ -60,11 +62,17 @@ public:
 struct Fixture
 {
     QTemporaryDir dir;
+    Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
     std::unique_ptr<LocalDatabase> local;
+    std::unique_ptr<TransactionDao> sales;
+    std::unique_ptr<StockHelper> stock;
+    std::unique_ptr<OrderRevisionService> journal;
+    std::unique_ptr<OutletInfo> outlet;
+    std::unique_ptr<MultiPrinterManager> printers;
     LocalSyncService peers;
     NoSecrets secrets;
-    DeviceIdService deviceIds { Preferences::instance() };
-    CloudClient client { Preferences::instance(), deviceIds, secrets };
+    DeviceIdService deviceIds { preferences };
+    CloudClient client { preferences, deviceIds, secrets };
     TableGuard guard;
     std::unique_ptr<ApiSyncService> api;
     std::unique_ptr<TransactionSequenceService> sequences;
@@ -77,6 +85,11 @@ struct Fixture
         Clock::setFixed(kNow);
         local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
         LocalDatabase::setInstanceForTesting(local.get());
+        sales = std::make_unique<TransactionDao>(*local);
+        stock = std::make_unique<StockHelper>(*local);
+        journal = std::make_unique<OrderRevisionService>(*local, *stock);
+        outlet = std::make_unique<OutletInfo>(*local, preferences);
+        printers = std::make_unique<MultiPrinterManager>(*local, preferences, *outlet);
         api = std::make_unique<ApiSyncService>(client, *local, guard);
         sequences = std::make_unique<TransactionSequenceService>(*api);
         sync = std::make_unique<SyncManagerService>(*local, *api);
@@ -117,18 +130,19 @@ struct Fixture
             sale.tableId = tableId;
             sale.tableName = QStringLiteral("Meja %1").arg(o % kTables + 1);
             sale.createdAt = kNow.addSecs(-o * 60);
-            (void)TransactionDao::instance().insert(sale);
+            (void)sales->insert(sale);
         }
         (void)tx.commit();
         provider = std::make_unique<OrderProvider>(OrderProvider::Collaborators { .database = local.get(),
             .peerSync = &peers,
             .tableGuard = &guard,
-            .preferences = &Preferences::instance(),
+            .preferences = &preferences,
             .deviceIds = &deviceIds,
             .sequences = sequences.get(),
-            .sales = &TransactionDao::instance(),
-            .journal = &OrderRevisionService::instance(),
-            .printers = &MultiPrinterManager::instance(),
+            .sales = sales.get(),
+            .journal = journal.get(),
+            .stock = stock.get(),
+            .printers = printers.get(),
             .sync = sync.get(),
             .cloud = api.get(),
             .startImmediately = false });

@@ -1,20 +1,29 @@
 // Laying out a long cashier receipt with a logo. A printer is limited by
 // paper speed; this keeps the layout far below that (target: under 2 ms).
+#include "config/preferences.h"
 #include "models/order.h"
 #include "printing/print_formatter.h"
 #include "services/settings/outlet_info.h"
+#include "store/local_database.h"
 
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 static void BM_KasirReceipt40LinesWithLogo(benchmark::State &state)
 {
+    // The outlet is only read from memory; its files stay unopened.
+    QTemporaryDir dir;
+    LocalDatabase database(dir.filePath(QStringLiteral("unused.db")));
+    Preferences preferences(dir.filePath(QStringLiteral("unused.ini")));
+    OutletInfo outlet(database, preferences);
     QImage logo(200, 80, QImage::Format_Grayscale8);
     logo.fill(0x80);
-    OutletInfo::logoBitmap = logo;
-    OutletInfo::namaOutlet = QStringLiteral("Kopi Senja");
-    OutletInfo::alamat = QStringLiteral("Jl. Mawar 1");
+    outlet.logoBitmap = logo;
+    outlet.namaOutlet = QStringLiteral("Kopi Senja");
+    outlet.alamat = QStringLiteral("Jl. Mawar 1");
+    const PrintFormatter formatter(outlet);
 
     QList<OrderItem> items;
     for (int i = 0; i < 40; ++i) {
@@ -34,8 +43,8 @@ static void BM_KasirReceipt40LinesWithLogo(benchmark::State &state)
 
     for (auto _ : state) {
         EscPosGenerator gen(EscPosGenerator::Paper::Mm80);
-        auto bytes = PrintFormatter::formatKasirReceipt(
-            gen, order, QStringLiteral("normal"), true, QStringLiteral("80mm"), cash);
+        auto bytes
+            = formatter.formatKasirReceipt(gen, order, QStringLiteral("normal"), true, QStringLiteral("80mm"), cash);
         benchmark::DoNotOptimize(bytes);
     }
 }

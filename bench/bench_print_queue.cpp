@@ -6,6 +6,7 @@
 #include "models/order.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/printer_connection.h"
+#include "services/settings/outlet_info.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/transaction.h"
@@ -55,6 +56,7 @@ struct Fixture
     QTemporaryDir dir;
     std::unique_ptr<LocalDatabase> local;
     std::unique_ptr<Preferences> prefs;
+    std::unique_ptr<OutletInfo> outlet;
     std::unique_ptr<MultiPrinterManager> manager;
 
     Fixture()
@@ -64,7 +66,8 @@ struct Fixture
         LocalDatabase::setInstanceForTesting(local.get());
         prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.ini")));
         Preferences::setInstanceForTesting(prefs.get());
-        manager = std::make_unique<MultiPrinterManager>(*local, *prefs);
+        outlet = std::make_unique<OutletInfo>(*local, *prefs);
+        manager = std::make_unique<MultiPrinterManager>(*local, *prefs, *outlet);
         manager->setQueueInterval(std::chrono::hours(1));
         manager->setReconnectInterval(std::chrono::hours(1));
         manager->setConnectionFactory([](const PrinterConfig &) { return std::make_shared<InstantConnection>(); });

@@ -29,6 +29,7 @@ struct Fixture
 {
     QTemporaryDir dir;
     std::unique_ptr<LocalDatabase> local;
+    std::unique_ptr<TransactionDao> sales;
 
     Fixture()
     {
@@ -36,6 +37,7 @@ struct Fixture
         Clock::setFixed(kNow);
         local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
         LocalDatabase::setInstanceForTesting(local.get());
+        sales = std::make_unique<TransactionDao>(*local);
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
         for (int i = 0; i < kSales; ++i) {
@@ -52,7 +54,7 @@ struct Fixture
                 277500, { Payment(QStringLiteral("cash"), 277500) });
             // Spread over a year, so the 90-day window holds about a quarter.
             sale.createdAt = kNow.addSecs(-qint64(i) * 315);
-            (void)TransactionDao::instance().insert(sale);
+            (void)sales->insert(sale);
         }
         (void)tx.commit();
     }
@@ -74,7 +76,7 @@ void BM_GetAllLast90Days(benchmark::State &state)
     fixture();
     TransactionDao::Filter filter { .status = std::nullopt, .dateFrom = kNow.addDays(-90), .dateTo = kNow };
     for (auto _ : state) {
-        auto list = TransactionDao::instance().getAll(kLimit, filter);
+        auto list = fixture().sales->getAll(kLimit, filter);
         if (!list || list->size() != kLimit)
             state.SkipWithError("unexpected result");
         benchmark::DoNotOptimize(list);

@@ -11,11 +11,13 @@
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
 #include "providers/sync_progress_notifier.h"
+#include "services/billing/billing_server_service.h"
 #include "services/device_id_service.h"
 #include "services/error_log_service.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
+#include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/system_secret_store.h"
@@ -23,46 +25,42 @@
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
 #include "store/transaction_dao.h"
+#include "ui/system_ui_mode.h"
 
 namespace {
 
-// The cloud's calls back into the till. They run only after construction,
-// when the services they reach exist; until then the holders are empty.
-ApiSyncService::Hooks cloudHooks(std::unique_ptr<ErrorLogService> &errorLog, std::unique_ptr<SyncManagerService> &sync)
+QString orDefault(const QString &given, const QString &fallback)
 {
-    ApiSyncService::Hooks hooks;
-    hooks.flushErrorLogs = [&errorLog] { return errorLog->flushPendingLogs(); };
-    hooks.requestPush = [&sync] {
-        sync->notifyLocalChange();
-        sync->triggerPushNow();
-    };
-    hooks.reloadReaders = []() -> QCoro::Task<void> {
-        co_await OutletInfo::reload();
-        RolePermissions::reload();
-    };
-    return hooks;
+    return given.isEmpty() ? fallback : given;
 }
 
 } // namespace
 
-AppContext::AppContext(std::unique_ptr<SecretStore> secrets)
-    : m_preferences(Preferences::instance()),
-      m_database(LocalDatabase::instance()),
-      m_deviceIds(std::make_unique<DeviceIdService>(m_preferences)),
-      m_secrets(secrets ? std::move(secrets)
-                        : std::make_unique<SystemSecretStore>(QStringLiteral("qivpos"), AppPaths::dataDir())),
-      m_cloudClient(std::make_unique<CloudClient>(m_preferences, *m_deviceIds, *m_secrets)),
+AppContext::AppContext(Options options)
+    : m_dataFolder(orDefault(options.dataFolder, AppPaths::dataDir())),
+      m_preferences(std::make_unique<Preferences>(orDefault(options.preferencesFile, AppPaths::preferencesFile()))),
+      m_database(std::make_unique<LocalDatabase>(m_dataFolder + QStringLiteral("/qiv_pos.db"))),
+      m_deviceIds(std::make_unique<DeviceIdService>(*m_preferences)),
+      m_secrets(options.secrets ? std::move(options.secrets)
+                                : std::make_unique<SystemSecretStore>(QStringLiteral("qivpos"), m_dataFolder)),
+      m_cloudClient(std::make_unique<CloudClient>(*m_preferences, *m_deviceIds, *m_secrets)),
       m_tableGuard(std::make_unique<TableGuard>()),
-      m_cloud(
-          std::make_unique<ApiSyncService>(*m_cloudClient, m_database, *m_tableGuard, cloudHooks(m_errorLog, m_sync))),
-      m_errorLog(std::make_unique<ErrorLogService>(m_database, *m_cloud)),
-      m_sync(std::make_unique<SyncManagerService>(m_database, *m_cloud)),
-      m_fontScale(std::make_unique<FontScaleProvider>(m_preferences)),
+      m_cloud(std::make_unique<ApiSyncService>(*m_cloudClient, *m_database, *m_tableGuard, cloudHooks())),
+      m_errorLog(std::make_unique<ErrorLogService>(*m_database, *m_cloud)),
+      m_sync(std::make_unique<SyncManagerService>(*m_database, *m_cloud)),
+      m_fontScale(std::make_unique<FontScaleProvider>(*m_preferences)),
+      m_sales(std::make_unique<TransactionDao>(*m_database)),
+      m_stock(std::make_unique<StockHelper>(*m_database)),
+      m_journal(std::make_unique<OrderRevisionService>(*m_database, *m_stock)),
+      m_outlet(std::make_unique<OutletInfo>(*m_database, *m_preferences)),
+      m_permissions(std::make_unique<RolePermissions>(*m_database)),
+      m_uiMode(std::make_unique<SystemUiMode>()),
+      m_billingServer(std::make_unique<BillingServerService>()),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
       m_sequences(std::make_unique<TransactionSequenceService>(*m_cloud)),
       m_peerSync(std::make_unique<LocalSyncService>()),
       m_connectivity(std::make_unique<ConnectivityWatcher>()),
-      m_printers(std::make_unique<MultiPrinterManager>(m_database, m_preferences))
+      m_printers(std::make_unique<MultiPrinterManager>(*m_database, *m_preferences, *m_outlet))
 { }
 
 AppContext::~AppContext()
@@ -74,18 +72,36 @@ AppContext::~AppContext()
     m_appState.reset();
 }
 
+// The cloud's calls back into the till. They run only after construction,
+// when the services they reach exist.
+ApiSyncService::Hooks AppContext::cloudHooks()
+{
+    ApiSyncService::Hooks hooks;
+    hooks.flushErrorLogs = [this] { return m_errorLog->flushPendingLogs(); };
+    hooks.requestPush = [this] {
+        m_sync->notifyLocalChange();
+        m_sync->triggerPushNow();
+    };
+    hooks.reloadReaders = [this]() -> QCoro::Task<void> {
+        co_await m_outlet->reload();
+        m_permissions->reload();
+    };
+    return hooks;
+}
+
 OrderProvider &AppContext::orders()
 {
     if (!m_orders) {
         OrderProvider::Collaborators with;
-        with.database = &m_database;
+        with.database = m_database.get();
         with.peerSync = m_peerSync.get();
         with.tableGuard = m_tableGuard.get();
-        with.preferences = &m_preferences;
+        with.preferences = m_preferences.get();
         with.deviceIds = m_deviceIds.get();
         with.sequences = m_sequences.get();
-        with.sales = &TransactionDao::instance();
-        with.journal = &OrderRevisionService::instance();
+        with.sales = m_sales.get();
+        with.journal = m_journal.get();
+        with.stock = m_stock.get();
         with.printers = m_printers.get();
         with.sync = m_sync.get();
         with.cloud = m_cloud.get();
@@ -106,7 +122,10 @@ AuthProvider &AppContext::auth()
     if (!m_auth) {
         AuthProvider::Collaborators with;
         with.cloud = m_cloud.get();
-        m_auth = std::make_unique<AuthProvider>(m_database, m_preferences, std::move(with));
+        with.outlet = m_outlet.get();
+        with.permissions = m_permissions.get();
+        with.secrets = m_secrets.get();
+        m_auth = std::make_unique<AuthProvider>(*m_database, *m_preferences, std::move(with));
     }
     return *m_auth;
 }

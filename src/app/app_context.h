@@ -1,12 +1,15 @@
 #pragma once
 
 #include "services/secret_store.h"
+#include "services/sync/api_sync_service.h"
+
+#include <QString>
 
 #include <memory>
 
-class ApiSyncService;
 class AppState;
 class AuthProvider;
+class BillingServerService;
 class CloudClient;
 class ConnectivityWatcher;
 class DeviceIdService;
@@ -16,36 +19,60 @@ class LocalDatabase;
 class LocalSyncService;
 class MultiPrinterManager;
 class OrderProvider;
+class OrderRevisionService;
+class OutletInfo;
 class Preferences;
+class RolePermissions;
+class SecretStore;
+class StockHelper;
 class SyncManagerService;
 class SyncProgressNotifier;
+class SystemUiMode;
 class TableGuard;
+class TransactionDao;
 class TransactionSequenceService;
 
 // Every service of one till, built in one visible order and owned here.
 // Screens and services get what they use from the app root through their
-// constructors; nothing below src/app reaches for a process-wide instance.
-//
-// The preferences and the database are still taken from their process-wide
-// instances, so every part of the till sees the same file and settings.
+// constructors; nothing below src/app reaches for a process-wide instance,
+// so two contexts over two data folders are two independent tills.
 class AppContext
 {
 public:
-    // `secrets` keeps the cloud token; the system keychain (with its file
-    // fallback) when null. Tests pass one in memory.
-    explicit AppContext(std::unique_ptr<SecretStore> secrets = nullptr);
+    struct Options
+    {
+        // The database and the secret file fallback live here; the user's
+        // data folder when empty.
+        QString dataFolder;
+        // The user's preference file when empty.
+        QString preferencesFile;
+        // Keeps the cloud token and the fallback PIN; the system keychain
+        // (with its file fallback in the data folder) when null.
+        std::unique_ptr<SecretStore> secrets;
+    };
+
+    explicit AppContext(Options options = {});
     ~AppContext();
     AppContext(const AppContext &) = delete;
     AppContext &operator=(const AppContext &) = delete;
 
-    Preferences &preferences() { return m_preferences; }
-    LocalDatabase &database() { return m_database; }
+    QString dataFolder() const { return m_dataFolder; }
+    Preferences &preferences() { return *m_preferences; }
+    LocalDatabase &database() { return *m_database; }
     DeviceIdService &deviceIds() { return *m_deviceIds; }
     CloudClient &cloudClient() { return *m_cloudClient; }
     TableGuard &tableGuard() { return *m_tableGuard; }
     ApiSyncService &cloud() { return *m_cloud; }
     ErrorLogService &errorLog() { return *m_errorLog; }
     FontScaleProvider &fontScale() { return *m_fontScale; }
+    TransactionDao &sales() { return *m_sales; }
+    StockHelper &stock() { return *m_stock; }
+    OrderRevisionService &journal() { return *m_journal; }
+    OutletInfo &outlet() { return *m_outlet; }
+    RolePermissions &permissions() { return *m_permissions; }
+    SecretStore &secrets() { return *m_secrets; }
+    SystemUiMode &uiMode() { return *m_uiMode; }
+    BillingServerService &billingServer() { return *m_billingServer; }
     SyncProgressNotifier &syncProgress() { return *m_syncProgress; }
     ConnectivityWatcher &connectivity() { return *m_connectivity; }
     MultiPrinterManager &printers() { return *m_printers; }
@@ -58,9 +85,12 @@ public:
     AuthProvider &auth();
 
 private:
+    ApiSyncService::Hooks cloudHooks();
+
     // Declaration order is build order; destruction runs the other way.
-    Preferences &m_preferences;
-    LocalDatabase &m_database;
+    QString m_dataFolder;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<LocalDatabase> m_database;
     std::unique_ptr<DeviceIdService> m_deviceIds;
     std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<CloudClient> m_cloudClient;
@@ -70,6 +100,13 @@ private:
     std::unique_ptr<ErrorLogService> m_errorLog;
     std::unique_ptr<SyncManagerService> m_sync;
     std::unique_ptr<FontScaleProvider> m_fontScale;
+    std::unique_ptr<TransactionDao> m_sales;
+    std::unique_ptr<StockHelper> m_stock;
+    std::unique_ptr<OrderRevisionService> m_journal;
+    std::unique_ptr<OutletInfo> m_outlet;
+    std::unique_ptr<RolePermissions> m_permissions;
+    std::unique_ptr<SystemUiMode> m_uiMode;
+    std::unique_ptr<BillingServerService> m_billingServer;
     std::unique_ptr<SyncProgressNotifier> m_syncProgress;
     std::unique_ptr<TransactionSequenceService> m_sequences;
     std::unique_ptr<LocalSyncService> m_peerSync;

@@ -9,8 +9,10 @@
 #include "features/auth/post_login_sync_screen.h"
 #include "features/auth/splash_screen.h"
 #include "features/shell/main_shell.h"
+#include "services/billing/billing_server_service.h"
 #include "services/device_id_service.h"
 #include "services/sync/api_sync_service.h"
+#include "ui/system_ui_mode.h"
 
 QWidget *AppRoutes::splash(QivApp &app)
 {
@@ -84,9 +86,12 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.sync = &context.sync();
     with.printers = &context.printers();
     with.connectivity = &context.connectivity();
+    with.outlet = &context.outlet();
     with.replaceRoute = [&app](const QString &route) { app.navigator().pushReplacementNamed(route); };
     with.isCurrentPage = [&app](const QWidget *page) { return app.navigator().currentPage() == page; };
     with.pushPage = [&app](QWidget *page) { app.navigator().push(page); };
     with.popPage = [&app] { app.navigator().pop(); };
+    with.requestImmersive = [&context] { context.uiMode().requestImmersiveSticky(); };
+    with.startBillingServer = [&context] { return context.billingServer().start(); };
     return new MainShell(std::move(with));
 }

@@ -1,5 +1,6 @@
 #include "app/app_startup.h"
 
+#include "app/app_context.h"
 #include "app/error_hooks.h"
 #include "app/orientation_lock.h"
 #include "config/preferences.h"
@@ -23,14 +24,7 @@ QCoro::Task<> cleanOldLogsInBackground(ErrorLogService &errorLog)
 
 } // namespace
 
-AppStartup::AppStartup(Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database,
-    FontScaleProvider &fontScale, ApiSyncService &cloud, ErrorLogService &errorLog)
-    : m_preferences(preferences),
-      m_printers(printers),
-      m_database(database),
-      m_fontScale(fontScale),
-      m_cloud(cloud),
-      m_errorLog(errorLog)
+AppStartup::AppStartup(AppContext &context) : m_context(context)
 { }
 
 QCoro::Task<Result<void>> AppStartup::run()
@@ -39,31 +33,31 @@ QCoro::Task<Result<void>> AppStartup::run()
     ErrorHooks::installMessageHandler();
     QIV_DEBUG("Startup") << "Error hooks installed";
 
-    OrientationLock::apply(m_preferences.getBool(QString::fromLatin1(kAllowPortraitKey), true));
+    OrientationLock::apply(m_context.preferences().getBool(QString::fromLatin1(kAllowPortraitKey), true));
 
-    SystemUiMode::requestImmersiveSticky();
+    m_context.uiMode().requestImmersiveSticky();
     QIV_DEBUG("Startup") << "Immersive mode requested";
 
-    if (const Result<void> printers = co_await m_printers.initialize(); !printers) {
+    if (const Result<void> printers = co_await m_context.printers().initialize(); !printers) {
         QIV_CRITICAL("Startup") << "Printer manager could not start: " + printers.errorMessage();
         co_return printers;
     }
 
-    co_await m_cloud.loadBaseUrl();
+    co_await m_context.cloud().loadBaseUrl();
 
-    m_database.init();
+    m_context.database().init();
     QIV_DEBUG("Startup") << "Database ready";
 
-    co_await OutletInfo::reload();
+    co_await m_context.outlet().reload();
     QIV_DEBUG("Startup") << "Outlet settings loaded";
 
-    RolePermissions::reload();
+    m_context.permissions().reload();
     QIV_DEBUG("Startup") << "Role permissions loaded";
 
-    cleanOldLogsInBackground(m_errorLog);
+    cleanOldLogsInBackground(m_context.errorLog());
     QIV_DEBUG("Startup") << "Old error logs cleanup started";
 
-    m_fontScale.init();
-    QIV_DEBUG("Startup") << "Font scale" << m_fontScale.scale();
+    m_context.fontScale().init();
+    QIV_DEBUG("Startup") << "Font scale" << m_context.fontScale().scale();
     co_return Result<void>::success();
 }

@@ -4,12 +4,7 @@
 
 #include <QCoroTask>
 
-class ApiSyncService;
-class ErrorLogService;
-class FontScaleProvider;
-class LocalDatabase;
-class MultiPrinterManager;
-class Preferences;
+class AppContext;
 
 // The till's start-up before the first window, in a fixed order: error
 // hooks, orientation, full-screen request, printers (which opens the
@@ -21,16 +16,10 @@ class AppStartup
 public:
     static constexpr const char *kAllowPortraitKey = "allow_portrait";
 
-    AppStartup(Preferences &preferences, MultiPrinterManager &printers, LocalDatabase &database,
-        FontScaleProvider &fontScale, ApiSyncService &cloud, ErrorLogService &errorLog);
+    explicit AppStartup(AppContext &context);
 
     QCoro::Task<Result<void>> run();
 
 private:
-    Preferences &m_preferences;
-    MultiPrinterManager &m_printers;
-    LocalDatabase &m_database;
-    FontScaleProvider &m_fontScale;
-    ApiSyncService &m_cloud;
-    ErrorLogService &m_errorLog;
+    AppContext &m_context;
 };

@@ -17,8 +17,7 @@ namespace {
 
 QCoro::Task<> startAndRun(AppContext &context, std::unique_ptr<QivApp> &root)
 {
-    AppStartup startup(context.preferences(), context.printers(), context.database(), context.fontScale(),
-        context.cloud(), context.errorLog());
+    AppStartup startup(context);
     const Result<void> started = co_await startup.run();
     if (!started) {
         // Without its database the till cannot sell; say why and stop rather
@@ -41,10 +40,6 @@ int main(int argc, char **argv)
     AppPaths::initApplicationIdentity();
     QApplication::setApplicationDisplayName(QStringLiteral("QIV POS"));
 
-    // Development and headless runs keep an ordinary window.
-    SystemUiMode::setEnabled(!QApplication::arguments().contains(QStringLiteral("--windowed"))
-        && QGuiApplication::platformName() != QLatin1String("offscreen"));
-
     UnixSignalWatcher signalWatcher;
     QObject::connect(&signalWatcher, &UnixSignalWatcher::terminationRequested, &app, [](int signalNumber) {
         QIV_INFO("App") << "Termination signal" << signalNumber << "- closing";
@@ -55,6 +50,9 @@ int main(int argc, char **argv)
     // Qt's message handler is process-wide and reaches the error log only
     // through this pointer; it is cleared before the context goes.
     ErrorHooks::setErrorLog(&context.errorLog());
+    // Development and headless runs keep an ordinary window.
+    context.uiMode().setEnabled(!QApplication::arguments().contains(QStringLiteral("--windowed"))
+        && QGuiApplication::platformName() != QLatin1String("offscreen"));
     std::unique_ptr<QivApp> root;
     QTimer::singleShot(0, &app, [&] { startAndRun(context, root); });
     const int code = QApplication::exec();

@@ -56,7 +56,7 @@ void QivApp::run()
 {
     m_navigator->pushNamed(QString::fromLatin1(kSplashRoute));
     m_window->show();
-    SystemUiMode::setWindow(m_window.get());
+    m_context.uiMode().setWindow(m_window.get());
 }
 
 AppState &QivApp::appState()

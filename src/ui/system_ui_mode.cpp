@@ -1,42 +1,34 @@
 #include "ui/system_ui_mode.h"
 
-namespace {
-
-bool g_enabled = true;
-bool g_requested = false;
-QPointer<QWidget> g_window;
-
-void applyToWindow()
+void SystemUiMode::applyToWindow()
 {
-    if (g_enabled && g_requested && g_window && !g_window->isFullScreen())
-        g_window->showFullScreen();
+    if (m_enabled && m_requested && m_window && !m_window->isFullScreen())
+        m_window->showFullScreen();
 }
-
-} // namespace
 
 void SystemUiMode::setEnabled(bool enabled)
 {
-    g_enabled = enabled;
+    m_enabled = enabled;
 }
 
-bool SystemUiMode::isEnabled()
+bool SystemUiMode::isEnabled() const
 {
-    return g_enabled;
+    return m_enabled;
 }
 
 void SystemUiMode::setWindow(QWidget *window)
 {
-    g_window = window;
+    m_window = window;
     applyToWindow();
 }
 
 void SystemUiMode::requestImmersiveSticky()
 {
-    g_requested = true;
+    m_requested = true;
     applyToWindow();
 }
 
-bool SystemUiMode::isRequested()
+bool SystemUiMode::isRequested() const
 {
-    return g_requested;
+    return m_requested;
 }

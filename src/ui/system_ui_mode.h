@@ -9,13 +9,18 @@
 class SystemUiMode
 {
 public:
-    SystemUiMode() = delete;
-
-    static void setEnabled(bool enabled);
-    static bool isEnabled();
+    void setEnabled(bool enabled);
+    bool isEnabled() const;
     // The window the mode applies to; shown full screen once registered when requested.
-    static void setWindow(QWidget *window);
+    void setWindow(QWidget *window);
     // Requested at start-up and again whenever the till returns to the front.
-    static void requestImmersiveSticky();
-    static bool isRequested();
+    void requestImmersiveSticky();
+    bool isRequested() const;
+
+private:
+    void applyToWindow();
+
+    bool m_enabled = true;
+    bool m_requested = false;
+    QPointer<QWidget> m_window;
 };

@@ -14,6 +14,7 @@
 #include "providers/font_scale_provider.h"
 #include "services/device_id_service.h"
 #include "services/error_log_service.h"
+#include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
@@ -68,6 +69,17 @@ class TestAppRoot : public QObject
                     .fetchAllMaps();
     }
 
+    // A till of its own in the scratch folder, keeping its token in memory.
+    AppContext::Options tillOptions(const QString &name)
+    {
+        QDir(m_store.path()).mkpath(name);
+        AppContext::Options options;
+        options.dataFolder = m_store.filePath(name);
+        options.preferencesFile = m_store.filePath(name + ".ini");
+        options.secrets = std::make_unique<MemorySecretStore>();
+        return options;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -75,8 +87,6 @@ private Q_SLOTS:
         m_secrets.m_values.clear();
         m_cloud = std::make_unique<Cloud>(*m_store.prefs(), *m_store.db(), m_secrets);
         ErrorHooks::setErrorLog(&m_cloud->errorLog);
-        OutletInfo::resetForTesting();
-        SystemUiMode::setEnabled(false);
     }
     void cleanup()
     {
@@ -86,21 +96,18 @@ private Q_SLOTS:
         ErrorHooks::setErrorLog(nullptr);
         m_cloud.reset();
         m_store.close();
-        OutletInfo::resetForTesting();
     }
 
     void startupRunsInOrder()
     {
-        m_store.prefs()->setBool("allow_portrait", false);
-        m_store.prefs()->setDouble("app_font_scale", 1.3);
-        MultiPrinterManager printers(*m_store.db(), *m_store.prefs());
-        FontScaleProvider fontScale(*m_store.prefs());
+        AppContext context(tillOptions(QStringLiteral("till")));
+        context.uiMode().setEnabled(false);
+        context.preferences().setBool("allow_portrait", false);
+        context.preferences().setDouble("app_font_scale", 1.3);
         Result<void> started = Result<void>::failure("not run");
         {
             LogCapture log;
-            started = QCoro::waitFor(
-                AppStartup(*m_store.prefs(), printers, *m_store.db(), fontScale, m_cloud->api, m_cloud->errorLog)
-                    .run());
+            started = QCoro::waitFor(AppStartup(context).run());
             ErrorHooks::uninstallMessageHandler(); // before the capture goes
             const QStringList expected {
                 "[Startup] Error hooks installed",
@@ -125,23 +132,20 @@ private Q_SLOTS:
         }
         QVERIFY(started);
         QCOMPARE(OrientationLock::allowed(), Qt::LandscapeOrientation | Qt::InvertedLandscapeOrientation);
-        QVERIFY(SystemUiMode::isRequested());
-        QCOMPARE(fontScale.scale(), 1.3);
+        QVERIFY(context.uiMode().isRequested());
+        QCOMPARE(context.fontScale().scale(), 1.3);
+        QVERIFY(QFileInfo::exists(m_store.filePath("till/qiv_pos.db")));
     }
 
     void startupStopsWhenTheDatabaseCannotOpen()
     {
         // A folder where the file should be: SQLite cannot open it.
-        QVERIFY(QDir(m_store.path()).mkpath("blocked.db"));
-        LocalDatabase blocked(m_store.filePath("blocked.db"));
-        LocalDatabase::setInstanceForTesting(&blocked);
-        MultiPrinterManager printers(blocked, *m_store.prefs());
-        FontScaleProvider fontScale(*m_store.prefs());
+        QVERIFY(QDir(m_store.path()).mkpath("blocked/qiv_pos.db"));
+        AppContext context(tillOptions(QStringLiteral("blocked")));
+        context.uiMode().setEnabled(false);
         LogCapture log;
-        const Result<void> started = QCoro::waitFor(
-            AppStartup(*m_store.prefs(), printers, blocked, fontScale, m_cloud->api, m_cloud->errorLog).run());
+        const Result<void> started = QCoro::waitFor(AppStartup(context).run());
         ErrorHooks::uninstallMessageHandler();
-        LocalDatabase::setInstanceForTesting(m_store.db());
         QVERIFY(!started);
         QVERIFY(log.contains("[Startup] Printer manager could not start: "));
         QVERIFY(!log.contains("[API] Base URL"));
@@ -182,7 +186,8 @@ private Q_SLOTS:
 
     void rootStartsOnSplashAndNavigates()
     {
-        AppContext context(std::make_unique<MemorySecretStore>());
+        AppContext context(tillOptions(QStringLiteral("till")));
+        context.uiMode().setEnabled(false);
         QivApp root(context);
         root.run();
         QCOMPARE(root.window().windowTitle(), QStringLiteral("QIV POS"));
@@ -214,7 +219,8 @@ private Q_SLOTS:
 
     void textScaleReachesEveryScreen()
     {
-        AppContext context(std::make_unique<MemorySecretStore>());
+        AppContext context(tillOptions(QStringLiteral("till")));
+        context.uiMode().setEnabled(false);
         FontScaleProvider &fontScale = context.fontScale();
         QivApp root(context);
         root.run();

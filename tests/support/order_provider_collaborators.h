@@ -3,6 +3,9 @@
 #include "config/preferences.h"
 #include "orders/order_provider.h"
 #include "printing/multi_printer_manager.h"
+#include "services/device_id_service.h"
+#include "services/settings/outlet_info.h"
+#include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
@@ -10,33 +13,53 @@
 #include "store/transaction_dao.h"
 #include "support/cloud_fixture.h"
 
-// The services an order engine under test uses beside the cloud fixture's
-// own: a sync engine and the order-number service over the same client.
-struct OrderEngineServices
+// The order engine's collaborators for a test: the cloud fixture's database,
+// preferences, device ids, table guard and cloud client, the test's own peer
+// service, and a sync engine, order-number service, sale and journal stores
+// and printer manager over the same. Build it after the fixture and drop it
+// before the fixture goes.
+class OrderEngineParts
 {
-    explicit OrderEngineServices(CloudFixture &cloud) : sync(cloud.database(), cloud.api()), sequences(cloud.api()) { }
+public:
+    OrderEngineParts(CloudFixture &cloud, LocalSyncService &peerSync)
+        : sync(cloud.database(), cloud.api()),
+          sequences(cloud.api()),
+          sales(cloud.database()),
+          stock(cloud.database()),
+          journal(cloud.database(), stock),
+          outlet(cloud.database(), cloud.preferences()),
+          printers(cloud.database(), cloud.preferences(), outlet),
+          m_cloud(cloud),
+          m_peerSync(peerSync)
+    { }
+
+    OrderProvider::Collaborators collaborators()
+    {
+        OrderProvider::Collaborators with;
+        with.database = &m_cloud.database();
+        with.peerSync = &m_peerSync;
+        with.tableGuard = &m_cloud.tableGuard();
+        with.preferences = &m_cloud.preferences();
+        with.deviceIds = &m_cloud.deviceIds();
+        with.sequences = &sequences;
+        with.sales = &sales;
+        with.journal = &journal;
+        with.stock = &stock;
+        with.printers = &printers;
+        with.sync = &sync;
+        with.cloud = &m_cloud.api();
+        return with;
+    }
 
     SyncManagerService sync;
     TransactionSequenceService sequences;
-};
+    TransactionDao sales;
+    StockHelper stock;
+    OrderRevisionService journal;
+    OutletInfo outlet;
+    MultiPrinterManager printers;
 
-// The order engine's collaborators for a test: the fixture's database,
-// preferences, device ids, table guard and cloud client, the test's peer
-// service, and the process-wide rest.
-inline OrderProvider::Collaborators orderProviderCollaborators(
-    CloudFixture &cloud, OrderEngineServices &services, LocalSyncService *peerSync)
-{
-    OrderProvider::Collaborators with;
-    with.database = &cloud.database();
-    with.peerSync = peerSync;
-    with.tableGuard = &cloud.tableGuard();
-    with.preferences = &cloud.preferences();
-    with.deviceIds = &cloud.deviceIds();
-    with.sequences = &services.sequences;
-    with.sales = &TransactionDao::instance();
-    with.journal = &OrderRevisionService::instance();
-    with.printers = &MultiPrinterManager::instance();
-    with.sync = &services.sync;
-    with.cloud = &cloud.api();
-    return with;
-}
+private:
+    CloudFixture &m_cloud;
+    LocalSyncService &m_peerSync;
+};

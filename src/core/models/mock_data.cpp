@@ -8,14 +8,15 @@ namespace {
 // Used only until the setting is written; four digits like every PIN.
 const char *const kDefaultSamplePin = "1234";
 
-User sampleUser(const char *id, const char *name, const char *email, QLatin1StringView role, bool viewReports)
+User sampleUser(
+    const char *id, const char *name, const char *email, QLatin1StringView role, bool viewReports, const QString &pin)
 {
     User user;
     user.id = QString::fromLatin1(id);
     user.name = QString::fromUtf8(name);
     user.email = QString::fromLatin1(email);
     user.role = QString(role);
-    user.pin = MockData::samplePin();
+    user.pin = pin;
     user.posCanViewReports = viewReports;
     return user;
 }
@@ -30,20 +31,20 @@ const char *const kSampleManager = "Budi Santoso";
 
 } // namespace
 
-QString MockData::samplePin()
+MockData::MockData(Preferences &preferences) : m_preferences(preferences)
 {
-    return Preferences::instance().getString(QString(kSamplePinKey), QString::fromLatin1(kDefaultSamplePin));
+    const QString pin = samplePin();
+    m_users = {
+        sampleUser("u1", "Admin QIV", "admin@qiv.local", UserRoles::Owner, true, pin),
+        sampleUser("u2", kSampleManager, "budi@qiv.local", UserRoles::Manager, true, pin),
+        sampleUser("u3", kSampleCashier, "sari@qiv.local", UserRoles::Cashier, false, pin),
+        sampleUser("u4", "Dewi Lestari", "dewi@qiv.local", UserRoles::Waiter, false, pin),
+    };
 }
 
-QList<User> &MockData::users()
+QString MockData::samplePin() const
 {
-    static QList<User> list {
-        sampleUser("u1", "Admin QIV", "admin@qiv.local", UserRoles::Owner, true),
-        sampleUser("u2", kSampleManager, "budi@qiv.local", UserRoles::Manager, true),
-        sampleUser("u3", kSampleCashier, "sari@qiv.local", UserRoles::Cashier, false),
-        sampleUser("u4", "Dewi Lestari", "dewi@qiv.local", UserRoles::Waiter, false),
-    };
-    return list;
+    return m_preferences.getString(QString(kSamplePinKey), QString::fromLatin1(kDefaultSamplePin));
 }
 
 QList<Transaction> MockData::transactions()

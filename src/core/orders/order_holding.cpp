@@ -147,14 +147,14 @@ QCoro::Task<void> OrderHolding::holdJournalPrintAndStock(Order held, QString cas
     if (!self)
         co_return;
     for (const OrderItem &item : std::as_const(toSend)) {
-        if (const Result<void> deducted = StockHelper::deductStock(item.product.id, item.quantity); !deducted) {
+        if (const Result<void> deducted = m_with.stock.deductStock(item.product.id, item.quantity); !deducted) {
             QIV_WARN("holdOrder") << "StockHelper error for " + item.product.name + ": " + deducted.errorMessage();
             continue;
         }
         const QStringList options = optionIdsOf(item);
         if (options.isEmpty())
             continue;
-        if (const Result<void> deducted = StockHelper::deductExtrasStock(options, item.quantity); !deducted)
+        if (const Result<void> deducted = m_with.stock.deductExtrasStock(options, item.quantity); !deducted)
             QIV_WARN("holdOrder") << "StockHelper error for " + item.product.name + ": " + deducted.errorMessage();
     }
 }
@@ -243,10 +243,10 @@ QCoro::Task<void> OrderHolding::discardRecalledOrder(Order order)
         for (const OrderItem &item : std::as_const(order.items)) {
             if (!sent.value().contains(item.id))
                 continue; // never sent, so never deducted
-            Result<void> restored = StockHelper::restoreStock(item.product.id, item.quantity);
+            Result<void> restored = m_with.stock.restoreStock(item.product.id, item.quantity);
             const QStringList options = optionIdsOf(item);
             if (restored && !options.isEmpty())
-                restored = StockHelper::restoreExtrasStock(options, item.quantity);
+                restored = m_with.stock.restoreExtrasStock(options, item.quantity);
             if (!restored) {
                 QIV_WARN("OrderProvider") << failure + restored.errorMessage();
                 break;

@@ -16,6 +16,7 @@ class MultiPrinterManager;
 class OrderJournalStore;
 class OrderRevisionService;
 class PendingCompletionStore;
+class StockHelper;
 class SyncManagerService;
 class TableGuard;
 class TableStateStore;
@@ -39,6 +40,7 @@ public:
         OrderJournalStore &journalReads;
         TransactionDao &sales;
         OrderRevisionService &journal;
+        StockHelper &stock;
         MultiPrinterManager &printers;
         DeviceIdService &deviceIds;
         SyncManagerService &sync;

@@ -43,6 +43,7 @@ class LocalSyncService;
 class MultiPrinterManager;
 class OrderRevisionService;
 class Preferences;
+class StockHelper;
 class SyncManagerService;
 class TransactionDao;
 class TransactionSequenceService;
@@ -72,6 +73,7 @@ public:
         TransactionSequenceService *sequences = nullptr;
         TransactionDao *sales = nullptr;
         OrderRevisionService *journal = nullptr;
+        StockHelper *stock = nullptr;
         MultiPrinterManager *printers = nullptr;
         SyncManagerService *sync = nullptr;
         ApiSyncService *cloud = nullptr;

@@ -15,9 +15,6 @@
 
 namespace {
 
-MultiPrinterManager *g_appManager = nullptr;
-std::unique_ptr<MultiPrinterManager> g_fallbackManager;
-
 QString mpmTag(const QString &name)
 {
     return QStringLiteral("[MPM:%1]").arg(name);
@@ -25,10 +22,12 @@ QString mpmTag(const QString &name)
 
 } // namespace
 
-MultiPrinterManager::MultiPrinterManager(LocalDatabase &db, Preferences &prefs, QObject *parent)
+MultiPrinterManager::MultiPrinterManager(
+    LocalDatabase &db, Preferences &prefs, const OutletInfo &outlet, QObject *parent)
     : QObject(parent),
       m_bluetooth(std::make_unique<BluetoothLinkShare>()),
       m_prefs(prefs),
+      m_formatter(outlet),
       m_printerStore(db),
       m_queue(db)
 {
@@ -37,22 +36,6 @@ MultiPrinterManager::MultiPrinterManager(LocalDatabase &db, Preferences &prefs, 
 }
 
 MultiPrinterManager::~MultiPrinterManager() = default;
-
-MultiPrinterManager &MultiPrinterManager::instance()
-{
-    if (g_appManager)
-        return *g_appManager;
-    // Only reached where nothing registered a manager (tests of callers that
-    // cannot be given one yet).
-    if (!g_fallbackManager)
-        g_fallbackManager = std::make_unique<MultiPrinterManager>(LocalDatabase::instance(), Preferences::instance());
-    return *g_fallbackManager;
-}
-
-void MultiPrinterManager::setInstance(MultiPrinterManager *manager)
-{
-    g_appManager = manager;
-}
 
 void MultiPrinterManager::setReconnectInterval(std::chrono::milliseconds interval)
 {
@@ -550,7 +533,7 @@ Result<QByteArray> MultiPrinterManager::buildBytesFromJob(
     const PrinterConfig *printer = config(printerId);
     if (!printer)
         return QByteArray();
-    return StationRouter::layoutBytes(*printer, PrintQueue::orderFromPayload(payload), jobType, {}, true);
+    return StationRouter::layoutBytes(m_formatter, *printer, PrintQueue::orderFromPayload(payload), jobType, {}, true);
 }
 
 QCoro::Task<Result<void>> MultiPrinterManager::queueOrderToStations(Order order)
@@ -581,7 +564,7 @@ QCoro::Task<bool> MultiPrinterManager::printOrderDirect(
     const PrinterConfig *printer = config(printerId);
     if (!printer)
         co_return false;
-    const Result<QByteArray> bytes = StationRouter::layoutBytes(*printer, order, jobType, payment, false);
+    const Result<QByteArray> bytes = StationRouter::layoutBytes(m_formatter, *printer, order, jobType, payment, false);
     if (!bytes) {
         QIV_DEBUG("MPM") << QStringLiteral("printOrderDirect error: %1").arg(bytes.errorMessage());
         co_return false;
@@ -641,7 +624,7 @@ QCoro::Task<bool> MultiPrinterManager::printClosingReport(ClosingReportInput inp
     for (const PrinterConfig &printer : printers) {
         EscPosGenerator generator = EscPosGenerator::forPaperSize(printer.paperSize);
         const Result<QByteArray> bytes
-            = PrintFormatter::formatClosingReport(generator, input, printer.hasCutter, printer.paperSize);
+            = m_formatter.formatClosingReport(generator, input, printer.hasCutter, printer.paperSize);
         if (!bytes) {
             QIV_DEBUG("MPM") << QStringLiteral("printClosingReport error: %1").arg(bytes.errorMessage());
             continue;
@@ -665,7 +648,7 @@ QCoro::Task<bool> MultiPrinterManager::printStockReport(
     bool any = false;
     for (const PrinterConfig &printer : printers) {
         EscPosGenerator generator = EscPosGenerator::forPaperSize(printer.paperSize);
-        const Result<QByteArray> bytes = PrintFormatter::formatStockReport(
+        const Result<QByteArray> bytes = m_formatter.formatStockReport(
             generator, cashierName, printer.hasCutter, rawMaterials, printer.paperSize, products);
         if (!bytes) {
             QIV_DEBUG("MPM") << QStringLiteral("printStockReport error: %1").arg(bytes.errorMessage());

@@ -18,6 +18,7 @@
 
 class LocalDatabase;
 class Order;
+class OutletInfo;
 class Preferences;
 class BluetoothLinkShare;
 class PrinterConnection;
@@ -34,12 +35,9 @@ public:
     // configuration lacks the address its type needs.
     using ConnectionFactory = std::function<std::shared_ptr<PrinterConnection>(const PrinterConfig &)>;
 
-    MultiPrinterManager(LocalDatabase &db, Preferences &prefs, QObject *parent = nullptr);
+    // Printouts show the outlet as `outlet` holds it at the time of printing.
+    MultiPrinterManager(LocalDatabase &db, Preferences &prefs, const OutletInfo &outlet, QObject *parent = nullptr);
     ~MultiPrinterManager() override;
-
-    // The manager src/app registered, for callers that are not given it yet.
-    static MultiPrinterManager &instance();
-    static void setInstance(MultiPrinterManager *manager);
 
     // Configurations, connections at start-up, reconnect loop. Fails only
     // when the database cannot be opened.
@@ -125,6 +123,7 @@ private:
     QTimer m_queueTimer;
     std::chrono::milliseconds m_queueInterval { 3000 };
     Preferences &m_prefs;
+    PrintFormatter m_formatter;
     PrinterStore m_printerStore;
     PrintQueue m_queue;
     std::optional<qint64> m_lastQueueJobDoneMs; // epoch ms of the last completed queue job

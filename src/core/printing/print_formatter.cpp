@@ -275,23 +275,23 @@ QString PrintFormatter::timestampText(const QDateTime &dateTime)
 
 namespace {
 
-void outletLines(Doc &doc, const PosStyle &nameStyle)
+void outletLines(const OutletInfo &outlet, Doc &doc, const PosStyle &nameStyle)
 {
-    if (OutletInfo::showOutletNameSrv)
-        doc.line(OutletInfo::namaOutlet.toUpper(), nameStyle);
-    if (OutletInfo::showOutletAddressSrv && !OutletInfo::alamat.isEmpty())
-        doc.line(OutletInfo::alamat, kCentred);
-    if (OutletInfo::showOutletPhoneSrv && !OutletInfo::telepon.isEmpty())
-        doc.line(QStringLiteral("Telp: ") + OutletInfo::telepon, kCentred);
-    if (OutletInfo::showReceiptHeader && !OutletInfo::receiptHeader.isEmpty())
-        doc.line(OutletInfo::receiptHeader, kCentred);
+    if (outlet.showOutletNameSrv)
+        doc.line(outlet.namaOutlet.toUpper(), nameStyle);
+    if (outlet.showOutletAddressSrv && !outlet.alamat.isEmpty())
+        doc.line(outlet.alamat, kCentred);
+    if (outlet.showOutletPhoneSrv && !outlet.telepon.isEmpty())
+        doc.line(QStringLiteral("Telp: ") + outlet.telepon, kCentred);
+    if (outlet.showReceiptHeader && !outlet.receiptHeader.isEmpty())
+        doc.line(outlet.receiptHeader, kCentred);
 }
 
-void header(Doc &doc, const QString &fontSize, const QString &paperSize, const QImage &logo)
+void header(const OutletInfo &outlet, Doc &doc, const QString &fontSize, const QString &paperSize, const QImage &logo)
 {
     if (!logo.isNull())
         doc.raw(doc.gen().image(logo));
-    outletLines(doc, largeBoldCentred(fontSize));
+    outletLines(outlet, doc, largeBoldCentred(fontSize));
     Q_UNUSED(paperSize);
 }
 
@@ -299,22 +299,23 @@ void header(Doc &doc, const QString &fontSize, const QString &paperSize, const Q
 
 namespace {
 
-void transactionInfo(Doc &doc, const Order &order, const std::function<QString(const std::optional<QString> &)> &kasir,
+void transactionInfo(const OutletInfo &outlet, Doc &doc, const Order &order,
+    const std::function<QString(const std::optional<QString> &)> &kasir,
     const std::function<QString(const QString &)> &typeLabel,
     const std::function<QString(const QDateTime &)> &timestamp)
 {
-    const bool table = OutletInfo::showTxTable && nonEmpty(order.tableName);
-    const bool customer = OutletInfo::showTxCustomer && nonEmpty(order.customerName);
-    if (!(OutletInfo::showTxOrderNumber || OutletInfo::showTxDatetime || OutletInfo::showTxCashier
-            || OutletInfo::showTxOrderType || table || customer))
+    const bool table = outlet.showTxTable && nonEmpty(order.tableName);
+    const bool customer = outlet.showTxCustomer && nonEmpty(order.customerName);
+    if (!(outlet.showTxOrderNumber || outlet.showTxDatetime || outlet.showTxCashier || outlet.showTxOrderType || table
+            || customer))
         return;
-    if (OutletInfo::showTxOrderNumber)
+    if (outlet.showTxOrderNumber)
         doc.line(QStringLiteral("TRX  : ") + order.orderNumber, kBold);
-    if (OutletInfo::showTxCashier)
+    if (outlet.showTxCashier)
         doc.line(QStringLiteral("Kasir: ") + kasir(order.cashierName), kPlain);
-    if (OutletInfo::showTxOrderType)
+    if (outlet.showTxOrderType)
         doc.line(QStringLiteral("Tipe : ") + typeLabel(order.orderType), kPlain);
-    if (OutletInfo::showTxDatetime)
+    if (outlet.showTxDatetime)
         doc.line(QStringLiteral("Waktu: ") + timestamp(order.createdAt), kPlain);
     if (table)
         doc.line(QStringLiteral("MEJA : ") + *order.tableName, kBold);
@@ -329,7 +330,9 @@ void transactionInfo(Doc &doc, const Order &order, const std::function<QString(c
 class PrintFormatter::Sections
 {
 public:
-    explicit Sections(Doc &doc, QString paperSize = QString()) : m_doc(doc), m_paperSize(std::move(paperSize)) { }
+    Sections(const OutletInfo &outlet, Doc &doc, QString paperSize = QString())
+        : m_outlet(outlet), m_doc(doc), m_paperSize(std::move(paperSize))
+    { }
 
     void row(const QList<Column> &columns) { m_doc.add(_row(m_doc.gen(), columns, m_paperSize)); }
     void row2(const QString &left, const QString &right, bool bold, int leftWidth, int rightWidth)
@@ -353,7 +356,7 @@ public:
     {
         if (nonEmpty(notes))
             m_doc.line(QStringLiteral("  * ") + *notes, kPlain);
-        if (OutletInfo::showItemCommission && nonEmpty(commissionName))
+        if (m_outlet.showItemCommission && nonEmpty(commissionName))
             m_doc.line(QStringLiteral("  Oleh: ") + *commissionName, kPlain);
     }
 
@@ -402,6 +405,7 @@ public:
     }
 
 private:
+    const OutletInfo &m_outlet;
     Doc &m_doc;
     const QString m_paperSize;
 };
@@ -415,16 +419,16 @@ QString PrintFormatter::optionsJoined(const QList<SelectedModifier> &modifiers)
 }
 
 Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator, const Order &order,
-    const QString &fontSize, bool hasCutter, const QString &paperSize, const KasirPayment &payment)
+    const QString &fontSize, bool hasCutter, const QString &paperSize, const KasirPayment &payment) const
 {
     Doc doc(generator);
-    Sections part(doc, paperSize);
+    Sections part(m_outlet, doc, paperSize);
 
     doc.raw(_startReceipt(generator));
     doc.raw(EscPosGenerator::feed(1));
-    header(doc, fontSize, paperSize, _buildCenteredLogo(OutletInfo::logoBitmap, paperSize));
+    header(m_outlet, doc, fontSize, paperSize, _buildCenteredLogo(m_outlet.logoBitmap, paperSize));
     doc.rule();
-    transactionInfo(doc, order, &_kasir, &_orderTypeLabel, &timestampText);
+    transactionInfo(m_outlet, doc, order, &_kasir, &_orderTypeLabel, &timestampText);
 
     struct Group
     {
@@ -484,27 +488,27 @@ Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator
         part.loyaltyPoints(payment.pointsBefore, payment.pointsEarned, payment.pointsRedeemed);
     }
     doc.rule();
-    if (OutletInfo::showReceiptNote && !OutletInfo::receiptNote.isEmpty())
-        doc.line(OutletInfo::receiptNote, kCentred);
-    if (OutletInfo::showReceiptFooter)
-        doc.line(OutletInfo::footer, kCentred);
+    if (m_outlet.showReceiptNote && !m_outlet.receiptNote.isEmpty())
+        doc.line(m_outlet.receiptNote, kCentred);
+    if (m_outlet.showReceiptFooter)
+        doc.line(m_outlet.footer, kCentred);
     doc.line(QStringLiteral("Dicetak oleh: ") + _kasir(order.cashierName), kCentred);
     doc.raw(_endReceipt(generator, hasCutter));
     return doc.finish();
 }
 
-Result<QByteArray> PrintFormatter::formatBillReceipt(
-    EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, const QString &paperSize)
+Result<QByteArray> PrintFormatter::formatBillReceipt(EscPosGenerator &generator, const Order &order,
+    const QString &fontSize, bool hasCutter, const QString &paperSize) const
 {
     Doc doc(generator);
-    Sections part(doc, paperSize);
+    Sections part(m_outlet, doc, paperSize);
 
     doc.raw(_startReceipt(generator));
-    header(doc, fontSize, paperSize, _buildCenteredLogo(OutletInfo::logoBitmap, paperSize));
+    header(m_outlet, doc, fontSize, paperSize, _buildCenteredLogo(m_outlet.logoBitmap, paperSize));
     doc.rule();
     doc.line(QStringLiteral("- TAGIHAN -"), largeBoldCentred(fontSize));
     doc.rule();
-    transactionInfo(doc, order, &_kasir, &_orderTypeLabel, &timestampText);
+    transactionInfo(m_outlet, doc, order, &_kasir, &_orderTypeLabel, &timestampText);
 
     for (const OrderItem &item : order.items) {
         doc.line(item.product.name, kBold);
@@ -523,11 +527,11 @@ Result<QByteArray> PrintFormatter::formatBillReceipt(
     doc.rule();
     if (order.taxEnabled && order.taxMode == QLatin1String("inclusive") && tax > 0)
         doc.line(QStringLiteral("Harga sudah termasuk ") + order.taxName, kCentred);
-    if (OutletInfo::showReceiptNote && !OutletInfo::receiptNote.isEmpty())
-        doc.line(OutletInfo::receiptNote, kCentred);
-    if (OutletInfo::showReceiptFooter && !OutletInfo::footer.isEmpty())
-        doc.line(OutletInfo::footer, kCentred);
-    if (OutletInfo::showBillDisclaimer)
+    if (m_outlet.showReceiptNote && !m_outlet.receiptNote.isEmpty())
+        doc.line(m_outlet.receiptNote, kCentred);
+    if (m_outlet.showReceiptFooter && !m_outlet.footer.isEmpty())
+        doc.line(m_outlet.footer, kCentred);
+    if (m_outlet.showBillDisclaimer)
         doc.line(QStringLiteral("* Bukan bukti pembayaran sah *"), kCentred);
     doc.raw(_endReceipt(generator, hasCutter));
     return doc.finish();
@@ -537,7 +541,7 @@ Result<QByteArray> PrintFormatter::formatBillReceipt(
 // Station tickets
 
 Result<QByteArray> PrintFormatter::stationTicket(EscPosGenerator &generator, const Order &order, const QString &station,
-    const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel)
+    const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel) const
 {
     Doc doc(generator);
     doc.raw(generator.initialize());
@@ -555,7 +559,7 @@ Result<QByteArray> PrintFormatter::stationTicket(EscPosGenerator &generator, con
         title = QStringLiteral("%1 - TAMBAHAN #%2").arg(station).arg(order.currentBatch);
     doc.line(title, kBoldCentred);
     doc.rule();
-    Sections(doc).ticketInfo(order, kBold);
+    Sections(m_outlet, doc).ticketInfo(order, kBold);
     for (const OrderItem &item : order.items) {
         doc.line(_fmtQty(item.quantity) + QStringLiteral("x ") + item.product.name
                 + (isCancel ? QStringLiteral(" (BATAL)") : QString()),
@@ -572,19 +576,19 @@ Result<QByteArray> PrintFormatter::stationTicket(EscPosGenerator &generator, con
 }
 
 Result<QByteArray> PrintFormatter::formatKitchenReceipt(EscPosGenerator &generator, const Order &order,
-    const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel)
+    const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel) const
 {
     return stationTicket(generator, order, QStringLiteral("DAPUR"), customHeader, fontSize, hasCutter, isCancel);
 }
 
 Result<QByteArray> PrintFormatter::formatBarReceipt(EscPosGenerator &generator, const Order &order,
-    const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel)
+    const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel) const
 {
     return stationTicket(generator, order, QStringLiteral("BAR"), customHeader, fontSize, hasCutter, isCancel);
 }
 
 Result<QByteArray> PrintFormatter::formatCheckerReceipt(
-    EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, bool isCancel)
+    EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, bool isCancel) const
 {
     Doc doc(generator);
     doc.raw(generator.initialize());
@@ -598,7 +602,7 @@ Result<QByteArray> PrintFormatter::formatCheckerReceipt(
         title = QStringLiteral("CHECKER - TAMBAHAN #%1").arg(order.currentBatch);
     doc.line(title, largeBoldCentred(fontSize));
     doc.rule();
-    Sections(doc).ticketInfo(order, kPlain);
+    Sections(m_outlet, doc).ticketInfo(order, kPlain);
     for (const OrderItem &item : order.items) {
         doc.line(_fmtQty(item.quantity) + QStringLiteral("x ") + item.product.name
                 + (isCancel ? QStringLiteral(" (BATAL)") : QString()),
@@ -615,7 +619,7 @@ Result<QByteArray> PrintFormatter::formatCheckerReceipt(
 }
 
 Result<QByteArray> PrintFormatter::formatLabelReceipt(
-    EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, bool isCancel)
+    EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, bool isCancel) const
 {
     Doc doc(generator);
     doc.raw(generator.initialize());
@@ -643,7 +647,7 @@ Result<QByteArray> PrintFormatter::formatLabelReceipt(
 // Reports
 
 Result<QByteArray> PrintFormatter::formatClosingReport(
-    EscPosGenerator &generator, const ClosingReportInput &in, bool hasCutter, const QString &paperSize)
+    EscPosGenerator &generator, const ClosingReportInput &in, bool hasCutter, const QString &paperSize) const
 {
     Doc doc(generator);
     const auto row = [&](const QString &left, const QString &right, bool bold = false) {
@@ -657,7 +661,7 @@ Result<QByteArray> PrintFormatter::formatClosingReport(
     if (in.isCopy)
         doc.line(QStringLiteral("*** CETAK ULANG (COPY) ***"), kBoldCentred);
     doc.line(QStringLiteral("LAPORAN TUTUP KASIR"), kBoldCentred);
-    doc.line(OutletInfo::namaOutlet.toUpper(), kBoldCentred);
+    doc.line(m_outlet.namaOutlet.toUpper(), kBoldCentred);
     doc.rule();
     doc.line(QStringLiteral("Kasir      : ") + in.cashierName, kPlain);
     doc.line(QStringLiteral("Waktu Buka : ") + _fmtDateTime(in.openingTime), kPlain);
@@ -750,7 +754,7 @@ Result<QByteArray> PrintFormatter::formatClosingReport(
 
 Result<QByteArray> PrintFormatter::formatStockReport(EscPosGenerator &generator, const QString &cashierName,
     bool hasCutter, const QList<QVariantMap> &rawMaterials, const QString &paperSize,
-    const QList<QVariantMap> &products)
+    const QList<QVariantMap> &products) const
 {
     Doc doc(generator);
     const auto nameOf = [](const QVariantMap &row) {
@@ -760,7 +764,7 @@ Result<QByteArray> PrintFormatter::formatStockReport(EscPosGenerator &generator,
     doc.raw(generator.initialize());
     doc.raw(EscPosGenerator::feed(1));
     doc.line(QStringLiteral("RINGKASAN STOK"), kBoldCentred);
-    doc.line(OutletInfo::namaOutlet.toUpper(), kBoldCentred);
+    doc.line(m_outlet.namaOutlet.toUpper(), kBoldCentred);
     doc.rule();
     doc.line(QStringLiteral("Kasir  : ") + cashierName, kPlain);
     doc.line(QStringLiteral("Dicetak: ") + _fmtDateTime(Clock::now()), kPlain);
@@ -806,17 +810,17 @@ QString storedQuantity(double quantity)
 } // namespace
 
 Result<QByteArray> PrintFormatter::formatTransactionReceipt(
-    EscPosGenerator &generator, const Transaction &tx, bool hasCutter, const QString &paperSize, int pointsBefore)
+    EscPosGenerator &generator, const Transaction &tx, bool hasCutter, const QString &paperSize, int pointsBefore) const
 {
     Doc doc(generator);
-    Sections part(doc, paperSize);
+    Sections part(m_outlet, doc, paperSize);
 
     doc.raw(_startReceipt(generator));
-    const QImage logo = _buildCenteredLogo(OutletInfo::logoBitmap, paperSize);
+    const QImage logo = _buildCenteredLogo(m_outlet.logoBitmap, paperSize);
     if (!logo.isNull())
         doc.raw(generator.image(logo));
     doc.line(QStringLiteral("*** CETAK ULANG (COPY) ***"), kBoldCentred);
-    outletLines(doc, kBoldCentred);
+    outletLines(m_outlet, doc, kBoldCentred);
     doc.rule();
     doc.line(QStringLiteral("TRX  : ") + tx.orderNumber, kPlain);
     doc.line(QStringLiteral("Kasir: ") + tx.cashierName, kPlain);
@@ -895,10 +899,10 @@ Result<QByteArray> PrintFormatter::formatTransactionReceipt(
     }
     if (tx.status == QLatin1String("voided"))
         doc.line(QStringLiteral("** VOID **"), kBoldCentred);
-    if (OutletInfo::showReceiptNote && !OutletInfo::receiptNote.isEmpty())
-        doc.line(OutletInfo::receiptNote, kCentred);
-    if (OutletInfo::showReceiptFooter)
-        doc.line(OutletInfo::footer, kCentred);
+    if (m_outlet.showReceiptNote && !m_outlet.receiptNote.isEmpty())
+        doc.line(m_outlet.receiptNote, kCentred);
+    if (m_outlet.showReceiptFooter)
+        doc.line(m_outlet.footer, kCentred);
     doc.raw(_endReceipt(generator, hasCutter));
     return doc.finish();
 }

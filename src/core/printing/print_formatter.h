@@ -15,6 +15,7 @@
 #include <utility>
 
 class Order;
+class OutletInfo;
 class Transaction;
 struct SelectedModifier;
 
@@ -62,36 +63,38 @@ struct KasirPayment
 };
 
 // Turns orders and shift figures into the ESC/POS bytes of one printout.
-// Pure functions of their arguments and of OutletInfo. A text the printer's
-// code page cannot show fails the whole printout rather than printing it
-// garbled.
+// Pure functions of their arguments and of the outlet info the formatter
+// was built with. A text the printer's code page cannot show fails the whole
+// printout rather than printing it garbled.
 class PrintFormatter
 {
 public:
-    PrintFormatter() = delete;
+    explicit PrintFormatter(const OutletInfo &outlet) : m_outlet(outlet) { }
 
-    static Result<QByteArray> formatKasirReceipt(EscPosGenerator &generator, const Order &order,
-        const QString &fontSize, bool hasCutter, const QString &paperSize, const KasirPayment &payment = {});
-    static Result<QByteArray> formatBillReceipt(EscPosGenerator &generator, const Order &order, const QString &fontSize,
-        bool hasCutter, const QString &paperSize);
+    Result<QByteArray> formatKasirReceipt(EscPosGenerator &generator, const Order &order, const QString &fontSize,
+        bool hasCutter, const QString &paperSize, const KasirPayment &payment = {}) const;
+    Result<QByteArray> formatBillReceipt(EscPosGenerator &generator, const Order &order, const QString &fontSize,
+        bool hasCutter, const QString &paperSize) const;
 
     // A copy of a stored sale, from its stored values only; always normal size.
-    static Result<QByteArray> formatTransactionReceipt(EscPosGenerator &generator, const Transaction &transaction,
-        bool hasCutter, const QString &paperSize, int pointsBefore);
+    Result<QByteArray> formatTransactionReceipt(EscPosGenerator &generator, const Transaction &transaction,
+        bool hasCutter, const QString &paperSize, int pointsBefore) const;
 
-    static Result<QByteArray> formatKitchenReceipt(EscPosGenerator &generator, const Order &order,
-        const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel = false);
-    static Result<QByteArray> formatBarReceipt(EscPosGenerator &generator, const Order &order,
-        const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel = false);
-    static Result<QByteArray> formatCheckerReceipt(
-        EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, bool isCancel = false);
-    static Result<QByteArray> formatLabelReceipt(
-        EscPosGenerator &generator, const Order &order, const QString &fontSize, bool hasCutter, bool isCancel = false);
+    Result<QByteArray> formatKitchenReceipt(EscPosGenerator &generator, const Order &order,
+        const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter,
+        bool isCancel = false) const;
+    Result<QByteArray> formatBarReceipt(EscPosGenerator &generator, const Order &order,
+        const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter,
+        bool isCancel = false) const;
+    Result<QByteArray> formatCheckerReceipt(EscPosGenerator &generator, const Order &order, const QString &fontSize,
+        bool hasCutter, bool isCancel = false) const;
+    Result<QByteArray> formatLabelReceipt(EscPosGenerator &generator, const Order &order, const QString &fontSize,
+        bool hasCutter, bool isCancel = false) const;
 
-    static Result<QByteArray> formatClosingReport(
-        EscPosGenerator &generator, const ClosingReportInput &input, bool hasCutter, const QString &paperSize);
-    static Result<QByteArray> formatStockReport(EscPosGenerator &generator, const QString &cashierName, bool hasCutter,
-        const QList<QVariantMap> &rawMaterials, const QString &paperSize, const QList<QVariantMap> &products);
+    Result<QByteArray> formatClosingReport(
+        EscPosGenerator &generator, const ClosingReportInput &input, bool hasCutter, const QString &paperSize) const;
+    Result<QByteArray> formatStockReport(EscPosGenerator &generator, const QString &cashierName, bool hasCutter,
+        const QList<QVariantMap> &rawMaterials, const QString &paperSize, const QList<QVariantMap> &products) const;
 
 private:
     friend class TestPrintFormatter;
@@ -129,6 +132,8 @@ private:
     class Sections;
 
     static QString optionsJoined(const QList<SelectedModifier> &modifiers);
-    static Result<QByteArray> stationTicket(EscPosGenerator &generator, const Order &order, const QString &station,
-        const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel);
+    Result<QByteArray> stationTicket(EscPosGenerator &generator, const Order &order, const QString &station,
+        const std::optional<QString> &customHeader, const QString &fontSize, bool hasCutter, bool isCancel) const;
+
+    const OutletInfo &m_outlet;
 };

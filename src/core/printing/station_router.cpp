@@ -39,35 +39,34 @@ QList<OrderItem> StationRouter::expandForLabels(const QList<OrderItem> &lines)
     return expanded;
 }
 
-Result<QByteArray> StationRouter::layoutBytes(const PrinterConfig &printer, const Order &order, const QString &jobType,
-    const KasirPayment &payment, bool allowCancel)
+Result<QByteArray> StationRouter::layoutBytes(const PrintFormatter &formatter, const PrinterConfig &printer,
+    const Order &order, const QString &jobType, const KasirPayment &payment, bool allowCancel)
 {
     EscPosGenerator generator = EscPosGenerator::forPaperSize(printer.paperSize);
     const QString &role = printer.role;
     const bool kasir = role == QLatin1String("kasir");
     if (jobType == QLatin1String("payment") && kasir) {
-        Result<QByteArray> receipt = PrintFormatter::formatKasirReceipt(
+        Result<QByteArray> receipt = formatter.formatKasirReceipt(
             generator, order, printer.fontSize, printer.hasCutter, printer.paperSize, payment);
         if (receipt && payment.paymentMethod == QStringLiteral("cash"))
             receipt.value().append(EscPosGenerator::cashDrawerKick());
         return receipt;
     }
     if (jobType == QLatin1String("bill") && kasir)
-        return PrintFormatter::formatBillReceipt(
-            generator, order, printer.fontSize, printer.hasCutter, printer.paperSize);
+        return formatter.formatBillReceipt(generator, order, printer.fontSize, printer.hasCutter, printer.paperSize);
 
     const bool cancel = allowCancel && jobType == QLatin1String("order_cancel");
     if (jobType != QLatin1String("order_add") && !cancel)
         return QByteArray();
     if (role == QLatin1String("dapur"))
-        return PrintFormatter::formatKitchenReceipt(
+        return formatter.formatKitchenReceipt(
             generator, order, printer.customHeader, printer.fontSize, printer.hasCutter, cancel);
     if (role == QLatin1String("bar"))
-        return PrintFormatter::formatBarReceipt(
+        return formatter.formatBarReceipt(
             generator, order, printer.customHeader, printer.fontSize, printer.hasCutter, cancel);
     if (role == QLatin1String("checker"))
-        return PrintFormatter::formatCheckerReceipt(generator, order, printer.fontSize, printer.hasCutter, cancel);
+        return formatter.formatCheckerReceipt(generator, order, printer.fontSize, printer.hasCutter, cancel);
     if (role == QLatin1String("label"))
-        return PrintFormatter::formatLabelReceipt(generator, order, printer.fontSize, printer.hasCutter, cancel);
+        return formatter.formatLabelReceipt(generator, order, printer.fontSize, printer.hasCutter, cancel);
     return QByteArray();
 }

@@ -31,6 +31,6 @@ public:
     // The bytes of one job on one printer; empty when the job type has no
     // layout on the printer's role. `allowCancel` is false for direct prints,
     // which never print cancellation tickets.
-    static Result<QByteArray> layoutBytes(const PrinterConfig &printer, const Order &order, const QString &jobType,
-        const KasirPayment &payment, bool allowCancel);
+    static Result<QByteArray> layoutBytes(const PrintFormatter &formatter, const PrinterConfig &printer,
+        const Order &order, const QString &jobType, const KasirPayment &payment, bool allowCancel);
 };

@@ -63,14 +63,19 @@ QString withoutExceptionPrefix(QString text)
 
 } // namespace
 
-AuthProvider::AuthProvider(LocalDatabase &database, Preferences &preferences, QObject *parent)
-    : AuthProvider(database, preferences, Collaborators {}, parent)
-{ }
-
 AuthProvider::AuthProvider(
     LocalDatabase &database, Preferences &preferences, Collaborators collaborators, QObject *parent)
-    : QObject(parent), m_database(database), m_preferences(preferences), m_collaborators(std::move(collaborators))
+    : QObject(parent),
+      m_database(database),
+      m_preferences(preferences),
+      m_collaborators(std::move(collaborators)),
+      m_mockData(preferences)
 {
+    if (!m_collaborators.permissions) {
+        m_ownPermissions = std::make_unique<RolePermissions>(m_database);
+        m_collaborators.permissions = m_ownPermissions.get();
+        m_ownPermissions->reload();
+    }
     if (ApiSyncService *cloud = m_collaborators.cloud) {
         if (!m_collaborators.cloudLogin)
             m_collaborators.cloudLogin = [cloud](QString email, QString password) {
@@ -94,9 +99,9 @@ void AuthProvider::dispose()
     disconnect(m_sessionSubscription);
 }
 
-SecretStore &AuthProvider::secrets() const
+int AuthProvider::closingHour() const
 {
-    return m_collaborators.secrets ? *m_collaborators.secrets : FallbackPin::tillStore();
+    return m_collaborators.outlet ? m_collaborators.outlet->closingHour : 0;
 }
 
 QCoro::Task<> AuthProvider::ready()
@@ -168,10 +173,10 @@ void AuthProvider::restoreSignedInUser()
 
 User AuthProvider::withRoleFlags(User user) const
 {
-    user.posCanViewReports = RolePermissions::can(user.role, Permissions::PosCanViewReports);
-    user.canManageStock = RolePermissions::can(user.role, Permissions::CanManageStock);
-    user.posCanOpenDrawer = RolePermissions::can(user.role, Permissions::PosCanOpenDrawer);
-    user.posCanCloseShift = RolePermissions::can(user.role, Permissions::PosCanCloseShift);
+    user.posCanViewReports = rolePermissions().can(user.role, Permissions::PosCanViewReports);
+    user.canManageStock = rolePermissions().can(user.role, Permissions::CanManageStock);
+    user.posCanOpenDrawer = rolePermissions().can(user.role, Permissions::PosCanOpenDrawer);
+    user.posCanCloseShift = rolePermissions().can(user.role, Permissions::PosCanCloseShift);
     return user;
 }
 
@@ -186,7 +191,7 @@ void AuthProvider::reloadUsers()
     for (const User &user : stored.value())
         fresh.append(withRoleFlags(user));
     m_users = fresh;
-    MockData::users() = std::move(fresh);
+    m_mockData.users() = std::move(fresh);
     Q_EMIT changed();
     QIV_DEBUG("AuthProvider") << QStringLiteral("Loaded %1 users from local DB").arg(m_users.size());
 }
@@ -272,7 +277,7 @@ void AuthProvider::storePermissions(const QString &role, const OrderedJson &perm
         QIV_DEBUG("AuthProvider") << "Gagal simpan permissions role " + role + ": " + stored.errorMessage();
         return;
     }
-    RolePermissions::reload(m_database.database());
+    rolePermissions().reload(m_database.database());
 }
 
 void AuthProvider::setAvailableOutlets(QList<OrderedJson> outlets)
@@ -298,7 +303,11 @@ QCoro::Task<std::optional<QString>> AuthProvider::expectedPin(const User &user)
     const QString own = user.pin.value_or(QString()).trimmed();
     if (!own.isEmpty())
         co_return std::optional<QString>(own);
-    co_return co_await FallbackPin::read(secrets());
+    if (!m_collaborators.secrets) {
+        QIV_WARN("AuthProvider") << "No secret store given; no fallback PIN is accepted";
+        co_return std::nullopt;
+    }
+    co_return co_await FallbackPin::read(*m_collaborators.secrets);
 }
 
 QCoro::Task<bool> AuthProvider::pinMatches(const User &user, const QString &entered)
@@ -439,7 +448,7 @@ bool AuthProvider::isWithinBusinessDay(const QDateTime &shiftStart, const QDateT
 
 bool AuthProvider::hasStaleShift() const
 {
-    return m_shiftStartTime && !isWithinBusinessDay(*m_shiftStartTime, Clock::now(), OutletInfo::closingHour);
+    return m_shiftStartTime && !isWithinBusinessDay(*m_shiftStartTime, Clock::now(), closingHour());
 }
 
 bool AuthProvider::isShiftOpenToday() const
@@ -451,7 +460,7 @@ bool AuthProvider::isShiftOpenToday() const
                 + ", shift=" + *m_shiftUserId;
         return false;
     }
-    return isWithinBusinessDay(*m_shiftStartTime, Clock::now(), OutletInfo::closingHour);
+    return isWithinBusinessDay(*m_shiftStartTime, Clock::now(), closingHour());
 }
 
 // --- sign-out and session ---------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/mock_data.h"
 #include "models/user.h"
 #include "utils/json_util.h"
 
@@ -12,10 +13,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ApiSyncService;
 class LocalDatabase;
+class OutletInfo;
+class RolePermissions;
 class Preferences;
 class SecretStore;
 
@@ -34,11 +38,18 @@ public:
 
     struct Collaborators
     {
-        // The till's secret store (beside the cloud token) when null.
+        // Required: the till's secret store, which also holds the cloud token.
         SecretStore *secrets = nullptr;
         // The till's cloud client: its session expiries reach this provider,
         // and its sign-in and sign-out serve when the two below are empty.
         ApiSyncService *cloud = nullptr;
+        // Its closing hour ends the business day of a shift; without it the
+        // day ends at midnight.
+        const OutletInfo *outlet = nullptr;
+        // The role rules behind the employees' flags; when null the provider
+        // keeps its own over its database.
+        RolePermissions *permissions = nullptr;
+        // Sign-in and sign-out of the cloud; the cloud client's own when empty.
         CloudLogin cloudLogin;
         CloudLogout cloudLogout;
         // Pauses before a PIN comparison; they slow down guessing at the pad.
@@ -46,7 +57,6 @@ public:
         std::chrono::milliseconds pinCheckDelay { 300 };
     };
 
-    AuthProvider(LocalDatabase &database, Preferences &preferences, QObject *parent = nullptr);
     AuthProvider(
         LocalDatabase &database, Preferences &preferences, Collaborators collaborators, QObject *parent = nullptr);
     ~AuthProvider() override;
@@ -63,6 +73,9 @@ public:
     const std::optional<QString> &shiftUserId() const { return m_shiftUserId; }
     const std::optional<double> &pendingCloseShiftCash() const { return m_pendingCloseShiftCash; }
     const QList<User> &users() const { return m_users; }
+    // The staff list of screens that show sample staff until the real ones
+    // are loaded; every employee load here refills it.
+    MockData &mockData() { return m_mockData; }
 
     // Start-up loading (shift, employees, the employee of the last run) is done.
     bool isReady() const { return m_ready; }
@@ -119,7 +132,8 @@ private:
     // The PIN an employee must type: their own, trimmed, or the fallback PIN.
     QCoro::Task<std::optional<QString>> expectedPin(const User &user);
     QCoro::Task<bool> pinMatches(const User &user, const QString &entered);
-    SecretStore &secrets() const;
+    int closingHour() const;
+    RolePermissions &rolePermissions() const { return *m_collaborators.permissions; }
     void failSignIn(QString message);
 
     LocalDatabase &m_database;
@@ -136,6 +150,8 @@ private:
     std::optional<QString> m_shiftUserId;
     std::optional<double> m_pendingCloseShiftCash;
     QList<User> m_users;
+    MockData m_mockData;
     bool m_ready = false;
     QMetaObject::Connection m_sessionSubscription;
+    std::unique_ptr<RolePermissions> m_ownPermissions;
 };

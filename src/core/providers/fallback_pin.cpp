@@ -1,11 +1,8 @@
 #include "providers/fallback_pin.h"
 
-#include "config/app_paths.h"
 #include "providers/pin_comparison.h"
-#include "services/system_secret_store.h"
+#include "services/secret_store.h"
 #include "utils/log.h"
-
-#include <memory>
 
 bool FallbackPin::isValid(const QString &pin)
 {
@@ -46,13 +43,4 @@ QCoro::Task<bool> FallbackPin::write(SecretStore &store, QString pin)
 bool FallbackPin::equalsConstantTime(const QString &entered, const QString &expected)
 {
     return PinComparison::matches(entered, expected);
-}
-
-SecretStore &FallbackPin::tillStore()
-{
-    // Same service name and folder as the cloud client's store, so both
-    // secrets live in one keychain entry group (or one private folder).
-    static const std::unique_ptr<SystemSecretStore> store
-        = std::make_unique<SystemSecretStore>(QStringLiteral("qivpos"), AppPaths::dataDir());
-    return *store;
 }

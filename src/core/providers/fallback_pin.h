@@ -30,7 +30,4 @@ public:
 
     // PinComparison::matches, kept for the callers that know it by this name.
     static bool equalsConstantTime(const QString &entered, const QString &expected);
-
-    // The store that also holds the cloud token on this till.
-    static SecretStore &tillStore();
 };

@@ -4,19 +4,17 @@
 #include "store/stock_store.h"
 #include "utils/log.h"
 
-namespace {
+StockHelper::StockHelper(LocalDatabase &database) : m_database(database)
+{ }
 
-Result<sql::Database *> resolve(sql::Database *dbEx)
+Result<sql::Database *> StockHelper::resolve(sql::Database *dbEx)
 {
     if (dbEx)
         return dbEx;
-    LocalDatabase &local = LocalDatabase::instance();
-    if (sql::Database *db = local.database())
+    if (sql::Database *db = m_database.database())
         return db;
-    return Result<sql::Database *>::failure(local.lastError());
+    return Result<sql::Database *>::failure(m_database.lastError());
 }
-
-} // namespace
 
 Result<void> StockHelper::deductStock(const QString &productId, double quantity, sql::Database *dbEx)
 {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class LocalDatabase;
+
 namespace sql {
 class Database;
 }
@@ -13,7 +15,8 @@ class Database;
 // materials of its recipe, and the raw materials of options with a recipe.
 // Stock may go negative; amounts are not rounded. A failed statement is
 // logged, never returned: the sale itself must go on. Only a database that
-// cannot be opened (when no executor is given) comes back as an error.
+// cannot be opened (when no executor is given) comes back as an error;
+// without an executor the work runs on the database the helper was built over.
 //
 // `dbEx` runs the work inside the caller's open transaction, so it commits
 // or rolls back with it. Each product (and each option) is applied as one
@@ -22,13 +25,18 @@ class Database;
 class StockHelper
 {
 public:
-    static Result<void> deductStock(const QString &productId, double quantity, sql::Database *dbEx = nullptr);
-    static Result<void> restoreStock(const QString &productId, double quantity, sql::Database *dbEx = nullptr);
+    explicit StockHelper(LocalDatabase &database);
+
+    Result<void> deductStock(const QString &productId, double quantity, sql::Database *dbEx = nullptr);
+    Result<void> restoreStock(const QString &productId, double quantity, sql::Database *dbEx = nullptr);
     // An option chosen twice is listed, and counted, twice; empty ids are skipped.
-    static Result<void> deductExtrasStock(const QStringList &extraIds, double quantity);
-    static Result<void> restoreExtrasStock(const QStringList &extraIds, double quantity, sql::Database *dbEx = nullptr);
+    Result<void> deductExtrasStock(const QStringList &extraIds, double quantity);
+    Result<void> restoreExtrasStock(const QStringList &extraIds, double quantity, sql::Database *dbEx = nullptr);
 
 private:
-    static Result<void> changeProductStock(const QString &productId, double delta, sql::Database *dbEx, bool deduct);
-    static Result<void> changeExtrasStock(const QStringList &extraIds, double delta, sql::Database *dbEx, bool deduct);
+    Result<void> changeProductStock(const QString &productId, double delta, sql::Database *dbEx, bool deduct);
+    Result<void> changeExtrasStock(const QStringList &extraIds, double delta, sql::Database *dbEx, bool deduct);
+    Result<sql::Database *> resolve(sql::Database *dbEx);
+
+    LocalDatabase &m_database;
 };

@@ -16,9 +16,8 @@
 
 namespace {
 
-Result<sql::Database *> openDatabase()
+Result<sql::Database *> openDatabase(LocalDatabase &local)
 {
-    LocalDatabase &local = LocalDatabase::instance();
     if (sql::Database *db = local.database())
         return db;
     return Result<sql::Database *>::failure(local.lastError());
@@ -52,9 +51,9 @@ Result<void> insertSentLine(sql::Database &db, const QString &orderId, const Ord
 
 // Runs `work` in one transaction on the local database; anything `work`
 // refuses rolls back all of it.
-Result<void> inTransaction(const std::function<Result<void>(sql::Database &)> &work)
+Result<void> inTransaction(LocalDatabase &local, const std::function<Result<void>(sql::Database &)> &work)
 {
-    auto opened = openDatabase();
+    auto opened = openDatabase(local);
     if (!opened)
         return opened.error();
     sql::Database &db = **opened;
@@ -136,16 +135,14 @@ Result<SentLine> readSentLine(sql::Database &db, const QString &itemId)
 
 } // namespace
 
-OrderRevisionService &OrderRevisionService::instance()
-{
-    static OrderRevisionService service;
-    return service;
-}
+OrderRevisionService::OrderRevisionService(LocalDatabase &database, StockHelper &stock)
+    : m_database(database), m_stock(stock)
+{ }
 
 Result<void> OrderRevisionService::saveInitialOrder(const Order &order)
 {
     const QString now = IsoTime::nowLocalIso();
-    auto done = inTransaction([&](sql::Database &db) -> Result<void> {
+    auto done = inTransaction(m_database, [&](sql::Database &db) -> Result<void> {
         auto inserted
             = db.prepare("INSERT INTO orders (id, orderNumber, tableNumber, status, revisionNumber, "
                          "createdAt, updatedAt) VALUES (?, ?, ?, 'active', 1, ?, ?)")
@@ -167,7 +164,7 @@ Result<void> OrderRevisionService::addItemsToOrder(
     const QString &orderId, const QList<OrderItem> &items, const QString &batchCashierName)
 {
     const QString now = IsoTime::nowLocalIso();
-    auto done = inTransaction([&](sql::Database &db) -> Result<void> {
+    auto done = inTransaction(m_database, [&](sql::Database &db) -> Result<void> {
         auto revision = raiseRevision(db, orderId, "add", now);
         if (!revision)
             return revision.error();
@@ -183,7 +180,7 @@ Result<void> OrderRevisionService::cancelItem(
     const QString &orderId, const QString &itemId, const QStringList &extraIds, double quantity)
 {
     const QString now = IsoTime::nowLocalIso();
-    auto done = inTransaction([&](sql::Database &db) -> Result<void> {
+    auto done = inTransaction(m_database, [&](sql::Database &db) -> Result<void> {
         auto line = readSentLine(db, itemId);
         if (!line)
             return line.error();
@@ -201,9 +198,9 @@ Result<void> OrderRevisionService::cancelItem(
 
         // Stock failures are logged by the helper and never undo the
         // cancellation; on this transaction they commit together with it.
-        (void)StockHelper::restoreStock(line->productId, quantity, &db);
+        (void)m_stock.restoreStock(line->productId, quantity, &db);
         if (!extraIds.isEmpty())
-            (void)StockHelper::restoreExtrasStock(extraIds, quantity, &db);
+            (void)m_stock.restoreExtrasStock(extraIds, quantity, &db);
         return {};
     });
     if (!done)

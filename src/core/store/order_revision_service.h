@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+class LocalDatabase;
+class StockHelper;
+
 // The journal of what a held order has sent to the stations: a head row per
 // order, a row per sent line, a row per cancelled quantity and a log row per
 // revision. Other parts read it to know which lines were already sent (and
@@ -16,7 +19,8 @@
 class OrderRevisionService
 {
 public:
-    static OrderRevisionService &instance();
+    // A cancellation gives stock back through `stock`.
+    OrderRevisionService(LocalDatabase &database, StockHelper &stock);
 
     // Revision 1. An order or line id already in the journal fails the whole save.
     Result<void> saveInitialOrder(const Order &order);
@@ -29,4 +33,8 @@ public:
     // with "Item tidak ditemukan" or "Order tidak ditemukan".
     Result<void> cancelItem(
         const QString &orderId, const QString &itemId, const QStringList &extraIds, double quantity);
+
+private:
+    LocalDatabase &m_database;
+    StockHelper &m_stock;
 };

@@ -200,18 +200,14 @@ QString todayMidnightText()
 
 } // namespace
 
-TransactionDao &TransactionDao::instance()
-{
-    static TransactionDao dao;
-    return dao;
-}
+TransactionDao::TransactionDao(LocalDatabase &database) : m_database(database)
+{ }
 
 Result<sql::Database *> TransactionDao::open()
 {
-    LocalDatabase &local = LocalDatabase::instance();
-    if (sql::Database *db = local.database())
+    if (sql::Database *db = m_database.database())
         return db;
-    return Result<sql::Database *>::failure(local.lastError());
+    return Result<sql::Database *>::failure(m_database.lastError());
 }
 
 Result<void> TransactionDao::insert(const Transaction &transaction)

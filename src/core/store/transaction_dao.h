@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class LocalDatabase;
+
 namespace sql {
 class Database;
 }
@@ -28,7 +30,7 @@ public:
         std::optional<QDateTime> dateTo;
     };
 
-    static TransactionDao &instance();
+    explicit TransactionDao(LocalDatabase &database);
 
     // Fails when a sale with the same id is already stored.
     Result<void> insert(const Transaction &transaction);
@@ -50,4 +52,6 @@ public:
 
 private:
     Result<sql::Database *> open();
+
+    LocalDatabase &m_database;
 };

@@ -70,6 +70,12 @@ AttendanceScreen::AttendanceScreen(LocalDatabase &database, Preferences &prefere
     _loadAttendanceFromDb();
 }
 
+const QList<User> &AttendanceScreen::staff() const
+{
+    static const QList<User> nobody;
+    return m_with.staff ? m_with.staff->users() : nobody;
+}
+
 AttendanceScreen::~AttendanceScreen()
 {
     disconnect(m_syncSubscription);
@@ -242,7 +248,7 @@ void AttendanceScreen::reloadEmployees()
 {
     const QSignalBlocker blocker(m_employees);
     m_employees->clear();
-    for (const User &user : MockData::users()) {
+    for (const User &user : staff()) {
         const QString initial = user.name.isEmpty() ? QString() : user.name.left(1);
         m_employees->addItem(QStringLiteral("(%1)  %2").arg(initial, user.name), user.id);
     }
@@ -421,7 +427,7 @@ void AttendanceScreen::_loadAttendanceFromDb()
 
 void AttendanceScreen::chooseEmployee(int index)
 {
-    const QList<User> &users = MockData::users();
+    const QList<User> &users = staff();
     if (index < 0 || index >= users.size()) {
         m_selectedUser.reset();
     } else {
@@ -465,7 +471,7 @@ void AttendanceScreen::_submitAttendance()
         return;
     }
     std::optional<QString> stored;
-    for (const User &user : MockData::users()) {
+    for (const User &user : staff()) {
         if (user.id == m_selectedUser->id) {
             stored = user.pin;
             break;

@@ -14,6 +14,7 @@
 #include <optional>
 
 class LocalDatabase;
+class MockData;
 class Preferences;
 class QBoxLayout;
 class QComboBox;
@@ -52,6 +53,8 @@ public:
         std::function<void()> pushNow;
         // The shared PIN pad dialog when empty.
         PinPrompt pinPrompt;
+        // The staff to choose from (the auth provider's list); nobody when null.
+        const MockData *staff = nullptr;
     };
 
     // The page is 700 wide or wider: camera area and input side by side.
@@ -59,7 +62,7 @@ public:
 
     // The sync engine's broadcast reloads the list.
     AttendanceScreen(LocalDatabase &database, Preferences &preferences, SyncManagerService &sync,
-        Collaborators collaborators = {}, QWidget *parent = nullptr);
+        Collaborators collaborators, QWidget *parent = nullptr);
     ~AttendanceScreen() override;
 
     const QList<AttendanceRecord> &records() const { return m_records; }
@@ -76,7 +79,7 @@ public:
     void _openPinDialog();
     void _submitAttendance();
 
-    // As a choice in the drop-down: index into MockData::users(), -1 for none.
+    // As a choice in the drop-down: index into the staff list, -1 for none.
     void chooseEmployee(int index);
     // As a day picked on the date chip.
     void setSelectedDate(const QDate &date);
@@ -100,6 +103,7 @@ private:
     void showPhoto(const QString &path);
     void clearInput();
     std::optional<QString> selectedOutlet() const;
+    const QList<User> &staff() const;
 
     Collaborators m_with;
     AttendanceStore m_store;

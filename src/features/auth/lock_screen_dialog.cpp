@@ -2,7 +2,6 @@
 
 #include "providers/auth_provider.h"
 #include "providers/pin_comparison.h"
-#include "ui/system_ui_mode.h"
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_theme.h"
 
@@ -35,8 +34,9 @@ QLabel *label(const QString &text, qreal points, QFont::Weight weight, const QSt
 
 } // namespace
 
-LockScreenDialog::LockScreenDialog(AuthProvider &auth, std::function<void()> onClose, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_onClose(std::move(onClose))
+LockScreenDialog::LockScreenDialog(
+    AuthProvider &auth, std::function<void()> onClose, std::function<void()> requestImmersive, QWidget *parent)
+    : QWidget(parent), m_auth(auth), m_onClose(std::move(onClose)), m_requestImmersive(std::move(requestImmersive))
 {
     setObjectName(QStringLiteral("lockScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -291,7 +291,8 @@ void LockScreenDialog::finish()
     m_finished = true;
     if (m_shake)
         m_shake->stop();
-    SystemUiMode::requestImmersiveSticky();
+    if (m_requestImmersive)
+        m_requestImmersive();
     Q_EMIT closed();
     if (m_onClose)
         m_onClose();

@@ -21,7 +21,9 @@ public:
     static constexpr int kWideFrom = 601;
 
     // `onClose` removes the page (the app's navigator pops it).
-    LockScreenDialog(AuthProvider &auth, std::function<void()> onClose, QWidget *parent = nullptr);
+    // `requestImmersive` runs as the lock closes, before `onClose`.
+    LockScreenDialog(AuthProvider &auth, std::function<void()> onClose, std::function<void()> requestImmersive = {},
+        QWidget *parent = nullptr);
 
     // "1".."9", "0" or "del".
     void pressKey(const QString &key);
@@ -48,6 +50,7 @@ private:
 
     AuthProvider &m_auth;
     std::function<void()> m_onClose;
+    std::function<void()> m_requestImmersive;
     QString m_pin;
     QString m_error;
     bool m_finished = false;

@@ -277,7 +277,8 @@ Result<void> EmployeeScreen::_loadUsers()
             user.pin = pin.toString();
         users.append(user);
     }
-    MockData::users() = users;
+    if (m_with.staff)
+        m_with.staff->users() = users;
     m_employees = rows.value();
     redraw();
     return {};

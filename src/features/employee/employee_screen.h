@@ -19,6 +19,7 @@
 class ApiSyncService;
 class EmployeeFormDialog;
 class LocalDatabase;
+class MockData;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -49,6 +50,8 @@ public:
         Confirm confirmDelete;
         // An open-file dialog for images when empty.
         ChooseImage chooseImage;
+        // The shared staff list (the auth provider's) a load refills; none when null.
+        MockData *staff = nullptr;
     };
 
     // The local part of generated e-mails is followed by "@" and this.

@@ -22,12 +22,10 @@
 #include "printing/multi_printer_manager.h"
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
-#include "services/billing/billing_server_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "ui/routes.h"
-#include "ui/system_ui_mode.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
@@ -66,6 +64,14 @@ void fadeIn(QWidget *page)
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// The attendance page offers the signed-in till's staff.
+AttendanceScreen::Collaborators shellAttendanceWith(AuthProvider &auth)
+{
+    AttendanceScreen::Collaborators with;
+    with.staff = &auth.mockData();
+    return with;
+}
+
 } // namespace
 
 MainShell::MainShell(Collaborators collaborators, QWidget *parent) : QWidget(parent), m_with(std::move(collaborators))
@@ -79,19 +85,19 @@ MainShell::MainShell(Collaborators collaborators, QWidget *parent) : QWidget(par
     if (!m_with.quitApplication)
         m_with.quitApplication = [] { QCoreApplication::quit(); };
     if (!m_with.requestImmersive)
-        m_with.requestImmersive = [] { SystemUiMode::requestImmersiveSticky(); };
+        m_with.requestImmersive = [] {};
     if (!m_with.startBillingServer)
-        m_with.startBillingServer = [] { return BillingServerService::start(); };
+        m_with.startBillingServer = []() -> QCoro::Task<bool> { co_return false; };
     if (!m_with.openLockScreen && m_with.pushPage && m_with.popPage) {
         m_with.openLockScreen = [this] {
-            auto *lock = new LockScreenDialog(*m_with.auth, m_with.popPage);
+            auto *lock = new LockScreenDialog(*m_with.auth, m_with.popPage, m_with.requestImmersive);
             m_with.pushPage(lock);
             fadeIn(lock);
         };
     }
     // Without the app's state holders (a test that forgot them) the shell cannot decide anything.
     if (!m_with.auth || !m_with.appState || !m_with.database || !m_with.preferences || !m_with.sync || !m_with.printers
-        || !m_with.connectivity) {
+        || !m_with.connectivity || !m_with.outlet) {
         QIV_CRITICAL("MainShell") << "Started without its services";
         return;
     }
@@ -143,6 +149,7 @@ void MainShell::build()
     headerWith.sync = m_with.sync;
     headerWith.printers = m_with.printers;
     headerWith.connectivity = m_with.connectivity;
+    headerWith.outlet = m_with.outlet;
     m_header = new QivHeader(headerWith, menu, { m_menuGap, userMenu }, m_pagesView);
 
     m_pageStack = new QStackedWidget(m_pagesView);
@@ -197,7 +204,7 @@ void MainShell::startLifecycle()
     m_closingTimer.start();
 
     m_with.sync->start();
-    if (OutletInfo::enableBillingModule)
+    if (m_with.outlet->enableBillingModule)
         m_with.startBillingServer();
 
     connect(m_with.auth, &AuthProvider::changed, this, &MainShell::rebuild);
@@ -229,7 +236,8 @@ void MainShell::rebuild()
         break;
     case ShellRules::View::AttendanceOnly:
         if (!m_attendanceAlone) {
-            m_attendanceAlone = new AttendanceScreen(*m_with.database, *m_with.preferences, *m_with.sync, {}, m_views);
+            m_attendanceAlone = new AttendanceScreen(
+                *m_with.database, *m_with.preferences, *m_with.sync, shellAttendanceWith(*m_with.auth), m_views);
             m_views->addWidget(m_attendanceAlone);
         }
         m_views->setCurrentWidget(m_attendanceAlone);
@@ -317,7 +325,8 @@ QWidget *MainShell::createPage(ShellRules::Page page)
     case ShellRules::Page::CashRegister:
         return new CashRegisterScreen;
     case ShellRules::Page::Attendance:
-        return new AttendanceScreen(*m_with.database, *m_with.preferences, *m_with.sync);
+        return new AttendanceScreen(
+            *m_with.database, *m_with.preferences, *m_with.sync, shellAttendanceWith(*m_with.auth));
     case ShellRules::Page::Settings:
         return new SettingsScreen;
     }
@@ -451,7 +460,7 @@ void MainShell::checkClosingHour()
     tick.shellShown = true;
     tick.shiftStarted = m_with.auth->shiftStartTime().has_value();
     tick.reminderOpen = m_reminderOpen;
-    tick.closingHour = OutletInfo::closingHour;
+    tick.closingHour = m_with.outlet->closingHour;
     tick.staleShift = m_with.auth->hasStaleShift();
     tick.postponed = m_postponed;
     if (!ShellRules::reminderDue(tick))
@@ -463,7 +472,7 @@ void MainShell::checkClosingHour()
 void MainShell::showReminderPopup()
 {
     const QString message = ShellRules::reminderMessage(
-        OutletInfo::closingHour, m_with.auth->shiftStartTime().value_or(Clock::now()), Clock::now());
+        m_with.outlet->closingHour, m_with.auth->shiftStartTime().value_or(Clock::now()), Clock::now());
     auto *popup = new ClosingReminderDialog(message, this);
     connect(popup, &QDialog::finished, popup, &QObject::deleteLater);
     connect(popup, &ClosingReminderDialog::postponeChosen, this, [this] {

@@ -18,6 +18,7 @@ class CloseShiftScreen;
 class ConnectivityWatcher;
 class LocalDatabase;
 class MultiPrinterManager;
+class OutletInfo;
 class Preferences;
 class NavigationDrawer;
 class QStackedWidget;
@@ -41,8 +42,8 @@ public:
     // Wider than this is the wide layout; exactly this is narrow.
     static constexpr int kWideAbove = 700;
 
-    // The services are required; an empty action falls back to the plain
-    // platform one (quit, full screen, billing display server).
+    // The services are required; an empty quit falls back to the platform's
+    // own, an empty full-screen request or billing server start does nothing.
     struct Collaborators
     {
         AuthProvider *auth = nullptr;
@@ -52,6 +53,7 @@ public:
         SyncManagerService *sync = nullptr;
         MultiPrinterManager *printers = nullptr;
         ConnectivityWatcher *connectivity = nullptr;
+        const OutletInfo *outlet = nullptr;
         std::function<void(const QString &route)> replaceRoute;
         std::function<bool(const QWidget *page)> isCurrentPage;
         // Show and remove a page above the shell (the lock screen).

@@ -85,7 +85,7 @@ QFrame *divider(QWidget *parent)
 QivHeader::QivHeader(Collaborators collaborators, QWidget *leading, const QList<QWidget *> &actions, QWidget *parent)
     : QWidget(parent), m_with(collaborators)
 {
-    Q_ASSERT(m_with.sync && m_with.printers && m_with.connectivity);
+    Q_ASSERT(m_with.sync && m_with.printers && m_with.connectivity && m_with.outlet);
     m_network = new QNetworkAccessManager(this);
 
     build(leading, actions);
@@ -233,7 +233,7 @@ void QivHeader::refreshPending()
 void QivHeader::refreshOutlet()
 {
     // OutletInfo holds the outlet_settings row; a blank name shows the product name.
-    applyOutlet(OutletInfo::namaOutlet.trimmed(), OutletInfo::logoPath);
+    applyOutlet(m_with.outlet->namaOutlet.trimmed(), m_with.outlet->logoPath);
 }
 
 void QivHeader::applyOutlet(QString name, std::optional<QString> logo)

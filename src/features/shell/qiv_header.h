@@ -17,6 +17,7 @@ class QHBoxLayout;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
+class OutletInfo;
 class QPushButton;
 class SyncManagerService;
 
@@ -37,10 +38,11 @@ public:
     {
         // Without it no employee is shown.
         AuthProvider *auth = nullptr;
-        // These three are required.
+        // These four are required.
         SyncManagerService *sync = nullptr;
         MultiPrinterManager *printers = nullptr;
         ConnectivityWatcher *connectivity = nullptr;
+        const OutletInfo *outlet = nullptr;
     };
 
     QivHeader(

@@ -222,12 +222,11 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         Preferences prefs(dir.filePath("p.ini"));
-        Preferences::setInstanceForTesting(&prefs);
         prefs.setString(QString(MockData::kSamplePinKey), "4321");
-        QCOMPARE(MockData::samplePin(), QString("4321"));
-        Preferences::setInstanceForTesting(nullptr);
+        const MockData sample(prefs);
+        QCOMPARE(sample.samplePin(), QString("4321"));
 
-        const QList<User> &users = MockData::users();
+        const QList<User> &users = sample.users();
         QCOMPARE(users.size(), 4);
         QCOMPARE(users[0].name, QString("Admin QIV"));
         QCOMPARE(users[0].role, QString("owner"));

@@ -77,8 +77,8 @@ class TestOrderProvider : public QObject
 
     std::unique_ptr<CloudFixture> m_cloud;
     LocalDatabase *m_local = nullptr;
-    std::unique_ptr<OrderEngineServices> m_services;
     std::unique_ptr<LocalSyncService> m_peer;
+    std::unique_ptr<OrderEngineParts> m_parts;
     QList<QPair<QString, QVariantMap>> m_events;
     QList<PromoRule> m_rules;
     int m_promoDelayMs = 0;
@@ -87,7 +87,7 @@ class TestOrderProvider : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with = orderProviderCollaborators(*m_cloud, *m_services, m_peer.get());
+        OrderProvider::Collaborators with = m_parts->collaborators();
         with.promoSource = [this] { return rulesAfter(m_rules, m_promoDelayMs); };
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
@@ -107,7 +107,7 @@ class TestOrderProvider : public QObject
     {
         Order order(QStringLiteral("o-recalled"), QStringLiteral("dine_in"),
             { OrderItem(QStringLiteral("l1"), product(QStringLiteral("pp"), 8000), 3) }, QStringLiteral("A-1"));
-        [&] { QVERIFY(OrderRevisionService::instance().saveInitialOrder(order)); }();
+        [&] { QVERIFY(m_parts->journal.saveInitialOrder(order)); }();
         return order.copyWith({ .currentBatch = 2, .wasRecalled = true });
     }
 
@@ -130,8 +130,8 @@ private Q_SLOTS:
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
         QVERIFY(db().execScript("INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) "
                                 "VALUES ('pp', 'c', 'Es Teh', 8000, 10, 'product', 'x');"));
-        m_services = std::make_unique<OrderEngineServices>(*m_cloud);
         m_peer = std::make_unique<LocalSyncService>();
+        m_parts = std::make_unique<OrderEngineParts>(*m_cloud, *m_peer);
         m_events.clear();
         m_peer->setRecorder([this](QString type, QVariantMap payload) {
             m_events.append({ type, payload });
@@ -143,10 +143,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        m_parts.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         m_local = nullptr;
         m_peer.reset();
-        m_services.reset();
         m_cloud.reset();
         Clock::reset();
     }

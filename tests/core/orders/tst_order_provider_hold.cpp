@@ -98,8 +98,8 @@ class TestOrderProviderHold : public QObject
 
     std::unique_ptr<CloudFixture> m_cloud;
     LocalDatabase *m_local = nullptr;
-    std::unique_ptr<OrderEngineServices> m_services;
     std::unique_ptr<LocalSyncService> m_peer;
+    std::unique_ptr<OrderEngineParts> m_parts;
     QList<QPair<QString, QVariantMap>> m_events;
 
     sql::Database &db() { return *m_local->database(); }
@@ -107,7 +107,7 @@ class TestOrderProviderHold : public QObject
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with = orderProviderCollaborators(*m_cloud, *m_services, m_peer.get());
+        OrderProvider::Collaborators with = m_parts->collaborators();
         with.promoSource = [] { return noRules(); };
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
@@ -174,8 +174,8 @@ private Q_SLOTS:
             "('t2', 'Meja 2', 4, 1);"
             "INSERT INTO table_states (table_id, table_name, status) VALUES ('t1', 'Meja 1', 'available'), "
             "('t2', 'Meja 2', 'available');"));
-        m_services = std::make_unique<OrderEngineServices>(*m_cloud);
         m_peer = std::make_unique<LocalSyncService>();
+        m_parts = std::make_unique<OrderEngineParts>(*m_cloud, *m_peer);
         m_events.clear();
         m_peer->setRecorder([this](QString type, QVariantMap payload) {
             m_events.append({ type, payload });
@@ -186,11 +186,11 @@ private Q_SLOTS:
     void cleanup()
     {
         // The push cycle a hold starts must end before its database goes.
-        QTRY_VERIFY(!m_services->sync.isPushing());
+        QTRY_VERIFY(!m_parts->sync.isPushing());
+        m_parts.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         m_local = nullptr;
         m_peer.reset();
-        m_services.reset();
         m_cloud.reset();
         Clock::reset();
     }
@@ -239,7 +239,7 @@ private Q_SLOTS:
         const Order order = tableOrder(QStringLiteral("o2"));
         QVERIFY(hold(*provider, order));
 
-        const std::optional<Transaction> sale = TransactionDao::instance().getById("o2").value();
+        const std::optional<Transaction> sale = m_parts->sales.getById("o2").value();
         QVERIFY(sale);
         QCOMPARE(sale->items.at(0).price, 10000.0);
         QCOMPARE(sale->items.at(0).total, 20000.0);
@@ -391,7 +391,7 @@ private Q_SLOTS:
     {
         auto provider = makeProvider();
         const Order paid = tableOrder(QStringLiteral("o6"));
-        QVERIFY(OrderRevisionService::instance().saveInitialOrder(paid));
+        QVERIFY(m_parts->journal.saveInitialOrder(paid));
         const OrderItem chosen = paid.items.at(0);
 
         OrderProvider::SplitTaxSettings tax;
@@ -408,7 +408,7 @@ private Q_SLOTS:
         QCOMPARE(split->taxAmount(), 3000.0);
         QVERIFY(heldById(*provider, split->id));
         QCOMPARE(number("SELECT COUNT(*) FROM order_items WHERE orderId = ?", split->id), 1.0);
-        const std::optional<Transaction> sale = TransactionDao::instance().getById(split->id).value();
+        const std::optional<Transaction> sale = m_parts->sales.getById(split->id).value();
         QVERIFY(sale);
         QCOMPARE(sale->items.first().total, 30000.0);
         QCOMPARE(sale->discount, 0.0);
@@ -463,10 +463,10 @@ private Q_SLOTS:
     {
         auto provider = makeProvider();
         QVERIFY(hold(*provider, tableOrder(QStringLiteral("o8"))));
-        QTRY_VERIFY(!m_services->sync.isPushing());
+        QTRY_VERIFY(!m_parts->sync.isPushing());
         provider->dispose();
         QVERIFY(db().execScript("DELETE FROM transactions"));
-        m_services->sync.notifyLocalChange();
+        m_parts->sync.notifyLocalChange();
         QCOMPARE(provider->holdOrders().size(), 1);
     }
 };

@@ -58,15 +58,15 @@ class TestOrderProviderTables : public QObject
 
     std::unique_ptr<CloudFixture> m_cloud;
     LocalDatabase *m_local = nullptr;
-    std::unique_ptr<OrderEngineServices> m_services;
     std::unique_ptr<LocalSyncService> m_peer;
+    std::unique_ptr<OrderEngineParts> m_parts;
 
     sql::Database &db() { return *m_local->database(); }
     StandInCloud &cloud() { return m_cloud->cloud(); }
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
-        OrderProvider::Collaborators with = orderProviderCollaborators(*m_cloud, *m_services, m_peer.get());
+        OrderProvider::Collaborators with = m_parts->collaborators();
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
         QCoro::waitFor(provider->init());
@@ -83,9 +83,9 @@ class TestOrderProviderTables : public QObject
             "('A1', 'occupied', 'a', 2, '2026-12-14T11:00:00.000'), ('B2', 'occupied', 'b', 3, NULL), "
             "('C3', 'available', NULL, 0, NULL);"));
         if (!aLines.isEmpty())
-            QVERIFY(TransactionDao::instance().upsert(unpaidSale("a", "A1", "A1", aLines, "Budi")));
+            QVERIFY(m_parts->sales.upsert(unpaidSale("a", "A1", "A1", aLines, "Budi")));
         if (!bLines.isEmpty())
-            QVERIFY(TransactionDao::instance().upsert(unpaidSale("b", "B2", "B2", bLines)));
+            QVERIFY(m_parts->sales.upsert(unpaidSale("b", "B2", "B2", bLines)));
     }
 
     QStringList tableStates()
@@ -137,16 +137,16 @@ private Q_SLOTS:
         m_local = &m_cloud->database();
         LocalDatabase::setInstanceForTesting(m_local);
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
-        m_services = std::make_unique<OrderEngineServices>(*m_cloud);
         m_peer = std::make_unique<LocalSyncService>();
+        m_parts = std::make_unique<OrderEngineParts>(*m_cloud, *m_peer);
     }
 
     void cleanup()
     {
+        m_parts.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         m_local = nullptr;
         m_peer.reset();
-        m_services.reset();
         m_cloud.reset();
         Clock::reset();
     }
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(table(*provider, "B2")->status, "occupied");
 
         QCOMPARE(salesRows(), QStringList { "b:B2:unpaid:-" });
-        const std::optional<Transaction> stored = TransactionDao::instance().getById("b").value();
+        const std::optional<Transaction> stored = m_parts->sales.getById("b").value();
         QCOMPARE(stored->items.size(), 5);
         QCOMPARE(tableStates(), QStringList({ "A1:available:-", "B2:occupied:b", "C3:available:-" }));
         QCOMPARE(cloud().requestCount("POST", "/tables/A1/release"), 1);
@@ -380,7 +380,7 @@ private Q_SLOTS:
         Order sent = *held(*provider, "a");
         for (OrderItem &item : sent.items)
             item.product.categoryName = QStringLiteral("Minuman");
-        QVERIFY(OrderRevisionService::instance().saveInitialOrder(sent));
+        QVERIFY(m_parts->journal.saveInitialOrder(sent));
         const OrderItem line = held(*provider, "a")->items[0];
 
         const bool split = QCoro::waitFor(
@@ -405,8 +405,8 @@ private Q_SLOTS:
         journal.bindAll(created.id);
         QCOMPARE(journal.step(), sql::Step::Row);
         QCOMPARE(journal.integer(0), 1);
-        QCOMPARE(TransactionDao::instance().getById(created.id).value()->items.size(), 1);
-        QCOMPARE(TransactionDao::instance().getById("a").value()->items.size(), source.items.size());
+        QCOMPARE(m_parts->sales.getById(created.id).value()->items.size(), 1);
+        QCOMPARE(m_parts->sales.getById("a").value()->items.size(), source.items.size());
         QCOMPARE(table(*provider, "C3")->activeOrderId, std::optional<QString>(created.id));
         QVERIFY(provider->guardedTables().isEmpty());
     }
@@ -422,7 +422,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(provider->splitTable("Citra", "A1", { { lineId, 3 }, { lineId, 1 } }, "C3", "C3")));
         QVERIFY(!held(*provider, "a"));
         QCOMPARE(table(*provider, "A1")->status, "available");
-        QVERIFY(!TransactionDao::instance().getById("a").value());
+        QVERIFY(!m_parts->sales.getById("a").value());
         QCOMPARE(tableStates().first(), "A1:available:-");
         QCOMPARE(cloud().requestCount("POST", "/tables/A1/release"), 1);
     }
@@ -457,7 +457,7 @@ private Q_SLOTS:
         QCOMPARE(sub.parentOrderId, std::optional<QString>("a"));
         QCOMPARE(sub.status, "hold");
         QVERIFY(held(*provider, sub.id));
-        const std::optional<Transaction> stored = TransactionDao::instance().getById(sub.id).value();
+        const std::optional<Transaction> stored = m_parts->sales.getById(sub.id).value();
         QVERIFY(stored);
         QCOMPARE(stored->status, "unpaid");
         QCOMPARE(stored->grandTotal, 0.0);
@@ -467,7 +467,7 @@ private Q_SLOTS:
     void clearVoidsUnpaidSales()
     {
         seedFloor({ 1 }, { 1 });
-        QVERIFY(TransactionDao::instance().upsert(unpaidSale("a2", "A1", "A1", { 2 })));
+        QVERIFY(m_parts->sales.upsert(unpaidSale("a2", "A1", "A1", { 2 })));
         m_cloud->signIn("tok");
         cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
         auto provider = makeProvider();
@@ -479,7 +479,7 @@ private Q_SLOTS:
         QCOMPARE(table(*provider, "A1")->status, "available");
         QCOMPARE(salesRows(),
             QStringList({ "a:A1:voided:Meja dikosongkan", "a2:A1:voided:Meja dikosongkan", "b:B2:unpaid:-" }));
-        QCOMPARE(TransactionDao::instance().getById("a").value()->voidApprovedBy, std::optional<QString>("Eko"));
+        QCOMPARE(m_parts->sales.getById("a").value()->voidApprovedBy, std::optional<QString>("Eko"));
         QCOMPARE(tableStates().first(), "A1:available:-");
         const OrderedJson release
             = OrderedJson::parse(cloud().requests("POST", "/tables/A1/release").first().body.toStdString());

@@ -1,6 +1,7 @@
 #include "config/preferences.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/printer_connection.h"
+#include "services/settings/outlet_info.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -67,6 +68,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<LocalDatabase> m_db;
     std::unique_ptr<Preferences> m_prefs;
+    std::unique_ptr<OutletInfo> m_outlet;
 
     sql::Database &db() { return *m_db->database(); }
     void reopenDatabase()
@@ -84,9 +86,11 @@ private Q_SLOTS:
         LocalDatabase::setInstanceForTesting(m_db.get());
         QFile::remove(m_dir.filePath(QStringLiteral("prefs.ini")));
         m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
+        m_outlet = std::make_unique<OutletInfo>(*m_db, *m_prefs);
     }
     void cleanup()
     {
+        m_outlet.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         m_db.reset();
         m_prefs.reset();
@@ -126,7 +130,7 @@ private Q_SLOTS:
                                 "VALUES ('old', 'Lama', 'usb', 'kasir', NULL, 0);")
                     .isOk());
         reopenDatabase();
-        MultiPrinterManager manager(*m_db, *m_prefs);
+        MultiPrinterManager manager(*m_db, *m_prefs, *m_outlet);
         QSignalSpy statuses(&manager, &MultiPrinterManager::statusesChanged);
         LogCapture log;
         QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
@@ -165,7 +169,7 @@ private Q_SLOTS:
                     [&, socket, index] { received[index] += socket->readAll(); });
             }
         });
-        MultiPrinterManager manager(*m_db, *m_prefs);
+        MultiPrinterManager manager(*m_db, *m_prefs, *m_outlet);
         QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
         QVERIFY(
             QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("k"), server.serverPort(), copies))).isOk());
@@ -183,7 +187,7 @@ private Q_SLOTS:
         QVERIFY(probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
         const quint16 port = probe.serverPort();
         probe.close();
-        MultiPrinterManager manager(*m_db, *m_prefs);
+        MultiPrinterManager manager(*m_db, *m_prefs, *m_outlet);
         QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
         QVERIFY(QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("r"), port))).isOk());
         QSignalSpy notices(&manager, &MultiPrinterManager::notification);
@@ -209,7 +213,7 @@ private Q_SLOTS:
         auto fake = std::make_shared<FakeConnection>();
         fake->up = true;
         fake->failOnCopy = 1;
-        MultiPrinterManager manager(*m_db, *m_prefs);
+        MultiPrinterManager manager(*m_db, *m_prefs, *m_outlet);
         manager.setConnectionFactory([fake](const PrinterConfig &) { return fake; });
         QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
         QVERIFY(QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("c"), 1, 3))).isOk());
@@ -237,7 +241,7 @@ private Q_SLOTS:
                     .bindAll(cfg.id, cfg.name, *cfg.ipAddress)
                     .exec()
                     .isOk());
-        MultiPrinterManager manager(*m_db, *m_prefs);
+        MultiPrinterManager manager(*m_db, *m_prefs, *m_outlet);
         manager.setConnectionFactory([fake](const PrinterConfig &) { return fake; });
         manager.setReconnectInterval(20ms);
         QSignalSpy notices(&manager, &MultiPrinterManager::notification);
@@ -261,7 +265,7 @@ private Q_SLOTS:
 
     void deleteForgetsPrinter()
     {
-        MultiPrinterManager manager(*m_db, *m_prefs);
+        MultiPrinterManager manager(*m_db, *m_prefs, *m_outlet);
         QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
         QVERIFY(QCoro::waitFor(manager.savePrinter(lanPrinter(QStringLiteral("a"), 1))).isOk());
         PrinterConfig bar = lanPrinter(QStringLiteral("b"), 1);

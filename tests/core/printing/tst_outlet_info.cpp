@@ -21,6 +21,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<LocalDatabase> m_db;
     std::unique_ptr<Preferences> m_prefs;
+    std::unique_ptr<OutletInfo> m_info;
 
     sql::Database &db() { return *m_db->database(); }
 
@@ -53,23 +54,22 @@ private:
 private Q_SLOTS:
     void init()
     {
-        OutletInfo::resetForTesting();
         m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
         LocalDatabase::setInstanceForTesting(m_db.get());
         QFile::remove(m_dir.filePath(QStringLiteral("prefs.ini")));
         m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
         Preferences::setInstanceForTesting(m_prefs.get());
         QVERIFY(m_db->database());
+        m_info = std::make_unique<OutletInfo>(*m_db, *m_prefs);
     }
     void cleanup()
     {
-        OutletInfo::setLogoDownloaderForTesting(nullptr);
+        m_info.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         Preferences::setInstanceForTesting(nullptr);
         m_prefs.reset();
         m_db.reset();
         QFile::remove(m_dir.filePath(QStringLiteral("qiv_pos.db")));
-        OutletInfo::resetForTesting();
     }
 
     void realSchemaRow()
@@ -77,10 +77,10 @@ private Q_SLOTS:
         set("namaOutlet", QStringLiteral("Kopi Senja"));
         set("receiptHeader", QStringLiteral("Selamat datang"));
         set("cashOutLimit", 25000);
-        QCoro::waitFor(OutletInfo::reload());
-        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Kopi Senja"));
-        QVERIFY(OutletInfo::showReceiptHeader);
-        QCOMPARE(OutletInfo::cashOutLimit, 25000.0);
+        QCoro::waitFor(m_info->reload());
+        QCOMPARE(m_info->namaOutlet, QStringLiteral("Kopi Senja"));
+        QVERIFY(m_info->showReceiptHeader);
+        QCOMPARE(m_info->cashOutLimit, 25000.0);
     }
 
     void nullAndMissingColumns()
@@ -90,25 +90,25 @@ private Q_SLOTS:
         set("receiptHeader", QStringLiteral("Halo"));
         set("receiptNote", QStringLiteral("Wifi: kopi123"));
         set("showBillDisclaimer", 2);
-        OutletInfo::namaOutlet = QStringLiteral("Earlier");
-        OutletInfo::showTxCustomer = false;
-        OutletInfo::allowCustomAmount = true;
-        QCoro::waitFor(OutletInfo::reload());
-        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Earlier")); // NULL keeps the name
-        QVERIFY(OutletInfo::showReceiptHeader);
-        QVERIFY(OutletInfo::showReceiptNote);
-        QVERIFY(OutletInfo::showTxTable);
-        QVERIFY(OutletInfo::showTxCustomer); // missing column reads as NULL
-        QVERIFY(!OutletInfo::allowCustomAmount);
-        QVERIFY(!OutletInfo::showBillDisclaimer); // 2 is not 1
-        QCOMPARE(OutletInfo::alamat, QString());
+        m_info->namaOutlet = QStringLiteral("Earlier");
+        m_info->showTxCustomer = false;
+        m_info->allowCustomAmount = true;
+        QCoro::waitFor(m_info->reload());
+        QCOMPARE(m_info->namaOutlet, QStringLiteral("Earlier")); // NULL keeps the name
+        QVERIFY(m_info->showReceiptHeader);
+        QVERIFY(m_info->showReceiptNote);
+        QVERIFY(m_info->showTxTable);
+        QVERIFY(m_info->showTxCustomer); // missing column reads as NULL
+        QVERIFY(!m_info->allowCustomAmount);
+        QVERIFY(!m_info->showBillDisclaimer); // 2 is not 1
+        QCOMPARE(m_info->alamat, QString());
 
         set("receiptHeader", QString());
         set("showReceiptHeader", 1);
         set("receiptNote", QString());
-        QCoro::waitFor(OutletInfo::reload());
-        QVERIFY(!OutletInfo::showReceiptHeader);
-        QVERIFY(!OutletInfo::showReceiptNote);
+        QCoro::waitFor(m_info->reload());
+        QVERIFY(!m_info->showReceiptHeader);
+        QVERIFY(!m_info->showReceiptNote);
     }
 
     void footerRules_data()
@@ -141,9 +141,9 @@ private Q_SLOTS:
         set("showReceiptFooter", showColumn);
         if (!pref.isNull())
             m_prefs->setBool(QStringLiteral("rcpt_showFooter"), pref.toBool());
-        QCoro::waitFor(OutletInfo::reload());
-        QTEST(OutletInfo::footer, "text");
-        QTEST(OutletInfo::showReceiptFooter, "shown");
+        QCoro::waitFor(m_info->reload());
+        QTEST(m_info->footer, "text");
+        QTEST(m_info->showReceiptFooter, "shown");
     }
 
     void logo()
@@ -156,9 +156,9 @@ private Q_SLOTS:
             f.write(png(400, 100));
         }
         set("logoPath", file);
-        QCoro::waitFor(OutletInfo::reload());
-        QCOMPARE(OutletInfo::logoBitmap.size(), QSize(200, 50));
-        QCOMPARE(OutletInfo::logoBitmap.format(), QImage::Format_Grayscale8);
+        QCoro::waitFor(m_info->reload());
+        QCOMPARE(m_info->logoBitmap.size(), QSize(200, 50));
+        QCOMPARE(m_info->logoBitmap.format(), QImage::Format_Grayscale8);
 
         // Bytes that are no image keep the logo we have.
         {
@@ -166,32 +166,32 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write("not an image");
         }
-        QCoro::waitFor(OutletInfo::reload());
-        QVERIFY(!OutletInfo::logoBitmap.isNull());
+        QCoro::waitFor(m_info->reload());
+        QVERIFY(!m_info->logoBitmap.isNull());
 
         set("showReceiptLogo", 0);
-        QCoro::waitFor(OutletInfo::reload());
-        QVERIFY(OutletInfo::logoBitmap.isNull());
+        QCoro::waitFor(m_info->reload());
+        QVERIFY(m_info->logoBitmap.isNull());
 
         set("showReceiptLogo", 1);
         set("logoPath", QStringLiteral("https://cdn.example.invalid/logo.png"));
-        OutletInfo::setLogoDownloaderForTesting([](QString) -> QCoro::Task<OutletInfo::Download> {
+        m_info->setLogoDownloaderForTesting([](QString) -> QCoro::Task<OutletInfo::Download> {
             co_return OutletInfo::Download { png(400, 100), {} };
         });
-        QCoro::waitFor(OutletInfo::reload());
-        QCOMPARE(OutletInfo::logoBitmap.size(), QSize(200, 50));
+        QCoro::waitFor(m_info->reload());
+        QCOMPARE(m_info->logoBitmap.size(), QSize(200, 50));
 
-        OutletInfo::setLogoDownloaderForTesting(
+        m_info->setLogoDownloaderForTesting(
             [](QString) -> QCoro::Task<OutletInfo::Download> { co_return OutletInfo::Download {}; });
         LogCapture log;
-        QCoro::waitFor(OutletInfo::reload());
-        QVERIFY(OutletInfo::logoBitmap.isNull()); // a 404 gives no logo and no log line
+        QCoro::waitFor(m_info->reload());
+        QVERIFY(m_info->logoBitmap.isNull()); // a 404 gives no logo and no log line
         QVERIFY(log.lines().isEmpty());
 
-        OutletInfo::setLogoDownloaderForTesting([](QString) -> QCoro::Task<OutletInfo::Download> {
+        m_info->setLogoDownloaderForTesting([](QString) -> QCoro::Task<OutletInfo::Download> {
             co_return OutletInfo::Download { std::nullopt, QStringLiteral("Host not found") };
         });
-        QCoro::waitFor(OutletInfo::reload());
+        QCoro::waitFor(m_info->reload());
         QVERIFY(log.contains(QStringLiteral("[OutletInfo] error loading logo image: Host not found")));
     }
 
@@ -204,12 +204,12 @@ private Q_SLOTS:
         makeTable("namaOutlet TEXT, logoPath TEXT, showReceiptLogo INTEGER");
         set("namaOutlet", QStringLiteral("Kopi Senja"));
         set("logoPath", cloud.url(QStringLiteral("/logo.png")));
-        OutletInfo::setLogoDownloadBoundForTesting(200);
+        m_info->setLogoDownloadBoundForTesting(200);
         LogCapture log;
-        QCoro::waitFor(OutletInfo::reload());
-        OutletInfo::setLogoDownloadBoundForTesting(0);
-        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Kopi Senja"));
-        QVERIFY(OutletInfo::logoBitmap.isNull());
+        QCoro::waitFor(m_info->reload());
+        m_info->setLogoDownloadBoundForTesting(0);
+        QCOMPARE(m_info->namaOutlet, QStringLiteral("Kopi Senja"));
+        QVERIFY(m_info->logoBitmap.isNull());
         QVERIFY(log.contains(QStringLiteral("error loading logo image: waktu habis")));
     }
 
@@ -217,19 +217,19 @@ private Q_SLOTS:
     void overlappingReloadsKeepTheNewestLogo()
     {
         makeTable("logoPath TEXT, showReceiptLogo INTEGER");
-        OutletInfo::setLogoDownloaderForTesting([](QString url) -> QCoro::Task<OutletInfo::Download> {
+        m_info->setLogoDownloaderForTesting([](QString url) -> QCoro::Task<OutletInfo::Download> {
             const bool slow = url.contains(QLatin1String("slow"));
             if (slow)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(150));
             co_return OutletInfo::Download { slow ? png(400, 100) : png(100, 100), {} };
         });
         set("logoPath", QStringLiteral("https://slow.example.invalid/logo.png"));
-        auto first = OutletInfo::reload();
+        auto first = m_info->reload();
         set("logoPath", QStringLiteral("https://fast.example.invalid/logo.png"));
-        QCoro::waitFor(OutletInfo::reload());
-        QCOMPARE(OutletInfo::logoBitmap.size(), QSize(200, 200));
+        QCoro::waitFor(m_info->reload());
+        QCOMPARE(m_info->logoBitmap.size(), QSize(200, 200));
         QCoro::waitFor(std::move(first));
-        QCOMPARE(OutletInfo::logoBitmap.size(), QSize(200, 200));
+        QCOMPARE(m_info->logoBitmap.size(), QSize(200, 200));
     }
 
     void wrongKindStopsTheReload()
@@ -240,10 +240,10 @@ private Q_SLOTS:
         set("telepon", QByteArray("\x01\x02", 2)); // a blob where text belongs
         set("showTxTable", 0);
         LogCapture log;
-        QCoro::waitFor(OutletInfo::reload());
-        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Baru"));
-        QCOMPARE(OutletInfo::alamat, QStringLiteral("Jl. Mawar 1"));
-        QVERIFY(OutletInfo::showTxTable); // after the bad column: unchanged
+        QCoro::waitFor(m_info->reload());
+        QCOMPARE(m_info->namaOutlet, QStringLiteral("Baru"));
+        QCOMPARE(m_info->alamat, QStringLiteral("Jl. Mawar 1"));
+        QVERIFY(m_info->showTxTable); // after the bad column: unchanged
         QVERIFY(log.contains(QStringLiteral("[OutletInfo] error reloading: ")));
     }
 
@@ -251,21 +251,43 @@ private Q_SLOTS:
     {
         QVERIFY(db().prepare("DELETE FROM outlet_settings").exec().isOk());
         m_prefs->setBool(QStringLiteral("rcpt_showFooter"), false);
-        OutletInfo::namaOutlet = QStringLiteral("Tetap");
-        QCoro::waitFor(OutletInfo::reload());
-        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Tetap"));
-        QVERIFY(!OutletInfo::showReceiptFooter);
+        m_info->namaOutlet = QStringLiteral("Tetap");
+        QCoro::waitFor(m_info->reload());
+        QCOMPARE(m_info->namaOutlet, QStringLiteral("Tetap"));
+        QVERIFY(!m_info->showReceiptFooter);
+    }
+
+    // Two tills in one process: each reads its own file and preferences only.
+    void secondTillKeepsItsOwnSettings()
+    {
+        set("namaOutlet", QStringLiteral("Kopi Senja"));
+        LocalDatabase otherDb(m_dir.filePath(QStringLiteral("other.db")));
+        Preferences otherPrefs(m_dir.filePath(QStringLiteral("other.ini")));
+        QVERIFY(otherDb.database());
+        QVERIFY(
+            otherDb.database()
+                ->prepare("INSERT OR REPLACE INTO outlet_settings (id, namaOutlet) VALUES ('default', 'Warung Pagi')")
+                .exec()
+                .isOk());
+        otherPrefs.setBool(QStringLiteral("rcpt_showFooter"), false);
+        OutletInfo other(otherDb, otherPrefs);
+        QCoro::waitFor(m_info->reload());
+        QCoro::waitFor(other.reload());
+        QCOMPARE(m_info->namaOutlet, QStringLiteral("Kopi Senja"));
+        QVERIFY(m_info->showReceiptFooter);
+        QCOMPARE(other.namaOutlet, QStringLiteral("Warung Pagi"));
+        QVERIFY(!other.showReceiptFooter);
     }
 
     void cashierTotals()
     {
-        OutletInfo::showCashierTotals = false;
-        QVERIFY(OutletInfo::canViewCashierTotals(QStringLiteral("manager")));
-        QVERIFY(OutletInfo::canViewCashierTotals(QStringLiteral("owner")));
-        QVERIFY(!OutletInfo::canViewCashierTotals(QStringLiteral("admin")));
-        QVERIFY(!OutletInfo::canViewCashierTotals(std::nullopt));
-        OutletInfo::showCashierTotals = true;
-        QVERIFY(OutletInfo::canViewCashierTotals(QStringLiteral("cashier")));
+        m_info->showCashierTotals = false;
+        QVERIFY(m_info->canViewCashierTotals(QStringLiteral("manager")));
+        QVERIFY(m_info->canViewCashierTotals(QStringLiteral("owner")));
+        QVERIFY(!m_info->canViewCashierTotals(QStringLiteral("admin")));
+        QVERIFY(!m_info->canViewCashierTotals(std::nullopt));
+        m_info->showCashierTotals = true;
+        QVERIFY(m_info->canViewCashierTotals(QStringLiteral("cashier")));
     }
 };
 

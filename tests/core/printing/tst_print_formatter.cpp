@@ -1,8 +1,10 @@
+#include "config/preferences.h"
 #include "models/order.h"
 #include "models/transaction.h"
 #include "printing/lan_printer_connection.h"
 #include "printing/print_formatter.h"
 #include "services/settings/outlet_info.h"
+#include "store/local_database.h"
 #include "support/fake_lan_printer.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -178,21 +181,31 @@ class TestPrintFormatter : public QObject
 
     using F = PrintFormatter;
 
+    // The outlet is only ever read from memory here; its files stay unopened.
+    QTemporaryDir m_dir;
+    LocalDatabase m_db { m_dir.filePath(QStringLiteral("unused.db")) };
+    Preferences m_prefs { m_dir.filePath(QStringLiteral("unused.ini")) };
+    std::unique_ptr<OutletInfo> m_outlet;
+    std::unique_ptr<PrintFormatter> m_formatter;
+
     // Layouts are built in the _data functions, which run before init().
-    static void setUpOutlet()
+    void setUpOutlet()
     {
-        OutletInfo::resetForTesting();
-        OutletInfo::namaOutlet = QStringLiteral("Kopi Senja");
-        OutletInfo::alamat = QStringLiteral("Jl. Mawar 1");
-        OutletInfo::telepon = QStringLiteral("0812");
-        OutletInfo::footer = QStringLiteral("Terima kasih");
+        m_formatter.reset();
+        m_outlet = std::make_unique<OutletInfo>(m_db, m_prefs);
+        m_formatter = std::make_unique<PrintFormatter>(*m_outlet);
+        m_outlet->namaOutlet = QStringLiteral("Kopi Senja");
+        m_outlet->alamat = QStringLiteral("Jl. Mawar 1");
+        m_outlet->telepon = QStringLiteral("0812");
+        m_outlet->footer = QStringLiteral("Terima kasih");
         Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(22, 15, 0)));
     }
 private Q_SLOTS:
     void init() { setUpOutlet(); }
     void cleanup()
     {
-        OutletInfo::resetForTesting();
+        m_formatter.reset();
+        m_outlet.reset();
         Clock::reset();
     }
 
@@ -295,9 +308,9 @@ private Q_SLOTS:
 
         // With a logo the header opens with the centred raster; the outlet
         // name then needs no alignment command of its own.
-        OutletInfo::logoBitmap = logo;
+        m_outlet->logoBitmap = logo;
         EscPosGenerator narrow;
-        const QByteArray bill = F::formatBillReceipt(narrow, receiptOrder(), "besar", false, "58mm").value();
+        const QByteArray bill = m_formatter->formatBillReceipt(narrow, receiptOrder(), "besar", false, "58mm").value();
         QVERIFY(bill.startsWith(QByteArray::fromHex("1b40"
                                                     "1b6131"
                                                     "1c2e"
@@ -323,11 +336,11 @@ private Q_SLOTS:
         ClosingReportInput in = closingInput();
         in.actualCash = actualCash;
         EscPosGenerator gen;
-        const QByteArray bytes = F::formatClosingReport(gen, in, false, "80mm").value();
+        const QByteArray bytes = m_formatter->formatClosingReport(gen, in, false, "80mm").value();
         QVERIFY(bytes.contains(line.toLatin1()));
         in.actualCash.reset();
         in.isCopy = true;
-        const QByteArray blind = F::formatClosingReport(gen, in, false, "80mm").value();
+        const QByteArray blind = m_formatter->formatClosingReport(gen, in, false, "80mm").value();
         QVERIFY(!blind.contains("Kas Akhir (Fisik)"));
         QVERIFY(!blind.contains("Selisih"));
         QVERIFY(blind.indexOf("*** CETAK ULANG (COPY) ***") < blind.indexOf("LAPORAN TUTUP KASIR"));
@@ -336,17 +349,18 @@ private Q_SLOTS:
     void stockReport()
     {
         EscPosGenerator gen;
-        const QByteArray bytes = F::formatStockReport(gen, QStringLiteral("Sari"), false,
-            { QVariantMap { { "name", "Gula" }, { "stock", 1.25 }, { "unit", "kg" } },
-                QVariantMap { { "name", "Es" }, { "stock", 1.25 } } },
-            "58mm",
-            { QVariantMap {
-                { "stock", 3 } } }).value();
+        const QByteArray bytes = m_formatter
+                                     ->formatStockReport(gen, QStringLiteral("Sari"), false,
+                                         { QVariantMap { { "name", "Gula" }, { "stock", 1.25 }, { "unit", "kg" } },
+                                             QVariantMap { { "name", "Es" }, { "stock", 1.25 } } },
+                                         "58mm", { QVariantMap { { "stock", 3 } } })
+                                     .value();
         QVERIFY(bytes.contains("Gula" + QByteArray(15, ' ') + QByteArray(6, ' ') + "1.25 kg\n"));
         QVERIFY(bytes.contains("Es" + QByteArray(17, ' ') + QByteArray(9, ' ') + "1.25\n"));
         QVERIFY(bytes.contains("-" + QByteArray(18, ' ') + QByteArray(12, ' ') + "3\n"));
         QVERIFY(bytes.indexOf("PRODUK") < bytes.indexOf("BAHAN BAKU"));
-        const QByteArray empty = F::formatStockReport(gen, QStringLiteral("Sari"), true, {}, "58mm", {}).value();
+        const QByteArray empty
+            = m_formatter->formatStockReport(gen, QStringLiteral("Sari"), true, {}, "58mm", {}).value();
         QVERIFY(empty.contains(
             QByteArray(32, '-') + "\n\x1b$\x00\x00\x1b\x61\x31\x1c.Tidak ada data produk/bahan baku berstok.\n"));
     }
@@ -358,12 +372,14 @@ private Q_SLOTS:
         Order order = ticketOrder();
         order.items[0].product.name = QString::fromUtf8("Es Kopi \U0001F9CB");
         EscPosGenerator gen;
-        const Result<QByteArray> failed = F::formatKitchenReceipt(gen, order, std::nullopt, "normal", false);
+        const Result<QByteArray> failed = m_formatter->formatKitchenReceipt(gen, order, std::nullopt, "normal", false);
         QVERIFY(!failed.isOk());
         QVERIFY(failed.errorMessage().contains(QLatin1String("U+1F9CB")));
-        QVERIFY(!F::formatKasirReceipt(gen, order, "normal", false, "58mm").isOk());
+        QVERIFY(!m_formatter->formatKasirReceipt(gen, order, "normal", false, "58mm").isOk());
         order.items[0].product.name = QString::fromUtf8("Kopi Jum\u2019at");
-        QVERIFY(F::formatKitchenReceipt(gen, order, std::nullopt, "normal", false).value().contains("Kopi Jum'at"));
+        QVERIFY(m_formatter->formatKitchenReceipt(gen, order, std::nullopt, "normal", false)
+                    .value()
+                    .contains("Kopi Jum'at"));
     }
 
     void receiptBlocks()
@@ -374,7 +390,8 @@ private Q_SLOTS:
         points.pointsBefore = 50;
         points.pointsEarned = 10;
         points.roundingAmount = -960;
-        const QByteArray withPoints = F::formatKasirReceipt(gen, order, "normal", false, "80mm", points).value();
+        const QByteArray withPoints
+            = m_formatter->formatKasirReceipt(gen, order, "normal", false, "80mm", points).value();
         QVERIFY(withPoints.contains("--- POIN LOYALITAS ---"));
         QVERIFY(withPoints.contains("60 poin"));
         QVERIFY(!withPoints.contains("Poin Digunakan:"));
@@ -385,25 +402,25 @@ private Q_SLOTS:
         // A payment method without a paid amount prints 0.
         KasirPayment noAmount;
         noAmount.paymentMethod = QStringLiteral("qris_qris");
-        const QByteArray qris = F::formatKasirReceipt(gen, order, "normal", false, "80mm", noAmount).value();
+        const QByteArray qris = m_formatter->formatKasirReceipt(gen, order, "normal", false, "80mm", noAmount).value();
         QVERIFY(qris.contains("Bayar (QRIS_QRIS):"));
         QVERIFY(qris.contains("Rp 0\n"));
         QVERIFY(!qris.contains("Kembali:"));
 
         // Footer switch on with an empty footer: an empty line on the
         // receipt, nothing on the bill.
-        OutletInfo::footer.clear();
-        const QByteArray receipt = F::formatKasirReceipt(gen, order, "normal", false, "80mm").value();
+        m_outlet->footer.clear();
+        const QByteArray receipt = m_formatter->formatKasirReceipt(gen, order, "normal", false, "80mm").value();
         QVERIFY(receipt.contains(QByteArray::fromHex("1c2e0a")));
-        const QByteArray bill = F::formatBillReceipt(gen, order, "normal", false, "80mm").value();
+        const QByteArray bill = m_formatter->formatBillReceipt(gen, order, "normal", false, "80mm").value();
         QVERIFY(!bill.contains(QByteArray::fromHex("1c2e0a")));
 
         // No information switch and no table: no block, no second rule.
-        for (bool *flag : { &OutletInfo::showTxOrderNumber, &OutletInfo::showTxDatetime, &OutletInfo::showTxCashier,
-                 &OutletInfo::showTxOrderType })
+        for (bool *flag : { &m_outlet->showTxOrderNumber, &m_outlet->showTxDatetime, &m_outlet->showTxCashier,
+                 &m_outlet->showTxOrderType })
             *flag = false;
         order.tableName = QString();
-        const QByteArray bare = F::formatKasirReceipt(gen, order, "normal", false, "80mm").value();
+        const QByteArray bare = m_formatter->formatKasirReceipt(gen, order, "normal", false, "80mm").value();
         QVERIFY(!bare.contains("TRX"));
         QVERIFY(bare.contains(QByteArray(48, '-') + "\n\x1b$\x00\x00\x1b\x45\x01\x1c.Kopi Susu"));
     }
@@ -421,20 +438,26 @@ private Q_SLOTS:
         cash.paymentMethod = QStringLiteral("cash");
         cash.paidAmount = 60000;
         cash.changeAmount = 2040;
-        QTest::newRow("kitchen") << "kitchen_58.txt"
-                                 << F::formatKitchenReceipt(narrow, tickets, std::nullopt, "normal", false).value();
-        QTest::newRow("kitchen cancel")
-            << "kitchen_cancel_besar.txt"
-            << F::formatKitchenReceipt(narrow, tickets, QStringLiteral("DAPUR 1"), "besar", true, true).value();
-        QTest::newRow("label") << "label_58.txt" << F::formatLabelReceipt(narrow, tickets, "normal", false).value();
-        QTest::newRow("receipt 80mm") << "receipt_80.txt"
-                                      << F::formatKasirReceipt(wide, receipt, "normal", false, "80mm", cash).value();
-        QTest::newRow("closing report") << "closing_58.txt"
-                                        << F::formatClosingReport(narrow, closingInput(), false, "58mm").value();
-        QTest::newRow("reprint") << "reprint_58.txt"
-                                 << F::formatTransactionReceipt(narrow, storedSale(), false, "58mm", 0).value();
+        QTest::newRow("kitchen")
+            << "kitchen_58.txt"
+            << m_formatter->formatKitchenReceipt(narrow, tickets, std::nullopt, "normal", false).value();
+        QTest::newRow("kitchen cancel") << "kitchen_cancel_besar.txt"
+                                        << m_formatter
+                                               ->formatKitchenReceipt(
+                                                   narrow, tickets, QStringLiteral("DAPUR 1"), "besar", true, true)
+                                               .value();
+        QTest::newRow("label") << "label_58.txt"
+                               << m_formatter->formatLabelReceipt(narrow, tickets, "normal", false).value();
+        QTest::newRow("receipt 80mm")
+            << "receipt_80.txt"
+            << m_formatter->formatKasirReceipt(wide, receipt, "normal", false, "80mm", cash).value();
+        QTest::newRow("closing report")
+            << "closing_58.txt" << m_formatter->formatClosingReport(narrow, closingInput(), false, "58mm").value();
+        QTest::newRow("reprint")
+            << "reprint_58.txt"
+            << m_formatter->formatTransactionReceipt(narrow, storedSale(), false, "58mm", 0).value();
         QTest::newRow("bill 58mm") << "bill_58.txt"
-                                   << F::formatBillReceipt(narrow, receipt, "besar", true, "58mm").value();
+                                   << m_formatter->formatBillReceipt(narrow, receipt, "besar", true, "58mm").value();
     }
     void golden()
     {
@@ -456,7 +479,8 @@ private Q_SLOTS:
         cash.paymentMethod = QStringLiteral("cash");
         cash.paidAmount = 60000;
         cash.changeAmount = 2040;
-        const QByteArray bytes = F::formatKasirReceipt(wide, receiptOrder(), "normal", false, "80mm", cash).value();
+        const QByteArray bytes
+            = m_formatter->formatKasirReceipt(wide, receiptOrder(), "normal", false, "80mm", cash).value();
 
         FakeLanPrinter printer;
         QVERIFY(printer.start());

@@ -3,6 +3,7 @@
 #include "printing/escpos_generator.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/station_router.h"
+#include "services/settings/outlet_info.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -75,6 +76,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<LocalDatabase> m_db;
     std::unique_ptr<Preferences> m_prefs;
+    std::unique_ptr<OutletInfo> m_outlet;
 
     sql::Database &db() { return *m_db->database(); }
 
@@ -86,7 +88,7 @@ private:
     // The manager after start-up, with timers too slow to fire during a test.
     std::unique_ptr<MultiPrinterManager> startManager(const QList<PrinterConfig> &printers)
     {
-        auto manager = std::make_unique<MultiPrinterManager>(*m_db, *m_prefs);
+        auto manager = std::make_unique<MultiPrinterManager>(*m_db, *m_prefs, *m_outlet);
         manager->setQueueInterval(1h);
         manager->setReconnectInterval(1h);
         if (!QCoro::waitFor(manager->initialize()))
@@ -114,9 +116,11 @@ private Q_SLOTS:
         LocalDatabase::setInstanceForTesting(m_db.get());
         m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
         Preferences::setInstanceForTesting(m_prefs.get());
+        m_outlet = std::make_unique<OutletInfo>(*m_db, *m_prefs);
     }
     void cleanup()
     {
+        m_outlet.reset();
         Clock::reset();
         Preferences::setInstanceForTesting(nullptr);
         m_prefs.reset();

@@ -33,6 +33,8 @@ class TestAuthProvider : public QObject
     Q_OBJECT
 
     ScratchStore m_store;
+    std::unique_ptr<OutletInfo> m_outlet;
+    std::unique_ptr<RolePermissions> m_permissions;
     MemorySecretStore m_secrets;
     // What the stand-in cloud sign-in answers, and what it was asked.
     std::optional<OrderedJson> m_cloudAnswer;
@@ -45,6 +47,8 @@ class TestAuthProvider : public QObject
         AuthProvider::Collaborators with;
         with.secrets = &m_secrets;
         with.cloud = cloud;
+        with.outlet = m_outlet.get();
+        with.permissions = m_permissions.get();
         with.cloudLogin = [this](QString, QString) -> QCoro::Task<std::optional<OrderedJson>> {
             ++m_cloudLogins;
             co_return m_cloudAnswer;
@@ -94,17 +98,19 @@ private Q_SLOTS:
     {
         m_store.open(QStringLiteral("a"));
         QVERIFY(m_store.db()->database());
-        RolePermissions::reload();
+        m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
+        m_permissions = std::make_unique<RolePermissions>(*m_store.db());
+        m_permissions->reload();
         m_secrets.m_values.clear();
         m_cloudAnswer.reset();
         m_cloudLogins = 0;
         m_cloudLogouts = 0;
-        OutletInfo::closingHour = 0;
     }
     void cleanup()
     {
         Clock::reset();
-        OutletInfo::closingHour = 0;
+        m_outlet.reset();
+        m_permissions.reset();
         m_store.close();
     }
 
@@ -152,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(auth->loginSelectedUser(userOf(*auth, "dedi"), "2222")));
         Clock::setFixed(at("2024-03-10T08:00:00"));
         auth->openShift(100000);
-        OutletInfo::closingHour = closingHour;
+        m_outlet->closingHour = closingHour;
         Clock::setFixed(now);
         QCOMPARE(auth->hasStaleShift(), stale);
         QCOMPARE(auth->isShiftOpenToday(), !stale);
@@ -310,7 +316,7 @@ private Q_SLOTS:
                     ->prepare("INSERT INTO role_permissions (role, canManageStock) VALUES ('waiter', 1)")
                     .exec()
                     .isOk());
-        RolePermissions::reload();
+        m_permissions->reload();
         auto auth = makeProvider();
         QStringList names;
         for (const User &user : auth->users())
@@ -319,7 +325,7 @@ private Q_SLOTS:
         QVERIFY(userOf(*auth, "fajar").canManageStock);
         QVERIFY(!userOf(*auth, "dedi").posCanViewReports);
         QCOMPARE(userOf(*auth, "budi").pin, std::nullopt);
-        QCOMPARE(MockData::users().size(), 6);
+        QCOMPARE(auth->mockData().users().size(), 6);
     }
 
     void shiftIsKeptInPreferencesAcrossRestart()
@@ -472,8 +478,8 @@ private Q_SLOTS:
         QCOMPARE(user.pin, std::optional<QString>("4321"));
         QVERIFY(user.posCanViewReports); // from the stored permissions, not the defaults
         QVERIFY(!user.canManageStock); // only the JSON boolean true grants
-        QVERIFY(RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanVoid));
-        QVERIFY(!RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanRefund));
+        QVERIFY(m_permissions->can(QStringLiteral("cashier"), Permissions::PosCanVoid));
+        QVERIFY(!m_permissions->can(QStringLiteral("cashier"), Permissions::PosCanRefund));
         QCOMPARE(auth->outlets().size(), 2);
         QCOMPARE(auth->outlets().at(1)["name"].get<std::string>(), std::string("Kopi Fajar"));
         QVERIFY(auth->deviceNameConfirmed());

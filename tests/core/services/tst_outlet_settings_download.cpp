@@ -42,14 +42,13 @@ struct Till
 {
     CloudFixture fixture;
     std::unique_ptr<LocalDatabase> local;
+    std::unique_ptr<OutletInfo> outlet;
+    std::unique_ptr<RolePermissions> permissions;
     std::unique_ptr<ApiSyncService> api;
 
     Till()
     {
         open();
-        OutletInfo::resetForTesting();
-        OutletInfo::setLogoDownloaderForTesting(
-            [](QString) -> QCoro::Task<OutletInfo::Download> { co_return OutletInfo::Download {}; });
         fixture.client().setTimeoutCap(2000ms);
         fixture.signIn("tok-1");
     }
@@ -58,17 +57,21 @@ struct Till
     {
         local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
         LocalDatabase::setInstanceForTesting(local.get());
+        outlet = std::make_unique<OutletInfo>(*local, fixture.preferences(),
+            [](QString) -> QCoro::Task<OutletInfo::Download> { co_return OutletInfo::Download {}; });
+        permissions = std::make_unique<RolePermissions>(*local);
         ApiSyncService::Hooks hooks;
-        hooks.reloadReaders = []() -> QCoro::Task<void> {
-            co_await OutletInfo::reload();
-            RolePermissions::reload();
+        hooks.reloadReaders = [this]() -> QCoro::Task<void> {
+            co_await outlet->reload();
+            permissions->reload();
         };
         api = std::make_unique<ApiSyncService>(fixture.client(), *local, fixture.tableGuard(), std::move(hooks));
     }
     ~Till()
     {
-        OutletInfo::setLogoDownloaderForTesting(nullptr);
-        OutletInfo::resetForTesting();
+        api.reset();
+        outlet.reset();
+        permissions.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
     }
 
@@ -77,6 +80,8 @@ struct Till
     {
         LocalDatabase::setInstanceForTesting(nullptr);
         api.reset();
+        outlet.reset();
+        permissions.reset();
         open();
     }
     sql::Database &db() { return *local->database(); }
@@ -208,7 +213,7 @@ private Q_SLOTS:
             QVERIFY2(stored.isNull(), qPrintable(stored.toString()));
         else
             QCOMPARE(stored.toString(), expected.toString());
-        QCOMPARE(OutletInfo::namaOutlet, QStringLiteral("Kopi Senja")); // the holder was reloaded
+        QCOMPARE(till.outlet->namaOutlet, QStringLiteral("Kopi Senja")); // the holder was reloaded
     }
 
     void replacesPaymentMethodsTablesAndRoles()
@@ -234,10 +239,10 @@ private Q_SLOTS:
         QCOMPARE(till.column("SELECT role || posCanVoid || posCanRefund || canManageStock FROM role_permissions "
                              "ORDER BY role"),
             QStringList({ "cashier010", "manager101" }));
-        QVERIFY(RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanRefund));
-        QVERIFY(!RolePermissions::can(QStringLiteral("cashier"), Permissions::PosCanVoid));
+        QVERIFY(till.permissions->can(QStringLiteral("cashier"), Permissions::PosCanRefund));
+        QVERIFY(!till.permissions->can(QStringLiteral("cashier"), Permissions::PosCanVoid));
         QVERIFY(log.contains("[API] syncOutletSettings OK | 2 payment, 2 meja, 2 role_permissions"));
-        QCOMPARE(OutletInfo::closingHour, 4);
+        QCOMPARE(till.outlet->closingHour, 4);
 
         // A second run changes nothing but the time stamp.
         const QString before = till.snapshot();

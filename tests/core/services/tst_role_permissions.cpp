@@ -20,6 +20,7 @@ class TestRolePermissions : public QObject
     QTemporaryDir m_dir;
     int m_files = 0;
     std::unique_ptr<LocalDatabase> m_local;
+    std::unique_ptr<RolePermissions> m_permissions;
 
     sql::Database &db() { return *m_local->database(); }
 
@@ -29,10 +30,12 @@ private Q_SLOTS:
         m_local = std::make_unique<LocalDatabase>(m_dir.filePath(QString("r%1.db").arg(++m_files)));
         LocalDatabase::setInstanceForTesting(m_local.get());
         QVERIFY(m_local->database());
-        RolePermissions::reload(); // empty table: the defaults alone decide
+        m_permissions = std::make_unique<RolePermissions>(*m_local);
+        m_permissions->reload(); // empty table: the defaults alone decide
     }
     void cleanup()
     {
+        m_permissions.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         m_local.reset();
     }
@@ -55,14 +58,14 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(Flags, flags);
         for (size_t i = 0; i < Permissions::All.size(); ++i)
-            QCOMPARE(RolePermissions::can(role, Permissions::All[i]), flags[qsizetype(i)]);
+            QCOMPARE(m_permissions->can(role, Permissions::All[i]), flags[qsizetype(i)]);
     }
 
     void ownerNullAndUnknownNames()
     {
-        QVERIFY(!RolePermissions::can(std::nullopt, Permissions::PosCanVoid));
-        QVERIFY(RolePermissions::can(QString("owner"), QString("notAPermission")));
-        QVERIFY(!RolePermissions::can(QString("admin"), QString("notAPermission")));
+        QVERIFY(!m_permissions->can(std::nullopt, Permissions::PosCanVoid));
+        QVERIFY(m_permissions->can(QString("owner"), QString("notAPermission")));
+        QVERIFY(!m_permissions->can(QString("admin"), QString("notAPermission")));
     }
 
     void storedRowsReplaceWholeDefaultRow()
@@ -72,25 +75,38 @@ private Q_SLOTS:
                             "INSERT INTO role_permissions (role, posCanRefund, posCanDiscount) VALUES ('waiter', 2, 1);"
                             "INSERT INTO role_permissions (role) VALUES ('owner');"
                             "INSERT INTO role_permissions (role, posCanVoid) VALUES ('kitchen', 1);"));
-        RolePermissions::reload();
-        QVERIFY(RolePermissions::can(QString("cashier"), Permissions::PosCanVoid));
-        QVERIFY(!RolePermissions::can(QString("cashier"), Permissions::PosCanDiscount));
-        QVERIFY(!RolePermissions::can(QString("waiter"), Permissions::PosCanRefund)); // 2 is not 1
-        QVERIFY(RolePermissions::can(QString("waiter"), Permissions::PosCanDiscount));
-        QVERIFY(RolePermissions::can(QString("kitchen"), Permissions::PosCanVoid));
-        QVERIFY(RolePermissions::can(QString("owner"), Permissions::CanManageStock));
-        QVERIFY(RolePermissions::can(QString("staff"), Permissions::CanManageStock)); // no row: defaults
+        m_permissions->reload();
+        QVERIFY(m_permissions->can(QString("cashier"), Permissions::PosCanVoid));
+        QVERIFY(!m_permissions->can(QString("cashier"), Permissions::PosCanDiscount));
+        QVERIFY(!m_permissions->can(QString("waiter"), Permissions::PosCanRefund)); // 2 is not 1
+        QVERIFY(m_permissions->can(QString("waiter"), Permissions::PosCanDiscount));
+        QVERIFY(m_permissions->can(QString("kitchen"), Permissions::PosCanVoid));
+        QVERIFY(m_permissions->can(QString("owner"), Permissions::CanManageStock));
+        QVERIFY(m_permissions->can(QString("staff"), Permissions::CanManageStock)); // no row: defaults
+    }
+
+    // Two tills in one process: each answers from its own file's rows.
+    void secondTillKeepsItsOwnRows()
+    {
+        QVERIFY(db().execScript("INSERT INTO role_permissions (role, posCanVoid) VALUES ('cashier', 1)"));
+        LocalDatabase other(m_dir.filePath(QString("other%1.db").arg(m_files)));
+        QVERIFY(other.database());
+        RolePermissions otherPermissions(other);
+        m_permissions->reload();
+        otherPermissions.reload();
+        QVERIFY(m_permissions->can(QString("cashier"), Permissions::PosCanVoid));
+        QVERIFY(!otherPermissions.can(QString("cashier"), Permissions::PosCanVoid)); // defaults
     }
 
     void failedReloadKeepsPreviousCache()
     {
         QVERIFY(db().execScript("INSERT INTO role_permissions (role, posCanVoid) VALUES ('cashier', 1)"));
-        RolePermissions::reload();
+        m_permissions->reload();
         QVERIFY(db().execScript("DROP TABLE role_permissions"));
-        RolePermissions::reload();
-        QVERIFY(RolePermissions::can(QString("cashier"), Permissions::PosCanVoid));
-        RolePermissions::reload(nullptr);
-        QVERIFY(RolePermissions::can(QString("cashier"), Permissions::PosCanVoid));
+        m_permissions->reload();
+        QVERIFY(m_permissions->can(QString("cashier"), Permissions::PosCanVoid));
+        m_permissions->reload(nullptr);
+        QVERIFY(m_permissions->can(QString("cashier"), Permissions::PosCanVoid));
     }
 };
 

@@ -30,7 +30,8 @@ class TestOrderRevisionService : public QObject
     QTemporaryDir m_dir;
     int m_files = 0;
     std::unique_ptr<LocalDatabase> m_local;
-    OrderRevisionService &journal = OrderRevisionService::instance();
+    std::unique_ptr<StockHelper> m_stock;
+    std::unique_ptr<OrderRevisionService> m_journal;
 
     sql::Database &db() { return *m_local->database(); }
     QVariant scalar(const QByteArray &query, const QString &arg = QString())
@@ -81,11 +82,15 @@ private Q_SLOTS:
         m_local = std::make_unique<LocalDatabase>(m_dir.filePath(QString("j%1.db").arg(++m_files)));
         LocalDatabase::setInstanceForTesting(m_local.get());
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
+        m_stock = std::make_unique<StockHelper>(*m_local);
+        m_journal = std::make_unique<OrderRevisionService>(*m_local, *m_stock);
         seedCatalogue();
     }
     void cleanup()
     {
         db().failStatementAt(-1);
+        m_journal.reset();
+        m_stock.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         m_local.reset();
         Clock::reset();
@@ -98,7 +103,7 @@ private Q_SLOTS:
         order.cashierName = "Sari";
         order.items[1].batchCreatedAt = kNow.addSecs(-5);
         LogCapture log;
-        QVERIFY(journal.saveInitialOrder(order));
+        QVERIFY(m_journal->saveInitialOrder(order));
         QVERIFY(log.contains("[RevisionService] Order o1 disimpan sbg Revision 1."));
         QCOMPARE(scalar("SELECT tableNumber FROM orders WHERE id = 'o1'").toString(), QString(""));
         QCOMPARE(scalar("SELECT count(*) FROM order_items WHERE revisionNumber = 1 AND status = 'active' AND "
@@ -112,7 +117,7 @@ private Q_SLOTS:
 
         QVERIFY(db().execScript("UPDATE orders SET revisionNumber = 3"));
         Clock::advance(60000);
-        QVERIFY(journal.addItemsToOrder("o1", { line("l4", "pp", 1), line("l5", "pp", 2) }, "Budi"));
+        QVERIFY(m_journal->addItemsToOrder("o1", { line("l4", "pp", 1), line("l5", "pp", 2) }, "Budi"));
         QCOMPARE(scalar("SELECT revisionNumber || ' ' || updatedAt FROM orders").toString(),
             QString("4 2025-03-01T14:31:00.000"));
         QCOMPARE(
@@ -120,7 +125,7 @@ private Q_SLOTS:
             2);
         QVERIFY(log.contains("[RevisionService] Item tambahan disimpan sbg ADD Delta (Order o1)."));
 
-        QVERIFY(journal.cancelItem("o1", "l1", { "xk", "xk", "xn", "" }, 2));
+        QVERIFY(m_journal->cancelItem("o1", "l1", { "xk", "xk", "xn", "" }, 2));
         QCOMPARE(scalar("SELECT qty || ' ' || revisionNumber || ' ' || status || ' ' || productId FROM order_items "
                         "WHERE parentItemId = 'l1'")
                      .toString(),
@@ -145,22 +150,22 @@ private Q_SLOTS:
         QFETCH(int, operation);
         QFETCH(QString, message);
         Order order("o1", "dine_in", { line("l1", "pp", 1) }, "A-1");
-        QVERIFY(journal.saveInitialOrder(order));
+        QVERIFY(m_journal->saveInitialOrder(order));
         const QString before = snapshot();
         Result<void> result;
         switch (operation) {
         case 0:
-            result = journal.addItemsToOrder("ghost", { line("l9", "pp", 1) }, "x");
+            result = m_journal->addItemsToOrder("ghost", { line("l9", "pp", 1) }, "x");
             break;
         case 1:
-            result = journal.cancelItem("ghost", "nope", {}, 1);
+            result = m_journal->cancelItem("ghost", "nope", {}, 1);
             break;
         case 2:
-            result = journal.cancelItem("ghost", "l1", {}, 1);
+            result = m_journal->cancelItem("ghost", "l1", {}, 1);
             break;
         case 3:
-            result
-                = journal.saveInitialOrder(Order("o2", "dine_in", { line("l2", "pp", 1), line("l1", "pp", 1) }, "B"));
+            result = m_journal->saveInitialOrder(
+                Order("o2", "dine_in", { line("l2", "pp", 1), line("l1", "pp", 1) }, "B"));
             break;
         }
         QVERIFY(!result);
@@ -175,17 +180,17 @@ private Q_SLOTS:
     void cancellationSurvivesAFaultAtEveryStatement()
     {
         Order order("o1", "dine_in", { line("l1", "pr", 3) }, "A-1");
-        QVERIFY(journal.saveInitialOrder(order));
+        QVERIFY(m_journal->saveInitialOrder(order));
         const QString before = snapshot();
         const double flour = stock("raw_materials", "flour");
         bool sawCleanRun = false;
         for (int n = 0; n < 60 && !sawCleanRun; ++n) {
             db().failStatementAt(n);
-            const Result<void> result = journal.cancelItem("o1", "l1", { "xk" }, 2);
+            const Result<void> result = m_journal->cancelItem("o1", "l1", { "xk" }, 2);
             db().failStatementAt(-1);
             if (!result) {
                 QCOMPARE(snapshot(), before);
-                QVERIFY(journal.cancelItem("o1", "l1", { "xk" }, 2));
+                QVERIFY(m_journal->cancelItem("o1", "l1", { "xk" }, 2));
             }
             QCOMPARE(scalar("SELECT count(*) FROM order_items WHERE parentItemId = 'l1'").toInt(), 1);
             const double flourNow = stock("raw_materials", "flour");
@@ -233,17 +238,17 @@ private Q_SLOTS:
         QFETCH(double, expected);
         const QByteArray tableName = table.toLatin1();
         const double before = stock(tableName.constData(), id);
-        QVERIFY(StockHelper::deductStock(product, quantity));
+        QVERIFY(m_stock->deductStock(product, quantity));
         QCOMPARE(stock(tableName.constData(), id), expected);
-        QVERIFY(StockHelper::restoreStock(product, quantity));
+        QVERIFY(m_stock->restoreStock(product, quantity));
         QCOMPARE(stock(tableName.constData(), id), before);
     }
 
     void recipeWithoutRowsWarns()
     {
         LogCapture log;
-        QVERIFY(StockHelper::deductStock("pe", 1));
-        QVERIFY(StockHelper::restoreStock("pe", 1));
+        QVERIFY(m_stock->deductStock("pe", 1));
+        QVERIFY(m_stock->restoreStock("pe", 1));
         QVERIFY(log.contains("[StockHelper] WARNING: produk pe bertanda tracking_mode=recipe tapi TIDAK punya baris "
                              "resep (product_raw_materials kosong) — bahan baku TIDAK dikurangi sama sekali."));
         QVERIFY(log.contains("— bahan baku TIDAK dikembalikan sama sekali."));
@@ -252,17 +257,17 @@ private Q_SLOTS:
 
     void extrasCountEveryChoice()
     {
-        QVERIFY(StockHelper::deductExtrasStock({ "xk", "", "xk", "xn", "missing" }, 2));
+        QVERIFY(m_stock->deductExtrasStock({ "xk", "", "xk", "xn", "missing" }, 2));
         QCOMPARE(stock("raw_materials", "cheese"), 20 - 2 * 2 * 1.5);
-        QVERIFY(StockHelper::deductExtrasStock({}, 2));
+        QVERIFY(m_stock->deductExtrasStock({}, 2));
     }
 
     void restoreRollsBackWithTheCallersTransaction()
     {
         {
             sql::Transaction tx(db());
-            QVERIFY(StockHelper::restoreStock("pp", 4, &db()));
-            QVERIFY(StockHelper::restoreExtrasStock({ "xk" }, 1, &db()));
+            QVERIFY(m_stock->restoreStock("pp", 4, &db()));
+            QVERIFY(m_stock->restoreExtrasStock({ "xk" }, 1, &db()));
             QCOMPARE(stock("products", "pp"), 9.0);
         }
         QCOMPARE(stock("products", "pp"), 5.0);
@@ -273,7 +278,7 @@ private Q_SLOTS:
     {
         LogCapture log;
         db().failStatementAt(2); // the second raw-material update of the recipe
-        QVERIFY(StockHelper::deductStock("pr", 1));
+        QVERIFY(m_stock->deductStock("pr", 1));
         db().failStatementAt(-1);
         QVERIFY(log.contains("[StockHelper] Deduct error: "));
         QCOMPARE(stock("raw_materials", "flour"), 10.0); // the recipe is not left half-deducted

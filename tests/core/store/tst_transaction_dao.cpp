@@ -33,7 +33,7 @@ class TestTransactionDao : public QObject
     QTemporaryDir m_dir;
     int m_files = 0;
     std::unique_ptr<LocalDatabase> m_local;
-    TransactionDao &dao = TransactionDao::instance();
+    std::unique_ptr<TransactionDao> m_dao;
 
     sql::Database &db() { return *m_local->database(); }
     QVariantMap row(const QString &id)
@@ -50,9 +50,11 @@ private Q_SLOTS:
         m_local = std::make_unique<LocalDatabase>(m_dir.filePath(QString("t%1.db").arg(++m_files)));
         LocalDatabase::setInstanceForTesting(m_local.get());
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
+        m_dao = std::make_unique<TransactionDao>(*m_local);
     }
     void cleanup()
     {
+        m_dao.reset();
         LocalDatabase::setInstanceForTesting(nullptr);
         m_local.reset();
         Clock::reset();
@@ -86,10 +88,10 @@ private Q_SLOTS:
         tx.items[0].batchNumber = 2;
         tx.payments.append(Payment("qris_3", 5000, QString("REF")));
         LogCapture log;
-        QVERIFY(dao.insert(tx));
+        QVERIFY(m_dao->insert(tx));
         QVERIFY(log.contains("[TransactionDao] Inserted transaction: A-t1"));
 
-        auto read = dao.getById("t1");
+        auto read = m_dao->getById("t1");
         QVERIFY(read && read->has_value());
         Transaction expected = tx;
         expected.items[0].commissionValue = 0; // the reader always fills both commission numbers
@@ -102,8 +104,8 @@ private Q_SLOTS:
         QCOMPARE(stored["createdAt"].toString(), QString("2025-03-01T14:30:00.250"));
         QCOMPARE(stored["is_collaborative"].toInt(), 1);
 
-        QVERIFY(!dao.insert(tx)); // the same id twice is refused
-        QVERIFY(dao.getById("nope")->has_value() == false);
+        QVERIFY(!m_dao->insert(tx)); // the same id twice is refused
+        QVERIFY(m_dao->getById("nope")->has_value() == false);
     }
 
     void laterWritesKeepFirstStoredColumnsAndResetSync()
@@ -111,13 +113,13 @@ private Q_SLOTS:
         Transaction held = sale("t1", kNow.addSecs(-3600), "unpaid");
         held.parentOrderId = "parent";
         held.isCollaborative = true;
-        QVERIFY(dao.upsert(held));
+        QVERIFY(m_dao->upsert(held));
         QVERIFY(db().execScript("UPDATE transactions SET sync_status = 'synced', synced = 1, retry_count = 3, "
                                 "last_retry_at = 'x', sync_id = 'srv'"));
 
         Transaction paid = sale("t1", kNow, "completed", 20000);
         LogCapture log;
-        QVERIFY(dao.upsert(paid));
+        QVERIFY(m_dao->upsert(paid));
         QVERIFY(log.contains("[TransactionDao] Updated transaction: A-t1"));
         QVariantMap stored = row("t1");
         QCOMPARE(stored["status"].toString(), QString("completed"));
@@ -132,14 +134,14 @@ private Q_SLOTS:
         QVERIFY(stored["last_retry_at"].isNull());
 
         QVERIFY(db().execScript("UPDATE transactions SET sync_status = 'synced', last_retry_at = 'x'"));
-        QVERIFY(dao.voidTransaction("t1", "Salah input", "Budi"));
+        QVERIFY(m_dao->voidTransaction("t1", "Salah input", "Budi"));
         stored = row("t1");
         QCOMPARE(stored["status"].toString(), QString("voided"));
         QCOMPARE(stored["voidApprovedBy"].toString(), QString("Budi"));
         QCOMPARE(stored["sync_status"].toString(), QString("pending"));
         QVERIFY(stored["last_retry_at"].isNull());
 
-        QVERIFY(dao.update(sale("missing", kNow)));
+        QVERIFY(m_dao->update(sale("missing", kNow)));
         QVERIFY(row("missing").isEmpty());
     }
 
@@ -167,10 +169,10 @@ private Q_SLOTS:
         QFETCH(QDateTime, to);
         QFETCH(int, limit);
         QFETCH(QStringList, ids);
-        QVERIFY(dao.insert(sale("yesterday", kNow.addDays(-1))));
-        QVERIFY(dao.insert(sale("held", QDateTime(QDate(2025, 2, 28), QTime(23, 59, 59, 999)), "unpaid")));
-        QVERIFY(dao.insert(sale("midnight", QDateTime(kNow.date(), QTime(0, 0)))));
-        QVERIFY(dao.insert(sale("today", kNow)));
+        QVERIFY(m_dao->insert(sale("yesterday", kNow.addDays(-1))));
+        QVERIFY(m_dao->insert(sale("held", QDateTime(QDate(2025, 2, 28), QTime(23, 59, 59, 999)), "unpaid")));
+        QVERIFY(m_dao->insert(sale("midnight", QDateTime(kNow.date(), QTime(0, 0)))));
+        QVERIFY(m_dao->insert(sale("today", kNow)));
         TransactionDao::Filter filter;
         if (!status.isEmpty())
             filter.status = status;
@@ -178,7 +180,7 @@ private Q_SLOTS:
             filter.dateFrom = from;
         if (to.isValid())
             filter.dateTo = to;
-        auto list = dao.getAll(limit, filter);
+        auto list = m_dao->getAll(limit, filter);
         QVERIFY(list);
         QStringList got;
         for (const auto &tx : *list)
@@ -188,16 +190,16 @@ private Q_SLOTS:
 
     void todayFigures()
     {
-        QVERIFY(dao.insert(sale("midnight", QDateTime(kNow.date(), QTime(0, 0)), "completed", 1000)));
-        QVERIFY(dao.insert(sale("noon", kNow, "completed", 2500)));
-        QVERIFY(dao.insert(sale("partial", kNow, "partial", 7000)));
-        QVERIFY(dao.insert(sale("yesterday", kNow.addDays(-1), "completed", 9000)));
-        QCOMPARE(*dao.getTodayCount(), 2);
-        QCOMPARE(*dao.getTodayTotal(), 3500.0);
-        QVERIFY(dao.voidTransaction("noon", "x", "y"));
-        QCOMPARE(*dao.getTodayTotal(), 1000.0);
+        QVERIFY(m_dao->insert(sale("midnight", QDateTime(kNow.date(), QTime(0, 0)), "completed", 1000)));
+        QVERIFY(m_dao->insert(sale("noon", kNow, "completed", 2500)));
+        QVERIFY(m_dao->insert(sale("partial", kNow, "partial", 7000)));
+        QVERIFY(m_dao->insert(sale("yesterday", kNow.addDays(-1), "completed", 9000)));
+        QCOMPARE(*m_dao->getTodayCount(), 2);
+        QCOMPARE(*m_dao->getTodayTotal(), 3500.0);
+        QVERIFY(m_dao->voidTransaction("noon", "x", "y"));
+        QCOMPARE(*m_dao->getTodayTotal(), 1000.0);
         QVERIFY(db().execScript("DELETE FROM transactions"));
-        QCOMPARE(*dao.getTodayTotal(), 0.0);
+        QCOMPARE(*m_dao->getTodayTotal(), 0.0);
     }
 
     void damagedRowsReadTolerantly()
@@ -209,7 +211,7 @@ private Q_SLOTS:
             "'2025-03-01T10:00:00.000', 'completed', 0)"));
         QVERIFY(db().execScript("UPDATE transactions SET orderType = NULL, cashierName = NULL WHERE id = 'r1'"));
         LogCapture log;
-        auto r1 = dao.getById("r1");
+        auto r1 = m_dao->getById("r1");
         QVERIFY(r1 && r1->has_value());
         const Transaction &tx = r1->value();
         QVERIFY(tx.items.isEmpty());
@@ -219,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(tx.createdAt, kNow); // unreadable time: the time of reading
         QVERIFY(!tx.isCollaborative);
         QVERIFY(log.contains("[TransactionDao._fromRow] items parse error for tx r1: "));
-        QCOMPARE(dao.getById("r2")->value().payments[0].methodLabel, QString("QRIS"));
+        QCOMPARE(m_dao->getById("r2")->value().payments[0].methodLabel, QString("QRIS"));
     }
 };
 

@@ -67,7 +67,7 @@ private:
     ScratchStore m_store;
     std::unique_ptr<CloudFixture> m_cloud;
     std::unique_ptr<SyncManagerService> m_sync;
-    QList<User> m_savedUsers;
+    std::unique_ptr<MockData> m_staff;
     QQueue<std::optional<QString>> m_pinAnswers;
     QStringList m_pinPrompts;
     int m_pushes = 0;
@@ -89,6 +89,7 @@ private:
     {
         AttendanceScreen::Collaborators with;
         with.pushNow = [this] { ++m_pushes; };
+        with.staff = m_staff.get();
         with.pinPrompt = [this](QWidget *, const QString &title, const QString &subtitle, const QString &) {
             m_pinPrompts.append(title + QLatin1Char('|') + subtitle);
             return m_pinAnswers.isEmpty() ? std::optional<QString>() : m_pinAnswers.dequeue();
@@ -127,8 +128,8 @@ private Q_SLOTS:
         m_store.prefs()->setString(QStringLiteral("selectedOutletId"), QStringLiteral("out-1"));
         m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
         m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
-        m_savedUsers = MockData::users();
-        MockData::users() = { employee("u1", "Ani", "cashier", QStringLiteral("1234")),
+        m_staff = std::make_unique<MockData>(*m_store.prefs());
+        m_staff->users() = { employee("u1", "Ani", "cashier", QStringLiteral("1234")),
             employee("u2", "Budi", "waiter", QStringLiteral("123456")),
             employee("u3", "Citra", "kitchen", std::nullopt) };
         m_pinAnswers.clear();
@@ -139,9 +140,9 @@ private Q_SLOTS:
     void cleanup()
     {
         Clock::reset();
-        MockData::users() = m_savedUsers;
         m_sync.reset();
         m_cloud.reset();
+        m_staff.reset();
         m_store.close();
     }
 

@@ -3,6 +3,7 @@
 #include "providers/auth_provider.h"
 #include "providers/fallback_pin.h"
 #include "services/permissions/role_permissions.h"
+#include "services/settings/outlet_info.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -23,20 +24,26 @@ public:
     MemorySecretStore secrets;
     std::optional<OrderedJson> cloudAnswer;
     std::chrono::milliseconds signInDelay { 0 };
+    std::unique_ptr<OutletInfo> outlet;
+    std::unique_ptr<RolePermissions> permissions;
     std::unique_ptr<AuthProvider> auth;
 
     void open()
     {
         m_store.open(QStringLiteral("auth"));
+        outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
         secrets.m_values.clear();
         secrets.m_values.insert(QString(FallbackPin::kKey), QStringLiteral("5283"));
-        RolePermissions::reload();
+        permissions = std::make_unique<RolePermissions>(*m_store.db());
+        permissions->reload();
         cloudAnswer.reset();
         signInDelay = std::chrono::milliseconds(0);
     }
     void close()
     {
         auth.reset();
+        outlet.reset();
+        permissions.reset();
         m_store.close();
     }
 
@@ -54,6 +61,8 @@ public:
     {
         AuthProvider::Collaborators with;
         with.secrets = &secrets;
+        with.outlet = outlet.get();
+        with.permissions = permissions.get();
         with.cloudLogin = [this](QString, QString) -> QCoro::Task<std::optional<OrderedJson>> {
             auto answer = cloudAnswer;
             co_return answer;

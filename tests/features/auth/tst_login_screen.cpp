@@ -75,7 +75,7 @@ private Q_SLOTS:
         m_registrations.clear();
         m_window = showHostWindow();
         QVERIFY(m_window);
-        OutletInfo::closingHour = 0;
+        m_fixture.outlet->closingHour = 0;
         Clock::setFixed(at(10, 12));
     }
     void cleanup()

@@ -52,9 +52,9 @@ struct Rig
 {
     CloudFixture cloud;
     LocalDatabase *local = nullptr;
-    OrderEngineServices engineServices { cloud };
     std::unique_ptr<AuthProvider> auth;
     LocalSyncService peers;
+    std::unique_ptr<OrderEngineParts> engineParts;
     std::unique_ptr<OrderProvider> orders;
     SyncProgressNotifier progress;
     QStringList calls;
@@ -71,7 +71,8 @@ struct Rig
         collaborators.cloud = &cloud.api();
         auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), cloud.preferences(), collaborators);
         cloud.signIn(QStringLiteral("tok"));
-        OrderProvider::Collaborators engine = orderProviderCollaborators(cloud, engineServices, &peers);
+        engineParts = std::make_unique<OrderEngineParts>(cloud, peers);
+        OrderProvider::Collaborators engine = engineParts->collaborators();
         engine.startImmediately = false;
         orders = std::make_unique<OrderProvider>(engine);
         actions = PostLoginSyncActions::defaults(services());
@@ -110,7 +111,7 @@ struct Rig
 
     PostLoginSyncActions::Services services()
     {
-        return { *auth, engineServices.sync, cloud.api(), *orders, *local, cloud.preferences(), progress };
+        return { *auth, engineParts->sync, cloud.api(), *orders, *local, cloud.preferences(), progress };
     }
 
     sql::Database &db() { return *local->database(); }

@@ -31,7 +31,7 @@ class TestEmployeeScreen : public QObject
 
 private:
     ScratchStore m_store;
-    QList<User> m_savedUsers;
+    std::unique_ptr<MockData> m_staff;
     QString m_signedInRole;
     bool m_uploadAnswer = true;
     QList<OrderedJson> m_uploads;
@@ -81,6 +81,7 @@ private:
             return true;
         };
         with.chooseImage = [](QWidget *) { return QString(); };
+        with.staff = m_staff.get();
         return with;
     }
 
@@ -148,7 +149,7 @@ private Q_SLOTS:
     void init()
     {
         m_store.open(QStringLiteral("employee"));
-        m_savedUsers = MockData::users();
+        m_staff = std::make_unique<MockData>(*m_store.prefs());
         m_signedInRole = QStringLiteral("owner");
         m_uploadAnswer = true;
         m_uploads.clear();
@@ -158,7 +159,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Clock::reset();
-        MockData::users() = m_savedUsers;
+        m_staff.reset();
         m_store.close();
     }
 
@@ -171,10 +172,10 @@ private Q_SLOTS:
         auto screen = makeScreen();
 
         QCOMPARE(screen->employees().size(), 2);
-        QCOMPARE(MockData::users().size(), 2);
-        QCOMPARE(MockData::users().at(0).name, QStringLiteral("Ani"));
-        QCOMPARE(MockData::users().at(0).pin, std::optional<QString>(QStringLiteral("1111")));
-        QCOMPARE(MockData::users().at(1).pin, std::nullopt);
+        QCOMPARE(m_staff->users().size(), 2);
+        QCOMPARE(m_staff->users().at(0).name, QStringLiteral("Ani"));
+        QCOMPARE(m_staff->users().at(0).pin, std::optional<QString>(QStringLiteral("1111")));
+        QCOMPARE(m_staff->users().at(1).pin, std::nullopt);
         QCOMPARE(
             cardOf(*screen, "u2")->findChild<QLabel *>(QStringLiteral("cardRole"))->text(), QStringLiteral("Waiter"));
 

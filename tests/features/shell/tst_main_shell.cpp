@@ -63,6 +63,8 @@ class TestMainShell : public QObject
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<CloudFixture> m_cloud;
     std::unique_ptr<SyncManagerService> m_sync;
+    std::unique_ptr<OutletInfo> m_outlet;
+    std::unique_ptr<RolePermissions> m_permissions;
     std::unique_ptr<MultiPrinterManager> m_printers;
     std::unique_ptr<ConnectivityWatcher> m_online;
     std::unique_ptr<AuthProvider> m_auth;
@@ -99,6 +101,8 @@ class TestMainShell : public QObject
             AuthProvider::Collaborators with;
             with.secrets = &m_secrets;
             with.cloud = &m_cloud->api();
+            with.permissions = m_permissions.get();
+            with.outlet = m_outlet.get();
             with.cloudLogout = [this]() -> QCoro::Task<void> {
                 ++m_cloudLogouts;
                 co_return;
@@ -122,6 +126,7 @@ class TestMainShell : public QObject
         with.sync = m_sync.get();
         with.printers = m_printers.get();
         with.connectivity = m_online.get();
+        with.outlet = m_outlet.get();
         with.replaceRoute = [this](const QString &route) {
             m_routes << route;
             m_shellIsCurrent = false;
@@ -184,8 +189,8 @@ private Q_SLOTS:
     void init()
     {
         m_store.open(QStringLiteral("shell"));
-        RolePermissions::reload(m_store.db()->database());
-        OutletInfo::resetForTesting();
+        m_permissions = std::make_unique<RolePermissions>(*m_store.db());
+        m_permissions->reload(m_store.db()->database());
         Clock::setFixed(today(10, 0));
         m_appState = std::make_unique<AppState>();
         m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
@@ -194,7 +199,8 @@ private Q_SLOTS:
         quiet.push = quiet.pull = quiet.menuPoll = quiet.initialHistoryDelay = std::chrono::hours(1);
         quiet.watchConnectivity = false;
         m_sync->setIntervalsForTesting(quiet);
-        m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs());
+        m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
+        m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs(), *m_outlet);
         m_online = std::make_unique<ConnectivityWatcher>(false);
         m_routes.clear();
         m_shellIsCurrent = true;
@@ -206,10 +212,11 @@ private Q_SLOTS:
         restart();
         m_online.reset();
         m_printers.reset();
+        m_outlet.reset();
+        m_permissions.reset();
         m_sync.reset();
         m_cloud.reset();
         m_appState.reset();
-        OutletInfo::resetForTesting();
         Clock::reset();
         m_store.close();
     }
@@ -381,7 +388,7 @@ private Q_SLOTS:
     void lifecycle()
     {
         LogCapture log;
-        OutletInfo::enableBillingModule = true;
+        m_outlet->enableBillingModule = true;
         storeShift("budi", today(8, 0));
         MainShell &main = shell();
         QVERIFY(m_sync->isStarted());
@@ -399,7 +406,7 @@ private Q_SLOTS:
         m_shell.reset();
         QVERIFY(!m_sync->isStarted());
 
-        OutletInfo::enableBillingModule = false;
+        m_outlet->enableBillingModule = false;
         restart();
         shell();
         QCOMPARE(m_billingStarts, 1);
@@ -423,7 +430,7 @@ private Q_SLOTS:
 
     void closingHourReminder()
     {
-        OutletInfo::closingHour = 22;
+        m_outlet->closingHour = 22;
         storeShift("budi", today(8, 0));
         Clock::setFixed(today(21, 59));
         MainShell &main = shell();
@@ -455,7 +462,7 @@ private Q_SLOTS:
 
     void firstReminderCheckWaitsOneInterval()
     {
-        OutletInfo::closingHour = 22;
+        m_outlet->closingHour = 22;
         storeShift("budi", today(8, 0));
         Clock::setFixed(today(22, 0, 30));
         MainShell &main = shell(1024, std::chrono::milliseconds(150));
@@ -502,7 +509,7 @@ private Q_SLOTS:
         for (const QString &userId : { QStringLiteral("citra"), QStringLiteral("budi") }) {
             const bool allowed = userId == QLatin1String("budi");
             restart();
-            OutletInfo::closingHour = 22;
+            m_outlet->closingHour = 22;
             const bool stale = entry == QLatin1String("page") || entry == QLatin1String("popup");
             storeShift(userId, today(8, 0));
             Clock::setFixed(stale ? today(22, 30) : today(12, 0));

@@ -31,6 +31,8 @@ class TestQivHeader : public QObject
     std::unique_ptr<MultiPrinterManager> m_printers;
     std::unique_ptr<ConnectivityWatcher> m_online;
     std::unique_ptr<AuthProvider> m_auth;
+    std::unique_ptr<OutletInfo> m_outlet;
+    std::unique_ptr<RolePermissions> m_permissions;
 
     std::unique_ptr<QivHeader> header(int width = 1024)
     {
@@ -39,6 +41,7 @@ class TestQivHeader : public QObject
         with.sync = m_sync.get();
         with.printers = m_printers.get();
         with.connectivity = m_online.get();
+        with.outlet = m_outlet.get();
         auto bar = std::make_unique<QivHeader>(with, nullptr, QList<QWidget *> {});
         bar->resize(width, QivHeader::kHeight);
         bar->show();
@@ -67,14 +70,16 @@ private Q_SLOTS:
     void init()
     {
         m_store.open(QStringLiteral("hdr"));
-        RolePermissions::reload(m_store.db()->database());
-        OutletInfo::resetForTesting();
+        m_permissions = std::make_unique<RolePermissions>(*m_store.db());
+        m_permissions->reload(m_store.db()->database());
+        m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
         m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
         m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
-        m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs());
+        m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs(), *m_outlet);
         m_online = std::make_unique<ConnectivityWatcher>(false);
         AuthProvider::Collaborators with;
         with.secrets = &m_secrets;
+        with.permissions = m_permissions.get();
         m_auth = std::make_unique<AuthProvider>(*m_store.db(), *m_store.prefs(), std::move(with));
     }
     void cleanup()
@@ -83,8 +88,12 @@ private Q_SLOTS:
         m_online.reset();
         m_printers.reset();
         m_sync.reset();
-        m_cloud.reset();
-        OutletInfo::resetForTesting();
+        m_permissions = std::make_unique<RolePermissions>(*m_store.db());
+        m_permissions->reload(m_store.db()->database());
+        m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
+        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
+        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
+        m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs(), *m_outlet);
         Clock::reset();
         m_store.close();
     }
@@ -173,22 +182,22 @@ private Q_SLOTS:
         logo.fill(Qt::red);
         QVERIFY(logo.save(logoFile));
 
-        OutletInfo::namaOutlet = QStringLiteral("Kopi Senja");
-        OutletInfo::logoPath = logoFile;
+        m_outlet->namaOutlet = QStringLiteral("Kopi Senja");
+        m_outlet->logoPath = logoFile;
         auto bar = header();
         QCOMPARE(bar->outletName(), QStringLiteral("Kopi Senja"));
         QCOMPARE(bar->logoPath(), std::optional<QString>(logoFile));
         QVERIFY(bar->hasLogo());
 
         // As a settings pull leaves them.
-        OutletInfo::namaOutlet = QStringLiteral("  Warung Pagi ");
-        OutletInfo::logoPath = dir.filePath(QStringLiteral("missing.png"));
+        m_outlet->namaOutlet = QStringLiteral("  Warung Pagi ");
+        m_outlet->logoPath = dir.filePath(QStringLiteral("missing.png"));
         Q_EMIT m_sync->onSyncComplete();
         QCOMPARE(bar->outletName(), QStringLiteral("Warung Pagi"));
         QVERIFY(!bar->hasLogo()); // an unreadable file shows the placeholder
 
-        OutletInfo::namaOutlet.clear();
-        OutletInfo::logoPath.reset();
+        m_outlet->namaOutlet.clear();
+        m_outlet->logoPath.reset();
         Q_EMIT m_sync->onSyncComplete();
         QCOMPARE(bar->outletName(), QStringLiteral("QIV POS"));
     }

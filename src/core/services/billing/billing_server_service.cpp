@@ -2,31 +2,26 @@
 
 #include "utils/log.h"
 
-namespace {
-bool g_running = false;
-int g_startRequests = 0;
-} // namespace
-
 QCoro::Task<bool> BillingServerService::start()
 {
-    ++g_startRequests;
-    if (g_running)
+    ++m_startRequests;
+    if (m_running)
         co_return true;
     QIV_INFO("BillingServer") << "Gagal start server: display server not available in this build";
     co_return false;
 }
 
-bool BillingServerService::isRunning()
+bool BillingServerService::isRunning() const
 {
-    return g_running;
+    return m_running;
 }
 
-int BillingServerService::startRequests()
+int BillingServerService::startRequests() const
 {
-    return g_startRequests;
+    return m_startRequests;
 }
 
 void BillingServerService::resetForTesting()
 {
-    g_startRequests = 0;
+    m_startRequests = 0;
 }

@@ -8,12 +8,14 @@
 class BillingServerService
 {
 public:
-    BillingServerService() = delete;
-
     // True when the server runs (at once when it already does).
-    static QCoro::Task<bool> start();
-    static bool isRunning();
+    QCoro::Task<bool> start();
+    bool isRunning() const;
     // How often start() was called; for tests of the callers.
-    static int startRequests();
-    static void resetForTesting();
+    int startRequests() const;
+    void resetForTesting();
+
+private:
+    bool m_running = false;
+    int m_startRequests = 0;
 };

@@ -6,11 +6,8 @@
 
 #include <QStringList>
 
-QHash<QString, RolePermissions::PermissionMap> &RolePermissions::cache()
-{
-    static QHash<QString, PermissionMap> cached;
-    return cached;
-}
+RolePermissions::RolePermissions(LocalDatabase &database) : m_database(database)
+{ }
 
 const QHash<QString, RolePermissions::PermissionMap> &RolePermissions::defaults()
 {
@@ -33,13 +30,13 @@ const QHash<QString, RolePermissions::PermissionMap> &RolePermissions::defaults(
     return table;
 }
 
-bool RolePermissions::can(const std::optional<QString> &role, const QString &name)
+bool RolePermissions::can(const std::optional<QString> &role, const QString &name) const
 {
     if (!role)
         return false;
     if (*role == QLatin1String("owner"))
         return true;
-    const auto &cached = cache();
+    const auto &cached = m_cache;
     if (const auto it = cached.constFind(*role); it != cached.cend() && it->contains(name))
         return it->value(name);
     const auto &builtIn = defaults();
@@ -50,7 +47,7 @@ bool RolePermissions::can(const std::optional<QString> &role, const QString &nam
 
 void RolePermissions::reload()
 {
-    reload(LocalDatabase::instance().database());
+    reload(m_database.database());
 }
 
 void RolePermissions::reload(sql::Database *db)
@@ -64,5 +61,5 @@ void RolePermissions::reload(sql::Database *db)
         QIV_DEBUG("RolePermissions") << "reload failed, keeping previous permissions:" << fresh.errorMessage();
         return;
     }
-    cache() = std::move(*fresh);
+    m_cache = std::move(*fresh);
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <optional>
 
+class LocalDatabase;
+
 namespace sql {
 class Database;
 }
@@ -30,15 +32,19 @@ inline constexpr std::array<QLatin1StringView, 7> All { PosCanVoid, PosCanRefund
 class RolePermissions
 {
 public:
-    static bool can(const std::optional<QString> &role, const QString &permission);
+    explicit RolePermissions(LocalDatabase &database);
+
+    bool can(const std::optional<QString> &role, const QString &permission) const;
 
     // Rebuilds the cache from role_permissions of the open database. On any
     // failure the previous cache stays in force; nothing is reported.
-    static void reload();
-    static void reload(sql::Database *db);
+    void reload();
+    void reload(sql::Database *db);
 
 private:
     using PermissionMap = QHash<QString, bool>;
-    static QHash<QString, PermissionMap> &cache();
     static const QHash<QString, PermissionMap> &defaults();
+
+    LocalDatabase &m_database;
+    QHash<QString, PermissionMap> m_cache;
 };

@@ -15,29 +15,21 @@
 
 namespace {
 
-OutletInfo::LogoDownloader s_downloader;
-// Start-up waits for the reload, so a logo server that never answers must
-// not hold the till at the splash screen.
-int s_logoDownloadBoundMs = 10000;
-// Each reload takes a number; only the newest may write the logo, so a slow
-// download of an earlier reload never replaces a newer logo.
-quint64 s_reloadGeneration = 0;
-
-QCoro::Task<OutletInfo::Download> httpDownload(QString url)
+QCoro::Task<OutletInfo::Download> httpLogoDownload(QString url, int boundMs)
 {
     QNetworkAccessManager manager;
     std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
     QTimer bound;
     bound.setSingleShot(true);
     QObject::connect(&bound, &QTimer::timeout, reply.get(), &QNetworkReply::abort);
-    bound.start(s_logoDownloadBoundMs);
+    bound.start(boundMs);
     QNetworkReply *pending = reply.get();
     co_await pending;
     const bool timedOut = !bound.isActive();
     bound.stop();
     OutletInfo::Download result;
     if (timedOut) {
-        result.error = QStringLiteral("waktu habis setelah %1 ms").arg(s_logoDownloadBoundMs);
+        result.error = QStringLiteral("waktu habis setelah %1 ms").arg(boundMs);
         co_return result;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -112,7 +104,7 @@ private:
 
 // Assigns the fields in their documented order and stops at the first bad
 // value, so the fields before it keep their new values.
-Result<void> applyRow(const QVariantMap &row)
+Result<void> applyRow(OutletInfo &info, const QVariantMap &row)
 {
     RowReader r(row);
 #define QIV_CHECK()                                                                                                    \
@@ -120,38 +112,38 @@ Result<void> applyRow(const QVariantMap &row)
         return Result<void>::failure(r.error());
 
     if (auto name = r.text("namaOutlet"))
-        OutletInfo::namaOutlet = *name;
+        info.namaOutlet = *name;
     QIV_CHECK();
     const auto alamat = r.text("alamat");
     QIV_CHECK();
-    OutletInfo::alamat = alamat.value_or(QString());
+    info.alamat = alamat.value_or(QString());
     const auto telepon = r.text("telepon");
     QIV_CHECK();
-    OutletInfo::telepon = telepon.value_or(QString());
+    info.telepon = telepon.value_or(QString());
 
     const auto receiptFooter = r.text("receiptFooter");
     QIV_CHECK();
     if (receiptFooter && !receiptFooter->isEmpty()) {
-        OutletInfo::footer = *receiptFooter;
+        info.footer = *receiptFooter;
     } else {
         const auto footer = r.text("footer");
         QIV_CHECK();
         if (footer)
-            OutletInfo::footer = *footer;
+            info.footer = *footer;
     }
 
     const auto header = r.text("receiptHeader");
     QIV_CHECK();
-    OutletInfo::receiptHeader = header.value_or(QString());
+    info.receiptHeader = header.value_or(QString());
     const bool headerFlag = r.flag("showReceiptHeader", 1);
     QIV_CHECK();
-    OutletInfo::showReceiptHeader = !OutletInfo::receiptHeader.isEmpty() && headerFlag;
+    info.showReceiptHeader = !info.receiptHeader.isEmpty() && headerFlag;
 
     // Until the cloud has sent a footer, the device's own switch decides.
     if (receiptFooter) {
         const bool footerFlag = r.flag("showReceiptFooter", 1);
         QIV_CHECK();
-        OutletInfo::showReceiptFooter = footerFlag;
+        info.showReceiptFooter = footerFlag;
     }
 
     struct FlagField
@@ -161,9 +153,9 @@ Result<void> applyRow(const QVariantMap &row)
         int nullValue;
     };
     const FlagField outletFlags[] = {
-        { "showOutletNameSrv", &OutletInfo::showOutletNameSrv, 1 },
-        { "showOutletAddressSrv", &OutletInfo::showOutletAddressSrv, 1 },
-        { "showOutletPhoneSrv", &OutletInfo::showOutletPhoneSrv, 1 },
+        { "showOutletNameSrv", &info.showOutletNameSrv, 1 },
+        { "showOutletAddressSrv", &info.showOutletAddressSrv, 1 },
+        { "showOutletPhoneSrv", &info.showOutletPhoneSrv, 1 },
     };
     for (const FlagField &f : outletFlags) {
         const bool value = r.flag(f.column, f.nullValue);
@@ -176,34 +168,34 @@ Result<void> applyRow(const QVariantMap &row)
     if (note && !note->isEmpty()) {
         const bool noteFlag = r.flag("showReceiptNote", 1);
         QIV_CHECK();
-        OutletInfo::receiptNote = *note;
-        OutletInfo::showReceiptNote = noteFlag;
+        info.receiptNote = *note;
+        info.showReceiptNote = noteFlag;
     } else {
-        OutletInfo::receiptNote.clear();
-        OutletInfo::showReceiptNote = false;
+        info.receiptNote.clear();
+        info.showReceiptNote = false;
     }
 
     const auto logoPath = r.text("logoPath");
     QIV_CHECK();
-    OutletInfo::logoPath = logoPath;
+    info.logoPath = logoPath;
 
     const FlagField flags[] = {
-        { "showReceiptLogo", &OutletInfo::showReceiptLogo, 1 },
-        { "showTxOrderNumber", &OutletInfo::showTxOrderNumber, 1 },
-        { "showTxDatetime", &OutletInfo::showTxDatetime, 1 },
-        { "showTxCashier", &OutletInfo::showTxCashier, 1 },
-        { "showTxOrderType", &OutletInfo::showTxOrderType, 1 },
-        { "showTxTable", &OutletInfo::showTxTable, 1 },
-        { "showTxCustomer", &OutletInfo::showTxCustomer, 1 },
-        { "showItemCommission", &OutletInfo::showItemCommission, 1 },
-        { "showBillDisclaimer", &OutletInfo::showBillDisclaimer, 1 },
-        { "allowCustomAmount", &OutletInfo::allowCustomAmount, 0 },
-        { "voidApprovalEnabled", &OutletInfo::voidApprovalEnabled, 0 },
-        { "showCashierTotals", &OutletInfo::showCashierTotals, 1 },
-        { "enableClosingCashCount", &OutletInfo::enableClosingCashCount, 0 },
-        { "autoPrintStockOnCloseShift", &OutletInfo::autoPrintStockOnCloseShift, 0 },
-        { "enableBillingModule", &OutletInfo::enableBillingModule, 0 },
-        { "productSortEnabled", &OutletInfo::productSortEnabled, 0 },
+        { "showReceiptLogo", &info.showReceiptLogo, 1 },
+        { "showTxOrderNumber", &info.showTxOrderNumber, 1 },
+        { "showTxDatetime", &info.showTxDatetime, 1 },
+        { "showTxCashier", &info.showTxCashier, 1 },
+        { "showTxOrderType", &info.showTxOrderType, 1 },
+        { "showTxTable", &info.showTxTable, 1 },
+        { "showTxCustomer", &info.showTxCustomer, 1 },
+        { "showItemCommission", &info.showItemCommission, 1 },
+        { "showBillDisclaimer", &info.showBillDisclaimer, 1 },
+        { "allowCustomAmount", &info.allowCustomAmount, 0 },
+        { "voidApprovalEnabled", &info.voidApprovalEnabled, 0 },
+        { "showCashierTotals", &info.showCashierTotals, 1 },
+        { "enableClosingCashCount", &info.enableClosingCashCount, 0 },
+        { "autoPrintStockOnCloseShift", &info.autoPrintStockOnCloseShift, 0 },
+        { "enableBillingModule", &info.enableBillingModule, 0 },
+        { "productSortEnabled", &info.productSortEnabled, 0 },
     };
     for (const FlagField &f : flags) {
         const bool value = r.flag(f.column, f.nullValue);
@@ -213,40 +205,44 @@ Result<void> applyRow(const QVariantMap &row)
 
     const double cashOutLimit = r.number("cashOutLimit");
     QIV_CHECK();
-    OutletInfo::cashOutLimit = cashOutLimit;
+    info.cashOutLimit = cashOutLimit;
     const double minCashBalance = r.number("minCashBalance");
     QIV_CHECK();
-    OutletInfo::minCashBalance = minCashBalance;
+    info.minCashBalance = minCashBalance;
 
     const QVariant hour = r.value("closingHour");
     if (!hour.isNull() && hour.typeId() != QMetaType::LongLong && hour.typeId() != QMetaType::Int)
         return Result<void>::failure(QStringLiteral("unexpected value in column closingHour"));
-    OutletInfo::closingHour = hour.isNull() ? 0 : int(hour.toLongLong());
+    info.closingHour = hour.isNull() ? 0 : int(hour.toLongLong());
 #undef QIV_CHECK
     return Result<void>::success();
 }
 
 } // namespace
 
+OutletInfo::OutletInfo(LocalDatabase &database, Preferences &preferences, LogoDownloader downloader)
+    : m_database(database), m_preferences(preferences), m_downloader(std::move(downloader))
+{ }
+
 QCoro::Task<> OutletInfo::loadReceiptPrefs()
 {
-    const std::optional<bool> stored = Preferences::instance().getBool(QStringLiteral("rcpt_showFooter"));
+    const std::optional<bool> stored = m_preferences.getBool(QStringLiteral("rcpt_showFooter"));
     showReceiptFooter = stored.value_or(true);
     co_return;
 }
 
 QCoro::Task<> OutletInfo::reload()
 {
-    const quint64 generation = ++s_reloadGeneration;
+    const quint64 generation = ++m_reloadGeneration;
     co_await loadReceiptPrefs();
 
-    Result<std::optional<QVariantMap>> row = OutletSettingsStore(LocalDatabase::instance()).defaultRow();
+    Result<std::optional<QVariantMap>> row = OutletSettingsStore(m_database).defaultRow();
     if (!row) {
         QIV_DEBUG("OutletInfo") << QStringLiteral("error reloading: %1").arg(row.errorMessage());
         co_return;
     }
     const bool found = row->has_value();
-    const Result<void> applied = found ? applyRow(**row) : Result<void>::success();
+    const Result<void> applied = found ? applyRow(*this, **row) : Result<void>::success();
     if (!applied) {
         QIV_DEBUG("OutletInfo") << QStringLiteral("error reloading: %1").arg(applied.errorMessage());
         co_return;
@@ -267,13 +263,13 @@ QCoro::Task<> OutletInfo::loadLogo(quint64 generation)
     QString error;
     if (path.startsWith(QLatin1String("http"))) {
         Download download;
-        if (s_downloader)
-            download = co_await s_downloader(path);
+        if (m_downloader)
+            download = co_await m_downloader(path);
         else
-            download = co_await httpDownload(path);
+            download = co_await httpLogoDownload(path, m_logoDownloadBoundMs);
         bytes = download.body;
         error = download.error;
-        if (generation != s_reloadGeneration)
+        if (generation != m_reloadGeneration)
             co_return;
     } else if (QFile::exists(path)) {
         QFile file(path);
@@ -299,7 +295,7 @@ QCoro::Task<> OutletInfo::loadLogo(quint64 generation)
     logoBitmap = gray.scaledToWidth(200, Qt::SmoothTransformation);
 }
 
-bool OutletInfo::canViewCashierTotals(const std::optional<QString> &role)
+bool OutletInfo::canViewCashierTotals(const std::optional<QString> &role) const
 {
     if (role && (*role == QLatin1String("owner") || *role == QLatin1String("manager")))
         return true;
@@ -308,34 +304,10 @@ bool OutletInfo::canViewCashierTotals(const std::optional<QString> &role)
 
 void OutletInfo::setLogoDownloaderForTesting(LogoDownloader downloader)
 {
-    s_downloader = std::move(downloader);
+    m_downloader = std::move(downloader);
 }
 
 void OutletInfo::setLogoDownloadBoundForTesting(int milliseconds)
 {
-    s_logoDownloadBoundMs = milliseconds > 0 ? milliseconds : 10000;
-}
-
-void OutletInfo::resetForTesting()
-{
-    s_logoDownloadBoundMs = 10000;
-    namaOutlet = QStringLiteral("Nama Outlet");
-    alamat.clear();
-    telepon.clear();
-    footer.clear();
-    receiptHeader.clear();
-    receiptNote.clear();
-    logoPath.reset();
-    logoBitmap = QImage();
-    for (bool *on :
-        { &showReceiptHeader, &showReceiptFooter, &showOutletNameSrv, &showOutletAddressSrv, &showOutletPhoneSrv,
-            &showReceiptNote, &showReceiptLogo, &showTxOrderNumber, &showTxDatetime, &showTxCashier, &showTxOrderType,
-            &showTxTable, &showTxCustomer, &showItemCommission, &showBillDisclaimer, &showCashierTotals })
-        *on = true;
-    for (bool *off : { &allowCustomAmount, &voidApprovalEnabled, &enableClosingCashCount, &autoPrintStockOnCloseShift,
-             &enableBillingModule, &productSortEnabled })
-        *off = false;
-    cashOutLimit = 0;
-    minCashBalance = 0;
-    closingHour = 0;
+    m_logoDownloadBoundMs = milliseconds > 0 ? milliseconds : 10000;
 }

@@ -8,56 +8,15 @@
 #include <functional>
 #include <optional>
 
+class LocalDatabase;
+class Preferences;
+
 // The outlet's settings as every screen and printout reads them: a copy of
 // the `outlet_settings` row "default" held in memory, so a receipt never
 // waits for the database. Only reload() and loadReceiptPrefs() write it.
 class OutletInfo
 {
 public:
-    OutletInfo() = delete;
-
-    static inline QString namaOutlet = QStringLiteral("Nama Outlet");
-    static inline QString alamat;
-    static inline QString telepon;
-    static inline QString footer;
-    static inline QString receiptHeader;
-    static inline bool showReceiptHeader = true;
-    static inline bool showReceiptFooter = true;
-    static inline bool showOutletNameSrv = true;
-    static inline bool showOutletAddressSrv = true;
-    static inline bool showOutletPhoneSrv = true;
-    static inline QString receiptNote;
-    static inline bool showReceiptNote = true;
-    static inline std::optional<QString> logoPath;
-    static inline bool showReceiptLogo = true;
-    static inline bool showTxOrderNumber = true;
-    static inline bool showTxDatetime = true;
-    static inline bool showTxCashier = true;
-    static inline bool showTxOrderType = true;
-    static inline bool showTxTable = true;
-    static inline bool showTxCustomer = true;
-    static inline bool showItemCommission = true;
-    static inline bool showBillDisclaimer = true;
-    static inline bool allowCustomAmount = false;
-    static inline bool voidApprovalEnabled = false;
-    static inline bool showCashierTotals = true;
-    static inline bool enableClosingCashCount = false;
-    static inline bool autoPrintStockOnCloseShift = false;
-    static inline bool enableBillingModule = false;
-    static inline bool productSortEnabled = false;
-    static inline double cashOutLimit = 0;
-    static inline double minCashBalance = 0;
-    static inline int closingHour = 0;
-    // Grayscale, 200 pixels wide; a null image when there is no logo. It is
-    // replaced as a whole, so a reader holding the previous one keeps it.
-    static inline QImage logoBitmap;
-
-    // Reads the row "default" (and the footer preference). Never fails to its
-    // caller: problems are logged and the previous values stay.
-    static QCoro::Task<> reload();
-    static QCoro::Task<> loadReceiptPrefs();
-    static bool canViewCashierTotals(const std::optional<QString> &role);
-
     // The bytes behind an "http..." logo address: empty when the server
     // answered with anything but 200, an error when it could not be reached.
     struct Download
@@ -67,13 +26,68 @@ public:
     };
     using LogoDownloader = std::function<QCoro::Task<Download>(QString url)>;
 
-    // Test seams: replace the logo download (nullptr restores HTTP), and put
-    // every field back to its starting value.
-    static void setLogoDownloaderForTesting(LogoDownloader downloader);
+    // `downloader` fetches "http..." logos; empty means plain HTTP.
+    OutletInfo(LocalDatabase &database, Preferences &preferences, LogoDownloader downloader = {});
+    OutletInfo(const OutletInfo &) = delete;
+    OutletInfo &operator=(const OutletInfo &) = delete;
+
+    QString namaOutlet = QStringLiteral("Nama Outlet");
+    QString alamat;
+    QString telepon;
+    QString footer;
+    QString receiptHeader;
+    bool showReceiptHeader = true;
+    bool showReceiptFooter = true;
+    bool showOutletNameSrv = true;
+    bool showOutletAddressSrv = true;
+    bool showOutletPhoneSrv = true;
+    QString receiptNote;
+    bool showReceiptNote = true;
+    std::optional<QString> logoPath;
+    bool showReceiptLogo = true;
+    bool showTxOrderNumber = true;
+    bool showTxDatetime = true;
+    bool showTxCashier = true;
+    bool showTxOrderType = true;
+    bool showTxTable = true;
+    bool showTxCustomer = true;
+    bool showItemCommission = true;
+    bool showBillDisclaimer = true;
+    bool allowCustomAmount = false;
+    bool voidApprovalEnabled = false;
+    bool showCashierTotals = true;
+    bool enableClosingCashCount = false;
+    bool autoPrintStockOnCloseShift = false;
+    bool enableBillingModule = false;
+    bool productSortEnabled = false;
+    double cashOutLimit = 0;
+    double minCashBalance = 0;
+    int closingHour = 0;
+    // Grayscale, 200 pixels wide; a null image when there is no logo. It is
+    // replaced as a whole, so a reader holding the previous one keeps it.
+    QImage logoBitmap;
+
+    // Reads the row "default" (and the footer preference). Never fails to its
+    // caller: problems are logged and the previous values stay.
+    QCoro::Task<> reload();
+    QCoro::Task<> loadReceiptPrefs();
+    bool canViewCashierTotals(const std::optional<QString> &role) const;
+
+    // Replaces the logo download (empty restores HTTP).
+    void setLogoDownloaderForTesting(LogoDownloader downloader);
     // The bound on a logo download (10 s; 0 restores it).
-    static void setLogoDownloadBoundForTesting(int milliseconds);
-    static void resetForTesting();
+    void setLogoDownloadBoundForTesting(int milliseconds);
 
 private:
-    static QCoro::Task<> loadLogo(quint64 generation);
+    QCoro::Task<> loadLogo(quint64 generation);
+
+    LocalDatabase &m_database;
+    Preferences &m_preferences;
+    LogoDownloader m_downloader;
+    // Start-up waits for the reload, so a logo server that never answers must
+    // not hold the till at the splash screen.
+    int m_logoDownloadBoundMs = 10000;
+    // Each reload takes a number; only the newest may write the logo, so a slow
+    // download of an earlier reload never replaces a newer logo.
+    quint64 m_reloadGeneration = 0;
 };
