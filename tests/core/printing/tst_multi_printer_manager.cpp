@@ -71,7 +71,13 @@ private:
     std::unique_ptr<OutletInfo> m_outlet;
 
     sql::Database &db() { return *m_db->database(); }
-    void reopenDatabase() { m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db"))); }
+    // The outlet info reads the file too, so it follows onto the reopened one.
+    void reopenDatabase()
+    {
+        m_outlet.reset();
+        m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
+        m_outlet = std::make_unique<OutletInfo>(*m_db, *m_prefs);
+    }
 
 private Q_SLOTS:
     void init()
