@@ -84,7 +84,6 @@ struct Fixture
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
         Clock::setFixed(kNow);
         local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
-        LocalDatabase::setInstanceForTesting(local.get());
         sales = std::make_unique<TransactionDao>(*local);
         stock = std::make_unique<StockHelper>(*local);
         journal = std::make_unique<OrderRevisionService>(*local, *stock);
@@ -151,7 +150,6 @@ struct Fixture
     ~Fixture()
     {
         provider.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
         Clock::reset();
     }
 };

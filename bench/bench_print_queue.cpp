@@ -63,9 +63,7 @@ struct Fixture
     {
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
-        LocalDatabase::setInstanceForTesting(local.get());
         prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.ini")));
-        Preferences::setInstanceForTesting(prefs.get());
         outlet = std::make_unique<OutletInfo>(*local, *prefs);
         manager = std::make_unique<MultiPrinterManager>(*local, *prefs, *outlet);
         manager->setQueueInterval(std::chrono::hours(1));
@@ -87,12 +85,7 @@ struct Fixture
             (void)QCoro::waitFor(manager->connectPrinter(role));
         }
     }
-    ~Fixture()
-    {
-        manager.reset();
-        Preferences::setInstanceForTesting(nullptr);
-        LocalDatabase::setInstanceForTesting(nullptr);
-    }
+    ~Fixture() { manager.reset(); }
 };
 
 void BM_QueueHeldOrderToStations(benchmark::State &state)

@@ -139,10 +139,8 @@ void BM_BulkPush5000(benchmark::State &state)
     QLoggingCategory::setFilterRules(QStringLiteral("qiv.*=false\nqiv=false"));
     QTemporaryDir dir;
     Preferences preferences(dir.filePath(QStringLiteral("bench.ini")));
-    Preferences::setInstanceForTesting(&preferences);
     BenchSecrets secrets;
     LocalDatabase local(dir.filePath(QStringLiteral("bench.db")));
-    LocalDatabase::setInstanceForTesting(&local);
     DeviceIdService deviceIds(preferences);
     CloudClient client(preferences, deviceIds, secrets);
     TableGuard guard;
@@ -180,8 +178,6 @@ void BM_BulkPush5000(benchmark::State &state)
     }
     state.counters["rows_per_s"] = benchmark::Counter(double(kSales) * state.iterations() / totalSeconds);
     state.counters["share_outside_http"] = totalSeconds > 0 ? localSeconds / totalSeconds : 0;
-    LocalDatabase::setInstanceForTesting(nullptr);
-    Preferences::setInstanceForTesting(nullptr);
 }
 BENCHMARK(BM_BulkPush5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

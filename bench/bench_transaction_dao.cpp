@@ -36,7 +36,6 @@ struct Fixture
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         Clock::setFixed(kNow);
         local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
-        LocalDatabase::setInstanceForTesting(local.get());
         sales = std::make_unique<TransactionDao>(*local);
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
@@ -58,11 +57,7 @@ struct Fixture
         }
         (void)tx.commit();
     }
-    ~Fixture()
-    {
-        LocalDatabase::setInstanceForTesting(nullptr);
-        Clock::reset();
-    }
+    ~Fixture() { Clock::reset(); }
 };
 
 Fixture &fixture()

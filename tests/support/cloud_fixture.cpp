@@ -17,8 +17,6 @@ CloudFixture::CloudFixture(Options options)
     if (!m_preferences) {
         m_ownPreferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("preferences.ini")));
         m_preferences = m_ownPreferences.get();
-        // Code outside the cloud client may still read the process-wide preferences.
-        Preferences::setInstanceForTesting(m_preferences);
         m_preferences->setString(QStringLiteral("device_id_v3"), QString::fromLatin1(kDeviceId));
     }
     m_deviceIds = std::make_unique<DeviceIdService>(
@@ -41,8 +39,6 @@ CloudFixture::~CloudFixture()
 {
     m_api.reset();
     m_client.reset();
-    if (m_ownPreferences)
-        Preferences::setInstanceForTesting(nullptr);
 }
 
 void CloudFixture::signIn(const QString &token)

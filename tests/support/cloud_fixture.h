@@ -31,7 +31,7 @@ public:
         // What the endpoints call back into; empty by default.
         ApiSyncService::Hooks hooks;
         // A test's own store (ScratchStore) instead of the fixture's files;
-        // given preferences are neither installed nor seeded with the device id.
+        // given preferences are not seeded with the device id.
         Preferences *preferences = nullptr;
         LocalDatabase *database = nullptr;
     };

@@ -11,15 +11,11 @@ void ScratchStore::open(const QString &prefix)
 {
     const QString name = prefix + QString::number(++m_files);
     m_db = std::make_unique<LocalDatabase>(m_dir.filePath(name + QStringLiteral(".db")));
-    LocalDatabase::setInstanceForTesting(m_db.get());
     m_prefs = std::make_unique<Preferences>(m_dir.filePath(name + QStringLiteral(".ini")));
-    Preferences::setInstanceForTesting(m_prefs.get());
 }
 
 void ScratchStore::close()
 {
-    LocalDatabase::setInstanceForTesting(nullptr);
-    Preferences::setInstanceForTesting(nullptr);
     m_prefs.reset();
     m_db.reset();
 }

@@ -8,18 +8,19 @@
 class LocalDatabase;
 class Preferences;
 
-// A fresh database and preference file for each test, installed as the
-// app-wide instances. Every open() starts on new files in one temporary
-// folder, so nothing leaks from one test into the next.
+// A fresh database and preference file for each test, owned here and handed
+// to the code under test through db() and prefs(). Every open() starts on
+// new files in one temporary folder, so nothing leaks from one test into
+// the next.
 class ScratchStore
 {
 public:
     ScratchStore();
     ~ScratchStore();
 
-    // Opens "<prefix><n>.db" and "<prefix><n>.ini" and installs both.
+    // Opens "<prefix><n>.db" and "<prefix><n>.ini"; the previous pair closes.
     void open(const QString &prefix);
-    // Uninstalls both, then closes them.
+    // Closes both; db() and prefs() are null until the next open().
     void close();
 
     LocalDatabase *db() const { return m_db.get(); }

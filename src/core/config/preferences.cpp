@@ -2,10 +2,6 @@
 
 #include "config/app_paths.h"
 
-namespace {
-Preferences *g_override = nullptr;
-}
-
 Preferences::Preferences() : Preferences(AppPaths::preferencesFile())
 { }
 
@@ -16,19 +12,6 @@ Preferences::Preferences(const QString &iniFilePath)
 Preferences::~Preferences()
 {
     m_settings->sync();
-}
-
-Preferences &Preferences::instance()
-{
-    if (g_override)
-        return *g_override;
-    static Preferences preferences;
-    return preferences;
-}
-
-void Preferences::setInstanceForTesting(Preferences *preferences)
-{
-    g_override = preferences;
 }
 
 bool Preferences::contains(const QString &key) const

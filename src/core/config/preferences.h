@@ -16,6 +16,8 @@ inline const QString SelectedOutletId = QStringLiteral("selectedOutletId");
 // Device-level settings and state (selected outlet, shift state, font scale,
 // receipt switches ...) under the key names the rest of the system uses.
 // Secrets do not belong here: the cloud token goes to the keychain.
+// There is no process-wide object: AppContext owns the till's and hands it
+// to whoever needs it; tests open their own file.
 class Preferences
 {
 public:
@@ -26,10 +28,6 @@ public:
     ~Preferences();
     Preferences(const Preferences &) = delete;
     Preferences &operator=(const Preferences &) = delete;
-
-    static Preferences &instance();
-    // Test seam: route instance() to another object (nullptr restores).
-    static void setInstanceForTesting(Preferences *preferences);
 
     bool contains(const QString &key) const;
     void remove(const QString &key);

@@ -1,6 +1,5 @@
 #include "store/local_database.h"
 
-#include "config/app_paths.h"
 #include "store/database_migrations.h"
 #include "store/schema_ensure_step.h"
 #include "store/sql/database.h"
@@ -16,8 +15,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-
-LocalDatabase *g_testInstance = nullptr;
 
 // Emptied in this order when the device switches outlet. Deleting products,
 // raw materials, extras and orders also takes the rows that reference them.
@@ -66,19 +63,6 @@ int64_t countPendingSales(sql::Database &db)
 }
 
 } // namespace
-
-LocalDatabase &LocalDatabase::instance()
-{
-    if (g_testInstance)
-        return *g_testInstance;
-    static LocalDatabase real(AppPaths::dataDir() + QStringLiteral("/qiv_pos.db"));
-    return real;
-}
-
-void LocalDatabase::setInstanceForTesting(LocalDatabase *db)
-{
-    g_testInstance = db;
-}
 
 LocalDatabase::LocalDatabase(const QString &filePath) : m_filePath(filePath)
 { }

@@ -10,19 +10,16 @@
 #include <memory>
 #include <type_traits>
 
-// The one owner of the till's SQLite file. Every store and service runs its
+// The one owner of a till's SQLite file. Every store and service runs its
 // own parameterised SQL on the connection handed out here; nothing else
 // opens the file. The file opens on first use, at schema version 81, with
-// the tables and columns of SchemaEnsureStep in place.
+// the tables and columns of SchemaEnsureStep in place. There is no
+// process-wide object: AppContext owns the till's (AppPaths::dataDir() +
+// "/qiv_pos.db") and hands it to whoever needs it; tests open their own.
 class LocalDatabase
 {
 public:
     static constexpr int kSchemaVersion = 81;
-
-    // The till's file: AppPaths::dataDir() + "/qiv_pos.db".
-    static LocalDatabase &instance();
-    // nullptr restores the real one.
-    static void setInstanceForTesting(LocalDatabase *db);
 
     explicit LocalDatabase(const QString &filePath);
     ~LocalDatabase();

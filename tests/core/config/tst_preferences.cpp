@@ -41,16 +41,6 @@ private Q_SLOTS:
         prefs.remove("order_counter");
         QVERIFY(!prefs.contains("order_counter"));
     }
-
-    void instanceCanBeRedirected()
-    {
-        QTemporaryDir dir;
-        Preferences prefs(dir.filePath("prefs.ini"));
-        Preferences::setInstanceForTesting(&prefs);
-        Preferences::instance().setString("k", "v");
-        Preferences::setInstanceForTesting(nullptr);
-        QCOMPARE(prefs.getString("k", {}), QStringLiteral("v"));
-    }
 };
 
 QIV_TEST_CLASS(TestPreferences)

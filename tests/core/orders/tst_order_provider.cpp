@@ -126,7 +126,6 @@ private Q_SLOTS:
         QVERIFY(m_cloud->isReady());
         m_cloud->cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(500, "{}"));
         m_local = &m_cloud->database();
-        LocalDatabase::setInstanceForTesting(m_local);
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
         QVERIFY(db().execScript("INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) "
                                 "VALUES ('pp', 'c', 'Es Teh', 8000, 10, 'product', 'x');"));
@@ -144,7 +143,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_parts.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_local = nullptr;
         m_peer.reset();
         m_cloud.reset();

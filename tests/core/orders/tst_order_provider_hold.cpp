@@ -165,7 +165,6 @@ private Q_SLOTS:
         cloud().setAnswer("POST", "/orders/*/split-lock", Answer::json(200, "{}"));
         cloud().setAnswer("POST", "/tables/*/release", Answer::json(200, "{}"));
         m_local = &m_cloud->database();
-        LocalDatabase::setInstanceForTesting(m_local);
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
         QVERIFY(db().execScript(
             "INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) VALUES "
@@ -188,7 +187,6 @@ private Q_SLOTS:
         // The push cycle a hold starts must end before its database goes.
         QTRY_VERIFY(!m_parts->sync.isPushing());
         m_parts.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_local = nullptr;
         m_peer.reset();
         m_cloud.reset();

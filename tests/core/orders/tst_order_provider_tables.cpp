@@ -135,7 +135,6 @@ private Q_SLOTS:
         m_cloud->client().setTimeoutCap(2000ms);
         cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(500, "{}"));
         m_local = &m_cloud->database();
-        LocalDatabase::setInstanceForTesting(m_local);
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
         m_peer = std::make_unique<LocalSyncService>();
         m_parts = std::make_unique<OrderEngineParts>(*m_cloud, *m_peer);
@@ -144,7 +143,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_parts.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_local = nullptr;
         m_peer.reset();
         m_cloud.reset();

@@ -71,11 +71,12 @@ private:
     std::unique_ptr<OutletInfo> m_outlet;
 
     sql::Database &db() { return *m_db->database(); }
+    // The outlet info reads the file too, so it follows onto the reopened one.
     void reopenDatabase()
     {
-        LocalDatabase::setInstanceForTesting(nullptr);
+        m_outlet.reset();
         m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
-        LocalDatabase::setInstanceForTesting(m_db.get());
+        m_outlet = std::make_unique<OutletInfo>(*m_db, *m_prefs);
     }
 
 private Q_SLOTS:
@@ -83,7 +84,6 @@ private Q_SLOTS:
     {
         QFile::remove(m_dir.filePath(QStringLiteral("qiv_pos.db")));
         m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
-        LocalDatabase::setInstanceForTesting(m_db.get());
         QFile::remove(m_dir.filePath(QStringLiteral("prefs.ini")));
         m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
         m_outlet = std::make_unique<OutletInfo>(*m_db, *m_prefs);
@@ -91,7 +91,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_outlet.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_db.reset();
         m_prefs.reset();
     }

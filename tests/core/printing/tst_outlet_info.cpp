@@ -55,18 +55,14 @@ private Q_SLOTS:
     void init()
     {
         m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
-        LocalDatabase::setInstanceForTesting(m_db.get());
         QFile::remove(m_dir.filePath(QStringLiteral("prefs.ini")));
         m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
-        Preferences::setInstanceForTesting(m_prefs.get());
         QVERIFY(m_db->database());
         m_info = std::make_unique<OutletInfo>(*m_db, *m_prefs);
     }
     void cleanup()
     {
         m_info.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
-        Preferences::setInstanceForTesting(nullptr);
         m_prefs.reset();
         m_db.reset();
         QFile::remove(m_dir.filePath(QStringLiteral("qiv_pos.db")));

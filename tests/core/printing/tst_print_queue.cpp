@@ -113,18 +113,14 @@ private Q_SLOTS:
         QFile::remove(m_dir.filePath(QStringLiteral("qiv_pos.db")));
         QFile::remove(m_dir.filePath(QStringLiteral("prefs.ini")));
         m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
-        LocalDatabase::setInstanceForTesting(m_db.get());
         m_prefs = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
-        Preferences::setInstanceForTesting(m_prefs.get());
         m_outlet = std::make_unique<OutletInfo>(*m_db, *m_prefs);
     }
     void cleanup()
     {
         m_outlet.reset();
         Clock::reset();
-        Preferences::setInstanceForTesting(nullptr);
         m_prefs.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_db.reset();
     }
 

@@ -19,13 +19,8 @@ private Q_SLOTS:
     {
         QFile::remove(m_dir.filePath("prefs.ini"));
         m_prefs = std::make_unique<Preferences>(m_dir.filePath("prefs.ini"));
-        Preferences::setInstanceForTesting(m_prefs.get());
     }
-    void cleanup()
-    {
-        Preferences::setInstanceForTesting(nullptr);
-        m_prefs.reset();
-    }
+    void cleanup() { m_prefs.reset(); }
 
     void fontScaleIsStoredUnchanged_data()
     {

@@ -269,7 +269,6 @@ private Q_SLOTS:
     {
         CloudFixture fixture;
         LocalDatabase &db = fixture.database();
-        LocalDatabase::setInstanceForTesting(&db);
         QVERIFY(db.database());
         fixture.client().setTimeoutCap(1000ms);
         fixture.signIn("tok-1");
@@ -284,7 +283,6 @@ private Q_SLOTS:
             if (caption == QLatin1String("Mengunduh data karyawan..."))
                 requestsWhenEmployeesAnnounced = cloud.requestCount("GET", "/outlet/settings");
         }));
-        LocalDatabase::setInstanceForTesting(nullptr);
 
         const QList<QPair<QString, double>> expected {
             { "Mengunduh pengaturan outlet & meja...", 0.05 },
@@ -317,7 +315,6 @@ private Q_SLOTS:
     {
         CloudFixture fixture;
         LocalDatabase &db = fixture.database();
-        LocalDatabase::setInstanceForTesting(&db);
         fixture.cloud().setAnswer("POST", "/auth/login",
             Answer::json(200, R"({"token": "tok-9", "user": {"sync_id": "u1", "name": "Rina", "role": "owner"},
                                   "outlets": [{"id": "o1", "name": "Kopi Senja"}]})"));
@@ -335,7 +332,6 @@ private Q_SLOTS:
             QVERIFY(!storedToken(fixture));
             QTRY_COMPARE(fixture.cloud().requestCount("POST", "/auth/logout"), 1);
         }
-        LocalDatabase::setInstanceForTesting(nullptr);
     }
 };
 

@@ -41,13 +41,11 @@ private Q_SLOTS:
         m_cloud->client().setTimeoutCap(2000ms);
         cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
         m_local = &m_cloud->database();
-        LocalDatabase::setInstanceForTesting(m_local);
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
     }
 
     void cleanup()
     {
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_local = nullptr;
         m_cloud.reset();
     }

@@ -29,13 +29,11 @@ private Q_SLOTS:
         QVERIFY(m_cloud->isReady());
         m_cloud->client().setTimeoutCap(2000ms);
         m_local = &m_cloud->database();
-        LocalDatabase::setInstanceForTesting(m_local);
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
     }
 
     void cleanup()
     {
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_local = nullptr;
         m_cloud.reset();
     }

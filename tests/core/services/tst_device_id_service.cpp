@@ -30,12 +30,10 @@ private Q_SLOTS:
     {
         m_preferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs.ini")));
         m_preferences->remove("device_id_v3");
-        Preferences::setInstanceForTesting(m_preferences.get());
     }
 
     void cleanup()
     {
-        Preferences::setInstanceForTesting(nullptr);
         m_preferences.reset();
         QFile::remove(m_dir.filePath(QStringLiteral("prefs.ini")));
     }

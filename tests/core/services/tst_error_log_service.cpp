@@ -19,33 +19,30 @@ class TestErrorLogService : public QObject
 {
     Q_OBJECT
 
+    // The fixture's database and an error log writing to it.
     struct Db
     {
-        explicit Db(CloudFixture &fixture) : local(fixture.database()), errors(fixture.database(), fixture.api())
-        {
-            LocalDatabase::setInstanceForTesting(&local);
-        }
-        ~Db() { LocalDatabase::setInstanceForTesting(nullptr); }
+        explicit Db(CloudFixture &fixture) : local(fixture.database()), errors(fixture.database(), fixture.api()) { }
         LocalDatabase &local;
         ErrorLogService errors;
+
+        QList<QVariantMap> rows()
+        {
+            sql::Statement s = local.database()->prepare(
+                "SELECT id, message, stack_trace, context, uploaded, retry_count, created_at FROM error_logs "
+                "ORDER BY created_at");
+            return s.fetchAllMaps().valueOr({});
+        }
+
+        void insertRow(const QString &id, int uploaded, int retries, const QString &createdAt)
+        {
+            sql::Statement s = local.database()->prepare(
+                "INSERT INTO error_logs (id, error_type, message, uploaded, retry_count, created_at) "
+                "VALUES (?, 'E', 'm', ?, ?, ?)");
+            s.bindAll(id, uploaded, retries, createdAt);
+            QVERIFY(s.exec().isOk());
+        }
     };
-
-    static QList<QVariantMap> rows()
-    {
-        sql::Statement s = LocalDatabase::instance().database()->prepare(
-            "SELECT id, message, stack_trace, context, uploaded, retry_count, created_at FROM error_logs "
-            "ORDER BY created_at");
-        return s.fetchAllMaps().valueOr({});
-    }
-
-    static void insertRow(const QString &id, int uploaded, int retries, const QString &createdAt)
-    {
-        sql::Statement s = LocalDatabase::instance().database()->prepare(
-            "INSERT INTO error_logs (id, error_type, message, uploaded, retry_count, created_at) "
-            "VALUES (?, 'E', 'm', ?, ?, ?)");
-        s.bindAll(id, uploaded, retries, createdAt);
-        QVERIFY(s.exec().isOk());
-    }
 
 private Q_SLOTS:
     void cleanup() { Clock::reset(); }
@@ -71,7 +68,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         Db db(fixture);
         QCoro::waitFor(db.errors.logAsync("E", QString(messageLength, u'm'), QString(stackLength, u's'), std::nullopt));
-        const QVariantMap row = rows().value(0);
+        const QVariantMap row = db.rows().value(0);
         const QString message = row["message"].toString();
         const QString stack = row["stack_trace"].toString();
         QCOMPARE(message.size(), messageCut ? 2000 : messageLength);
@@ -93,7 +90,7 @@ private Q_SLOTS:
         fixture.cloud().setAnswer("POST", "/error/log", Answer::json(201, "{}"));
         QCoro::waitFor(db.errors.logAsync(
             "StateError", "boom", std::nullopt, OrderedJson { { "library", "widgets" }, { "context", "paint" } }));
-        QTRY_COMPARE(rows().value(0)["uploaded"].toInt(), 1);
+        QTRY_COMPARE(db.rows().value(0)["uploaded"].toInt(), 1);
 
         const auto request = fixture.cloud().requests("POST", "/error/log").value(0);
         QStringList names;
@@ -111,12 +108,13 @@ private Q_SLOTS:
         QCOMPARE(keys,
             (std::vector<std::string> {
                 "error_id", "source", "device_id", "error_type", "message", "stack_trace", "context", "created_at" }));
-        QCOMPARE(body["error_id"].get<std::string>(), rows().value(0)["id"].toString().toStdString());
+        QCOMPARE(body["error_id"].get<std::string>(), db.rows().value(0)["id"].toString().toStdString());
         QCOMPARE(body["source"].get<std::string>(), std::string("pos"));
         QCOMPARE(body["device_id"].get<std::string>(), std::string(CloudFixture::kDeviceId));
         QVERIFY(body["stack_trace"].is_null());
         QVERIFY(body["context"] == (OrderedJson { { "library", "widgets" }, { "context", "paint" } }));
-        QCOMPARE(rows().value(0)["context"].toString(), QStringLiteral(R"({"library":"widgets","context":"paint"})"));
+        QCOMPARE(
+            db.rows().value(0)["context"].toString(), QStringLiteral(R"({"library":"widgets","context":"paint"})"));
     }
 
     void uploadOutcomes_data()
@@ -141,14 +139,14 @@ private Q_SLOTS:
         Db db(fixture);
         fixture.signIn("tok");
         fixture.client().setTimeoutCap(1000ms);
-        insertRow("e1", 0, 0, "2024-08-05T09:00:00.000");
+        db.insertRow("e1", 0, 0, "2024-08-05T09:00:00.000");
         if (status == 0)
             fixture.cloud().refuseConnections();
         else
             fixture.cloud().setAnswer("POST", "/error/log", status < 0 ? Answer::never() : Answer::json(status, "{}"));
         QCoro::waitFor(db.errors.flushPendingLogs());
-        QCOMPARE(rows().value(0)["uploaded"].toInt(), uploaded);
-        QCOMPARE(rows().value(0)["retry_count"].toInt(), retries);
+        QCOMPARE(db.rows().value(0)["uploaded"].toInt(), uploaded);
+        QCOMPARE(db.rows().value(0)["retry_count"].toInt(), retries);
     }
 
     void signedOutStoresWithoutUploading()
@@ -157,11 +155,11 @@ private Q_SLOTS:
         Db db(fixture);
         LogCapture log;
         db.errors.logException("Null check operator used on a null value", "#0 main");
-        QTRY_COMPARE(rows().size(), 1);
+        QTRY_COMPARE(db.rows().size(), 1);
         QVERIFY(log.contains("[ErrorLog] [UncaughtPlatformError] Null check operator used on a null value"));
         QCoro::waitFor(db.errors.flushPendingLogs());
         QCOMPARE(fixture.cloud().requests().size(), 0);
-        QCOMPARE(rows().value(0)["retry_count"].toInt(), 0);
+        QCOMPARE(db.rows().value(0)["retry_count"].toInt(), 0);
     }
 
     void flushTakesTwentyOldestWithTriesLeft()
@@ -170,10 +168,10 @@ private Q_SLOTS:
         Db db(fixture);
         fixture.signIn("tok");
         fixture.cloud().setAnswer("POST", "/error/log", Answer::json(500, "{}"));
-        insertRow("spent", 0, 3, "2024-01-01T00:00:00.000");
-        insertRow("done", 1, 0, "2024-01-01T00:00:01.000");
+        db.insertRow("spent", 0, 3, "2024-01-01T00:00:00.000");
+        db.insertRow("done", 1, 0, "2024-01-01T00:00:01.000");
         for (int i = 0; i < 25; ++i)
-            insertRow(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), 0, 2,
+            db.insertRow(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), 0, 2,
                 QStringLiteral("2024-02-01T00:00:%1.000").arg(i, 2, 10, QLatin1Char('0')));
 
         QCoro::waitFor(db.errors.flushPendingLogs());
@@ -197,12 +195,12 @@ private Q_SLOTS:
         CloudFixture fixture;
         Db db(fixture);
         Clock::setFixed(QDateTime(QDate(2024, 8, 31), QTime(12, 0)));
-        insertRow("old-uploaded", 1, 0, IsoTime::toLocalIso(Clock::now().addDays(-31)));
-        insertRow("old-pending", 0, 3, IsoTime::toLocalIso(Clock::now().addDays(-200)));
-        insertRow("new-uploaded", 1, 0, IsoTime::toLocalIso(Clock::now().addDays(-29)));
+        db.insertRow("old-uploaded", 1, 0, IsoTime::toLocalIso(Clock::now().addDays(-31)));
+        db.insertRow("old-pending", 0, 3, IsoTime::toLocalIso(Clock::now().addDays(-200)));
+        db.insertRow("new-uploaded", 1, 0, IsoTime::toLocalIso(Clock::now().addDays(-29)));
         QCoro::waitFor(db.errors.cleanOldLogs());
         QStringList ids;
-        for (const QVariantMap &row : rows())
+        for (const QVariantMap &row : db.rows())
             ids << row["id"].toString();
         QCOMPARE(ids, (QStringList { "old-pending", "new-uploaded" }));
     }

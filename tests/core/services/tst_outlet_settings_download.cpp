@@ -56,7 +56,6 @@ struct Till
     void open()
     {
         local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
-        LocalDatabase::setInstanceForTesting(local.get());
         outlet = std::make_unique<OutletInfo>(*local, fixture.preferences(),
             [](QString) -> QCoro::Task<OutletInfo::Download> { co_return OutletInfo::Download {}; });
         permissions = std::make_unique<RolePermissions>(*local);
@@ -72,13 +71,11 @@ struct Till
         api.reset();
         outlet.reset();
         permissions.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
     }
 
     // The file is opened again the way a till restarts on it.
     void reopen()
     {
-        LocalDatabase::setInstanceForTesting(nullptr);
         api.reset();
         outlet.reset();
         permissions.reset();

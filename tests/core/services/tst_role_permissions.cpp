@@ -28,7 +28,6 @@ private Q_SLOTS:
     void init()
     {
         m_local = std::make_unique<LocalDatabase>(m_dir.filePath(QString("r%1.db").arg(++m_files)));
-        LocalDatabase::setInstanceForTesting(m_local.get());
         QVERIFY(m_local->database());
         m_permissions = std::make_unique<RolePermissions>(*m_local);
         m_permissions->reload(); // empty table: the defaults alone decide
@@ -36,7 +35,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_permissions.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_local.reset();
     }
 

@@ -80,7 +80,6 @@ private Q_SLOTS:
     {
         Clock::setFixed(kNow);
         m_local = std::make_unique<LocalDatabase>(m_dir.filePath(QString("j%1.db").arg(++m_files)));
-        LocalDatabase::setInstanceForTesting(m_local.get());
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
         m_stock = std::make_unique<StockHelper>(*m_local);
         m_journal = std::make_unique<OrderRevisionService>(*m_local, *m_stock);
@@ -91,7 +90,6 @@ private Q_SLOTS:
         db().failStatementAt(-1);
         m_journal.reset();
         m_stock.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_local.reset();
         Clock::reset();
     }

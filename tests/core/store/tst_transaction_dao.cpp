@@ -48,14 +48,12 @@ private Q_SLOTS:
     {
         Clock::setFixed(kNow);
         m_local = std::make_unique<LocalDatabase>(m_dir.filePath(QString("t%1.db").arg(++m_files)));
-        LocalDatabase::setInstanceForTesting(m_local.get());
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
         m_dao = std::make_unique<TransactionDao>(*m_local);
     }
     void cleanup()
     {
         m_dao.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_local.reset();
         Clock::reset();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/preferences.h"
 #include "providers/auth_provider.h"
 #include "providers/fallback_pin.h"
 #include "services/permissions/role_permissions.h"
@@ -73,6 +74,9 @@ public:
         auth = std::make_unique<AuthProvider>(*m_store.db(), *m_store.prefs(), std::move(with));
         return *auth;
     }
+
+    // The preferences the AuthProvider reads and writes.
+    Preferences &prefs() { return *m_store.prefs(); }
 
 private:
     ScratchStore m_store;

@@ -165,9 +165,9 @@ private Q_SLOTS:
         QVERIFY(m_fixture.addUser("u1", "Andi", "cashier", "1111"));
         QVERIFY(m_fixture.addUser("u2", "Budi", "cashier", "2222"));
         if (!shiftUser.isEmpty()) {
-            Preferences::instance().setString("shiftStartTime", shiftStart.toString(Qt::ISODateWithMs));
-            Preferences::instance().setDouble("initialCash", 50000);
-            Preferences::instance().setString("shiftUserId", shiftUser);
+            m_fixture.prefs().setString("shiftStartTime", shiftStart.toString(Qt::ISODateWithMs));
+            m_fixture.prefs().setDouble("initialCash", 50000);
+            m_fixture.prefs().setString("shiftUserId", shiftUser);
         }
         m_fixture.makeAuth();
         // The restore at start-up signed the shift's employee in; the PIN decides now.
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.auth->initialCash(), 200000.0);
         QCOMPARE(m_fixture.auth->shiftUserId(), std::optional<QString>("u1"));
         QCOMPARE(m_fixture.auth->shiftStartTime(), std::optional<QDateTime>(at(10, 12)));
-        QCOMPARE(Preferences::instance().getDouble("initialCash", -1), 200000.0);
+        QCOMPARE(m_fixture.prefs().getDouble("initialCash", -1), 200000.0);
     }
 
     void layoutSwitchesAtEightHundred()
@@ -283,7 +283,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(m_postLogins, QList<bool> { true });
         }
-        QCOMPARE(Preferences::instance().getString("selectedOutletId"),
+        QCOMPARE(m_fixture.prefs().getString("selectedOutletId"),
             outletCount == 1 ? std::optional<QString>("40") : std::nullopt);
     }
 

@@ -135,14 +135,13 @@ private Q_SLOTS:
         QVERIFY(m_fixture->isReady());
         m_fixture->client().setTimeoutCap(std::chrono::milliseconds(5000));
         m_db = &m_fixture->database();
-        LocalDatabase::setInstanceForTesting(m_db);
         QVERIFY(m_db->database());
         AuthProvider::Collaborators with;
         with.secrets = &m_fixture->secrets();
         with.cloud = &m_fixture->api();
         with.signInDelay = std::chrono::milliseconds(0);
         with.pinCheckDelay = std::chrono::milliseconds(0);
-        m_auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), m_fixture->preferences(), std::move(with));
+        m_auth = std::make_unique<AuthProvider>(*m_db, m_fixture->preferences(), std::move(with));
         m_window = showHostWindow();
         QVERIFY(m_window);
         m_download = DownloadProbe {};
@@ -156,7 +155,6 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_auth.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_db = nullptr;
         m_fixture.reset();
     }
@@ -282,7 +280,7 @@ private Q_SLOTS:
         QFETCH(int, offered);
         QFETCH(int, toChoose);
 
-        Preferences &prefs = Preferences::instance();
+        Preferences &prefs = m_fixture->preferences();
         if (!storedOutlet.isEmpty()) {
             prefs.setString("selectedOutletId", storedOutlet);
             prefs.setString("selectedOutletName", "Lama");
@@ -404,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(m_routes, leaves ? QStringList { "/login" } : QStringList {});
         QCOMPARE(m_download.runs, leaves ? 1 : 0);
         if (leaves) {
-            QCOMPARE(Preferences::instance().getString("selectedOutletId"), std::optional<QString>("1"));
+            QCOMPARE(m_fixture->preferences().getString("selectedOutletId"), std::optional<QString>("1"));
             QCOMPARE(QCoro::waitFor(m_fixture->api().getToken()), std::optional<QString>("session-1"));
         } else {
             QCOMPARE(m_screen->findChild<QLineEdit *>("accountField")->text(), QStringLiteral("typed@before.id"));
@@ -468,7 +466,7 @@ private Q_SLOTS:
         QCOMPARE(cloud().requestCount("POST", "/auth/login"), 1);
         QVERIFY(m_routes.isEmpty());
         QCOMPARE(m_download.runs, 0);
-        QCOMPARE(Preferences::instance().getString("selectedOutletId"), std::nullopt);
+        QCOMPARE(m_fixture->preferences().getString("selectedOutletId"), std::nullopt);
     }
 
     void keyboardAndPasswordField()

@@ -65,11 +65,10 @@ struct Rig
     Rig()
     {
         local = &cloud.database();
-        LocalDatabase::setInstanceForTesting(local);
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &cloud.secrets();
         collaborators.cloud = &cloud.api();
-        auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), cloud.preferences(), collaborators);
+        auth = std::make_unique<AuthProvider>(*local, cloud.preferences(), collaborators);
         cloud.signIn(QStringLiteral("tok"));
         engineParts = std::make_unique<OrderEngineParts>(cloud, peers);
         OrderProvider::Collaborators engine = engineParts->collaborators();
@@ -107,7 +106,6 @@ struct Rig
             *step = [this, stepName] { return record(&calls, stepName, failing.contains(stepName)); };
         }
     }
-    ~Rig() { LocalDatabase::setInstanceForTesting(nullptr); }
 
     PostLoginSyncActions::Services services()
     {

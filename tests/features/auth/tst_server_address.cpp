@@ -87,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.tokenCleared, saved && !tokenKept);
         QCOMPARE(outcome.error.isEmpty(), saved);
         QCOMPARE(m_cloud->api().baseUrl(), saved ? ApiSyncService::normalizeBaseUrl(address) : m_base);
-        QCOMPARE(Preferences::instance().getString("api_base_url"), std::optional<QString>(m_cloud->api().baseUrl()));
+        QCOMPARE(m_cloud->preferences().getString("api_base_url"), std::optional<QString>(m_cloud->api().baseUrl()));
         QCOMPARE(storedToken(), tokenKept ? std::optional<QString>("old-server-token") : std::nullopt);
         QCOMPARE(m_cloud->secrets().m_values.contains("api_token"), tokenKept);
     }
@@ -107,14 +107,13 @@ private Q_SLOTS:
         QFETCH(bool, signInRequired);
         QTemporaryDir dir;
         LocalDatabase db(dir.filePath("qiv_pos.db"));
-        LocalDatabase::setInstanceForTesting(&db);
         auto window = showHostWindow();
         QVERIFY(window);
         {
             AuthProvider::Collaborators with;
             with.secrets = &m_cloud->secrets();
             with.cloud = &m_cloud->api();
-            AuthProvider auth(LocalDatabase::instance(), m_cloud->preferences(), with);
+            AuthProvider auth(db, m_cloud->preferences(), with);
             LoginScreen::Collaborators nowhere;
             nowhere.toPostLogin = [](bool) {};
             nowhere.toOutletSelection = [](QList<OrderedJson>) {};
@@ -159,7 +158,6 @@ private Q_SLOTS:
             QCOMPARE(storedToken().has_value(), !signInRequired);
             delete screen;
         }
-        LocalDatabase::setInstanceForTesting(nullptr);
     }
 };
 

@@ -8,7 +8,6 @@
 #include "support/cloud_fixture.h"
 #include "support/test_registry.h"
 
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,8 +59,6 @@ private Q_SLOTS:
         CloudFixture fixture;
         QVERIFY(fixture.isReady());
         LocalDatabase &local = fixture.database();
-        LocalDatabase::setInstanceForTesting(&local);
-        auto restore = qScopeGuard([] { LocalDatabase::setInstanceForTesting(nullptr); });
         if (token)
             fixture.signIn(QStringLiteral("tok"));
         if (!storedOutlet.isEmpty())
@@ -80,7 +77,7 @@ private Q_SLOTS:
 
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &fixture.secrets();
-        AuthProvider auth(LocalDatabase::instance(), fixture.preferences(), collaborators);
+        AuthProvider auth(local, fixture.preferences(), collaborators);
         QStringList decided;
         SplashScreen screen([&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), fixture.api(),
             SplashScreen::Options { 0ms });
@@ -111,7 +108,7 @@ private Q_SLOTS:
         fixture.cloud().setAnswer("GET", "/auth/me", Answer { 200, "{}", {}, 300, false });
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &fixture.secrets();
-        AuthProvider auth(LocalDatabase::instance(), fixture.preferences(), collaborators);
+        AuthProvider auth(fixture.database(), fixture.preferences(), collaborators);
         QStringList decided;
         auto *screen = new SplashScreen([&auth]() -> AuthProvider & { return auth; }, fixture.preferences(),
             fixture.api(), SplashScreen::Options { 0ms });
@@ -128,7 +125,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &fixture.secrets();
-        AuthProvider auth(LocalDatabase::instance(), fixture.preferences(), collaborators);
+        AuthProvider auth(fixture.database(), fixture.preferences(), collaborators);
         SplashScreen screen([&auth]() -> AuthProvider & { return auth; }, fixture.preferences(), fixture.api(),
             SplashScreen::Options { 60000ms });
         screen.resize(1024, 700);

@@ -90,14 +90,13 @@ private Q_SLOTS:
         m_fixture->signIn("session-1");
         m_fixture->client().setTimeoutCap(std::chrono::milliseconds(5000));
         m_db = &m_fixture->database();
-        LocalDatabase::setInstanceForTesting(m_db);
         QVERIFY(m_db->database());
         AuthProvider::Collaborators with;
         with.secrets = &m_fixture->secrets();
         with.cloud = &m_fixture->api();
         with.signInDelay = std::chrono::milliseconds(0);
         with.pinCheckDelay = std::chrono::milliseconds(0);
-        m_auth = std::make_unique<AuthProvider>(LocalDatabase::instance(), m_fixture->preferences(), std::move(with));
+        m_auth = std::make_unique<AuthProvider>(*m_db, m_fixture->preferences(), std::move(with));
         m_window = showHostWindow();
         QVERIFY(m_window);
     }
@@ -106,7 +105,6 @@ private Q_SLOTS:
     {
         m_window.reset();
         m_auth.reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
         m_db = nullptr;
         m_fixture.reset();
     }

@@ -42,7 +42,6 @@ struct CustomerRig
     CustomerRig()
     {
         local = &cloud.database();
-        LocalDatabase::setInstanceForTesting(local);
         cloud.client().setTimeoutCap(2000ms);
         engine = std::make_unique<SyncManagerService>(*local, cloud.api());
     }
@@ -50,7 +49,6 @@ struct CustomerRig
     {
         // The push asked for by a local edit must end before its database goes.
         QTRY_VERIFY(!engine->isPushing());
-        LocalDatabase::setInstanceForTesting(nullptr);
         Clock::reset();
     }
 

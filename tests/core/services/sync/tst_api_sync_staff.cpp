@@ -31,10 +31,8 @@ struct StaffRig
     StaffRig()
     {
         local = &cloud.database();
-        LocalDatabase::setInstanceForTesting(local);
         cloud.client().setTimeoutCap(2000ms);
     }
-    ~StaffRig() { LocalDatabase::setInstanceForTesting(nullptr); }
 
     sql::Database &db() { return *local->database(); }
     void exec(const QByteArray &script) { QVERIFY(db().execScript(script).isOk()); }

@@ -32,11 +32,9 @@ struct PushRig
     PushRig()
     {
         local = &cloud.database();
-        LocalDatabase::setInstanceForTesting(local);
         engine = std::make_unique<SyncManagerService>(*local, cloud.api());
         cloud.signIn(QStringLiteral("tok"));
     }
-    ~PushRig() { LocalDatabase::setInstanceForTesting(nullptr); }
 
     sql::Database &db() { return *local->database(); }
     QString column(const char *table, const QString &id, const char *name)

@@ -28,11 +28,9 @@ struct UploadRig
     UploadRig()
     {
         local = &cloud.database();
-        LocalDatabase::setInstanceForTesting(local);
         engine = std::make_unique<SyncManagerService>(*local, cloud.api());
         cloud.signIn(QStringLiteral("tok"));
     }
-    ~UploadRig() { LocalDatabase::setInstanceForTesting(nullptr); }
 
     sql::Database &db() { return *local->database(); }
     QString value(const QByteArray &query)

@@ -166,11 +166,7 @@ private:
     }
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        Clock::reset();
-        LocalDatabase::setInstanceForTesting(nullptr);
-    }
+    void cleanup() { Clock::reset(); }
 
     void newFileHasTheFullSchemaAtVersion81()
     {
@@ -524,8 +520,6 @@ private Q_SLOTS:
     {
         const QString path = newPath();
         LocalDatabase local(path);
-        LocalDatabase::setInstanceForTesting(&local);
-        QCOMPARE(&LocalDatabase::instance(), &local);
         sql::Database *db = local.database();
         QVERIFY(db);
         QVERIFY(db->execScript("INSERT INTO transactions (id, orderId, createdAt) VALUES ('t', 'o', 'x');"
