@@ -139,8 +139,8 @@ private Q_SLOTS:
         QCOMPARE(uploadedBy("tok-A"), QStringList { orderA });
         QCOMPARE(uploadedBy("tok-B"), QStringList { orderB });
         for (const StandInCloud::Request &request : m_cloud->requests("POST", "/sync/upload")) {
-            const QByteArray device = request.header("Authorization") == "Bearer tok-A" ? "win_TILLA_4096mb"
-                                                                                      : "win_TILLB_4096mb";
+            const QByteArray device
+                = request.header("Authorization") == "Bearer tok-A" ? "win_TILLA_4096mb" : "win_TILLB_4096mb";
             QCOMPARE(request.header("X-Device-Id"), device);
         }
 

@@ -116,7 +116,7 @@ QCoro::Task<bool> CloudOrdersApi::setSplitLock(QString orderId, bool locked)
     co_return response.statusCode == 200;
 }
 
-Result<bool> CloudOrdersApi::_upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId)
+Result<bool> CloudOrdersApi::upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId)
 {
     const std::optional<QString> id = order.is_object() ? liveOrderText(order, "id") : std::nullopt;
     if (!id || id->isEmpty())
@@ -202,7 +202,7 @@ QCoro::Task<int> CloudOrdersApi::incrementalPullActiveOrders()
         const std::optional<QString> id = order.is_object() ? liveOrderText(order, "id") : std::nullopt;
         if (id)
             ids.insert(*id);
-        const Result<bool> written = _upsertActiveOrderRow(*db, order, deviceId);
+        const Result<bool> written = upsertActiveOrderRow(*db, order, deviceId);
         if (!written) {
             QIV_WARN("API") << "incrementalPullActiveOrders: skipped an order: " + written.errorMessage();
             continue;
@@ -240,7 +240,7 @@ QCoro::Task<Result<void>> CloudOrdersApi::applyActiveOrderEvent(OrderedJson orde
         co_return Result<void>::failure(local.lastError());
     const std::optional<QString> status = order.is_object() ? liveOrderText(order, "status") : std::nullopt;
     if (!isFinished(status)) {
-        const Result<bool> written = _upsertActiveOrderRow(*db, order, deviceId);
+        const Result<bool> written = upsertActiveOrderRow(*db, order, deviceId);
         if (!written)
             co_return Result<void>(written.error());
         co_return Result<void>::success();

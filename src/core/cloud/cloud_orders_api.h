@@ -34,7 +34,7 @@ public:
     // GET "/orders/active" into the active_orders mirror; answers the rows written.
     QCoro::Task<int> incrementalPullActiveOrders();
     // True when written; false when this till's own copy is as new or newer.
-    static Result<bool> _upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId);
+    static Result<bool> upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId);
     // One realtime "order" payload; a database error reaches the caller.
     QCoro::Task<Result<void>> applyActiveOrderEvent(OrderedJson order);
     // The completions the cloud has not confirmed yet: up to 20 rows tried

@@ -89,28 +89,28 @@ private:
 
 } // namespace
 
-QByteArray PrintFormatter::_startReceipt(EscPosGenerator &generator)
+QByteArray PrintFormatter::startReceipt(EscPosGenerator &generator)
 {
     return generator.initialize();
 }
 
-QByteArray PrintFormatter::_endReceipt(EscPosGenerator &, bool hasCutter)
+QByteArray PrintFormatter::endReceipt(EscPosGenerator &, bool hasCutter)
 {
     if (hasCutter)
         return EscPosGenerator::feed(2) + EscPosGenerator::cut();
     return EscPosGenerator::feed(5);
 }
 
-int PrintFormatter::_paperDots(const QString &paperSize)
+int PrintFormatter::paperDots(const QString &paperSize)
 {
     return paperSize == QLatin1String("58mm") ? 384 : 576;
 }
 
-QImage PrintFormatter::_buildCenteredLogo(const QImage &logo, const QString &paperSize)
+QImage PrintFormatter::buildCenteredLogo(const QImage &logo, const QString &paperSize)
 {
     if (logo.isNull())
         return {};
-    const int dots = _paperDots(paperSize);
+    const int dots = paperDots(paperSize);
     if (logo.width() >= dots) {
         const int height = int(std::llround(double(logo.height()) * dots / logo.width()));
         return logo.scaled(dots, std::max(1, height), Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -127,7 +127,7 @@ QImage PrintFormatter::_buildCenteredLogo(const QImage &logo, const QString &pap
     return canvas;
 }
 
-Result<QByteArray> PrintFormatter::_row(
+Result<QByteArray> PrintFormatter::row(
     EscPosGenerator &generator, const QList<Column> &columns, const QString &paperSize)
 {
     const int chars = paperSize == QLatin1String("58mm") ? 32 : 48;
@@ -161,16 +161,16 @@ Result<QByteArray> PrintFormatter::_row(
     return generator.text(line, PosStyle { PosAlign::Left, bold, false });
 }
 
-Result<QByteArray> PrintFormatter::_row2(
+Result<QByteArray> PrintFormatter::row2(
     EscPosGenerator &generator, const QString &left, const QString &right, bool bold, const QString &paperSize)
 {
-    return _row(generator,
+    return row(generator,
         { Column { left, 7, PosStyle { PosAlign::Left, bold, false } },
             Column { right, 5, PosStyle { PosAlign::Right, bold, false } } },
         paperSize);
 }
 
-QList<PrintFormatter::GroupedOption> PrintFormatter::_groupModifiers(const QList<SelectedModifier> &modifiers)
+QList<PrintFormatter::GroupedOption> PrintFormatter::groupModifiers(const QList<SelectedModifier> &modifiers)
 {
     QList<GroupedOption> groups;
     QStringList keys;
@@ -186,7 +186,7 @@ QList<PrintFormatter::GroupedOption> PrintFormatter::_groupModifiers(const QList
     return groups;
 }
 
-QList<PrintFormatter::GroupedOption> PrintFormatter::_groupExtras(const QVariantList &extras)
+QList<PrintFormatter::GroupedOption> PrintFormatter::groupExtras(const QVariantList &extras)
 {
     QList<GroupedOption> groups;
     QStringList keys;
@@ -207,7 +207,7 @@ QList<PrintFormatter::GroupedOption> PrintFormatter::_groupExtras(const QVariant
     return groups;
 }
 
-QString PrintFormatter::_orderTypeLabel(const QString &orderType)
+QString PrintFormatter::orderTypeLabel(const QString &orderType)
 {
     const QString t = orderType.toLower();
     if (t == QLatin1String("dine_in") || t == QLatin1String("dine-in"))
@@ -225,19 +225,19 @@ QString PrintFormatter::_orderTypeLabel(const QString &orderType)
     return orderType;
 }
 
-QString PrintFormatter::_kasir(const std::optional<QString> &name)
+QString PrintFormatter::kasir(const std::optional<QString> &name)
 {
     return nonEmpty(name) ? *name : QStringLiteral("-");
 }
 
-QString PrintFormatter::_fmtQty(double quantity)
+QString PrintFormatter::fmtQty(double quantity)
 {
     if (std::fmod(quantity, 1.0) == 0)
         return QString::number(qint64(quantity));
     return QString::number(std::round(quantity * 10) / 10, 'f', 1);
 }
 
-QString PrintFormatter::_fmtStockQty(const QVariant &value)
+QString PrintFormatter::fmtStockQty(const QVariant &value)
 {
     double number = 0;
     const int type = value.typeId();
@@ -255,7 +255,7 @@ QString PrintFormatter::_fmtStockQty(const QVariant &value)
     return QString::number(std::round(number * 100) / 100, 'f', 2);
 }
 
-QString PrintFormatter::_fmtDateTime(const QDateTime &dateTime)
+QString PrintFormatter::fmtDateTime(const QDateTime &dateTime)
 {
     return dateTime.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
@@ -334,7 +334,7 @@ public:
         : m_outlet(outlet), m_doc(doc), m_paperSize(std::move(paperSize))
     { }
 
-    void row(const QList<Column> &columns) { m_doc.add(_row(m_doc.gen(), columns, m_paperSize)); }
+    void row(const QList<Column> &columns) { m_doc.add(PrintFormatter::row(m_doc.gen(), columns, m_paperSize)); }
     void row2(const QString &left, const QString &right, bool bold, int leftWidth, int rightWidth)
     {
         row({ Column { left, leftWidth, PosStyle { PosAlign::Left, bold, false } },
@@ -394,8 +394,8 @@ public:
     void ticketInfo(const Order &order, const PosStyle &numberStyle)
     {
         m_doc.line(QStringLiteral("TRX  : ") + order.orderNumber, numberStyle);
-        m_doc.line(QStringLiteral("Tipe : ") + _orderTypeLabel(order.orderType), kPlain);
-        m_doc.line(QStringLiteral("Kasir: ") + _kasir(order.cashierName), kPlain);
+        m_doc.line(QStringLiteral("Tipe : ") + orderTypeLabel(order.orderType), kPlain);
+        m_doc.line(QStringLiteral("Kasir: ") + kasir(order.cashierName), kPlain);
         m_doc.line(QStringLiteral("Waktu: ") + timestampText(order.createdAt), kPlain);
         if (nonEmpty(order.tableName))
             m_doc.line(QStringLiteral("MEJA : ") + *order.tableName, kBold);
@@ -413,7 +413,7 @@ private:
 QString PrintFormatter::optionsJoined(const QList<SelectedModifier> &modifiers)
 {
     QStringList options;
-    for (const GroupedOption &option : _groupModifiers(modifiers))
+    for (const GroupedOption &option : groupModifiers(modifiers))
         options.append(optionLineText(option));
     return options.join(QStringLiteral(", "));
 }
@@ -424,11 +424,11 @@ Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator
     Doc doc(generator);
     Sections part(m_outlet, doc, paperSize);
 
-    doc.raw(_startReceipt(generator));
+    doc.raw(startReceipt(generator));
     doc.raw(EscPosGenerator::feed(1));
-    header(m_outlet, doc, fontSize, paperSize, _buildCenteredLogo(m_outlet.logoBitmap, paperSize));
+    header(m_outlet, doc, fontSize, paperSize, buildCenteredLogo(m_outlet.logoBitmap, paperSize));
     doc.rule();
-    transactionInfo(m_outlet, doc, order, &_kasir, &_orderTypeLabel, &timestampText);
+    transactionInfo(m_outlet, doc, order, &kasir, &orderTypeLabel, &timestampText);
 
     struct Group
     {
@@ -457,9 +457,9 @@ Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator
     for (const Group &g : groups) {
         const OrderItem &item = *g.first;
         doc.line(item.product.name, kBold);
-        part.row2(_fmtQty(g.quantity) + QStringLiteral(" x ") + money(item.product.price),
+        part.row2(fmtQty(g.quantity) + QStringLiteral(" x ") + money(item.product.price),
             money(item.product.price * g.quantity), false, 7, 5);
-        part.options(_groupModifiers(item.modifiers), QStringLiteral("  + "), 7, 5);
+        part.options(groupModifiers(item.modifiers), QStringLiteral("  + "), 7, 5);
         part.itemNotes(item.notes, item.commissionUserName);
     }
     doc.rule();
@@ -492,8 +492,8 @@ Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator
         doc.line(m_outlet.receiptNote, kCentred);
     if (m_outlet.showReceiptFooter)
         doc.line(m_outlet.footer, kCentred);
-    doc.line(QStringLiteral("Dicetak oleh: ") + _kasir(order.cashierName), kCentred);
-    doc.raw(_endReceipt(generator, hasCutter));
+    doc.line(QStringLiteral("Dicetak oleh: ") + kasir(order.cashierName), kCentred);
+    doc.raw(endReceipt(generator, hasCutter));
     return doc.finish();
 }
 
@@ -503,19 +503,19 @@ Result<QByteArray> PrintFormatter::formatBillReceipt(EscPosGenerator &generator,
     Doc doc(generator);
     Sections part(m_outlet, doc, paperSize);
 
-    doc.raw(_startReceipt(generator));
-    header(m_outlet, doc, fontSize, paperSize, _buildCenteredLogo(m_outlet.logoBitmap, paperSize));
+    doc.raw(startReceipt(generator));
+    header(m_outlet, doc, fontSize, paperSize, buildCenteredLogo(m_outlet.logoBitmap, paperSize));
     doc.rule();
     doc.line(QStringLiteral("- TAGIHAN -"), largeBoldCentred(fontSize));
     doc.rule();
-    transactionInfo(m_outlet, doc, order, &_kasir, &_orderTypeLabel, &timestampText);
+    transactionInfo(m_outlet, doc, order, &kasir, &orderTypeLabel, &timestampText);
 
     for (const OrderItem &item : order.items) {
         doc.line(item.product.name, kBold);
-        part.row({ Column { _fmtQty(item.quantity) + QStringLiteral(" x"), 3, kPlain },
+        part.row({ Column { fmtQty(item.quantity) + QStringLiteral(" x"), 3, kPlain },
             Column { money(item.product.price), 5, kPlain },
             Column { money(item.product.price * item.quantity), 4, kRight } });
-        part.options(_groupModifiers(item.modifiers), QStringLiteral("  + "), 8, 4);
+        part.options(groupModifiers(item.modifiers), QStringLiteral("  + "), 8, 4);
         part.itemNotes(item.notes, item.commissionUserName);
     }
     doc.rule();
@@ -533,7 +533,7 @@ Result<QByteArray> PrintFormatter::formatBillReceipt(EscPosGenerator &generator,
         doc.line(m_outlet.footer, kCentred);
     if (m_outlet.showBillDisclaimer)
         doc.line(QStringLiteral("* Bukan bukti pembayaran sah *"), kCentred);
-    doc.raw(_endReceipt(generator, hasCutter));
+    doc.raw(endReceipt(generator, hasCutter));
     return doc.finish();
 }
 
@@ -561,7 +561,7 @@ Result<QByteArray> PrintFormatter::stationTicket(EscPosGenerator &generator, con
     doc.rule();
     Sections(m_outlet, doc).ticketInfo(order, kBold);
     for (const OrderItem &item : order.items) {
-        doc.line(_fmtQty(item.quantity) + QStringLiteral("x ") + item.product.name
+        doc.line(fmtQty(item.quantity) + QStringLiteral("x ") + item.product.name
                 + (isCancel ? QStringLiteral(" (BATAL)") : QString()),
             largeBold(fontSize));
         if (!item.modifiers.isEmpty())
@@ -570,8 +570,8 @@ Result<QByteArray> PrintFormatter::stationTicket(EscPosGenerator &generator, con
             doc.line(QStringLiteral("   ** ") + *item.notes + QStringLiteral(" **"), kBold);
         doc.line(QStringLiteral(" "), kPlain);
     }
-    doc.line(QStringLiteral("Dicetak oleh: ") + _kasir(order.cashierName), kCentred);
-    doc.raw(_endReceipt(generator, hasCutter));
+    doc.line(QStringLiteral("Dicetak oleh: ") + kasir(order.cashierName), kCentred);
+    doc.raw(endReceipt(generator, hasCutter));
     return doc.finish();
 }
 
@@ -604,7 +604,7 @@ Result<QByteArray> PrintFormatter::formatCheckerReceipt(
     doc.rule();
     Sections(m_outlet, doc).ticketInfo(order, kPlain);
     for (const OrderItem &item : order.items) {
-        doc.line(_fmtQty(item.quantity) + QStringLiteral("x ") + item.product.name
+        doc.line(fmtQty(item.quantity) + QStringLiteral("x ") + item.product.name
                 + (isCancel ? QStringLiteral(" (BATAL)") : QString()),
             kBold);
         if (!item.modifiers.isEmpty())
@@ -613,8 +613,8 @@ Result<QByteArray> PrintFormatter::formatCheckerReceipt(
             doc.line(QStringLiteral("   ** ") + *item.notes + QStringLiteral(" **"), kBold);
     }
     doc.line(QStringLiteral("---"), kCentred);
-    doc.line(QStringLiteral("Dicetak oleh: ") + _kasir(order.cashierName), kCentred);
-    doc.raw(_endReceipt(generator, hasCutter));
+    doc.line(QStringLiteral("Dicetak oleh: ") + kasir(order.cashierName), kCentred);
+    doc.raw(endReceipt(generator, hasCutter));
     return doc.finish();
 }
 
@@ -638,7 +638,7 @@ Result<QByteArray> PrintFormatter::formatLabelReceipt(
         else if (order.customerName)
             where += *order.customerName;
         doc.line(where.trimmed(), kCentred);
-        doc.raw(_endReceipt(generator, hasCutter));
+        doc.raw(endReceipt(generator, hasCutter));
     }
     return doc.finish();
 }
@@ -651,12 +651,12 @@ Result<QByteArray> PrintFormatter::formatClosingReport(
 {
     Doc doc(generator);
     const auto row = [&](const QString &left, const QString &right, bool bold = false) {
-        doc.add(_row2(generator, left, right, bold, paperSize));
+        doc.add(row2(generator, left, right, bold, paperSize));
     };
     const double nonCash = in.debit + in.credit + in.transfer + in.qris + in.other;
     const double expectedCash = in.openingCash + in.cashSales + in.cashIn - in.cashOut;
 
-    doc.raw(_startReceipt(generator));
+    doc.raw(startReceipt(generator));
     doc.raw(EscPosGenerator::feed(1));
     if (in.isCopy)
         doc.line(QStringLiteral("*** CETAK ULANG (COPY) ***"), kBoldCentred);
@@ -664,8 +664,8 @@ Result<QByteArray> PrintFormatter::formatClosingReport(
     doc.line(m_outlet.namaOutlet.toUpper(), kBoldCentred);
     doc.rule();
     doc.line(QStringLiteral("Kasir      : ") + in.cashierName, kPlain);
-    doc.line(QStringLiteral("Waktu Buka : ") + _fmtDateTime(in.openingTime), kPlain);
-    doc.line(QStringLiteral("Waktu Tutup: ") + _fmtDateTime(in.closingTime), kPlain);
+    doc.line(QStringLiteral("Waktu Buka : ") + fmtDateTime(in.openingTime), kPlain);
+    doc.line(QStringLiteral("Waktu Tutup: ") + fmtDateTime(in.closingTime), kPlain);
     doc.rule();
     row(QStringLiteral("Modal Awal"), money(in.openingCash));
     doc.rule();
@@ -726,7 +726,7 @@ Result<QByteArray> PrintFormatter::formatClosingReport(
         doc.line(QStringLiteral("Produk Terjual:"), kBold);
         for (const QVariantMap &product : *in.soldProducts) {
             row(product.value(QStringLiteral("name")).toString(),
-                QStringLiteral("x") + _fmtStockQty(product.value(QStringLiteral("qty"))));
+                QStringLiteral("x") + fmtStockQty(product.value(QStringLiteral("qty"))));
             const QVariant extras = product.value(QStringLiteral("extras"));
             if (!in.showExtras || extras.typeId() != QMetaType::QVariantList)
                 continue;
@@ -735,7 +735,7 @@ Result<QByteArray> PrintFormatter::formatClosingReport(
                     continue;
                 const QVariantMap map = extra.toMap();
                 row(QStringLiteral("  + ") + map.value(QStringLiteral("name")).toString(),
-                    QStringLiteral("x") + _fmtStockQty(map.value(QStringLiteral("qty"))));
+                    QStringLiteral("x") + fmtStockQty(map.value(QStringLiteral("qty"))));
             }
         }
     }
@@ -744,11 +744,11 @@ Result<QByteArray> PrintFormatter::formatClosingReport(
         doc.line(QStringLiteral("Produk Direfund:"), kBold);
         for (const QVariantMap &product : *in.refundedProducts)
             row(product.value(QStringLiteral("name")).toString(),
-                QStringLiteral("x") + _fmtStockQty(product.value(QStringLiteral("qty"))));
+                QStringLiteral("x") + fmtStockQty(product.value(QStringLiteral("qty"))));
     }
     doc.rule();
-    doc.line(QStringLiteral("Dicetak: ") + _fmtDateTime(Clock::now()), kCentred);
-    doc.raw(_endReceipt(generator, hasCutter));
+    doc.line(QStringLiteral("Dicetak: ") + fmtDateTime(Clock::now()), kCentred);
+    doc.raw(endReceipt(generator, hasCutter));
     return doc.finish();
 }
 
@@ -767,21 +767,21 @@ Result<QByteArray> PrintFormatter::formatStockReport(EscPosGenerator &generator,
     doc.line(m_outlet.namaOutlet.toUpper(), kBoldCentred);
     doc.rule();
     doc.line(QStringLiteral("Kasir  : ") + cashierName, kPlain);
-    doc.line(QStringLiteral("Dicetak: ") + _fmtDateTime(Clock::now()), kPlain);
+    doc.line(QStringLiteral("Dicetak: ") + fmtDateTime(Clock::now()), kPlain);
     doc.rule();
     if (!products.isEmpty()) {
         doc.line(QStringLiteral("PRODUK"), kBold);
         for (const QVariantMap &row : products)
-            doc.add(_row2(generator, nameOf(row), _fmtStockQty(row.value(QStringLiteral("stock"))), false, paperSize));
+            doc.add(row2(generator, nameOf(row), fmtStockQty(row.value(QStringLiteral("stock"))), false, paperSize));
         doc.rule();
     }
     if (!rawMaterials.isEmpty()) {
         doc.line(QStringLiteral("BAHAN BAKU"), kBold);
         for (const QVariantMap &row : rawMaterials) {
-            const QString amount = (_fmtStockQty(row.value(QStringLiteral("stock"))) + QLatin1Char(' ')
+            const QString amount = (fmtStockQty(row.value(QStringLiteral("stock"))) + QLatin1Char(' ')
                 + row.value(QStringLiteral("unit")).toString())
                                        .trimmed();
-            doc.add(_row2(generator, nameOf(row), amount, false, paperSize));
+            doc.add(row2(generator, nameOf(row), amount, false, paperSize));
         }
         doc.rule();
     }
@@ -789,7 +789,7 @@ Result<QByteArray> PrintFormatter::formatStockReport(EscPosGenerator &generator,
         doc.line(QStringLiteral("Tidak ada data produk/bahan baku berstok."), kCentred);
         doc.rule();
     }
-    doc.raw(_endReceipt(generator, hasCutter));
+    doc.raw(endReceipt(generator, hasCutter));
     return doc.finish();
 }
 
@@ -815,8 +815,8 @@ Result<QByteArray> PrintFormatter::formatTransactionReceipt(
     Doc doc(generator);
     Sections part(m_outlet, doc, paperSize);
 
-    doc.raw(_startReceipt(generator));
-    const QImage logo = _buildCenteredLogo(m_outlet.logoBitmap, paperSize);
+    doc.raw(startReceipt(generator));
+    const QImage logo = buildCenteredLogo(m_outlet.logoBitmap, paperSize);
     if (!logo.isNull())
         doc.raw(generator.image(logo));
     doc.line(QStringLiteral("*** CETAK ULANG (COPY) ***"), kBoldCentred);
@@ -824,7 +824,7 @@ Result<QByteArray> PrintFormatter::formatTransactionReceipt(
     doc.rule();
     doc.line(QStringLiteral("TRX  : ") + tx.orderNumber, kPlain);
     doc.line(QStringLiteral("Kasir: ") + tx.cashierName, kPlain);
-    doc.line(QStringLiteral("Tipe : ") + _orderTypeLabel(tx.orderType), kPlain);
+    doc.line(QStringLiteral("Tipe : ") + orderTypeLabel(tx.orderType), kPlain);
     if (nonEmpty(tx.tableName))
         doc.line(QStringLiteral("MEJA : ") + *tx.tableName, kPlain);
     if (nonEmpty(tx.customerName))
@@ -860,7 +860,7 @@ Result<QByteArray> PrintFormatter::formatTransactionReceipt(
         QVariantList extras;
         for (const QVariantMap &extra : item.extras.value_or(QList<QVariantMap>()))
             extras.append(extra);
-        part.options(_groupExtras(extras), QStringLiteral("   + "), 7, 5);
+        part.options(groupExtras(extras), QStringLiteral("   + "), 7, 5);
         part.itemNotes(item.notes, item.commissionEmployee);
         previousPackage = item.packageInstanceId;
     }
@@ -903,6 +903,6 @@ Result<QByteArray> PrintFormatter::formatTransactionReceipt(
         doc.line(m_outlet.receiptNote, kCentred);
     if (m_outlet.showReceiptFooter)
         doc.line(m_outlet.footer, kCentred);
-    doc.raw(_endReceipt(generator, hasCutter));
+    doc.raw(endReceipt(generator, hasCutter));
     return doc.finish();
 }

@@ -112,20 +112,20 @@ private:
         int qty = 0;
     };
 
-    static QByteArray _startReceipt(EscPosGenerator &generator);
-    static QByteArray _endReceipt(EscPosGenerator &generator, bool hasCutter);
-    static int _paperDots(const QString &paperSize);
-    static QImage _buildCenteredLogo(const QImage &logo, const QString &paperSize);
-    static Result<QByteArray> _row(EscPosGenerator &generator, const QList<Column> &columns, const QString &paperSize);
-    static Result<QByteArray> _row2(
+    static QByteArray startReceipt(EscPosGenerator &generator);
+    static QByteArray endReceipt(EscPosGenerator &generator, bool hasCutter);
+    static int paperDots(const QString &paperSize);
+    static QImage buildCenteredLogo(const QImage &logo, const QString &paperSize);
+    static Result<QByteArray> row(EscPosGenerator &generator, const QList<Column> &columns, const QString &paperSize);
+    static Result<QByteArray> row2(
         EscPosGenerator &generator, const QString &left, const QString &right, bool bold, const QString &paperSize);
-    static QList<GroupedOption> _groupModifiers(const QList<SelectedModifier> &modifiers);
-    static QList<GroupedOption> _groupExtras(const QVariantList &extras);
-    static QString _orderTypeLabel(const QString &orderType);
-    static QString _kasir(const std::optional<QString> &name);
-    static QString _fmtQty(double quantity);
-    static QString _fmtStockQty(const QVariant &value);
-    static QString _fmtDateTime(const QDateTime &dateTime);
+    static QList<GroupedOption> groupModifiers(const QList<SelectedModifier> &modifiers);
+    static QList<GroupedOption> groupExtras(const QVariantList &extras);
+    static QString orderTypeLabel(const QString &orderType);
+    static QString kasir(const std::optional<QString> &name);
+    static QString fmtQty(double quantity);
+    static QString fmtStockQty(const QVariant &value);
+    static QString fmtDateTime(const QDateTime &dateTime);
     static QString optionLineText(const GroupedOption &option);
     static QString timestampText(const QDateTime &dateTime);
 

@@ -258,7 +258,7 @@ QCoro::Task<bool> AuthProvider::login(QString email, QString password)
     const OrderedJson *device = answer->contains("device") ? &(*answer)["device"] : nullptr;
     m_deviceNameConfirmed = device && device->is_object() && device->contains("name_confirmed")
         && (*device)["name_confirmed"].is_boolean() && (*device)["name_confirmed"].get<bool>();
-    _dismissSessionExpiredWarningOnReauth();
+    dismissSessionExpiredWarningOnReauth();
     m_isLoading = false;
     Q_EMIT changed();
     co_return true;
@@ -500,7 +500,7 @@ void AuthProvider::onSessionExpired()
     Q_EMIT changed();
 }
 
-void AuthProvider::_dismissSessionExpiredWarningOnReauth()
+void AuthProvider::dismissSessionExpiredWarningOnReauth()
 {
     if (!m_sessionExpired)
         return;

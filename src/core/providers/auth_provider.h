@@ -104,7 +104,7 @@ public:
     // Signs the employee out; the device stays signed in and the shift open.
     void logoutUser();
     // After a successful cloud sign-in.
-    void _dismissSessionExpiredWarningOnReauth();
+    void dismissSessionExpiredWarningOnReauth();
     // Stops listening for expired sessions.
     void dispose();
 

@@ -66,8 +66,8 @@ AttendanceScreen::AttendanceScreen(LocalDatabase &database, Preferences &prefere
     build();
     // Rows pulled from the cloud or written elsewhere show up without a refresh.
     m_syncSubscription
-        = connect(&sync, &SyncManagerService::onSyncComplete, this, &AttendanceScreen::_loadAttendanceFromDb);
-    _loadAttendanceFromDb();
+        = connect(&sync, &SyncManagerService::onSyncComplete, this, &AttendanceScreen::loadAttendanceFromDb);
+    loadAttendanceFromDb();
 }
 
 const QList<User> &AttendanceScreen::staff() const
@@ -199,7 +199,7 @@ QWidget *AttendanceScreen::buildInput()
     m_submit = new QPushButton(input);
     m_submit->setObjectName(QStringLiteral("submitButton"));
     m_submit->setMinimumHeight(48);
-    connect(m_submit, &QPushButton::clicked, this, &AttendanceScreen::_submitAttendance);
+    connect(m_submit, &QPushButton::clicked, this, &AttendanceScreen::submitAttendance);
     layout->addWidget(m_submit);
     return input;
 }
@@ -292,7 +292,7 @@ void AttendanceScreen::refresh()
     if (m_isProcessing) {
         m_submit->setText(QStringLiteral("⏳ Memproses..."));
         m_submit->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;").arg(kAbsentGrey));
-    } else if (_isClockOut()) {
+    } else if (isClockOut()) {
         m_submit->setText(QStringLiteral("⇥ Absen Pulang"));
         m_submit->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;").arg(kAmber));
     } else {
@@ -386,7 +386,7 @@ bool AttendanceScreen::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == m_pinField) {
             if (m_pinField->isEnabled())
-                _openPinDialog();
+                openPinDialog();
             return true;
         }
         const QString photo = watched->property("photoPath").toString();
@@ -400,7 +400,7 @@ bool AttendanceScreen::eventFilter(QObject *watched, QEvent *event)
 
 // --- behaviour --------------------------------------------------------------------------
 
-bool AttendanceScreen::_isClockOut() const
+bool AttendanceScreen::isClockOut() const
 {
     if (!m_selectedUser)
         return false;
@@ -411,7 +411,7 @@ bool AttendanceScreen::_isClockOut() const
     return false;
 }
 
-void AttendanceScreen::_loadAttendanceFromDb()
+void AttendanceScreen::loadAttendanceFromDb()
 {
     const Result<QList<AttendanceStore::Row>> rows = m_store.rowsOfDay(selectedOutlet(), m_selectedDate.date());
     if (!rows) {
@@ -442,11 +442,11 @@ void AttendanceScreen::chooseEmployee(int index)
     refresh();
     if (m_selectedUser) {
         // After this frame, so the choice is drawn before the pad covers it.
-        QTimer::singleShot(0, this, &AttendanceScreen::_openPinDialog);
+        QTimer::singleShot(0, this, &AttendanceScreen::openPinDialog);
     }
 }
 
-void AttendanceScreen::_openPinDialog()
+void AttendanceScreen::openPinDialog()
 {
     if (!m_selectedUser)
         return;
@@ -458,10 +458,10 @@ void AttendanceScreen::_openPinDialog()
     m_pin = pin->left(4);
     m_pinError.reset();
     refresh();
-    _submitAttendance();
+    submitAttendance();
 }
 
-void AttendanceScreen::_submitAttendance()
+void AttendanceScreen::submitAttendance()
 {
     if (!m_selectedUser || m_isProcessing)
         return;
@@ -485,7 +485,7 @@ void AttendanceScreen::_submitAttendance()
     m_isProcessing = true;
     refresh();
 
-    const bool clockOut = _isClockOut();
+    const bool clockOut = isClockOut();
     const User user = *m_selectedUser;
     const QDateTime now = Clock::now();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -530,7 +530,7 @@ void AttendanceScreen::setSelectedDate(const QDate &date)
     if (!date.isValid())
         return;
     m_selectedDate = QDateTime(date, Clock::now().time());
-    _loadAttendanceFromDb();
+    loadAttendanceFromDb();
     refresh();
 }
 

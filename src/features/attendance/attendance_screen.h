@@ -74,10 +74,10 @@ public:
     bool isWideLayout() const { return m_wide; }
 
     // True when the chosen employee's next action on the listed day is a clock-out.
-    bool _isClockOut() const;
-    void _loadAttendanceFromDb();
-    void _openPinDialog();
-    void _submitAttendance();
+    bool isClockOut() const;
+    void loadAttendanceFromDb();
+    void openPinDialog();
+    void submitAttendance();
 
     // As a choice in the drop-down: index into the staff list, -1 for none.
     void chooseEmployee(int index);

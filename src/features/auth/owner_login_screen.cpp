@@ -376,7 +376,7 @@ QCoro::Task<void> OwnerLoginScreen::afterAuthResponse(std::optional<OrderedJson>
     }
 
     // A new cloud session has begun: the expired-session warning is over.
-    m_auth._dismissSessionExpiredWarningOnReauth();
+    m_auth.dismissSessionExpiredWarningOnReauth();
     const QList<OrderedJson> outlets = outletsOf(*answer);
 
     if (outlets.size() >= 2) {

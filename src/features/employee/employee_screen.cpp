@@ -61,7 +61,7 @@ EmployeeScreen::EmployeeScreen(LocalDatabase &database, Collaborators collaborat
     m_refused = !EmployeeRules::mayManage(signedInRole());
     build();
     if (!m_refused)
-        (void)_loadUsers(); // a failure is logged; the page stays empty
+        (void)loadUsers(); // a failure is logged; the page stays empty
 }
 
 // --- rules -------------------------------------------------------------------------
@@ -132,7 +132,7 @@ void EmployeeScreen::build()
     add->setObjectName(QStringLiteral("addButton"));
     add->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border-radius: 8px; "
                                       "padding: 8px 16px; }"));
-    connect(add, &QPushButton::clicked, this, [this] { _showEmployeeFormDialog(); });
+    connect(add, &QPushButton::clicked, this, [this] { showEmployeeFormDialog(); });
     bar->addWidget(m_searchController, 1);
     bar->addWidget(add);
     layout->addLayout(bar);
@@ -236,7 +236,7 @@ QWidget *EmployeeScreen::card(const QVariantMap &row)
         edit->setObjectName(QStringLiteral("editButton"));
         edit->setText(QStringLiteral("✎"));
         edit->setToolTip(QStringLiteral("Edit Karyawan"));
-        connect(edit, &QToolButton::clicked, this, [this, row] { _showEmployeeFormDialog(row); });
+        connect(edit, &QToolButton::clicked, this, [this, row] { showEmployeeFormDialog(row); });
         layout->addWidget(edit);
     }
     if (mayDelete(row)) {
@@ -245,7 +245,7 @@ QWidget *EmployeeScreen::card(const QVariantMap &row)
         remove->setText(QStringLiteral("🗑"));
         remove->setToolTip(QStringLiteral("Hapus Karyawan"));
         remove->setStyleSheet(QStringLiteral("color: #EF4444;"));
-        connect(remove, &QToolButton::clicked, this, [this, row] { _confirmDelete(row); });
+        connect(remove, &QToolButton::clicked, this, [this, row] { confirmDelete(row); });
         layout->addWidget(remove);
     }
     return card;
@@ -258,7 +258,7 @@ void EmployeeScreen::notify(const QString &message, bool success)
 
 // --- loading ---------------------------------------------------------------------------
 
-Result<void> EmployeeScreen::_loadUsers()
+Result<void> EmployeeScreen::loadUsers()
 {
     const Result<QList<QVariantMap>> rows = m_store.employeeRows();
     if (!rows) {
@@ -286,7 +286,7 @@ Result<void> EmployeeScreen::_loadUsers()
 
 // --- form and save ------------------------------------------------------------------------
 
-EmployeeFormDialog *EmployeeScreen::_showEmployeeFormDialog(const std::optional<QVariantMap> &employee)
+EmployeeFormDialog *EmployeeScreen::showEmployeeFormDialog(const std::optional<QVariantMap> &employee)
 {
     if (m_refused || (employee && !mayEdit(*employee)))
         return nullptr;
@@ -298,7 +298,7 @@ EmployeeFormDialog *EmployeeScreen::_showEmployeeFormDialog(const std::optional<
     connect(form, &EmployeeFormDialog::saveRequested, this, [this, form] { save(QPointer(form)); });
     connect(form, &EmployeeFormDialog::photoRequested, this, [this, form] {
         QPointer<EmployeeFormDialog> guard(form);
-        const std::optional<QString> path = _pickImage();
+        const std::optional<QString> path = pickImage();
         if (path && guard)
             guard->setPhotoPath(*path);
     });
@@ -348,7 +348,7 @@ QCoro::Task<void> EmployeeScreen::save(QPointer<EmployeeFormDialog> form)
     if (!uploaded)
         queueUpload(item);
 
-    const Result<void> loaded = _loadUsers();
+    const Result<void> loaded = loadUsers();
     if (!loaded) {
         if (form)
             form->setSaving(false);
@@ -381,7 +381,7 @@ void EmployeeScreen::queueUpload(const OrderedJson &item)
 
 // --- delete -------------------------------------------------------------------------------
 
-void EmployeeScreen::_confirmDelete(const QVariantMap &row)
+void EmployeeScreen::confirmDelete(const QVariantMap &row)
 {
     if (!mayDelete(row))
         return;
@@ -397,7 +397,7 @@ void EmployeeScreen::_confirmDelete(const QVariantMap &row)
         notify(QStringLiteral("❌ Gagal menghapus: ") + deleted.error().message, false);
         return;
     }
-    (void)_loadUsers(); // a failure is logged; the list shows what it had
+    (void)loadUsers(); // a failure is logged; the list shows what it had
     notify(QStringLiteral("Karyawan dihapus"), false);
 }
 
@@ -412,7 +412,7 @@ Result<void> EmployeeScreen::deleteEmployee(const QString &id)
 
 // --- photo ---------------------------------------------------------------------------------
 
-std::optional<QString> EmployeeScreen::_pickImage()
+std::optional<QString> EmployeeScreen::pickImage()
 {
     const QString chosen = m_with.chooseImage(this);
     if (chosen.isEmpty())

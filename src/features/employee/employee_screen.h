@@ -73,11 +73,11 @@ public:
     bool mayEdit(const QVariantMap &row) const;
     bool mayDelete(const QVariantMap &row) const;
 
-    Result<void> _loadUsers();
+    Result<void> loadUsers();
     // The open form, or null when the signed-in user may not edit this row.
-    EmployeeFormDialog *_showEmployeeFormDialog(const std::optional<QVariantMap> &employee = std::nullopt);
-    void _confirmDelete(const QVariantMap &row);
-    std::optional<QString> _pickImage();
+    EmployeeFormDialog *showEmployeeFormDialog(const std::optional<QVariantMap> &employee = std::nullopt);
+    void confirmDelete(const QVariantMap &row);
+    std::optional<QString> pickImage();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -220,7 +220,7 @@ private Q_SLOTS:
             columns.append(F::Column { cols[i].first, cols[i].second,
                 PosStyle { last ? PosAlign::Right : PosAlign::Left, i == 0 && boldFirst, false } });
         }
-        const QByteArray bytes = F::_row(gen, columns, paper).value();
+        const QByteArray bytes = F::row(gen, columns, paper).value();
         const qsizetype start = bytes.indexOf(QByteArray::fromHex("1c2e")) + 2;
         return QString::fromLatin1(bytes.mid(start, bytes.size() - start - 1));
     }
@@ -250,52 +250,52 @@ private Q_SLOTS:
     {
         EscPosGenerator gen;
         gen.initialize();
-        const QByteArray mixed = F::_row(gen,
+        const QByteArray mixed = F::row(gen,
             { F::Column { "a", 6, PosStyle { PosAlign::Left, true, true } }, F::Column { "b", 6, PosStyle {} } },
             "58mm")
                                      .value();
         QVERIFY(mixed.startsWith(QByteArray::fromHex("1b2400001b45011c2e"))); // bold, never double size
-        const Result<QByteArray> bad = F::_row(gen, { F::Column { "a", 13, PosStyle {} } }, "58mm");
+        const Result<QByteArray> bad = F::row(gen, { F::Column { "a", 13, PosStyle {} } }, "58mm");
         QCOMPARE(bad.errorMessage(), QStringLiteral("Column width must be between 1..12"));
     }
 
     void smallFormatters()
     {
-        QCOMPARE(F::_fmtQty(2.0), QStringLiteral("2"));
-        QCOMPARE(F::_fmtQty(1.5), QStringLiteral("1.5"));
-        QCOMPARE(F::_fmtStockQty(3.0), QStringLiteral("3"));
-        QCOMPARE(F::_fmtStockQty(2.5), QStringLiteral("2.50"));
-        QCOMPARE(F::_fmtStockQty(QStringLiteral("7")), QStringLiteral("7"));
-        QCOMPARE(F::_fmtStockQty(QStringLiteral("abc")), QStringLiteral("0"));
-        QCOMPARE(F::_fmtStockQty(QVariant()), QStringLiteral("0"));
-        QCOMPARE(F::_orderTypeLabel(QStringLiteral("DINE_IN")), QStringLiteral("Meja"));
-        QCOMPARE(F::_orderTypeLabel(QStringLiteral("take_away")), QStringLiteral("Takeaway"));
-        QCOMPARE(F::_orderTypeLabel(QStringLiteral("Lainnya")), QStringLiteral("Lainnya"));
-        QCOMPARE(F::_kasir(QString()), QStringLiteral("-"));
-        QCOMPARE(F::_kasir(std::nullopt), QStringLiteral("-"));
-        QCOMPARE(F::_fmtDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), QStringLiteral("05/03/2025 09:07"));
+        QCOMPARE(F::fmtQty(2.0), QStringLiteral("2"));
+        QCOMPARE(F::fmtQty(1.5), QStringLiteral("1.5"));
+        QCOMPARE(F::fmtStockQty(3.0), QStringLiteral("3"));
+        QCOMPARE(F::fmtStockQty(2.5), QStringLiteral("2.50"));
+        QCOMPARE(F::fmtStockQty(QStringLiteral("7")), QStringLiteral("7"));
+        QCOMPARE(F::fmtStockQty(QStringLiteral("abc")), QStringLiteral("0"));
+        QCOMPARE(F::fmtStockQty(QVariant()), QStringLiteral("0"));
+        QCOMPARE(F::orderTypeLabel(QStringLiteral("DINE_IN")), QStringLiteral("Meja"));
+        QCOMPARE(F::orderTypeLabel(QStringLiteral("take_away")), QStringLiteral("Takeaway"));
+        QCOMPARE(F::orderTypeLabel(QStringLiteral("Lainnya")), QStringLiteral("Lainnya"));
+        QCOMPARE(F::kasir(QString()), QStringLiteral("-"));
+        QCOMPARE(F::kasir(std::nullopt), QStringLiteral("-"));
+        QCOMPARE(F::fmtDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), QStringLiteral("05/03/2025 09:07"));
         QCOMPARE(F::timestampText(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 31, 999))),
             QStringLiteral("2025-03-05 09:07:31"));
 
-        const auto extras = F::_groupExtras(QVariantList { QVariantMap { { "name", "Keju" } },
+        const auto extras = F::groupExtras(QVariantList { QVariantMap { { "name", "Keju" } },
             QVariantMap { { "name", "Keju" } }, QVariantMap { { "id", 5 }, { "name", "Saus" }, { "price", 2000 } } });
         QCOMPARE(extras.size(), 2);
         QCOMPARE(extras[0].qty, 2);
         QCOMPARE(extras[0].price, 0.0);
         QCOMPARE(F::optionLineText(extras[0]), QStringLiteral("Keju x2"));
         QCOMPARE(F::optionLineText(extras[1]), QStringLiteral("Saus"));
-        QVERIFY(F::_groupExtras({}).isEmpty());
+        QVERIFY(F::groupExtras({}).isEmpty());
     }
 
     void endAndLogo()
     {
         EscPosGenerator gen;
-        QCOMPARE(F::_endReceipt(gen, true), QByteArray::fromHex("1b64020a0a0a0a0a1d5630"));
-        QCOMPARE(F::_endReceipt(gen, false), QByteArray::fromHex("1b6405"));
+        QCOMPARE(F::endReceipt(gen, true), QByteArray::fromHex("1b64020a0a0a0a0a1d5630"));
+        QCOMPARE(F::endReceipt(gen, false), QByteArray::fromHex("1b6405"));
 
         QImage logo(200, 10, QImage::Format_Grayscale8);
         logo.fill(0);
-        const QImage wide = F::_buildCenteredLogo(logo, "80mm");
+        const QImage wide = F::buildCenteredLogo(logo, "80mm");
         QCOMPARE(wide.size(), QSize(576, 10));
         QCOMPARE(qGray(wide.pixel(187, 0)), 255);
         QCOMPARE(qGray(wide.pixel(188, 0)), 0);
@@ -303,8 +303,8 @@ private Q_SLOTS:
         QCOMPARE(qGray(wide.pixel(388, 0)), 255);
         QImage big(1000, 500, QImage::Format_Grayscale8);
         big.fill(0);
-        QCOMPARE(F::_buildCenteredLogo(big, "58mm").size(), QSize(384, 192));
-        QVERIFY(F::_buildCenteredLogo(QImage(), "58mm").isNull());
+        QCOMPARE(F::buildCenteredLogo(big, "58mm").size(), QSize(384, 192));
+        QVERIFY(F::buildCenteredLogo(QImage(), "58mm").isNull());
 
         // With a logo the header opens with the centred raster; the outlet
         // name then needs no alignment command of its own.

@@ -402,7 +402,7 @@ private Q_SLOTS:
         QVERIFY(!auth->sessionExpired());
         Q_EMIT fixture.api().events()->sessionExpired();
         QVERIFY(auth->sessionExpired());
-        auth->_dismissSessionExpiredWarningOnReauth();
+        auth->dismissSessionExpiredWarningOnReauth();
         QVERIFY(!auth->sessionExpired());
 
         auth->dispose();

@@ -96,7 +96,7 @@ private Q_SLOTS:
         OrderedJson incomingOrder = order(R"({"id":"o1","cashier_name":"baru"})");
         incomingOrder["revision_number"] = incoming;
         incomingOrder["device_id"] = owner.toStdString();
-        const Result<bool> result = ApiSyncService::_upsertActiveOrderRow(db(), incomingOrder, CloudFixture::kDeviceId);
+        const Result<bool> result = ApiSyncService::upsertActiveOrderRow(db(), incomingOrder, CloudFixture::kDeviceId);
         QVERIFY(result);
         QCOMPARE(result.value(), written);
         QCOMPARE(text("SELECT cashier_name FROM active_orders WHERE id = ?", "o1"), written ? "baru" : "lama");
@@ -107,7 +107,7 @@ private Q_SLOTS:
     void incomingDefaultsAndHeldRow()
     {
         const OrderedJson incoming = order(R"({"id":"o9","table_id":7,"items":[{"productId":"p"}]})");
-        QVERIFY(ApiSyncService::_upsertActiveOrderRow(db(), incoming, CloudFixture::kDeviceId).value());
+        QVERIFY(ApiSyncService::upsertActiveOrderRow(db(), incoming, CloudFixture::kDeviceId).value());
         QCOMPARE(text("SELECT table_id FROM active_orders WHERE id = ?", "o9"), "7");
         QCOMPARE(text("SELECT revision_number FROM active_orders WHERE id = ?", "o9"), "1");
         QCOMPARE(text("SELECT status FROM active_orders WHERE id = ?", "o9"), "unpaid");
@@ -116,9 +116,9 @@ private Q_SLOTS:
         QCOMPARE(text("SELECT sync_status FROM transactions WHERE id = ?", "o9"), "synced");
 
         const OrderedJson asText = order(R"({"id":"o10","items":"[1,2]"})");
-        QVERIFY(ApiSyncService::_upsertActiveOrderRow(db(), asText, CloudFixture::kDeviceId).value());
+        QVERIFY(ApiSyncService::upsertActiveOrderRow(db(), asText, CloudFixture::kDeviceId).value());
         QCOMPARE(text("SELECT items FROM active_orders WHERE id = ?", "o10"), "[1,2]");
-        QVERIFY(!ApiSyncService::_upsertActiveOrderRow(db(), order(R"({"items":[]})"), CloudFixture::kDeviceId));
+        QVERIFY(!ApiSyncService::upsertActiveOrderRow(db(), order(R"({"items":[]})"), CloudFixture::kDeviceId));
     }
 
     // A successful pull drops other tills' orders it no longer lists, and

@@ -235,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(button->text().contains(QStringLiteral("Absen Pulang")));
         Clock::setFixed(QDateTime(QDate(2025, 1, 7), QTime(15, 0)));
         m_pinAnswers.enqueue(QStringLiteral("1234"));
-        screen->_openPinDialog();
+        screen->openPinDialog();
         rows = attendanceRows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(1), QStringLiteral("u1|out|2025-01-07T08:00:00.000Z|out-1|pending|1"));
@@ -306,9 +306,9 @@ private Q_SLOTS:
         QCOMPARE(screen->findChild<QPushButton *>(QStringLiteral("dateChip"))->text(), QStringLiteral("05 Jan"));
         QVERIFY(screen->findChild<QLabel *>(QStringLiteral("emptyLabel"))->isHidden());
         choose(*screen, 0);
-        QVERIFY(screen->_isClockOut());
+        QVERIFY(screen->isClockOut());
         m_pinAnswers.enqueue(QStringLiteral("1234"));
-        screen->_openPinDialog();
+        screen->openPinDialog();
         const QStringList rows = attendanceRows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(1).section(QLatin1Char('|'), 1, 2),

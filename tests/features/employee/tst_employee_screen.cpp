@@ -183,7 +183,7 @@ private Q_SLOTS:
         QTest::keyClicks(screen->findChild<QLineEdit *>(QStringLiteral("searchField")), QStringLiteral("BU"));
         QCOMPARE(cards(*screen).size(), 1);
         QVERIFY(cardOf(*screen, "u2"));
-        EmployeeFormDialog *form = screen->_showEmployeeFormDialog();
+        EmployeeFormDialog *form = screen->showEmployeeFormDialog();
         QCOMPARE(form->findChild<QLabel *>(QStringLiteral("nipLabel"))->text(), QStringLiteral("NIP: QIV-20250107-3"));
     }
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
         for (int i = 0; i < 12; ++i)
             addUser(QStringLiteral("e%1").arg(i), QStringLiteral("Staff %1").arg(i), "staff");
         auto screen = makeScreen();
-        EmployeeFormDialog *form = screen->_showEmployeeFormDialog();
+        EmployeeFormDialog *form = screen->showEmployeeFormDialog();
         QPointer<EmployeeFormDialog> guard(form);
         QCOMPARE(form->nip(), QStringLiteral("QIV-20250107-13"));
         fill(form, QStringLiteral("  Kasir  Pagi "), QStringLiteral("4321"));
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QFETCH(QString, typedPin);
         QFETCH(QString, notice);
         auto screen = makeScreen();
-        EmployeeFormDialog *form = screen->_showEmployeeFormDialog();
+        EmployeeFormDialog *form = screen->showEmployeeFormDialog();
         fill(form, name, typedPin);
         pressSave(form);
 
@@ -258,7 +258,7 @@ private Q_SLOTS:
     void pinFieldTakesFourDigits()
     {
         auto screen = makeScreen();
-        EmployeeFormDialog *form = screen->_showEmployeeFormDialog();
+        EmployeeFormDialog *form = screen->showEmployeeFormDialog();
         fill(form, QStringLiteral("Ani"), QStringLiteral("123456"));
         QCOMPARE(form->pin(), QStringLiteral("1234"));
     }
@@ -270,7 +270,7 @@ private Q_SLOTS:
         auto screen = makeScreen();
 
         // No stored number: proposed in the form and the upload, not stored.
-        EmployeeFormDialog *form = screen->_showEmployeeFormDialog(screen->employees().at(0));
+        EmployeeFormDialog *form = screen->showEmployeeFormDialog(screen->employees().at(0));
         QCOMPARE(form->nip(), QStringLiteral("QIV-20250107-3"));
         fill(form, QStringLiteral(" Ani Rahma "), QStringLiteral("2222"));
         QTest::mouseClick(form->findChild<QAbstractButton *>(QStringLiteral("roleChip_waiter")), Qt::LeftButton);
@@ -289,7 +289,7 @@ private Q_SLOTS:
         // An administrator's row: no chip selected, role and e-mail kept.
         const QVariantMap olga = screen->employees().at(1);
         QCOMPARE(olga.value("id").toString(), QStringLiteral("u9"));
-        form = screen->_showEmployeeFormDialog(olga);
+        form = screen->showEmployeeFormDialog(olga);
         for (auto *chip : form->findChildren<QAbstractButton *>()) {
             if (chip->objectName().startsWith(QLatin1String("roleChip_")))
                 QVERIFY2(!chip->isChecked(), qPrintable(chip->objectName()));
@@ -342,7 +342,7 @@ private Q_SLOTS:
         QCOMPARE(edits, editable);
         QCOMPARE(deletes, deletable);
         // The rule holds for the form itself too, not only for the buttons.
-        QCOMPARE(screen->_showEmployeeFormDialog(screen->employees().at(0)) != nullptr, editable.contains("a"));
+        QCOMPARE(screen->showEmployeeFormDialog(screen->employees().at(0)) != nullptr, editable.contains("a"));
     }
 
     void pageRefusesOtherRoles_data()
@@ -362,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(screen->isRefused());
         QVERIFY(screen->findChild<QLabel *>(QStringLiteral("refusalLabel"))->isVisible());
         QVERIFY(cards(*screen).isEmpty());
-        QVERIFY(!screen->_showEmployeeFormDialog());
+        QVERIFY(!screen->showEmployeeFormDialog());
     }
 
     void deleteQueuesOneRow()
@@ -381,7 +381,7 @@ private Q_SLOTS:
         QCOMPARE(lastNotice(screen.get()), QStringLiteral("Karyawan dihapus"));
 
         // An owner's row is never deleted, whatever calls for it.
-        screen->_confirmDelete(screen->employees().first());
+        screen->confirmDelete(screen->employees().first());
         QCOMPARE(queueRows().size(), 1);
         QCOMPARE(screen->employees().size(), 1);
     }
@@ -391,7 +391,7 @@ private Q_SLOTS:
         addUser("c", "Cici", "cashier");
         auto screen = makeScreen();
         QVERIFY(db().prepare("DROP TABLE sync_queue").exec().isOk());
-        screen->_confirmDelete(screen->employees().first());
+        screen->confirmDelete(screen->employees().first());
 
         sql::Statement count = db().prepare("SELECT count(*) FROM users");
         QCOMPARE(count.step(), sql::Step::Row);
@@ -409,7 +409,7 @@ private Q_SLOTS:
             "POST", QStringLiteral("/sync/upload"), StandInCloud::Answer::json(500, R"({"message":"down"})"));
         cloud.client().setTimeoutCap(2000ms);
         auto screen = makeScreen(false, &cloud.api());
-        EmployeeFormDialog *form = screen->_showEmployeeFormDialog();
+        EmployeeFormDialog *form = screen->showEmployeeFormDialog();
         QPointer<EmployeeFormDialog> guard(form);
         fill(form, QStringLiteral("Dewi"), QStringLiteral("5678"));
         pressSave(form);
@@ -441,7 +441,7 @@ private Q_SLOTS:
         auto screen = makeScreen();
         QCoreApplication::processEvents();
         screen->grab().save(QStringLiteral("/tmp/staffscreens-employee.png"));
-        EmployeeFormDialog *form = screen->_showEmployeeFormDialog(screen->employees().at(1));
+        EmployeeFormDialog *form = screen->showEmployeeFormDialog(screen->employees().at(1));
         QCoreApplication::processEvents();
         form->grab().save(QStringLiteral("/tmp/staffscreens-employee-form.png"));
     }

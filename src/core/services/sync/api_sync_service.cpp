@@ -432,9 +432,9 @@ QCoro::Task<int> ApiSyncService::incrementalPullActiveOrders()
     return m_orders->incrementalPullActiveOrders();
 }
 
-Result<bool> ApiSyncService::_upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId)
+Result<bool> ApiSyncService::upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId)
 {
-    return CloudOrdersApi::_upsertActiveOrderRow(db, order, deviceId);
+    return CloudOrdersApi::upsertActiveOrderRow(db, order, deviceId);
 }
 
 QCoro::Task<Result<void>> ApiSyncService::applyActiveOrderEvent(OrderedJson order)

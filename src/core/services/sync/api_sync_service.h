@@ -187,7 +187,7 @@ public:
     QCoro::Task<bool> completeSubOrders(QString tableId, QString parentOrderId);
     QCoro::Task<bool> setSplitLock(QString orderId, bool locked);
     QCoro::Task<int> incrementalPullActiveOrders();
-    static Result<bool> _upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId);
+    static Result<bool> upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId);
     QCoro::Task<Result<void>> applyActiveOrderEvent(OrderedJson order);
     QCoro::Task<int> retryPendingOrderCompletions();
 

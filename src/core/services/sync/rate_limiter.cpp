@@ -5,7 +5,7 @@
 RateLimiter::RateLimiter() : m_lastRefill(Clock::now())
 { }
 
-void RateLimiter::_refillIfNeeded()
+void RateLimiter::refillIfNeeded()
 {
     const QDateTime now = Clock::now();
     if (m_lastRefill.msecsTo(now) >= kRefillAfterMs) {
@@ -16,7 +16,7 @@ void RateLimiter::_refillIfNeeded()
 
 bool RateLimiter::tryConsume()
 {
-    _refillIfNeeded();
+    refillIfNeeded();
     if (m_tokens < 1)
         return false;
     --m_tokens;

@@ -18,7 +18,7 @@ public:
     int tokens() const { return m_tokens; }
 
 private:
-    void _refillIfNeeded();
+    void refillIfNeeded();
 
     int m_capacity = kCapacity;
     int m_tokens = kCapacity;

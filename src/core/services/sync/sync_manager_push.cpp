@@ -41,7 +41,7 @@ OrderedJson rowValueOr(const QVariantMap &row, const char *key, OrderedJson fall
 
 } // namespace
 
-void SyncManagerService::_markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason)
+void SyncManagerService::markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason)
 {
     const std::optional<SyncQueueStore::Table> known = SyncQueueStore::tableNamed(table);
     if (!known)
@@ -76,7 +76,7 @@ void SyncManagerService::settle(
         QIV_INFO("Sync") << kind + " " + id + " synced ✓";
 }
 
-QCoro::Task<void> SyncManagerService::_runPushCycle(bool bypassRateLimit, bool bypassBackoff)
+QCoro::Task<void> SyncManagerService::runPushCycle(bool bypassRateLimit, bool bypassBackoff)
 {
     if (m_pushing) {
         // Only immediate requests are remembered; a periodic tick is simply lost.
@@ -110,8 +110,8 @@ QCoro::Task<void> SyncManagerService::runPushSteps(bool bypassBackoff)
 {
     for (const PushTable &table : PushTable::records(m_cloud))
         co_await pushTable(table, bypassBackoff);
-    co_await _pushCustomerNotes();
-    co_await _pushGenericQueue();
+    co_await pushCustomerNotes();
+    co_await pushGenericQueue();
     co_await m_cloud.uploadPendingCommissionRecords();
 }
 
@@ -171,7 +171,7 @@ QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QStri
     if (outcome.accepted)
         settle(*db, name, id, sent, table.kind);
     else
-        _markRetry(*db, name, id, outcome.reason);
+        markRetry(*db, name, id, outcome.reason);
     co_return true;
 }
 
@@ -187,7 +187,7 @@ QCoro::Task<void> SyncManagerService::pushTransactionNow(QString transactionId)
     co_await pushRow(PushTable::sales(m_cloud), transactionId, QString());
 }
 
-QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
+QCoro::Task<void> SyncManagerService::pushCustomerNotes()
 {
     sql::Database *db = localDatabase().database();
     if (!db)
@@ -267,7 +267,7 @@ QCoro::Task<void> SyncManagerService::_pushCustomerNotes()
     }
 }
 
-QCoro::Task<void> SyncManagerService::_pushGenericQueue()
+QCoro::Task<void> SyncManagerService::pushGenericQueue()
 {
     sql::Database *db = localDatabase().database();
     if (!db)

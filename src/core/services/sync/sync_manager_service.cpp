@@ -21,7 +21,7 @@ LocalDatabase &SyncManagerService::localDatabase() const
     return m_database;
 }
 
-std::chrono::seconds SyncManagerService::_backoffDuration(int failedTries)
+std::chrono::seconds SyncManagerService::backoffDuration(int failedTries)
 {
     return SyncRetryPolicy::backoffDuration(failedTries);
 }
@@ -40,21 +40,21 @@ void SyncManagerService::start()
         timer->start();
         return timer;
     };
-    m_pushTimer = periodic(m_intervals.push, [this] { _runPushCycle(); });
-    m_pullTimer = periodic(m_intervals.pull, [this] { _runPullCycle(); });
+    m_pushTimer = periodic(m_intervals.push, [this] { runPushCycle(); });
+    m_pullTimer = periodic(m_intervals.pull, [this] { runPullCycle(); });
 
     if (m_intervals.watchConnectivity
         && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)
         && QNetworkInformation::instance()) {
         m_connectivity = connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
             [this](QNetworkInformation::Reachability reachability) {
-                _onConnectivityChanged(reachability != QNetworkInformation::Reachability::Disconnected);
+                onConnectivityChanged(reachability != QNetworkInformation::Reachability::Disconnected);
             });
     }
     // Without a backend the network counts as up; the timers keep retrying.
 
-    _runPullCycle();
-    m_menuTimer = periodic(m_intervals.menuPoll, [this] { _pollMenuVersion(); });
+    runPullCycle();
+    m_menuTimer = periodic(m_intervals.menuPoll, [this] { pollMenuVersion(); });
 
     m_initialHistoryTimer = std::make_unique<QTimer>();
     m_initialHistoryTimer->setSingleShot(true);
@@ -81,15 +81,15 @@ void SyncManagerService::stop()
 
 void SyncManagerService::triggerPullNow()
 {
-    _runPullCycle(true);
+    runPullCycle(true);
 }
 
 QCoro::Task<void> SyncManagerService::triggerPushNow()
 {
-    co_await _runPushCycle(true, false);
+    co_await runPushCycle(true, false);
 }
 
-QCoro::Task<void> SyncManagerService::_runPullCycle(bool bypassRateLimit)
+QCoro::Task<void> SyncManagerService::runPullCycle(bool bypassRateLimit)
 {
     if (m_pulling)
         co_return;
@@ -98,7 +98,7 @@ QCoro::Task<void> SyncManagerService::_runPullCycle(bool bypassRateLimit)
     co_return;
 }
 
-QCoro::Task<void> SyncManagerService::_pollMenuVersion()
+QCoro::Task<void> SyncManagerService::pollMenuVersion()
 {
     if (!m_started)
         co_return;
@@ -117,12 +117,12 @@ QCoro::Task<void> SyncManagerService::_pollMenuVersion()
     triggerPullNow();
 }
 
-void SyncManagerService::_onConnectivityChanged(bool connected)
+void SyncManagerService::onConnectivityChanged(bool connected)
 {
     if (!connected)
         return;
     QIV_INFO("Sync") << "Network reconnected → triggering sync";
-    _runPushCycle();
+    runPushCycle();
     triggerPullNow();
 }
 
@@ -131,7 +131,7 @@ void SyncManagerService::notifyLocalChange()
     Q_EMIT onSyncComplete();
 }
 
-Result<int> SyncManagerService::_resetFailedItems()
+Result<int> SyncManagerService::resetFailedItems()
 {
     LocalDatabase &local = localDatabase();
     sql::Database *db = local.database();
@@ -151,9 +151,9 @@ Result<int> SyncManagerService::_resetFailedItems()
 
 QCoro::Task<void> SyncManagerService::forceFullSync()
 {
-    if (const Result<int> reset = _resetFailedItems(); !reset)
+    if (const Result<int> reset = resetFailedItems(); !reset)
         QIV_WARN("Sync") << "forceFullSync: failed rows not reset: " + reset.errorMessage();
-    _runPushCycle(true, true);
+    runPushCycle(true, true);
     co_return;
 }
 

@@ -61,18 +61,18 @@ public:
     QCoro::Task<void> pushTransactionNow(QString transactionId);
     QCoro::Task<void> pushProductNow(QString productId);
 
-    QCoro::Task<void> _runPushCycle(bool bypassRateLimit = false, bool bypassBackoff = false);
+    QCoro::Task<void> runPushCycle(bool bypassRateLimit = false, bool bypassBackoff = false);
     // The pull cycle joins the engine later; until then the timers call this.
-    QCoro::Task<void> _runPullCycle(bool bypassRateLimit = false);
-    void _markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason);
-    static std::chrono::seconds _backoffDuration(int failedTries);
+    QCoro::Task<void> runPullCycle(bool bypassRateLimit = false);
+    void markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason);
+    static std::chrono::seconds backoffDuration(int failedTries);
 
     bool isPushing() const { return m_pushing; }
     RateLimiter &rateLimiter() { return m_rateLimiter; }
     void setIntervalsForTesting(const Intervals &intervals) { m_intervals = intervals; }
     // Called when the menu version is polled; a later pull cycle replaces the hook.
-    QCoro::Task<void> _pollMenuVersion();
-    void _onConnectivityChanged(bool connected);
+    QCoro::Task<void> pollMenuVersion();
+    void onConnectivityChanged(bool connected);
 
 Q_SIGNALS:
     // The sync-event broadcast: local data may have changed, reload.
@@ -91,9 +91,9 @@ private:
     QCoro::Task<void> pushTable(PushTable table, bool bypassBackoff);
     // False when the database went away meanwhile and the table stops.
     QCoro::Task<bool> pushRow(PushTable table, QString id, QString deviceId);
-    QCoro::Task<void> _pushCustomerNotes();
-    QCoro::Task<void> _pushGenericQueue();
-    Result<int> _resetFailedItems();
+    QCoro::Task<void> pushCustomerNotes();
+    QCoro::Task<void> pushGenericQueue();
+    Result<int> resetFailedItems();
 
     LocalDatabase &m_database;
     ApiSyncService &m_cloud;

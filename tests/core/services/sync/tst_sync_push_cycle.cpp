@@ -184,7 +184,7 @@ private Q_SLOTS:
         PushRig rig;
         QSignalSpy events(rig.engine.get(), &SyncManagerService::onSyncComplete);
         while (rig.engine->rateLimiter().tryConsume()) { }
-        QCoro::waitFor(rig.engine->_runPushCycle());
+        QCoro::waitFor(rig.engine->runPushCycle());
         QCOMPARE(events.count(), 0);
         // An immediate push is never charged.
         QCoro::waitFor(rig.engine->triggerPushNow());
