@@ -22,7 +22,6 @@ namespace {
 
 const QString kTokenKey = QStringLiteral("api_token");
 const QString kBaseUrlKey = QStringLiteral("api_base_url");
-const QString kOutletKey = QStringLiteral("selectedOutletId");
 constexpr int kMaxCacheNameLength = 120;
 
 // FNV-1a: stable across runs, unlike qHash, so cache names survive restarts.
@@ -216,7 +215,7 @@ QCoro::Task<CloudClient::HeaderList> CloudClient::headers()
 {
     const std::optional<QString> token = co_await getToken();
     const QString deviceId = co_await getDeviceId();
-    const std::optional<QString> outletId = m_preferences.getString(kOutletKey);
+    const std::optional<QString> outletId = m_preferences.getString(PreferenceKeys::SelectedOutletId);
 
     HeaderList list {
         { QStringLiteral("Content-Type"), QStringLiteral("application/json") },
@@ -416,7 +415,7 @@ QCoro::Task<int> CloudClient::verifyToken()
 
 QCoro::Task<OrderedJson> CloudClient::diagnoseOutletEndpoint()
 {
-    const std::optional<QString> outletId = m_preferences.getString(kOutletKey);
+    const std::optional<QString> outletId = m_preferences.getString(PreferenceKeys::SelectedOutletId);
     const ApiResponse response = co_await get(QStringLiteral("/outlet/settings"), kDiagnoseTimeout);
     OrderedJson result = OrderedJson::object();
     if (!response.hasResponse()) {

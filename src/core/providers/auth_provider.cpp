@@ -24,7 +24,6 @@
 
 namespace {
 
-const QString kSelectedOutletId = QStringLiteral("selectedOutletId");
 const QString kSelectedOutletName = QStringLiteral("selectedOutletName");
 const QString kShiftStartTime = QStringLiteral("shiftStartTime");
 const QString kInitialCash = QStringLiteral("initialCash");
@@ -290,7 +289,7 @@ void AuthProvider::selectOutlet(const QString &outletId, const QString &outletNa
 {
     Q_EMIT changed();
     Preferences &prefs = m_preferences;
-    prefs.setString(kSelectedOutletId, outletId);
+    prefs.setString(PreferenceKeys::SelectedOutletId, outletId);
     prefs.setString(kSelectedOutletName, outletName);
     prefs.sync();
     QIV_DEBUG("AuthProvider") << "Outlet dipilih: " + outletName + " (ID: " + outletId + ")";
@@ -479,7 +478,7 @@ QCoro::Task<> AuthProvider::logout()
     m_error.reset();
     m_outlets.clear();
     Preferences &prefs = m_preferences;
-    prefs.remove(kSelectedOutletId);
+    prefs.remove(PreferenceKeys::SelectedOutletId);
     prefs.remove(kSelectedOutletName);
     prefs.sync();
     Q_EMIT changed();

@@ -34,7 +34,6 @@
 
 namespace {
 
-const QString kOutletKey = QStringLiteral("selectedOutletId");
 const QString kGreen = QStringLiteral("#10B981");
 const QString kAmber = QStringLiteral("#F59E0B");
 const QString kViolet = QStringLiteral("#6D28D9");
@@ -83,7 +82,7 @@ AttendanceScreen::~AttendanceScreen()
 
 std::optional<QString> AttendanceScreen::selectedOutlet() const
 {
-    std::optional<QString> outlet = m_preferences.getString(kOutletKey);
+    std::optional<QString> outlet = m_preferences.getString(PreferenceKeys::SelectedOutletId);
     if (outlet && outlet->isEmpty())
         outlet.reset();
     return outlet;
