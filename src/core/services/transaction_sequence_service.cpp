@@ -9,11 +9,9 @@
 QCoro::Task<std::optional<TransactionSequence>> TransactionSequenceService::getNextSequence(Request request)
 {
     const QUrl url = m_cloud.urlFor(QStringLiteral("/transaction-sequences/generate"));
-    ApiSyncService::HeaderList headers = co_await m_cloud.getHeaders();
-    for (auto &entry : headers) {
-        if (entry.first == QLatin1String("Content-Type") && entry.second == QLatin1String("application/json"))
-            entry.second = QStringLiteral("application/json; charset=utf-8");
-    }
+    // Exactly the common headers: unlike the client's own POST, no charset
+    // is added to the content type.
+    const ApiSyncService::HeaderList headers = co_await m_cloud.getHeaders();
 
     OrderedJson body = OrderedJson::object();
     body["outlet_id"] = JsonUtil::toStd(request.outletId);

@@ -26,23 +26,25 @@ QString wholeDigits(double wholeValue)
     return QString::number(wholeValue, 'f', 0);
 }
 
-// amount / divisor rounded to a whole number, halves away from zero, for a
-// non-negative amount. The tie is decided on the exact stored amount: the
-// quotient itself is already rounded to binary and could land on (or just
-// off) x.5 when the true value does not. fma evaluates amount - k * divisor
-// with a single rounding, which keeps its sign exact.
-double roundedQuotient(double amount, double divisor)
+// The quotient amount / divisor as stored in a double, times `scale`,
+// rounded to a whole number, halves away from zero, for a non-negative
+// amount. The tie is judged on the stored quotient, not on the decimal
+// amount: 1,150,000 / 1,000,000 is stored as 1.1499999..., which rounds to
+// 1.1. fma evaluates quotient * scale - k with a single rounding, which keeps
+// its sign exact where the product itself would round onto the tie.
+double roundedQuotient(double amount, double divisor, double scale = 1)
 {
-    double whole = std::floor(amount / divisor);
+    const double quotient = amount / divisor;
+    double whole = std::floor(quotient * scale);
     // Past 2^52 every double is whole: nothing is left to round, and the
     // steps of one below would no longer move.
     if (whole >= 4503599627370496.0)
         return whole;
-    while (whole > 0 && std::fma(-whole, divisor, amount) < 0)
+    while (whole > 0 && std::fma(quotient, scale, -whole) < 0)
         whole -= 1;
-    while (std::fma(-(whole + 1), divisor, amount) >= 0)
+    while (std::fma(quotient, scale, -(whole + 1)) >= 0)
         whole += 1;
-    return std::fma(-(whole + 0.5), divisor, amount) >= 0 ? whole + 1 : whole;
+    return std::fma(quotient, scale, -(whole + 0.5)) >= 0 ? whole + 1 : whole;
 }
 
 // tenths = 25 gives "2.5"
@@ -79,9 +81,9 @@ QString CurrencyFormatter::formatCompact(double amount)
         return format(amount);
     // The unit is chosen on the unrounded amount: 999,999 is "Rp 1000rb", not "Rp 1.0jt".
     if (amount >= 1'000'000'000)
-        return kPrefix + withOneDecimal(roundedQuotient(amount, 100'000'000)) + QLatin1Char('M');
+        return kPrefix + withOneDecimal(roundedQuotient(amount, 1'000'000'000, 10)) + QLatin1Char('M');
     if (amount >= 1'000'000)
-        return kPrefix + withOneDecimal(roundedQuotient(amount, 100'000)) + QStringLiteral("jt");
+        return kPrefix + withOneDecimal(roundedQuotient(amount, 1'000'000, 10)) + QStringLiteral("jt");
     if (amount >= 1'000)
         return kPrefix + wholeDigits(roundedQuotient(amount, 1'000)) + QStringLiteral("rb");
     return format(amount);

@@ -83,6 +83,16 @@ private Q_SLOTS:
         QCOMPARE(sent.header("Authorization"), QByteArray("Bearer tok"));
         QCOMPARE(sent.header("X-Outlet-Id"), QByteArray("o-1"));
         QCOMPARE(sent.header("X-Device-Id"), QByteArray(CloudFixture::kDeviceId));
+        // The common headers as they are, in their order.
+        QCOMPARE(sent.header("Content-Type"), QByteArray("application/json"));
+        QStringList expected;
+        for (const auto &[name, value] : QCoro::waitFor(fixture.api().getHeaders()))
+            expected.append(name.toLower());
+        QStringList names;
+        for (const QByteArray &name : sent.headerNames())
+            if (expected.contains(QString::fromLatin1(name).toLower()))
+                names.append(QString::fromLatin1(name).toLower());
+        QCOMPARE(names, expected);
     }
 
     void silentServerGivesNullWithinTheBound()
