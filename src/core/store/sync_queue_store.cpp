@@ -23,14 +23,16 @@ struct TableSql
 
 // Indexed by SyncQueueStore::Table.
 constexpr std::array<TableSql, 7> kTables { {
+    // A row goes out once, by whichever path comes first: the push cycle
+    // skips rows the sign-in upload sent (synced 1) and marks its own sent.
     { "attendance",
-        "SELECT * FROM attendance WHERE sync_status = 'pending' AND "
+        "SELECT * FROM attendance WHERE sync_status = 'pending' AND (synced IS NULL OR synced = 0) AND "
         "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY timestamp ASC LIMIT 50",
-        "SELECT * FROM attendance WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL "
-        "ORDER BY timestamp ASC LIMIT 50",
+        "SELECT * FROM attendance WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) "
+        "AND (synced IS NULL OR synced = 0) ORDER BY timestamp ASC LIMIT 50",
         "SELECT * FROM attendance WHERE id = ?", "SELECT retry_count FROM attendance WHERE id = ?",
         "UPDATE attendance SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
-        "UPDATE attendance SET sync_status = 'synced' WHERE id = ?" },
+        "UPDATE attendance SET sync_status = 'synced', synced = 1 WHERE id = ?" },
     { "transactions",
         "SELECT * FROM transactions WHERE (sync_status = 'pending' OR sync_status IS NULL) AND "
         "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
@@ -272,7 +274,8 @@ Result<void> SyncQueueStore::markTransactionSynced(const QString &id)
 
 Result<QList<QVariantMap>> SyncQueueStore::unsentAttendance()
 {
-    return rows("SELECT * FROM attendance WHERE synced IS NULL OR synced = 0 ORDER BY timestamp ASC LIMIT 100");
+    return rows("SELECT * FROM attendance WHERE (synced IS NULL OR synced = 0) "
+                "AND (sync_status IS NULL OR sync_status != 'synced') ORDER BY timestamp ASC LIMIT 100");
 }
 
 Result<void> SyncQueueStore::markAttendanceSent(const QVariant &id)

@@ -15,11 +15,16 @@
 
 namespace {
 
+enum class StatusCounts { No, Yes };
+
 // What identifies the content of a row apart from its sync bookkeeping: an
-// answer settles a row only while this is unchanged.
-QByteArray fingerprint(QVariantMap row)
+// answer settles a row only while this is unchanged. A customer note's
+// deletion changes nothing but its status, so there the status counts.
+QByteArray fingerprint(QVariantMap row, StatusCounts status = StatusCounts::No)
 {
-    for (const char *key : { "sync_status", "synced", "retry_count", "last_retry_at" })
+    if (status == StatusCounts::No)
+        row.remove(QStringLiteral("sync_status"));
+    for (const char *key : { "synced", "retry_count", "last_retry_at" })
         row.remove(QLatin1String(key));
     QByteArray out;
     for (auto it = row.constBegin(); it != row.constEnd(); ++it)
@@ -212,7 +217,7 @@ QCoro::Task<void> SyncManagerService::pushCustomerNotes()
         notes.push_back(OrderedJson { { "device_note_id", id.toStdString() },
             { "customer_id", customerId.toStdString() }, { "content", rowValue(row, "content") },
             { "created_at", rowValue(row, "createdAt") }, { "deleted", deleted } });
-        sent.insert(id, fingerprint(row));
+        sent.insert(id, fingerprint(row, StatusCounts::Yes));
         if (deleted)
             sentAsDeleted.insert(id);
     }
@@ -261,8 +266,8 @@ QCoro::Task<void> SyncManagerService::pushCustomerNotes()
             continue;
         SyncQueueStore store(*db);
         const std::optional<QVariantMap> now = store.customerNote(id);
-        if (!now || fingerprint(*now) != sent.value(id))
-            continue; // edited meanwhile: stays pending for the next batch
+        if (!now || fingerprint(*now, StatusCounts::Yes) != sent.value(id))
+            continue; // edited or deleted meanwhile: stays pending for the next batch
         (void)store.settleCustomerNote(id, sentAsDeleted.contains(id));
     }
 }

@@ -175,6 +175,25 @@ private Q_SLOTS:
         QCOMPARE(rig.value("SELECT group_concat(id || sync_status) FROM customer_notes"), QStringLiteral("n1synced"));
     }
 
+    // A note deleted while its upload is on the wire keeps its deletion: the
+    // answer is about the note as it was sent.
+    void noteDeletedDuringItsUploadStaysToBeDeleted()
+    {
+        UploadRig rig;
+        QVERIFY(rig.db()
+                    .execScript("INSERT INTO customer_notes (id, customerId, content, createdAt, updatedAt, "
+                                "sync_status) VALUES ('n1', 'srv_7', 'alergi', 'x', 'x', 'pending')")
+                    .isOk());
+        rig.cloud.cloud().setAnswer(
+            "POST", "/customer-notes/batch", Answer::json(200, R"({"synced_ids":["n1"],"skipped":0})"));
+        QObject::connect(&rig.cloud.cloud(), &StandInCloud::requestReceived, &rig.cloud.cloud(), [&rig] {
+            (void)rig.db().execScript("UPDATE customer_notes SET sync_status = 'pending_delete' WHERE id = 'n1'");
+        });
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/customer-notes/batch"), 1);
+        QCOMPARE(rig.value("SELECT sync_status FROM customer_notes WHERE id = 'n1'"), QStringLiteral("pending_delete"));
+    }
+
     void attendanceIsSentAsMultipart()
     {
         UploadRig rig;
@@ -193,6 +212,30 @@ private Q_SLOTS:
         QVERIFY(!sent.first().part("photo"));
         QCOMPARE(sent.first().header("Authorization"), QByteArray("Bearer tok"));
         QCOMPARE(rig.value("SELECT sync_status FROM attendance"), QStringLiteral("synced"));
+    }
+
+    // Whichever path sends an attendance row first, the other does not send
+    // it again.
+    void attendanceGoesOutOnce()
+    {
+        UploadRig rig;
+        QVERIFY(rig.db()
+                    .execScript("INSERT INTO attendance (id, userId, userName, type, timestamp, synced) VALUES "
+                                "('a1', 'u1', 'Sari', 'in', '2026-03-01T08:00:00.000', 0)")
+                    .isOk());
+        rig.cloud.cloud().setAnswer("POST", "/attendance", Answer::json(201, R"({"ok":true})"));
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadPendingAttendance()), 0);
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/attendance"), 1);
+        QCOMPARE(rig.value("SELECT sync_status || synced FROM attendance"), QStringLiteral("synced1"));
+
+        QVERIFY(rig.db()
+                    .execScript("INSERT INTO attendance (id, userId, userName, type, timestamp, synced) VALUES "
+                                "('a2', 'u1', 'Sari', 'out', '2026-03-01T17:00:00.000', 0)")
+                    .isOk());
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadPendingAttendance()), 1);
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/attendance"), 2);
     }
 
     // The download after sign-in sends every unsent row once, oldest first,
