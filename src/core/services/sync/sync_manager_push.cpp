@@ -12,6 +12,8 @@
 #include "utils/log.h"
 
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace {
 
@@ -81,6 +83,22 @@ void SyncManagerService::settle(
         QIV_INFO("Sync") << kind + " " + id + " synced ✓";
 }
 
+// Suspends a request until the next push cycle ends.
+struct SyncManagerService::CycleEnd
+{
+    SyncManagerService *engine;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) { engine->m_cycleWaiters.append(waiter); }
+    void await_resume() const noexcept { }
+};
+
+void SyncManagerService::wakeCycleWaiters()
+{
+    for (const std::coroutine_handle<> waiter : std::exchange(m_cycleWaiters, {}))
+        QMetaObject::invokeMethod(
+            this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+}
+
 QCoro::Task<void> SyncManagerService::runPushCycle(bool bypassRateLimit, bool bypassBackoff)
 {
     if (m_pushing) {
@@ -88,6 +106,12 @@ QCoro::Task<void> SyncManagerService::runPushCycle(bool bypassRateLimit, bool by
         if (bypassRateLimit) {
             m_pushAgain = true;
             m_pushAgainBypassBackoff = m_pushAgainBypassBackoff || bypassBackoff;
+            // The remembered cycle is the next to begin; the request is done
+            // when it has ended (or when the running push stopped early).
+            const quint64 queued = m_pushCyclesStarted + 1;
+            QPointer<SyncManagerService> self(this);
+            while (self && m_pushing && m_pushCyclesEnded < queued)
+                co_await CycleEnd { this };
         }
         co_return;
     }
@@ -96,9 +120,23 @@ QCoro::Task<void> SyncManagerService::runPushCycle(bool bypassRateLimit, bool by
         co_return;
     }
     m_pushing = true;
+    // Whatever ends the cycle, a thrown error included, the next one may run.
+    const auto done = qScopeGuard([this] {
+        m_pushAgain = false;
+        m_pushAgainBypassBackoff = false;
+        if (m_pushing) {
+            // Left by an error: waiting requests learn that the push ended.
+            m_pushing = false;
+            wakeCycleWaiters();
+            Q_EMIT onSyncComplete();
+        }
+    });
     bool forced = bypassBackoff;
     for (;;) {
+        ++m_pushCyclesStarted;
         co_await runPushSteps(forced);
+        ++m_pushCyclesEnded;
+        wakeCycleWaiters();
         if (!m_pushAgain)
             break;
         forced = m_pushAgainBypassBackoff;
@@ -113,6 +151,8 @@ QCoro::Task<void> SyncManagerService::runPushCycle(bool bypassRateLimit, bool by
 
 QCoro::Task<void> SyncManagerService::runPushSteps(bool bypassBackoff)
 {
+    if (m_pushStepHook)
+        m_pushStepHook();
     for (const PushTable &table : PushTable::records(m_cloud))
         co_await pushTable(table, bypassBackoff);
     co_await pushCustomerNotes();

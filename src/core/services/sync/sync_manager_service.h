@@ -9,6 +9,8 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <coroutine>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,7 +52,8 @@ public:
     // Starts a pull cycle that is not charged; the caller does not wait.
     void triggerPullNow();
     // A push cycle that is not charged; completes when it ends. Asked while a
-    // push runs, it is remembered and runs right after that one.
+    // push runs, it is remembered, runs right after that one, and completes
+    // when that queued cycle has run.
     QCoro::Task<void> triggerPushNow();
     // Failed rows back to pending, then a push that skips limiter and back-off.
     QCoro::Task<void> forceFullSync();
@@ -70,6 +73,8 @@ public:
     bool isPushing() const { return m_pushing; }
     RateLimiter &rateLimiter() { return m_rateLimiter; }
     void setIntervalsForTesting(const Intervals &intervals) { m_intervals = intervals; }
+    // Runs at the start of every push cycle's steps; a test makes it throw.
+    void setPushStepHookForTesting(std::function<void()> hook) { m_pushStepHook = std::move(hook); }
     // Called when the menu version is polled; a later pull cycle replaces the hook.
     QCoro::Task<void> pollMenuVersion();
     void onConnectivityChanged(bool connected);
@@ -80,6 +85,9 @@ Q_SIGNALS:
 
 private:
     struct Step;
+
+    struct CycleEnd;
+    void wakeCycleWaiters();
 
     LocalDatabase &localDatabase() const;
     QCoro::Task<void> runPushSteps(bool bypassBackoff);
@@ -114,6 +122,13 @@ private:
     // An immediate push asked for during a running one; runs right after it.
     bool m_pushAgain = false;
     bool m_pushAgainBypassBackoff = false;
+    // Push cycles begun and ended, so a queued request knows when its cycle ran.
+    quint64 m_pushCyclesStarted = 0;
+    quint64 m_pushCyclesEnded = 0;
+    // Requests suspended until a push cycle ends; resumed from the event
+    // loop, never inside the cycle that wakes them.
+    QList<std::coroutine_handle<>> m_cycleWaiters;
+    std::function<void()> m_pushStepHook;
     // "table/id" of rows whose upload is on the wire.
     QSet<QString> m_inFlight;
 };

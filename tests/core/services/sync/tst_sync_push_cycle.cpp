@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <stdexcept>
+
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -210,6 +212,47 @@ private Q_SLOTS:
         QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("synced"));
         // The remembered push ran after the first one, not beside it.
         QVERIFY(events.count() >= 2);
+    }
+
+    // A push asked for while one runs completes only once the cycle it
+    // queued has run, so a sale stored meanwhile has gone out by then.
+    void pushAskedDuringAPushWaitsForItsCycle()
+    {
+        PushRig rig;
+        rig.addSale(QStringLiteral("t1"));
+        Answer slow = Answer::json(200, R"({"results":[]})");
+        slow.delayMs = 150;
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", slow);
+        auto first = rig.engine->triggerPushNow();
+        QTRY_COMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
+        rig.addSale(QStringLiteral("t2"));
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        QCOMPARE(rig.column("transactions", "t2", "sync_status"), QStringLiteral("synced"));
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 2);
+        QCoro::waitFor(std::move(first));
+    }
+
+    // An error thrown inside a cycle ends it; the next push runs normally.
+    void pushCycleSurvivesAThrownError()
+    {
+        PushRig rig;
+        rig.addSale(QStringLiteral("t1"));
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, kSuccess));
+        rig.engine->setPushStepHookForTesting([] { throw std::runtime_error("langkah gagal"); });
+        SyncManagerService &engine = *rig.engine;
+        const auto pushCatching = [&engine]() -> QCoro::Task<bool> {
+            try {
+                co_await engine.triggerPushNow();
+            } catch (const std::runtime_error &) {
+                co_return true;
+            }
+            co_return false;
+        };
+        QVERIFY(QCoro::waitFor(pushCatching()));
+        QVERIFY(!rig.engine->isPushing());
+        rig.engine->setPushStepHookForTesting({});
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("synced"));
     }
 
     void rowSavedAgainDuringItsUploadIsSentAgain()
