@@ -67,6 +67,23 @@ QString cutText(const QString &text, int limit)
     return text.size() <= limit ? text : text.left(limit) + QStringLiteral("...");
 }
 
+// The canonical path of `path` when it names a regular file inside the
+// till's data or documents folder, else "". Only the till's own files may
+// leave the machine: a path from elsewhere, a link out of the folders or a
+// device must never be read and sent.
+QString uploadableFile(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    if (canonical.isEmpty() || !QFileInfo(canonical).isFile())
+        return QString();
+    for (const QString &folder : { AppPaths::dataDir(), AppPaths::documentsDir() }) {
+        const QString root = QFileInfo(folder).canonicalFilePath();
+        if (!root.isEmpty() && canonical.startsWith(root + QLatin1Char('/')))
+            return canonical;
+    }
+    return QString();
+}
+
 } // namespace
 
 CloudClient::CloudClient(Preferences &preferences, DeviceIdService &deviceIds, SecretStore &secrets,
@@ -318,10 +335,15 @@ QCoro::Task<bool> CloudClient::uploadFile(QString localPath, QString relatedId)
     if (!token)
         co_return false;
     const QFileInfo info(localPath);
-    if (!info.isFile())
+    if (!info.exists())
         co_return false;
+    const QString source = uploadableFile(localPath);
+    if (source.isEmpty()) {
+        QIV_DEBUG("API") << "uploadFile " + relatedType + " error: not a file of the app's own folders: " + localPath;
+        co_return false;
+    }
 
-    auto file = std::make_unique<QFile>(localPath);
+    auto file = std::make_unique<QFile>(source);
     if (!file->open(QIODevice::ReadOnly)) {
         QIV_DEBUG("API") << "uploadFile " + relatedType + " error: " + file->errorString();
         co_return false;

@@ -57,6 +57,11 @@ public:
     std::optional<QString> parentOrderId; // the order this sale was joined to
     bool isCollaborative = false; // passed on to the cloud; nothing local sets it
     std::optional<QString> tableId;
+    // The stored texts of createdAt and paidAt, kept only when they carry
+    // microseconds that QDateTime cannot hold, so that writing the sale again
+    // keeps them (IsoTime::keepMicroseconds).
+    std::optional<QString> createdAtText;
+    std::optional<QString> paidAtText;
 
     bool operator==(const Transaction &other) const = default;
 };

@@ -29,6 +29,9 @@ public:
     std::optional<int> batchNumber;
     std::optional<QString> batchCashierName;
     std::optional<QDateTime> batchCreatedAt;
+    // The read text of batchCreatedAt, kept only when it carries microseconds
+    // (see Transaction::createdAtText).
+    std::optional<QString> batchCreatedAtText;
     std::optional<qint64> commissionGroupId;
     std::optional<QString> commissionGroupName;
     std::optional<qint64> commissionUserId;

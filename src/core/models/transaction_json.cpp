@@ -125,7 +125,8 @@ OrderedJson itemToJson(const TransactionItem &item)
     if (item.batchCashierName && !item.batchCashierName->isEmpty())
         object["batchCashierName"] = item.batchCashierName->toStdString();
     if (item.batchCreatedAt)
-        object["batchCreatedAt"] = TransactionJson::isoText(*item.batchCreatedAt).toStdString();
+        object["batchCreatedAt"]
+            = TransactionJson::isoText(*item.batchCreatedAt, item.batchCreatedAtText).toStdString();
     if (item.packageLabel)
         object["packageLabel"] = item.packageLabel->toStdString();
     if (item.packageInstanceId)
@@ -236,6 +237,8 @@ Result<TransactionItem> itemFromJson(const OrderedJson &object)
         const QDateTime parsed = IsoTime::parse(*batchTime);
         if (parsed.isValid())
             item.batchCreatedAt = parsed;
+        if (parsed.isValid() && IsoTime::hasMicroseconds(*batchTime))
+            item.batchCreatedAtText = *batchTime;
     }
     item.commissionValue = lenientNumber(pick(object, "commissionValue"), 0);
     item.commissionAmount = lenientNumber(pick(object, "commissionAmount"), 0);
@@ -320,6 +323,11 @@ QList<T> decodeArray(const std::optional<QString> &text, Result<T> (*fromJson)(c
 QString TransactionJson::isoText(const QDateTime &time)
 {
     return time.timeSpec() == Qt::UTC ? IsoTime::toUtcIso(time) : IsoTime::toLocalIso(time);
+}
+
+QString TransactionJson::isoText(const QDateTime &time, const std::optional<QString> &readFrom)
+{
+    return IsoTime::keepMicroseconds(isoText(time), time, readFrom);
 }
 
 QString TransactionJson::encodeItems(const QList<TransactionItem> &items)

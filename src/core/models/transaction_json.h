@@ -28,4 +28,7 @@ public:
 
     // Local times without a zone suffix, UTC times with "Z".
     static QString isoText(const QDateTime &time);
+    // The same, keeping the microseconds of `readFrom`, the text the time was
+    // read from, while the time is unchanged.
+    static QString isoText(const QDateTime &time, const std::optional<QString> &readFrom);
 };

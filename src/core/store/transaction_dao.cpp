@@ -67,11 +67,11 @@ void bindSale(sql::Statement &statement, const Transaction &tx, bool withInsertC
         tx.status, int64_t(tx.pointsRedeemed), int64_t(tx.pointsEarned), tx.pointDiscountAmount, tx.voidReason,
         tx.voidApprovedBy, tx.mdrAmount, tx.mdrFeeAmount, tx.roundingAmount, tx.paymentMethodType, tx.promoId,
         tx.promoName, tx.promoType, tx.discountPercent, tx.shiftId,
-        tx.paidAt ? std::optional<QString>(TransactionJson::isoText(*tx.paidAt)) : std::nullopt);
+        tx.paidAt ? std::optional<QString>(TransactionJson::isoText(*tx.paidAt, tx.paidAtText)) : std::nullopt);
     if (withInsertColumns) {
         statement.bind(kFirstInsertOnly, tx.parentOrderId);
         statement.bind(kFirstInsertOnly + 1, tx.isCollaborative ? 1 : 0);
-        statement.bind(kFirstInsertOnly + 2, TransactionJson::isoText(tx.createdAt));
+        statement.bind(kFirstInsertOnly + 2, TransactionJson::isoText(tx.createdAt, tx.createdAtText));
     }
 }
 
@@ -165,8 +165,11 @@ Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c)
     tx.discount = numberAt(s, c.discount);
     tx.serviceCharge = numberAt(s, c.serviceCharge);
     tx.status = textAt(s, c.status).value_or(QStringLiteral("completed"));
-    const QDateTime created = IsoTime::parse(textAt(s, c.createdAt).value_or(QString()));
+    const QString createdText = textAt(s, c.createdAt).value_or(QString());
+    const QDateTime created = IsoTime::parse(createdText);
     tx.createdAt = created.isValid() ? created : Clock::now();
+    if (created.isValid() && IsoTime::hasMicroseconds(createdText))
+        tx.createdAtText = createdText;
     tx.voidReason = textAt(s, c.voidReason);
     tx.voidApprovedBy = textAt(s, c.voidApprovedBy);
     tx.mdrAmount = numberAt(s, c.mdrAmount);
@@ -182,6 +185,8 @@ Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c)
         const QDateTime parsed = IsoTime::parse(*paid);
         if (parsed.isValid())
             tx.paidAt = parsed;
+        if (parsed.isValid() && IsoTime::hasMicroseconds(*paid))
+            tx.paidAtText = *paid;
     }
     tx.parentOrderId = textAt(s, c.parentOrderId);
     tx.isCollaborative = c.isCollaborative >= 0 && !s.isNull(c.isCollaborative) && s.int64(c.isCollaborative) == 1;
@@ -249,7 +254,8 @@ Result<void> TransactionDao::upsert(const Transaction &transaction)
     if (statement.step() != sql::Step::Row)
         return stepError(statement);
     // The stored createdAt comes back; an update keeps the first one.
-    const bool inserted = statement.text(0) == TransactionJson::isoText(transaction.createdAt);
+    const bool inserted
+        = statement.text(0) == TransactionJson::isoText(transaction.createdAt, transaction.createdAtText);
     if (statement.step() == sql::Step::Error)
         return stepError(statement);
     QIV_DEBUG("TransactionDao") << (inserted ? "Inserted transaction: " : "Updated transaction: ")

@@ -25,11 +25,52 @@ QString IsoTime::nowUtcIso()
     return toUtcIso(Clock::nowUtc());
 }
 
-QDateTime IsoTime::parse(const QString &text)
+namespace {
+
+QRegularExpressionMatch matchIso(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)?\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
-    const QRegularExpressionMatch m = pattern.match(text);
+    return pattern.match(text);
+}
+
+// The fourth to sixth fraction digits, "" when the text has none or they are
+// all zero; digits past the microsecond are not kept.
+QString subMillisecondDigits(const QString &text)
+{
+    const QRegularExpressionMatch m = matchIso(text);
+    if (!m.hasMatch())
+        return QString();
+    const QString fraction = m.captured(7);
+    if (fraction.size() <= 3)
+        return QString();
+    const QString digits = (fraction.mid(3) + QStringLiteral("00")).left(3);
+    return digits == QLatin1String("000") ? QString() : digits;
+}
+
+} // namespace
+
+bool IsoTime::hasMicroseconds(const QString &text)
+{
+    return !subMillisecondDigits(text).isEmpty();
+}
+
+QString IsoTime::keepMicroseconds(const QString &written, const QDateTime &time, const std::optional<QString> &readFrom)
+{
+    if (!readFrom)
+        return written;
+    const QString digits = subMillisecondDigits(*readFrom);
+    // A time changed since it was read no longer belongs to those digits.
+    if (digits.isEmpty() || parse(*readFrom) != time)
+        return written;
+    if (written.endsWith(QLatin1Char('Z')))
+        return written.chopped(1) + digits + QLatin1Char('Z');
+    return written + digits;
+}
+
+QDateTime IsoTime::parse(const QString &text)
+{
+    const QRegularExpressionMatch m = matchIso(text);
     if (!m.hasMatch())
         return QDateTime();
 

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // The ISO-8601 texts that rows and cloud payloads carry.
 class IsoTime
 {
@@ -22,4 +24,16 @@ public:
     // come back in UTC, texts without one as local time; anything else gives
     // an invalid QDateTime.
     static QDateTime parse(const QString &text);
+
+    // QDateTime holds milliseconds only, so parse() drops the microseconds
+    // below the millisecond that rows and the cloud may carry. This puts them
+    // back into `written` (a toLocalIso or toUtcIso text of `time`) when
+    // `readFrom` is the text `time` was read from and they are not zero, so a
+    // time read and written again keeps its text; otherwise `written` is
+    // returned as it is.
+    static QString keepMicroseconds(
+        const QString &written, const QDateTime &time, const std::optional<QString> &readFrom);
+    // Whether `text` carries microseconds below the millisecond that are not
+    // zero, i.e. whether parse() loses something of it.
+    static bool hasMicroseconds(const QString &text);
 };

@@ -129,6 +129,28 @@ private Q_SLOTS:
         QCOMPARE(read[0].commissionValue, std::optional<double>(0));
     }
 
+    // QDateTime keeps milliseconds only; a stored batch time with
+    // microseconds must survive the items being read and written again.
+    void batchTimeKeepsItsMicroseconds_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("microseconds") << "2025-03-01T09:05:07.250013"
+                                      << "2025-03-01T09:05:07.250013";
+        QTest::newRow("zero microseconds") << "2025-03-01T09:05:07.250000"
+                                           << "2025-03-01T09:05:07.250";
+    }
+    void batchTimeKeepsItsMicroseconds()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        const QString items = QString(R"([{"productName":"Teh","quantity":1,"price":5000,"total":5000,)"
+                                      R"("batchCreatedAt":"%1"}])")
+                                  .arg(stored);
+        const QString again = TransactionJson::encodeItems(TransactionJson::decodeItems(items, "t1"));
+        QVERIFY2(again.contains(QString(R"("batchCreatedAt":"%1")").arg(written)), qPrintable(again));
+    }
+
     void tolerantItemReader()
     {
         LogCapture log;

@@ -12,8 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace std::chrono_literals;
 using Answer = StandInCloud::Answer;
@@ -336,11 +340,12 @@ private Q_SLOTS:
         QFETCH(bool, expected);
         CloudFixture fixture;
         fixture.preferences().setString("selectedOutletId", "o-1");
-        const QString photo = fixture.path("menu photo.jpg");
+        const QString photo = QDir(AppPaths::documentsDir()).filePath("menu photo.jpg");
         QFile file(photo);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("JPEGDATA\r\n--not-a-boundary");
         file.close();
+        const auto removePhoto = qScopeGuard([&file] { file.remove(); });
 
         // Without a token nothing is sent.
         QVERIFY(!QCoro::waitFor(fixture.api().uploadFile(photo, "p-1")));
@@ -362,6 +367,51 @@ private Q_SLOTS:
         QCOMPARE(request.part("related_type")->data, QByteArray("product"));
         QCOMPARE(request.part("file")->fileName, QByteArray("menu photo.jpg"));
         QCOMPARE(request.part("file")->data, QByteArray("JPEGDATA\r\n--not-a-boundary"));
+    }
+
+    // Only the till's own files may be sent: whatever the path names must,
+    // once links and ".." are resolved, be a plain file in the app folders.
+    void uploadFileRefusesFilesOutsideAppFolders_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("outside") << "outside";
+        QTest::newRow("link inside pointing outside") << "link";
+        QTest::newRow("dot-dot escaping") << "dotdot";
+        QTest::newRow("fifo inside") << "fifo";
+    }
+    void uploadFileRefusesFilesOutsideAppFolders()
+    {
+        QFETCH(QString, kind);
+        CloudFixture fixture;
+        fixture.signIn("tok");
+        fixture.cloud().setAnswer("POST", "/sync/upload-file", Answer::json(201, "{}"));
+        QTemporaryDir elsewhere;
+        const QString secret = elsewhere.filePath("secret.txt");
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not for the cloud");
+        file.close();
+        const QDir documents(AppPaths::documentsDir());
+        const QString inside = documents.filePath("upload-" + kind);
+        const auto removeInside = qScopeGuard([&inside] { QFile::remove(inside); });
+
+        QString path = secret;
+        if (kind == "link") {
+            QVERIFY(QFile::link(secret, inside));
+            path = inside;
+        } else if (kind == "dotdot") {
+            path = documents.absolutePath() + "/" + documents.relativeFilePath(secret);
+            QVERIFY(path.contains("/../"));
+            QVERIFY(QFileInfo(path).isFile());
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(inside).constData(), 0600), 0);
+            path = inside;
+        }
+
+        LogCapture log;
+        QVERIFY(!QCoro::waitFor(fixture.api().uploadFile(path, "p-1")));
+        QCOMPARE(fixture.cloud().requests().size(), 0);
+        QVERIFY(log.contains("[API] uploadFile product error: "));
     }
 
     void imageCache()

@@ -200,6 +200,52 @@ private Q_SLOTS:
         QCOMPARE(*m_dao->getTodayTotal(), 0.0);
     }
 
+    // QDateTime keeps milliseconds only; a stored time with microseconds must
+    // still come back unchanged when the till writes the sale again.
+    void storedTimesKeepTheirMicroseconds_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("microseconds") << "2025-03-01T09:05:07.250013"
+                                      << "2025-03-01T09:05:07.250013";
+        QTest::newRow("below a millisecond") << "2025-03-01T09:05:07.000400"
+                                             << "2025-03-01T09:05:07.000400";
+        QTest::newRow("utc") << "2025-03-01T02:05:07.250013Z"
+                             << "2025-03-01T02:05:07.250013Z";
+        QTest::newRow("space separated") << "2025-03-01 09:05:07.250013"
+                                         << "2025-03-01T09:05:07.250013";
+        QTest::newRow("zero microseconds") << "2025-03-01T09:05:07.250000"
+                                           << "2025-03-01T09:05:07.250";
+        QTest::newRow("milliseconds") << "2025-03-01T09:05:07.250"
+                                      << "2025-03-01T09:05:07.250";
+        QTest::newRow("seconds") << "2025-03-01T09:05:07"
+                                 << "2025-03-01T09:05:07.000";
+    }
+    void storedTimesKeepTheirMicroseconds()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, written);
+        QVERIFY(m_dao->insert(sale("t1", kNow)));
+        auto set = db().prepare("UPDATE transactions SET createdAt = ?1, paidAt = ?1 WHERE id = 't1'");
+        set.bindAll(stored);
+        QVERIFY(set.exec());
+
+        auto read = m_dao->getById("t1");
+        QVERIFY(read && read->has_value());
+        Transaction tx = read->value();
+        QVERIFY(m_dao->update(tx));
+        QCOMPARE(row("t1")["paidAt"].toString(), written);
+        QVERIFY(db().execScript("DELETE FROM transactions"));
+        QVERIFY(m_dao->insert(tx));
+        QCOMPARE(row("t1")["createdAt"].toString(), written);
+        QCOMPARE(row("t1")["paidAt"].toString(), written);
+
+        // A time changed after reading no longer carries the old digits.
+        tx.paidAt = kNow;
+        QVERIFY(m_dao->update(tx));
+        QCOMPARE(row("t1")["paidAt"].toString(), QString("2025-03-01T14:30:00.250"));
+    }
+
     void damagedRowsReadTolerantly()
     {
         QVERIFY(db().execScript(
