@@ -285,11 +285,17 @@ void OrderHolding::completeOrder()
         const QString tableId = *order.tableId;
         // Another cashier's order may still sit on the table: it stays held
         // and keeps the table.
-        const bool stillUsed = std::any_of(m_book.holdOrders.cbegin(), m_book.holdOrders.cend(),
+        const auto remaining = std::find_if(m_book.holdOrders.cbegin(), m_book.holdOrders.cend(),
             [&tableId](const Order &held) { return held.tableId && *held.tableId == tableId; });
-        if (stillUsed) {
-            if (const Result<void> removed = m_with.unpaidSales.removeUnpaid(order.id); !removed)
-                QIV_WARN("OrderProvider") << "completeOrder: gagal update SQLite/release: " + removed.errorMessage();
+        if (remaining != m_book.holdOrders.cend()) {
+            // The table now belongs to the order left on it, not the completed one.
+            const QString remainingId = remaining->id;
+            m_book.updateTableStatus(tableId, TableStatus::Occupied, remainingId, remaining->guestCount);
+            Result<void> written = m_with.tableStates.occupy(tableId, remainingId);
+            if (written)
+                written = m_with.unpaidSales.removeUnpaid(order.id);
+            if (!written)
+                QIV_WARN("OrderProvider") << "completeOrder: gagal update SQLite/release: " + written.errorMessage();
         } else {
             m_book.updateTableStatus(tableId, TableStatus::Available);
             m_with.guard.hold(tableId);

@@ -137,6 +137,15 @@ class TestOrderProviderHold : public QObject
         return QStringLiteral("<none>");
     }
 
+    QString activeOrderOf(const OrderProvider &provider, const QString &tableId)
+    {
+        for (const RestaurantTable &table : provider.tables()) {
+            if (table.id == tableId)
+                return table.activeOrderId.value_or(QStringLiteral("<none>"));
+        }
+        return QStringLiteral("<none>");
+    }
+
     OrderedJson lastBody(const QString &path)
     {
         const QList<StandInCloud::Request> sent = cloud().requests("POST", path);
@@ -354,6 +363,9 @@ private Q_SLOTS:
         QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "ob"), "unpaid");
         QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "oa"), "<none>");
         QCOMPARE(tableStatus(*provider, "t1"), "occupied");
+        // The table now points at the order still on it, in memory and stored.
+        QCOMPARE(activeOrderOf(*provider, "t1"), QStringLiteral("ob"));
+        QCOMPARE(text("SELECT active_order_id FROM table_states WHERE table_id = ?", "t1"), "ob");
         QTRY_COMPARE(cloud().requestCount("POST", "/orders/oa/complete"), 1);
         QCOMPARE(cloud().requestCount("POST", "/tables/t1/release"), 0);
 
