@@ -225,24 +225,28 @@ void CartEditor::setItemCommission(const QString &itemId, std::optional<qint64> 
     const std::optional<QString> &employeeName, std::optional<double> commissionAmount,
     std::optional<double> commissionValue, const std::optional<QString> &commissionValueType)
 {
-    if (!m_book.currentOrder)
-        return;
-    QList<OrderItem> items = m_book.currentOrder->items;
-    const int index = indexOfLine(items, itemId);
-    if (index < 0)
-        return;
-    items[index] = items.at(index).copyWith({ .commissionGroupId = commissionGroupId,
-        .commissionGroupName = commissionGroupName,
-        .commissionUserId = employeeId,
-        .commissionUserName = employeeName,
-        .commissionValueType = commissionValueType,
-        .commissionValue = commissionValue,
-        .commissionAmount = commissionAmount });
-    storeAndNotify(m_book.currentOrder->copyWith({ .items = items }), false);
+    editLine(itemId, [&](const OrderItem &line) {
+        return line.copyWith({ .commissionGroupId = commissionGroupId,
+            .commissionGroupName = commissionGroupName,
+            .commissionUserId = employeeId,
+            .commissionUserName = employeeName,
+            .commissionValueType = commissionValueType,
+            .commissionValue = commissionValue,
+            .commissionAmount = commissionAmount });
+    });
 }
 
 void CartEditor::setItemPackageInfo(const QString &itemId, std::optional<double> packageDiscountShare,
     const std::optional<QString> &packageInstanceId, const std::optional<QString> &packageLabel)
+{
+    editLine(itemId, [&](const OrderItem &line) {
+        return line.copyWith({ .packageLabel = packageLabel,
+            .packageInstanceId = packageInstanceId,
+            .packageDiscountShare = packageDiscountShare });
+    });
+}
+
+void CartEditor::editLine(const QString &itemId, const std::function<OrderItem(const OrderItem &)> &edit)
 {
     if (!m_book.currentOrder)
         return;
@@ -250,9 +254,7 @@ void CartEditor::setItemPackageInfo(const QString &itemId, std::optional<double>
     const int index = indexOfLine(items, itemId);
     if (index < 0)
         return;
-    items[index] = items.at(index).copyWith({ .packageLabel = packageLabel,
-        .packageInstanceId = packageInstanceId,
-        .packageDiscountShare = packageDiscountShare });
+    items[index] = edit(items.at(index));
     storeAndNotify(m_book.currentOrder->copyWith({ .items = items }), false);
 }
 

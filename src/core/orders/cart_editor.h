@@ -44,6 +44,8 @@ public:
 
 private:
     void storeAndNotify(const Order &order, bool evaluate);
+    // Replaces one line of the current order by `edit` of it; nothing when absent.
+    void editLine(const QString &itemId, const std::function<OrderItem(const OrderItem &)> &edit);
     QStringList packageSiblingIds(const QString &itemId) const;
     Order resetOrderTypeIfNowEmpty(const Order &order, const QList<OrderItem> &items) const;
     Product withDeliveryPrice(const Product &product) const;
