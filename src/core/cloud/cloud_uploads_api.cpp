@@ -311,9 +311,14 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
 
 QCoro::Task<bool> CloudUploadsApi::uploadSingleItem(OrderedJson item, QString type)
 {
+    co_return co_await sendSingleItem(std::move(item), std::move(type)) == ItemUpload::Accepted;
+}
+
+QCoro::Task<CloudUploadsApi::ItemUpload> CloudUploadsApi::sendSingleItem(OrderedJson item, QString type)
+{
     if (!item.is_object()) {
         QIV_WARN("API") << "uploadSingleItem " + type + " error: item is not an object";
-        co_return false;
+        co_return ItemUpload::Refused;
     }
     OrderedJson syncId = fieldOr(item, "id", nullptr);
     if (syncId.is_null())
@@ -328,16 +333,16 @@ QCoro::Task<bool> CloudUploadsApi::uploadSingleItem(OrderedJson item, QString ty
         = co_await m_client.post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
     if (!response.hasResponse()) {
         QIV_WARN("API") << "uploadSingleItem " + type + " error: " + response.error;
-        co_return false;
+        co_return response.isUnreachable() ? ItemUpload::Unreachable : ItemUpload::Refused;
     }
     if (response.statusCode != 200 && response.statusCode != 201) {
         QIV_WARN("API") << "uploadSingleItem " + type + " HTTP " + QString::number(response.statusCode) + ": "
                 + CloudClient::bodyForLog(response.body);
-        co_return false;
+        co_return ItemUpload::Refused;
     }
     if (!isAcceptedAnswer(response)) {
         QIV_WARN("API") << "uploadSingleItem " + type + " error: answer is not a JSON object";
-        co_return false;
+        co_return ItemUpload::Refused;
     }
     const OrderedJson answer = JsonUtil::parse(response.body).value();
     const OrderedJson results = fieldOr(answer, "results", OrderedJson::array());
@@ -354,7 +359,7 @@ QCoro::Task<bool> CloudUploadsApi::uploadSingleItem(OrderedJson item, QString ty
             QIV_WARN("API") << "uploadSingleItem " + type + " server rejected: "
                     + (reason.is_string() ? QString::fromStdString(reason.get<std::string>())
                                           : QString::fromStdString(reason.dump()));
-            co_return false;
+            co_return ItemUpload::Refused;
         }
     }
     if (type == QLatin1String("product") && photo.is_string()) {
@@ -365,7 +370,7 @@ QCoro::Task<bool> CloudUploadsApi::uploadSingleItem(OrderedJson item, QString ty
             co_await m_client.uploadFile(path, related);
         }
     }
-    co_return true;
+    co_return ItemUpload::Accepted;
 }
 
 QCoro::Task<int> CloudUploadsApi::uploadPendingCommissionRecords()

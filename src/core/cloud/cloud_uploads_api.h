@@ -40,6 +40,9 @@ public:
     // Up to 50 unsynced sales in one request; answers how many were marked.
     QCoro::Task<int> uploadPendingTransactions();
     QCoro::Task<bool> uploadSingleItem(OrderedJson item, QString type);
+    // How one item upload ended; only a refusal is a failed try of the row.
+    enum class ItemUpload { Accepted, Refused, Unreachable };
+    QCoro::Task<ItemUpload> sendSingleItem(OrderedJson item, QString type);
     QCoro::Task<int> uploadPendingCommissionRecords();
     // The multipart form of one attendance row: user, type, time, the note
     // when set and the photo file when it is a local file that exists; the

@@ -19,6 +19,7 @@ struct TableSql
     const char *retryCount;
     const char *retry;
     const char *synced;
+    const char *unreached;
 };
 
 // Indexed by SyncQueueStore::Table.
@@ -32,7 +33,8 @@ constexpr std::array<TableSql, 7> kTables { {
         "AND (synced IS NULL OR synced = 0) ORDER BY timestamp ASC LIMIT 50",
         "SELECT * FROM attendance WHERE id = ?", "SELECT retry_count FROM attendance WHERE id = ?",
         "UPDATE attendance SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
-        "UPDATE attendance SET sync_status = 'synced', synced = 1 WHERE id = ?" },
+        "UPDATE attendance SET sync_status = 'synced', synced = 1 WHERE id = ?",
+        "UPDATE attendance SET last_retry_at = ? WHERE id = ?" },
     { "transactions",
         "SELECT * FROM transactions WHERE (sync_status = 'pending' OR sync_status IS NULL) AND "
         "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
@@ -40,7 +42,8 @@ constexpr std::array<TableSql, 7> kTables { {
         "NULL ORDER BY createdAt ASC LIMIT 50",
         "SELECT * FROM transactions WHERE id = ?", "SELECT retry_count FROM transactions WHERE id = ?",
         "UPDATE transactions SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
-        "UPDATE transactions SET sync_status = 'synced', synced = 1 WHERE id = ?" },
+        "UPDATE transactions SET sync_status = 'synced', synced = 1 WHERE id = ?",
+        "UPDATE transactions SET last_retry_at = ? WHERE id = ?" },
     { "shifts",
         "SELECT * FROM shifts WHERE sync_status = 'pending' AND synced = 0 AND "
         "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY startTime ASC LIMIT 50",
@@ -48,7 +51,8 @@ constexpr std::array<TableSql, 7> kTables { {
         "ORDER BY startTime ASC LIMIT 50",
         "SELECT * FROM shifts WHERE id = ?", "SELECT retry_count FROM shifts WHERE id = ?",
         "UPDATE shifts SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
-        "UPDATE shifts SET sync_status = 'synced', synced = 1 WHERE id = ?" },
+        "UPDATE shifts SET sync_status = 'synced', synced = 1 WHERE id = ?",
+        "UPDATE shifts SET last_retry_at = ? WHERE id = ?" },
     { "cash_register_entries",
         "SELECT * FROM cash_register_entries WHERE sync_status = 'pending' AND "
         "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
@@ -57,27 +61,31 @@ constexpr std::array<TableSql, 7> kTables { {
         "SELECT * FROM cash_register_entries WHERE id = ?",
         "SELECT retry_count FROM cash_register_entries WHERE id = ?",
         "UPDATE cash_register_entries SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
-        "UPDATE cash_register_entries SET sync_status = 'synced' WHERE id = ?" },
+        "UPDATE cash_register_entries SET sync_status = 'synced' WHERE id = ?",
+        "UPDATE cash_register_entries SET last_retry_at = ? WHERE id = ?" },
     { "raw_materials",
         "SELECT * FROM raw_materials WHERE sync_status = 'pending' AND "
         "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
         nullptr, "SELECT * FROM raw_materials WHERE id = ?", "SELECT retry_count FROM raw_materials WHERE id = ?",
         "UPDATE raw_materials SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
-        "UPDATE raw_materials SET sync_status = 'synced' WHERE id = ?" },
+        "UPDATE raw_materials SET sync_status = 'synced' WHERE id = ?",
+        "UPDATE raw_materials SET last_retry_at = ? WHERE id = ?" },
     { "products",
         "SELECT * FROM products WHERE sync_status = 'pending' AND "
         "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) AND "
         "(isRawMaterial IS NULL OR isRawMaterial = 0) ORDER BY createdAt ASC LIMIT 50",
         nullptr, "SELECT * FROM products WHERE id = ?", "SELECT retry_count FROM products WHERE id = ?",
         "UPDATE products SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
-        "UPDATE products SET sync_status = 'synced', synced = 1 WHERE id = ?" },
+        "UPDATE products SET sync_status = 'synced', synced = 1 WHERE id = ?",
+        "UPDATE products SET last_retry_at = ? WHERE id = ?" },
     { "customers",
         "SELECT * FROM customers WHERE sync_status = 'pending' AND "
         "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) "
         "ORDER BY created_at ASC LIMIT 50",
         nullptr, "SELECT * FROM customers WHERE id = ?", "SELECT retry_count FROM customers WHERE id = ?",
         "UPDATE customers SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
-        "UPDATE customers SET sync_status = 'synced', retry_count = 0 WHERE id = ?" },
+        "UPDATE customers SET sync_status = 'synced', retry_count = 0 WHERE id = ?",
+        "UPDATE customers SET last_retry_at = ? WHERE id = ?" },
 } };
 
 const TableSql &sqlOf(SyncQueueStore::Table table)
@@ -165,6 +173,13 @@ std::optional<SyncQueueStore::Retry> SyncQueueStore::markRetry(Table table, cons
     return retry;
 }
 
+Result<void> SyncQueueStore::markUnreached(Table table, const QString &id, const QDateTime &now)
+{
+    sql::Statement write = m_db.prepare(sqlOf(table).unreached);
+    write.bindAll(IsoTime::toLocalIso(now), id);
+    return write.exec();
+}
+
 QList<QPair<QString, int>> SyncQueueStore::resetFailed()
 {
     static const std::pair<const char *, const char *> kResets[] = {
@@ -195,14 +210,14 @@ QList<QPair<QString, int>> SyncQueueStore::resetFailed()
 
 Result<int> SyncQueueStore::pendingCount()
 {
-    // The records the operator waits to see uploaded; failed rows wait for a
-    // forced sync and are not counted.
+    // The records the operator waits to see uploaded. A failed row is not in
+    // the cloud either (it waits for a forced sync), so it counts too.
     static const char *const kQueries[] = {
-        "SELECT count(*) FROM transactions WHERE sync_status = 'pending'",
-        "SELECT count(*) FROM attendance WHERE sync_status = 'pending'",
-        "SELECT count(*) FROM shifts WHERE sync_status = 'pending'",
-        "SELECT count(*) FROM cash_register_entries WHERE sync_status = 'pending'",
-        "SELECT count(*) FROM customers WHERE sync_status = 'pending'",
+        "SELECT count(*) FROM transactions WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL",
+        "SELECT count(*) FROM attendance WHERE sync_status IN ('pending', 'failed')",
+        "SELECT count(*) FROM shifts WHERE sync_status IN ('pending', 'failed')",
+        "SELECT count(*) FROM cash_register_entries WHERE sync_status IN ('pending', 'failed')",
+        "SELECT count(*) FROM customers WHERE sync_status IN ('pending', 'failed')",
     };
     int total = 0;
     for (const char *query : kQueries) {

@@ -45,11 +45,14 @@ public:
     // One more failed try: counts it, stamps it and moves the row to the
     // status the retry rules give. nullopt when the row is gone or the write failed.
     std::optional<Retry> markRetry(Table table, const QString &id, const QDateTime &now);
+    // A try that never reached the cloud: only stamped, so the back-off
+    // applies while the count of tries and the status stay as they were.
+    Result<void> markUnreached(Table table, const QString &id, const QDateTime &now);
 
     // Failed rows of the counted tables back to pending; per table the
     // number of rows changed (tables whose write failed are left out).
     QList<QPair<QString, int>> resetFailed();
-    // Pending rows of the counted tables.
+    // Pending and failed rows of the counted tables.
     Result<int> pendingCount();
 
     // The raw materials a product uses, for its upload.

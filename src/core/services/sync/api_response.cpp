@@ -20,3 +20,8 @@ bool ApiResponse::isConnectionFailure() const
         return false;
     }
 }
+
+bool ApiResponse::isUnreachable() const
+{
+    return !hasResponse() && (timedOut || networkError != QNetworkReply::NoError);
+}

@@ -21,4 +21,7 @@ struct ApiResponse
     // The network or the server could not be reached at all: nothing was
     // delivered, so callers that count failed tries leave this one out.
     bool isConnectionFailure() const;
+    // Nothing came back at all (no connection, time-out, transport error):
+    // the cloud never judged the upload, so it is not a failed try of the row.
+    bool isUnreachable() const;
 };

@@ -262,6 +262,11 @@ QCoro::Task<bool> ApiSyncService::uploadSingleItem(OrderedJson item, QString typ
     return m_uploads->uploadSingleItem(std::move(item), std::move(type));
 }
 
+QCoro::Task<ApiSyncService::ItemUpload> ApiSyncService::sendSingleItem(OrderedJson item, QString type)
+{
+    return m_uploads->sendSingleItem(std::move(item), std::move(type));
+}
+
 QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
 {
     return m_uploads->uploadPendingCommissionRecords();

@@ -141,6 +141,8 @@ public:
     QCoro::Task<ApiResponse> uploadTransaction(QVariantMap row);
     QCoro::Task<int> uploadPendingTransactions();
     QCoro::Task<bool> uploadSingleItem(OrderedJson item, QString type);
+    using ItemUpload = CloudUploadsApi::ItemUpload;
+    QCoro::Task<ItemUpload> sendSingleItem(OrderedJson item, QString type);
     QCoro::Task<int> uploadPendingCommissionRecords();
     static std::unique_ptr<QHttpMultiPart> attendanceMultipart(
         const QVariantMap &row, const std::optional<QString> &syncId);

@@ -32,7 +32,7 @@ QString statusReason(const ApiResponse &response)
 
 PushTable::Outcome outcomeOf(const ApiResponse &response)
 {
-    return { ApiSyncService::isAcceptedAnswer(response), statusReason(response) };
+    return { ApiSyncService::isAcceptedAnswer(response), statusReason(response), response.isUnreachable() };
 }
 
 OrderedJson shiftBody(const QVariantMap &row, const QString &deviceId)
@@ -73,7 +73,7 @@ QCoro::Task<PushTable::Outcome> sendAttendance(ApiSyncService &cloud, QVariantMa
     const ApiResponse response
         = co_await CloudRequest::sendMultipart(cloud.networkAccessManager(), request, std::move(parts), bound, bound);
     co_return PushTable::Outcome { ApiSyncService::isAcceptedAnswer(response),
-        response.hasResponse() ? statusReason(response) : response.error };
+        response.hasResponse() ? statusReason(response) : response.error, response.isUnreachable() };
 }
 
 QCoro::Task<PushTable::Outcome> sendSale(ApiSyncService &cloud, QVariantMap row)
@@ -88,7 +88,7 @@ QCoro::Task<PushTable::Outcome> sendSale(ApiSyncService &cloud, QVariantMap row)
         else
             QIV_WARN("Sync") << "Transaction " + id
                     + " answer is not a JSON object: " + ApiSyncService::bodyForLog(response.body);
-        co_return PushTable::Outcome { false, statusReason(response) };
+        co_return PushTable::Outcome { false, statusReason(response), response.isUnreachable() };
     }
     const OrderedJson answer = JsonUtil::parse(response.body).value();
     const auto results = answer.find("results");
@@ -121,8 +121,9 @@ QCoro::Task<PushTable::Outcome> sendCashEntry(ApiSyncService &cloud, QVariantMap
 
 QCoro::Task<PushTable::Outcome> sendItem(ApiSyncService &cloud, OrderedJson item, QString type)
 {
-    const bool accepted = co_await cloud.uploadSingleItem(std::move(item), type);
-    co_return PushTable::Outcome { accepted, QStringLiteral("upload_failed") };
+    const ApiSyncService::ItemUpload sent = co_await cloud.sendSingleItem(std::move(item), type);
+    co_return PushTable::Outcome { sent == ApiSyncService::ItemUpload::Accepted, QStringLiteral("upload_failed"),
+        sent == ApiSyncService::ItemUpload::Unreachable };
 }
 
 PushTable itemTable(ApiSyncService &cloud, SyncQueueStore::Table table, const QString &type, const QString &step,

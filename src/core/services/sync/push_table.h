@@ -26,6 +26,8 @@ struct PushTable
         bool accepted = false;
         // Named in the retry log line when not accepted.
         QString reason;
+        // The cloud was not reached: the row waits, its tries unchanged.
+        bool unreachable = false;
     };
     // What the loop fetched once for the table or the row.
     struct Session

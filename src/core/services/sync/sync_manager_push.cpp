@@ -179,7 +179,11 @@ QCoro::Task<void> SyncManagerService::pushTable(PushTable table, bool bypassBack
                                 .arg(table.noun, forced ? QStringLiteral(" (forced)") : QString());
     else
         QIV_INFO("Sync") << QStringLiteral("Pushing %1 %2").arg(rows.value().size()).arg(table.noun);
-    const QString deviceId = table.needsDeviceId ? co_await m_cloud.getDeviceId() : QString();
+    // Not a conditional expression: GCC 12 destroys the awaited result of a
+    // co_await inside ?: twice, which frees the client's shared device id.
+    QString deviceId;
+    if (table.needsDeviceId)
+        deviceId = co_await m_cloud.getDeviceId();
     for (const QVariantMap &row : rows.value()) {
         if (!co_await pushRow(table, idOf(row), deviceId))
             co_return;
@@ -213,11 +217,17 @@ QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QStri
     db = localDatabase().database();
     if (!db)
         co_return false;
-    if (outcome.accepted)
+    if (outcome.accepted) {
         settle(*db, name, id, sent, table.kind);
-    else
+    } else if (outcome.unreachable) {
+        // Offline is not the row's fault: it keeps its tries and stays
+        // pending, and the rest of the table waits for the next cycle.
+        (void)SyncQueueStore(*db).markUnreached(table.table, id, Clock::now());
+        QIV_INFO("Sync") << QStringLiteral("%1/%2 not sent (%3), stays pending").arg(name, id, outcome.reason);
+    } else {
         markRetry(*db, name, id, outcome.reason);
-    co_return true;
+    }
+    co_return !outcome.unreachable;
 }
 
 QCoro::Task<void> SyncManagerService::pushTransactionNow(QString transactionId)
@@ -325,19 +335,21 @@ QCoro::Task<void> SyncManagerService::pushGenericQueue()
         const QString id = idOf(row);
         const QString type = row.value(QStringLiteral("type")).toString();
         auto payload = JsonUtil::parse(row.value(QStringLiteral("payload")).toString());
-        bool accepted = false;
+        ApiSyncService::ItemUpload sent = ApiSyncService::ItemUpload::Refused;
         if (payload.isOk() && payload.value().is_object())
-            accepted = co_await m_cloud.uploadSingleItem(payload.value(), type);
+            sent = co_await m_cloud.sendSingleItem(payload.value(), type);
         else
             QIV_WARN("Sync") << "Queue " + type + " " + id + " payload is not a JSON object";
         db = localDatabase().database();
         if (!db)
             co_return;
-        if (accepted) {
+        if (sent == ApiSyncService::ItemUpload::Accepted) {
             if (SyncQueueStore(*db).markQueueItemSynced(id).isOk())
                 QIV_INFO("Sync") << "Queue " + type + " " + id + " synced ✓";
             continue;
         }
+        if (sent == ApiSyncService::ItemUpload::Unreachable)
+            co_return; // not a try; the queue waits for the cloud
         const int tries = row.value(QStringLiteral("retryCount")).toInt() + 1;
         (void)SyncQueueStore(*db).markQueueItemTried(
             id, tries, tries < SyncRetryPolicy::kMaxTries ? QStringLiteral("pending") : QStringLiteral("failed"));

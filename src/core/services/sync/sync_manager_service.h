@@ -97,7 +97,8 @@ private:
 
     // One loop for every record table; a table differs only in its descriptor.
     QCoro::Task<void> pushTable(PushTable table, bool bypassBackoff);
-    // False when the database went away meanwhile and the table stops.
+    // False when the table stops: the database went away meanwhile, or the
+    // cloud could not be reached.
     QCoro::Task<bool> pushRow(PushTable table, QString id, QString deviceId);
     QCoro::Task<void> pushCustomerNotes();
     QCoro::Task<void> pushGenericQueue();

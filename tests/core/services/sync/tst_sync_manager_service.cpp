@@ -45,7 +45,8 @@ private Q_SLOTS:
                 .isOk());
         auto counted = engine.getPendingSyncCount();
         QVERIFY(counted.isOk());
-        QCOMPARE(counted.value(), 6);
+        // A failed row is not in the cloud either, so it counts.
+        QCOMPARE(counted.value(), 7);
     }
 
     void databaseFailureIsAnError()

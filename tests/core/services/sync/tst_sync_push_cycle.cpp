@@ -101,7 +101,6 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("never");
         QTest::newRow("refused") << 500 << QByteArray("{}") << false;
-        QTest::newRow("timed out") << 0 << QByteArray() << true;
         QTest::newRow("captive portal page") << 200 << QByteArray("<html>Login wifi</html>") << false;
         QTest::newRow("rejected in results")
             << 200 << QByteArray(R"({"results":[{"sync_id":"t1","status":"failed","reason":"bad"}]})") << false;
@@ -137,6 +136,69 @@ private Q_SLOTS:
         Clock::advance(600000);
         QCoro::waitFor(rig.engine->triggerPushNow());
         QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 5);
+    }
+
+    // A till that cannot reach the cloud keeps every row pending and
+    // counted, however long it stays offline; once the cloud is back, each
+    // row goes out once.
+    void unreachableCloudIsNotAFailedTry_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("cycles");
+        QTest::newRow("connection refused") << true << 10;
+        QTest::newRow("timed out") << false << 3;
+    }
+    void unreachableCloudIsNotAFailedTry()
+    {
+        QFETCH(bool, refused);
+        QFETCH(int, cycles);
+        PushRig rig;
+        rig.addSale(QStringLiteral("t1"));
+        rig.addSale(QStringLiteral("t2"));
+        QVERIFY(rig.db()
+                    .execScript("INSERT INTO shifts (id, cashierName, startTime, endTime) VALUES ('s1', 'Sari', "
+                                "'2026-03-01T08:00:00.000', '2026-03-01T09:00:00.000');"
+                                "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt) "
+                                "VALUES ('c1', 'in', 5000, '', '2026-03-01T08:30:00.000');")
+                    .isOk());
+        Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
+        if (refused) {
+            rig.cloud.cloud().refuseConnections();
+        } else {
+            rig.cloud.client().setTimeoutCap(300ms);
+            rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::never());
+            rig.cloud.cloud().setAnswer("POST", "/shifts", Answer::never());
+            rig.cloud.cloud().setAnswer("POST", "/cash-register", Answer::never());
+        }
+        for (int cycle = 0; cycle < cycles; ++cycle) {
+            QCoro::waitFor(rig.engine->triggerPushNow());
+            Clock::advance(61000);
+        }
+        for (const auto &[table, id] : { std::pair { "transactions", "t1" }, std::pair { "transactions", "t2" },
+                 std::pair { "shifts", "s1" }, std::pair { "cash_register_entries", "c1" } }) {
+            QCOMPARE(rig.column(table, QString::fromLatin1(id), "sync_status"), QStringLiteral("pending"));
+            QCOMPARE(rig.column(table, QString::fromLatin1(id), "retry_count"), QStringLiteral("0"));
+        }
+        const Result<int> pending = rig.engine->getPendingSyncCount();
+        QVERIFY(pending.isOk());
+        QCOMPARE(pending.value(), 4);
+
+        if (refused) {
+            QVERIFY(rig.cloud.cloud().resumeConnections());
+        } else {
+            rig.cloud.client().setTimeoutCap(std::nullopt);
+        }
+        rig.cloud.cloud().reset();
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload",
+            Answer::json(
+                200, R"({"results":[{"sync_id":"t1","status":"success"},{"sync_id":"t2","status":"success"}]})"));
+        rig.cloud.cloud().setAnswer("POST", "/shifts", Answer::json(201, "{}"));
+        rig.cloud.cloud().setAnswer("POST", "/cash-register", Answer::json(201, "{}"));
+        QCoro::waitFor(rig.engine->triggerPushNow());
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 2);
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/shifts"), 1);
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/cash-register"), 1);
+        QCOMPARE(rig.engine->getPendingSyncCount().value(), 0);
     }
 
     // Every table's step says when its due rows cannot be read, and the
