@@ -7,6 +7,7 @@
 #include "utils/log.h"
 
 #include "services/sync/cloud_request.h"
+#include "services/sync/row_fingerprint.h"
 #include "services/sync/row_ids.h"
 
 #include <QFile>
@@ -77,7 +78,7 @@ std::optional<OrderedJson> extrasOf(const OrderedJson &line)
     return std::nullopt;
 }
 
-OrderedJson saleLine(const OrderedJson &line, bool bulk)
+OrderedJson saleLine(const OrderedJson &line)
 {
     OrderedJson out = OrderedJson::object();
     if (!line.is_object())
@@ -87,8 +88,8 @@ OrderedJson saleLine(const OrderedJson &line, bool bulk)
     out["quantity"] = fieldOr(line, "quantity", 1);
     out["unit_price"] = fieldOr(line, "price", 0);
     out["total"] = fieldOr(line, "total", 0);
-    if (bulk)
-        return out;
+    // Both paths send the whole line: a sale the bulk upload settles is never
+    // sent again, so what it leaves out would be lost to the cloud.
     out["notes"] = fieldOr(line, "notes", "");
     if (auto extras = extrasOf(line))
         out["extras"] = *extras;
@@ -156,7 +157,7 @@ Result<OrderedJson> CloudUploadsApi::buildTransactionUpload(const QVariantMap &r
 
     OrderedJson lines = OrderedJson::array();
     for (const OrderedJson &line : items.value())
-        lines.push_back(saleLine(line, bulk));
+        lines.push_back(saleLine(line));
     OrderedJson paid = OrderedJson::array();
     for (const OrderedJson &payment : payments.value())
         paid.push_back(paymentOf(payment));
@@ -255,6 +256,7 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
     // Answers name rows by sync id; the batch knows which rows those are, so
     // marking goes by primary key instead of scanning for the sync id.
     QMultiHash<QString, QString> rowsBySyncId;
+    QHash<QString, QByteArray> sentContent;
     for (const QVariantMap &row : rows.value()) {
         // One damaged row must not hold back the rest of the batch.
         auto upload = buildTransactionUpload(row, true, deviceId);
@@ -266,6 +268,7 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
         const QString id = row.value(QStringLiteral("id")).toString();
         rowsBySyncId.insert(syncIdOf(row), id);
         rowsBySyncId.insert(id, id);
+        sentContent.insert(id, RowFingerprint::of(row));
         items.push_back(std::move(upload.value()));
     }
     if (items.empty())
@@ -296,8 +299,16 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
                     continue;
                 bool marked = false;
                 SyncQueueStore store(*after);
-                for (const QString &id : ids)
+                for (const QString &id : ids) {
+                    // The cashier keeps working during the request: a sale
+                    // held, paid or voided again meanwhile stays unsynced.
+                    const std::optional<QVariantMap> now = store.row(SyncQueueStore::Table::Transactions, id);
+                    if (!now || RowFingerprint::of(*now) != sentContent.value(id)) {
+                        QIV_INFO("API") << "uploadPendingTransactions: " + id + " changed during upload, stays pending";
+                        continue;
+                    }
                     marked = store.markTransactionSynced(id).isOk() || marked;
+                }
                 if (marked)
                     ++count;
             }

@@ -4,6 +4,7 @@
 #include "services/sync/api_sync_service.h"
 #include "services/sync/cloud_request.h"
 #include "services/sync/push_table.h"
+#include "services/sync/row_fingerprint.h"
 #include "services/sync/sync_retry_policy.h"
 #include "store/local_database.h"
 #include "store/sync_queue_store.h"
@@ -16,24 +17,6 @@
 #include <QScopeGuard>
 
 namespace {
-
-enum class StatusCounts { No, Yes };
-
-// What identifies the content of a row apart from its sync bookkeeping: an
-// answer settles a row only while this is unchanged. A customer note's
-// deletion changes nothing but its status, so there the status counts.
-QByteArray fingerprint(QVariantMap row, StatusCounts status = StatusCounts::No)
-{
-    if (status == StatusCounts::No)
-        row.remove(QStringLiteral("sync_status"));
-    for (const char *key : { "synced", "retry_count", "last_retry_at" })
-        row.remove(QLatin1String(key));
-    QByteArray out;
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-        out += it.key().toUtf8() + '\x1f' + it.value().toString().toUtf8() + '\x1e'
-            + QByteArray::number(it.value().isNull()) + '\x1d';
-    return out;
-}
 
 OrderedJson rowValue(const QVariantMap &row, const char *key)
 {
@@ -73,7 +56,7 @@ void SyncManagerService::settle(
     const std::optional<QVariantMap> now = reread(db, table, id);
     if (!now)
         return;
-    if (fingerprint(*now) != sentFingerprint) {
+    if (RowFingerprint::of(*now) != sentFingerprint) {
         // Saved again while its upload was on the wire: the answer is about
         // the old content, so the row stays pending and goes out again.
         QIV_INFO("Sync") << kind + " " + id + " changed during upload, stays pending";
@@ -209,7 +192,7 @@ QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QStri
         co_return true;
     if (table.skipSynced && fresh->value(QStringLiteral("sync_status")).toString() == QLatin1String("synced"))
         co_return true;
-    const QByteArray sent = fingerprint(*fresh);
+    const QByteArray sent = RowFingerprint::of(*fresh);
 
     m_inFlight.insert(key);
     const PushTable::Outcome outcome = co_await table.send(*db, *fresh, std::move(session));
@@ -267,7 +250,7 @@ QCoro::Task<void> SyncManagerService::pushCustomerNotes()
         notes.push_back(OrderedJson { { "device_note_id", id.toStdString() },
             { "customer_id", customerId.toStdString() }, { "content", rowValue(row, "content") },
             { "created_at", rowValue(row, "createdAt") }, { "deleted", deleted } });
-        sent.insert(id, fingerprint(row, StatusCounts::Yes));
+        sent.insert(id, RowFingerprint::of(row, RowFingerprint::Status::Counts));
         if (deleted)
             sentAsDeleted.insert(id);
     }
@@ -316,7 +299,7 @@ QCoro::Task<void> SyncManagerService::pushCustomerNotes()
             continue;
         SyncQueueStore store(*db);
         const std::optional<QVariantMap> now = store.customerNote(id);
-        if (!now || fingerprint(*now, StatusCounts::Yes) != sent.value(id))
+        if (!now || RowFingerprint::of(*now, RowFingerprint::Status::Counts) != sent.value(id))
             continue; // edited or deleted meanwhile: stays pending for the next batch
         (void)store.settleCustomerNote(id, sentAsDeleted.contains(id));
     }
@@ -364,7 +347,7 @@ QCoro::Task<void> SyncManagerService::pushProductNow(QString productId)
     std::optional<QVariantMap> row = reread(*db, QStringLiteral("products"), productId);
     if (!row)
         co_return;
-    const QByteArray sent = fingerprint(*row);
+    const QByteArray sent = RowFingerprint::of(*row);
     OrderedJson item = PushTable::itemBody(*db, QStringLiteral("product"), *row);
     item["requires_label"] = rowValueOr(*row, "requiresLabel", 0);
     item["photoPath"] = rowValue(*row, "photoPath");

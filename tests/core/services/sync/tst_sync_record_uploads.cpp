@@ -86,6 +86,35 @@ private Q_SLOTS:
         QCOMPARE(rig.value("SELECT group_concat(id) FROM transactions WHERE synced = 1"), QStringLiteral("t00"));
     }
 
+    // The cashier works on while the batch is on the wire: a sale saved
+    // again meanwhile stays unsynced so its new content goes out too. The
+    // batch carries the whole line, as the single upload does.
+    void bulkMarksOnlyRowsUnchangedDuringTheRequest()
+    {
+        UploadRig rig;
+        const QString line = QStringLiteral(
+            R"([{"productId":"p1","productName":"Kopi","quantity":1,"price":15000.0,"total":15000.0,)"
+            R"("notes":"tanpa gula","extras":[{"name":"Es"}],"commissionEmployee":"Rina","packageLabel":"Paket"}])");
+        rig.addSale(QStringLiteral("t1"), QStringLiteral("2026-03-01T10:00:00.000"), line);
+        rig.addSale(QStringLiteral("t2"), QStringLiteral("2026-03-01T10:01:00.000"), line);
+        Answer slow = Answer::json(
+            200, R"({"results":[{"sync_id":"t1","status":"success"},{"sync_id":"t2","status":"success"}]})");
+        slow.delayMs = 300;
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", slow);
+        auto upload = rig.cloud.api().uploadPendingTransactions();
+        QTRY_COMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
+        QVERIFY(rig.db().execScript("UPDATE transactions SET status = 'voided' WHERE id = 't2'").isOk());
+        QCOMPARE(QCoro::waitFor(std::move(upload)), 1);
+        QCOMPARE(rig.value("SELECT group_concat(id) FROM transactions WHERE synced = 1"), QStringLiteral("t1"));
+        QCOMPARE(rig.value("SELECT sync_status FROM transactions WHERE id = 't2'"), QStringLiteral("pending"));
+
+        const OrderedJson sent = bodyOf(rig.cloud.cloud().requests("POST", "/sync/upload").first())["items"][0];
+        QCOMPARE(sent["items"].dump(),
+            std::string(R"([{"product_id":"p1","product_name":"Kopi","quantity":1,"unit_price":15000.0,)"
+                        R"("total":15000.0,"notes":"tanpa gula","extras":[{"name":"Es"}],)"
+                        R"("commission_employee":"Rina","package_label":"Paket"}])"));
+    }
+
     void singleSaleLineRules()
     {
         QVariantMap row { { "id", "t1" }, { "sync_id", "s1" }, { "createdAt", "2026-03-01T10:00:00.000" },
