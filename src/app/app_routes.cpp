@@ -29,11 +29,17 @@ QWidget *AppRoutes::ownerLogin(QivApp &app)
 {
     OwnerLoginScreen::Collaborators with;
     with.cloud = &app.context().cloud();
+    with.heldOutletId = [database = &app.context().database()]() -> std::optional<QString> {
+        const std::optional<OutletSwitchGuard::StoredOutlet> held = OutletSwitchGuard::storedOutlet(*database);
+        return held ? std::optional<QString>(held->id) : std::nullopt;
+    };
     auto *screen = new OwnerLoginScreen(app.auth(), app.context().preferences(), std::move(with));
     QObject::connect(screen, &OwnerLoginScreen::replaceWithRouteRequested, screen,
         [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
     QObject::connect(screen, &OwnerLoginScreen::replaceWithOutletSelectionRequested, screen,
         [&app](const QList<OrderedJson> &outlets) { app.navigator().pushReplacement(outletSelection(app, outlets)); });
+    QObject::connect(screen, &OwnerLoginScreen::replaceWithOutletSwitchRequested, screen,
+        [&app](const QString &id, const QString &name) { toOutletSwitch(app, id, name); });
     return screen;
 }
 
@@ -46,6 +52,7 @@ QWidget *AppRoutes::login(QivApp &app)
     };
     with.toOutletSelection
         = [&app](QList<OrderedJson> outlets) { app.navigator().pushReplacement(outletSelection(app, outlets)); };
+    with.toOutletSwitch = [&app](QString id, QString name) { toOutletSwitch(app, id, name); };
     with.suggestedDeviceName = [deviceIds] { return deviceIds->getDefaultFriendlyName(); };
     with.deviceId = [deviceIds] { return deviceIds->getDeviceId(); };
     ApiSyncService *cloud = &app.context().cloud();
@@ -57,19 +64,27 @@ QWidget *AppRoutes::login(QivApp &app)
 
 QWidget *AppRoutes::outletSelection(QivApp &app, QList<OrderedJson> outlets)
 {
-    auto *screen = new OutletSelectionScreen(std::move(outlets), app.auth());
-    QObject::connect(screen, &OutletSelectionScreen::outletChosen, screen, [&app] {
-        app.navigator().pushReplacement(postLoginSync(app, true), QString::fromLatin1(Routes::PostLoginSync));
-    });
+    auto *screen = new OutletSelectionScreen(std::move(outlets));
+    QObject::connect(screen, &OutletSelectionScreen::outletChosen, screen,
+        [&app](const QString &id, const QString &name) { toOutletSwitch(app, id, name); });
     return screen;
 }
 
-QWidget *AppRoutes::postLoginSync(QivApp &app, bool isOutletSwitch)
+void AppRoutes::toOutletSwitch(QivApp &app, const QString &id, const QString &name)
+{
+    app.navigator().pushReplacement(postLoginSync(app, true, OutletSwitchGuard::StoredOutlet { id, name }),
+        QString::fromLatin1(Routes::PostLoginSync));
+}
+
+QWidget *AppRoutes::postLoginSync(
+    QivApp &app, bool isOutletSwitch, std::optional<OutletSwitchGuard::StoredOutlet> chosen)
 {
     AppContext &context = app.context();
-    auto *screen = new PostLoginSyncScreen(isOutletSwitch,
-        PostLoginSyncActions::defaults({ app.auth(), context.sync(), context.cloud(), context.orders(),
-            context.database(), context.preferences(), context.syncProgress() }));
+    PostLoginSyncActions actions = PostLoginSyncActions::defaults({ app.auth(), context.sync(), context.cloud(),
+        context.orders(), context.database(), context.preferences(), context.syncProgress() });
+    if (chosen)
+        actions.chosenOutlet = [outlet = *chosen] { return outlet; };
+    auto *screen = new PostLoginSyncScreen(isOutletSwitch, std::move(actions));
     QObject::connect(screen, &PostLoginSyncScreen::routeRequested, screen,
         [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
     return screen;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/outlet_switch_guard.h"
 #include "utils/json_util.h"
 
 #include <QList>
@@ -19,6 +20,12 @@ public:
     static QWidget *ownerLogin(QivApp &app);
     static QWidget *login(QivApp &app);
     static QWidget *outletSelection(QivApp &app, QList<OrderedJson> outlets);
-    static QWidget *postLoginSync(QivApp &app, bool isOutletSwitch);
+    // `chosen`: the outlet an outlet switch goes to when it is not the
+    // stored selection (the switch stores it once it may go ahead).
+    static QWidget *postLoginSync(
+        QivApp &app, bool isOutletSwitch, std::optional<OutletSwitchGuard::StoredOutlet> chosen = std::nullopt);
     static QWidget *mainShell(QivApp &app);
+
+private:
+    static void toOutletSwitch(QivApp &app, const QString &id, const QString &name);
 };

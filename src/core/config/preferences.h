@@ -11,6 +11,7 @@
 // Keys that more than one class reads.
 namespace PreferenceKeys {
 inline const QString SelectedOutletId = QStringLiteral("selectedOutletId");
+inline const QString SelectedOutletName = QStringLiteral("selectedOutletName");
 } // namespace PreferenceKeys
 
 // Device-level settings and state (selected outlet, shift state, font scale,

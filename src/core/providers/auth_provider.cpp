@@ -24,7 +24,6 @@
 
 namespace {
 
-const QString kSelectedOutletName = QStringLiteral("selectedOutletName");
 const QString kShiftStartTime = QStringLiteral("shiftStartTime");
 const QString kInitialCash = QStringLiteral("initialCash");
 const QString kShiftUserId = QStringLiteral("shiftUserId");
@@ -290,7 +289,7 @@ void AuthProvider::selectOutlet(const QString &outletId, const QString &outletNa
     Q_EMIT changed();
     Preferences &prefs = m_preferences;
     prefs.setString(PreferenceKeys::SelectedOutletId, outletId);
-    prefs.setString(kSelectedOutletName, outletName);
+    prefs.setString(PreferenceKeys::SelectedOutletName, outletName);
     prefs.sync();
     QIV_DEBUG("AuthProvider") << "Outlet dipilih: " + outletName + " (ID: " + outletId + ")";
 }
@@ -479,7 +478,7 @@ QCoro::Task<> AuthProvider::logout()
     m_outlets.clear();
     Preferences &prefs = m_preferences;
     prefs.remove(PreferenceKeys::SelectedOutletId);
-    prefs.remove(kSelectedOutletName);
+    prefs.remove(PreferenceKeys::SelectedOutletName);
     prefs.sync();
     Q_EMIT changed();
 }

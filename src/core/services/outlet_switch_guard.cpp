@@ -3,8 +3,11 @@
 #include "store/loaded_outlet_store.h"
 #include "utils/log.h"
 
-OutletSwitchGuard::OutletSwitchGuard(LocalDatabase &database, UploadPending upload, CountPending count)
-    : m_database(database), m_upload(std::move(upload)), m_count(std::move(count))
+#include <QStringList>
+
+OutletSwitchGuard::OutletSwitchGuard(
+    LocalDatabase &database, UploadPending upload, CountPending count, SelectOutlet select)
+    : m_database(database), m_upload(std::move(upload)), m_count(std::move(count)), m_select(std::move(select))
 { }
 
 std::optional<OutletSwitchGuard::StoredOutlet> OutletSwitchGuard::storedOutlet(LocalDatabase &database)
@@ -15,41 +18,64 @@ std::optional<OutletSwitchGuard::StoredOutlet> OutletSwitchGuard::storedOutlet(L
     return StoredOutlet { loaded->id, loaded->name };
 }
 
-QCoro::Task<OutletSwitchGuard::Decision> OutletSwitchGuard::check(QString chosenOutletId)
+void OutletSwitchGuard::select(const StoredOutlet &outlet)
+{
+    if (m_select)
+        m_select(outlet.id, outlet.name);
+}
+
+QCoro::Task<OutletSwitchGuard::Decision> OutletSwitchGuard::check(StoredOutlet chosen)
 {
     Decision decision;
     decision.stored = storedOutlet(m_database);
-    if (decision.stored && decision.stored->id == chosenOutletId.trimmed()) {
-        QIV_DEBUG("OutletSwitch") << "Outlet " + chosenOutletId + " is already loaded; nothing is wiped";
+    if (decision.stored && decision.stored->id == chosen.id.trimmed()) {
+        QIV_DEBUG("OutletSwitch") << "Outlet " + chosen.id + " is already loaded; nothing is wiped";
+        select(chosen);
         decision.verdict = Verdict::SameOutlet;
         co_return decision;
     }
 
+    // The pending rows are the old outlet's: they go out under its id, never
+    // under the one just chosen.
+    if (decision.stored)
+        select(*decision.stored);
     if (m_upload)
         co_await m_upload();
-    const Result<int> pending = m_count ? m_count() : Result<int>(0);
-    if (!pending) {
-        QIV_WARN("OutletSwitch") << "Wipe refused: pending rows cannot be counted: " + pending.errorMessage();
+    const Result<QList<SyncQueueStore::Waiting>> waiting
+        = m_count ? m_count() : Result<QList<SyncQueueStore::Waiting>>(QList<SyncQueueStore::Waiting> {});
+    if (!waiting) {
+        QIV_WARN("OutletSwitch") << "Wipe refused: pending rows cannot be counted: " + waiting.errorMessage();
         decision.verdict = Verdict::Refused;
         decision.message = uncountableMessage();
         co_return decision;
     }
-    decision.pending = *pending;
+    for (const SyncQueueStore::Waiting &kind : waiting.value())
+        decision.pending += kind.count;
     if (decision.pending > 0) {
         QIV_WARN("OutletSwitch") << QStringLiteral("Wipe refused: %1 row(s) not yet uploaded").arg(decision.pending);
+        if (!decision.stored)
+            QIV_WARN("OutletSwitch") << "Previous outlet unknown; the selection stays as it was";
         decision.verdict = Verdict::Refused;
-        decision.message = refusalMessage(decision.pending);
+        decision.message = refusalMessage(waiting.value());
         co_return decision;
     }
+    select(chosen);
     decision.verdict = Verdict::Wipe;
     co_return decision;
 }
 
-QString OutletSwitchGuard::refusalMessage(int pending)
+QString OutletSwitchGuard::refusalMessage(const QList<SyncQueueStore::Waiting> &waiting)
 {
-    return QStringLiteral("Outlet tidak dapat diganti: masih ada %1 data yang belum terkirim ke server. "
+    int total = 0;
+    QStringList kinds;
+    for (const SyncQueueStore::Waiting &kind : waiting) {
+        total += kind.count;
+        kinds << QStringLiteral("%1 %2").arg(kind.count).arg(kind.what);
+    }
+    return QStringLiteral("Outlet tidak dapat diganti: masih ada %1 data yang belum terkirim ke server (%2). "
                           "Outlet sebelumnya tetap dipakai. Periksa koneksi internet lalu coba lagi.")
-        .arg(pending);
+        .arg(total)
+        .arg(kinds.join(QStringLiteral(", ")));
 }
 
 QString OutletSwitchGuard::uncountableMessage()

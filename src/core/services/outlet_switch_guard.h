@@ -1,8 +1,10 @@
 #pragma once
 
+#include "store/sync_queue_store.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -12,16 +14,19 @@ class LocalDatabase;
 
 // Decides whether the local data may be wiped for another outlet. The data
 // of the outlet the till already holds is never wiped for that same outlet,
-// and a wipe for another one waits until every pending sale, shift, cash
-// entry, attendance and customer row has reached the cloud: those rows exist
-// nowhere else.
+// and a wipe for another one waits until nothing of the old outlet is left
+// unsent: those rows exist nowhere else. The chosen outlet becomes the
+// selected one only once the guard lets the switch go ahead, so every
+// request of the upload before it still names the outlet its rows belong to.
 class OutletSwitchGuard
 {
 public:
     // Sends what is waiting for upload; the count afterwards decides.
     using UploadPending = std::function<QCoro::Task<void>()>;
-    // Rows still waiting for upload.
-    using CountPending = std::function<Result<int>()>;
+    // What is still waiting, per kind of row.
+    using CountPending = std::function<Result<QList<SyncQueueStore::Waiting>>()>;
+    // Makes an outlet the selected one (the cloud requests name it).
+    using SelectOutlet = std::function<void(const QString &id, const QString &name)>;
 
     struct StoredOutlet
     {
@@ -41,21 +46,25 @@ public:
         QString message;
     };
 
-    OutletSwitchGuard(LocalDatabase &database, UploadPending upload, CountPending count);
+    OutletSwitchGuard(LocalDatabase &database, UploadPending upload, CountPending count, SelectOutlet select);
 
     // The outlet named by the settings row of the local data; nullopt when
     // the row or its outlet id is missing or cannot be read.
     static std::optional<StoredOutlet> storedOutlet(LocalDatabase &database);
 
     // Ids are compared as text, so a numeric id from the cloud matches its
-    // stored decimal text.
-    QCoro::Task<Decision> check(QString chosenOutletId);
+    // stored decimal text. Selects `chosen` when the switch may go ahead;
+    // after a refusal the outlet of the local data stays selected.
+    QCoro::Task<Decision> check(StoredOutlet chosen);
 
-    static QString refusalMessage(int pending);
+    static QString refusalMessage(const QList<SyncQueueStore::Waiting> &waiting);
     static QString uncountableMessage();
 
 private:
+    void select(const StoredOutlet &outlet);
+
     LocalDatabase &m_database;
     UploadPending m_upload;
     CountPending m_count;
+    SelectOutlet m_select;
 };

@@ -1,6 +1,7 @@
 #include "store/database_migrations.h"
 
 #include "store/database_schema.h"
+#include "store/loaded_outlet_store.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "utils/iso_time.h"
@@ -59,8 +60,9 @@ Result<void> insertInitialOutletSettings(Database &db)
 {
     sql::Statement insert = db.prepare(
         "INSERT OR IGNORE INTO outlet_settings (id, namaOutlet, alamat, telepon, footer, logoPath, tenantId, "
-        "outletId, updatedAt) VALUES ('default', '', '', '', ?, NULL, 'TNT-001', 'OUT-001', ?)");
-    insert.bindAll(QStringLiteral("Terima kasih atas kunjungan Anda!"), IsoTime::nowLocalIso());
+        "outletId, updatedAt) VALUES ('default', '', '', '', ?, NULL, 'TNT-001', ?, ?)");
+    insert.bindAll(QStringLiteral("Terima kasih atas kunjungan Anda!"),
+        QString::fromLatin1(LoadedOutletStore::kNewFileOutletId), IsoTime::nowLocalIso());
     auto result = insert.exec();
     if (!result)
         QIV_WARN("DB") << "Schema step failed:" << result.errorMessage();

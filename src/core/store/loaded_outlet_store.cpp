@@ -16,7 +16,7 @@ std::optional<LoadedOutletStore::Outlet> LoadedOutletStore::read() const
     if (query.step() != sql::Step::Row)
         return std::nullopt;
     const QString id = query.text(0).trimmed();
-    if (id.isEmpty())
+    if (id.isEmpty() || id == QLatin1String(kNewFileOutletId))
         return std::nullopt;
     return Outlet { id, query.text(1) };
 }

@@ -17,9 +17,14 @@ public:
         QString name;
     };
 
+    // The outlet id a new file's settings row starts with, before any
+    // outlet's settings were downloaded: it names no outlet's data.
+    static constexpr const char *kNewFileOutletId = "OUT-001";
+
     explicit LoadedOutletStore(LocalDatabase &database);
 
-    // Nothing when the row or its outlet id is missing or cannot be read.
+    // Nothing when the row or its outlet id is missing or cannot be read,
+    // or when it is still the new file's placeholder.
     std::optional<Outlet> read() const;
 
 private:

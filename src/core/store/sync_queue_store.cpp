@@ -229,6 +229,39 @@ Result<int> SyncQueueStore::pendingCount()
     return total;
 }
 
+Result<QList<SyncQueueStore::Waiting>> SyncQueueStore::waitingBeforeWipe()
+{
+    static const std::pair<const char *, const char *> kKinds[] = {
+        { "transaksi",
+            "SELECT count(*) FROM transactions WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL" },
+        { "absensi",
+            "SELECT count(*) FROM attendance WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL" },
+        { "shift", "SELECT count(*) FROM shifts WHERE sync_status IN ('pending', 'failed')" },
+        { "catatan kas", "SELECT count(*) FROM cash_register_entries WHERE sync_status IN ('pending', 'failed')" },
+        { "pelanggan", "SELECT count(*) FROM customers WHERE sync_status IN ('pending', 'failed')" },
+        { "catatan pelanggan",
+            "SELECT count(*) FROM customer_notes WHERE sync_status IN ('pending', 'pending_delete')" },
+        { "komisi", "SELECT count(*) FROM commission_records WHERE sync_status = 'pending'" },
+        { "produk", "SELECT count(*) FROM products WHERE sync_status IN ('pending', 'failed')" },
+        { "bahan baku", "SELECT count(*) FROM raw_materials WHERE sync_status IN ('pending', 'failed')" },
+        { "antrean sinkronisasi", "SELECT count(*) FROM sync_queue WHERE status IS NULL OR status <> 'synced'" },
+        // Jobs the print worker still takes; a ticket given up on is not waited for.
+        { "tiket cetak",
+            "SELECT count(*) FROM print_queue WHERE status IN ('pending', 'processing') "
+            "OR (status = 'failed' AND retryCount < 5)" },
+    };
+    QList<Waiting> waiting;
+    for (const auto &[what, query] : kKinds) {
+        sql::Statement count = m_db.prepare(query);
+        if (count.step() != sql::Step::Row)
+            return Result<QList<Waiting>>::failure(
+                count.errorText().isEmpty() ? m_db.lastErrorText() : count.errorText());
+        if (const int rows = count.integer(0); rows > 0)
+            waiting.append({ QString::fromUtf8(what), rows });
+    }
+    return waiting;
+}
+
 Result<QList<QVariantMap>> SyncQueueStore::productRawMaterials(const QString &productId)
 {
     sql::Statement read = m_db.prepare("SELECT * FROM product_raw_materials WHERE productId = ?");

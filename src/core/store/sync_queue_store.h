@@ -55,6 +55,16 @@ public:
     // Pending and failed rows of the counted tables.
     Result<int> pendingCount();
 
+    // Rows an outlet wipe would lose: everything not yet in the cloud
+    // (records, notes, commissions, local catalogue edits, queued items) and
+    // print jobs still to be printed. Only kinds with rows are listed.
+    struct Waiting
+    {
+        QString what; // as the operator reads it, e.g. "transaksi"
+        int count = 0;
+    };
+    Result<QList<Waiting>> waitingBeforeWipe();
+
     // The raw materials a product uses, for its upload.
     Result<QList<QVariantMap>> productRawMaterials(const QString &productId);
 

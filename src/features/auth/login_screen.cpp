@@ -586,8 +586,10 @@ QCoro::Task<> LoginScreen::handleAdminLogin(QString email, QString password)
         m_collaborators.toOutletSelection(outlets);
         co_return;
     }
-    if (outlets.size() == 1)
-        m_auth.selectOutlet(jsonText(outlets.first(), "id"), jsonText(outlets.first(), "name"));
+    if (outlets.size() == 1) {
+        m_collaborators.toOutletSwitch(jsonText(outlets.first(), "id"), jsonText(outlets.first(), "name"));
+        co_return;
+    }
     m_collaborators.toPostLogin(true);
 }
 

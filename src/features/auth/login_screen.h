@@ -40,6 +40,9 @@ public:
     struct Collaborators
     {
         std::function<void(bool isOutletSwitch)> toPostLogin;
+        // The outlet-switch download for this outlet; it stores the choice
+        // once the till's data of another outlet has reached the cloud.
+        std::function<void(QString outletId, QString outletName)> toOutletSwitch;
         std::function<void(QList<OrderedJson> outlets)> toOutletSelection;
         std::function<QCoro::Task<QString>()> suggestedDeviceName;
         std::function<QCoro::Task<QString>()> deviceId;

@@ -36,8 +36,8 @@ QPixmap gradientTile(int size)
 
 } // namespace
 
-OutletSelectionScreen::OutletSelectionScreen(QList<OrderedJson> outlets, AuthProvider &auth, QWidget *parent)
-    : QWidget(parent), m_outlets(std::move(outlets)), m_auth(auth)
+OutletSelectionScreen::OutletSelectionScreen(QList<OrderedJson> outlets, QWidget *parent)
+    : QWidget(parent), m_outlets(std::move(outlets))
 {
     setObjectName(QStringLiteral("outletSelectionScreen"));
     setAutoFillBackground(true);
@@ -124,7 +124,6 @@ void OutletSelectionScreen::selectOutlet(const OrderedJson &outlet)
     m_chosen = true;
     const QString id = OutletCard::idOf(outlet);
     const QString name = OutletCard::nameOf(outlet);
-    m_auth.selectOutlet(id, name);
     Q_EMIT outletChosen(id, name);
 }
 

@@ -5,7 +5,6 @@
 #include <QList>
 #include <QWidget>
 
-class AuthProvider;
 class OutletCard;
 class QGridLayout;
 
@@ -17,13 +16,14 @@ class OutletSelectionScreen : public QWidget
     Q_OBJECT
 
 public:
-    OutletSelectionScreen(QList<OrderedJson> outlets, AuthProvider &auth, QWidget *parent = nullptr);
+    explicit OutletSelectionScreen(QList<OrderedJson> outlets, QWidget *parent = nullptr);
 
     QList<OutletCard *> cards() const { return m_cards; }
     void selectOutlet(const OrderedJson &outlet);
 
 Q_SIGNALS:
-    // The choice is stored; the outlet-switch download should replace this screen.
+    // The outlet-switch download should replace this screen. The choice is
+    // not stored here: the switch stores it once it may go ahead.
     void outletChosen(const QString &outletId, const QString &outletName);
 
 protected:
@@ -33,7 +33,6 @@ private:
     void applyWidth(int width);
 
     QList<OrderedJson> m_outlets;
-    AuthProvider &m_auth;
     QList<OutletCard *> m_cards;
     QWidget *m_column = nullptr;
     QGridLayout *m_grid = nullptr;

@@ -396,11 +396,26 @@ QCoro::Task<void> OwnerLoginScreen::afterAuthResponse(std::optional<OrderedJson>
             Q_EMIT replaceWithOutletSelectionRequested(outlets);
             co_return;
         }
-        m_auth.selectOutlet(textOf(*match, "id"), textOf(*match, "name"));
+        if (!selectUnlessSwitching(textOf(*match, "id"), textOf(*match, "name")))
+            co_return;
     } else if (outlets.size() == 1) {
-        m_auth.selectOutlet(textOf(outlets.first(), "id"), textOf(outlets.first(), "name"));
+        if (!selectUnlessSwitching(textOf(outlets.first(), "id"), textOf(outlets.first(), "name")))
+            co_return;
     }
     co_await runFullSyncThenNavigate();
+}
+
+bool OwnerLoginScreen::selectUnlessSwitching(const QString &id, const QString &name)
+{
+    const std::optional<QString> held = m_collaborators.heldOutletId ? m_collaborators.heldOutletId() : std::nullopt;
+    if (held && !held->isEmpty() && *held != id) {
+        // Another outlet's data is on this till: downloading now would mix
+        // the two and upload its unsent rows under the new outlet.
+        Q_EMIT replaceWithOutletSwitchRequested(id, name);
+        return false;
+    }
+    m_auth.selectOutlet(id, name);
+    return true;
 }
 
 QCoro::Task<void> OwnerLoginScreen::runFullSyncThenNavigate()

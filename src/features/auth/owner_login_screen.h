@@ -50,6 +50,10 @@ public:
         Redeem redeemPairing;
         FullDownload fullDownload;
         Scanner scanner;
+        // The outlet whose data the till holds (empty or nullopt: none). An
+        // outlet chosen here that differs goes through the outlet switch,
+        // which uploads the old outlet's rows before anything is replaced.
+        std::function<std::optional<QString>()> heldOutletId;
         // The employee sign-in opens after this even when the download is still running.
         std::chrono::milliseconds fullDownloadLimit { 60000 };
     };
@@ -83,6 +87,8 @@ Q_SIGNALS:
     void replaceWithRouteRequested(const QString &route);
     // Replace this screen by the outlet selection with these outlets.
     void replaceWithOutletSelectionRequested(const QList<OrderedJson> &outlets);
+    // Replace this screen by the outlet-switch download for this outlet.
+    void replaceWithOutletSwitchRequested(const QString &outletId, const QString &outletName);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -96,6 +102,9 @@ private:
     void onProgress(const QString &caption, double fraction);
     QCoro::Task<void> afterAuthResponse(std::optional<OrderedJson> answer, QString failureMessage);
     QCoro::Task<void> runFullSyncThenNavigate();
+    // Selects the outlet, or hands it to the outlet switch (false) when the
+    // till holds another outlet's data.
+    bool selectUnlessSwitching(const QString &id, const QString &name);
     ApiSyncService::ProgressCallback progressCallback();
 
     AuthProvider &m_auth;

@@ -7,8 +7,7 @@
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
-
-#include <QCoroSignal>
+#include "store/sync_queue_store.h"
 
 namespace {
 
@@ -22,9 +21,7 @@ QCoro::Task<bool> tokenStored(ApiSyncService *cloud)
 // gave up earlier get another chance before they would be wiped.
 QCoro::Task<void> pushEverythingPending(SyncManagerService &sync)
 {
-    co_await sync.forceFullSync();
-    while (sync.isPushing())
-        co_await qCoro(&sync, &SyncManagerService::onSyncComplete);
+    co_await sync.forceFullSyncToEnd();
 }
 
 QCoro::Task<Result<void>> wipeForNewOutlet(LocalDatabase &database)
@@ -76,13 +73,20 @@ PostLoginSyncActions PostLoginSyncActions::defaults(Services services)
     SyncProgressNotifier *progress = &services.progress;
     PostLoginSyncActions actions;
     actions.hasToken = [cloud] { return tokenStored(cloud); };
-    actions.selectedOutletId
-        = [preferences] { return preferences->getString(PreferenceKeys::SelectedOutletId, QString()); };
+    actions.chosenOutlet = [preferences] {
+        return OutletSwitchGuard::StoredOutlet { preferences->getString(PreferenceKeys::SelectedOutletId, QString()),
+            preferences->getString(PreferenceKeys::SelectedOutletName, QString()) };
+    };
     actions.selectOutlet
         = [authProvider](const QString &id, const QString &name) { authProvider->selectOutlet(id, name); };
     actions.database = database;
     actions.uploadBeforeWipe = [sync] { return pushEverythingPending(*sync); };
-    actions.countPending = [sync] { return sync->getPendingSyncCount(); };
+    actions.countPending = [database]() -> Result<QList<SyncQueueStore::Waiting>> {
+        sql::Database *db = database->database();
+        if (!db)
+            return Result<QList<SyncQueueStore::Waiting>>::failure(database->lastError());
+        return SyncQueueStore(*db).waitingBeforeWipe();
+    };
     actions.clearOrderEngine = [orders] { orders->clearAllForOutletSwitch(); };
 
     actions.wipeLocalData = [database] { return wipeForNewOutlet(*database); };

@@ -24,9 +24,11 @@ struct PostLoginSyncActions
     using Step = std::function<QCoro::Task<Result<void>>()>;
 
     std::function<QCoro::Task<bool>()> hasToken;
-    std::function<QString()> selectedOutletId;
-    // Puts an outlet back as the selected one (after a refused switch).
-    std::function<void(const QString &id, const QString &name)> selectOutlet;
+    // The outlet the operator switches to; by default the stored selection
+    // (the route opened from the shell), or the one the outlet choice hands over.
+    std::function<OutletSwitchGuard::StoredOutlet()> chosenOutlet;
+    // Makes an outlet the selected one; the guard decides which and when.
+    OutletSwitchGuard::SelectOutlet selectOutlet;
     // The file whose unsent sales decide whether an outlet switch may wipe it.
     LocalDatabase *database = nullptr;
     OutletSwitchGuard::UploadPending uploadBeforeWipe;

@@ -183,22 +183,18 @@ QCoro::Task<void> PostLoginSyncScreen::runScreenPhase(QPointer<PostLoginSyncScre
                 QIV_CRITICAL("PostLoginSync") << "No database to check the outlet switch against";
                 co_return;
             }
-            OutletSwitchGuard guard(*actions.database, actions.uploadBeforeWipe, actions.countPending);
-            const QString chosen = actions.selectedOutletId ? actions.selectedOutletId() : QString();
+            OutletSwitchGuard guard(
+                *actions.database, actions.uploadBeforeWipe, actions.countPending, actions.selectOutlet);
+            const OutletSwitchGuard::StoredOutlet chosen
+                = actions.chosenOutlet ? actions.chosenOutlet() : OutletSwitchGuard::StoredOutlet {};
             const OutletSwitchGuard::Decision decision = co_await guard.check(chosen);
             wipe = wipeStepFor(decision, actions);
             if (decision.verdict == OutletSwitchGuard::Verdict::Wipe && self && actions.clearOrderEngine)
                 actions.clearOrderEngine();
-            if (decision.verdict == OutletSwitchGuard::Verdict::Refused) {
-                // The downloads that follow then refresh the outlet whose
-                // sales are still on this till, not the one just chosen.
-                if (decision.stored && actions.selectOutlet)
-                    actions.selectOutlet(decision.stored->id, decision.stored->name);
-                else
-                    QIV_WARN("PostLoginSync") << "Previous outlet unknown; the selection stays " + chosen;
-                if (self)
-                    self->raiseWarning(decision.message);
-            }
+            // After a refusal the downloads that follow refresh the outlet
+            // whose sales are still on this till, not the one just chosen.
+            if (decision.verdict == OutletSwitchGuard::Verdict::Refused && self)
+                self->raiseWarning(decision.message);
         }
 
         co_await PostLoginSyncFlow::runLabeledSteps(

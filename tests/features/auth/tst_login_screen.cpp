@@ -34,6 +34,7 @@ class TestLoginScreen : public QObject
     // What the screen handed over to.
     QList<bool> m_postLogins;
     QList<QList<OrderedJson>> m_outletChoices;
+    QList<QPair<QString, QString>> m_outletSwitches;
     QList<QPair<QString, QString>> m_registrations;
 
     LoginScreen::Collaborators recorders()
@@ -41,6 +42,7 @@ class TestLoginScreen : public QObject
         LoginScreen::Collaborators with;
         with.toPostLogin = [this](bool outletSwitch) { m_postLogins.append(outletSwitch); };
         with.toOutletSelection = [this](QList<OrderedJson> outlets) { m_outletChoices.append(outlets); };
+        with.toOutletSwitch = [this](QString id, QString name) { m_outletSwitches.append({ id, name }); };
         with.suggestedDeviceName = []() -> QCoro::Task<QString> { co_return QStringLiteral("KASIR-PC"); };
         with.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("win_TEST"); };
         with.registerDeviceName = [this](QString id, QString name) -> QCoro::Task<bool> {
@@ -72,6 +74,7 @@ private Q_SLOTS:
         m_fixture.open();
         m_postLogins.clear();
         m_outletChoices.clear();
+        m_outletSwitches.clear();
         m_registrations.clear();
         m_window = showHostWindow();
         QVERIFY(m_window);
@@ -273,18 +276,22 @@ private Q_SLOTS:
         QTest::keyClicks(form->emailField(), " owner@kafe.id ");
         QVERIFY(form->submitButton()->isEnabled());
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-        QTRY_VERIFY(!m_postLogins.isEmpty() || !m_outletChoices.isEmpty());
+        QTRY_VERIFY(!m_postLogins.isEmpty() || !m_outletChoices.isEmpty() || !m_outletSwitches.isEmpty());
 
         QVERIFY(!visibleDialog<DeviceNameDialog>());
         if (outletCount >= 2) {
             QCOMPARE(m_outletChoices.size(), 1);
             QCOMPARE(m_outletChoices.first().size(), outletCount);
             QVERIFY(m_postLogins.isEmpty());
+        } else if (outletCount == 1) {
+            // The outlet switch stores the outlet once the till's data of
+            // another outlet is safe in the cloud.
+            QCOMPARE(m_outletSwitches, (QList<QPair<QString, QString>> { { "40", "Outlet 0" } }));
+            QVERIFY(m_postLogins.isEmpty());
         } else {
             QCOMPARE(m_postLogins, QList<bool> { true });
         }
-        QCOMPARE(m_fixture.prefs().getString("selectedOutletId"),
-            outletCount == 1 ? std::optional<QString>("40") : std::nullopt);
+        QCOMPARE(m_fixture.prefs().getString("selectedOutletId"), std::nullopt);
     }
 
     void blankEmailFailsInBanner()

@@ -1,8 +1,6 @@
 #include "config/preferences.h"
 #include "features/auth/outlet_card.h"
 #include "features/auth/outlet_selection_screen.h"
-#include "providers/auth_provider.h"
-#include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 
@@ -27,21 +25,13 @@ class TestOutletSelectionScreen : public QObject
     Q_OBJECT
 
     ScratchStore m_store;
-    MemorySecretStore m_secrets;
-
-    AuthProvider::Collaborators collaborators()
-    {
-        AuthProvider::Collaborators with;
-        with.secrets = &m_secrets;
-        return with;
-    }
 
 private Q_SLOTS:
     void init() { m_store.open(QStringLiteral("o")); }
     void cleanup() { m_store.close(); }
 
-    // What a tap stores: the id as text, the name or "Outlet".
-    void tapStoresTheChoice_data()
+    // What a tap hands on: the id as text, the name or "Outlet".
+    void tapHandsTheChoiceOn_data()
     {
         QTest::addColumn<QByteArray>("outlets");
         QTest::addColumn<QString>("id");
@@ -56,14 +46,13 @@ private Q_SLOTS:
         QTest::newRow("no name, empty address") << QByteArray(R"([{"id":5,"name":null,"address":""}])") << "5"
                                                 << "Outlet" << false;
     }
-    void tapStoresTheChoice()
+    void tapHandsTheChoiceOn()
     {
         QFETCH(QByteArray, outlets);
         QFETCH(QString, id);
         QFETCH(QString, name);
         QFETCH(bool, addressShown);
-        AuthProvider auth(*m_store.db(), *m_store.prefs(), collaborators());
-        OutletSelectionScreen screen(outletsOf(outlets.constData()), auth);
+        OutletSelectionScreen screen(outletsOf(outlets.constData()));
         screen.resize(900, 700);
         screen.show();
         QSignalSpy chosen(&screen, &OutletSelectionScreen::outletChosen);
@@ -78,8 +67,10 @@ private Q_SLOTS:
         QTest::mouseClick(card, Qt::LeftButton);
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.at(0).at(0).toString(), id);
-        QCOMPARE(m_store.prefs()->getString(QStringLiteral("selectedOutletId")), std::optional<QString>(id));
-        QCOMPARE(m_store.prefs()->getString(QStringLiteral("selectedOutletName")), std::optional<QString>(name));
+        QCOMPARE(chosen.at(0).at(1).toString(), name);
+        // Stored only once the switch may go ahead (the till may hold
+        // another outlet's unsent sales).
+        QCOMPARE(m_store.prefs()->getString(QStringLiteral("selectedOutletId")), std::nullopt);
 
         QTest::mouseClick(card, Qt::LeftButton);
         QCOMPARE(chosen.size(), 1);
@@ -87,11 +78,9 @@ private Q_SLOTS:
 
     void gridShowsEveryOutlet()
     {
-        AuthProvider auth(*m_store.db(), *m_store.prefs(), collaborators());
         OutletSelectionScreen screen(outletsOf(R"([{"id":1,"name":"Kopi Pusat","address":"Jl. Merdeka No. 1, Bandung"},
                          {"id":2,"name":"Cabang Dago Atas yang Namanya Panjang Sekali","address":"Jl. Dago 200"},
-                         {"id":3,"name":"Gudang"}])"),
-            auth);
+                         {"id":3,"name":"Gudang"}])"));
         screen.resize(1024, 700);
         screen.show();
         QCOMPARE(screen.cards().size(), 3);

@@ -2,6 +2,7 @@
 #include "config/preferences.h"
 #include "features/auth/owner_login_screen.h"
 #include "providers/auth_provider.h"
+#include "services/outlet_switch_guard.h"
 #include "services/sync/api_sync_events.h"
 #include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
@@ -81,6 +82,7 @@ private:
     int m_scans = 0;
     QStringList m_routes;
     QList<QList<OrderedJson>> m_outletChoices;
+    QList<QPair<QString, QString>> m_outletSwitches;
 
     StandInCloud &cloud() { return m_fixture->cloud(); }
 
@@ -94,6 +96,10 @@ private:
             return m_scanned;
         };
         with.fullDownloadLimit = limit;
+        with.heldOutletId = [this]() -> std::optional<QString> {
+            const auto held = OutletSwitchGuard::storedOutlet(*m_db);
+            return held ? std::optional<QString>(held->id) : std::nullopt;
+        };
         m_screen = new OwnerLoginScreen(*m_auth, m_fixture->preferences(), with, m_window.get());
         m_screen->resize(m_window->size());
         m_screen->show();
@@ -101,6 +107,10 @@ private:
             [this](const QString &route) { m_routes.append(route); });
         connect(m_screen, &OwnerLoginScreen::replaceWithOutletSelectionRequested, this,
             [this](const QList<OrderedJson> &outlets) { m_outletChoices.append(outlets); });
+        connect(m_screen, &OwnerLoginScreen::replaceWithOutletSwitchRequested, this,
+            [this](const QString &id, const QString &name) {
+                m_outletSwitches.append({ id, name });
+            });
         return m_screen;
     }
 
@@ -118,7 +128,11 @@ private:
     }
 
     // The screen has left (a hand-over was asked for) or shows an error again.
-    bool settled() const { return !m_routes.isEmpty() || !m_outletChoices.isEmpty() || !m_screen->isLoading(); }
+    bool settled() const
+    {
+        return !m_routes.isEmpty() || !m_outletChoices.isEmpty() || !m_outletSwitches.isEmpty()
+            || !m_screen->isLoading();
+    }
 
     std::optional<QString> noticeText() const
     {
@@ -149,6 +163,7 @@ private Q_SLOTS:
         m_scans = 0;
         m_routes.clear();
         m_outletChoices.clear();
+        m_outletSwitches.clear();
     }
 
     void cleanup()
@@ -321,6 +336,50 @@ private Q_SLOTS:
             QCOMPARE(prefs.getString("selectedOutletId"), std::optional<QString>(selectedId));
             QCOMPARE(prefs.getString("selectedOutletName"), std::optional<QString>(selectedName));
         }
+    }
+
+    // The till still holds another outlet's data: the outlet chosen here goes
+    // through the outlet switch, which uploads the old outlet's rows under
+    // its own id before anything is stored or downloaded.
+    void otherHeldOutletGoesThroughTheSwitch_data()
+    {
+        QTest::addColumn<QByteArray>("outlets");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("switchTo"); // empty: downloaded here as before
+        const QByteArray two = R"("outlets":[{"id":3,"name":"Cabang"},{"id":7,"name":"Pusat"}])";
+        QTest::newRow("one outlet, other data held") << QByteArray(R"("outlets":[{"id":7,"name":"Pusat"}])") << "5"
+                                                     << "7";
+        QTest::newRow("stored choice of two, other data held") << two << "5"
+                                                               << "7";
+        QTest::newRow("same outlet held") << QByteArray(R"("outlets":[{"id":7,"name":"Pusat"}])") << "7"
+                                          << "";
+    }
+    void otherHeldOutletGoesThroughTheSwitch()
+    {
+        QFETCH(QByteArray, outlets);
+        QFETCH(QString, held);
+        QFETCH(QString, switchTo);
+        Preferences &prefs = m_fixture->preferences();
+        prefs.setString("selectedOutletId", "7");
+        prefs.setString("selectedOutletName", "Lama");
+        auto hold = m_db->database()->prepare("UPDATE outlet_settings SET outletId = ? WHERE id = 'default'");
+        hold.bindAll(held);
+        QVERIFY(hold.exec().isOk());
+        cloud().setAnswer("POST", "/auth/login", StandInCloud::Answer::json(200, signInAnswer(outlets)));
+
+        makeScreen();
+        type("owner@kafe.id", "rahasia");
+        press("loginButton");
+        QTRY_VERIFY(settled());
+        if (switchTo.isEmpty()) {
+            QVERIFY(m_outletSwitches.isEmpty());
+            QCOMPARE(m_download.runs, 1);
+            return;
+        }
+        QCOMPARE(m_outletSwitches, (QList<QPair<QString, QString>> { { switchTo, "Pusat" } }));
+        QCOMPARE(m_download.runs, 0);
+        QVERIFY(m_routes.isEmpty());
+        QCOMPARE(prefs.getString("selectedOutletName"), std::optional<QString>("Lama"));
     }
 
     void successEndsTheExpiredSessionWarning()

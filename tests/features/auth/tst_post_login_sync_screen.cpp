@@ -79,7 +79,7 @@ struct Rig
         actions.uploadBeforeWipe = [this] { return recordVoid(&calls, QStringLiteral("upload")); };
         actions.countPending = [this] {
             calls.append(QStringLiteral("count"));
-            return Result<int>(0);
+            return Result<QList<SyncQueueStore::Waiting>>(QList<SyncQueueStore::Waiting> {});
         };
         actions.clearOrderEngine = [this] { calls.append(QStringLiteral("clearOrderEngine")); };
         actions.reloadUsers = [this] { return recordVoid(&calls, QStringLiteral("reloadUsers")); };
@@ -288,15 +288,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("syncStatus");
         QTest::addColumn<int>("uploadStatus");
         QTest::addColumn<bool>("wiped");
-        QTest::newRow("pending, cloud down") << "pending" << 500 << false;
-        QTest::newRow("failed earlier, cloud down") << "failed" << 500 << false;
-        QTest::newRow("pending, cloud takes it") << "pending" << 200 << true;
+        // The outlet choice hands its outlet over instead of storing it.
+        QTest::addColumn<bool>("handedOver");
+        QTest::newRow("pending, cloud down") << "pending" << 500 << false << false;
+        QTest::newRow("failed earlier, cloud down") << "failed" << 500 << false << false;
+        QTest::newRow("pending, cloud takes it") << "pending" << 200 << true << false;
+        QTest::newRow("handed over, cloud down") << "pending" << 500 << false << true;
+        QTest::newRow("handed over, cloud takes it") << "pending" << 200 << true << true;
     }
     void switchWaitsForPendingSales()
     {
         QFETCH(QString, syncStatus);
         QFETCH(int, uploadStatus);
         QFETCH(bool, wiped);
+        QFETCH(bool, handedOver);
         Rig rig;
         QVERIFY(rig.cloud.isReady());
         rig.cloud.client().setTimeoutCap(2000ms);
@@ -308,12 +313,21 @@ private Q_SLOTS:
             "POST", "/sync/upload", Answer::json(uploadStatus, R"({"results":[{"sync_id":"t1","status":"success"}]})"));
         rig.holdOutlet(QStringLiteral("A"), QStringLiteral("Outlet A"));
         rig.addSale(QStringLiteral("t1"), syncStatus);
-        rig.choose(QStringLiteral("B"));
+        if (handedOver) {
+            rig.choose(QStringLiteral("A"));
+            rig.actions.chosenOutlet = [] { return OutletSwitchGuard::StoredOutlet { "B", "Outlet B" }; };
+        } else {
+            rig.choose(QStringLiteral("B"));
+        }
         LogCapture log;
 
         const Run run = runScreen(rig, true);
         QCOMPARE(run.routes, QStringList { "/main" });
-        QVERIFY(rig.cloud.cloud().requestCount("POST", "/sync/upload") >= 1);
+        // The old outlet's sale is filed under the old outlet.
+        const auto uploads = rig.cloud.cloud().requests("POST", "/sync/upload");
+        QVERIFY(!uploads.isEmpty());
+        for (const StandInCloud::Request &upload : uploads)
+            QCOMPARE(upload.header("X-Outlet-Id"), QByteArray("A"));
         if (wiped) {
             QCOMPARE(rig.saleCount(), 0);
             QCOMPARE(rig.selectedOutlet(), QStringLiteral("B"));
@@ -339,7 +353,8 @@ private Q_SLOTS:
         Rig rig;
         rig.holdOutlet(QStringLiteral("A"), QStringLiteral("Outlet A"));
         rig.choose(QStringLiteral("B"));
-        rig.actions.countPending = [] { return Result<int>::failure(QStringLiteral("database is locked")); };
+        rig.actions.countPending
+            = [] { return Result<QList<SyncQueueStore::Waiting>>::failure(QStringLiteral("database is locked")); };
         const Run run = runScreen(rig, true);
         QVERIFY(!rig.calls.contains(QStringLiteral("wipe")));
         QCOMPARE(rig.selectedOutlet(), QStringLiteral("A"));

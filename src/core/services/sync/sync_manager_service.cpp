@@ -157,6 +157,13 @@ QCoro::Task<void> SyncManagerService::forceFullSync()
     co_return;
 }
 
+QCoro::Task<void> SyncManagerService::forceFullSyncToEnd()
+{
+    if (const Result<int> reset = resetFailedItems(); !reset)
+        QIV_WARN("Sync") << "forceFullSync: failed rows not reset: " + reset.errorMessage();
+    co_await runPushCycle(true, true);
+}
+
 Result<int> SyncManagerService::getPendingSyncCount()
 {
     LocalDatabase &local = localDatabase();

@@ -57,8 +57,11 @@ public:
     QCoro::Task<void> triggerPushNow();
     // Failed rows back to pending, then a push that skips limiter and back-off.
     QCoro::Task<void> forceFullSync();
+    // As forceFullSync, but completes only when the push cycle it asked for
+    // has ended, so what is still pending afterwards can be counted.
+    QCoro::Task<void> forceFullSyncToEnd();
     void notifyLocalChange();
-    // Rows whose sync_status is 'pending' in the tables the header counts.
+    // Rows not yet in the cloud (pending or failed) in the tables the header counts.
     Result<int> getPendingSyncCount();
 
     QCoro::Task<void> pushTransactionNow(QString transactionId);
