@@ -360,12 +360,12 @@ QWidget *AttendanceScreen::recordLine(const AttendanceRecord &record)
     layout->addLayout(names, 1);
 
     auto *times = new QVBoxLayout;
-    auto *in = new QLabel(QStringLiteral("⇤ ") + DateFormatter::formatTime(record.clockIn), line);
+    auto *in = new QLabel(QStringLiteral("⇤ ") + DateFormatter::formatOutletTime(record.clockIn), line);
     in->setObjectName(QStringLiteral("lineClockIn"));
     in->setStyleSheet(QStringLiteral("color: %1;").arg(kGreen));
     times->addWidget(in, 0, Qt::AlignRight);
     if (record.clockOut) {
-        auto *out = new QLabel(QStringLiteral("⇥ ") + DateFormatter::formatTime(*record.clockOut), line);
+        auto *out = new QLabel(QStringLiteral("⇥ ") + DateFormatter::formatOutletTime(*record.clockOut), line);
         out->setObjectName(QStringLiteral("lineClockOut"));
         out->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber));
         times->addWidget(out, 0, Qt::AlignRight);

@@ -79,13 +79,15 @@ QString ShellRules::reminderMessage(int closingHour, const QDateTime &shiftStart
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     return QStringLiteral("Jam operasional telah berakhir pada pukul %1:00.\n(Shift dimulai: %2 - Sekarang: %3)")
         .arg(closingHour, 2, 10, QLatin1Char('0'))
-        .arg(shiftStart.toLocalTime().toString(format), now.toLocalTime().toString(format));
+        .arg(DateFormatter::inOutletZone(shiftStart).toString(format),
+            DateFormatter::inOutletZone(now).toString(format));
 }
 
 QString ShellRules::shiftOpenedText(const std::optional<QDateTime> &shiftStart)
 {
-    const QString when
-        = shiftStart ? shiftStart->toLocalTime().toString(QStringLiteral("d/M/yyyy HH:mm")) : QStringLiteral("-");
+    const QString when = shiftStart
+        ? DateFormatter::inOutletZone(*shiftStart).toString(QStringLiteral("d/M/yyyy HH:mm"))
+        : QStringLiteral("-");
     return QStringLiteral("Shift dibuka: ") + when;
 }
 
@@ -104,8 +106,7 @@ QString ShellRules::shortUserName(const std::optional<User> &user)
 
 QString ShellRules::clockText(const QDateTime &now)
 {
-    constexpr int kUtcPlus7 = 7 * 3600;
-    return DateFormatter::formatTime(now.toUTC().toOffsetFromUtc(kUtcPlus7));
+    return DateFormatter::formatOutletTime(now);
 }
 
 ShellRules::PrinterChip ShellRules::printerChip(const PrinterStatusMap &statuses)

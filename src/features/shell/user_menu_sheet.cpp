@@ -84,7 +84,7 @@ void UserMenuSheet::populate()
         auto *boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(12, 8, 12, 8);
         const QDateTime start = m_auth.shiftStartTime().value_or(Clock::now());
-        auto *opened = new QLabel(QStringLiteral("⏱  Buka: ") + DateFormatter::formatTime(start), box);
+        auto *opened = new QLabel(QStringLiteral("⏱  Buka: ") + DateFormatter::formatOutletTime(start), box);
         opened->setObjectName(QStringLiteral("menuShiftOpened"));
         auto *cash
             = new QLabel(QStringLiteral("Modal: ") + CurrencyFormatter::formatCompact(m_auth.initialCash()), box);

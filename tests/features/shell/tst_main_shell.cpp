@@ -442,9 +442,13 @@ private Q_SLOTS:
         auto *popup = m_shell->findChild<ClosingReminderDialog *>();
         QVERIFY(popup && popup->isVisible());
         QVERIFY(main.isReminderOpen());
+        // Times read as the outlet's clock (UTC+7), not the device's zone.
+        const auto outletClock
+            = [](const QDateTime &t) { return t.toOffsetFromUtc(7 * 3600).toString("yyyy-MM-dd HH:mm:ss"); };
         QCOMPARE(popup->findChild<QLabel *>("reminderMessage")->text(),
-            QStringLiteral("Jam operasional telah berakhir pada pukul 22:00.\n"
-                           "(Shift dimulai: 2025-01-05 08:00:00 - Sekarang: 2025-01-05 22:00:30)"));
+            QStringLiteral("Jam operasional telah berakhir pada pukul 22:00.\n(Shift dimulai: ")
+                + outletClock(today(8, 0)) + QStringLiteral(" - Sekarang: ") + outletClock(today(22, 0, 30))
+                + QStringLiteral(")"));
         // The popup stays until answered; a second tick does not stack another.
         main.checkClosingHour();
         QCOMPARE(m_shell->findChildren<ClosingReminderDialog *>().size(), 1);
@@ -478,8 +482,10 @@ private Q_SLOTS:
         storeShift("budi", today(8, 3).addDays(-1));
         MainShell &main = shell();
         QCOMPARE(main.view(), ShellRules::View::StaleShiftReminder);
+        // The outlet's clock (UTC+7), whatever the device's zone.
         QCOMPARE(child<QLabel>("staleShiftChip")->text().section(QStringLiteral("  "), 1),
-            QStringLiteral("Shift dibuka: 4/1/2025 08:03"));
+            QStringLiteral("Shift dibuka: ")
+                + today(8, 3).addDays(-1).toOffsetFromUtc(7 * 3600).toString(QStringLiteral("d/M/yyyy HH:mm")));
         main.grab().save(QStringLiteral("/tmp/shell-reminder.png"));
 
         click("staleCloseNow");
@@ -557,7 +563,9 @@ private Q_SLOTS:
         QVERIFY(main.userMenu()->isOpen());
         QCOMPARE(child<QLabel>("menuAvatar")->text(), QStringLiteral("A"));
         QCOMPARE(child<QLabel>("menuUserName")->text(), QStringLiteral("ani wijaya"));
-        QVERIFY(child<QLabel>("menuShiftOpened")->text().endsWith(QStringLiteral("Buka: 08:05")));
+        // The outlet's clock (UTC+7), the same as the header's.
+        const QString opened = today(8, 5).toOffsetFromUtc(7 * 3600).toString("HH:mm");
+        QVERIFY(child<QLabel>("menuShiftOpened")->text().endsWith(QStringLiteral("Buka: ") + opened));
         QCOMPARE(child<QLabel>("menuShiftCash")->text(), QStringLiteral("Modal: Rp 1.5jt"));
         main.userMenu()->grab().save(QStringLiteral("/tmp/shell-user-menu.png"));
 
