@@ -6,6 +6,7 @@
 #include "services/staff/attendance_day.h"
 #include "services/sync/sync_manager_service.h"
 #include "ui/widgets/pin_numpad_dialog.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
@@ -126,8 +127,8 @@ QWidget *AttendanceScreen::buildCameraArea()
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *header = new QHBoxLayout;
-    auto *symbol = new QLabel(QStringLiteral("☝"), area);
-    symbol->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;").arg(kViolet));
+    auto *symbol = new QLabel(area);
+    symbol->setPixmap(QivIcons::pixmap(QivIcons::Shape::Fingerprint, QColor(kViolet), 30, devicePixelRatioF()));
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Absensi"), area);
     title->setObjectName(QStringLiteral("pageTitle"));

@@ -10,6 +10,7 @@
 #include "services/sync/api_sync_service.h"
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_dialog_type.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
@@ -213,8 +214,10 @@ QWidget *LoginScreen::buildPinPad(qreal keyAspect)
         KeypadKey *button = nullptr;
         if (key == QLatin1String("fingerprint")) {
             // Shown for the look of a familiar pad; there is no fingerprint reader.
-            button = new KeypadKey(KeypadKey::Kind::PinDigit, QStringLiteral("☝"), pad);
+            button = new KeypadKey(KeypadKey::Kind::PinDigit, QString(), pad);
             button->setObjectName(QStringLiteral("key_fingerprint"));
+            button->setIcon(QivIcons::icon(QivIcons::Shape::Fingerprint, QivTheme::textFaint(), 26));
+            button->setIconSize(QSize(26, 26));
             button->setEnabled(false);
         } else {
             const bool isBackspace = key == kBackspace;

@@ -6,6 +6,7 @@
 #include "providers/auth_provider.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr int kLogoSize = 26;
+constexpr int kIconSize = 16;
 // A logo is a small picture; anything larger is not one.
 constexpr qint64 kMaxLogoBytes = 4 * 1024 * 1024;
 constexpr int kLogoTimeoutMs = 10000;
@@ -171,8 +173,10 @@ void QivHeader::build(QWidget *leading, const QList<QWidget *> &actions)
     statusRow->addWidget(m_onlineDot);
     statusRow->addWidget(m_onlineText);
     statusRow->addWidget(divider(m_statusChip));
-    auto *person = new QLabel(QStringLiteral("☺"), m_statusChip);
+    auto *person = new QLabel(m_statusChip);
     person->setObjectName(QStringLiteral("userIcon"));
+    person->setPixmap(
+        QivIcons::pixmap(QivIcons::Shape::Person, QivTheme::textSecondary(), kIconSize, devicePixelRatioF()));
     statusRow->addWidget(person);
     statusRow->addWidget(m_userText);
     row->addWidget(m_statusChip);
@@ -182,6 +186,8 @@ void QivHeader::build(QWidget *leading, const QList<QWidget *> &actions)
     m_pendingBadge = new QPushButton(this);
     m_pendingBadge->setObjectName(QStringLiteral("pendingBadge"));
     m_pendingBadge->setCursor(Qt::PointingHandCursor);
+    m_pendingBadge->setIcon(QivIcons::icon(QivIcons::Shape::Upload, Qt::white, kIconSize));
+    m_pendingBadge->setIconSize(QSize(kIconSize, kIconSize));
     m_pendingBadge->setVisible(false);
     connect(m_pendingBadge, &QPushButton::clicked, this, [this] {
         QIV_DEBUG("Header") << "Pending badge tapped: forcing a full sync";
@@ -226,7 +232,7 @@ void QivHeader::refreshPending()
     if (*count == m_pendingCount)
         return;
     m_pendingCount = *count;
-    m_pendingBadge->setText(QStringLiteral("⬆ %1").arg(m_pendingCount));
+    m_pendingBadge->setText(QString::number(m_pendingCount));
     m_pendingBadge->setVisible(m_pendingCount > 0);
 }
 
@@ -312,9 +318,9 @@ void QivHeader::applyPrinters(const PrinterStatusMap &statuses)
     m_printerChip->setVisible(chip.visible);
     if (!chip.visible)
         return;
-    m_printerIcon->setText(chip.allConnected
-            ? QStringLiteral("<span style=\"color:%1\">🖶</span>").arg(kGreen.name())
-            : QStringLiteral("<span style=\"color:%1\"><s>🖶</s></span>").arg(kAmber.name()));
+    m_printerIcon->setPixmap(chip.allConnected
+            ? QivIcons::pixmap(QivIcons::Shape::Printer, kGreen, kIconSize, devicePixelRatioF())
+            : QivIcons::pixmap(QivIcons::Shape::PrinterOff, kAmber, kIconSize, devicePixelRatioF()));
     m_printerText->setText(chip.text);
     m_printerText->setStyleSheet(
         QStringLiteral("color:%1; font-weight:600;").arg((chip.allConnected ? kGreen : kAmber).name()));

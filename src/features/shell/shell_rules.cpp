@@ -18,24 +18,24 @@ bool isStaff(const std::optional<User> &user)
 QList<ShellRules::NavItem> ShellRules::navItemsFor(const std::optional<User> &user)
 {
     if (isStaff(user))
-        return { { QStringLiteral("Absensi"), QStringLiteral("◉"), Page::Attendance } };
+        return { { QStringLiteral("Absensi"), QivIcons::Shape::Fingerprint, Page::Attendance } };
 
     const QString role = user ? user->role : QString();
     const bool ownerOrManager = role == UserRoles::Owner || role == UserRoles::Manager;
     const bool waiter = role == UserRoles::Waiter;
     QList<NavItem> items;
     if (ownerOrManager)
-        items.append({ QStringLiteral("Dashboard"), QStringLiteral("▦"), Page::Dashboard });
-    items.append({ QStringLiteral("Kasir"), QStringLiteral("▤"), Page::Pos });
-    items.append({ QStringLiteral("Riwayat Shift"), QStringLiteral("↺"), Page::ShiftHistory });
-    items.append({ QStringLiteral("Transaksi"), QStringLiteral("≣"), Page::Transactions });
+        items.append({ QStringLiteral("Dashboard"), QivIcons::Shape::Dashboard, Page::Dashboard });
+    items.append({ QStringLiteral("Kasir"), QivIcons::Shape::PointOfSale, Page::Pos });
+    items.append({ QStringLiteral("Riwayat Shift"), QivIcons::Shape::History, Page::ShiftHistory });
+    items.append({ QStringLiteral("Transaksi"), QivIcons::Shape::Receipt, Page::Transactions });
     if (user && user->posCanViewReports)
-        items.append({ QStringLiteral("Laporan"), QStringLiteral("▥"), Page::Reports });
+        items.append({ QStringLiteral("Laporan"), QivIcons::Shape::BarChart, Page::Reports });
     if (!waiter)
-        items.append({ QStringLiteral("Kas Kasir"), QStringLiteral("▣"), Page::CashRegister });
-    items.append({ QStringLiteral("Absensi"), QStringLiteral("◉"), Page::Attendance });
+        items.append({ QStringLiteral("Kas Kasir"), QivIcons::Shape::Wallet, Page::CashRegister });
+    items.append({ QStringLiteral("Absensi"), QivIcons::Shape::Fingerprint, Page::Attendance });
     if (!waiter)
-        items.append({ QStringLiteral("Pengaturan"), QStringLiteral("⚙"), Page::Settings });
+        items.append({ QStringLiteral("Pengaturan"), QivIcons::Shape::Settings, Page::Settings });
     return items;
 }
 

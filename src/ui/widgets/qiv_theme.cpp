@@ -91,6 +91,8 @@ QString buildStyleSheet(const SheetColours &c, qreal scale)
     sheet += QStringLiteral("QPushButton[qivRole=\"outlined\"] { background: transparent; color: %1;"
                             " border: 1px solid %1; }\n")
                  .arg(rgba(c.accent));
+    // Icon-only buttons: the text buttons' padding would leave no room for the glyph.
+    sheet += QStringLiteral("QPushButton[qivRole=\"icon\"] { padding: 0px; border-radius: 10px; }\n");
     sheet += QStringLiteral("QPushButton[qivRole=\"chip\"] { background: %1; color: %2; border-radius: 8px;"
                             " padding: 6px 12px; font-size: %3; font-weight: 400; }\n"
                             "QPushButton[qivRole=\"chip\"]:checked { background: %4; color: %5; }\n")

@@ -35,7 +35,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -383,6 +385,44 @@ private Q_SLOTS:
         main.goBack();
         QVERIFY(*asked);
         QCOMPARE(m_quits, 1);
+    }
+
+    // Pictograms come from the app's own painter at one size (no emoji font
+    // needed); "Tutup" carries the lock that tells it from closing the drawer;
+    // the exit question dims the shell from inside it.
+    void iconsAndDialogBackdrop()
+    {
+        storeShift("ani", today(8, 0));
+        MainShell &main = shell();
+        for (const char *name : { "headerMenu", "headerUserMenu" }) {
+            auto *button = child<QToolButton>(name);
+            QVERIFY2(button && !button->icon().isNull() && button->text().isEmpty(), name);
+        }
+        click("headerMenu");
+        QVERIFY(main.drawer()->isOpen());
+        const int pages = main.navItems().size();
+        QVERIFY(pages > 5);
+        for (int i = 0; i < pages; ++i) {
+            auto *entry = child<QPushButton>(qPrintable(QStringLiteral("drawerItem_%1").arg(i)));
+            QVERIFY(entry && !entry->icon().isNull());
+            QCOMPARE(entry->iconSize(), QSize(32, 32));
+        }
+        auto *closeShift = child<QPushButton>("drawerCloseShift");
+        QVERIFY(!closeShift->icon().isNull());
+        QCOMPARE(closeShift->text(), QStringLiteral("Tutup"));
+        QCOMPARE(closeShift->toolTip(), QStringLiteral("Tutup Kasir"));
+        main.drawer()->close();
+
+        m_appState->setIndex(0);
+        auto asked = ModalDriver::onNext<QivModalBarrier>([this](QivModalBarrier *layer) {
+            QCOMPARE(layer->parentWidget(), m_shell.get());
+            QVERIFY(!layer->isWindow());
+            QCOMPARE(layer->geometry(), m_shell->rect());
+            layer->reject();
+        });
+        main.goBack();
+        QVERIFY(*asked);
+        QCOMPARE(m_quits, 0);
     }
 
     void lifecycle()
