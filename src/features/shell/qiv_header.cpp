@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kLogoSize = 26;
 constexpr int kIconSize = 16;
+constexpr int kOutletChip = 200;
+constexpr int kCompactOutletChip = 110;
 // A logo is a small picture; anything larger is not one.
 constexpr qint64 kMaxLogoBytes = 4 * 1024 * 1024;
 constexpr int kLogoTimeoutMs = 10000;
@@ -234,6 +236,7 @@ void QivHeader::refreshPending()
     m_pendingCount = *count;
     m_pendingBadge->setText(QString::number(m_pendingCount));
     m_pendingBadge->setVisible(m_pendingCount > 0);
+    elideOutletName();
 }
 
 void QivHeader::refreshOutlet()
@@ -342,15 +345,37 @@ void QivHeader::resizeEvent(QResizeEvent *event)
 void QivHeader::applyCompact()
 {
     m_compact = width() < kCompactBelow;
-    m_outletChip->setMaximumWidth(m_compact ? 110 : 200);
     m_statusChip->setVisible(!m_compact);
     m_printerText->setVisible(!m_compact);
     elideOutletName();
 }
 
+// Compact, the chip keeps to 110 pixels; otherwise it may take every pixel
+// the other controls leave free (at least 200), so a long outlet name is
+// only cut when the line is really full.
 void QivHeader::elideOutletName()
 {
-    const int room = m_outletChip->maximumWidth() - kLogoSize - 20;
+    const int chipWidth = m_compact ? kCompactOutletChip : qMax(kOutletChip, outletRoom());
+    m_outletChip->setMaximumWidth(chipWidth);
+    const int room = chipWidth - kLogoSize - 20;
     m_outletLabel->setText(m_outletLabel->fontMetrics().elidedText(m_outletName, Qt::ElideRight, qMax(room, 10)));
     m_outletLabel->setToolTip(m_outletName);
+}
+
+int QivHeader::outletRoom() const
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    const QMargins margins = row->contentsMargins();
+    int used = margins.left() + margins.right();
+    int shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget *widget = row->itemAt(i)->widget();
+        if (!widget || widget == m_outletChip || !widget->isVisibleTo(this))
+            continue;
+        used += widget->sizeHint().width();
+        ++shown;
+    }
+    // The spacing on both sides of every control, the outlet chip included.
+    used += row->spacing() * shown;
+    return width() - used;
 }
