@@ -6,6 +6,7 @@
 #include "services/staff/attendance_day.h"
 #include "services/sync/sync_manager_service.h"
 #include "ui/widgets/pin_numpad_dialog.h"
+#include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
@@ -175,7 +176,7 @@ QWidget *AttendanceScreen::buildInput()
     layout->setContentsMargins(0, 0, 0, 0);
 
     layout->addWidget(new QLabel(QStringLiteral("Pilih Karyawan:"), input));
-    m_employees = new QComboBox(input);
+    m_employees = new QivComboBox(input);
     m_employees->setObjectName(QStringLiteral("employeeChoice"));
     m_employees->setPlaceholderText(QStringLiteral("Pilih karyawan..."));
     connect(m_employees, &QComboBox::activated, this, &AttendanceScreen::chooseEmployee);
@@ -194,6 +195,11 @@ QWidget *AttendanceScreen::buildInput()
     m_pinErrorLabel = new QLabel(input);
     m_pinErrorLabel->setObjectName(QStringLiteral("pinError"));
     m_pinErrorLabel->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    // The message keeps its line while hidden, so the button below stays put.
+    QSizePolicy errorPolicy = m_pinErrorLabel->sizePolicy();
+    errorPolicy.setRetainSizeWhenHidden(true);
+    m_pinErrorLabel->setSizePolicy(errorPolicy);
+    m_pinErrorLabel->setMinimumHeight(m_pinErrorLabel->fontMetrics().lineSpacing());
     layout->addWidget(m_pinErrorLabel);
 
     m_submit = new QPushButton(input);
@@ -307,8 +313,12 @@ void AttendanceScreen::refreshList()
 {
     const bool today = m_selectedDate.date() == Clock::now().date();
     m_dateChip->setText(today ? QStringLiteral("Hari Ini") : DateFormatter::formatShort(m_selectedDate));
-    m_dateChip->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 12px; padding: 4px 10px;")
-                                  .arg(today ? kViolet : kAmber));
+    // A pale tint of its own colour: the theme's filled buttons are violet,
+    // which would swallow the violet "Hari Ini".
+    m_dateChip->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1;"
+                       " border-radius: 12px; padding: 4px 10px; font-weight: 600; }")
+            .arg(today ? kViolet : kAmber, today ? QStringLiteral("#EDE9FE") : QStringLiteral("#FEF3C7")));
     m_countBadge->setText(QString::number(m_records.size()));
 
     while (m_lines->count() > 1) {

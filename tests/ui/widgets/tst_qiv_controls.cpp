@@ -1,11 +1,15 @@
 #include "support/test_registry.h"
+#include "ui/widgets/qiv_check_box.h"
+#include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(QivIcons::Shape)
 
@@ -85,6 +89,56 @@ private Q_SLOTS:
         const QImage image = button.grab().toImage();
         QVERIFY(pixelsNear(image, QRect(8, 8, 24, 24), Qt::white) > 20);
         QVERIFY(pixelsNear(image, QRect(8, 8, 24, 24), QivTheme::primary()) > 20);
+    }
+
+    // The tick box is drawn in the text's colour, visible on a violet panel.
+    void checkBoxIsDrawnAndTicks()
+    {
+        QWidget panel;
+        panel.setStyleSheet(QStringLiteral("background: #5B21B6;"));
+        auto *layout = new QVBoxLayout(&panel);
+        auto *box = new QivCheckBox(QStringLiteral("Ingat saya"), &panel);
+        box->setStyleSheet(QStringLiteral("QCheckBox { color: white; background: transparent; }"));
+        layout->addWidget(box);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QRect indicator(0, 0, 24, box->height());
+        const QImage unticked = box->grab().toImage();
+        QVERIFY2(pixelsNear(unticked, indicator, Qt::white) > 30, "the empty box is not drawn");
+        QVERIFY(box->width() >= box->fontMetrics().horizontalAdvance(box->text()) + 24);
+
+        // The words toggle as well as the box.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+        QVERIFY(box->isChecked());
+        const QImage ticked = box->grab().toImage();
+        QVERIFY(pixelsNear(ticked, indicator, Qt::white) > pixelsNear(unticked, indicator, Qt::white) + 60);
+        QVERIFY(pixelsNear(ticked, indicator, QivTheme::primary()) > 5);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QVERIFY(!box->isChecked());
+    }
+
+    // Rows a finger can hit, and the app's chevron instead of a bevelled arrow button.
+    void comboBoxRowsAndArrow()
+    {
+        QWidget host;
+        host.resize(360, 120);
+        auto *layout = new QVBoxLayout(&host);
+        auto *combo = new QivComboBox(&host);
+        combo->setMinimumHeight(48);
+        combo->addItems({ QStringLiteral("Ani"), QStringLiteral("Budi") });
+        combo->addItem(QStringLiteral("Citra"));
+        layout->addWidget(combo);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QAbstractItemView *view = combo->view();
+        for (int row = 0; row < combo->count(); ++row)
+            QVERIFY2(view->sizeHintForRow(row) >= 44, qPrintable(QString::number(view->sizeHintForRow(row))));
+
+        const QImage image = combo->grab().toImage();
+        const QRect arrowArea(combo->width() - 36, 0, 36, combo->height());
+        QVERIFY2(pixelsNear(image, arrowArea, QivTheme::textSecondary(), 40) > 5, "no chevron");
+        // Nothing dark (a bevel, a separator) beside the chevron.
+        QCOMPARE(pixelsNear(image, arrowArea, QColor(0x40, 0x40, 0x40), 120), 0);
     }
 };
 
