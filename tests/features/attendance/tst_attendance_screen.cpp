@@ -10,6 +10,7 @@
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 #include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/screenshot_scope.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 
@@ -230,6 +231,23 @@ private Q_SLOTS:
         qApp->setStyleSheet(sheet);
         QVERIFY2(distance > 200, qPrintable(fill.name()));
         QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("lineClockIn"))->text(), QStringLiteral("⇤ 08:00"));
+    }
+
+    // QIV_UI_SCREENSHOTS=<folder>: the attendance page on a till screen.
+    void screenshots()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
+        addRow("a1", "u1", "in", "2025-01-07T01:00:00.000Z");
+        addRow("a2", "u3", "in", "2025-01-07T01:30:00.000Z");
+        addRow("a3", "u3", "out", "2025-01-07T02:00:00.000Z");
+        auto screen = makeScreen();
+        screen->resize(ScreenshotScope::kWidth, ScreenshotScope::kHeight - 48);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(screen.get(), "attendance"));
     }
 
     void clockInThenOutStoresRowsAndUpdatesList()

@@ -9,9 +9,11 @@
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/qiv_check_box.h"
 #include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/screenshot_scope.h"
 #include "ui/widgets/widget_fixture.h"
 #include "utils/clock.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -233,6 +235,48 @@ private Q_SLOTS:
             QVERIFY2(image.pixelColor(2, 2).alpha() == 0, name);
         }
         qApp->setStyleSheet(sheet);
+    }
+
+    // QIV_UI_SCREENSHOTS=<folder>: the employee PIN screen after a wrong PIN,
+    // its drop-down open, the opening cash step and its keypad sheet.
+    void screenshots()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
+        QVERIFY(m_fixture.addUser("u1", "Andi Saputra", "cashier", "1111"));
+        QVERIFY(m_fixture.addUser("u2", "Budi", "waiter", "2222"));
+        QVERIFY(m_fixture.addUser("u3", "Citra Lestari", "manager", "3333"));
+        LoginScreen *screen = openScreen(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
+        QTRY_VERIFY(screen->selectedUser());
+        QVERIFY(shots.save(m_window.get(), "pin_screen"));
+        typePin(screen, "1112");
+        QTRY_VERIFY(!screen->isProcessing());
+        QVERIFY(shots.save(m_window.get(), "pin_screen_wrong"));
+        auto *dropdown = screen->findChild<QComboBox *>("employeeDropdown");
+        dropdown->showPopup();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(dropdown->view()->window(), "pin_screen_dropdown"));
+        dropdown->hidePopup();
+
+        typePin(screen, "1111");
+        QTRY_COMPARE(screen->step(), LoginScreen::FlowStep::cashInput);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(m_window.get(), "opening_cash"));
+        auto *step = screen->findChild<OpeningCashStep *>();
+        QTest::mouseClick(step->findChild<QPushButton *>("chip_custom"), Qt::LeftButton);
+        QTest::qWait(400); // the sheet's entrance
+        QVERIFY(shots.save(m_window.get(), "opening_cash_keypad"));
+    }
+
+    void screenshotsAdminForm()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
+        openScreen(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(m_window.get(), "admin_form"));
     }
 
     void keysWaitWhileACheckRuns()

@@ -6,6 +6,7 @@
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 #include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/screenshot_scope.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -146,6 +147,25 @@ private Q_SLOTS:
         const QString longer = OutletCard::twoLineName(name + QStringLiteral(" Kota Lama Sekali"), font, room);
         QCOMPARE(longer.count(QLatin1Char('\n')), 1);
         QVERIFY(longer.endsWith(QChar(0x2026)));
+    }
+
+    // QIV_UI_SCREENSHOTS=<folder>: the outlet choice on a till screen.
+    void screenshots()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
+        AuthProvider auth(*m_store.db(), *m_store.prefs(), collaborators());
+        OutletSelectionScreen screen(outletsOf(R"([
+            {"id":1,"name":"Warung Kopi Senja - Cabang Kota Lama","address":"Jl. Braga No. 12, Bandung"},
+            {"id":2,"name":"Warung Kopi Senja - Cabang Pantai Indah","address":"Jl. Pantai Indah Utara 3, Jakarta Utara"},
+            {"id":3,"name":"Kopi Pusat"}])"),
+            auth);
+        screen.resize(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(&screen, "outlet_choice"));
     }
 };
 

@@ -30,6 +30,7 @@
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/screenshot_scope.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 
@@ -423,6 +424,39 @@ private Q_SLOTS:
         main.goBack();
         QVERIFY(*asked);
         QCOMPARE(m_quits, 0);
+    }
+
+    // QIV_UI_SCREENSHOTS=<folder>: the selling page, the drawer, the user menu
+    // and a dialog over the shell, on a till screen.
+    void screenshots()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
+        m_outlet->namaOutlet = QStringLiteral("Warung Kopi Senja - Cabang Pantai Indah");
+        storeShift("ani", today(8, 0), 1500000);
+        MainShell &main = shell(ScreenshotScope::kWidth);
+        m_shell->resize(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
+        QCoreApplication::sendPostedEvents();
+        m_appState->setIndex(1);
+        QVERIFY(shots.save(m_shell.get(), "selling_page"));
+        m_appState->setIndex(0);
+        QVERIFY(shots.save(m_shell.get(), "shell_dashboard"));
+        click("headerMenu");
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(m_shell.get(), "shell_drawer"));
+        main.drawer()->close();
+        click("headerUserMenu");
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(m_shell.get(), "shell_user_menu"));
+        main.userMenu()->close();
+        auto asked = ModalDriver::onNext<QivModalBarrier>([&](QivModalBarrier *layer) {
+            QTest::qWait(400); // the card's entrance
+            QVERIFY(shots.save(m_shell.get(), "shell_dialog"));
+            layer->reject();
+        });
+        main.goBack();
+        QVERIFY(*asked);
     }
 
     void lifecycle()
