@@ -19,12 +19,14 @@ QivModalBarrier::QivModalBarrier(QWidget *context)
       m_window(context ? context->window() : nullptr)
 {
     setModal(true);
-    if (m_window) {
-        setWindowFlags(Qt::Widget);
+    if (m_window)
         m_window->installEventFilter(this);
-    } else {
+    // A layer inside a window that is not shown would never be seen (nor
+    // answered); it then stands as a window of its own.
+    if (m_window && m_window->isVisible())
+        setWindowFlags(Qt::Widget);
+    else
         setAttribute(Qt::WA_TranslucentBackground);
-    }
 }
 
 void QivModalBarrier::setCard(QWidget *card)
@@ -174,7 +176,7 @@ void QivModalBarrier::closeEvent(QCloseEvent *event)
 void QivModalBarrier::coverWindow()
 {
     if (m_window) {
-        setGeometry(m_window->rect());
+        setGeometry(isWindow() ? m_window->geometry() : m_window->rect());
     } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->availableGeometry());
     }

@@ -13,7 +13,7 @@
 // translucent top-level window is solid black where no compositor runs (a
 // bare X server on a kiosk till). Covering the whole window keeps taps away
 // from the screen behind, and Tab stays among the card's controls. Only
-// without any window to cover does it fall back to a window of its own.
+// without a shown window to cover does it fall back to a window of its own.
 class QivModalBarrier : public QDialog
 {
     Q_OBJECT

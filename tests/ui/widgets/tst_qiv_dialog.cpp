@@ -205,6 +205,19 @@ private Q_SLOTS:
         QCOMPARE(m_window->focusWidget(), behind);
     }
 
+    // A window that is not shown cannot carry the layer (it would never be
+    // seen or answered): the layer then stands as a window of its own.
+    void layerOverAHiddenWindowStandsAlone()
+    {
+        QWidget hidden;
+        hidden.resize(400, 300);
+        QivModalBarrier alone(&hidden);
+        QVERIFY(alone.isWindow());
+        QivModalBarrier inside(m_window.get());
+        QVERIFY(!inside.isWindow());
+        QCOMPARE(inside.parentWidget(), m_window.get());
+    }
+
     void loadingIgnoresEverythingButItsCaller()
     {
         QPointer<QivLoadingDialog> loading = QivDialog::showLoading(m_window.get(), "Menyimpan catatan...");
