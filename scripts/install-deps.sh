@@ -27,6 +27,8 @@ PACKAGES=(
     cups-daemon cups-client
     # fonts for the screens and receipts
     fonts-dejavu-core fonts-noto-core fonts-inter
+    # the emoji of the sign-in and attendance screens; without it they draw as wrong glyphs
+    fonts-noto-color-emoji
 )
 
 missing=()

@@ -13,6 +13,16 @@
 
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds of the till: Qt and the keychain's D-Bus probe keep some
+// allocations for the life of the process, and a leak report at every exit
+// would bury a real fault. ASAN_OPTIONS set by the caller still take priority.
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
+#endif
+
 namespace {
 
 QCoro::Task<> startAndRun(AppContext &context, std::unique_ptr<QivApp> &root)

@@ -17,6 +17,12 @@ public:
     void requestImmersiveSticky();
     bool isRequested() const;
 
+    // showFullScreen() is only a request: with no window manager (a bare X
+    // server on a kiosk till) nobody acts on it and the window keeps its size,
+    // cut off or with a black band. Such a window is given the screen's
+    // available area itself; a window that fills its screen exactly is left alone.
+    static void coverScreenIfRefused(QWidget *window);
+
 private:
     void applyToWindow();
 

@@ -29,6 +29,9 @@ const QString kInitialCash = QStringLiteral("initialCash");
 const QString kShiftUserId = QStringLiteral("shiftUserId");
 const QString kPendingCloseShiftCash = QStringLiteral("pendingCloseShiftCash");
 const QString kLastActiveUserId = QStringLiteral("lastActiveUserId");
+// Set by a deliberate sign-out, cleared by the next PIN sign-in: a restart
+// in between must not hand the till back to the employee who left it.
+const QString kEmployeeSignedOut = QStringLiteral("employeeSignedOut");
 
 const QString kMissingCredentials = QStringLiteral("Email dan Password wajib diisi");
 const QString kRejectedCredentials = QStringLiteral("Kredensial tidak valid atau server bermasalah");
@@ -142,6 +145,10 @@ void AuthProvider::restoreSignedInUser()
 {
     if (m_currentUser || m_users.isEmpty())
         return;
+    if (m_preferences.getBool(kEmployeeSignedOut, false)) {
+        QIV_DEBUG("AuthProvider") << "Employee signed out before the restart; the PIN is asked again";
+        return;
+    }
     auto findUser = [this](const QString &id) -> std::optional<User> {
         for (const User &user : std::as_const(m_users)) {
             if (user.id == id)
@@ -331,6 +338,7 @@ QCoro::Task<bool> AuthProvider::loginSelectedUser(User user, QString pin)
         m_currentUser = user;
         Preferences &prefs = m_preferences;
         prefs.setString(kLastActiveUserId, user.id);
+        prefs.remove(kEmployeeSignedOut);
         m_isLoading = false;
         Q_EMIT changed();
         co_return true;
@@ -473,6 +481,7 @@ QCoro::Task<> AuthProvider::logout()
     }
     if (!self)
         co_return;
+    rememberSignOut();
     m_currentUser.reset();
     m_error.reset();
     m_outlets.clear();
@@ -485,9 +494,17 @@ QCoro::Task<> AuthProvider::logout()
 
 void AuthProvider::logoutUser()
 {
+    rememberSignOut();
     m_currentUser.reset();
     m_error.reset();
     Q_EMIT changed();
+}
+
+void AuthProvider::rememberSignOut()
+{
+    Preferences &prefs = m_preferences;
+    prefs.setBool(kEmployeeSignedOut, true);
+    prefs.sync();
 }
 
 void AuthProvider::onSessionExpired()

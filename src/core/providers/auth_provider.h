@@ -102,6 +102,8 @@ public:
     // Signs the device out of the cloud; the shift stays.
     QCoro::Task<> logout();
     // Signs the employee out; the device stays signed in and the shift open.
+    // The sign-out outlives a restart: the next start asks for a PIN instead
+    // of restoring the shift's employee (a crash or plain close still restores).
     void logoutUser();
     // After a successful cloud sign-in.
     void dismissSessionExpiredWarningOnReauth();
@@ -125,6 +127,7 @@ private:
     void startupLoading();
     void loadShift();
     void restoreSignedInUser();
+    void rememberSignOut();
     void onSessionExpired();
     void storePermissions(const QString &role, const OrderedJson &permissions);
     User userFromCloud(const OrderedJson &user, const QString &role) const;

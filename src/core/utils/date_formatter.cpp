@@ -29,6 +29,18 @@ QString DateFormatter::formatTime(const QDateTime &time)
     return twoDigits(clock.hour()) + QLatin1Char(':') + twoDigits(clock.minute());
 }
 
+QDateTime DateFormatter::inOutletZone(const QDateTime &time)
+{
+    if (!time.isValid())
+        return {};
+    return time.toOffsetFromUtc(kOutletUtcOffsetSeconds);
+}
+
+QString DateFormatter::formatOutletTime(const QDateTime &time)
+{
+    return formatTime(inOutletZone(time));
+}
+
 QString DateFormatter::formatDate(const QDateTime &time)
 {
     if (!time.isValid())

@@ -17,4 +17,11 @@ public:
     // How long ago, against Clock::now(): "Baru saja", "5 menit lalu",
     // "3 jam lalu", "2 hari lalu", and the date from 7 days on.
     static QString formatRelative(const QDateTime &time);
+
+    // The outlet's zone is fixed at UTC+7 whatever the device is set to, so
+    // the header's clock, shift times and attendance times never disagree.
+    static constexpr int kOutletUtcOffsetSeconds = 7 * 3600;
+    static QDateTime inOutletZone(const QDateTime &time);
+    // formatTime of the moment as the outlet's clock shows it.
+    static QString formatOutletTime(const QDateTime &time);
 };

@@ -6,6 +6,8 @@
 #include "services/staff/attendance_day.h"
 #include "services/sync/sync_manager_service.h"
 #include "ui/widgets/pin_numpad_dialog.h"
+#include "ui/widgets/qiv_combo_box.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
@@ -126,8 +128,8 @@ QWidget *AttendanceScreen::buildCameraArea()
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto *header = new QHBoxLayout;
-    auto *symbol = new QLabel(QStringLiteral("☝"), area);
-    symbol->setStyleSheet(QStringLiteral("font-size: 22px; color: %1;").arg(kViolet));
+    auto *symbol = new QLabel(area);
+    symbol->setPixmap(QivIcons::pixmap(QivIcons::Shape::Fingerprint, QColor(kViolet), 30, devicePixelRatioF()));
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Absensi"), area);
     title->setObjectName(QStringLiteral("pageTitle"));
@@ -174,7 +176,7 @@ QWidget *AttendanceScreen::buildInput()
     layout->setContentsMargins(0, 0, 0, 0);
 
     layout->addWidget(new QLabel(QStringLiteral("Pilih Karyawan:"), input));
-    m_employees = new QComboBox(input);
+    m_employees = new QivComboBox(input);
     m_employees->setObjectName(QStringLiteral("employeeChoice"));
     m_employees->setPlaceholderText(QStringLiteral("Pilih karyawan..."));
     connect(m_employees, &QComboBox::activated, this, &AttendanceScreen::chooseEmployee);
@@ -193,6 +195,11 @@ QWidget *AttendanceScreen::buildInput()
     m_pinErrorLabel = new QLabel(input);
     m_pinErrorLabel->setObjectName(QStringLiteral("pinError"));
     m_pinErrorLabel->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    // The message keeps its line while hidden, so the button below stays put.
+    QSizePolicy errorPolicy = m_pinErrorLabel->sizePolicy();
+    errorPolicy.setRetainSizeWhenHidden(true);
+    m_pinErrorLabel->setSizePolicy(errorPolicy);
+    m_pinErrorLabel->setMinimumHeight(m_pinErrorLabel->fontMetrics().lineSpacing());
     layout->addWidget(m_pinErrorLabel);
 
     m_submit = new QPushButton(input);
@@ -306,8 +313,12 @@ void AttendanceScreen::refreshList()
 {
     const bool today = m_selectedDate.date() == Clock::now().date();
     m_dateChip->setText(today ? QStringLiteral("Hari Ini") : DateFormatter::formatShort(m_selectedDate));
-    m_dateChip->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %1; border-radius: 12px; padding: 4px 10px;")
-                                  .arg(today ? kViolet : kAmber));
+    // A pale tint of its own colour: the theme's filled buttons are violet,
+    // which would swallow the violet "Hari Ini".
+    m_dateChip->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1;"
+                       " border-radius: 12px; padding: 4px 10px; font-weight: 600; }")
+            .arg(today ? kViolet : kAmber, today ? QStringLiteral("#EDE9FE") : QStringLiteral("#FEF3C7")));
     m_countBadge->setText(QString::number(m_records.size()));
 
     while (m_lines->count() > 1) {
@@ -360,12 +371,12 @@ QWidget *AttendanceScreen::recordLine(const AttendanceRecord &record)
     layout->addLayout(names, 1);
 
     auto *times = new QVBoxLayout;
-    auto *in = new QLabel(QStringLiteral("⇤ ") + DateFormatter::formatTime(record.clockIn), line);
+    auto *in = new QLabel(QStringLiteral("⇤ ") + DateFormatter::formatOutletTime(record.clockIn), line);
     in->setObjectName(QStringLiteral("lineClockIn"));
     in->setStyleSheet(QStringLiteral("color: %1;").arg(kGreen));
     times->addWidget(in, 0, Qt::AlignRight);
     if (record.clockOut) {
-        auto *out = new QLabel(QStringLiteral("⇥ ") + DateFormatter::formatTime(*record.clockOut), line);
+        auto *out = new QLabel(QStringLiteral("⇥ ") + DateFormatter::formatOutletTime(*record.clockOut), line);
         out->setObjectName(QStringLiteral("lineClockOut"));
         out->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber));
         times->addWidget(out, 0, Qt::AlignRight);

@@ -3,7 +3,9 @@
 #include "features/auth/login_icons.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
+#include "ui/widgets/qiv_check_box.h"
 #include "ui/widgets/qiv_dialog_type.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 
@@ -23,6 +25,11 @@ namespace {
 const QString kFieldStyle = QStringLiteral(
     "QLineEdit { background: rgba(255, 255, 255, 38); color: white; border: 1px solid rgba(255, 255, 255, 64);"
     " border-radius: 12px; padding: 10px; }");
+
+// Links, not buttons: no fill and no button padding (the theme's 20-pixel
+// side padding cut "Daftar sekarang" at both ends).
+const QString kLinkStyle = QStringLiteral("QPushButton { background: transparent; color: white; border: none;"
+                                          " padding: 2px 2px; text-decoration: underline; }");
 
 QLabel *inputLabel(const QString &text, QWidget *parent)
 {
@@ -56,8 +63,10 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidge
     auto *heading = new QHBoxLayout;
     m_back = new QToolButton(this);
     m_back->setObjectName(QStringLiteral("backButton"));
-    m_back->setText(QStringLiteral("←"));
-    m_back->setStyleSheet(QStringLiteral("QToolButton { color: white; border: none; font-size: 20px; }"));
+    m_back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, Qt::white, 22));
+    m_back->setIconSize(QSize(22, 22));
+    m_back->setToolTip(QStringLiteral("Kembali"));
+    m_back->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     heading->addWidget(m_back);
     m_welcome = new QLabel(QStringLiteral("Selamat Datang!"), this);
     m_welcome->setObjectName(QStringLiteral("welcomeLabel"));
@@ -91,7 +100,7 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidge
     column->addWidget(m_password);
 
     auto *options = new QHBoxLayout;
-    m_remember = new QCheckBox(QStringLiteral("Ingat saya"), this);
+    m_remember = new QivCheckBox(QStringLiteral("Ingat saya"), this);
     m_remember->setObjectName(QStringLiteral("rememberCheck"));
     m_remember->setStyleSheet(QStringLiteral("QCheckBox { color: white; background: transparent; }"));
     connect(m_remember, &QCheckBox::toggled, this, [this](bool on) { m_rememberMe = on; });
@@ -101,7 +110,7 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidge
     forgot->setObjectName(QStringLiteral("forgotPasswordLink"));
     forgot->setFlat(true);
     forgot->setCursor(Qt::PointingHandCursor);
-    forgot->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; text-decoration: underline; }"));
+    forgot->setStyleSheet(kLinkStyle);
     connect(forgot, &QPushButton::clicked, this, &AdminLoginForm::openSupportPage);
     options->addWidget(forgot);
     column->addLayout(options);
@@ -147,6 +156,7 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidge
     column->addWidget(m_errorBanner);
 
     auto *signUp = new QHBoxLayout;
+    signUp->setSpacing(0);
     signUp->addStretch(1);
     auto *noAccount = new QLabel(QStringLiteral("Belum punya akun? "), this);
     noAccount->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200); background: transparent;"));
@@ -155,7 +165,7 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidge
     register_->setObjectName(QStringLiteral("signUpLink"));
     register_->setFlat(true);
     register_->setCursor(Qt::PointingHandCursor);
-    register_->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; font-weight: 700; }"));
+    register_->setStyleSheet(kLinkStyle + QStringLiteral("QPushButton { font-weight: 700; }"));
     connect(register_, &QPushButton::clicked, this, &AdminLoginForm::openSupportPage);
     signUp->addWidget(register_);
     signUp->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "features/auth/opening_cash.h"
 #include "ui/widgets/keypad_key.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText amount)
@@ -29,9 +31,23 @@ CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText 
     handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
+    auto *titleRow = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Kas Awal Custom"), card);
     title->setFont(QivTheme::textFont(16, QFont::Bold));
-    column->addWidget(title);
+    titleRow->addWidget(title, 1);
+    // Without a keyboard or a system back key the sheet needs its own way out;
+    // like every other way of closing it, this keeps the amount typed.
+    auto *close = new QToolButton(card);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QivTheme::textSecondary(), 20));
+    close->setIconSize(QSize(20, 20));
+    close->setFixedSize(40, 40);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setToolTip(QStringLiteral("Tutup"));
+    close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: #F3F4F6; }"));
+    connect(close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
+    titleRow->addWidget(close);
+    column->addLayout(titleRow);
 
     auto *box = new QFrame(card);
     box->setObjectName(QStringLiteral("sheetAmountBox"));

@@ -9,7 +9,9 @@
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
 #include "ui/widgets/keypad_key.h"
+#include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_dialog_type.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
@@ -47,6 +49,16 @@ QLabel *text(const QString &value, qreal points, QFont::Weight weight, const QSt
     label->setFont(QivTheme::textFont(points, weight));
     label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
     return label;
+}
+
+// The line of a message that comes and goes keeps its place, so the keys
+// below never move under a finger that is already on its way.
+void reserveMessageLine(QLabel *label)
+{
+    QSizePolicy policy = label->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+    label->setMinimumHeight(label->fontMetrics().lineSpacing());
 }
 
 // The brand logo at a height; the brand word in white where the image is missing.
@@ -151,13 +163,13 @@ void LoginScreen::buildSelection()
     auto *column = new QVBoxLayout(m_pinPanel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    m_dropdown = new QComboBox(m_pinPanel);
+    m_dropdown = new QivComboBox(m_pinPanel);
     m_dropdown->setObjectName(QStringLiteral("employeeDropdown"));
     m_dropdown->setPlaceholderText(QStringLiteral("Pilih nama kasir"));
     m_dropdown->setIconSize(QSize(32, 32));
     m_dropdown->setMinimumHeight(52);
     m_dropdown->setStyleSheet(QStringLiteral("QComboBox { background: white; border: 1px solid #E5E7EB;"
-                                             " border-radius: 12px; padding: 6px 12px; color: #1A1A2E; }"));
+                                             " border-radius: 12px; padding: 6px 36px 6px 12px; color: #1A1A2E; }"));
     connect(m_dropdown, &QComboBox::activated, this,
         [this](int index) { selectUser(m_dropdown->itemData(index).toString()); });
     column->addWidget(m_dropdown);
@@ -178,6 +190,7 @@ void LoginScreen::buildSelection()
     m_pinErrorLabel = text(QString(), 12, QFont::Medium, QivTheme::error().name(), m_pinPanel);
     m_pinErrorLabel->setObjectName(QStringLiteral("pinErrorLabel"));
     m_pinErrorLabel->setAlignment(Qt::AlignCenter);
+    reserveMessageLine(m_pinErrorLabel);
     column->addWidget(m_pinErrorLabel);
 
     m_pad = buildPinPad(1.3);
@@ -213,8 +226,10 @@ QWidget *LoginScreen::buildPinPad(qreal keyAspect)
         KeypadKey *button = nullptr;
         if (key == QLatin1String("fingerprint")) {
             // Shown for the look of a familiar pad; there is no fingerprint reader.
-            button = new KeypadKey(KeypadKey::Kind::PinDigit, QStringLiteral("☝"), pad);
+            button = new KeypadKey(KeypadKey::Kind::PinDigit, QString(), pad);
             button->setObjectName(QStringLiteral("key_fingerprint"));
+            button->setIcon(QivIcons::icon(QivIcons::Shape::Fingerprint, QivTheme::textFaint(), 26));
+            button->setIconSize(QSize(26, 26));
             button->setEnabled(false);
         } else {
             const bool isBackspace = key == kBackspace;

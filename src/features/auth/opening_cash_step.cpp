@@ -2,6 +2,7 @@
 
 #include "features/auth/cash_keypad_sheet.h"
 #include "features/auth/opening_cash.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,6 +48,19 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
     column->setSpacing(14);
 
     auto *head = new QHBoxLayout;
+    // A till has no system back key; this is the way back to the employee list.
+    auto *back = new QToolButton(card);
+    back->setObjectName(QStringLiteral("cashBackButton"));
+    back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, QivTheme::textOnSurface(), 22));
+    back->setIconSize(QSize(22, 22));
+    back->setFixedSize(44, 44);
+    back->setAutoRaise(true);
+    back->setCursor(Qt::PointingHandCursor);
+    back->setToolTip(QStringLiteral("Kembali"));
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: transparent; }"
+                                       "QToolButton:hover { background: #F3F4F6; }"));
+    connect(back, &QToolButton::clicked, this, &OpeningCashStep::backRequested);
+    head->addWidget(back);
     auto *badge = new QLabel(QStringLiteral("Rp"), card);
     badge->setFixedSize(48, 48);
     badge->setAlignment(Qt::AlignCenter);
@@ -98,7 +113,8 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
         m_chips.append(chip);
         ++index;
     }
-    auto *custom = new QPushButton(QStringLiteral("🖩  Custom"), card);
+    auto *custom = new QPushButton(QStringLiteral("Custom"), card);
+    custom->setIcon(QivIcons::icon(QivIcons::Shape::DialPad, QColor(0x4B, 0x55, 0x63), 16));
     custom->setObjectName(QStringLiteral("chip_custom"));
     custom->setCursor(Qt::PointingHandCursor);
     custom->setMinimumHeight(40);

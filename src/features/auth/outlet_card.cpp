@@ -33,14 +33,14 @@ OutletCard::OutletCard(const OrderedJson &outlet, QWidget *parent)
                             .arg(tileColor.alphaF()));
     layout->addWidget(tile, 0, Qt::AlignLeft);
 
-    auto *nameLabel = new QLabel(this);
-    nameLabel->setObjectName(QStringLiteral("outletName"));
-    nameLabel->setFont(QivTheme::textFont(16, QFont::DemiBold));
-    nameLabel->setText(nameLabel->fontMetrics().elidedText(m_name, Qt::ElideRight, 240));
-    // A long name is cut, it never widens its column of the grid.
-    nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    nameLabel->setToolTip(m_name);
-    layout->addWidget(nameLabel);
+    m_nameLabel = new QLabel(this);
+    m_nameLabel->setObjectName(QStringLiteral("outletName"));
+    m_nameLabel->setFont(QivTheme::textFont(16, QFont::DemiBold));
+    // A long name wraps and is cut, it never widens its column of the grid.
+    m_nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_nameLabel->setToolTip(m_name);
+    layout->addWidget(m_nameLabel);
+    fitName();
 
     if (!m_address.isEmpty()) {
         auto *addressLabel = new QLabel(m_address, this);
@@ -99,9 +99,33 @@ void OutletCard::setAspectRatio(double widthOverHeight)
     setFixedHeight(heightForWidth(width()));
 }
 
+QString OutletCard::twoLineName(const QString &name, const QFont &font, int width)
+{
+    const QFontMetrics metrics(font);
+    if (width <= 0 || metrics.horizontalAdvance(name) <= width)
+        return name;
+    // The longest start of the name that fits the first line, broken at a blank when there is one.
+    int cut = name.size();
+    while (cut > 1 && metrics.horizontalAdvance(name.left(cut)) > width)
+        --cut;
+    const int blank = name.left(cut + 1).lastIndexOf(QLatin1Char(' '));
+    if (blank > 0)
+        cut = blank;
+    const QString first = name.left(cut).trimmed();
+    const QString rest = name.mid(cut).trimmed();
+    return first + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
+}
+
+void OutletCard::fitName()
+{
+    const int room = width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
+    m_nameLabel->setText(twoLineName(m_name, m_nameLabel->font(), room));
+}
+
 void OutletCard::resizeEvent(QResizeEvent *event)
 {
     QAbstractButton::resizeEvent(event);
+    fitName();
     const int wanted = heightForWidth(width());
     if (height() != wanted)
         setFixedHeight(wanted);

@@ -28,6 +28,11 @@ public:
     QString name() const { return m_name; }
     QString address() const { return m_address; }
 
+    // The name on at most two lines of `width`, cut with an ellipsis only
+    // after the second: outlets of one chain often differ only at the end
+    // ("Warung Kopi Senja - Cabang Kota", "... - Cabang Pantai").
+    static QString twoLineName(const QString &name, const QFont &font, int width);
+
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
@@ -38,6 +43,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitName();
+
+    QLabel *m_nameLabel = nullptr;
     QString m_name;
     QString m_address;
     double m_aspectRatio = 1.3;

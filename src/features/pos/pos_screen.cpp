@@ -1,5 +1,8 @@
 #include "features/pos/pos_screen.h"
 
+#include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_theme.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,8 +13,12 @@ PosScreen::PosScreen(bool embeddedInShell, std::function<void()> openDrawer, QWi
     Q_UNUSED(embeddedInShell);
     setObjectName(QStringLiteral("PosScreen"));
     auto *layout = new QVBoxLayout(this);
-    auto *menu = new QPushButton(QStringLiteral("☰"), this);
+    auto *menu = new QPushButton(this);
     menu->setObjectName(QStringLiteral("posMenuButton"));
+    menu->setProperty("qivRole", QStringLiteral("icon"));
+    menu->setIcon(QivIcons::icon(QivIcons::Shape::Menu, QivTheme::onPrimary(), 22));
+    menu->setIconSize(QSize(22, 22));
+    menu->setToolTip(QStringLiteral("Menu"));
     menu->setFixedSize(40, 40);
     connect(menu, &QPushButton::clicked, this, &PosScreen::openDrawer);
     layout->addWidget(menu, 0, Qt::AlignLeft);

@@ -27,6 +27,7 @@
 #include "store/local_database.h"
 #include "ui/routes.h"
 #include "ui/widgets/qiv_dialog.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
@@ -132,7 +133,9 @@ void MainShell::build()
 
     auto *menu = new QToolButton;
     menu->setObjectName(QStringLiteral("headerMenu"));
-    menu->setText(QStringLiteral("☰"));
+    menu->setIcon(QivIcons::icon(QivIcons::Shape::Menu, QivTheme::textOnSurface(), 22));
+    menu->setIconSize(QSize(22, 22));
+    menu->setToolTip(QStringLiteral("Menu"));
     menu->setAutoRaise(true);
     menu->setFixedSize(36, 36);
     connect(menu, &QToolButton::clicked, this, &MainShell::openDrawer);
@@ -140,9 +143,15 @@ void MainShell::build()
     m_menuGap->setFixedWidth(6);
     auto *userMenu = new QToolButton;
     userMenu->setObjectName(QStringLiteral("headerUserMenu"));
-    userMenu->setText(QStringLiteral("▾"));
+    userMenu->setIcon(QivIcons::icon(QivIcons::Shape::ChevronDown, QivTheme::textOnSurface(), 20));
+    userMenu->setIconSize(QSize(20, 20));
     userMenu->setAutoRaise(true);
     userMenu->setFixedSize(28, 28);
+    const QString flat = QStringLiteral("QToolButton { border: none; border-radius: 8px; background: transparent; }"
+                                        "QToolButton:hover, QToolButton:pressed { background: %1; }")
+                             .arg(QivTheme::inputFill().name());
+    menu->setStyleSheet(flat);
+    userMenu->setStyleSheet(flat);
     connect(userMenu, &QToolButton::clicked, this, &MainShell::openUserMenu);
     QivHeader::Collaborators headerWith;
     headerWith.auth = m_with.auth;

@@ -1,10 +1,12 @@
 #include "features/shell/navigation_drawer.h"
 
 #include "providers/auth_provider.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -20,6 +22,28 @@ QLabel *avatar(const QString &initial, QWidget *parent)
     label->setStyleSheet(QStringLiteral("background:%1; color:white; border-radius:18px; font-weight:700;")
                              .arg(QivTheme::primary().name()));
     return label;
+}
+
+// An entry's pictogram in a small rounded square, tinted when selected.
+QIcon entryTile(QivIcons::Shape shape, bool selected)
+{
+    constexpr int kTile = 32;
+    constexpr qreal kRatio = 2.0;
+    QPixmap tile(kTile * kRatio, kTile * kRatio);
+    tile.setDevicePixelRatio(kRatio);
+    tile.fill(Qt::transparent);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = selected ? QivTheme::primary() : QivTheme::inputFill();
+    if (selected)
+        fill.setAlphaF(0.16);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(0, 0, kTile, kTile), 8, 8);
+    const QColor ink = selected ? QivTheme::primary() : QivTheme::textSecondary();
+    painter.drawPixmap(QPointF(7, 7), QivIcons::pixmap(shape, ink, 18, kRatio));
+    painter.end();
+    return QIcon(tile);
 }
 
 } // namespace
@@ -83,15 +107,17 @@ void NavigationDrawer::populate()
     entries->setSpacing(4);
     for (int i = 0; i < m_items.size(); ++i) {
         const bool selected = i == m_selected;
-        auto *entry = new QPushButton(m_items[i].icon + QStringLiteral("   ") + m_items[i].label, list);
+        auto *entry = new QPushButton(QStringLiteral("  ") + m_items[i].label, list);
         entry->setObjectName(QStringLiteral("drawerItem_%1").arg(i));
+        entry->setIcon(entryTile(m_items[i].icon, selected));
+        entry->setIconSize(QSize(32, 32));
         entry->setCheckable(true);
         entry->setChecked(selected);
-        entry->setMinimumHeight(42);
+        entry->setMinimumHeight(44);
         QColor tint = QivTheme::primary();
         tint.setAlphaF(0.10);
         entry->setStyleSheet(
-            QStringLiteral("QPushButton { text-align:left; padding-left:12px; border:none; border-radius:10px;"
+            QStringLiteral("QPushButton { text-align:left; padding:4px 8px; border:none; border-radius:10px;"
                            " background:%1; color:%2; font-weight:%3; }")
                 .arg(selected ? tint.name(QColor::HexArgb) : QStringLiteral("transparent"),
                     selected ? QivTheme::primary().name() : QivTheme::textOnSurface().name(),
@@ -106,6 +132,7 @@ void NavigationDrawer::populate()
     auto *scroll = new QScrollArea(content);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
@@ -114,9 +141,18 @@ void NavigationDrawer::populate()
     auto *account = new QPushButton(QStringLiteral("Akun"), content);
     account->setObjectName(QStringLiteral("drawerAccount"));
     account->setProperty("qivRole", QStringLiteral("outlined"));
+    account->setIcon(QivIcons::icon(QivIcons::Shape::Person, QivTheme::primary(), 18));
+    account->setIconSize(QSize(18, 18));
+    // "Tutup" ends the cashier's shift, not the drawer: the lock and the red
+    // outline tell it apart from a close button.
     auto *closeShift = new QPushButton(QStringLiteral("Tutup"), content);
     closeShift->setObjectName(QStringLiteral("drawerCloseShift"));
     closeShift->setProperty("qivRole", QStringLiteral("outlined"));
+    closeShift->setIcon(QivIcons::icon(QivIcons::Shape::Lock, QivTheme::error(), 18));
+    closeShift->setIconSize(QSize(18, 18));
+    closeShift->setToolTip(QStringLiteral("Tutup Kasir"));
+    closeShift->setStyleSheet(
+        QStringLiteral("QPushButton { color:%1; border-color:%1; }").arg(QivTheme::error().name()));
     connect(account, &QPushButton::clicked, this, [this] {
         close();
         Q_EMIT accountRequested();

@@ -6,6 +6,7 @@
 #include "providers/auth_provider.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -23,6 +24,9 @@
 namespace {
 
 constexpr int kLogoSize = 26;
+constexpr int kIconSize = 16;
+constexpr int kOutletChip = 200;
+constexpr int kCompactOutletChip = 110;
 // A logo is a small picture; anything larger is not one.
 constexpr qint64 kMaxLogoBytes = 4 * 1024 * 1024;
 constexpr int kLogoTimeoutMs = 10000;
@@ -171,8 +175,10 @@ void QivHeader::build(QWidget *leading, const QList<QWidget *> &actions)
     statusRow->addWidget(m_onlineDot);
     statusRow->addWidget(m_onlineText);
     statusRow->addWidget(divider(m_statusChip));
-    auto *person = new QLabel(QStringLiteral("☺"), m_statusChip);
+    auto *person = new QLabel(m_statusChip);
     person->setObjectName(QStringLiteral("userIcon"));
+    person->setPixmap(
+        QivIcons::pixmap(QivIcons::Shape::Person, QivTheme::textSecondary(), kIconSize, devicePixelRatioF()));
     statusRow->addWidget(person);
     statusRow->addWidget(m_userText);
     row->addWidget(m_statusChip);
@@ -182,6 +188,8 @@ void QivHeader::build(QWidget *leading, const QList<QWidget *> &actions)
     m_pendingBadge = new QPushButton(this);
     m_pendingBadge->setObjectName(QStringLiteral("pendingBadge"));
     m_pendingBadge->setCursor(Qt::PointingHandCursor);
+    m_pendingBadge->setIcon(QivIcons::icon(QivIcons::Shape::Upload, Qt::white, kIconSize));
+    m_pendingBadge->setIconSize(QSize(kIconSize, kIconSize));
     m_pendingBadge->setVisible(false);
     connect(m_pendingBadge, &QPushButton::clicked, this, [this] {
         QIV_DEBUG("Header") << "Pending badge tapped: forcing a full sync";
@@ -226,8 +234,9 @@ void QivHeader::refreshPending()
     if (*count == m_pendingCount)
         return;
     m_pendingCount = *count;
-    m_pendingBadge->setText(QStringLiteral("⬆ %1").arg(m_pendingCount));
+    m_pendingBadge->setText(QString::number(m_pendingCount));
     m_pendingBadge->setVisible(m_pendingCount > 0);
+    elideOutletName();
 }
 
 void QivHeader::refreshOutlet()
@@ -312,9 +321,9 @@ void QivHeader::applyPrinters(const PrinterStatusMap &statuses)
     m_printerChip->setVisible(chip.visible);
     if (!chip.visible)
         return;
-    m_printerIcon->setText(chip.allConnected
-            ? QStringLiteral("<span style=\"color:%1\">🖶</span>").arg(kGreen.name())
-            : QStringLiteral("<span style=\"color:%1\"><s>🖶</s></span>").arg(kAmber.name()));
+    m_printerIcon->setPixmap(chip.allConnected
+            ? QivIcons::pixmap(QivIcons::Shape::Printer, kGreen, kIconSize, devicePixelRatioF())
+            : QivIcons::pixmap(QivIcons::Shape::PrinterOff, kAmber, kIconSize, devicePixelRatioF()));
     m_printerText->setText(chip.text);
     m_printerText->setStyleSheet(
         QStringLiteral("color:%1; font-weight:600;").arg((chip.allConnected ? kGreen : kAmber).name()));
@@ -336,15 +345,37 @@ void QivHeader::resizeEvent(QResizeEvent *event)
 void QivHeader::applyCompact()
 {
     m_compact = width() < kCompactBelow;
-    m_outletChip->setMaximumWidth(m_compact ? 110 : 200);
     m_statusChip->setVisible(!m_compact);
     m_printerText->setVisible(!m_compact);
     elideOutletName();
 }
 
+// Compact, the chip keeps to 110 pixels; otherwise it may take every pixel
+// the other controls leave free (at least 200), so a long outlet name is
+// only cut when the line is really full.
 void QivHeader::elideOutletName()
 {
-    const int room = m_outletChip->maximumWidth() - kLogoSize - 20;
+    const int chipWidth = m_compact ? kCompactOutletChip : qMax(kOutletChip, outletRoom());
+    m_outletChip->setMaximumWidth(chipWidth);
+    const int room = chipWidth - kLogoSize - 20;
     m_outletLabel->setText(m_outletLabel->fontMetrics().elidedText(m_outletName, Qt::ElideRight, qMax(room, 10)));
     m_outletLabel->setToolTip(m_outletName);
+}
+
+int QivHeader::outletRoom() const
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    const QMargins margins = row->contentsMargins();
+    int used = margins.left() + margins.right();
+    int shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget *widget = row->itemAt(i)->widget();
+        if (!widget || widget == m_outletChip || !widget->isVisibleTo(this))
+            continue;
+        used += widget->sizeHint().width();
+        ++shown;
+    }
+    // The spacing on both sides of every control, the outlet chip included.
+    used += row->spacing() * shown;
+    return width() - used;
 }

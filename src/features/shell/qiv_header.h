@@ -78,6 +78,8 @@ private:
     void applyPrinters(const PrinterStatusMap &statuses);
     void applyCompact();
     void elideOutletName();
+    // Width left for the outlet chip once every other control has its own.
+    int outletRoom() const;
 
     Collaborators m_with;
     bool m_compact = false;

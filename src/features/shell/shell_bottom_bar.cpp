@@ -1,5 +1,6 @@
 #include "features/shell/shell_bottom_bar.h"
 
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ void ShellBottomBar::setItems(const QList<ShellRules::NavItem> &items, int selec
         auto *button = new QToolButton(this);
         button->setObjectName(QStringLiteral("bottomItem_%1").arg(i));
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setIconSize(QSize(22, 22));
         button->setToolTip(m_items[i].label);
         connect(button, &QToolButton::clicked, this, [this, i] { Q_EMIT itemChosen(i); });
         m_row->addWidget(button, 1);
@@ -49,15 +50,18 @@ void ShellBottomBar::restyle()
         QToolButton *button = m_buttons[i];
         const bool selected = i == m_selected;
         // The pill carries the label; the other items show their icon only.
-        const QString text = selected ? m_items[i].icon + QStringLiteral("  ") + m_items[i].label : m_items[i].icon;
-        button->setText(button->fontMetrics().elidedText(text, Qt::ElideRight, qMax(itemWidth - 16, 40)));
+        button->setIcon(QivIcons::icon(m_items[i].icon, selected ? Qt::white : QivTheme::textFaint(), 22));
+        button->setToolButtonStyle(selected ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        button->setText(selected
+                ? button->fontMetrics().elidedText(m_items[i].label, Qt::ElideRight, qMax(itemWidth - 16 - 22 - 6, 40))
+                : QString());
         button->setProperty("selectedItem", selected);
-        button->setStyleSheet(selected ? QStringLiteral("QToolButton { background:%1; color:white; border:none;"
-                                                        " border-radius:22px; font-weight:600; }")
-                                             .arg(QivTheme::primary().name())
-                                       : QStringLiteral("QToolButton { background:transparent; color:%1; border:none;"
-                                                        " font-size:15pt; }")
-                                             .arg(QivTheme::textFaint().name()));
+        button->setStyleSheet(selected
+                ? QStringLiteral("QToolButton { background:%1; color:white; border:none;"
+                                 " border-radius:22px; font-weight:600; }")
+                      .arg(QivTheme::primary().name())
+                : QStringLiteral("QToolButton { background:transparent; color:%1; border:none; }")
+                      .arg(QivTheme::textFaint().name()));
     }
 }
 

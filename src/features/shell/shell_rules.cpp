@@ -18,24 +18,24 @@ bool isStaff(const std::optional<User> &user)
 QList<ShellRules::NavItem> ShellRules::navItemsFor(const std::optional<User> &user)
 {
     if (isStaff(user))
-        return { { QStringLiteral("Absensi"), QStringLiteral("◉"), Page::Attendance } };
+        return { { QStringLiteral("Absensi"), QivIcons::Shape::Fingerprint, Page::Attendance } };
 
     const QString role = user ? user->role : QString();
     const bool ownerOrManager = role == UserRoles::Owner || role == UserRoles::Manager;
     const bool waiter = role == UserRoles::Waiter;
     QList<NavItem> items;
     if (ownerOrManager)
-        items.append({ QStringLiteral("Dashboard"), QStringLiteral("▦"), Page::Dashboard });
-    items.append({ QStringLiteral("Kasir"), QStringLiteral("▤"), Page::Pos });
-    items.append({ QStringLiteral("Riwayat Shift"), QStringLiteral("↺"), Page::ShiftHistory });
-    items.append({ QStringLiteral("Transaksi"), QStringLiteral("≣"), Page::Transactions });
+        items.append({ QStringLiteral("Dashboard"), QivIcons::Shape::Dashboard, Page::Dashboard });
+    items.append({ QStringLiteral("Kasir"), QivIcons::Shape::PointOfSale, Page::Pos });
+    items.append({ QStringLiteral("Riwayat Shift"), QivIcons::Shape::History, Page::ShiftHistory });
+    items.append({ QStringLiteral("Transaksi"), QivIcons::Shape::Receipt, Page::Transactions });
     if (user && user->posCanViewReports)
-        items.append({ QStringLiteral("Laporan"), QStringLiteral("▥"), Page::Reports });
+        items.append({ QStringLiteral("Laporan"), QivIcons::Shape::BarChart, Page::Reports });
     if (!waiter)
-        items.append({ QStringLiteral("Kas Kasir"), QStringLiteral("▣"), Page::CashRegister });
-    items.append({ QStringLiteral("Absensi"), QStringLiteral("◉"), Page::Attendance });
+        items.append({ QStringLiteral("Kas Kasir"), QivIcons::Shape::Wallet, Page::CashRegister });
+    items.append({ QStringLiteral("Absensi"), QivIcons::Shape::Fingerprint, Page::Attendance });
     if (!waiter)
-        items.append({ QStringLiteral("Pengaturan"), QStringLiteral("⚙"), Page::Settings });
+        items.append({ QStringLiteral("Pengaturan"), QivIcons::Shape::Settings, Page::Settings });
     return items;
 }
 
@@ -79,13 +79,15 @@ QString ShellRules::reminderMessage(int closingHour, const QDateTime &shiftStart
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
     return QStringLiteral("Jam operasional telah berakhir pada pukul %1:00.\n(Shift dimulai: %2 - Sekarang: %3)")
         .arg(closingHour, 2, 10, QLatin1Char('0'))
-        .arg(shiftStart.toLocalTime().toString(format), now.toLocalTime().toString(format));
+        .arg(DateFormatter::inOutletZone(shiftStart).toString(format),
+            DateFormatter::inOutletZone(now).toString(format));
 }
 
 QString ShellRules::shiftOpenedText(const std::optional<QDateTime> &shiftStart)
 {
-    const QString when
-        = shiftStart ? shiftStart->toLocalTime().toString(QStringLiteral("d/M/yyyy HH:mm")) : QStringLiteral("-");
+    const QString when = shiftStart
+        ? DateFormatter::inOutletZone(*shiftStart).toString(QStringLiteral("d/M/yyyy HH:mm"))
+        : QStringLiteral("-");
     return QStringLiteral("Shift dibuka: ") + when;
 }
 
@@ -104,8 +106,7 @@ QString ShellRules::shortUserName(const std::optional<User> &user)
 
 QString ShellRules::clockText(const QDateTime &now)
 {
-    constexpr int kUtcPlus7 = 7 * 3600;
-    return DateFormatter::formatTime(now.toUTC().toOffsetFromUtc(kUtcPlus7));
+    return DateFormatter::formatOutletTime(now);
 }
 
 ShellRules::PrinterChip ShellRules::printerChip(const PrinterStatusMap &statuses)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/printer_status.h"
+#include "ui/widgets/qiv_icons.h"
 
 #include <QDateTime>
 #include <QList>
@@ -22,7 +23,7 @@ public:
     struct NavItem
     {
         QString label;
-        QString icon;
+        QivIcons::Shape icon;
         Page page;
         bool operator==(const NavItem &other) const = default;
     };

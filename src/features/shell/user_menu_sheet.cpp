@@ -2,6 +2,7 @@
 
 #include "features/shell/shell_rules.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
@@ -65,7 +66,8 @@ void UserMenuSheet::populate()
     userRow->addLayout(names, 1);
     column->addLayout(userRow);
 
-    auto *lock = new QPushButton(QStringLiteral("🔒  Kunci Layar"), content);
+    auto *lock = new QPushButton(QStringLiteral("Kunci Layar"), content);
+    lock->setIcon(QivIcons::icon(QivIcons::Shape::Lock, QivTheme::primary(), 18));
     lock->setObjectName(QStringLiteral("menuLock"));
     lock->setProperty("qivRole", QStringLiteral("outlined"));
     lock->setMinimumHeight(42);
@@ -84,7 +86,10 @@ void UserMenuSheet::populate()
         auto *boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(12, 8, 12, 8);
         const QDateTime start = m_auth.shiftStartTime().value_or(Clock::now());
-        auto *opened = new QLabel(QStringLiteral("⏱  Buka: ") + DateFormatter::formatTime(start), box);
+        auto *timer = new QLabel(box);
+        timer->setPixmap(QivIcons::pixmap(QivIcons::Shape::Timer, QColor(0x16, 0x65, 0x34), 16, devicePixelRatioF()));
+        boxRow->addWidget(timer);
+        auto *opened = new QLabel(QStringLiteral("Buka: ") + DateFormatter::formatOutletTime(start), box);
         opened->setObjectName(QStringLiteral("menuShiftOpened"));
         auto *cash
             = new QLabel(QStringLiteral("Modal: ") + CurrencyFormatter::formatCompact(m_auth.initialCash()), box);
@@ -93,7 +98,8 @@ void UserMenuSheet::populate()
         boxRow->addWidget(cash);
         column->addWidget(box);
 
-        auto *closeShift = new QPushButton(QStringLiteral("🔒  Tutup Kasir"), content);
+        auto *closeShift = new QPushButton(QStringLiteral("Tutup Kasir"), content);
+        closeShift->setIcon(QivIcons::icon(QivIcons::Shape::Lock, Qt::white, 18));
         closeShift->setObjectName(QStringLiteral("menuCloseShift"));
         closeShift->setMinimumHeight(42);
         closeShift->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:white; border:none;"
@@ -106,7 +112,8 @@ void UserMenuSheet::populate()
         column->addWidget(closeShift);
     }
 
-    auto *signOut = new QPushButton(QStringLiteral("⎋  Keluar"), content);
+    auto *signOut = new QPushButton(QStringLiteral("Keluar"), content);
+    signOut->setIcon(QivIcons::icon(QivIcons::Shape::Logout, QivTheme::error(), 18));
     signOut->setObjectName(QStringLiteral("menuSignOut"));
     signOut->setMinimumHeight(42);
     signOut->setStyleSheet(QStringLiteral("QPushButton { background:transparent; color:%1; border:1px solid %1;"

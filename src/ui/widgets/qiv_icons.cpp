@@ -42,7 +42,173 @@ void drawQuestion(QPainter &p, const QColor &c, qreal width, qreal scale)
     p.restore();
 }
 
+QPen iconPen(const QColor &c, qreal width = 2)
+{
+    return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+void drawPrinter(QPainter &p, const QColor &c)
+{
+    p.setPen(iconPen(c));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(7, 3, 10, 5));
+    p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(7, 13, 10, 8));
+}
+
+// Thin outlined shapes of the shell's navigation and header.
+bool drawOutlinedShape(QPainter &p, QivIcons::Shape shape, const QColor &c)
+{
+    using Shape = QivIcons::Shape;
+    p.setPen(iconPen(c));
+    p.setBrush(Qt::NoBrush);
+    switch (shape) {
+    case Shape::Menu:
+        for (qreal y : { 6.5, 12.0, 17.5 })
+            p.drawLine(QPointF(4, y), QPointF(20, y));
+        return true;
+    case Shape::ChevronDown:
+        p.drawPolyline(QPolygonF({ QPointF(7, 9.5), QPointF(12, 14.5), QPointF(17, 9.5) }));
+        return true;
+    case Shape::ArrowBack:
+        p.drawLine(QPointF(20, 12), QPointF(4.5, 12));
+        p.drawPolyline(QPolygonF({ QPointF(11, 5.5), QPointF(4.5, 12), QPointF(11, 18.5) }));
+        return true;
+    case Shape::Dashboard:
+        p.drawRoundedRect(QRectF(3.5, 3.5, 7, 9), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(13.5, 3.5, 7, 5), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(13.5, 11.5, 7, 9), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(3.5, 15.5, 7, 5), 1.5, 1.5);
+        return true;
+    case Shape::PointOfSale:
+        p.drawRoundedRect(QRectF(6, 3, 12, 6), 1.5, 1.5);
+        p.drawLine(QPointF(12, 9), QPointF(12, 11));
+        p.drawRoundedRect(QRectF(3.5, 11, 17, 10), 2, 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        for (qreal x : { 8.0, 12.0, 16.0 }) {
+            p.drawEllipse(QPointF(x, 14.5), 1.1, 1.1);
+            p.drawEllipse(QPointF(x, 17.8), 1.1, 1.1);
+        }
+        return true;
+    case Shape::History: {
+        p.drawArc(QRectF(4, 4, 16, 16), 200 * 16, -310 * 16);
+        p.drawPolyline(QPolygonF({ QPointF(2.8, 6.5), QPointF(4.6, 9.9), QPointF(8.2, 8.6) }));
+        p.drawPolyline(QPolygonF({ QPointF(12, 8), QPointF(12, 12), QPointF(15, 14) }));
+        return true;
+    }
+    case Shape::Receipt: {
+        QPainterPath paper;
+        paper.moveTo(5.5, 21);
+        paper.lineTo(5.5, 3);
+        paper.lineTo(18.5, 3);
+        paper.lineTo(18.5, 21);
+        for (int i = 0; i < 4; ++i) {
+            paper.lineTo(18.5 - 1.625 * (2 * i + 1), 19.3);
+            paper.lineTo(18.5 - 1.625 * (2 * i + 2), 21);
+        }
+        p.drawPath(paper);
+        p.drawLine(QPointF(9, 8), QPointF(15, 8));
+        p.drawLine(QPointF(9, 11.5), QPointF(15, 11.5));
+        p.drawLine(QPointF(9, 15), QPointF(13, 15));
+        return true;
+    }
+    case Shape::BarChart:
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(4, 12, 4, 8), 1, 1);
+        p.drawRoundedRect(QRectF(10, 7, 4, 13), 1, 1);
+        p.drawRoundedRect(QRectF(16, 3.5, 4, 16.5), 1, 1);
+        return true;
+    case Shape::Wallet:
+        p.drawRoundedRect(QRectF(3, 6, 18, 14), 3, 3);
+        p.drawLine(QPointF(5, 6), QPointF(15, 3.2));
+        p.drawRoundedRect(QRectF(14, 10.5, 7, 5), 1.5, 1.5);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QPointF(17, 13), 1.1, 1.1);
+        return true;
+    case Shape::Fingerprint:
+        p.setPen(iconPen(c, 1.7));
+        p.drawArc(QRectF(3, 3, 18, 18), 20 * 16, 140 * 16);
+        p.drawArc(QRectF(6, 6, 12, 12), 0, 180 * 16);
+        p.drawLine(QPointF(6, 12), QPointF(6, 16));
+        p.drawLine(QPointF(18, 12), QPointF(18, 18));
+        p.drawArc(QRectF(9, 9, 6, 6), 0, 180 * 16);
+        p.drawLine(QPointF(9, 12), QPointF(9, 20));
+        p.drawLine(QPointF(15, 12), QPointF(15, 21));
+        p.drawLine(QPointF(12, 12), QPointF(12, 21));
+        return true;
+    case Shape::Settings:
+        p.drawEllipse(QPointF(12, 12), 6, 6);
+        p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
+        p.setPen(iconPen(c, 3));
+        for (int i = 0; i < 8; ++i) {
+            p.save();
+            p.translate(12, 12);
+            p.rotate(45.0 * i);
+            p.drawLine(QPointF(0, -7.2), QPointF(0, -9));
+            p.restore();
+        }
+        return true;
+    case Shape::Person: {
+        p.drawEllipse(QPointF(12, 8), 4, 4);
+        QPainterPath body;
+        body.moveTo(4.5, 20.5);
+        body.cubicTo(5, 14, 19, 14, 19.5, 20.5);
+        p.drawPath(body);
+        return true;
+    }
+    case Shape::Lock: {
+        QPainterPath shackle;
+        shackle.moveTo(8, 10.5);
+        shackle.lineTo(8, 7.5);
+        shackle.arcTo(QRectF(8, 3.5, 8, 8), 180, -180);
+        shackle.lineTo(16, 10.5);
+        p.drawPath(shackle);
+        p.drawRoundedRect(QRectF(5, 10.5, 14, 10.5), 2, 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QPointF(12, 15.5), 1.4, 1.4);
+        return true;
+    }
+    case Shape::Logout:
+        p.drawPolyline(QPolygonF({ QPointF(10, 4), QPointF(5, 4), QPointF(5, 20), QPointF(10, 20) }));
+        p.drawLine(QPointF(10, 12), QPointF(20, 12));
+        p.drawPolyline(QPolygonF({ QPointF(16, 8), QPointF(20, 12), QPointF(16, 16) }));
+        return true;
+    case Shape::Timer:
+        p.drawEllipse(QPointF(12, 13.5), 7.5, 7.5);
+        p.drawLine(QPointF(12, 13.5), QPointF(12, 9));
+        p.drawLine(QPointF(9.5, 2.8), QPointF(14.5, 2.8));
+        return true;
+    case Shape::Upload:
+        p.drawLine(QPointF(12, 16), QPointF(12, 4));
+        p.drawPolyline(QPolygonF({ QPointF(7, 9), QPointF(12, 4), QPointF(17, 9) }));
+        p.drawLine(QPointF(5, 20), QPointF(19, 20));
+        return true;
+    case Shape::Printer:
+        drawPrinter(p, c);
+        return true;
+    case Shape::PrinterOff:
+        drawPrinter(p, c);
+        p.setPen(iconPen(c, 2.2));
+        p.drawLine(QPointF(3, 3), QPointF(21, 21));
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+QIcon QivIcons::icon(Shape shape, const QColor &color, int size)
+{
+    QIcon icon;
+    icon.addPixmap(pixmap(shape, color, size, 2.0));
+    return icon;
+}
 
 QPixmap QivIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
 {
@@ -55,6 +221,8 @@ QPixmap QivIcons::pixmap(Shape shape, const QColor &color, int size, qreal devic
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 24.0, size / 24.0);
     const QColor white(Qt::white);
+    if (drawOutlinedShape(p, shape, color))
+        return pm;
 
     switch (shape) {
     case Shape::CheckCircleFilled:
@@ -136,6 +304,8 @@ QPixmap QivIcons::pixmap(Shape shape, const QColor &color, int size, qreal devic
                 p.drawEllipse(QPointF(6 + col * 6, 3.5 + row * 5.7), 1.9, 1.9);
             }
         }
+        break;
+    default:
         break;
     }
     return pm;

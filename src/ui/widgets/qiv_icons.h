@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QPixmap>
 
-// The few pictograms of the shared dialogs and pads, drawn with QPainter so
-// they need no icon font and stay sharp at any size.
+// The pictograms of the shared dialogs and pads, the shell's header, drawer
+// and bottom bar, drawn with QPainter so they need no icon or emoji font and
+// all come out at one size and weight.
 class QivIcons
 {
 public:
@@ -19,7 +21,27 @@ public:
         Backspace,
         Close,
         DialPad,
+        Menu,
+        ChevronDown,
+        ArrowBack,
+        Dashboard,
+        PointOfSale,
+        History,
+        Receipt,
+        BarChart,
+        Wallet,
+        Fingerprint,
+        Settings,
+        Person,
+        Lock,
+        Logout,
+        Timer,
+        Upload,
+        Printer,
+        PrinterOff,
     };
 
     static QPixmap pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio = 1.0);
+    // The same drawing for a button, sharp on a screen of twice the density.
+    static QIcon icon(Shape shape, const QColor &color, int size = 20);
 };

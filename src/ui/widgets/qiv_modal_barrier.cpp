@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QVariantAnimation>
 
 namespace {
 constexpr int kEntranceMs = 260;
@@ -17,10 +18,15 @@ QivModalBarrier::QivModalBarrier(QWidget *context)
     : QDialog(context ? context->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint),
       m_window(context ? context->window() : nullptr)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
     setModal(true);
     if (m_window)
         m_window->installEventFilter(this);
+    // A layer inside a window that is not shown would never be seen (nor
+    // answered); it then stands as a window of its own.
+    if (m_window && m_window->isVisible())
+        setWindowFlags(Qt::Widget);
+    else
+        setAttribute(Qt::WA_TranslucentBackground);
 }
 
 void QivModalBarrier::setCard(QWidget *card)
@@ -79,7 +85,7 @@ bool QivModalBarrier::eventFilter(QObject *watched, QEvent *event)
 void QivModalBarrier::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 115));
+    p.fillRect(rect(), QColor(0, 0, 0, m_dimAlpha));
 }
 
 void QivModalBarrier::mousePressEvent(QMouseEvent *event)
@@ -104,8 +110,58 @@ void QivModalBarrier::showEvent(QShowEvent *event)
     coverWindow();
     QDialog::showEvent(event);
     layoutCard();
+    if (!isWindow()) {
+        raise();
+        takeFocus();
+    }
     if (m_entranceAnimated && !m_entranceDone)
         startEntrance();
+}
+
+void QivModalBarrier::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // The control that had the focus before the layer opened gets it back.
+    if (!isWindow() && m_focusBefore && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    m_focusBefore = nullptr;
+}
+
+// The keys go to the layer, not to the screen behind it: the first control
+// of the card that takes Tab, else the layer itself (Escape still closes).
+void QivModalBarrier::takeFocus()
+{
+    QWidget *focused = m_window ? m_window->focusWidget() : nullptr;
+    if (focused && isAncestorOf(focused))
+        return;
+    m_focusBefore = focused;
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (child->isVisibleTo(this) && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) {
+            child->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+bool QivModalBarrier::focusNextPrevChild(bool next)
+{
+    if (isWindow())
+        return QDialog::focusNextPrevChild(next);
+    // Tab and Shift+Tab cycle through the card's controls only.
+    QWidget *start = focusWidget() && isAncestorOf(focusWidget()) ? focusWidget() : this;
+    QWidget *candidate = start;
+    for (int guard = 0; guard < 1000; ++guard) {
+        candidate = next ? candidate->nextInFocusChain() : candidate->previousInFocusChain();
+        if (!candidate || candidate == start)
+            break;
+        if (isAncestorOf(candidate) && candidate->isVisible() && candidate->isEnabled()
+            && (candidate->focusPolicy() & Qt::TabFocus)) {
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 void QivModalBarrier::closeEvent(QCloseEvent *event)
@@ -120,7 +176,7 @@ void QivModalBarrier::closeEvent(QCloseEvent *event)
 void QivModalBarrier::coverWindow()
 {
     if (m_window) {
-        setGeometry(m_window->geometry());
+        setGeometry(isWindow() ? m_window->geometry() : m_window->rect());
     } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->availableGeometry());
     }
@@ -153,10 +209,14 @@ void QivModalBarrier::startEntrance()
     m_scaleAnimation->setEndValue(target);
     m_scaleAnimation->start(QAbstractAnimation::DeleteWhenStopped);
 
-    auto *fade = new QPropertyAnimation(this, "windowOpacity", this);
+    auto *fade = new QVariantAnimation(this);
     fade->setDuration(kEntranceMs);
     fade->setEasingCurve(QEasingCurve::OutCubic);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
+    fade->setStartValue(0);
+    fade->setEndValue(kDimAlpha);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &alpha) {
+        m_dimAlpha = alpha.toInt();
+        update();
+    });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }

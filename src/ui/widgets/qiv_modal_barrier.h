@@ -8,6 +8,12 @@
 // with one card centred on it. Subclasses put their content in the card and
 // close with done(); a tap on the barrier or the back key (Escape) closes
 // with reject(), which the shared helpers report as "no answer".
+//
+// The layer is a child of the window it covers, not a window of its own: a
+// translucent top-level window is solid black where no compositor runs (a
+// bare X server on a kiosk till). Covering the whole window keeps taps away
+// from the screen behind, and Tab stays among the card's controls. Only
+// without a shown window to cover does it fall back to a window of its own.
 class QivModalBarrier : public QDialog
 {
     Q_OBJECT
@@ -36,6 +42,8 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
+    bool focusNextPrevChild(bool next) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -47,10 +55,14 @@ private:
     void coverWindow();
     void layoutCard();
     void startEntrance();
+    void takeFocus();
 
     QPointer<QWidget> m_card;
     QPointer<QWidget> m_window;
     QPointer<QPropertyAnimation> m_scaleAnimation;
+    QPointer<QWidget> m_focusBefore;
+    static constexpr int kDimAlpha = 115;
+    int m_dimAlpha = kDimAlpha;
     int m_maxCardWidth = 360;
     int m_sideMargin = 24;
     bool m_barrierDismissible = true;

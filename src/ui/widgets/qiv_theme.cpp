@@ -91,6 +91,8 @@ QString buildStyleSheet(const SheetColours &c, qreal scale)
     sheet += QStringLiteral("QPushButton[qivRole=\"outlined\"] { background: transparent; color: %1;"
                             " border: 1px solid %1; }\n")
                  .arg(rgba(c.accent));
+    // Icon-only buttons: the text buttons' padding would leave no room for the glyph.
+    sheet += QStringLiteral("QPushButton[qivRole=\"icon\"] { padding: 0px; border-radius: 10px; }\n");
     sheet += QStringLiteral("QPushButton[qivRole=\"chip\"] { background: %1; color: %2; border-radius: 8px;"
                             " padding: 6px 12px; font-size: %3; font-weight: 400; }\n"
                             "QPushButton[qivRole=\"chip\"]:checked { background: %4; color: %5; }\n")
@@ -100,7 +102,11 @@ QString buildStyleSheet(const SheetColours &c, qreal scale)
                             "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus,"
                             " QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid %3; }\n"
                             "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled,"
-                            " QDoubleSpinBox:disabled, QComboBox:disabled { border: none; }\n")
+                            " QDoubleSpinBox:disabled, QComboBox:disabled { border: none; }\n"
+                            // No bevelled arrow button inside the rounded box; QivComboBox draws its chevron.
+                            "QComboBox { padding-right: 36px; }\n"
+                            "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+                            " width: 36px; border: none; background: transparent; }\n")
                  .arg(rgba(c.inputFill), rgba(c.border), rgba(c.accent));
     sheet += QStringLiteral("QFrame[qivRole=\"card\"] { background: %1; border: 1px solid %2; border-radius: 12px; }\n")
                  .arg(rgba(c.surface), rgba(c.border));

@@ -16,7 +16,8 @@ class QWidget;
 //
 // Widgets opt into the component styles of the style sheet with the dynamic
 // property "qivRole": "card", "appBar", "appBarTitle", "outlined" (outlined
-// button), "chip" (checkable button), "bottomNav", "divider" (a QFrame line).
+// button), "chip" (checkable button), "icon" (a button showing only an icon),
+// "bottomNav", "divider" (a QFrame line).
 class QivTheme
 {
 public:

@@ -372,6 +372,45 @@ private Q_SLOTS:
         QCOMPARE(third->currentUser()->id, QStringLiteral("andi"));
     }
 
+    // A deliberate sign-out outlives a restart; a plain close or crash does not count as one.
+    void signOutSurvivesRestartWithTheShiftKept_data()
+    {
+        QTest::addColumn<QString>("leaving");
+        QTest::newRow("employee sign-out") << "logoutUser";
+        QTest::newRow("cloud sign-out") << "logout";
+        QTest::newRow("plain close") << "";
+    }
+    void signOutSurvivesRestartWithTheShiftKept()
+    {
+        QFETCH(QString, leaving);
+        addStaff();
+        Clock::setFixed(at("2024-03-10T08:15:30"));
+        {
+            auto auth = makeProvider();
+            QVERIFY(QCoro::waitFor(auth->loginSelectedUser(userOf(*auth, "dedi"), "2222")));
+            auth->openShift(250000);
+            if (leaving == QLatin1String("logoutUser"))
+                auth->logoutUser();
+            else if (leaving == QLatin1String("logout"))
+                QCoro::waitFor(auth->logout());
+        }
+        const bool signedOut = !leaving.isEmpty();
+        auto restarted = makeProvider();
+        QVERIFY(restarted->isReady());
+        QCOMPARE(restarted->shiftStartTime(), std::optional<QDateTime>(at("2024-03-10T08:15:30")));
+        QCOMPARE(restarted->shiftUserId(), std::optional<QString>("dedi"));
+        QCOMPARE(restarted->currentUser().has_value(), !signedOut);
+        if (!signedOut)
+            return;
+
+        // The PIN sign-in ends the remembered sign-out; the next restart restores again.
+        QVERIFY(QCoro::waitFor(restarted->loginSelectedUser(userOf(*restarted, "dedi"), "2222")));
+        QVERIFY(restarted->isShiftOpenToday());
+        restarted.reset();
+        auto third = makeProvider();
+        QCOMPARE(third->currentUser()->id, QStringLiteral("dedi"));
+    }
+
     void unreadableShiftStartIsLoggedAndIgnored()
     {
         m_store.prefs()->setString("shiftStartTime", "kemarin");

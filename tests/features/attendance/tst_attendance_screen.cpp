@@ -9,9 +9,12 @@
 #include "support/log_capture.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
+#include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/screenshot_scope.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +207,47 @@ private Q_SLOTS:
         QCOMPARE(screen->records().size(), 1);
         QCOMPARE(screen->records().at(0).userId, QStringLiteral("u2"));
         QCOMPARE(screen->findChild<QPushButton *>(QStringLiteral("dateChip"))->text(), QStringLiteral("08 Jan"));
+    }
+
+    // "Hari Ini" stays legible on the theme's violet buttons, and the times
+    // read as the outlet's clock (UTC+7) like the header's.
+    void dateChipAndTimesReadAtAGlance()
+    {
+        const ZoneScope zone("UTC0");
+        Clock::setFixed(QDateTime(QDate(2025, 1, 7), QTime(9, 15)));
+        addRow("a1", "u1", "in", "2025-01-07T01:00:00.000Z");
+        const QString sheet = qApp->styleSheet();
+        qApp->setStyleSheet(QivTheme::lightTheme().styleSheet);
+        auto screen = makeScreen();
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        auto *chip = screen->findChild<QPushButton *>(QStringLiteral("dateChip"));
+        QCOMPARE(chip->text(), QStringLiteral("Hari Ini"));
+        const QImage image = chip->grab().toImage();
+        const QColor fill = image.pixelColor(6, image.height() / 2);
+        const QColor violet = QivTheme::primary();
+        const int distance
+            = qAbs(fill.red() - violet.red()) + qAbs(fill.green() - violet.green()) + qAbs(fill.blue() - violet.blue());
+        qApp->setStyleSheet(sheet);
+        QVERIFY2(distance > 200, qPrintable(fill.name()));
+        QCOMPARE(screen->findChild<QLabel *>(QStringLiteral("lineClockIn"))->text(), QStringLiteral("⇤ 08:00"));
+    }
+
+    // QIV_UI_SCREENSHOTS=<folder>: the attendance page on a till screen.
+    void screenshots()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
+        addRow("a1", "u1", "in", "2025-01-07T01:00:00.000Z");
+        addRow("a2", "u3", "in", "2025-01-07T01:30:00.000Z");
+        addRow("a3", "u3", "out", "2025-01-07T02:00:00.000Z");
+        auto screen = makeScreen();
+        screen->resize(ScreenshotScope::kWidth, ScreenshotScope::kHeight - 48);
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(screen.get(), "attendance"));
     }
 
     void clockInThenOutStoresRowsAndUpdatesList()

@@ -7,9 +7,15 @@
 #include "services/settings/outlet_info.h"
 #include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"
+#include "ui/widgets/qiv_check_box.h"
+#include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/screenshot_scope.h"
 #include "ui/widgets/widget_fixture.h"
 #include "utils/clock.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,6 +200,86 @@ private Q_SLOTS:
             typePin(screen, "<");
             QVERIFY(!screen->pinError());
         }
+    }
+
+    // The wrong-PIN message has its line from the start: a fast re-entry
+    // never finds the keys moved under the finger.
+    void wrongPinMessageKeepsTheKeysInPlace()
+    {
+        QVERIFY(m_fixture.addUser("u1", "Andi", "cashier", "1111"));
+        LoginScreen *screen = openScreen(1366, 768);
+        QTRY_VERIFY(screen->selectedUser());
+        QCoreApplication::sendPostedEvents();
+        auto *key = screen->findChild<QWidget *>("key_5");
+        const QPoint before = key->mapTo(screen, QPoint(0, 0));
+        typePin(screen, "1112");
+        QTRY_VERIFY(!screen->isProcessing());
+        QVERIFY(screen->pinError());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(key->mapTo(screen, QPoint(0, 0)), before);
+    }
+
+    // The administrator form's tick box is the app's own (drawn on the violet
+    // panel); its two links are links, unfilled and not cut at the ends.
+    void adminFormLinksAndTickBox()
+    {
+        const QString sheet = qApp->styleSheet();
+        qApp->setStyleSheet(QivTheme::lightTheme().styleSheet);
+        LoginScreen *screen = openScreen(1366, 768);
+        QVERIFY(screen->showsAdminForm());
+        QCoreApplication::sendPostedEvents();
+        AdminLoginForm *form = screen->adminForm();
+        QVERIFY(qobject_cast<QivCheckBox *>(form->findChild<QCheckBox *>("rememberCheck")));
+        for (const char *name : { "forgotPasswordLink", "signUpLink" }) {
+            auto *link = form->findChild<QPushButton *>(name);
+            QVERIFY2(link && link->isVisible(), name);
+            QVERIFY2(link->width() >= link->fontMetrics().horizontalAdvance(link->text()), name);
+            const QImage image = link->grab().toImage();
+            QVERIFY2(image.pixelColor(2, 2).alpha() == 0, name);
+        }
+        qApp->setStyleSheet(sheet);
+    }
+
+    // QIV_UI_SCREENSHOTS=<folder>: the employee PIN screen after a wrong PIN,
+    // its drop-down open, the opening cash step and its keypad sheet.
+    void screenshots()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
+        QVERIFY(m_fixture.addUser("u1", "Andi Saputra", "cashier", "1111"));
+        QVERIFY(m_fixture.addUser("u2", "Budi", "waiter", "2222"));
+        QVERIFY(m_fixture.addUser("u3", "Citra Lestari", "manager", "3333"));
+        LoginScreen *screen = openScreen(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
+        QTRY_VERIFY(screen->selectedUser());
+        QVERIFY(shots.save(m_window.get(), "pin_screen"));
+        typePin(screen, "1112");
+        QTRY_VERIFY(!screen->isProcessing());
+        QVERIFY(shots.save(m_window.get(), "pin_screen_wrong"));
+        auto *dropdown = screen->findChild<QComboBox *>("employeeDropdown");
+        dropdown->showPopup();
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(dropdown->view()->window(), "pin_screen_dropdown"));
+        dropdown->hidePopup();
+
+        typePin(screen, "1111");
+        QTRY_COMPARE(screen->step(), LoginScreen::FlowStep::cashInput);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(m_window.get(), "opening_cash"));
+        auto *step = screen->findChild<OpeningCashStep *>();
+        QTest::mouseClick(step->findChild<QPushButton *>("chip_custom"), Qt::LeftButton);
+        QTest::qWait(400); // the sheet's entrance
+        QVERIFY(shots.save(m_window.get(), "opening_cash_keypad"));
+    }
+
+    void screenshotsAdminForm()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
+        openScreen(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(m_window.get(), "admin_form"));
     }
 
     void keysWaitWhileACheckRuns()

@@ -4,8 +4,10 @@
 #include "support/test_registry.h"
 #include "ui/widgets/widget_fixture.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 class TestOpeningCash : public QObject
 {
@@ -115,6 +117,34 @@ private Q_SLOTS:
         QCOMPARE(open.count(), 1);
         QCOMPARE(open.first().first().toDouble(), 1000005.0);
         step->grab().save("/tmp/empsignin-cash.png");
+    }
+
+    // A till has no keyboard or system back key: the step and the keypad
+    // sheet each offer a control to leave them.
+    void backAndCloseWithoutAKeyboard()
+    {
+        auto window = showHostWindow();
+        QVERIFY(window);
+        auto *step = new OpeningCashStep(window.get());
+        step->resize(window->size());
+        step->show();
+        QSignalSpy back(step, &OpeningCashStep::backRequested);
+        auto *backButton = step->findChild<QToolButton *>("cashBackButton");
+        QVERIFY(backButton && backButton->isVisible());
+        QVERIFY(backButton->width() >= 44 && backButton->height() >= 44);
+        QTest::mouseClick(backButton, Qt::LeftButton);
+        QCOMPARE(back.count(), 1);
+
+        QTest::mouseClick(step->findChild<QPushButton *>("chip_custom"), Qt::LeftButton);
+        QPointer<CashKeypadSheet> sheet = step->cashCalculator();
+        QVERIFY(sheet);
+        pressKeys(sheet, "7");
+        auto *close = sheet->findChild<QToolButton *>("closeButton");
+        QVERIFY(close && close->isVisible());
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!sheet || !sheet->isVisible());
+        QCOMPARE(step->cashText(), QStringLiteral("7"));
+        QCOMPARE(back.count(), 1);
     }
 };
 

@@ -3,7 +3,10 @@
 #include "features/auth/outlet_selection_screen.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
+#include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/screenshot_scope.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -90,6 +93,68 @@ private Q_SLOTS:
         QTest::mouseClick(screen.cards().at(2), Qt::LeftButton);
         QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("3"));
         screen.grab().save(QStringLiteral("/tmp/splash-outlets.png"));
+    }
+
+    // Outlets of one chain differ at the end of their names: the card wraps
+    // the name to a second line instead of cutting both to the same text.
+    void longNamesStayTellable()
+    {
+        AuthProvider auth(*m_store.db(), *m_store.prefs(), collaborators());
+        OutletSelectionScreen screen(outletsOf(R"([{"id":1,"name":"Warung Kopi Senja - Cabang Kota Lama"},
+            {"id":2,"name":"Warung Kopi Senja - Cabang Pantai Indah"}])"),
+            auth);
+        screen.resize(1366, 768);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QCoreApplication::sendPostedEvents();
+        QStringList shown;
+        for (OutletCard *card : screen.cards()) {
+            auto *name = card->findChild<QLabel *>(QStringLiteral("outletName"));
+            QVERIFY(name->width() > 0);
+            for (const QString &line : name->text().split(QLatin1Char('\n')))
+                QVERIFY2(name->fontMetrics().horizontalAdvance(line) <= name->width(), qPrintable(line));
+            QVERIFY(name->height() >= name->fontMetrics().lineSpacing() * name->text().count(QLatin1Char('\n')));
+            shown << name->text();
+        }
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown.at(0) != shown.at(1), qPrintable(shown.join(" | ")));
+        QVERIFY(shown.at(1).contains(QStringLiteral("Pantai")));
+    }
+
+    void twoLineNameBreaksAtAWord()
+    {
+        const QFont font = QivTheme::textFont(16, QFont::DemiBold);
+        const QString name = QStringLiteral("Warung Kopi Senja Cabang");
+        QCOMPARE(OutletCard::twoLineName(QStringLiteral("Kopi Pusat"), font, 300), QStringLiteral("Kopi Pusat"));
+        QCOMPARE(OutletCard::twoLineName(name, font, 0), name);
+        // Room for "Warung Kopi" but not the whole name: the second line starts at a word.
+        const int room = QFontMetrics(font).horizontalAdvance(QStringLiteral("Warung Kopi S"));
+        const QString text = OutletCard::twoLineName(name, font, room);
+        QCOMPARE(text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Warung Kopi"));
+        QVERIFY(text.section(QLatin1Char('\n'), 1).startsWith(QStringLiteral("Senja")));
+        // A name longer than two lines ends in an ellipsis.
+        const QString longer = OutletCard::twoLineName(name + QStringLiteral(" Kota Lama Sekali"), font, room);
+        QCOMPARE(longer.count(QLatin1Char('\n')), 1);
+        QVERIFY(longer.endsWith(QChar(0x2026)));
+    }
+
+    // QIV_UI_SCREENSHOTS=<folder>: the outlet choice on a till screen.
+    void screenshots()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
+        AuthProvider auth(*m_store.db(), *m_store.prefs(), collaborators());
+        OutletSelectionScreen screen(outletsOf(R"([
+            {"id":1,"name":"Warung Kopi Senja - Cabang Kota Lama","address":"Jl. Braga No. 12, Bandung"},
+            {"id":2,"name":"Warung Kopi Senja - Cabang Pantai Indah","address":"Jl. Pantai Indah Utara 3, Jakarta Utara"},
+            {"id":3,"name":"Kopi Pusat"}])"),
+            auth);
+        screen.resize(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(&screen, "outlet_choice"));
     }
 };
 

@@ -30,12 +30,15 @@
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/screenshot_scope.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -385,6 +388,77 @@ private Q_SLOTS:
         QCOMPARE(m_quits, 1);
     }
 
+    // Pictograms come from the app's own painter at one size (no emoji font
+    // needed); "Tutup" carries the lock that tells it from closing the drawer;
+    // the exit question dims the shell from inside it.
+    void iconsAndDialogBackdrop()
+    {
+        storeShift("ani", today(8, 0));
+        MainShell &main = shell();
+        for (const char *name : { "headerMenu", "headerUserMenu" }) {
+            auto *button = child<QToolButton>(name);
+            QVERIFY2(button && !button->icon().isNull() && button->text().isEmpty(), name);
+        }
+        click("headerMenu");
+        QVERIFY(main.drawer()->isOpen());
+        const int pages = main.navItems().size();
+        QVERIFY(pages > 5);
+        for (int i = 0; i < pages; ++i) {
+            auto *entry = child<QPushButton>(qPrintable(QStringLiteral("drawerItem_%1").arg(i)));
+            QVERIFY(entry && !entry->icon().isNull());
+            QCOMPARE(entry->iconSize(), QSize(32, 32));
+        }
+        auto *closeShift = child<QPushButton>("drawerCloseShift");
+        QVERIFY(!closeShift->icon().isNull());
+        QCOMPARE(closeShift->text(), QStringLiteral("Tutup"));
+        QCOMPARE(closeShift->toolTip(), QStringLiteral("Tutup Kasir"));
+        main.drawer()->close();
+
+        m_appState->setIndex(0);
+        auto asked = ModalDriver::onNext<QivModalBarrier>([this](QivModalBarrier *layer) {
+            QCOMPARE(layer->parentWidget(), m_shell.get());
+            QVERIFY(!layer->isWindow());
+            QCOMPARE(layer->geometry(), m_shell->rect());
+            layer->reject();
+        });
+        main.goBack();
+        QVERIFY(*asked);
+        QCOMPARE(m_quits, 0);
+    }
+
+    // QIV_UI_SCREENSHOTS=<folder>: the selling page, the drawer, the user menu
+    // and a dialog over the shell, on a till screen.
+    void screenshots()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
+        m_outlet->namaOutlet = QStringLiteral("Warung Kopi Senja - Cabang Pantai Indah");
+        storeShift("ani", today(8, 0), 1500000);
+        MainShell &main = shell(ScreenshotScope::kWidth);
+        m_shell->resize(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
+        QCoreApplication::sendPostedEvents();
+        m_appState->setIndex(1);
+        QVERIFY(shots.save(m_shell.get(), "selling_page"));
+        m_appState->setIndex(0);
+        QVERIFY(shots.save(m_shell.get(), "shell_dashboard"));
+        click("headerMenu");
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(m_shell.get(), "shell_drawer"));
+        main.drawer()->close();
+        click("headerUserMenu");
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(shots.save(m_shell.get(), "shell_user_menu"));
+        main.userMenu()->close();
+        auto asked = ModalDriver::onNext<QivModalBarrier>([&](QivModalBarrier *layer) {
+            QTest::qWait(400); // the card's entrance
+            QVERIFY(shots.save(m_shell.get(), "shell_dialog"));
+            layer->reject();
+        });
+        main.goBack();
+        QVERIFY(*asked);
+    }
+
     void lifecycle()
     {
         LogCapture log;
@@ -442,9 +516,13 @@ private Q_SLOTS:
         auto *popup = m_shell->findChild<ClosingReminderDialog *>();
         QVERIFY(popup && popup->isVisible());
         QVERIFY(main.isReminderOpen());
+        // Times read as the outlet's clock (UTC+7), not the device's zone.
+        const auto outletClock
+            = [](const QDateTime &t) { return t.toOffsetFromUtc(7 * 3600).toString("yyyy-MM-dd HH:mm:ss"); };
         QCOMPARE(popup->findChild<QLabel *>("reminderMessage")->text(),
-            QStringLiteral("Jam operasional telah berakhir pada pukul 22:00.\n"
-                           "(Shift dimulai: 2025-01-05 08:00:00 - Sekarang: 2025-01-05 22:00:30)"));
+            QStringLiteral("Jam operasional telah berakhir pada pukul 22:00.\n(Shift dimulai: ")
+                + outletClock(today(8, 0)) + QStringLiteral(" - Sekarang: ") + outletClock(today(22, 0, 30))
+                + QStringLiteral(")"));
         // The popup stays until answered; a second tick does not stack another.
         main.checkClosingHour();
         QCOMPARE(m_shell->findChildren<ClosingReminderDialog *>().size(), 1);
@@ -478,8 +556,10 @@ private Q_SLOTS:
         storeShift("budi", today(8, 3).addDays(-1));
         MainShell &main = shell();
         QCOMPARE(main.view(), ShellRules::View::StaleShiftReminder);
+        // The outlet's clock (UTC+7), whatever the device's zone.
         QCOMPARE(child<QLabel>("staleShiftChip")->text().section(QStringLiteral("  "), 1),
-            QStringLiteral("Shift dibuka: 4/1/2025 08:03"));
+            QStringLiteral("Shift dibuka: ")
+                + today(8, 3).addDays(-1).toOffsetFromUtc(7 * 3600).toString(QStringLiteral("d/M/yyyy HH:mm")));
         main.grab().save(QStringLiteral("/tmp/shell-reminder.png"));
 
         click("staleCloseNow");
@@ -557,7 +637,9 @@ private Q_SLOTS:
         QVERIFY(main.userMenu()->isOpen());
         QCOMPARE(child<QLabel>("menuAvatar")->text(), QStringLiteral("A"));
         QCOMPARE(child<QLabel>("menuUserName")->text(), QStringLiteral("ani wijaya"));
-        QVERIFY(child<QLabel>("menuShiftOpened")->text().endsWith(QStringLiteral("Buka: 08:05")));
+        // The outlet's clock (UTC+7), the same as the header's.
+        const QString opened = today(8, 5).toOffsetFromUtc(7 * 3600).toString("HH:mm");
+        QVERIFY(child<QLabel>("menuShiftOpened")->text().endsWith(QStringLiteral("Buka: ") + opened));
         QCOMPARE(child<QLabel>("menuShiftCash")->text(), QStringLiteral("Modal: Rp 1.5jt"));
         main.userMenu()->grab().save(QStringLiteral("/tmp/shell-user-menu.png"));
 

@@ -201,6 +201,31 @@ private Q_SLOTS:
         Q_EMIT m_sync->onSyncComplete();
         QCOMPARE(bar->outletName(), QStringLiteral("QIV POS"));
     }
+
+    // With room to spare the chip shows the whole name; it is cut only when
+    // the line is full, and compact it keeps to 110 pixels.
+    void longOutletNameUsesTheFreeRoom()
+    {
+        const QString name = QStringLiteral("Warung Kopi Senja - Cabang Pantai Indah Kapuk");
+        m_outlet->namaOutlet = name;
+        auto wide = header(1366);
+        QCoreApplication::sendPostedEvents();
+        auto *label = wide->findChild<QLabel *>("outletName");
+        QCOMPARE(label->text(), name);
+        QVERIFY(wide->findChild<QWidget *>("outletChip")->width() > 200);
+
+        auto narrow = header(700);
+        QCoreApplication::sendPostedEvents();
+        const QString cut = narrow->findChild<QLabel *>("outletName")->text();
+        QVERIFY2(cut.endsWith(QChar(0x2026)), qPrintable(cut));
+        // Nothing pushed off the line: the status chip keeps its place inside the header.
+        auto *status = narrow->findChild<QWidget *>("statusChip");
+        QVERIFY(status->geometry().right() < narrow->width());
+
+        auto compact = header(600);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(compact->findChild<QWidget *>("outletChip")->width() <= 110);
+    }
 };
 
 QIV_TEST_CLASS(TestQivHeader)

@@ -108,8 +108,9 @@ private Q_SLOTS:
 
     void reminderTexts()
     {
-        const QDateTime start(QDate(2025, 1, 5), QTime(8, 3, 7, 450), Qt::LocalTime);
-        const QDateTime now(QDate(2025, 1, 5), QTime(22, 0, 31, 999), Qt::LocalTime);
+        // Shown in the outlet's zone (UTC+7) whatever the device is set to.
+        const QDateTime start(QDate(2025, 1, 5), QTime(1, 3, 7, 450), Qt::UTC);
+        const QDateTime now(QDate(2025, 1, 5), QTime(15, 0, 31, 999), Qt::UTC);
         QCOMPARE(ShellRules::reminderMessage(22, start, now),
             QStringLiteral("Jam operasional telah berakhir pada pukul 22:00.\n"
                            "(Shift dimulai: 2025-01-05 08:03:07 - Sekarang: 2025-01-05 22:00:31)"));

@@ -9,12 +9,31 @@
 #include <memory>
 
 // Answers a modal dialog that the code under test opens with exec(): waits
-// until the dialog of type D is the active modal widget, then runs `action`
-// on it (clicks, key presses). A dialog still open a while after the action
+// until the dialog of type D is the active modal widget (or the topmost
+// visible layer of type D inside a window), then runs `action` on it
+// (clicks, key presses). A dialog still open a while after the action
 // is rejected, so a failing test ends instead of hanging.
 class ModalDriver
 {
 public:
+    // Layers drawn inside a window are not windows, so they never become the
+    // active modal widget; the last one in stacking order is on top.
+    template <typename D> static D *topmost()
+    {
+        if (auto *modal = qobject_cast<D *>(QApplication::activeModalWidget()))
+            return modal;
+        D *top = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (D *layer : window->template findChildren<D *>()) {
+                if (!layer->isWindow() && layer->isVisible())
+                    top = layer;
+            }
+        }
+        return top;
+    }
+
     template <typename D> static std::shared_ptr<bool> onNext(std::function<void(D *)> action)
     {
         auto ran = std::make_shared<bool>(false);
@@ -28,7 +47,7 @@ public:
                 poll->deleteLater();
                 return;
             }
-            auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget());
+            D *dialog = topmost<D>();
             if (!dialog || !dialog->isVisible())
                 return;
             // Buttons only have their place once the card has grown to full size.

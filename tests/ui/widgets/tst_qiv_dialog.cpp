@@ -7,6 +7,7 @@
 #include "ui/widgets/widget_fixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -170,13 +171,60 @@ private Q_SLOTS:
         QCOMPARE(area->noticeBox()->findChild<QLabel *>("iconLabel")->property("qivIcon").toInt(), noticeIcon);
     }
 
+    // The dim backdrop is drawn inside the window: a translucent window of its
+    // own is solid black where no compositor runs. Keys stay on the card.
+    void backdropDimsTheWindowFromInside()
+    {
+        auto *behind = new QLineEdit(m_window.get());
+        behind->setObjectName("behind");
+        behind->show();
+        behind->setFocus();
+        QColor corner;
+        QStringList focusPath;
+        auto ran = ModalDriver::onNext<QivModalBarrier>([&](QivModalBarrier *layer) {
+            QCOMPARE(layer->parentWidget(), m_window.get());
+            QVERIFY(!layer->isWindow());
+            QCOMPARE(layer->geometry(), m_window->rect());
+            QTRY_VERIFY(!layer->entranceRunning());
+            corner = m_window->grab().toImage().pixelColor(2, 2);
+            for (int i = 0; i < 4; ++i) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : layer, Qt::Key_Tab);
+                QWidget *focused = m_window->focusWidget();
+                focusPath << (focused ? focused->objectName() : QString());
+                QVERIFY2(focused && layer->isAncestorOf(focused), qPrintable(focusPath.join(',')));
+            }
+            QTest::mouseClick(button(layer, "cancelButton"), Qt::LeftButton);
+        });
+        const std::optional<bool> answer = QivDialog::show(
+            behind, "Hapus catatan?", "Catatan akan dihapus.", QivDialogType::warning, "Hapus", "Batal");
+        QVERIFY(*ran);
+        QCOMPARE(answer, std::optional<bool>(false));
+        // The window's light background shows through, dimmed, not black.
+        QVERIFY2(corner.value() > 80 && corner.value() < 200, qPrintable(corner.name()));
+        QVERIFY(!m_window->findChild<QivModalBarrier *>());
+        QCOMPARE(m_window->focusWidget(), behind);
+    }
+
+    // A window that is not shown cannot carry the layer (it would never be
+    // seen or answered): the layer then stands as a window of its own.
+    void layerOverAHiddenWindowStandsAlone()
+    {
+        QWidget hidden;
+        hidden.resize(400, 300);
+        QivModalBarrier alone(&hidden);
+        QVERIFY(alone.isWindow());
+        QivModalBarrier inside(m_window.get());
+        QVERIFY(!inside.isWindow());
+        QCOMPARE(inside.parentWidget(), m_window.get());
+    }
+
     void loadingIgnoresEverythingButItsCaller()
     {
         QPointer<QivLoadingDialog> loading = QivDialog::showLoading(m_window.get(), "Menyimpan catatan...");
         QVERIFY(loading);
         QVERIFY(QTest::qWaitForWindowExposed(loading.data()));
         QCOMPARE(loading->findChild<QLabel *>("messageLabel")->text(), QStringLiteral("Menyimpan catatan..."));
-        QCOMPARE(QApplication::activeModalWidget(), loading.data());
+        QCOMPARE(loading->parentWidget(), m_window.get());
 
         tapBarrier(loading);
         QTest::keyClick(loading, Qt::Key_Escape);
