@@ -19,9 +19,10 @@ struct GuardRig
     GuardRig()
     {
         store.open(QStringLiteral("guard"));
-        QVERIFY(store.db()->database()->execScript(
-                                         "UPDATE outlet_settings SET outletId = 'A', namaOutlet = 'Outlet A' "
-                                         "WHERE id = 'default'")
+        QVERIFY(store.db()
+                    ->database()
+                    ->execScript("UPDATE outlet_settings SET outletId = 'A', namaOutlet = 'Outlet A' "
+                                 "WHERE id = 'default'")
                     .isOk());
     }
     sql::Database &db() { return *store.db()->database(); }
@@ -34,7 +35,9 @@ struct GuardRig
                 co_return;
             },
             [this] { return SyncQueueStore(db()).waitingBeforeWipe(); },
-            [this](const QString &id, const QString &name) { selections.append({ id, name }); });
+            [this](const QString &id, const QString &name) {
+                selections.append({ id, name });
+            });
     }
 };
 
@@ -51,13 +54,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("insert");
         QTest::addColumn<QString>("named");
-        QTest::newRow("sale given up on")
-            << QByteArray("INSERT INTO transactions (id, orderId, createdAt, sync_status) VALUES ('t', 'o', 'x', 'failed')")
-            << "1 transaksi";
-        QTest::newRow("failed shift")
-            << QByteArray("INSERT INTO shifts (id, cashierName, startTime, endTime, sync_status) VALUES ('s', 'Sari', 'x', 'y', "
-                          "'failed')")
-            << "1 shift";
+        QTest::newRow("sale given up on") << QByteArray(
+            "INSERT INTO transactions (id, orderId, createdAt, sync_status) VALUES ('t', 'o', 'x', 'failed')")
+                                          << "1 transaksi";
+        QTest::newRow("failed shift") << QByteArray(
+            "INSERT INTO shifts (id, cashierName, startTime, endTime, sync_status) VALUES ('s', 'Sari', 'x', 'y', "
+            "'failed')") << "1 shift";
         QTest::newRow("commission record")
             << QByteArray("INSERT INTO commission_records (commission_group_id, user_id, order_number, product_id, "
                           "product_name, employee_name, base_amount, commission_value_type, commission_value, amount, "
@@ -76,9 +78,9 @@ private Q_SLOTS:
             << QByteArray("INSERT INTO raw_materials (id, name, unit, stock, createdAt, sync_status) "
                           "VALUES ('r', 'Gula', 'g', 1, 'x', 'pending')")
             << "1 bahan baku";
-        QTest::newRow("queued item")
-            << QByteArray("INSERT INTO sync_queue (id, type, payload, createdAt) VALUES ('q', 'employee', '{}', 'x')")
-            << "1 antrean sinkronisasi";
+        QTest::newRow("queued item") << QByteArray(
+            "INSERT INTO sync_queue (id, type, payload, createdAt) VALUES ('q', 'employee', '{}', 'x')")
+                                     << "1 antrean sinkronisasi";
         QTest::newRow("ticket not printed")
             << QByteArray("INSERT INTO print_queue (id, printerId, type, payload, retryCount, status, createdAt) "
                           "VALUES ('j', 'pr', 'kitchen', '{}', 1, 'pending', 'x')")
@@ -94,8 +96,8 @@ private Q_SLOTS:
         const OutletSwitchGuard::Decision decision = QCoro::waitFor(guard.check({ "B", "Outlet B" }));
         QCOMPARE(decision.verdict, OutletSwitchGuard::Verdict::Refused);
         QCOMPARE(decision.pending, 1);
-        QVERIFY2(decision.message.contains(QStringLiteral("(") + named + QStringLiteral(")")),
-            qPrintable(decision.message));
+        QVERIFY2(
+            decision.message.contains(QStringLiteral("(") + named + QStringLiteral(")")), qPrintable(decision.message));
         QCOMPARE(rig.uploads, 1);
         // The old outlet stays selected: it was selected before the upload
         // and nothing else after.

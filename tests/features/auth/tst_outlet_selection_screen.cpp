@@ -99,10 +99,8 @@ private Q_SLOTS:
     // the name to a second line instead of cutting both to the same text.
     void longNamesStayTellable()
     {
-        AuthProvider auth(*m_store.db(), *m_store.prefs(), collaborators());
         OutletSelectionScreen screen(outletsOf(R"([{"id":1,"name":"Warung Kopi Senja - Cabang Kota Lama"},
-            {"id":2,"name":"Warung Kopi Senja - Cabang Pantai Indah"}])"),
-            auth);
+            {"id":2,"name":"Warung Kopi Senja - Cabang Pantai Indah"}])"));
         screen.resize(1366, 768);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
@@ -144,12 +142,10 @@ private Q_SLOTS:
         ScreenshotScope shots;
         if (!shots.enabled())
             QSKIP("QIV_UI_SCREENSHOTS not set");
-        AuthProvider auth(*m_store.db(), *m_store.prefs(), collaborators());
         OutletSelectionScreen screen(outletsOf(R"([
             {"id":1,"name":"Warung Kopi Senja - Cabang Kota Lama","address":"Jl. Braga No. 12, Bandung"},
             {"id":2,"name":"Warung Kopi Senja - Cabang Pantai Indah","address":"Jl. Pantai Indah Utara 3, Jakarta Utara"},
-            {"id":3,"name":"Kopi Pusat"}])"),
-            auth);
+            {"id":3,"name":"Kopi Pusat"}])"));
         screen.resize(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
