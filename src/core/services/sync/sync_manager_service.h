@@ -1,10 +1,12 @@
 #pragma once
 
 #include "services/sync/rate_limiter.h"
+#include "utils/json_util.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QVariantMap>
 
@@ -88,6 +90,12 @@ private:
 
     struct CycleEnd;
     void wakeCycleWaiters();
+
+    // The poll itself is not a member coroutine: its answer may come after
+    // the engine was destroyed, and a member coroutine resumed then touches
+    // its dead object before any check can run.
+    static QCoro::Task<void> pollMenuVersionOf(QPointer<SyncManagerService> self, ApiSyncService &cloud);
+    void takeMenuVersion(const std::optional<OrderedJson> &answer);
 
     LocalDatabase &localDatabase() const;
     QCoro::Task<void> runPushSteps(bool bypassBackoff);
