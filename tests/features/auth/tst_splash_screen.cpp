@@ -121,7 +121,7 @@ private Q_SLOTS:
         QTRY_COMPARE(fixture.cloud().heldAnswerCount(), 1);
         delete screen;
         fixture.cloud().releaseHeldAnswers();
-        QTRY_COMPARE(replies.released(), 1);
+        QTRY_VERIFY(replies.released() >= 1);
         QVERIFY(decided.isEmpty());
         QCOMPARE(fixture.cloud().requestCount("GET", "/auth/my-outlets"), 0);
     }

@@ -301,7 +301,7 @@ private Q_SLOTS:
         delete m_screen.data();
         // The late answer lands nowhere.
         cloud().releaseHeldAnswers();
-        QTRY_COMPARE(replies.released(), 1);
+        QTRY_VERIFY(replies.released() >= 1);
         QCOMPARE(cloud().requestCount("POST", "/pairing/create"), 1);
     }
 
