@@ -92,8 +92,9 @@ private:
     void wakeCycleWaiters();
 
     // The poll itself is not a member coroutine: its answer may come after
-    // the engine was destroyed, and a member coroutine resumed then touches
-    // its dead object before any check can run.
+    // the engine was destroyed, and a member coroutine resumed then reads its
+    // dead object even behind a QPointer check (the sanitized build's type
+    // check on resumption does).
     static QCoro::Task<void> pollMenuVersionOf(QPointer<SyncManagerService> self, ApiSyncService &cloud);
     void takeMenuVersion(const std::optional<OrderedJson> &answer);
 
