@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <utility>
+
 namespace {
 
 QByteArray methodName(QHttpServerRequest::Method method)
@@ -170,9 +172,32 @@ QList<StandInCloud::Request> StandInCloud::requests(const QByteArray &method, co
     return found;
 }
 
+int StandInCloud::answersSent(const QByteArray &method, const QString &path) const
+{
+    int count = 0;
+    const QString prefix = QString::fromLatin1(method) + u' ';
+    for (const QString &entry : m_answered) {
+        if (entry.startsWith(prefix) && matches(path, entry.mid(prefix.size())))
+            ++count;
+    }
+    return count;
+}
+
+void StandInCloud::releaseHeldAnswers()
+{
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held &entry : held) {
+        if (entry.socket)
+            writeAnswer(entry.socket, entry.answer, entry.method, entry.path);
+    }
+}
+
 void StandInCloud::reset()
 {
     m_rules.clear();
+    m_held.clear();
+    m_answered.clear();
+    m_answersSent = 0;
     m_requests.clear();
     m_realtimeMessages.clear();
     m_realtimePaths.clear();
@@ -232,27 +257,30 @@ bool StandInCloud::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     m_sockets.append(QPointer<QTcpSocket>(socket));
 
     const Answer answer = takeAnswer(entry.method, entry.path);
-    if (!answer.neverAnswer) {
+    if (answer.held) {
+        m_held.append(Held { QPointer<QTcpSocket>(socket), answer, entry.method, entry.path });
+    } else if (!answer.neverAnswer) {
         if (answer.delayMs > 0) {
             QPointer<QTcpSocket> guard(socket);
-            QTimer::singleShot(answer.delayMs, this, [this, guard, answer] {
+            QTimer::singleShot(answer.delayMs, this, [this, guard, answer, method = entry.method, path = entry.path] {
                 if (guard)
-                    writeAnswer(guard, answer);
+                    writeAnswer(guard, answer, method, path);
             });
         } else {
-            writeAnswer(socket, answer);
+            writeAnswer(socket, answer, entry.method, entry.path);
         }
     }
     Q_EMIT requestReceived();
     return true;
 }
 
-void StandInCloud::missingHandler(const QHttpServerRequest &, QTcpSocket *socket)
+void StandInCloud::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    writeAnswer(socket, Answer::json(404, R"({"message":"not found"})"));
+    writeAnswer(
+        socket, Answer::json(404, R"({"message":"not found"})"), methodName(request.method()), request.url().path());
 }
 
-void StandInCloud::writeAnswer(QTcpSocket *socket, const Answer &answer)
+void StandInCloud::writeAnswer(QTcpSocket *socket, const Answer &answer, const QByteArray &method, const QString &path)
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonFor(answer.status) + "\r\n";
     bool hasType = false;
@@ -264,6 +292,9 @@ void StandInCloud::writeAnswer(QTcpSocket *socket, const Answer &answer)
         head += "Content-Type: application/json\r\n";
     head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
     socket->write(head + answer.body);
+    ++m_answersSent;
+    m_answered.append(QString::fromLatin1(method) + u' ' + path);
+    Q_EMIT answerSent();
 }
 
 // --- realtime channel ---------------------------------------------------------

@@ -32,9 +32,18 @@ public:
         HeaderList headers;
         int delayMs = 0;
         bool neverAnswer = false;
+        // Kept back until the test calls releaseHeldAnswers(), so a window
+        // between request and answer lasts as long as the test needs.
+        bool held = false;
 
         static Answer json(int status, const QByteArray &body) { return Answer { status, body, {}, 0, false }; }
         static Answer never() { return Answer { 0, {}, {}, 0, true }; }
+        static Answer heldBack(int status, const QByteArray &body)
+        {
+            Answer answer = json(status, body);
+            answer.held = true;
+            return answer;
+        }
     };
 
     struct Part
@@ -79,6 +88,13 @@ public:
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray &method, const QString &path) const;
     int requestCount(const QByteArray &method, const QString &path) const { return requests(method, path).size(); }
+    // Answers written so far (delayed ones once they went out), so a test
+    // can wait for an answer instead of sleeping past it.
+    int answersSent() const { return m_answersSent; }
+    int answersSent(const QByteArray &method, const QString &path) const;
+    int heldAnswerCount() const { return int(m_held.size()); }
+    // Writes every held answer, in the order the requests came.
+    void releaseHeldAnswers();
 
     // Forgets answers, the request log and realtime messages; keeps listening.
     void reset();
@@ -102,6 +118,7 @@ public:
 
 Q_SIGNALS:
     void requestReceived();
+    void answerSent();
     void realtimeConnected();
     void realtimeMessageReceived(const QString &message);
 
@@ -123,8 +140,16 @@ private:
         QStringList channels;
     };
 
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        Answer answer;
+        QByteArray method;
+        QString path;
+    };
+
     Answer takeAnswer(const QByteArray &method, const QString &path);
-    void writeAnswer(QTcpSocket *socket, const Answer &answer);
+    void writeAnswer(QTcpSocket *socket, const Answer &answer, const QByteArray &method, const QString &path);
     void acceptWebSockets();
     void onRealtimeText(QWebSocket *socket, const QString &text);
 
@@ -132,6 +157,10 @@ private:
     QList<Rule> m_rules;
     QList<Request> m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
+    QList<Held> m_held;
+    int m_answersSent = 0;
+    // "METHOD path" of every answer written, in order.
+    QStringList m_answered;
     std::vector<Realtime> m_realtime;
     QStringList m_realtimePaths;
     QStringList m_realtimeMessages;

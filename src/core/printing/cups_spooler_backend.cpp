@@ -1,5 +1,7 @@
 #include "printing/cups_spooler_backend.h"
 
+#include "printing/cups_job_steps.h"
+
 #include <cups/cups.h>
 
 namespace {
@@ -31,6 +33,37 @@ struct Destination
     }
 };
 
+// A created job on the default server.
+class LibcupsJobSteps : public CupsJobSteps
+{
+public:
+    LibcupsJobSteps(Destination &destination, int jobId) : m_d(destination), m_jobId(jobId) { }
+
+    bool startDocument() override
+    {
+        return cupsStartDestDocument(
+                   CUPS_HTTP_DEFAULT, m_d.dest, m_d.info, m_jobId, kDocumentName, CUPS_FORMAT_RAW, 0, nullptr, 1)
+            == HTTP_STATUS_CONTINUE;
+    }
+    bool write(const QByteArray &bytes) override
+    {
+        return cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
+    }
+    Result<void> finishDocument() override
+    {
+        const ipp_status_t finished = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, m_d.dest, m_d.info);
+        if (!ippOk(finished))
+            return Result<void>::failure(lastCupsError(), int(finished));
+        return Result<void>::success();
+    }
+    void cancelJob() override { cupsCancelDestJob(CUPS_HTTP_DEFAULT, m_d.dest, m_jobId); }
+    QString lastError() const override { return lastCupsError(); }
+
+private:
+    Destination &m_d;
+    int m_jobId;
+};
+
 } // namespace
 
 bool CupsSpoolerBackend::openAndClose(const QString &printerName)
@@ -58,22 +91,25 @@ Result<void> CupsSpoolerBackend::writeRaw(const QString &printerName, const QByt
     if (!ippOk(created) || jobId <= 0)
         return Result<void>::failure(QStringLiteral("job refused: %1").arg(lastCupsError()), int(created));
 
-    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, d.dest, d.info, jobId, kDocumentName, CUPS_FORMAT_RAW, 0, nullptr, 1)
-        != HTTP_STATUS_CONTINUE) {
-        const QString error = lastCupsError();
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, d.dest, jobId);
+    LibcupsJobSteps steps(d, jobId);
+    return sendDocument(steps, bytes);
+}
+
+Result<void> CupsSpoolerBackend::sendDocument(CupsJobSteps &steps, const QByteArray &bytes)
+{
+    if (!steps.startDocument()) {
+        const QString error = steps.lastError();
+        steps.cancelJob();
         return Result<void>::failure(QStringLiteral("document refused: %1").arg(error));
     }
-
-    const bool written = bytes.isEmpty()
-        || cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size())) == HTTP_STATUS_CONTINUE;
-    // The document is finished even after a failed write, so the server does
-    // not keep a half-open request; the job is then cancelled.
-    const ipp_status_t finished = cupsFinishDestDocument(CUPS_HTTP_DEFAULT, d.dest, d.info);
-    if (!written || !ippOk(finished)) {
-        const QString error = lastCupsError();
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, d.dest, jobId);
-        return Result<void>::failure(QStringLiteral("job not accepted: %1").arg(error), int(finished));
+    const bool written = bytes.isEmpty() || steps.write(bytes);
+    const QString writeError = written ? QString() : steps.lastError();
+    const Result<void> finished = steps.finishDocument();
+    if (!written || !finished) {
+        const QString error = written ? finished.errorMessage() : writeError;
+        steps.cancelJob();
+        return Result<void>::failure(
+            QStringLiteral("job not accepted: %1").arg(error), finished ? 0 : finished.error().code);
     }
     return Result<void>::success();
 }

@@ -24,10 +24,14 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 13), QTime(10, 0));
 
-QCoro::Task<Result<QList<PromoRule>>> rulesAfter(QList<PromoRule> rules, int delayMs)
+// `pending` counts the reads not yet answered, so a test can wait for a late
+// answer to have landed instead of sleeping past it.
+QCoro::Task<Result<QList<PromoRule>>> rulesAfter(QList<PromoRule> rules, int delayMs, int &pending)
 {
+    ++pending;
     if (delayMs > 0)
         co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+    --pending;
     co_return Result<QList<PromoRule>>(rules);
 }
 
@@ -82,13 +86,14 @@ class TestOrderProvider : public QObject
     QList<QPair<QString, QVariantMap>> m_events;
     QList<PromoRule> m_rules;
     int m_promoDelayMs = 0;
+    int m_promoReadsPending = 0;
 
     sql::Database &db() { return *m_local->database(); }
 
     std::unique_ptr<OrderProvider> makeProvider()
     {
         OrderProvider::Collaborators with = m_parts->collaborators();
-        with.promoSource = [this] { return rulesAfter(m_rules, m_promoDelayMs); };
+        with.promoSource = [this] { return rulesAfter(m_rules, m_promoDelayMs, m_promoReadsPending); };
         with.startImmediately = false;
         auto provider = std::make_unique<OrderProvider>(with);
         QCoro::waitFor(provider->init());
@@ -502,22 +507,39 @@ private Q_SLOTS:
         QCOMPARE(item.value("modifiers").toList().first().toMap().value("name").toString(), "Keju");
     }
 
+    // A promotion read that answers after the open order changed belongs to
+    // another order: dropped, even when the same order came back meanwhile.
+    void staleEvaluationIsDropped_data()
+    {
+        QTest::addColumn<bool>("sameOrderBack");
+        QTest::newRow("another order opened") << false;
+        QTest::newRow("same order closed and opened again") << true;
+    }
     void staleEvaluationIsDropped()
     {
+        QFETCH(bool, sameOrderBack);
         m_rules = { rule("auto", "percent", 10) };
         m_promoDelayMs = 200;
         auto provider = makeProvider();
         QCoro::waitFor(provider->createOrder("dine_in", {}, {}, QString("T1")));
         provider->addItem(product("pp", 8000)); // evaluation for this order is still reading
+        QCOMPARE(m_promoReadsPending, 1);
+        const Order first = *provider->currentOrder();
         m_promoDelayMs = 0;
         m_rules.clear();
-        QCoro::waitFor(provider->createOrder("dine_in", {}, {}, QString("T2")));
+        if (sameOrderBack) {
+            provider->setCurrentOrderForTesting(std::nullopt);
+            provider->setCurrentOrderForTesting(first);
+        } else {
+            QCoro::waitFor(provider->createOrder("dine_in", {}, {}, QString("T2")));
+            provider->addItem(product("pp", 8000));
+            QCOMPARE(provider->holdOrders().size(), 1);
+        }
         QCoro::waitFor(provider->evaluatePromos());
-        provider->addItem(product("pp", 8000));
-        QCOMPARE(provider->holdOrders().size(), 1);
-        QTest::qWait(400);
+        QTRY_COMPARE(m_promoReadsPending, 0);
         QCOMPARE(provider->currentOrder()->promoId, std::nullopt);
-        QCOMPARE(provider->holdOrders().first().promoId, std::nullopt);
+        if (!sameOrderBack)
+            QCOMPARE(provider->holdOrders().first().promoId, std::nullopt);
     }
 
     // --- creation and numbering ------------------------------------------------

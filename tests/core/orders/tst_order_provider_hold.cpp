@@ -325,6 +325,32 @@ private Q_SLOTS:
         QCOMPARE(stockOf("pn"), 18.0);
     }
 
+    // Voiding a held order by the id the held list itself holds removes that
+    // order only: another order whose store failed stays held, across a
+    // reload too, and the voided one does not come back.
+    void voidHeldOrderLeavesTheOthers()
+    {
+        auto provider = makeProvider();
+        for (const QString &id : { QStringLiteral("oa"), QStringLiteral("ob") }) {
+            Order order = tableOrder(id);
+            order.tableId.reset();
+            order.tableName.reset();
+            provider->setCurrentOrderForTesting(order);
+            db().failStatementAt(0);
+            const bool stored = QCoro::waitFor(provider->holdOrder("Sari"));
+            db().failStatementAt(-1);
+            QVERIFY(!stored);
+        }
+        QCOMPARE(provider->holdOrders().size(), 2);
+
+        provider->voidHoldOrder(provider->holdOrders().first().id);
+        QCOMPARE(provider->holdOrders().size(), 1);
+        QVERIFY(heldById(*provider, "ob"));
+        QCoro::waitFor(provider->loadHoldOrdersFromDb());
+        QCOMPARE(provider->holdOrders().size(), 1);
+        QVERIFY(heldById(*provider, "ob"));
+    }
+
     // Offline completion leaves a retry record; the retry clears it.
     void completionRetriedUntilConfirmed()
     {

@@ -1,3 +1,4 @@
+#include "printing/cups_job_steps.h"
 #include "printing/cups_spooler_backend.h"
 #include "printing/windows_printer_connection.h"
 #include "support/test_registry.h"
@@ -8,13 +9,76 @@
 
 #include <QCoroTask>
 
-// Runs only on a machine prepared with a raw CUPS queue "PosTest" whose
-// capture backend writes each job to QIV_CUPS_CAPTURE_DIR/<job>.bin.
+namespace {
+
+// Job steps that fail where a test says and note each call.
+class ScriptedJobSteps : public CupsJobSteps
+{
+public:
+    QString failAt;
+    QStringList calls;
+
+    bool startDocument() override { return step(QStringLiteral("start")); }
+    bool write(const QByteArray &) override { return step(QStringLiteral("write")); }
+    Result<void> finishDocument() override
+    {
+        if (step(QStringLiteral("finish")))
+            return Result<void>::success();
+        return Result<void>::failure(QStringLiteral("finish refused"), 1030);
+    }
+    void cancelJob() override { calls.append(QStringLiteral("cancel")); }
+    QString lastError() const override { return QStringLiteral("gagal di ") + failAt; }
+
+private:
+    bool step(const QString &name)
+    {
+        calls.append(name);
+        return name != failAt;
+    }
+};
+
+} // namespace
+
 class TestCupsSpooler : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    // A document the spooler did not take whole is finished (no half-open
+    // request) and its job cancelled, so a cut ticket never prints.
+    void failedStepCancelsTheJob_data()
+    {
+        QTest::addColumn<QString>("failAt");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("all taken") << "" << QByteArray("\x1b@struk") << QStringList { "start", "write", "finish" }
+                                   << true;
+        QTest::newRow("empty document") << "" << QByteArray() << QStringList { "start", "finish" } << true;
+        QTest::newRow("document refused")
+            << "start" << QByteArray("\x1b@struk") << QStringList { "start", "cancel" } << false;
+        QTest::newRow("write fails") << "write" << QByteArray("\x1b@struk")
+                                     << QStringList { "start", "write", "finish", "cancel" } << false;
+        QTest::newRow("finish refused") << "finish" << QByteArray("\x1b@struk")
+                                        << QStringList { "start", "write", "finish", "cancel" } << false;
+    }
+    void failedStepCancelsTheJob()
+    {
+        QFETCH(QString, failAt);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, calls);
+        QFETCH(bool, accepted);
+        ScriptedJobSteps steps;
+        steps.failAt = failAt;
+        const Result<void> sent = CupsSpoolerBackend::sendDocument(steps, bytes);
+        QCOMPARE(steps.calls, calls);
+        QCOMPARE(sent.isOk(), accepted);
+        if (!accepted)
+            QVERIFY2(sent.errorMessage().contains(failAt), qPrintable(sent.errorMessage()));
+    }
+
+    // Runs only on a machine prepared with a raw CUPS queue "PosTest" whose
+    // capture backend writes each job to QIV_CUPS_CAPTURE_DIR/<job>.bin.
     void rawJobArrivesUnchanged()
     {
         const QString captureDir = qEnvironmentVariable("QIV_CUPS_CAPTURE_DIR");

@@ -116,6 +116,25 @@ private Q_SLOTS:
             QStringLiteral("PrinterStatus[p1]: PrinterStatus.error"));
     }
 
+    // A stored category list that cannot be read makes the station print
+    // every category (better than printing nothing), and says so.
+    void unreadableCategoriesPrintEverything_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("not json") << "Minuman";
+        QTest::newRow("cut off") << R"(["Kopi",)";
+        QTest::newRow("an object") << R"({"Kopi":1})";
+        QTest::newRow("empty text") << "";
+    }
+    void unreadableCategoriesPrintEverything()
+    {
+        QFETCH(QString, stored);
+        LogCapture log;
+        const PrinterConfig c = PrinterConfig::fromMap({ { "id", "x" }, { "kategoriProduk", stored } });
+        QCOMPARE(c.kategoriProduk, QStringList { QStringLiteral("Semua") });
+        QCOMPARE(log.count(QStringLiteral("Unreadable kategoriProduk, printing all categories")), 1);
+    }
+
     void oldTableGainsColumns()
     {
         // The early table is in the file before it is opened again.

@@ -104,7 +104,34 @@ private:
 
     bool waitForPrints(const FakeLanPrinter &printer, int count)
     {
-        return QTest::qWaitFor([&] { return printed(printer).size() >= count; }, 5000);
+        return QTest::qWaitFor([&] { return printed(printer).size() >= count; }, 30000);
+    }
+
+    // Prints one more ticket ("Penanda") through the queue and waits until
+    // the printer has it and no connection is open: the connections before it
+    // were accepted first, so whatever the manager sent earlier has arrived
+    // too, and a test can count the prints instead of sleeping past them.
+    void printMarker(MultiPrinterManager &manager, const QString &printerId, FakeLanPrinter &printer)
+    {
+        const OrderedJson payload
+            = MultiPrinterManager::orderToPayload(heldOrder({ line(QStringLiteral("Penanda"), QString()) }));
+        const Result<QString> marker = manager.enqueueJob(payload, printerId, QStringLiteral("order_add"));
+        QVERIFY(marker);
+        // One job per run: a job still due ahead of the marker takes a run.
+        const auto markerDone = [&] {
+            sql::Statement status = db().prepare("SELECT status FROM print_queue WHERE id = ?");
+            status.bindAll(marker.value());
+            return status.step() == sql::Step::Row && status.text(0) == QLatin1String("completed");
+        };
+        for (int run = 0; run < 10 && !markerDone(); ++run)
+            QCoro::waitFor(manager.processQueue());
+        QVERIFY(markerDone());
+        QVERIFY(QTest::qWaitFor(
+            [&printer] {
+                const QList<QByteArray> done = printed(printer);
+                return printer.openConnectionCount() == 0 && !done.isEmpty() && done.last().contains("Penanda");
+            },
+            30000));
     }
 
 private Q_SLOTS:
@@ -264,26 +291,44 @@ private Q_SLOTS:
         QVERIFY(printed(down).isEmpty());
     }
 
-    // A ticket left "processing" by a crash is printed once after the restart.
+    // A ticket left "processing" by a crash is printed once after the
+    // restart; the interrupted attempt counts, so a ticket that crashed the
+    // till on its fifth attempt is given up instead of looping.
+    void interruptedJobPrintsOnce_data()
+    {
+        QTest::addColumn<int>("triesBefore");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("prints");
+        QTest::newRow("first attempt") << 0 << "pending" << 1;
+        QTest::newRow("fourth attempt") << 3 << "pending" << 1;
+        QTest::newRow("fifth attempt") << 4 << "failed" << 0;
+    }
     void interruptedJobPrintsOnce()
     {
+        QFETCH(int, triesBefore);
+        QFETCH(QString, status);
+        QFETCH(int, prints);
         FakeLanPrinter kitchen;
         QVERIFY(kitchen.start());
         QVERIFY(db().prepare("INSERT INTO print_queue (id, printerId, type, payload, retryCount, status, createdAt) "
-                             "VALUES ('1_dapur', 'dapur', 'order_add', ?, 0, 'processing', '2026-01-01T10:00:00.000')")
-                    .bindAll(JsonUtil::dumpString(MultiPrinterManager::orderToPayload(heldOrder({ line("Sate", "") }))))
+                             "VALUES ('1_dapur', 'dapur', 'order_add', ?, ?, 'processing', '2026-01-01T10:00:00.000')")
+                    .bindAll(JsonUtil::dumpString(MultiPrinterManager::orderToPayload(heldOrder({ line("Sate", "") }))),
+                        triesBefore)
                     .exec()
                     .isOk());
         auto manager = startManager({ station("dapur", "dapur", kitchen.port()) });
         QVERIFY(manager);
-        QCOMPARE(rows().value(0).value("status").toString(), QStringLiteral("pending"));
-        QCOMPARE(rows().value(0).value("retryCount").toInt(), 1);
+        QCOMPARE(rows().value(0).value("status").toString(), status);
+        QCOMPARE(rows().value(0).value("retryCount").toInt(), triesBefore + 1);
+        LogCapture log;
         QCoro::waitFor(manager->processQueue());
         QCoro::waitFor(manager->processQueue());
-        QVERIFY(waitForPrints(kitchen, 1));
-        QTest::qWait(50);
-        QCOMPARE(printed(kitchen).size(), 1);
-        QCOMPARE(rows().value(0).value("status").toString(), QStringLiteral("completed"));
+        QCOMPARE(rows().value(0).value("status").toString(), prints ? QStringLiteral("completed") : status);
+        QCOMPARE(log.count(QStringLiteral("Queue job 1_dapur ")), prints);
+        printMarker(*manager, QStringLiteral("dapur"), kitchen);
+        QCOMPARE(printed(kitchen).size(), prints + 1);
+        if (prints)
+            QVERIFY(printed(kitchen).first().contains("Sate"));
     }
 
     // A payload that cannot be read costs an attempt; a job type the
@@ -321,8 +366,8 @@ private Q_SLOTS:
         QCOMPARE(rows().value(0).value("status").toString(), status);
         QCOMPARE(rows().value(0).value("retryCount").toInt(), retries);
         QCOMPARE(log.contains(QStringLiteral("[MPM] Queue job error: ")), retries > 0);
-        QTest::qWait(50);
-        QVERIFY(printed(kitchen).isEmpty());
+        printMarker(*manager, QStringLiteral("dapur"), kitchen);
+        QCOMPARE(printed(kitchen).size(), 1);
     }
 
     void sameMillisecondJobsKeptApart()

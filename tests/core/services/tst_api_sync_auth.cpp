@@ -270,7 +270,9 @@ private Q_SLOTS:
         CloudFixture fixture;
         LocalDatabase &db = fixture.database();
         QVERIFY(db.database());
-        fixture.client().setTimeoutCap(1000ms);
+        // Every step gets a real answer; the bound only keeps a broken run
+        // from hanging, and must not cut a slow answer on a loaded run.
+        fixture.client().setTimeoutCap(20000ms);
         fixture.signIn("tok-1");
         fixture.cloud().setAnswer("GET", "/outlet/settings", Answer::json(500, R"({"message": "rusak"})"));
         LogCapture log;

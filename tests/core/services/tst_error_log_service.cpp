@@ -81,6 +81,21 @@ private Q_SLOTS:
         QCOMPARE(row["retry_count"].toInt(), 0);
     }
 
+    // The caller may be inside a transaction that then rolls back (a sale
+    // that failed half-way); its error entry must stay.
+    void entrySurvivesTheCallersRollback()
+    {
+        CloudFixture fixture;
+        Db db(fixture);
+        const Result<void> outcome = db.local.inTransaction([&db](sql::Database &) -> Result<void> {
+            db.errors.log("DatabaseError", "penjualan gagal disimpan", std::nullopt, std::nullopt);
+            return Error { QStringLiteral("gagal") };
+        });
+        QVERIFY(!outcome);
+        QTRY_COMPARE(db.rows().size(), 1);
+        QCOMPARE(db.rows().value(0)["message"].toString(), QStringLiteral("penjualan gagal disimpan"));
+    }
+
     void uploadBody()
     {
         CloudFixture fixture;
@@ -138,7 +153,9 @@ private Q_SLOTS:
         CloudFixture fixture;
         Db db(fixture);
         fixture.signIn("tok");
-        fixture.client().setTimeoutCap(1000ms);
+        // Short only where the silence is the case; a real answer gets ample
+        // time on a loaded (sanitized, parallel) run.
+        fixture.client().setTimeoutCap(status < 0 ? 1000ms : 20000ms);
         db.insertRow("e1", 0, 0, "2024-08-05T09:00:00.000");
         if (status == 0)
             fixture.cloud().refuseConnections();

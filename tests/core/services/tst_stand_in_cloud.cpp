@@ -87,6 +87,33 @@ private Q_SLOTS:
         QCOMPARE(fetch("/items/4").first, 200);
     }
 
+    // A held answer goes out only when released; the counts let a test wait
+    // for an answer instead of sleeping past it.
+    void heldAnswersAndAnswerCounts()
+    {
+        StandInCloud cloud;
+        QVERIFY(cloud.start());
+        cloud.setAnswer("GET", "/items/*", StandInCloud::Answer::heldBack(200, "held"));
+        cloud.setAnswer("GET", "/now", StandInCloud::Answer::json(200, "now"));
+        QNetworkAccessManager nam;
+        QNetworkReply *held = nam.get(QNetworkRequest(QUrl(cloud.url("/items/1"))));
+        QTRY_COMPARE(cloud.heldAnswerCount(), 1);
+        QNetworkReply *now = nam.get(QNetworkRequest(QUrl(cloud.url("/now"))));
+        QTRY_VERIFY(now->isFinished());
+        QVERIFY(!held->isFinished());
+        QCOMPARE(cloud.answersSent(), 1);
+        QCOMPARE(cloud.answersSent("GET", "/items/*"), 0);
+
+        cloud.releaseHeldAnswers();
+        QTRY_VERIFY(held->isFinished());
+        QCOMPARE(held->readAll(), QByteArray("held"));
+        QCOMPARE(cloud.heldAnswerCount(), 0);
+        QCOMPARE(cloud.answersSent("GET", "/items/*"), 1);
+        QCOMPARE(cloud.answersSent(), 2);
+        held->deleteLater();
+        now->deleteLater();
+    }
+
     void fakePrinterRecordsEachConnection()
     {
         FakeLanPrinter printer;

@@ -8,6 +8,7 @@
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/scratch_store.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/qiv_theme.h"
 #include "ui/widgets/screenshot_scope.h"
@@ -399,8 +400,12 @@ private Q_SLOTS:
         QVERIFY(camera->geometry().bottom() < input->mapTo(screen.get(), QPoint(0, 0)).y());
     }
 
+    // Set QIV_UI_SCREENSHOTS to a folder to look at the screen by eye.
     void screenshot()
     {
+        const ScreenshotFolder shots(*this);
+        if (!shots.isWanted())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
         addRow("a1", "u1", "in", "2025-01-07T08:00:00.000");
         addRow("a2", "u1", "out", "2025-01-07T16:05:00.000");
         addRow("a3", "u2", "in", "2025-01-07T08:30:00.000");
@@ -408,7 +413,7 @@ private Q_SLOTS:
         screen->resize(1000, 650);
         screen->show();
         QCoreApplication::processEvents();
-        screen->grab().save(QStringLiteral("/tmp/staffscreens-attendance.png"));
+        shots.save(*screen, QStringLiteral("attendance.png"));
     }
 };
 

@@ -10,6 +10,8 @@
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
+#include "support/reply_watch.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/widget_fixture.h"
@@ -445,11 +447,13 @@ private Q_SLOTS:
             StandInCloud::Answer::json(status,
                 status == 200 ? signInAnswer(R"("outlets":[{"id":1,"name":"A"}])")
                               : QByteArray(R"({"message":"expired"})")));
+        ReplyWatch replies(m_fixture->client().networkAccessManager());
         makeScreen();
         type("typed@before.id", "");
         press("scanQrButton");
         QTRY_VERIFY(settled());
-        QTest::qWait(20);
+        // The screen has taken in the redeem answer, whatever it did with it.
+        QTRY_VERIFY(replies.released() >= (sentToken.isEmpty() ? 0 : 1));
 
         QCOMPARE(m_scans, 1);
         const QList<StandInCloud::Request> sent = cloud().requests("POST", "/pairing/redeem");
@@ -514,14 +518,16 @@ private Q_SLOTS:
 
     void screenClosedWhileWaitingDoesNothing()
     {
-        StandInCloud::Answer slow = StandInCloud::Answer::json(200, signInAnswer(R"("outlets":[{"id":1,"name":"A"}])"));
-        slow.delayMs = 200;
-        cloud().setAnswer("POST", "/auth/login", slow);
+        cloud().setAnswer("POST", "/auth/login",
+            StandInCloud::Answer::heldBack(200, signInAnswer(R"("outlets":[{"id":1,"name":"A"}])")));
+        ReplyWatch replies(m_fixture->client().networkAccessManager());
         makeScreen();
         type("owner", "rahasia");
         press("loginButton");
+        QTRY_COMPARE(cloud().heldAnswerCount(), 1);
         delete m_screen.data();
-        QTest::qWait(500);
+        cloud().releaseHeldAnswers();
+        QTRY_VERIFY(replies.released() >= 1);
         QCOMPARE(cloud().requestCount("POST", "/auth/login"), 1);
         QVERIFY(m_routes.isEmpty());
         QCOMPARE(m_download.runs, 0);
@@ -538,9 +544,9 @@ private Q_SLOTS:
         QCOMPARE(password->placeholderText(), QStringLiteral("Password"));
         type("owner", "rahasia");
 
+        // A sign-in shows itself at once (see the progress test); the count
+        // below shows no request went out for this press either.
         QTest::keyClick(account, Qt::Key_Return);
-        QTest::qWait(100);
-        QCOMPARE(cloud().requestCount("POST", "/auth/login"), 0);
         QVERIFY(!m_screen->isLoading());
 
         QCOMPARE(password->echoMode(), QLineEdit::Password);
@@ -560,15 +566,19 @@ private Q_SLOTS:
         QCOMPARE(m_screen->errorText(), std::optional<QString>("Login gagal. Cek kembali email dan password Anda."));
     }
 
+    // Set QIV_UI_SCREENSHOTS to a folder to look at the screen by eye.
     void screenshot()
     {
+        const ScreenshotFolder shots(*this);
+        if (!shots.isWanted())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
         m_window->resize(1024, 700);
         makeScreen();
         m_screen->resize(1024, 700);
         type("owner@kafe.id", "rahasia");
         press("loginButton");
         QTRY_VERIFY(settled());
-        m_window->grab().save("/tmp/owner-login.png");
+        shots.save(*m_window, QStringLiteral("owner-login.png"));
     }
 };
 

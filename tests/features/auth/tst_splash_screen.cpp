@@ -6,6 +6,8 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "support/cloud_fixture.h"
+#include "support/reply_watch.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
 #include <QTemporaryDir>
@@ -69,7 +71,9 @@ private Q_SLOTS:
             fixture.preferences().setString(QStringLiteral("lastActiveUserId"), QStringLiteral("u1"));
         }
         StandInCloud &cloud = fixture.cloud();
-        fixture.client().setTimeoutCap(1000ms);
+        // Short only where the silence is the case; a real answer gets ample
+        // time on a loaded (sanitized, parallel) run.
+        fixture.client().setTimeoutCap(verify == 0 ? 1000ms : 20000ms);
         cloud.setAnswer("GET", "/auth/me", verify ? Answer::json(verify, "{}") : Answer::never());
         cloud.setAnswer(
             "GET", "/auth/my-outlets", outlets.isEmpty() ? Answer::json(500, "{}") : Answer::json(200, outlets));
@@ -85,7 +89,7 @@ private Q_SLOTS:
         connect(&screen, &SplashScreen::outletSelectionRequested, [&decided](const QList<OrderedJson> &offered) {
             decided << QStringLiteral("outlets:%1").arg(offered.size());
         });
-        QTRY_VERIFY_WITH_TIMEOUT(!decided.isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!decided.isEmpty(), 30000);
         QCOMPARE(decided, QStringList { route });
 
         if (!token)
@@ -105,7 +109,8 @@ private Q_SLOTS:
         CloudFixture fixture;
         QVERIFY(fixture.isReady());
         fixture.signIn(QStringLiteral("tok"));
-        fixture.cloud().setAnswer("GET", "/auth/me", Answer { 200, "{}", {}, 300, false });
+        fixture.cloud().setAnswer("GET", "/auth/me", Answer::heldBack(200, "{}"));
+        ReplyWatch replies(fixture.client().networkAccessManager());
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &fixture.secrets();
         AuthProvider auth(fixture.database(), fixture.preferences(), collaborators);
@@ -113,9 +118,10 @@ private Q_SLOTS:
         auto *screen = new SplashScreen([&auth]() -> AuthProvider & { return auth; }, fixture.preferences(),
             fixture.api(), SplashScreen::Options { 0ms });
         connect(screen, &SplashScreen::routeRequested, [&decided](const QString &to) { decided << to; });
-        QTRY_COMPARE(fixture.cloud().requestCount("GET", "/auth/me"), 1);
+        QTRY_COMPARE(fixture.cloud().heldAnswerCount(), 1);
         delete screen;
-        QTest::qWait(600);
+        fixture.cloud().releaseHeldAnswers();
+        QTRY_VERIFY(replies.released() >= 1);
         QVERIFY(decided.isEmpty());
         QCOMPARE(fixture.cloud().requestCount("GET", "/auth/my-outlets"), 0);
     }
@@ -131,8 +137,11 @@ private Q_SLOTS:
         screen.resize(1024, 700);
         screen.show();
         QTRY_VERIFY_WITH_TIMEOUT(screen.loadingBar()->fraction() >= 0.5, 3000);
-        QTest::qWait(300);
-        screen.grab().save(QStringLiteral("/tmp/splash-splash.png"));
+        const ScreenshotFolder shots(*this);
+        if (shots.isWanted()) {
+            QTest::qWait(300); // let the bar's animation settle for the picture
+            shots.save(screen, QStringLiteral("splash.png"));
+        }
     }
 };
 

@@ -9,6 +9,7 @@
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/scratch_store.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/clock.h"
@@ -431,8 +432,12 @@ private Q_SLOTS:
         QVERIFY(rows.first().endsWith(QStringLiteral("|pending")));
     }
 
+    // Set QIV_UI_SCREENSHOTS to a folder to look at the screen by eye.
     void screenshot()
     {
+        const ScreenshotFolder shots(*this);
+        if (!shots.isWanted())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
         addUser("a", "Adi Saputra", "admin", QStringLiteral("QIV-20240101-1"));
         addUser("c", "Cici", "cashier", QStringLiteral("QIV-20240101-2"));
         addUser("m", "Maya", "manager");
@@ -440,10 +445,10 @@ private Q_SLOTS:
         addUser("k", "Koki", "kitchen");
         auto screen = makeScreen();
         QCoreApplication::processEvents();
-        screen->grab().save(QStringLiteral("/tmp/staffscreens-employee.png"));
+        shots.save(*screen, QStringLiteral("employee.png"));
         EmployeeFormDialog *form = screen->showEmployeeFormDialog(screen->employees().at(1));
         QCoreApplication::processEvents();
-        form->grab().save(QStringLiteral("/tmp/staffscreens-employee-form.png"));
+        shots.save(*form, QStringLiteral("employee-form.png"));
     }
 };
 

@@ -9,6 +9,8 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
+#include "support/reply_watch.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/widget_fixture.h"
@@ -291,23 +293,29 @@ private Q_SLOTS:
     {
         signInAs("owner");
         makeScreen(std::chrono::milliseconds(10));
-        StandInCloud::Answer slow = StandInCloud::Answer::json(200, R"({"token":"p-1","expires_in":60})");
-        slow.delayMs = 200;
-        cloud().setAnswer("POST", "/pairing/create", slow);
+        cloud().setAnswer(
+            "POST", "/pairing/create", StandInCloud::Answer::heldBack(200, R"({"token":"p-1","expires_in":60})"));
+        ReplyWatch replies(m_fixture->client().networkAccessManager());
         QTest::mouseClick(button(), Qt::LeftButton);
+        QTRY_COMPARE(cloud().heldAnswerCount(), 1);
         delete m_screen.data();
         // The late answer lands nowhere.
-        QTest::qWait(400);
+        cloud().releaseHeldAnswers();
+        QTRY_VERIFY(replies.released() >= 1);
         QCOMPARE(cloud().requestCount("POST", "/pairing/create"), 1);
     }
 
+    // Set QIV_UI_SCREENSHOTS to a folder to look at the screen by eye.
     void screenshot()
     {
+        const ScreenshotFolder shots(*this);
+        if (!shots.isWanted())
+            QSKIP("QIV_UI_SCREENSHOTS not set");
         signInAs("owner");
         m_window->resize(600, 640);
         makeScreen();
         generateWith(R"({"token":"a1b2c3d4e5f6a7b8c9d0","expires_in":600})");
-        m_window->grab().save("/tmp/owner-qr-generator.png");
+        shots.save(*m_window, QStringLiteral("qr-generator.png"));
     }
 };
 

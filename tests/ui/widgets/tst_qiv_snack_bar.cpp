@@ -60,7 +60,8 @@ private Q_SLOTS:
         QCOMPARE(area->noticeBox()->findChild<QLabel *>("messageLabel")->text(), QStringLiteral("Pertama"));
         QVERIFY2(area->geometry().bottom() == m_window->height() - 1, "the notice sits at the bottom");
 
-        area->setDisplayDuration(250);
+        // Each notice must still show when a loaded run next looks at it.
+        area->setDisplayDuration(1000);
         QTRY_COMPARE(area->current() ? area->current()->message : QString(), QStringLiteral("Kedua"));
         QCOMPARE(area->noticeBox()->findChild<QLabel *>("messageLabel")->text(), QStringLiteral("Kedua"));
         QTRY_COMPARE(area->current() ? area->current()->message : QString(), QStringLiteral("Ketiga"));

@@ -100,18 +100,30 @@ QCoro::Task<void> SyncManagerService::runPullCycle(bool bypassRateLimit)
 
 QCoro::Task<void> SyncManagerService::pollMenuVersion()
 {
-    if (!m_started)
+    return pollMenuVersionOf(QPointer<SyncManagerService>(this), m_cloud);
+}
+
+QCoro::Task<void> SyncManagerService::pollMenuVersionOf(QPointer<SyncManagerService> self, ApiSyncService &cloud)
+{
+    if (!self || !self->m_started)
         co_return;
-    const std::optional<OrderedJson> answer = co_await m_cloud.getMenuVersion();
+    const std::optional<OrderedJson> answer = co_await cloud.getMenuVersion();
+    // The engine may have been stopped, or destroyed, while the answer was on the wire.
+    if (self)
+        self->takeMenuVersion(answer);
+}
+
+void SyncManagerService::takeMenuVersion(const std::optional<OrderedJson> &answer)
+{
     if (!m_started || !answer || !answer->is_object() || !answer->contains("version"))
-        co_return;
+        return;
     const OrderedJson &value = (*answer)["version"];
     if (value.is_null())
-        co_return;
+        return;
     const QString version
         = value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
     if (m_lastMenuVersion && *m_lastMenuVersion == version)
-        co_return;
+        return;
     m_lastMenuVersion = version;
     QIV_INFO("Sync") << "Menu version changed via poll → " + version + ", trigger pull";
     triggerPullNow();

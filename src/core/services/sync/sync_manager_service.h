@@ -1,10 +1,12 @@
 #pragma once
 
 #include "services/sync/rate_limiter.h"
+#include "utils/json_util.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QVariantMap>
 
@@ -91,6 +93,13 @@ private:
 
     struct CycleEnd;
     void wakeCycleWaiters();
+
+    // The poll itself is not a member coroutine: its answer may come after
+    // the engine was destroyed, and a member coroutine resumed then reads its
+    // dead object even behind a QPointer check (the sanitized build's type
+    // check on resumption does).
+    static QCoro::Task<void> pollMenuVersionOf(QPointer<SyncManagerService> self, ApiSyncService &cloud);
+    void takeMenuVersion(const std::optional<OrderedJson> &answer);
 
     LocalDatabase &localDatabase() const;
     QCoro::Task<void> runPushSteps(bool bypassBackoff);

@@ -6,6 +6,7 @@
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
+#include "support/reply_watch.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
 
@@ -282,13 +283,14 @@ private Q_SLOTS:
     {
         PushRig rig;
         rig.addSale(QStringLiteral("t1"));
-        Answer slow = Answer::json(200, R"({"results":[]})");
-        slow.delayMs = 150;
-        rig.cloud.cloud().setAnswer("POST", "/sync/upload", slow);
+        rig.cloud.cloud().enqueueAnswer("POST", "/sync/upload", Answer::heldBack(200, R"({"results":[]})"));
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, R"({"results":[]})"));
         auto first = rig.engine->triggerPushNow();
-        QTRY_COMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
+        QTRY_COMPARE(rig.cloud.cloud().heldAnswerCount(), 1);
         rig.addSale(QStringLiteral("t2"));
-        QCoro::waitFor(rig.engine->triggerPushNow());
+        auto second = rig.engine->triggerPushNow();
+        rig.cloud.cloud().releaseHeldAnswers();
+        QCoro::waitFor(std::move(second));
         QCOMPARE(rig.column("transactions", "t2", "sync_status"), QStringLiteral("synced"));
         QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 2);
         QCoro::waitFor(std::move(first));
@@ -321,14 +323,14 @@ private Q_SLOTS:
     {
         PushRig rig;
         rig.addSale(QStringLiteral("t1"));
-        Answer slow = Answer::json(200, kSuccess);
-        slow.delayMs = 150;
-        rig.cloud.cloud().setAnswer("POST", "/sync/upload", slow);
+        rig.cloud.cloud().enqueueAnswer("POST", "/sync/upload", Answer::heldBack(200, kSuccess));
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, kSuccess));
         auto push = rig.engine->triggerPushNow();
-        QTRY_COMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
+        QTRY_COMPARE(rig.cloud.cloud().heldAnswerCount(), 1);
         QVERIFY(rig.db()
                     .execScript("UPDATE transactions SET status = 'voided', voidReason = 'salah' WHERE id = 't1'")
                     .isOk());
+        rig.cloud.cloud().releaseHeldAnswers();
         QCoro::waitFor(std::move(push));
         QCOMPARE(rig.column("transactions", "t1", "sync_status"), QStringLiteral("pending"));
         QCOMPARE(rig.column("transactions", "t1", "retry_count"), QStringLiteral("0"));
@@ -378,8 +380,38 @@ private Q_SLOTS:
         rig.cloud.cloud().setAnswer("GET", "/menu/version", Answer::json(200, R"({"version":"8"})"));
         QTRY_COMPARE(log.count(QStringLiteral("Menu version changed via poll → 8")), 1);
         rig.engine->stop();
-        // A poll still on the wire finishes before the engine goes away.
-        QTest::qWait(200);
+    }
+
+    // The poll's answer may come after the engine was stopped and destroyed
+    // (closing the till); it must then be dropped, not read into freed memory.
+    void menuPollAnsweredAfterTheEngineIsGone_data()
+    {
+        QTest::addColumn<bool>("stoppedFirst");
+        QTest::newRow("destroyed while running") << false;
+        QTest::newRow("stopped, then destroyed") << true;
+    }
+    void menuPollAnsweredAfterTheEngineIsGone()
+    {
+        QFETCH(bool, stoppedFirst);
+        PushRig rig;
+        SyncManagerService::Intervals quiet;
+        quiet.push = 10min;
+        quiet.pull = 10min;
+        quiet.menuPoll = 10min;
+        quiet.watchConnectivity = false;
+        rig.engine->setIntervalsForTesting(quiet);
+        rig.cloud.cloud().setAnswer("GET", "/menu/version", Answer::heldBack(200, R"({"version":9})"));
+        ReplyWatch replies(rig.cloud.client().networkAccessManager());
+        LogCapture log;
+        rig.engine->start();
+        rig.engine->pollMenuVersion(); // left running, as the poll timer does
+        QTRY_COMPARE(rig.cloud.cloud().heldAnswerCount(), 1);
+        if (stoppedFirst)
+            rig.engine->stop();
+        rig.engine.reset();
+        rig.cloud.cloud().releaseHeldAnswers();
+        QTRY_COMPARE(replies.released(), 1);
+        QCOMPARE(log.count(QStringLiteral("Menu version changed via poll")), 0);
     }
 };
 

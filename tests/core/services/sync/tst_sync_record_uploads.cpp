@@ -1,4 +1,5 @@
 #include "cloud/cloud_client.h"
+#include "config/app_paths.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
@@ -8,13 +9,16 @@
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using Answer = StandInCloud::Answer;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -47,6 +51,28 @@ struct UploadRig
     }
 };
 
+enum class Upload { AttendanceOfDownload, AttendanceOfPush, Commission, CustomerNotes, File };
+
+QCoro::Task<void> runUpload(UploadRig &rig, Upload upload, QString photo, bool &ended)
+{
+    switch (upload) {
+    case Upload::AttendanceOfDownload:
+        co_await rig.cloud.api().uploadPendingAttendance();
+        break;
+    case Upload::Commission:
+        co_await rig.cloud.api().uploadPendingCommissionRecords();
+        break;
+    case Upload::File:
+        co_await rig.cloud.api().uploadFile(photo, QStringLiteral("p-1"));
+        break;
+    case Upload::AttendanceOfPush:
+    case Upload::CustomerNotes:
+        co_await rig.engine->triggerPushNow();
+        break;
+    }
+    ended = true;
+}
+
 OrderedJson bodyOf(const StandInCloud::Request &request)
 {
     auto parsed = JsonUtil::parse(request.body);
@@ -54,6 +80,8 @@ OrderedJson bodyOf(const StandInCloud::Request &request)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Upload)
 
 class TestSyncRecordUploads : public QObject
 {
@@ -97,13 +125,13 @@ private Q_SLOTS:
             R"("notes":"tanpa gula","extras":[{"name":"Es"}],"commissionEmployee":"Rina","packageLabel":"Paket"}])");
         rig.addSale(QStringLiteral("t1"), QStringLiteral("2026-03-01T10:00:00.000"), line);
         rig.addSale(QStringLiteral("t2"), QStringLiteral("2026-03-01T10:01:00.000"), line);
-        Answer slow = Answer::json(
-            200, R"({"results":[{"sync_id":"t1","status":"success"},{"sync_id":"t2","status":"success"}]})");
-        slow.delayMs = 300;
-        rig.cloud.cloud().setAnswer("POST", "/sync/upload", slow);
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload",
+            Answer::heldBack(
+                200, R"({"results":[{"sync_id":"t1","status":"success"},{"sync_id":"t2","status":"success"}]})"));
         auto upload = rig.cloud.api().uploadPendingTransactions();
-        QTRY_COMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
+        QTRY_COMPARE(rig.cloud.cloud().heldAnswerCount(), 1);
         QVERIFY(rig.db().execScript("UPDATE transactions SET status = 'voided' WHERE id = 't2'").isOk());
+        rig.cloud.cloud().releaseHeldAnswers();
         QCOMPARE(QCoro::waitFor(std::move(upload)), 1);
         QCOMPARE(rig.value("SELECT group_concat(id) FROM transactions WHERE synced = 1"), QStringLiteral("t1"));
         QCOMPARE(rig.value("SELECT sync_status FROM transactions WHERE id = 't2'"), QStringLiteral("pending"));
@@ -113,6 +141,25 @@ private Q_SLOTS:
             std::string(R"([{"product_id":"p1","product_name":"Kopi","quantity":1,"unit_price":15000.0,)"
                         R"("total":15000.0,"notes":"tanpa gula","extras":[{"name":"Es"}],)"
                         R"("commission_employee":"Rina","package_label":"Paket"}])"));
+    }
+
+    // The cloud names rows by sync id; only rows sent in this batch are
+    // marked, never another row sharing that id (a damaged row left out of
+    // the batch, a row past the fifty).
+    void onlyRowsOfTheBatchAreMarked()
+    {
+        UploadRig rig;
+        for (int i = 0; i < 51; ++i)
+            rig.addSale(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')),
+                QStringLiteral("2026-03-01T10:%1:00.000").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(rig.db()
+                    .execScript("UPDATE transactions SET sync_id = 'dup' WHERE id IN ('t00', 't01', 't50');"
+                                "UPDATE transactions SET items = 'rusak' WHERE id = 't01'")
+                    .isOk());
+        rig.cloud.cloud().setAnswer(
+            "POST", "/sync/upload", Answer::json(200, R"({"results":[{"sync_id":"dup","status":"success"}]})"));
+        QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadPendingTransactions()), 1);
+        QCOMPARE(rig.value("SELECT group_concat(id) FROM transactions WHERE synced = 1"), QStringLiteral("t00"));
     }
 
     void singleSaleLineRules()
@@ -313,6 +360,105 @@ private Q_SLOTS:
         QCoro::waitFor(rig.cloud.api().clearToken());
         QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadPendingAttendance()), 0);
         QCOMPARE(rig.cloud.cloud().requests("POST", "/attendance").size(), 2);
+    }
+
+    // Every upload is bounded: one the cloud never answers ends (here within
+    // the test's short cap) and leaves its rows to be sent again.
+    void uploadNeverAnsweredEnds_data()
+    {
+        QTest::addColumn<Upload>("upload");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("unsent");
+        QTest::newRow("attendance, download after sign-in")
+            << Upload::AttendanceOfDownload << "/attendance"
+            << QByteArray("SELECT ifnull(synced, 0) = 0 FROM attendance");
+        QTest::newRow("attendance, push cycle") << Upload::AttendanceOfPush << "/attendance"
+                                                << QByteArray("SELECT sync_status = 'pending' FROM attendance");
+        QTest::newRow("commission records") << Upload::Commission << "/commissions/sync-records"
+                                            << QByteArray("SELECT sync_status = 'pending' FROM commission_records");
+        QTest::newRow("customer notes") << Upload::CustomerNotes << "/customer-notes/batch"
+                                        << QByteArray("SELECT sync_status = 'pending' FROM customer_notes");
+        QTest::newRow("product photo") << Upload::File << "/sync/upload-file" << QByteArray("SELECT 1");
+    }
+    void uploadNeverAnsweredEnds()
+    {
+        QFETCH(Upload, upload);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, unsent);
+        UploadRig rig;
+        QVERIFY(rig.db()
+                    .execScript("INSERT INTO attendance (id, userId, userName, type, timestamp, synced) VALUES "
+                                "('a1', 'u1', 'Sari', 'in', '2026-03-01T08:00:00.000', 0);"
+                                "INSERT INTO commission_records (user_id, order_number, employee_name, base_amount, "
+                                "commission_value_type, commission_value, amount, transaction_date) "
+                                "VALUES (3, 'A-1', 'Rina', 10000, 'percent', 10, 1000, '2026-03-01');"
+                                "INSERT INTO customer_notes (id, customerId, content, createdAt, updatedAt, "
+                                "sync_status) VALUES ('n1', 'srv_7', 'alergi', 'x', 'x', 'pending')")
+                    .isOk());
+        const QString photo = QDir(AppPaths::documentsDir()).filePath(QStringLiteral("never answered.jpg"));
+        QFile file(photo);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("JPEGDATA");
+        file.close();
+        const auto removePhoto = qScopeGuard([&file] { file.remove(); });
+        rig.cloud.cloud().setAnswer("POST", "*", Answer::never());
+        rig.cloud.client().setTimeoutCap(300ms);
+
+        bool ended = false;
+        auto running = runUpload(rig, upload, photo, ended);
+        const bool endedByItself = QTest::qWaitFor([&ended] { return ended; }, 30000);
+        if (!endedByItself) {
+            // Free the hanging upload so it cannot outlive the rig.
+            rig.cloud.cloud().refuseConnections();
+            QVERIFY(QTest::qWaitFor([&ended] { return ended; }, 10000));
+        }
+        QVERIFY2(endedByItself, "the upload waited past its bound");
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", path), 1);
+        QCOMPARE(rig.value(unsent), QStringLiteral("1"));
+    }
+
+    // A photo value that is a server address is never read as a local file,
+    // even where a file sits at that path relative to the working folder.
+    void serverAddressIsNeverReadAsAPhotoFile_data()
+    {
+        QTest::addColumn<bool>("attendance");
+        QTest::newRow("attendance photo") << true;
+        QTest::newRow("product photo") << false;
+    }
+    void serverAddressIsNeverReadAsAPhotoFile()
+    {
+        QFETCH(bool, attendance);
+        UploadRig rig;
+        QVERIFY(QDir().mkpath(AppPaths::documentsDir()));
+        QTemporaryDir work(QDir(AppPaths::documentsDir()).filePath(QStringLiteral("address-XXXXXX")));
+        QVERIFY(work.isValid());
+        const QString address = QStringLiteral("https://cdn.example/a.jpg");
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral("https:/cdn.example")));
+        QFile trap(QDir(work.path()).filePath(QStringLiteral("https:/cdn.example/a.jpg")));
+        QVERIFY(trap.open(QIODevice::WriteOnly));
+        trap.write("\xff\xd8jpeg");
+        trap.close();
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
+        QVERIFY(QFileInfo(address).isFile());
+
+        if (attendance) {
+            auto insert = rig.db().prepare("INSERT INTO attendance (id, userId, userName, type, timestamp, photoPath, "
+                                           "synced) VALUES ('a1', 'u1', 'Sari', 'in', 'x', ?, 0)");
+            insert.bindAll(address);
+            QVERIFY(insert.exec().isOk());
+            rig.cloud.cloud().setAnswer("POST", "/attendance", Answer::json(201, R"({"ok":true})"));
+            QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadPendingAttendance()), 1);
+            QVERIFY(!rig.cloud.cloud().requests("POST", "/attendance").first().part("photo"));
+        } else {
+            rig.cloud.cloud().setAnswer(
+                "POST", "/sync/upload", Answer::json(200, R"({"results":[{"sync_id":"p1","status":"success"}]})"));
+            rig.cloud.cloud().setAnswer("POST", "/sync/upload-file", Answer::json(201, "{}"));
+            const OrderedJson item = { { "id", "p1" }, { "name", "Kopi" }, { "photoPath", address.toStdString() } };
+            QVERIFY(QCoro::waitFor(rig.cloud.api().uploadSingleItem(item, QStringLiteral("product"))));
+            QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload-file"), 0);
+        }
     }
 
     void commissionUploadIsSingleFlight()

@@ -526,9 +526,20 @@ private Q_SLOTS:
                                "UPDATE outlet_settings SET namaOutlet = 'Kopi Kita';")
                     .isOk());
 
+        // A second connection keeps the write-ahead log and its index past
+        // this one's close, as a crashed till leaves them; SQLite removes
+        // them itself only on the last clean close, so the wipe must.
+        sql::Database other;
+        QVERIFY(other.open(path).isOk());
+        QCOMPARE(scalar(other, "SELECT count(*) FROM transactions"), QStringLiteral("1"));
+        QVERIFY(QFile::exists(path + QStringLiteral("-wal")));
+
         QVERIFY(local.wipeAllData().isOk());
         QVERIFY(!QFile::exists(path));
         QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
+        // Closed before the new file opens: its close deletes the log by name.
+        other.close();
 
         db = local.database();
         QVERIFY(db);
