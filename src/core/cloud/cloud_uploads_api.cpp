@@ -332,7 +332,7 @@ QCoro::Task<bool> CloudUploadsApi::uploadSingleItem(OrderedJson item, QString ty
     }
     if (response.statusCode != 200 && response.statusCode != 201) {
         QIV_WARN("API") << "uploadSingleItem " + type + " HTTP " + QString::number(response.statusCode) + ": "
-                + CloudClient::bodyForLog(response.body);
+                + m_client.bodyForLog(response.body);
         co_return false;
     }
     if (!isAcceptedAnswer(response)) {
