@@ -7,6 +7,7 @@
 #include "printing/escpos_generator.h"
 #include "printing/print_formatter.h"
 #include "printing/print_queue.h"
+#include "printing/printer_config.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/cloud_value.h"
@@ -14,6 +15,7 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "store/table_state_store.h"
 #include "store/transaction_dao.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
@@ -136,6 +138,13 @@ private Q_SLOTS:
             (void)TransactionJson::decodeItems(asText, id);
             (void)TransactionJson::decodePayments(asText, id);
             (void)PromotionEvaluator::parseProductIds(asText);
+            (void)PrinterConfig::fromMap(
+                { { QStringLiteral("id"), id }, { QStringLiteral("kategoriProduk"), asText } });
+            sql::Statement table
+                = db.prepare("INSERT OR REPLACE INTO restaurant_tables (id, name, layout_data) VALUES (?, ?, ?)");
+            table.bindAll(id, id, asText);
+            QVERIFY(table.exec());
+            QVERIFY(TableStateStore(local).activeTables());
             const QString masked = SecretMask::masked(text, { QStringLiteral("tok-SECRET") });
             QVERIFY2(!masked.contains(QLatin1String("tok-SECRET")), name.constData());
 
