@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 #include "app/app_startup.h"
 #include "app/error_hooks.h"
+#include "config/single_till_lock.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,7 @@ bool writeDamagedTillFile(const QString &path)
 
 // A damaged database file does not stop the till, nor does it start in
 // silence: the operator is told once and the error log keeps the finding.
+// A second till on a data folder in use does not start at all.
 class TestAppStartupFaults : public QObject
 {
     Q_OBJECT
@@ -92,6 +95,31 @@ private Q_SLOTS:
         QTRY_COMPARE(firstText(*db, "SELECT count(*) FROM error_logs WHERE error_type = 'DatabaseIntegrity'"),
             QStringLiteral("1"));
         QVERIFY(!firstText(*db, "SELECT message FROM error_logs WHERE error_type = 'DatabaseIntegrity'").isEmpty());
+    }
+
+    void secondStartOnAFolderInUseExitsWithCode1()
+    {
+        QTemporaryDir home;
+        // The data folder the application derives from XDG_DATA_HOME.
+        const QString dataFolder = home.filePath(QStringLiteral("share/qiv/qivpos"));
+        QVERIFY(QDir().mkpath(dataFolder));
+        SingleTillLock running(dataFolder);
+        QVERIFY(running.tryAcquire());
+
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        second.setProcessEnvironment(environment);
+        second.start(QStringLiteral(QIV_APP_EXE), { QStringLiteral("--windowed") });
+        QVERIFY2(second.waitForStarted(), qPrintable(second.errorString()));
+        QVERIFY(second.waitForFinished(120000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(second.readAllStandardError().contains("[App] Data folder already in use by process"));
+        QVERIFY(!QFile::exists(dataFolder + QStringLiteral("/qiv_pos.db"))); // it touched nothing
+        QVERIFY(running.isHeld());
     }
 };
 
