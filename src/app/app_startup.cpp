@@ -47,6 +47,7 @@ QCoro::Task<Result<void>> AppStartup::run()
 
     m_context.database().init();
     QIV_DEBUG("Startup") << "Database ready";
+    reportDamagedDatabase();
 
     co_await m_context.outlet().reload();
     QIV_DEBUG("Startup") << "Outlet settings loaded";
@@ -60,4 +61,13 @@ QCoro::Task<Result<void>> AppStartup::run()
     m_context.fontScale().init();
     QIV_DEBUG("Startup") << "Font scale" << m_context.fontScale().scale();
     co_return Result<void>::success();
+}
+
+void AppStartup::reportDamagedDatabase()
+{
+    const std::optional<QString> problem = m_context.database().integrityProblem();
+    if (!problem)
+        return;
+    m_context.errorLog().log(QStringLiteral("DatabaseIntegrity"), *problem);
+    m_notice = QString::fromUtf8(LocalDatabase::kDamagedFileNotice);
 }

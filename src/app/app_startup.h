@@ -19,7 +19,13 @@ public:
     explicit AppStartup(AppContext &context);
 
     QCoro::Task<Result<void>> run();
+    // What the operator must be told once the till is up (a damaged database
+    // file); empty when all is well.
+    QString notice() const { return m_notice; }
 
 private:
+    void reportDamagedDatabase();
+
     AppContext &m_context;
+    QString m_notice;
 };

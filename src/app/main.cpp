@@ -4,6 +4,7 @@
 #include "app/qiv_app.h"
 #include "app/qiv_application.h"
 #include "config/app_paths.h"
+#include "config/single_till_lock.h"
 #include "ui/system_ui_mode.h"
 #include "utils/log.h"
 #include "utils/unix_signal_watcher.h"
@@ -40,6 +41,8 @@ QCoro::Task<> startAndRun(AppContext &context, std::unique_ptr<QivApp> &root)
     }
     root = std::make_unique<QivApp>(context);
     root->run();
+    if (!startup.notice().isEmpty() && QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QMessageBox::warning(nullptr, QStringLiteral("QIV POS"), startup.notice());
 }
 
 } // namespace
@@ -55,6 +58,14 @@ int main(int argc, char **argv)
         QIV_INFO("App") << "Termination signal" << signalNumber << "- closing";
         QApplication::quit();
     });
+
+    SingleTillLock tillLock(AppPaths::dataDir());
+    if (!tillLock.tryAcquire()) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QMessageBox::warning(
+                nullptr, QStringLiteral("QIV POS"), QString::fromLatin1(SingleTillLock::kAlreadyRunningText));
+        return 1;
+    }
 
     AppContext context;
     // Qt's message handler is process-wide and reaches the error log only

@@ -1,6 +1,7 @@
 #include "cloud/cloud_auth_api.h"
 
 #include "cloud/cloud_client.h"
+#include "cloud/secret_mask.h"
 #include "services/sync/cloud_request.h"
 #include "utils/log.h"
 
@@ -10,36 +11,18 @@ namespace {
 
 const OrderedJson kEmptyObject = OrderedJson::object();
 
-bool isSecretKey(const std::string &key)
+// The password or pairing token a sign-in request carries: an answer that
+// echoes it, under any key or inside a message, must not reach the log.
+QStringList secretsSent(const OrderedJson &body)
 {
-    return key.find("token") != std::string::npos || key.find("password") != std::string::npos;
-}
-
-void redactSecrets(OrderedJson &value)
-{
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (isSecretKey(it.key()))
-                it.value() = "***";
-            else
-                redactSecrets(it.value());
-        }
-    } else if (value.is_array()) {
-        for (OrderedJson &element : value)
-            redactSecrets(element);
+    QStringList secrets;
+    if (!body.is_object())
+        return secrets;
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (it.value().is_string() && SecretMask::isSecretKey(QString::fromStdString(it.key())))
+            secrets.append(QString::fromStdString(it.value().get<std::string>()));
     }
-}
-
-// Answers of the sign-in endpoints may carry a token even when refused; the
-// log line keeps everything else so the failure stays explainable.
-QString redactedBodyForLog(const QByteArray &body)
-{
-    Result<OrderedJson> parsed = JsonUtil::parse(body);
-    if (!parsed || !(parsed->is_object() || parsed->is_array()))
-        return CloudClient::bodyForLog(body);
-    OrderedJson copy = std::move(parsed).value();
-    redactSecrets(copy);
-    return CloudClient::bodyForLog(JsonUtil::dump(copy));
+    return secrets;
 }
 
 // The sign-out request is sent with the headers of this moment, so it still
@@ -86,7 +69,7 @@ QCoro::Task<std::optional<OrderedJson>> CloudAuthApi::signIn(QString path, Order
         co_return std::nullopt;
     }
     if (response.statusCode != 200) {
-        QIV_DEBUG("API") << QString::fromLatin1(texts.failed) + redactedBodyForLog(response.body);
+        QIV_DEBUG("API") << QString::fromLatin1(texts.failed) + m_client.bodyForLog(response.body, secretsSent(body));
         co_return std::nullopt;
     }
     Result<OrderedJson> parsed = JsonUtil::parse(response.body);
@@ -143,7 +126,7 @@ QCoro::Task<std::optional<OrderedJson>> CloudAuthApi::createPairing()
     // The body of a refusal is logged, never that of a success: it holds the
     // pairing token.
     if (response.statusCode != 200) {
-        QIV_DEBUG("API") << "createPairing gagal: " + redactedBodyForLog(response.body);
+        QIV_DEBUG("API") << "createPairing gagal: " + m_client.bodyForLog(response.body);
         co_return std::nullopt;
     }
     Result<OrderedJson> parsed = JsonUtil::parse(response.body);

@@ -1,5 +1,6 @@
 #include "cloud/cloud_client.h"
 
+#include "cloud/secret_mask.h"
 #include "config/app_paths.h"
 #include "config/preferences.h"
 #include "services/device_id_service.h"
@@ -60,11 +61,6 @@ bool isUsableImageFile(const QString &path)
         return false;
     QImageReader reader(path);
     return reader.canRead();
-}
-
-QString cutText(const QString &text, int limit)
-{
-    return text.size() <= limit ? text : text.left(limit) + QStringLiteral("...");
 }
 
 // The canonical path of `path` when it names a regular file inside the
@@ -287,9 +283,18 @@ QNetworkRequest CloudClient::requestWith(const QUrl &url, const HeaderList &head
     return request;
 }
 
-QString CloudClient::bodyForLog(const QByteArray &body)
+QString CloudClient::maskedBody(const QByteArray &body, const QStringList &alsoMasked) const
 {
-    return cutText(QString::fromUtf8(body), kLoggedBodyLength);
+    QStringList held = alsoMasked;
+    if (m_token)
+        held.append(*m_token);
+    return SecretMask::masked(body, held);
+}
+
+QString CloudClient::bodyForLog(const QByteArray &body, const QStringList &alsoMasked) const
+{
+    const QString text = maskedBody(body, alsoMasked);
+    return text.size() <= kLoggedBodyLength ? text : text.left(kLoggedBodyLength) + QStringLiteral("...");
 }
 
 std::chrono::milliseconds CloudClient::effectiveTimeout(std::chrono::milliseconds timeout) const
@@ -446,7 +451,7 @@ QCoro::Task<OrderedJson> CloudClient::diagnoseOutletEndpoint()
         co_return result;
     }
     result["status"] = response.statusCode;
-    result["body"] = JsonUtil::toStd(cutText(QString::fromUtf8(response.body), kLoggedBodyLength));
+    result["body"] = JsonUtil::toStd(bodyForLog(response.body));
     result["outlet_id_sent"] = outletId ? OrderedJson(JsonUtil::toStd(*outletId)) : OrderedJson(nullptr);
     co_return result;
 }

@@ -106,8 +106,12 @@ public:
     // QUrlQuery encodes; they are never pasted into the path text.
     QUrl urlFor(const QString &path) const;
     static QNetworkRequest requestWith(const QUrl &url, const HeaderList &headers);
-    // At most 300 characters of a body, for log lines.
-    static QString bodyForLog(const QByteArray &body);
+    // A body as a log line may show it (SecretMask): secret keys, this
+    // till's session token and `alsoMasked` (what a request just sent, such
+    // as a password) masked. Every body that reaches a log goes through here.
+    QString maskedBody(const QByteArray &body, const QStringList &alsoMasked = {}) const;
+    // At most 300 characters of maskedBody(), "..." marking a cut.
+    QString bodyForLog(const QByteArray &body, const QStringList &alsoMasked = {}) const;
     std::chrono::milliseconds effectiveTimeout(std::chrono::milliseconds timeout) const;
     // Every bound shrinks to at most `cap`, so tests measure time-outs in ms.
     void setTimeoutCap(std::optional<std::chrono::milliseconds> cap) { m_timeoutCap = cap; }

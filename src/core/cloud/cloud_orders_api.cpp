@@ -27,7 +27,7 @@ std::optional<QString> liveOrderText(const OrderedJson &object, const char *key)
     const OrderedJson &value = object[key];
     if (value.is_string())
         return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
+    return JsonUtil::dumpString(value);
 }
 
 double realOf(const OrderedJson &object, const char *key)
@@ -45,14 +45,22 @@ bool isFinished(const std::optional<QString> &status)
     return status && (*status == QLatin1String("completed") || *status == QLatin1String("voided"));
 }
 
-QString itemsText(const OrderedJson &order)
+// Items sent as text are stored as they came, so text nested past what any
+// later read accepts makes the whole order unreadable here, once, rather
+// than at every read of the held orders.
+Result<QString> itemsText(const OrderedJson &order)
 {
     if (!order.contains("items") || order["items"].is_null())
         return QStringLiteral("[]");
     const OrderedJson &items = order["items"];
-    if (items.is_string())
-        return QString::fromStdString(items.get<std::string>());
-    return JsonUtil::dumpString(items);
+    if (!items.is_string())
+        return JsonUtil::dumpString(items);
+    const std::string &text = items.get_ref<const std::string &>();
+    const QByteArray bytes(text.data(), qsizetype(text.size()));
+    if (JsonUtil::nestsTooDeep(bytes))
+        return Result<QString>::failure(
+            QStringLiteral("items nest deeper than %1 levels (%2 bytes)").arg(JsonUtil::kMaxNesting).arg(bytes.size()));
+    return QString::fromUtf8(bytes);
 }
 
 } // namespace
@@ -133,6 +141,10 @@ Result<bool> CloudOrdersApi::upsertActiveOrderRow(sql::Database &db, const Order
             return false;
     }
 
+    Result<QString> items = itemsText(order);
+    if (!items)
+        return Result<bool>::failure(QStringLiteral("order %1: %2").arg(*id, items.errorMessage()));
+
     const std::optional<QString> status = liveOrderText(order, "status");
     ActiveOrderStore::Row row;
     row.id = *id;
@@ -142,7 +154,7 @@ Result<bool> CloudOrdersApi::upsertActiveOrderRow(sql::Database &db, const Order
     row.tableName = liveOrderText(order, "table_name");
     row.customerName = liveOrderText(order, "customer_name");
     row.cashierName = liveOrderText(order, "cashier_name");
-    row.items = itemsText(order);
+    row.items = std::move(items).value();
     row.subtotal = realOf(order, "subtotal");
     row.discount = realOf(order, "discount");
     row.tax = realOf(order, "tax");

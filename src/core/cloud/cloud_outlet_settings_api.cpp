@@ -303,10 +303,9 @@ QCoro::Task<bool> CloudOutletSettingsApi::syncOutletSettings()
     if (!response.hasResponse())
         co_return fail(response.error);
     if (response.statusCode != 200) {
-        const QString body = QString::fromUtf8(response.body);
         co_return fail(QStringLiteral("Exception: HTTP %1 — %2")
                            .arg(response.statusCode)
-                           .arg(body.size() > 200 ? body.left(200) : body));
+                           .arg(m_client.maskedBody(response.body).left(200)));
     }
     Result<OrderedJson> parsed = JsonUtil::parse(response.body);
     if (!parsed)

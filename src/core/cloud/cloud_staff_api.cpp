@@ -124,10 +124,9 @@ QCoro::Task<bool> CloudStaffApi::syncEmployees()
         co_return false;
     }
     if (response.statusCode != 200) {
-        QString body = QString::fromUtf8(response.body);
-        if (body.size() > kStatusBodyLength)
-            body.truncate(kStatusBodyLength);
-        QIV_WARN("API") << QStringLiteral("syncEmployees error: HTTP %1 — %2").arg(response.statusCode).arg(body);
+        QIV_WARN("API") << QStringLiteral("syncEmployees error: HTTP %1 — %2")
+                               .arg(response.statusCode)
+                               .arg(m_client.maskedBody(response.body).left(kStatusBodyLength));
         co_return false;
     }
 

@@ -69,10 +69,9 @@ QCoro::Task<QVariantMap> CloudTablesApi::claimTable(QString orderId, QString tab
     const int status = response.statusCode;
     // Whatever the status, an answer that is not a JSON object did not come
     // from the cloud (an error page of a proxy or portal).
-    const OrderedJson answer = OrderedJson::parse(response.body.toStdString(), nullptr, false);
+    const OrderedJson answer = JsonUtil::parse(response.body).valueOr(OrderedJson());
     if (!answer.is_object()) {
-        QIV_WARN("API") << QStringLiteral("claimTable error: undecodable answer ")
-                + CloudClient::bodyForLog(response.body);
+        QIV_WARN("API") << QStringLiteral("claimTable error: undecodable answer ") + m_client.bodyForLog(response.body);
         co_return unreachable;
     }
     if (status == 200 || status == 201 || status == 409) {
@@ -129,10 +128,10 @@ QCoro::Task<int> CloudTablesApi::incrementalPullTableStates()
     }
     if (response.statusCode != 200)
         co_return 0;
-    const OrderedJson answer = OrderedJson::parse(response.body.toStdString(), nullptr, false);
+    const OrderedJson answer = JsonUtil::parse(response.body).valueOr(OrderedJson());
     if (!answer.is_object()) {
         QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: undecodable answer ")
-                + CloudClient::bodyForLog(response.body);
+                + m_client.bodyForLog(response.body);
         co_return 0;
     }
     const OrderedJson list = answer.contains("table_states") ? answer["table_states"] : OrderedJson::array();

@@ -348,7 +348,7 @@ QCoro::Task<CloudUploadsApi::ItemUpload> CloudUploadsApi::sendSingleItem(Ordered
     }
     if (response.statusCode != 200 && response.statusCode != 201) {
         QIV_WARN("API") << "uploadSingleItem " + type + " HTTP " + QString::number(response.statusCode) + ": "
-                + CloudClient::bodyForLog(response.body);
+                + m_client.bodyForLog(response.body);
         co_return ItemUpload::Refused;
     }
     if (!isAcceptedAnswer(response)) {

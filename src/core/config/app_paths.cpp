@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace {
@@ -9,6 +10,16 @@ namespace {
 QString ensured(const QString &path)
 {
     QDir().mkpath(path);
+    return path;
+}
+
+// The data folder holds staff PINs, customers and sales and the config folder
+// the till's settings: only the till's own user may look inside. A folder an
+// older release made open to others is closed on the next start.
+QString ensuredPrivate(const QString &path)
+{
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }
 
@@ -23,7 +34,7 @@ void AppPaths::initApplicationIdentity()
 
 QString AppPaths::dataDir()
 {
-    return ensured(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    return ensuredPrivate(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 QString AppPaths::documentsDir()
@@ -38,6 +49,6 @@ QString AppPaths::tempDir()
 
 QString AppPaths::preferencesFile()
 {
-    return ensured(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+    return ensuredPrivate(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
         + QStringLiteral("/preferences.ini");
 }

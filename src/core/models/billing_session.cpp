@@ -52,7 +52,11 @@ Result<BillingSession> BillingSession::fromMap(const QVariantMap &row)
     session.hourlyRate = optionalNumber(row, QStringLiteral("hourlyRate")).value_or(0);
     session.mode = optionalText(row, QStringLiteral("mode")).value_or(QStringLiteral("bebas"));
     session.status = optionalText(row, QStringLiteral("status")).value_or(QStringLiteral("running"));
-    if (const auto duration = optionalNumber(row, QStringLiteral("durationSeconds")))
+    // A duration past what a double holds exactly (and far past any booking)
+    // is unreadable; converting it would overflow.
+    constexpr double kLongestDuration = 9007199254740992.0; // 2^53
+    if (const auto duration = optionalNumber(row, QStringLiteral("durationSeconds"));
+        duration && std::isfinite(*duration) && std::fabs(*duration) <= kLongestDuration)
         session.durationSeconds = qint64(std::trunc(*duration));
     if (const auto ended = optionalText(row, QStringLiteral("endedAt"))) {
         const QDateTime parsed = IsoTime::parse(*ended);

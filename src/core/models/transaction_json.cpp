@@ -156,7 +156,7 @@ std::optional<QString> textForm(const OrderedJson *value)
         return std::nullopt;
     if (value->is_string())
         return QString::fromStdString(value->get<std::string>());
-    return QString::fromStdString(value->dump());
+    return JsonUtil::dumpString(*value);
 }
 
 // A number as it stands, a text parsed (the fallback when it does not
@@ -202,7 +202,7 @@ Result<TransactionItem> itemFromJson(const OrderedJson &object)
 {
     if (!object.is_object())
         return Result<TransactionItem>::failure(
-            QStringLiteral("item is not an object: %1").arg(QString::fromStdString(object.dump())));
+            QStringLiteral("item is not an object: %1").arg(JsonUtil::dumpForLog(object)));
     TransactionItem item;
     item.productName = textForm(pick(object, "productName", "product_name")).value_or(QString());
     item.productId = textForm(pick(object, "productId", "product_id"));
@@ -359,7 +359,8 @@ QList<TransactionItem> TransactionJson::decodeItems(const std::optional<QString>
     if (error.isEmpty())
         return items;
     QIV_DEBUG("TransactionDao._fromRow") << QStringLiteral("items parse error for tx %1: %2").arg(transactionId, error);
-    QIV_DEBUG("TransactionDao._fromRow") << QStringLiteral("raw items string: %1").arg(text.value_or(QString()));
+    QIV_DEBUG("TransactionDao._fromRow")
+        << QStringLiteral("raw items string: %1").arg(JsonUtil::textForLog(text.value_or(QString())));
     return {};
 }
 

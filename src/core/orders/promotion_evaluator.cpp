@@ -2,6 +2,7 @@
 
 #include "store/promo_store.h"
 #include "utils/json_util.h"
+#include "utils/log.h"
 
 #include <algorithm>
 
@@ -64,9 +65,16 @@ Result<QList<PromoRule>> PromotionEvaluator::readActive(sql::Database &db)
 QStringList PromotionEvaluator::parseProductIds(const std::optional<QString> &column)
 {
     const QString text = column.value_or(QStringLiteral("[]"));
-    const OrderedJson parsed = OrderedJson::parse(text.toStdString(), nullptr, false);
-    if (parsed.is_discarded())
+    const QByteArray bytes = text.toUtf8();
+    if (JsonUtil::nestsTooDeep(bytes)) {
+        QIV_WARN("OrderProvider") << "promo product id list nests too deeply, promo applies to no product: "
+                + JsonUtil::textForLog(text);
+        return {};
+    }
+    const Result<OrderedJson> read = JsonUtil::parse(bytes);
+    if (!read)
         return { text }; // older rows hold one bare product id
+    const OrderedJson &parsed = read.value();
     QStringList ids;
     if (!parsed.is_array())
         return ids;

@@ -2,11 +2,19 @@
 
 #include "utils/log.h"
 
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <QCoroAbstractSocket>
 #include <QCoroSignal>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -58,6 +66,98 @@ private:
     bool m_connected = false;
     bool m_timedOut = false;
 };
+
+// Listens on a half-closed connection for how the printer ends the job: its
+// own close, a reset, or nothing until the bound.
+class PrinterCloseWaiter : public QObject
+{
+    Q_OBJECT
+
+public:
+    PrinterCloseWaiter(int descriptor, std::chrono::milliseconds bound)
+        : m_descriptor(descriptor), m_notifier(descriptor, QSocketNotifier::Read)
+    {
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, this, [this] { readAvailable(); });
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { finish(QString()); });
+        m_timer.start(bound);
+        // The printer may have closed or reset before anyone listened.
+        readAvailable();
+    }
+
+    bool finished() const { return m_finished; }
+    QString failure() const { return m_failure; }
+
+Q_SIGNALS:
+    void done();
+
+private:
+    void readAvailable()
+    {
+        char buffer[512];
+        // A bounded number of reads per wake-up: a chatty printer must not
+        // hold the event loop.
+        for (int round = 0; round < 64 && !m_finished; ++round) {
+            const ssize_t received = ::recv(m_descriptor, buffer, sizeof buffer, 0);
+            if (received > 0)
+                continue; // status bytes the printer volunteers
+            if (received == 0)
+                return finish(QString());
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            return finish(QStringLiteral("printer dropped the job: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        }
+    }
+
+    void finish(const QString &failure)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_failure = failure;
+        m_timer.stop();
+        m_notifier.setEnabled(false);
+        Q_EMIT done();
+    }
+
+    int m_descriptor;
+    QSocketNotifier m_notifier;
+    QTimer m_timer;
+    bool m_finished = false;
+    QString m_failure;
+};
+
+QString systemError(const char *what)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(strerror(errno)));
+}
+
+// Once the kernel holds every byte, nothing yet says the printer took them:
+// disconnectFromHost() closes locally at once, and Qt reads a reset as an
+// ordinary close. So the till keeps its own copy of the descriptor, lets
+// the socket go, half-closes the write side (the printer sees the job end)
+// and listens. The printer's close, or silence until the bound, is success
+// as before; a reset or error is a failure, and the queue retries the job.
+QCoro::Task<QString> awaitPrinterClose(QTcpSocket &socket, std::chrono::milliseconds bound)
+{
+    const int descriptor = ::fcntl(int(socket.socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0)
+        co_return systemError("cannot keep the connection");
+    socket.abort();
+    QString failure;
+    if (::shutdown(descriptor, SHUT_WR) != 0) {
+        failure = systemError("printer dropped the job");
+    } else {
+        PrinterCloseWaiter waiter(descriptor, bound);
+        if (!waiter.finished())
+            co_await qCoro(&waiter, &PrinterCloseWaiter::done);
+        failure = waiter.failure();
+    }
+    ::close(descriptor);
+    co_return failure;
+}
 
 QCoro::Task<bool> connectWithin(QTcpSocket &socket, const QString &host, int port, std::chrono::milliseconds timeout)
 {
@@ -141,12 +241,8 @@ QCoro::Task<bool> LanPrinterConnection::printBytes(QByteArray bytes)
         }
         if (failure.isEmpty() && socket.state() != QAbstractSocket::ConnectedState)
             failure = QStringLiteral("connection closed by the printer");
-        if (failure.isEmpty()) {
-            socket.disconnectFromHost();
-            if (socket.state() != QAbstractSocket::UnconnectedState
-                && !co_await qCoro(socket).waitForDisconnected(m_writeTimeout) && failure.isEmpty())
-                failure = QStringLiteral("printer did not close the connection");
-        }
+        if (failure.isEmpty())
+            failure = co_await awaitPrinterClose(socket, m_closeWait);
     }
 
     if (!failure.isEmpty()) {

@@ -21,6 +21,9 @@ public:
     // Test seam: a printer that accepts and then stops reading must fail
     // within this bound instead of holding the job forever.
     void setWriteTimeout(std::chrono::milliseconds timeout) { m_writeTimeout = timeout; }
+    // How long a job waits, once every byte is out, for the printer to close
+    // the connection or reset it. Silence until then counts as printed.
+    void setCloseWait(std::chrono::milliseconds wait) { m_closeWait = wait; }
 
 private:
     QString tag() const;
@@ -29,4 +32,5 @@ private:
     int m_port;
     QString m_name;
     std::chrono::milliseconds m_writeTimeout { 3000 };
+    std::chrono::milliseconds m_closeWait { 1000 };
 };

@@ -8,6 +8,7 @@
 #include "utils/currency_formatter.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -36,9 +37,19 @@ QString money(double amount)
     return CurrencyFormatter::format(amount);
 }
 
+// Beyond 2^53 a double no longer holds every whole number and beyond qint64
+// the conversion is undefined: such a value is unreadable, not a number.
+std::optional<qint64> printableWhole(double value)
+{
+    constexpr double kExactInt64 = 9007199254740992.0; // 2^53
+    if (!std::isfinite(value) || std::fabs(value) > kExactInt64)
+        return std::nullopt;
+    return qint64(value);
+}
+
 QString wholeNumber(double value)
 {
-    return QString::number(qint64(std::llround(value)));
+    return QString::number(printableWhole(std::round(value)).value_or(0));
 }
 
 bool nonEmpty(const std::optional<QString> &text)
@@ -232,6 +243,8 @@ QString PrintFormatter::kasir(const std::optional<QString> &name)
 
 QString PrintFormatter::fmtQty(double quantity)
 {
+    if (!printableWhole(std::trunc(quantity)))
+        return QStringLiteral("0");
     if (std::fmod(quantity, 1.0) == 0)
         return QString::number(qint64(quantity));
     return QString::number(std::round(quantity * 10) / 10, 'f', 1);
@@ -250,6 +263,8 @@ QString PrintFormatter::fmtStockQty(const QVariant &value)
         if (!ok)
             number = 0;
     }
+    if (!printableWhole(std::trunc(number)))
+        return QStringLiteral("0");
     if (std::fmod(number, 1.0) == 0)
         return QString::number(qint64(number));
     return QString::number(std::round(number * 100) / 100, 'f', 2);

@@ -1,5 +1,6 @@
 #include "printing/printer_config.h"
 
+#include "utils/json_util.h"
 #include "utils/log.h"
 
 #include <QJsonArray>
@@ -26,11 +27,11 @@ QStringList decodeCategories(const QVariantMap &row)
         return { QStringLiteral("Semua") };
     const QByteArray text = row.value(QStringLiteral("kategoriProduk")).toString().toUtf8();
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    const QJsonDocument doc = JsonUtil::nestsTooDeep(text) ? QJsonDocument() : QJsonDocument::fromJson(text, &error);
     if (!doc.isArray()) {
         // Printing everything is safer for a station than printing nothing.
-        QIV_WARN("MPM")
-            << QStringLiteral("Unreadable kategoriProduk, printing all categories: %1").arg(QString::fromUtf8(text));
+        QIV_WARN("MPM") << QStringLiteral("Unreadable kategoriProduk, printing all categories: %1")
+                               .arg(JsonUtil::textForLog(QString::fromUtf8(text)));
         return { QStringLiteral("Semua") };
     }
     QStringList categories;

@@ -7,6 +7,7 @@
 #include "store/sql/transaction.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
+#include "utils/json_util.h"
 #include "utils/log.h"
 
 #include <QDir>
@@ -62,6 +63,36 @@ int64_t countPendingSales(sql::Database &db)
     return count.step() == sql::Step::Row ? count.int64(0) : 0;
 }
 
+// A step that failed because of the file itself (read-only, locked, disk)
+// says so in the operator's words; other failures keep their own text.
+Result<void> withFileText(const Result<void> &failed)
+{
+    if (failed.error().code == 0)
+        return failed;
+    return Result<void>::failure(
+        sql::Database::failureText(failed.error().code, failed.errorMessage()), failed.error().code);
+}
+
+// The file holds staff PINs, customers and sales: only the till's user may
+// read it. SQLite gives the -wal and -shm files the mode of the database
+// file, so a new file is made 0600 before SQLite first opens it; files an
+// older release left readable by others are closed up on the next open.
+void keepFilesPrivate(const QString &path)
+{
+    constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (!QFile::exists(path)) {
+        QFile created(path);
+        if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
+            QIV_WARN("DB") << "Cannot create the database file owner-only:" << path << created.errorString();
+        return;
+    }
+    for (const QString &suffix : { QString(), QStringLiteral("-wal"), QStringLiteral("-shm") }) {
+        const QString file = path + suffix;
+        if (QFileInfo(file).isFile() && !QFile::setPermissions(file, kOwnerOnly))
+            QIV_WARN("DB") << "Cannot make the database file owner-only:" << file;
+    }
+}
+
 } // namespace
 
 LocalDatabase::LocalDatabase(const QString &filePath) : m_filePath(filePath)
@@ -105,6 +136,8 @@ Result<void> LocalDatabase::open()
         return Result<void>::failure(QStringLiteral("Gagal membuat folder database: %1").arg(folder));
     }
 
+    keepFilesPrivate(m_filePath);
+
     auto db = std::make_unique<sql::Database>();
     // A file that is not a readable database fails here and stays where it
     // is: it may hold the day's takings, so it is never replaced.
@@ -114,6 +147,8 @@ Result<void> LocalDatabase::open()
         return opened;
     }
 
+    runQuickCheck(*db);
+
     // Tables are created and reshaped before references are enforced, so a
     // step that rebuilds a parent table does not cascade into its children.
     if (auto off = db->setForeignKeysEnabled(false); !off)
@@ -121,12 +156,12 @@ Result<void> LocalDatabase::open()
     if (auto versioned = runVersionStep(*db); !versioned) {
         QIV_CRITICAL("DB") << "Schema version step failed, file kept at its old version:" << m_filePath << "-"
                            << versioned.errorMessage();
-        return versioned;
+        return withFileText(versioned);
     }
     if (auto ensured = runEnsureStep(*db); !ensured) {
         QIV_CRITICAL("DB") << "Schema ensure step failed, its changes rolled back:" << m_filePath << "-"
                            << ensured.errorMessage();
-        return ensured;
+        return withFileText(ensured);
     }
     if (auto on = db->setForeignKeysEnabled(true); !on) {
         QIV_CRITICAL("DB") << "Cannot enforce references:" << on.errorMessage();
@@ -134,6 +169,25 @@ Result<void> LocalDatabase::open()
     }
     m_db = std::move(db);
     return {};
+}
+
+// Pages overwritten on disk pass the header check of open() and only fail
+// once a sale touches them; checking every page now lets the operator know
+// before the first sale instead of in the middle of one.
+void LocalDatabase::runQuickCheck(sql::Database &db)
+{
+    m_integrityProblem.reset();
+    sql::Statement check = db.prepare("PRAGMA quick_check(10)");
+    QStringList findings;
+    sql::Step step = check.step();
+    for (; step == sql::Step::Row; step = check.step())
+        findings.append(check.text(0));
+    if (step == sql::Step::Error)
+        findings.append(check.errorText().isEmpty() ? db.lastErrorText() : check.errorText());
+    if (findings == QStringList { QStringLiteral("ok") })
+        return;
+    m_integrityProblem = JsonUtil::textForLog(findings.join(QStringLiteral("; ")));
+    QIV_WARN("DB") << "Integrity check failed, the file opens as it is:" << m_filePath << "-" << *m_integrityProblem;
 }
 
 Result<void> LocalDatabase::runVersionStep(sql::Database &db)
@@ -152,7 +206,7 @@ Result<void> LocalDatabase::runVersionStep(sql::Database &db)
 
     sql::Transaction transaction(db, sql::Transaction::Mode::Exclusive);
     if (!transaction.isActive())
-        return Result<void>::failure(transaction.errorText());
+        return Result<void>::failure(transaction.errorText(), transaction.errorCode());
 
     if (stored == 0) {
         QIV_INFO("DB") << "Creating database at version" << kSchemaVersion << ":" << m_filePath;
@@ -178,7 +232,7 @@ Result<void> LocalDatabase::runEnsureStep(sql::Database &db)
 {
     sql::Transaction transaction(db, sql::Transaction::Mode::Exclusive);
     if (!transaction.isActive())
-        return Result<void>::failure(transaction.errorText());
+        return Result<void>::failure(transaction.errorText(), transaction.errorCode());
     if (auto ensured = SchemaEnsureStep::run(db); !ensured)
         return ensured;
     return transaction.commit();

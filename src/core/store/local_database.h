@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 // The one owner of a till's SQLite file. Every store and service runs its
@@ -37,6 +38,15 @@ public:
     template <typename Work> auto inTransaction(Work &&work) -> std::invoke_result_t<Work, sql::Database &>;
     QString filePath() const { return m_filePath; }
 
+    // What SQLite's quick check found wrong in the file when it was last
+    // opened (its first lines); nullopt when the file checked clean. A
+    // damaged file still opens so the till can read what it can.
+    std::optional<QString> integrityProblem() const { return m_integrityProblem; }
+    // The operator's one sentence about a damaged file.
+    static constexpr const char *kDamagedFileNotice
+        = "Database kasir rusak sebagian: aplikasi tetap berjalan, tetapi sebagian data mungkin tidak terbaca dan "
+          "penjualan bisa gagal tersimpan, jadi segera hubungi dukungan teknis dan jangan hapus file database.";
+
     // Start-up awaits this once; the file opens on the first database() call.
     void init() { }
 
@@ -59,10 +69,12 @@ private:
     // Runs after the version step, on every open: see SchemaEnsureStep.
     Result<void> runEnsureStep(sql::Database &db);
     void waitForMaintenance();
+    void runQuickCheck(sql::Database &db);
 
     QString m_filePath;
     std::unique_ptr<sql::Database> m_db;
     QString m_lastError;
+    std::optional<QString> m_integrityProblem;
     QFuture<void> m_maintenance;
 };
 

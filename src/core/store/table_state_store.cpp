@@ -6,6 +6,7 @@
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 #include "utils/iso_time.h"
+#include "utils/json_util.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,8 +33,11 @@ std::optional<QVariantMap> tableLayoutOf(const std::optional<QString> &text)
 {
     if (!text || text->isEmpty())
         return std::nullopt;
+    const QByteArray bytes = text->toUtf8();
+    if (JsonUtil::nestsTooDeep(bytes))
+        return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object().toVariantMap();

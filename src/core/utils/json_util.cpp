@@ -4,10 +4,57 @@
 
 Result<OrderedJson> JsonUtil::parse(const QByteArray &bytes)
 {
+    if (nestsTooDeep(bytes))
+        return Result<OrderedJson>::failure(
+            QStringLiteral("JSON bersarang lebih dari %1 tingkat (%2 byte), tidak dibaca")
+                .arg(kMaxNesting)
+                .arg(bytes.size()));
     OrderedJson value = OrderedJson::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
     if (value.is_discarded())
         return Result<OrderedJson>::failure(QStringLiteral("JSON tidak valid"));
     return value;
+}
+
+bool JsonUtil::nestsTooDeep(const QByteArray &bytes)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > kMaxNesting)
+                return true;
+            break;
+        case ']':
+        case '}':
+            // Unbalanced closers make the text invalid; the parser says so.
+            if (depth > 0)
+                --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+QString JsonUtil::textForLog(const QString &text)
+{
+    return text.size() <= kLoggedTextLength ? text : text.left(kLoggedTextLength) + QStringLiteral("...");
 }
 
 QByteArray JsonUtil::dump(const OrderedJson &value)

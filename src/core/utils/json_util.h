@@ -21,9 +21,25 @@ public:
     static std::string toStd(const QString &text) { return text.toStdString(); }
     static QString fromStd(const std::string &text) { return QString::fromStdString(text); }
 
-    // Never throws: malformed input is an error value with a short reason.
+    // Arrays and objects nested deeper than this are refused where JSON from
+    // outside or from a stored row is parsed: converting or printing a value
+    // recurses once per level, and a few hundred kilobytes of brackets would
+    // otherwise overflow the stack of a till that must keep running.
+    static constexpr int kMaxNesting = 64;
+    // Longest text of a value or row that goes into a log line.
+    static constexpr int kLoggedTextLength = 300;
+
+    // Never throws: malformed input, and input nested deeper than
+    // kMaxNesting, is an error value with a short reason.
     static Result<OrderedJson> parse(const QByteArray &bytes);
     static Result<OrderedJson> parse(const QString &text) { return parse(text.toUtf8()); }
+    // True when arrays and objects in `bytes` nest deeper than kMaxNesting;
+    // brackets inside strings do not count. Cheap enough to run before parsing.
+    static bool nestsTooDeep(const QByteArray &bytes);
+    // At most kLoggedTextLength characters of a text or a value's JSON text,
+    // "..." marking the cut.
+    static QString textForLog(const QString &text);
+    static QString dumpForLog(const OrderedJson &value) { return textForLog(dumpString(value)); }
     // Compact UTF-8 text; invalid UTF-8 in strings is replaced, not thrown.
     static QByteArray dump(const OrderedJson &value);
     static QString dumpString(const OrderedJson &value) { return QString::fromUtf8(dump(value)); }

@@ -145,6 +145,13 @@ private Q_SLOTS:
         QVERIFY(session.isOk());
         QCOMPARE(session->elapsedDuration(), std::chrono::milliseconds(30min));
         QCOMPARE(session->durationSeconds, std::optional<qint64>(5400));
+        // A duration no qint64 holds is unreadable rather than converted.
+        for (const double huge : { 3.6e22, -3.6e22 }) {
+            const auto wild = BillingSession::fromMap({ { "id", "s" }, { "unitId", "u" }, { "productId", "p" },
+                { "startedAt", "2025-03-01T10:00:00.000" }, { "durationSeconds", huge } });
+            QVERIFY(wild.isOk());
+            QVERIFY(!wild->durationSeconds.has_value());
+        }
         QCOMPARE(session->mode, QString("bebas"));
         QCOMPARE(session->status, QString("running"));
         QCOMPARE(BillingSession::fromMap(session->toMap()).value(), session.value());

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // Golden files are written by hand: hex bytes, "quoted text" (Latin-1),
@@ -268,6 +270,13 @@ private Q_SLOTS:
         QCOMPARE(F::fmtStockQty(QStringLiteral("7")), QStringLiteral("7"));
         QCOMPARE(F::fmtStockQty(QStringLiteral("abc")), QStringLiteral("0"));
         QCOMPARE(F::fmtStockQty(QVariant()), QStringLiteral("0"));
+        // Past what a whole qint64 holds a quantity is unreadable, never a wrapped number.
+        QCOMPARE(F::fmtQty(1e90), QStringLiteral("0"));
+        QCOMPARE(F::fmtQty(-1e90), QStringLiteral("0"));
+        QCOMPARE(F::fmtQty(std::numeric_limits<double>::infinity()), QStringLiteral("0"));
+        QCOMPARE(F::fmtQty(9007199254740992.0), QStringLiteral("9007199254740992"));
+        QCOMPARE(F::fmtStockQty(1e90), QStringLiteral("0"));
+        QCOMPARE(F::fmtStockQty(QStringLiteral("1e300")), QStringLiteral("0"));
         QCOMPARE(F::orderTypeLabel(QStringLiteral("DINE_IN")), QStringLiteral("Meja"));
         QCOMPARE(F::orderTypeLabel(QStringLiteral("take_away")), QStringLiteral("Takeaway"));
         QCOMPARE(F::orderTypeLabel(QStringLiteral("Lainnya")), QStringLiteral("Lainnya"));

@@ -57,7 +57,7 @@ private Q_SLOTS:
         QTest::newRow("redeem without token")
             << true << 200 << QByteArray("{}") << false << "[API] redeemPairing error: answer has no text token";
         QTest::newRow("redeem expired") << true << 410 << QByteArray(R"({"message": "kedaluwarsa"})") << false
-                                        << R"([API] redeemPairing gagal: {"message":"kedaluwarsa"})";
+                                        << R"([API] redeemPairing gagal: {"message": "kedaluwarsa"})";
     }
 
     void signIn()
@@ -171,7 +171,7 @@ private Q_SLOTS:
 
         fixture.cloud().enqueueAnswer("POST", "/pairing/create", Answer::json(403, R"({"message": "ditolak"})"));
         QVERIFY(!QCoro::waitFor(fixture.api().createPairing()));
-        QVERIFY(log.contains(R"([API] createPairing gagal: {"message":"ditolak"})"));
+        QVERIFY(log.contains(R"([API] createPairing gagal: {"message": "ditolak"})"));
         fixture.cloud().refuseConnections();
         QVERIFY(!QCoro::waitFor(fixture.api().createPairing()));
         QVERIFY(log.contains("[API] createPairing error: "));

@@ -186,9 +186,9 @@ QNetworkRequest ApiSyncService::requestWith(const QUrl &url, const HeaderList &h
     return CloudClient::requestWith(url, headers);
 }
 
-QString ApiSyncService::bodyForLog(const QByteArray &body)
+QString ApiSyncService::bodyForLog(const QByteArray &body) const
 {
-    return CloudClient::bodyForLog(body);
+    return m_client.bodyForLog(body);
 }
 
 std::chrono::milliseconds ApiSyncService::effectiveTimeout(std::chrono::milliseconds timeout) const

@@ -118,7 +118,7 @@ public:
     QNetworkAccessManager &networkAccessManager();
     QUrl urlFor(const QString &path) const;
     static QNetworkRequest requestWith(const QUrl &url, const HeaderList &headers);
-    static QString bodyForLog(const QByteArray &body);
+    QString bodyForLog(const QByteArray &body) const;
     std::chrono::milliseconds effectiveTimeout(std::chrono::milliseconds timeout) const;
 
     // --- floor tables (CloudTablesApi) ---------------------------------------

@@ -84,10 +84,10 @@ QCoro::Task<PushTable::Outcome> sendSale(ApiSyncService &cloud, QVariantMap row)
     if (!ApiSyncService::isAcceptedAnswer(response)) {
         if (response.statusCode != 200 && response.statusCode != 201)
             QIV_WARN("Sync") << "Transaction " + id + " failed HTTP " + QString::number(response.statusCode) + ": "
-                    + ApiSyncService::bodyForLog(response.body);
+                    + cloud.bodyForLog(response.body);
         else
             QIV_WARN("Sync") << "Transaction " + id
-                    + " answer is not a JSON object: " + ApiSyncService::bodyForLog(response.body);
+                    + " answer is not a JSON object: " + cloud.bodyForLog(response.body);
         co_return PushTable::Outcome { false, statusReason(response), response.isUnreachable() };
     }
     const OrderedJson answer = JsonUtil::parse(response.body).value();

@@ -35,7 +35,7 @@ Result<void> Database::open(const QString &path)
         const QString message = describe(db, rc);
         sqlite3_close(db);
         QIV_WARN("DB") << "Cannot open" << path << ":" << message;
-        return Result<void>::failure(QStringLiteral("Gagal membuka database: %1").arg(message), rc);
+        return Result<void>::failure(failureText(rc, message), rc);
     }
     m_db = db;
     m_path = path;
@@ -61,9 +61,7 @@ Result<void> Database::configure()
     // Reading the schema forces SQLite to read the file header, so a file
     // that is not a database fails here and not halfway through a sale.
     if (auto check = execScript("SELECT count(*) FROM sqlite_master;"); !check)
-        return Result<void>::failure(
-            QStringLiteral("File database rusak atau bukan database: %1").arg(check.errorMessage()),
-            check.error().code);
+        return Result<void>::failure(failureText(check.error().code, check.errorMessage()), check.error().code);
 
     // WAL lets readers continue while a sale is being written.
     if (m_path != QLatin1String(":memory:")) {
@@ -76,6 +74,29 @@ Result<void> Database::configure()
         return r;
     // References declared ON DELETE CASCADE are only honoured when enforced.
     return setForeignKeysEnabled(true);
+}
+
+QString Database::failureText(int code, const QString &detail)
+{
+    switch (code & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("File database rusak atau bukan database: %1").arg(detail);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("File database hanya bisa dibaca atau tidak ada izin menulis: %1").arg(detail);
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("File database sedang dikunci oleh program lain: %1").arg(detail);
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+        return QStringLiteral("Kesalahan disk saat membaca atau menulis database: %1").arg(detail);
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("File database tidak dapat dibuka: %1").arg(detail);
+    default:
+        return QStringLiteral("Gagal membuka database: %1").arg(detail);
+    }
 }
 
 void Database::close()

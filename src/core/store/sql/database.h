@@ -45,6 +45,12 @@ public:
     // Runs constant SQL text with no parameters (schema scripts, PRAGMAs).
     Result<void> execScript(const QByteArray &sqlText);
 
+    // The operator's text for a failure to open or use the file, by the
+    // SQLite result code: only a damaged file or one that is not a database
+    // is called "rusak", so nobody deletes a good file that was merely
+    // locked, read-only or on a failing disk.
+    static QString failureText(int code, const QString &detail);
+
     int64_t lastInsertRowId() const;
     int changes() const;
     bool inTransaction() const;

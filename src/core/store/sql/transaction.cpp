@@ -33,6 +33,7 @@ Transaction::Transaction(Database &db, Mode mode) : m_db(db)
     m_active = begun.isOk();
     if (!m_active) {
         m_error = begun.errorMessage();
+        m_errorCode = begun.error().code;
         QIV_WARN("DB") << "Cannot begin transaction:" << m_error;
     }
 }

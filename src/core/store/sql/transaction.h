@@ -23,6 +23,8 @@ public:
 
     bool isActive() const { return m_active; }
     const QString &errorText() const { return m_error; }
+    // SQLite's result code of a failed begin; 0 otherwise.
+    int errorCode() const { return m_errorCode; }
 
     Result<void> commit();
     void rollback();
@@ -32,6 +34,7 @@ private:
     QByteArray m_savepoint;
     bool m_active = false;
     QString m_error;
+    int m_errorCode = 0;
 };
 
 } // namespace sql

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Cloud answers end up in log lines, and a log travels: to the error log
+// upload, to a support chat, to a screenshot. Whatever an endpoint echoes,
+// a secret must not travel with it.
+class SecretMask
+{
+public:
+    SecretMask() = delete;
+
+    static constexpr const char *kMask = "***";
+    // Held secrets shorter than this are not searched for in the text: a
+    // two-character value would blank out half of an answer.
+    static constexpr int kShortestHeldSecret = 4;
+
+    // `body` as a log line may show it: the values of the keys "token",
+    // "password", "pin", "api_token", "pairing_token" (and any key holding
+    // "token" or "password") masked, and wherever they appear, the `held`
+    // values the till itself knows (its session token, a password or pairing
+    // token it just sent). A body that is not JSON, or is cut short, is
+    // masked by the same keys in its text. A JSON body keeps its own
+    // spelling unless a key was masked (it is then written compact). Cut
+    // the result, never the body before it.
+    static QString masked(const QByteArray &body, const QStringList &held);
+
+    static bool isSecretKey(const QString &key);
+};
