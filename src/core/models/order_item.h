@@ -53,6 +53,9 @@ public:
     int batchNumber = 1;
     std::optional<QString> batchCashierName;
     std::optional<QDateTime> batchCreatedAt; // set when added to a recalled order
+    // The stored text batchCreatedAt was read from, kept only when it carries
+    // microseconds, so the line writes the same time back.
+    std::optional<QString> batchCreatedAtText;
     std::optional<qint64> commissionGroupId;
     std::optional<QString> commissionGroupName;
     std::optional<qint64> commissionUserId;

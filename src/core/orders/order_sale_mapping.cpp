@@ -32,6 +32,7 @@ Transaction OrderSaleMapping::toSale(const Order &order, const QString &cashierN
         if (!splitPart) {
             item.batchNumber = line.batchNumber;
             item.batchCreatedAt = line.batchCreatedAt;
+            item.batchCreatedAtText = line.batchCreatedAtText;
             item.batchCashierName = form == Form::HeldAsOwn ? line.batchCashierName : cashierName;
         }
         item.commissionGroupId = line.commissionGroupId;
@@ -92,6 +93,7 @@ Order OrderSaleMapping::toHeldOrder(
         item.batchNumber = batch;
         item.batchCashierName = line.batchCashierName;
         item.batchCreatedAt = line.batchCreatedAt;
+        item.batchCreatedAtText = line.batchCreatedAtText;
         item.commissionGroupId = line.commissionGroupId;
         item.commissionGroupName = line.commissionGroupName;
         item.commissionUserId = line.commissionUserId;

@@ -45,7 +45,9 @@ Result<void> insertSentLine(sql::Database &db, const QString &orderId, const Ord
                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, 'active', 0, 0, ?, ?, ?)")
         .bindAll(item.id, orderId, item.product.id, item.product.name, kategori, item.quantity, item.product.price,
             revision, item.batchNumber, batchCashierName,
-            item.batchCreatedAt ? std::optional<QString>(TransactionJson::isoText(*item.batchCreatedAt)) : std::nullopt)
+            item.batchCreatedAt
+                ? std::optional<QString>(TransactionJson::isoText(*item.batchCreatedAt, item.batchCreatedAtText))
+                : std::nullopt)
         .exec();
 }
 

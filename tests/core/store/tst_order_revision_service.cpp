@@ -1,3 +1,5 @@
+#include "models/transaction_json.h"
+#include "orders/order_sale_mapping.h"
 #include "services/stock_helper.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
@@ -132,6 +134,26 @@ private Q_SLOTS:
         QCOMPARE(stock("products", "pp"), 7.0);
         QCOMPARE(stock("raw_materials", "cheese"), 20 + 2 * 2 * 1.5); // chosen twice, counted twice
         QCOMPARE(scalar("SELECT group_concat(type) FROM order_revision_logs").toString(), QString("create,add,cancel"));
+    }
+
+    // A line rebuilt from a stored sale whose batch time carries microseconds
+    // writes that same time to the journal (and back to the sale).
+    void batchTimeKeepsItsMicroseconds()
+    {
+        const QString stored = QStringLiteral("2025-03-01T09:05:07.250013");
+        const QList<TransactionItem> items = TransactionJson::decodeItems(
+            QStringLiteral(R"([{"productId":"pp","productName":"Es Teh","quantity":1,"price":8000.0,"total":8000.0,)"
+                           R"("batchNumber":2,"batchCreatedAt":"%1"}])")
+                .arg(stored),
+            QStringLiteral("o2"));
+        QCOMPARE(items.size(), 1);
+        Transaction sale("o2", "o2", "A-002", "takeaway", "Sari", items, 8000, 0, 8000, {});
+        QHash<QString, QStringList> journalIds;
+        const Order held = OrderSaleMapping::toHeldOrder(sale, journalIds, {});
+        QVERIFY(m_journal->saveInitialOrder(held));
+        QCOMPARE(scalar("SELECT batchCreatedAt FROM order_items WHERE orderId = 'o2'").toString(), stored);
+        const Transaction again = OrderSaleMapping::toSale(held, "Sari", "win_X", OrderSaleMapping::Form::HeldAsOwn);
+        QVERIFY(TransactionJson::encodeItems(again.items).contains(stored));
     }
 
     void failuresWriteNothing_data()
