@@ -5,6 +5,7 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/damaged_database.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/test_registry.h"
@@ -22,26 +23,6 @@ QString firstText(sql::Database &db, const QByteArray &sqlText)
 {
     sql::Statement statement = db.prepare(sqlText);
     return statement.step() == sql::Step::Row ? statement.text(0) : QString();
-}
-
-// A till file whose table "filler" has had its root page overwritten.
-bool writeDamagedTillFile(const QString &path)
-{
-    qint64 offset = 0;
-    {
-        LocalDatabase base(path);
-        sql::Database *db = base.database();
-        if (!db
-            || !db->execScript("CREATE TABLE filler (x TEXT);"
-                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                               "INSERT INTO filler SELECT printf('%0200d', i) FROM n;"))
-            return false;
-        offset = (firstText(*db, "SELECT rootpage FROM sqlite_master WHERE name = 'filler'").toLongLong() - 1)
-            * firstText(*db, "PRAGMA page_size").toLongLong();
-    }
-    QFile file(path);
-    return offset > 0 && file.open(QIODevice::ReadWrite) && file.seek(offset)
-        && file.write(QByteArray(512, '\xff')) == 512;
 }
 
 } // namespace
@@ -78,7 +59,7 @@ private Q_SLOTS:
         const QString name = damaged ? QStringLiteral("damaged") : QStringLiteral("sound");
         QDir(m_dir.path()).mkpath(name);
         if (damaged)
-            QVERIFY(writeDamagedTillFile(m_dir.filePath(name + QStringLiteral("/qiv_pos.db"))));
+            QVERIFY(DamagedDatabase::write(m_dir.filePath(name + QStringLiteral("/qiv_pos.db"))));
         AppContext context(tillOptions(name));
         context.uiMode().setEnabled(false);
         AppStartup startup(context);

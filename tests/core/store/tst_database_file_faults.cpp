@@ -2,6 +2,7 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/damaged_database.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 
@@ -29,28 +30,6 @@ QString scalar(sql::Database &db, const QByteArray &sqlText)
 {
     sql::Statement statement = db.prepare(sqlText);
     return statement.step() == sql::Step::Row ? statement.text(0) : QString();
-}
-
-// A till file whose table "filler" has had its root page overwritten on
-// disk: the header and the schema still read, the page does not.
-bool writeDamagedFile(const QString &path)
-{
-    qint64 offset = 0;
-    {
-        LocalDatabase base(path);
-        sql::Database *db = base.database();
-        if (!db
-            || !db->execScript("CREATE TABLE filler (x TEXT);"
-                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                               "INSERT INTO filler SELECT printf('%0200d', i) FROM n;"))
-            return false;
-        offset = (scalar(*db, "SELECT rootpage FROM sqlite_master WHERE name = 'filler'").toLongLong() - 1)
-            * scalar(*db, "PRAGMA page_size").toLongLong();
-    }
-    QFile file(path);
-    if (offset <= 0 || !file.open(QIODevice::ReadWrite) || !file.seek(offset))
-        return false;
-    return file.write(QByteArray(512, '\xff')) == 512;
 }
 
 } // namespace
@@ -122,7 +101,7 @@ private Q_SLOTS:
     void damagedFileOpensAndIsReported()
     {
         const QString path = m_dir.filePath(QStringLiteral("damaged.db"));
-        QVERIFY(writeDamagedFile(path));
+        QVERIFY(DamagedDatabase::write(path));
         LogCapture log;
         LocalDatabase local(path);
         sql::Database *db = local.database();
