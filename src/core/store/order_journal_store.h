@@ -20,6 +20,7 @@ public:
         QString orderId;
         QString productId;
         int batchNumber = 1;
+        bool operator==(const Line &) const = default;
     };
 
     explicit OrderJournalStore(LocalDatabase &database);
