@@ -213,6 +213,8 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
     // Journal rows by order, in journal order.
     QHash<QString, QList<OrderJournalStore::Line>> journalOf;
     QHash<QString, int> salesOfOrder;
+    journalOf.reserve(sales.value().size());
+    salesOfOrder.reserve(sales.value().size());
     if (!sales.value().isEmpty()) {
         QStringList orderIds;
         for (const Transaction &sale : sales.value()) {
@@ -237,6 +239,7 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
     // sharing one order id draw line ids from one journal, so they are
     // always built afresh, in order.
     QHash<QString, BuiltHeldOrder> built;
+    built.reserve(sales.value().size());
     QHash<QString, QStringList> journalIds;
     QSet<QString> journalled;
     for (const Transaction &sale : sales.value()) {
@@ -267,7 +270,7 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
             return withTaxSettings(mapped);
         }();
         if (unchanged)
-            built.insert(sale.id, *before);
+            built.insert(sale.id, std::move(m_builtHeldOrders.find(sale.id).value()));
         // An order whose store failed stays as the cashier left it.
         if (m_book.unstoredHoldIds.contains(order.id))
             continue;

@@ -32,8 +32,10 @@ Result<QList<OrderJournalStore::Line>> OrderJournalStore::linesOf(const QStringL
     for (const QString &id : orderIds)
         ids.push_back(id.toStdString());
     // One bound list, so the statement text stays the same for any number of orders.
+    // Order by order, each in journal order: the orderId index gives them
+    // so without sorting.
     sql::Statement journal = db->prepare("SELECT id, orderId, productId, batchNumber FROM order_items "
-                                         "WHERE orderId IN (SELECT value FROM json_each(?)) ORDER BY rowid");
+                                         "WHERE orderId IN (SELECT value FROM json_each(?)) ORDER BY orderId, rowid");
     journal.bindAll(JsonUtil::dumpString(ids));
     QList<Line> lines;
     sql::Step step = journal.step();

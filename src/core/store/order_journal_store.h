@@ -26,7 +26,8 @@ public:
     explicit OrderJournalStore(LocalDatabase &database);
 
     Result<bool> hasOrder(const QString &orderId);
-    // The lines of all given orders in the order they were journalled.
+    // The lines of all given orders, order by order, each order's in the
+    // order they were journalled.
     Result<QList<Line>> linesOf(const QStringList &orderIds);
     Result<QSet<QString>> lineIdsOf(const QString &orderId);
 

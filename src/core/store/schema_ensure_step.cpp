@@ -119,13 +119,13 @@ Result<void> addMissingEnsuredColumns(sql::Database &db, const char *table, cons
 // within one status); shift and period figures filter by when a sale was
 // paid, falling back to when it was made. Without these every such read
 // scans and sorts the whole year.
-struct SaleTimeIndex
+struct EnsuredIndex
 {
     const char *name;
     const char *statement;
 };
 
-constexpr SaleTimeIndex kSaleTimeIndexes[] = {
+constexpr EnsuredIndex kSaleTimeIndexes[] = {
     { "idx_transactions_created", "CREATE INDEX IF NOT EXISTS idx_transactions_created ON transactions (createdAt)" },
     { "idx_transactions_status_created",
         "CREATE INDEX IF NOT EXISTS idx_transactions_status_created ON transactions (status, createdAt)" },
@@ -133,16 +133,23 @@ constexpr SaleTimeIndex kSaleTimeIndexes[] = {
         "CREATE INDEX IF NOT EXISTS idx_transactions_paid_or_created ON transactions (COALESCE(paidAt, createdAt))" },
 };
 
-Result<void> addSaleTimeIndexes(sql::Database &db)
+// The journal keeps the lines of every order ever sent; the held-order
+// reload reads those of the held orders only.
+constexpr EnsuredIndex kJournalIndex { "idx_order_items_order",
+    "CREATE INDEX IF NOT EXISTS idx_order_items_order ON order_items (orderId)" };
+
+Result<void> addReadIndexes(sql::Database &db)
 {
     Result<void> lookup;
     if (!tableExists(db, "transactions", lookup))
         return lookup;
-    for (const SaleTimeIndex &index : kSaleTimeIndexes) {
+    for (const EnsuredIndex &index : kSaleTimeIndexes) {
         if (auto done = ensureChecked(db.execScript(index.statement), index.name); !done)
             return done;
     }
-    return {};
+    if (!tableExists(db, "order_items", lookup))
+        return lookup;
+    return ensureChecked(db.execScript(kJournalIndex.statement), kJournalIndex.name);
 }
 
 } // namespace
@@ -179,5 +186,5 @@ Result<void> SchemaEnsureStep::run(sql::Database &db)
                                        "WHERE status IN ('pending', 'failed') AND retryCount < 5");
     if (!index)
         return ensureChecked(index, "idx_print_queue_due");
-    return addSaleTimeIndexes(db);
+    return addReadIndexes(db);
 }

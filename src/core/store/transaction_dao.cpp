@@ -387,10 +387,10 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
         if (cache && isText(statement, columns->id)) {
             values = statement.rowValues();
             const QString id = statement.text(columns->id);
-            const auto known = cache->m_rows.constFind(id);
-            if (known != cache->m_rows.cend() && known->values == values) {
+            const auto known = cache->m_rows.find(id);
+            if (known != cache->m_rows.end() && known->values == values) {
                 list.append(known->sale);
-                readNow.insert(id, *known);
+                readNow.insert(id, std::move(known.value()));
                 continue;
             }
         }
@@ -400,7 +400,7 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
             return tx.error();
         // A sale whose time came from the clock is read afresh every time.
         if (!values.isEmpty() && timeRead)
-            readNow.insert(tx->id, ReadCache::Row { std::move(values), tx.value() });
+            readNow.emplace(tx->id, ReadCache::Row { std::move(values), tx.value() });
         list.append(std::move(tx).value());
     }
     if (cache)

@@ -277,6 +277,7 @@ QByteArray Statement::rowValues() const
     QByteArray out;
     if (!m_stmt)
         return out;
+    out.reserve(1024);
     const auto appendRaw
         = [&out](const void *data, qsizetype size) { out.append(static_cast<const char *>(data), size); };
     const int count = columnCount();

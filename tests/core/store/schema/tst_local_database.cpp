@@ -297,7 +297,7 @@ private Q_SLOTS:
             QVERIFY(
                 raw.execScript("DROP TABLE printers; DROP INDEX idx_print_queue_due;"
                                "DROP INDEX idx_transactions_created; DROP INDEX idx_transactions_status_created;"
-                               "DROP INDEX idx_transactions_paid_or_created;"
+                               "DROP INDEX idx_transactions_paid_or_created; DROP INDEX idx_order_items_order;"
                                "ALTER TABLE outlet_settings DROP COLUMN closingHour;"
                                "ALTER TABLE outlet_settings DROP COLUMN autoPrintStockOnCloseShift;"
                                "CREATE TABLE printers (id TEXT PRIMARY KEY, name TEXT NOT NULL, "
@@ -323,6 +323,8 @@ private Q_SLOTS:
                      "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'transactions' "
                      "AND name LIKE 'idx_transactions_%'"),
             QStringLiteral("3"));
+        QCOMPARE(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'idx_order_items_order'"),
+            QStringLiteral("1"));
     }
 
     // A failing statement of the ensure step keeps the file closed and
