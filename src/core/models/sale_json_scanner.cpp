@@ -569,10 +569,14 @@ std::optional<QList<TransactionItem>> SaleJsonScanner::items(std::string_view ut
     QList<TransactionItem> items;
     if (utf8.empty())
         return items;
-    // A line the till writes takes at least this many bytes; room for all
-    // lines up front spares moving every line on each growth.
-    constexpr size_t kShortestWrittenLine = 80;
-    items.reserve(qsizetype(utf8.size() / kShortestWrittenLine + 1));
+    // Room for every line up front spares moving the lines on each growth;
+    // every line names its product once.
+    qsizetype names = 0;
+    for (const std::string_view key : { std::string_view("\"productName\""), std::string_view("\"product_name\"") }) {
+        for (size_t at = utf8.find(key); at != std::string_view::npos; at = utf8.find(key, at + key.size()))
+            ++names;
+    }
+    items.reserve(names);
     SaleJsonCursor cursor(utf8);
     const bool read = scanArray(cursor, [&] { return cursor.peek() == '{' && scanItem(cursor, items.emplaceBack()); });
     if (!read)
