@@ -162,11 +162,6 @@ QCoro::Task<void> OrderHolding::holdJournalPrintAndStock(Order held, QString cas
 
 // --- reloading -----------------------------------------------------------------
 
-Order OrderHolding::heldOrderFromSale(const Transaction &sale, QHash<QString, QStringList> &journalIds) const
-{
-    return withTaxSettings(OrderSaleMapping::toHeldOrder(sale, journalIds, m_book.tables));
-}
-
 Order OrderHolding::withTaxSettings(Order order) const
 {
     order.taxEnabled = m_book.taxAppliesTo(order.orderType);

@@ -64,7 +64,6 @@ public:
 private:
     QCoro::Task<void> holdJournalPrintAndStock(Order held, QString cashierName);
     QCoro::Task<void> completeTableInBackground(QString tableId, QString orderId);
-    Order heldOrderFromSale(const Transaction &sale, QHash<QString, QStringList> &journalIds) const;
     Order withTaxSettings(Order order) const;
 
     // A held order as the last reload built it, with what it was built from.

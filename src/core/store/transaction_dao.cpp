@@ -11,6 +11,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -373,14 +374,23 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
     statement.bind(index, limit);
 
     QList<Transaction> list;
+    // Most reads fill their limit; growing a long list moves every sale.
+    constexpr int kInitialRoom = 1024;
+    list.reserve(std::min(limit, kInitialRoom));
     std::optional<RowColumns> columns;
     QHash<QString, ReadCache::Row> readNow;
+    // Rows already moved out of the cache leave it unusable after a failure.
+    const auto failed = [cache](const QString &error) {
+        if (cache)
+            cache->m_rows.clear();
+        return R::failure(error);
+    };
     for (;;) {
         const sql::Step step = statement.step();
         if (step == sql::Step::Done)
             break;
         if (step == sql::Step::Error)
-            return R::failure(statement.errorText());
+            return failed(statement.errorText());
         if (!columns)
             columns.emplace(statement);
         QByteArray values;
@@ -397,7 +407,7 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
         bool timeRead = false;
         auto tx = readRow(statement, *columns, &timeRead);
         if (!tx)
-            return tx.error();
+            return failed(tx.errorMessage());
         // A sale whose time came from the clock is read afresh every time.
         if (!values.isEmpty() && timeRead)
             readNow.emplace(tx->id, ReadCache::Row { std::move(values), tx.value() });
