@@ -105,11 +105,16 @@ QCoro::Task<void> FloorTables::load()
 
     if (generation != m_loadGeneration)
         co_return; // a newer load started meanwhile; its result counts
-    // Each name is split into its runs once, not once per comparison.
+    // Each name is split into its runs (in lower case, as they compare)
+    // once, not once per comparison.
     QList<std::pair<QStringList, qsizetype>> keys;
     keys.reserve(loaded.size());
-    for (qsizetype i = 0; i < loaded.size(); ++i)
-        keys.append({ runsOf(loaded[i].name), i });
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        QStringList runs = runsOf(loaded[i].name);
+        for (QString &run : runs)
+            run = run.toLower();
+        keys.append({ std::move(runs), i });
+    }
     std::stable_sort(
         keys.begin(), keys.end(), [](const auto &a, const auto &b) { return compareNameRuns(a.first, b.first) < 0; });
     QList<RestaurantTable> sorted;

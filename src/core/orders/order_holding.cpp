@@ -261,11 +261,11 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
                           [&](const OrderJournalStore::Line &line) { return line.id == item.id; });
                   });
             if (ownJournal && journalIdsOnly)
-                built.insert(sale.id, BuiltHeldOrder { sale, journal, foundByName, mapped });
+                built.emplace(sale.id, BuiltHeldOrder { sale, journal, foundByName, mapped });
             return withTaxSettings(mapped);
         }();
         if (unchanged)
-            built.insert(sale.id, std::move(m_builtHeldOrders.find(sale.id).value()));
+            built.emplace(sale.id, std::move(m_builtHeldOrders.find(sale.id).value()));
         // An order whose store failed stays as the cashier left it.
         if (m_book.unstoredHoldIds.contains(order.id))
             continue;

@@ -400,7 +400,7 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
             const auto known = cache->m_rows.find(id);
             if (known != cache->m_rows.end() && known->values == values) {
                 list.append(known->sale);
-                readNow.insert(id, std::move(known.value()));
+                readNow.emplace(id, std::move(known.value()));
                 continue;
             }
         }
