@@ -393,7 +393,7 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
             return failed(statement.errorText());
         if (!columns)
             columns.emplace(statement);
-        QByteArray values;
+        std::string values;
         if (cache && isText(statement, columns->id)) {
             values = statement.rowValues();
             const QString id = statement.text(columns->id);
@@ -409,7 +409,7 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
         if (!tx)
             return failed(tx.errorMessage());
         // A sale whose time came from the clock is read afresh every time.
-        if (!values.isEmpty() && timeRead)
+        if (!values.empty() && timeRead)
             readNow.emplace(tx->id, ReadCache::Row { std::move(values), tx.value() });
         list.append(std::move(tx).value());
     }

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 class LocalDatabase;
 
@@ -42,7 +43,7 @@ public:
         friend class TransactionDao;
         struct Row
         {
-            QByteArray values;
+            std::string values;
             Transaction sale;
         };
         QHash<QString, Row> m_rows;

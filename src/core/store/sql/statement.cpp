@@ -272,18 +272,17 @@ QString Statement::text(int column) const
     return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
 }
 
-QByteArray Statement::rowValues() const
+std::string Statement::rowValues() const
 {
-    QByteArray out;
+    std::string out;
     if (!m_stmt)
         return out;
     out.reserve(1024);
-    const auto appendRaw
-        = [&out](const void *data, qsizetype size) { out.append(static_cast<const char *>(data), size); };
+    const auto appendRaw = [&out](const void *data, size_t size) { out.append(static_cast<const char *>(data), size); };
     const int count = columnCount();
     for (int column = 0; column < count; ++column) {
         const int type = sqlite3_column_type(m_stmt, column);
-        out.append(char(type));
+        out.push_back(char(type));
         if (type == SQLITE_INTEGER) {
             const sqlite3_int64 value = sqlite3_column_int64(m_stmt, column);
             appendRaw(&value, sizeof value);
@@ -295,7 +294,7 @@ QByteArray Statement::rowValues() const
                                                    : sqlite3_column_blob(m_stmt, column);
             const int size = sqlite3_column_bytes(m_stmt, column);
             appendRaw(&size, sizeof size);
-            appendRaw(data, size);
+            appendRaw(data, size_t(size));
         }
     }
     return out;

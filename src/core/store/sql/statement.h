@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct sqlite3_stmt;
@@ -89,7 +90,7 @@ public:
     QVariantMap rowMap() const;
     // Every value of the current row with its storage type, as bytes: two
     // rows give equal bytes exactly when all their values are equal.
-    QByteArray rowValues() const;
+    std::string rowValues() const;
 
     // Steps through every row and collects them as maps (screens read
     // catalogue rows this way).
