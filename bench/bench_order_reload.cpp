@@ -177,6 +177,38 @@ void BM_SyncEventReload(benchmark::State &state)
     }
 }
 
+// What a sync event costs when nothing was written since the last one, the
+// usual case: the push cycle announces an event every few seconds.
+void BM_SyncEventNothingChanged(benchmark::State &state)
+{
+    OrderProvider &provider = *fixture().provider;
+    provider.onSyncEvent();
+    for (auto _ : state) {
+        provider.onSyncEvent();
+        if (provider.holdOrders().size() != kHeld)
+            state.SkipWithError("unexpected result");
+    }
+}
+
+// A sync event after the push cycle marked one sale uploaded: the file
+// changed, so everything is read again.
+void BM_SyncEventAfterWrite(benchmark::State &state)
+{
+    OrderProvider &provider = *fixture().provider;
+    sql::Database *db = fixture().local->database();
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)db
+            ->prepare("UPDATE transactions SET sync_status = CASE sync_status WHEN 'synced' THEN 'pending' "
+                      "ELSE 'synced' END WHERE id = 'o0'")
+            .exec();
+        state.ResumeTiming();
+        provider.onSyncEvent();
+        if (provider.holdOrders().size() != kHeld)
+            state.SkipWithError("unexpected result");
+    }
+}
+
 void BM_BareSelectsSameRows(benchmark::State &state)
 {
     sql::Database *db = fixture().local->database();
@@ -197,6 +229,8 @@ void BM_BareSelectsSameRows(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_SyncEventReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncEventNothingChanged)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SyncEventAfterWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSelectsSameRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -22,8 +22,13 @@ constexpr int kSales = 100000;
 constexpr int kLimit = 5000;
 const QDateTime kNow(QDate(2026, 12, 14), QTime(18, 0));
 
-const char *kBareSelect = "SELECT * FROM transactions WHERE date(createdAt) >= ? AND date(createdAt) <= ? "
-                          "ORDER BY createdAt DESC LIMIT ? OFFSET 0";
+// The store's own query: a range on the stored text the createdAt index
+// serves, then date() for the exact calendar days.
+const char *kBareSelect = "SELECT * FROM transactions WHERE createdAt >= ?1 AND date(createdAt) >= ?2 "
+                          "AND createdAt < ?3 AND date(createdAt) <= ?4 ORDER BY createdAt DESC LIMIT ?5 OFFSET 0";
+// date() alone, which no index serves: every query scans and sorts the year.
+const char *kBareScan = "SELECT * FROM transactions WHERE date(createdAt) >= ?2 AND date(createdAt) <= ?4 "
+                        "ORDER BY createdAt DESC LIMIT ?5 OFFSET 0";
 
 struct Fixture
 {
@@ -78,17 +83,22 @@ void BM_GetAllLast90Days(benchmark::State &state)
     }
 }
 
-void BM_BareSelectSameRows(benchmark::State &state)
+void bareSelect(benchmark::State &state, const char *text)
 {
     sql::Database *db = fixture().local->database();
-    const QByteArray from = kNow.addDays(-90).date().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    const QByteArray to = kNow.date().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    const auto day = [](const QDateTime &time) { return time.date().toString(QStringLiteral("yyyy-MM-dd")).toUtf8(); };
+    const QByteArray lowest = day(kNow.addDays(-94));
+    const QByteArray from = day(kNow.addDays(-90));
+    const QByteArray below = day(kNow.addDays(2));
+    const QByteArray to = day(kNow);
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db->handle(), kBareSelect, -1, &stmt, nullptr);
+    sqlite3_prepare_v2(db->handle(), text, -1, &stmt, nullptr);
     for (auto _ : state) {
-        sqlite3_bind_text(stmt, 1, from.constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 2, to.constData(), -1, SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 3, kLimit);
+        sqlite3_bind_text(stmt, 1, lowest.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, from.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 3, below.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 4, to.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(stmt, 5, kLimit);
         int rows = 0;
         const int columns = sqlite3_column_count(stmt);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -103,8 +113,34 @@ void BM_BareSelectSameRows(benchmark::State &state)
     sqlite3_finalize(stmt);
 }
 
+void BM_BareSelectSameRows(benchmark::State &state)
+{
+    bareSelect(state, kBareSelect);
+}
+
+void BM_BareScanByCalendarDay(benchmark::State &state)
+{
+    bareSelect(state, kBareScan);
+}
+
+// The dashboard's two figures for today, read on every refresh.
+void BM_TodayCountAndTotal(benchmark::State &state)
+{
+    TransactionDao &sales = *fixture().sales;
+    for (auto _ : state) {
+        auto count = sales.getTodayCount();
+        auto total = sales.getTodayTotal();
+        if (!count || !total || *count == 0)
+            state.SkipWithError("unexpected result");
+        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(total);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_GetAllLast90Days)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSelectSameRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareScanByCalendarDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TodayCountAndTotal)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

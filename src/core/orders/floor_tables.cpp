@@ -31,15 +31,9 @@ QStringList runsOf(const QString &name)
     return runs;
 }
 
-} // namespace
-
-FloorTables::FloorTables(OrderBook &book, TableStateStore &tableStates) : m_book(book), m_tableStates(tableStates)
-{ }
-
-int FloorTables::compareTableNames(const QString &a, const QString &b)
+// Names compare run by run: digit runs by value, others without case.
+int compareNameRuns(const QStringList &left, const QStringList &right)
 {
-    const QStringList left = runsOf(a);
-    const QStringList right = runsOf(b);
     const qsizetype shared = std::min(left.size(), right.size());
     for (qsizetype i = 0; i < shared; ++i) {
         bool leftNumber = false;
@@ -57,6 +51,16 @@ int FloorTables::compareTableNames(const QString &a, const QString &b)
     if (left.size() == right.size())
         return 0;
     return left.size() < right.size() ? -1 : 1;
+}
+
+} // namespace
+
+FloorTables::FloorTables(OrderBook &book, TableStateStore &tableStates) : m_book(book), m_tableStates(tableStates)
+{ }
+
+int FloorTables::compareTableNames(const QString &a, const QString &b)
+{
+    return compareNameRuns(runsOf(a), runsOf(b));
 }
 
 QString FloorTables::appendNote(const std::optional<QString> &text, const QString &note)
@@ -101,9 +105,23 @@ QCoro::Task<void> FloorTables::load()
 
     if (generation != m_loadGeneration)
         co_return; // a newer load started meanwhile; its result counts
-    std::stable_sort(loaded.begin(), loaded.end(),
-        [](const RestaurantTable &a, const RestaurantTable &b) { return compareTableNames(a.name, b.name) < 0; });
-    m_book.tables = loaded;
+    // Each name is split into its runs (in lower case, as they compare)
+    // once, not once per comparison.
+    QList<std::pair<QStringList, qsizetype>> keys;
+    keys.reserve(loaded.size());
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        QStringList runs = runsOf(loaded[i].name);
+        for (QString &run : runs)
+            run = run.toLower();
+        keys.append({ std::move(runs), i });
+    }
+    std::stable_sort(
+        keys.begin(), keys.end(), [](const auto &a, const auto &b) { return compareNameRuns(a.first, b.first) < 0; });
+    QList<RestaurantTable> sorted;
+    sorted.reserve(loaded.size());
+    for (const auto &key : std::as_const(keys))
+        sorted.append(std::move(loaded[key.second]));
+    m_book.tables = std::move(sorted);
     m_book.notifyChanged();
     QIV_DEBUG("OrderProvider") << QStringLiteral("Loaded ") + QString::number(m_book.tables.size())
             + " meja (merged with server states).";

@@ -23,6 +23,7 @@
 #include "utils/log.h"
 
 #include <QPointer>
+#include <QSet>
 
 #include <algorithm>
 
@@ -161,9 +162,8 @@ QCoro::Task<void> OrderHolding::holdJournalPrintAndStock(Order held, QString cas
 
 // --- reloading -----------------------------------------------------------------
 
-Order OrderHolding::heldOrderFromSale(const Transaction &sale, QHash<QString, QStringList> &journalIds) const
+Order OrderHolding::withTaxSettings(Order order) const
 {
-    Order order = OrderSaleMapping::toHeldOrder(sale, journalIds, m_book.tables);
     order.taxEnabled = m_book.taxAppliesTo(order.orderType);
     order.serviceChargeEnabled = m_book.serviceChargeEnabled;
     order.taxRate = m_book.taxRate;
@@ -171,6 +171,18 @@ Order OrderHolding::heldOrderFromSale(const Transaction &sale, QHash<QString, QS
     order.taxMode = m_book.taxMode;
     order.taxName = m_book.taxName;
     return order;
+}
+
+// The table a sale without table id gets from its table name.
+std::optional<QString> OrderHolding::tableFoundByName(const Transaction &sale) const
+{
+    if (sale.tableId || !sale.tableName)
+        return std::nullopt;
+    for (const RestaurantTable &table : m_book.tables) {
+        if (table.name == *sale.tableName)
+            return table.id;
+    }
+    return std::nullopt;
 }
 
 QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
@@ -186,34 +198,80 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
         co_return;
     }
     const Result<QList<Transaction>> sales
-        = m_with.sales.getAll(kHeldOrderLimit, { .status = QString(TransactionStatuses::Unpaid) });
+        = m_with.sales.getAll(kHeldOrderLimit, { .status = QString(TransactionStatuses::Unpaid) }, m_heldSales);
     if (!sales) {
         QIV_WARN("OrderProvider") << failure + sales.errorMessage();
         co_return;
     }
     m_book.holdOrders = unstored;
 
-    QHash<QString, QStringList> journalIds;
+    // Journal rows by order, in journal order.
+    QHash<QString, QList<OrderJournalStore::Line>> journalOf;
+    QHash<QString, int> salesOfOrder;
+    journalOf.reserve(sales.value().size());
+    salesOfOrder.reserve(sales.value().size());
     if (!sales.value().isEmpty()) {
         QStringList orderIds;
-        for (const Transaction &sale : sales.value())
+        for (const Transaction &sale : sales.value()) {
             orderIds.append(sale.orderId);
+            ++salesOfOrder[sale.orderId];
+        }
         const Result<QList<OrderJournalStore::Line>> lines = m_with.journalReads.linesOf(orderIds);
         if (!lines) {
             QIV_WARN("OrderProvider") << failure + lines.errorMessage();
             co_return;
         }
-        for (const OrderJournalStore::Line &line : lines.value())
-            journalIds[OrderSaleMapping::journalKey(line.orderId, line.productId, line.batchNumber)].append(line.id);
+        QList<OrderJournalStore::Line> *current = nullptr;
+        for (const OrderJournalStore::Line &line : lines.value()) {
+            if (!current || line.orderId != current->constFirst().orderId)
+                current = &journalOf[line.orderId];
+            current->append(line);
+        }
     }
 
+    // A held order is built again only when its sale, its journal rows or
+    // the table its name points at changed since the last reload. Sales
+    // sharing one order id draw line ids from one journal, so they are
+    // always built afresh, in order.
+    QHash<QString, BuiltHeldOrder> built;
+    built.reserve(sales.value().size());
+    QHash<QString, QStringList> journalIds;
+    QSet<QString> journalled;
     for (const Transaction &sale : sales.value()) {
-        const Order held = heldOrderFromSale(sale, journalIds);
+        const QList<OrderJournalStore::Line> journal = journalOf.value(sale.orderId);
+        const std::optional<QString> foundByName = tableFoundByName(sale);
+        const bool ownJournal = salesOfOrder.value(sale.orderId) == 1;
+        const auto before = m_builtHeldOrders.constFind(sale.id);
+        const bool unchanged = ownJournal && before != m_builtHeldOrders.cend() && before->sale == sale
+            && before->journal == journal && before->tableFoundByName == foundByName;
+        const Order order = unchanged ? withTaxSettings(before->order) : [&] {
+            if (!journalled.contains(sale.orderId)) {
+                journalled.insert(sale.orderId);
+                for (const OrderJournalStore::Line &line : journal) {
+                    journalIds[OrderSaleMapping::journalKey(line.orderId, line.productId, line.batchNumber)].append(
+                        line.id);
+                }
+            }
+            const Order mapped = OrderSaleMapping::toHeldOrder(sale, journalIds, m_book.tables);
+            // A line without a journal row gets a new id on every build;
+            // such an order is not kept for the next reload.
+            const bool journalIdsOnly
+                = std::all_of(mapped.items.cbegin(), mapped.items.cend(), [&](const OrderItem &item) {
+                      return std::any_of(journal.cbegin(), journal.cend(),
+                          [&](const OrderJournalStore::Line &line) { return line.id == item.id; });
+                  });
+            if (ownJournal && journalIdsOnly)
+                built.emplace(sale.id, BuiltHeldOrder { sale, journal, foundByName, mapped });
+            return withTaxSettings(mapped);
+        }();
+        if (unchanged)
+            built.emplace(sale.id, std::move(m_builtHeldOrders.find(sale.id).value()));
         // An order whose store failed stays as the cashier left it.
-        if (m_book.unstoredHoldIds.contains(held.id))
+        if (m_book.unstoredHoldIds.contains(order.id))
             continue;
-        m_book.holdOrders.append(held);
+        m_book.holdOrders.append(order);
     }
+    m_builtHeldOrders = std::move(built);
     for (const Order &held : std::as_const(m_book.holdOrders)) {
         if (held.tableId)
             m_book.updateTableStatus(*held.tableId, TableStatus::Occupied, held.id, std::nullopt, held.createdAt);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "models/transaction.h"
 #include "orders/order_book.h"
+#include "store/order_journal_store.h"
+#include "store/transaction_dao.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -8,20 +11,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class ApiSyncService;
 class DeviceIdService;
 class LocalDatabase;
 class LocalSyncService;
 class MultiPrinterManager;
-class OrderJournalStore;
 class OrderRevisionService;
 class PendingCompletionStore;
 class StockHelper;
 class SyncManagerService;
 class TableGuard;
 class TableStateStore;
-class Transaction;
-class TransactionDao;
 class UnpaidSaleStore;
 
 // Holding, reloading, recalling and completing orders. A held order is an
@@ -62,8 +64,20 @@ public:
 private:
     QCoro::Task<void> holdJournalPrintAndStock(Order held, QString cashierName);
     QCoro::Task<void> completeTableInBackground(QString tableId, QString orderId);
-    Order heldOrderFromSale(const Transaction &sale, QHash<QString, QStringList> &journalIds) const;
+    Order withTaxSettings(Order order) const;
+
+    // A held order as the last reload built it, with what it was built from.
+    struct BuiltHeldOrder
+    {
+        Transaction sale;
+        QList<OrderJournalStore::Line> journal;
+        std::optional<QString> tableFoundByName;
+        Order order;
+    };
+    std::optional<QString> tableFoundByName(const Transaction &sale) const;
 
     OrderBook &m_book;
     Collaborators m_with;
+    TransactionDao::ReadCache m_heldSales;
+    QHash<QString, BuiltHeldOrder> m_builtHeldOrders;
 };

@@ -68,6 +68,9 @@ OrderProvider::OrderProvider(Collaborators with, QObject *parent)
     if (!m_promoSource)
         m_promoSource = [this] { return readPromos(); };
     m_syncSubscription = connect(&m_sync, &SyncManagerService::onSyncComplete, this, &OrderProvider::onSyncEvent);
+    // Every change of the engine's state is announced; the count tells a
+    // sync-event reload whether anything moved since the last one.
+    connect(this, &OrderProvider::changed, this, [this] { ++m_engineChanges; });
     if (with.startImmediately)
         init(); // runs on behind the constructor; readers see the initial values until then
 }
@@ -214,8 +217,24 @@ void OrderProvider::onSyncEvent()
     reloadAfterSync();
 }
 
+std::optional<OrderProvider::ReloadMark> OrderProvider::currentReloadMark() const
+{
+    sql::Database *db = m_database.database();
+    const auto file = db ? db->changeMark() : std::nullopt;
+    if (!file)
+        return std::nullopt;
+    return ReloadMark { *file, m_engineChanges };
+}
+
 QCoro::Task<void> OrderProvider::reloadAfterSync()
 {
+    // The push cycle announces an event every few seconds, mostly with
+    // nothing new. When neither the file nor this engine's state changed
+    // since the last reload, reading again would rebuild the same state.
+    const std::optional<ReloadMark> before = currentReloadMark();
+    if (before && before == m_lastReload)
+        co_return;
+    m_lastReload.reset();
     QPointer<OrderProvider> self(this);
     co_await loadSettingsFromDb();
     if (!self)
@@ -224,6 +243,13 @@ QCoro::Task<void> OrderProvider::reloadAfterSync()
     if (!self)
         co_return;
     co_await loadHoldOrdersFromDb();
+    if (!self)
+        co_return;
+    // The reads' own announcements belong to this reload. A change of the
+    // file while they ran leaves no mark, so the next event reads again.
+    const std::optional<ReloadMark> after = currentReloadMark();
+    if (before && after && after->file == before->file)
+        m_lastReload = after;
 }
 
 void OrderProvider::dispose()

@@ -17,6 +17,7 @@
 #include "store/order_journal_store.h"
 #include "store/order_settings_store.h"
 #include "store/pending_completion_store.h"
+#include "store/sql/database.h"
 #include "store/table_state_store.h"
 #include "store/unpaid_sale_store.h"
 #include "utils/json_util.h"
@@ -267,6 +268,16 @@ private:
     void startPromoEvaluation();
     void clearPromoOnOpenOrder();
 
+    // What the last finished sync-event reload read: the file's change mark
+    // and how many changes this engine had announced by then.
+    struct ReloadMark
+    {
+        sql::Database::ChangeMark file;
+        quint64 engineChanges = 0;
+        bool operator==(const ReloadMark &) const = default;
+    };
+    std::optional<ReloadMark> currentReloadMark() const;
+
     LocalDatabase &m_database;
     LocalSyncService &m_peerSync;
     TableGuard &m_tableGuard;
@@ -290,4 +301,7 @@ private:
     OrderHolding m_holding;
     TableOperations m_tableOps;
     SplitOrders m_splits;
+
+    quint64 m_engineChanges = 0;
+    std::optional<ReloadMark> m_lastReload;
 };

@@ -5,6 +5,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace {
 
@@ -136,5 +138,12 @@ Order OrderSaleMapping::toHeldOrder(
 
 QString OrderSaleMapping::journalKey(const QString &orderId, const QString &productId, int batchNumber)
 {
-    return orderId + QLatin1Char('_') + productId + QLatin1Char('_') + QString::number(batchNumber);
+    // Built in one allocation: a reload makes one key per line and journal row.
+    char batch[16];
+    const auto written = std::to_chars(std::begin(batch), std::end(batch), batchNumber).ptr;
+    QString key;
+    key.reserve(orderId.size() + productId.size() + 2 + (written - batch));
+    key.append(orderId).append(QLatin1Char('_')).append(productId).append(QLatin1Char('_'));
+    key.append(QLatin1StringView(batch, written - batch));
+    return key;
 }

@@ -5,6 +5,8 @@
 #include "store/sql/statement.h"
 #include "utils/json_util.h"
 
+#include <string>
+
 OrderJournalStore::OrderJournalStore(LocalDatabase &database) : m_database(database)
 { }
 
@@ -32,14 +34,24 @@ Result<QList<OrderJournalStore::Line>> OrderJournalStore::linesOf(const QStringL
     for (const QString &id : orderIds)
         ids.push_back(id.toStdString());
     // One bound list, so the statement text stays the same for any number of orders.
+    // Order by order, each in journal order: the orderId index gives them
+    // so without sorting.
     sql::Statement journal = db->prepare("SELECT id, orderId, productId, batchNumber FROM order_items "
-                                         "WHERE orderId IN (SELECT value FROM json_each(?)) ORDER BY rowid");
+                                         "WHERE orderId IN (SELECT value FROM json_each(?)) ORDER BY orderId, rowid");
     journal.bindAll(JsonUtil::dumpString(ids));
     QList<Line> lines;
+    // Lines come order by order: one text per order id is enough.
+    std::string orderIdBytes;
+    QString orderId;
     sql::Step step = journal.step();
-    for (; step == sql::Step::Row; step = journal.step())
-        lines.append(Line {
-            journal.text(0), journal.text(1), journal.text(2), static_cast<int>(journal.optInt64(3).value_or(1)) });
+    for (; step == sql::Step::Row; step = journal.step()) {
+        if (lines.isEmpty() || journal.textView(1) != orderIdBytes) {
+            orderIdBytes = journal.textView(1);
+            orderId = journal.text(1);
+        }
+        lines.append(
+            Line { journal.text(0), orderId, journal.text(2), static_cast<int>(journal.optInt64(3).value_or(1)) });
+    }
     const QString journalError = journal.errorText();
     journal.reset();
     if (step == sql::Step::Error)

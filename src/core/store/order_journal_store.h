@@ -20,12 +20,14 @@ public:
         QString orderId;
         QString productId;
         int batchNumber = 1;
+        bool operator==(const Line &) const = default;
     };
 
     explicit OrderJournalStore(LocalDatabase &database);
 
     Result<bool> hasOrder(const QString &orderId);
-    // The lines of all given orders in the order they were journalled.
+    // The lines of all given orders, order by order, each order's in the
+    // order they were journalled.
     Result<QList<Line>> linesOf(const QStringList &orderIds);
     Result<QSet<QString>> lineIdsOf(const QString &orderId);
 

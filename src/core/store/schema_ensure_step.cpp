@@ -114,6 +114,44 @@ Result<void> addMissingEnsuredColumns(sql::Database &db, const char *table, cons
     return {};
 }
 
+// A year of sales is ~100,000 rows. The history, report and held-order
+// reads filter and order by createdAt (the held orders and the day's totals
+// within one status); shift and period figures filter by when a sale was
+// paid, falling back to when it was made. Without these every such read
+// scans and sorts the whole year.
+struct EnsuredIndex
+{
+    const char *name;
+    const char *statement;
+};
+
+constexpr EnsuredIndex kSaleTimeIndexes[] = {
+    { "idx_transactions_created", "CREATE INDEX IF NOT EXISTS idx_transactions_created ON transactions (createdAt)" },
+    { "idx_transactions_status_created",
+        "CREATE INDEX IF NOT EXISTS idx_transactions_status_created ON transactions (status, createdAt)" },
+    { "idx_transactions_paid_or_created",
+        "CREATE INDEX IF NOT EXISTS idx_transactions_paid_or_created ON transactions (COALESCE(paidAt, createdAt))" },
+};
+
+// The journal keeps the lines of every order ever sent; the held-order
+// reload reads those of the held orders only.
+constexpr EnsuredIndex kJournalIndex { "idx_order_items_order",
+    "CREATE INDEX IF NOT EXISTS idx_order_items_order ON order_items (orderId)" };
+
+Result<void> addReadIndexes(sql::Database &db)
+{
+    Result<void> lookup;
+    if (!tableExists(db, "transactions", lookup))
+        return lookup;
+    for (const EnsuredIndex &index : kSaleTimeIndexes) {
+        if (auto done = ensureChecked(db.execScript(index.statement), index.name); !done)
+            return done;
+    }
+    if (!tableExists(db, "order_items", lookup))
+        return lookup;
+    return ensureChecked(db.execScript(kJournalIndex.statement), kJournalIndex.name);
+}
+
 } // namespace
 
 Result<void> SchemaEnsureStep::run(sql::Database &db)
@@ -146,5 +184,7 @@ Result<void> SchemaEnsureStep::run(sql::Database &db)
         return lookup;
     Result<void> index = db.execScript("CREATE INDEX IF NOT EXISTS idx_print_queue_due ON print_queue (createdAt) "
                                        "WHERE status IN ('pending', 'failed') AND retryCount < 5");
-    return ensureChecked(index, "idx_print_queue_due");
+    if (!index)
+        return ensureChecked(index, "idx_print_queue_due");
+    return addReadIndexes(db);
 }

@@ -7,8 +7,9 @@ class Database;
 }
 
 // The tables and columns the numbered steps never created: the printer
-// configurations, the outlet-settings columns the cloud download fills and
-// the due-job index of the print queue. LocalDatabase runs this after the
+// configurations, the outlet-settings columns the cloud download fills, the
+// due-job index of the print queue and the indexes the stored-sales and
+// journal reads need at a year's scale. LocalDatabase runs this after the
 // version step on every open, so a file of any age ends with them.
 class SchemaEnsureStep
 {

@@ -13,21 +13,40 @@
 
 namespace {
 
-std::optional<QString> tableTextColumn(const sql::Statement &row, QStringView column)
+std::optional<QString> tableTextColumn(const sql::Statement &row, int index)
 {
-    const int index = row.columnIndex(column);
     if (index < 0 || row.isNull(index))
         return std::nullopt;
     return row.text(index);
 }
 
-std::optional<int> tableIntColumn(const sql::Statement &row, QStringView column)
+std::optional<int> tableIntColumn(const sql::Statement &row, int index)
 {
-    const int index = row.columnIndex(column);
     if (index < 0 || row.isNull(index))
         return std::nullopt;
     return row.integer(index);
 }
+
+// Column positions of a table row, looked up once per query: older files
+// lack some of these columns.
+struct TableRowColumns
+{
+    explicit TableRowColumns(const sql::Statement &row)
+        : id(row.columnIndex(u"id")),
+          name(row.columnIndex(u"name")),
+          zone(row.columnIndex(u"zone")),
+          area(row.columnIndex(u"area")),
+          capacity(row.columnIndex(u"capacity")),
+          zoneId(row.columnIndex(u"zone_id")),
+          shape(row.columnIndex(u"shape")),
+          posX(row.columnIndex(u"pos_x")),
+          posY(row.columnIndex(u"pos_y")),
+          width(row.columnIndex(u"width")),
+          height(row.columnIndex(u"height")),
+          layoutData(row.columnIndex(u"layout_data"))
+    { }
+    int id, name, zone, area, capacity, zoneId, shape, posX, posY, width, height, layoutData;
+};
 
 std::optional<QVariantMap> tableLayoutOf(const std::optional<QString> &text)
 {
@@ -104,22 +123,25 @@ Result<QList<RestaurantTable>> TableStateStore::activeTables()
         return Error { opened.errorMessage() };
     sql::Statement rows = opened.value()->prepare("SELECT * FROM restaurant_tables WHERE isActive = 1 ORDER BY name");
     QList<RestaurantTable> loaded;
+    std::optional<TableRowColumns> at;
     for (sql::Step step = rows.step(); step != sql::Step::Done; step = rows.step()) {
         if (step == sql::Step::Error)
             return Error { rows.errorText() };
+        if (!at)
+            at.emplace(rows);
         RestaurantTable table;
-        table.id = tableTextColumn(rows, u"id").value_or(QString());
-        table.name = tableTextColumn(rows, u"name").value_or(QString());
-        table.zone = tableTextColumn(rows, u"zone")
-                         .value_or(tableTextColumn(rows, u"area").value_or(QStringLiteral("Indoor")));
-        table.capacity = tableIntColumn(rows, u"capacity").value_or(4);
-        table.zoneId = tableTextColumn(rows, u"zone_id");
-        table.shape = tableTextColumn(rows, u"shape");
-        table.posX = tableIntColumn(rows, u"pos_x");
-        table.posY = tableIntColumn(rows, u"pos_y");
-        table.width = tableIntColumn(rows, u"width");
-        table.height = tableIntColumn(rows, u"height");
-        table.layoutData = tableLayoutOf(tableTextColumn(rows, u"layout_data"));
+        table.id = tableTextColumn(rows, at->id).value_or(QString());
+        table.name = tableTextColumn(rows, at->name).value_or(QString());
+        table.zone = tableTextColumn(rows, at->zone)
+                         .value_or(tableTextColumn(rows, at->area).value_or(QStringLiteral("Indoor")));
+        table.capacity = tableIntColumn(rows, at->capacity).value_or(4);
+        table.zoneId = tableTextColumn(rows, at->zoneId);
+        table.shape = tableTextColumn(rows, at->shape);
+        table.posX = tableIntColumn(rows, at->posX);
+        table.posY = tableIntColumn(rows, at->posY);
+        table.width = tableIntColumn(rows, at->width);
+        table.height = tableIntColumn(rows, at->height);
+        table.layoutData = tableLayoutOf(tableTextColumn(rows, at->layoutData));
         loaded.append(table);
     }
     return loaded;
@@ -135,9 +157,10 @@ Result<QHash<QString, TableStateStore::State>> TableStateStore::states()
     for (sql::Step step = stateRows.step(); step != sql::Step::Done; step = stateRows.step()) {
         if (step == sql::Step::Error)
             return Error { stateRows.errorText() };
-        states.insert(tableTextColumn(stateRows, u"table_id").value_or(QString()),
-            State { tableTextColumn(stateRows, u"status"), tableTextColumn(stateRows, u"active_order_id"),
-                tableTextColumn(stateRows, u"occupied_since"), tableIntColumn(stateRows, u"guest_count") });
+        const auto at = [&stateRows](const char16_t *name) { return stateRows.columnIndex(QStringView(name)); };
+        states.insert(tableTextColumn(stateRows, at(u"table_id")).value_or(QString()),
+            State { tableTextColumn(stateRows, at(u"status")), tableTextColumn(stateRows, at(u"active_order_id")),
+                tableTextColumn(stateRows, at(u"occupied_since")), tableIntColumn(stateRows, at(u"guest_count")) });
     }
     return states;
 }

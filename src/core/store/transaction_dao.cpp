@@ -1,5 +1,6 @@
 #include "store/transaction_dao.h"
 
+#include "models/sale_json_scanner.h"
 #include "models/transaction_json.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
@@ -10,6 +11,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -139,10 +141,33 @@ double numberAt(const sql::Statement &s, int column)
 
 bool isText(const sql::Statement &s, int column)
 {
-    return column >= 0 && s.value(column).typeId() == QMetaType::QString;
+    return column >= 0 && s.isText(column);
 }
 
-Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c)
+// The plain texts the till writes go through the quick scanner; anything
+// else (and every text the general reader would log about) through the
+// general reader.
+QList<TransactionItem> itemsAt(const sql::Statement &s, int column, const QString &id)
+{
+    if (column >= 0 && !s.isNull(column)) {
+        if (auto scanned = SaleJsonScanner::items(s.textView(column)))
+            return std::move(*scanned);
+    }
+    return TransactionJson::decodeItems(textAt(s, column), id);
+}
+
+QList<Payment> paymentsAt(const sql::Statement &s, int column, const QString &id)
+{
+    if (column >= 0 && !s.isNull(column)) {
+        if (auto scanned = SaleJsonScanner::payments(s.textView(column)))
+            return std::move(*scanned);
+    }
+    return TransactionJson::decodePayments(textAt(s, column), id);
+}
+
+// `timeRead` tells whether createdAt was read from the row rather than
+// taken from the clock.
+Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c, bool *timeRead = nullptr)
 {
     if (!isText(s, c.id))
         return Result<Transaction>::failure(QStringLiteral("Baris transaksi tanpa id"));
@@ -152,8 +177,8 @@ Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c)
     const QString id = s.text(c.id);
     Transaction tx(id, s.text(c.orderId), textAt(s, c.orderNumber).value_or(QString()),
         textAt(s, c.orderType).value_or(QStringLiteral("dine_in")), textAt(s, c.cashierName).value_or(QString()),
-        TransactionJson::decodeItems(textAt(s, c.items), id), numberAt(s, c.subtotal), numberAt(s, c.tax),
-        numberAt(s, c.grandTotal), TransactionJson::decodePayments(textAt(s, c.payments), id));
+        itemsAt(s, c.items, id), numberAt(s, c.subtotal), numberAt(s, c.tax), numberAt(s, c.grandTotal),
+        paymentsAt(s, c.payments, id));
     tx.tableName = textAt(s, c.tableName);
     tx.tableId = textAt(s, c.tableId);
     tx.customerId = textAt(s, c.customerId);
@@ -168,6 +193,8 @@ Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c)
     const QString createdText = textAt(s, c.createdAt).value_or(QString());
     const QDateTime created = IsoTime::parse(createdText);
     tx.createdAt = created.isValid() ? created : Clock::now();
+    if (timeRead)
+        *timeRead = created.isValid();
     if (created.isValid() && IsoTime::hasMicroseconds(createdText))
         tx.createdAtText = createdText;
     tx.voidReason = textAt(s, c.voidReason);
@@ -196,6 +223,17 @@ Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c)
 Result<void> stepError(const sql::Statement &statement)
 {
     return Result<void>::failure(statement.errorText());
+}
+
+// How many days date() of a stored createdAt can lie after the day its text
+// starts with (day 31 of February plus hour 24 or a negative offset) and
+// before it (a positive offset).
+constexpr int kStoredDayMaxAhead = 4;
+constexpr int kStoredDayMaxBehind = 1;
+
+QString saleDayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString todayMidnightText()
@@ -287,6 +325,16 @@ Result<std::optional<Transaction>> TransactionDao::getById(const QString &id)
 
 Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filter)
 {
+    return readAll(limit, filter, nullptr);
+}
+
+Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filter, ReadCache &cache)
+{
+    return readAll(limit, filter, &cache);
+}
+
+Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filter, ReadCache *cache)
+{
     using R = Result<QList<Transaction>>;
     auto db = open();
     if (!db)
@@ -299,13 +347,20 @@ Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filte
         conditions << "status = ?";
         values << *filter.status;
     }
+    // The range on the stored text lets the createdAt index pick the rows;
+    // date() then keeps exactly the rows of those calendar days. The range is
+    // wider than the days because date() of a text with an offset is the UTC
+    // date (up to a day off its own), and it rolls over hour 24 and day
+    // numbers past the month's end (up to three more days).
     if (filter.dateFrom) {
-        conditions << "date(createdAt) >= ?";
-        values << filter.dateFrom->toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+        const QDate from = filter.dateFrom->toLocalTime().date();
+        conditions << "createdAt >= ? AND date(createdAt) >= ?";
+        values << saleDayText(from.addDays(-kStoredDayMaxAhead)) << saleDayText(from);
     }
     if (filter.dateTo) {
-        conditions << "date(createdAt) <= ?";
-        values << filter.dateTo->toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+        const QDate to = filter.dateTo->toLocalTime().date();
+        conditions << "createdAt < ? AND date(createdAt) <= ?";
+        values << saleDayText(to.addDays(1 + kStoredDayMaxBehind)) << saleDayText(to);
     }
     QByteArray text = "SELECT * FROM transactions";
     if (!conditions.isEmpty())
@@ -319,20 +374,47 @@ Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filte
     statement.bind(index, limit);
 
     QList<Transaction> list;
+    // Most reads fill their limit; growing a long list moves every sale.
+    constexpr int kInitialRoom = 1024;
+    list.reserve(std::min(limit, kInitialRoom));
     std::optional<RowColumns> columns;
+    QHash<QString, ReadCache::Row> readNow;
+    // Rows already moved out of the cache leave it unusable after a failure.
+    const auto failed = [cache](const QString &error) {
+        if (cache)
+            cache->m_rows.clear();
+        return R::failure(error);
+    };
     for (;;) {
         const sql::Step step = statement.step();
         if (step == sql::Step::Done)
             break;
         if (step == sql::Step::Error)
-            return R::failure(statement.errorText());
+            return failed(statement.errorText());
         if (!columns)
             columns.emplace(statement);
-        auto tx = readRow(statement, *columns);
+        std::string values;
+        if (cache && isText(statement, columns->id)) {
+            values = statement.rowValues();
+            const QString id = statement.text(columns->id);
+            const auto known = cache->m_rows.find(id);
+            if (known != cache->m_rows.end() && known->values == values) {
+                list.append(known->sale);
+                readNow.emplace(id, std::move(known.value()));
+                continue;
+            }
+        }
+        bool timeRead = false;
+        auto tx = readRow(statement, *columns, &timeRead);
         if (!tx)
-            return tx.error();
+            return failed(tx.errorMessage());
+        // A sale whose time came from the clock is read afresh every time.
+        if (!values.empty() && timeRead)
+            readNow.emplace(tx->id, ReadCache::Row { std::move(values), tx.value() });
         list.append(std::move(tx).value());
     }
+    if (cache)
+        cache->m_rows = std::move(readNow);
     return list;
 }
 

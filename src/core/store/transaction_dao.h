@@ -3,11 +3,14 @@
 #include "models/transaction.h"
 #include "utils/result.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <optional>
+#include <string>
 
 class LocalDatabase;
 
@@ -30,6 +33,22 @@ public:
         std::optional<QDateTime> dateTo;
     };
 
+    // The rows one repeated read returned last time (the held orders read
+    // again after every sync event), with the values they were read from.
+    // A row whose stored values are all unchanged comes back as the sale
+    // read then instead of being decoded again. Holds only the last read.
+    class ReadCache
+    {
+    private:
+        friend class TransactionDao;
+        struct Row
+        {
+            std::string values;
+            Transaction sale;
+        };
+        QHash<QString, Row> m_rows;
+    };
+
     explicit TransactionDao(LocalDatabase &database);
 
     // Fails when a sale with the same id is already stored.
@@ -44,6 +63,7 @@ public:
     Result<std::optional<Transaction>> getById(const QString &id);
     // Newest first, at most `limit` rows.
     Result<QList<Transaction>> getAll(int limit, const Filter &filter = {});
+    Result<QList<Transaction>> getAll(int limit, const Filter &filter, ReadCache &cache);
     Result<void> voidTransaction(const QString &id, const QString &reason, const QString &approvedBy);
 
     // Completed sales since local midnight.
@@ -52,6 +72,7 @@ public:
 
 private:
     Result<sql::Database *> open();
+    Result<QList<Transaction>> readAll(int limit, const Filter &filter, ReadCache *cache);
 
     LocalDatabase &m_database;
 };

@@ -27,6 +27,36 @@ QString IsoTime::nowUtcIso()
 
 namespace {
 
+// The form every row the till writes carries, "2024-08-05T09:05:03.120"
+// with or without "Z", read without the regular expression: a year of sales
+// is read thousands of rows at a time. False for any other text, which then
+// takes the general path.
+bool readWrittenForm(const QString &text, QDate &date, QTime &time)
+{
+    const qsizetype size = text.size();
+    if (size != 23 && !(size == 24 && text.at(23) == QLatin1Char('Z')))
+        return false;
+    const QChar *c = text.constData();
+    const auto number = [c](int from, int count, int &value) {
+        value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t digit = c[i].unicode();
+            if (digit < u'0' || digit > u'9')
+                return false;
+            value = value * 10 + (digit - u'0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    if (c[4] != u'-' || c[7] != u'-' || c[10] != u'T' || c[13] != u':' || c[16] != u':' || c[19] != u'.'
+        || !number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day) || !number(11, 2, hour)
+        || !number(14, 2, minute) || !number(17, 2, second) || !number(20, 3, msec))
+        return false;
+    date = QDate(year, month, day);
+    time = QTime(hour, minute, second, msec);
+    return date.isValid() && time.isValid();
+}
+
 QRegularExpressionMatch matchIso(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral(
@@ -52,6 +82,11 @@ QString subMillisecondDigits(const QString &text)
 
 bool IsoTime::hasMicroseconds(const QString &text)
 {
+    // The written form has milliseconds only.
+    QDate date;
+    QTime time;
+    if (readWrittenForm(text, date, time))
+        return false;
     return !subMillisecondDigits(text).isEmpty();
 }
 
@@ -70,6 +105,10 @@ QString IsoTime::keepMicroseconds(const QString &written, const QDateTime &time,
 
 QDateTime IsoTime::parse(const QString &text)
 {
+    QDate writtenDate;
+    QTime writtenTime;
+    if (readWrittenForm(text, writtenDate, writtenTime))
+        return QDateTime(writtenDate, writtenTime, text.size() == 24 ? Qt::UTC : Qt::LocalTime);
     const QRegularExpressionMatch m = matchIso(text);
     if (!m.hasMatch())
         return QDateTime();

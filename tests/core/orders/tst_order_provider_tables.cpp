@@ -6,6 +6,7 @@
 #include "store/order_revision_service.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "store/sql/transaction.h"
 #include "store/transaction_dao.h"
 #include "support/cloud_fixture.h"
 #include "support/order_provider_collaborators.h"
@@ -253,6 +254,92 @@ private Q_SLOTS:
         QVERIFY(!m_cloud->api().isTableGuarded("1"));
         provider->onSyncEvent();
         QTRY_COMPARE(provider->tables()[0].status, "reserved");
+    }
+
+    // --- reload after a sync event ---------------------------------------------------
+
+    // An event with nothing new reads nothing again; a change through any
+    // path (this connection, another one, a write not yet committed, the
+    // engine's own state) is read by the next event.
+    void syncEventReloadsWhatChanged_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("this connection") << "own";
+        QTest::newRow("another connection") << "other";
+        QTest::newRow("write in an open transaction") << "open transaction";
+        QTest::newRow("engine state only") << "engine";
+    }
+    void syncEventReloadsWhatChanged()
+    {
+        QFETCH(QString, change);
+        QVERIFY(db().execScript("INSERT OR REPLACE INTO outlet_settings (id, taxPercentage) VALUES ('default', 10)"));
+        seedFloor({ 1 }, {});
+        auto provider = makeProvider();
+        int announced = 0;
+        connect(provider.get(), &OrderProvider::changed, this, [&announced] { ++announced; });
+        provider->onSyncEvent();
+        QVERIFY(announced > 0);
+        announced = 0;
+        provider->onSyncEvent();
+        QCOMPARE(announced, 0);
+
+        std::optional<sql::Transaction> open;
+        if (change == "own") {
+            QVERIFY(m_parts->sales.upsert(unpaidSale("c", "C3", "C3", { 2 })));
+        } else if (change == "other") {
+            LocalDatabase other(m_local->filePath());
+            QVERIFY(TransactionDao(other).upsert(unpaidSale("c", "C3", "C3", { 2 })));
+        } else if (change == "open transaction") {
+            open.emplace(db());
+            QVERIFY(m_parts->sales.upsert(unpaidSale("c", "C3", "C3", { 2 })));
+        } else {
+            provider->setTaxEnabled(false);
+        }
+        announced = 0;
+        provider->onSyncEvent();
+        QVERIFY(announced > 0);
+        QVERIFY(provider->taxEnabled());
+        QCOMPARE(held(*provider, "c") != nullptr, change != "engine");
+
+        if (open) {
+            open.reset(); // rolled back: the sale is gone again
+            provider->onSyncEvent();
+            QVERIFY(!held(*provider, "c"));
+        }
+        QVERIFY(held(*provider, "a"));
+    }
+
+    // Held orders are built again from what changed only: a sale changed
+    // elsewhere and a journal row changed elsewhere both show after the
+    // next event, and what did not change keeps its line ids.
+    void syncEventRebuildsChangedHeldOrders()
+    {
+        seedFloor({ 1 }, { 1, 2 });
+        QVERIFY(db().execScript("INSERT INTO orders (id, orderNumber, status, revisionNumber, createdAt, updatedAt) "
+                                "VALUES ('b', 'b-no', 'held', 1, '2026-12-14T11:00:00.000', "
+                                "'2026-12-14T11:00:00.000');"
+                                "INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, price, "
+                                "revisionNumber, status, batchNumber) VALUES "
+                                "('jb0', 'b', 'b-p0', 'x', 'y', 1, 1000, 1, 'active', 1), "
+                                "('jb1', 'b', 'b-p1', 'x', 'y', 2, 1000, 1, 'active', 1)"));
+        auto provider = makeProvider();
+        provider->onSyncEvent();
+        QCOMPARE(held(*provider, "b")->items[1].id, QString("jb1"));
+        const Order untouched = *held(*provider, "b");
+        {
+            LocalDatabase other(m_local->filePath());
+            QVERIFY(other.database()->execScript(
+                "UPDATE transactions SET items = replace(items, '\"quantity\":1.0', '\"quantity\":3.0') "
+                "WHERE id = 'a'"));
+        }
+        provider->onSyncEvent();
+        QCOMPARE(held(*provider, "a")->items[0].quantity, 3.0);
+        QCOMPARE(*held(*provider, "b"), untouched);
+
+        QVERIFY(db().execScript("UPDATE order_items SET id = 'jb1x' WHERE id = 'jb1'"));
+        provider->onSyncEvent();
+        QCOMPARE(held(*provider, "b")->items[0].id, QString("jb0"));
+        QCOMPARE(held(*provider, "b")->items[1].id, QString("jb1x"));
     }
 
     // --- move ----------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 namespace {
 
 const QDateTime kNow(QDate(2025, 3, 1), QTime(14, 30, 0, 250));
@@ -198,6 +200,148 @@ private Q_SLOTS:
         QCOMPARE(*m_dao->getTodayTotal(), 1000.0);
         QVERIFY(db().execScript("DELETE FROM transactions"));
         QCOMPARE(*m_dao->getTodayTotal(), 0.0);
+    }
+
+    // The date filters must pick exactly the rows SQLite's date() of the
+    // stored text gives, whatever the writer put after the date: downloaded
+    // rows carry "Z" or an offset, which date() turns into the UTC day.
+    void dateFiltersMatchTheCalendarDayOfTheStoredText_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("one day") << QDate(2025, 3, 1) << QDate(2025, 3, 1);
+        QTest::newRow("two days") << QDate(2025, 3, 2) << QDate(2025, 3, 3);
+        QTest::newRow("from only") << QDate(2025, 3, 2) << QDate();
+        QTest::newRow("to only") << QDate() << QDate(2025, 2, 28);
+        QTest::newRow("rolled-over days") << QDate(2025, 3, 3) << QDate(2025, 3, 4);
+    }
+    void dateFiltersMatchTheCalendarDayOfTheStoredText()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        const QStringList stored { "2025-02-28T23:59:59.999", "2025-03-01T00:00:00.000", "2025-03-01T23:59:59.999",
+            "2025-03-01 12:00:00", "2025-03-01", "2025-03-01T09:05:07.250013", "2025-03-01T12:00:00.000Z",
+            "2025-03-01T03:00:00.000+07:00", "2025-03-01T20:00:00-05:00", "2025-03-02T05:00:00+14:00",
+            "2025-02-28T20:00:00-14:00", "2025-03-01T12:00:00+0700", "2025-03-01T24:00:00", "2025-03-01T25:00",
+            "2025-02-31T10:00:00", "2025-02-31T24:30:00-14:30", "2025-03-01xyz", "2025-03-02T00:00:00.000",
+            "2025-03-03T23:00:00.000-02:00", "2025-03-05T01:00:00+02:00", "2024-03-01T10:00:00.000" };
+        for (int i = 0; i < stored.size(); ++i) {
+            auto insert = db().prepare("INSERT INTO transactions (id, orderId, createdAt) VALUES (?1, ?1, ?2)");
+            insert.bindAll(QString("r%1").arg(i), stored[i]);
+            QVERIFY(insert.exec());
+        }
+
+        auto reference = db().prepare("SELECT id FROM transactions WHERE (?1 IS NULL OR date(createdAt) >= ?1) "
+                                      "AND (?2 IS NULL OR date(createdAt) <= ?2) ORDER BY id");
+        reference.bindAll(from.isValid() ? QVariant(from.toString("yyyy-MM-dd")) : QVariant(),
+            to.isValid() ? QVariant(to.toString("yyyy-MM-dd")) : QVariant());
+        QStringList expected;
+        while (reference.step() == sql::Step::Row)
+            expected << reference.text(0);
+
+        TransactionDao::Filter filter;
+        if (from.isValid())
+            filter.dateFrom = QDateTime(from, QTime(12, 0));
+        if (to.isValid())
+            filter.dateTo = QDateTime(to, QTime(12, 0));
+        auto list = m_dao->getAll(100, filter);
+        QVERIFY(list);
+        QStringList got;
+        for (const auto &tx : *list)
+            got << tx.id;
+        got.sort();
+        expected.sort();
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(got, expected);
+    }
+
+    // A year of sales must not be scanned and sorted for the history window,
+    // the held orders or the dashboard's figures of the day.
+    void saleReadsGoThroughAnIndex_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("index");
+        QTest::newRow("history window") << "history"
+                                        << "idx_transactions_created";
+        QTest::newRow("held orders") << "held"
+                                     << "idx_transactions_status_created";
+        QTest::newRow("held orders of some days") << "held days"
+                                                  << "idx_transactions_status_created";
+        QTest::newRow("latest sales") << "latest"
+                                      << "idx_transactions_created";
+        QTest::newRow("today's count") << "count"
+                                       << "idx_transactions_status_created";
+        QTest::newRow("today's total") << "total"
+                                       << "idx_transactions_status_created";
+    }
+    void saleReadsGoThroughAnIndex()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, index);
+        QStringList statements;
+        sqlite3_trace_v2(
+            db().handle(), SQLITE_TRACE_STMT,
+            [](unsigned, void *context, void *statement, void *) {
+                static_cast<QStringList *>(context)->append(
+                    QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(statement))));
+                return 0;
+            },
+            &statements);
+        if (read == "history")
+            QVERIFY(m_dao->getAll(5000, { .dateFrom = kNow.addDays(-90) }));
+        else if (read == "held")
+            QVERIFY(m_dao->getAll(200, { .status = QString("unpaid") }));
+        else if (read == "held days")
+            QVERIFY(m_dao->getAll(500, { .status = QString("unpaid"), .dateFrom = kNow, .dateTo = kNow }));
+        else if (read == "latest")
+            QVERIFY(m_dao->getAll(200));
+        else if (read == "count")
+            QVERIFY(m_dao->getTodayCount());
+        else
+            QVERIFY(m_dao->getTodayTotal());
+        sqlite3_trace_v2(db().handle(), 0, nullptr, nullptr);
+        QCOMPARE(statements.size(), 1);
+
+        auto plan = db().prepare(("EXPLAIN QUERY PLAN " + statements[0]).toUtf8());
+        QStringList steps;
+        while (plan.step() == sql::Step::Row)
+            steps << plan.text(plan.columnIndex(u"detail"));
+        const QString joined = steps.join(" | ");
+        QVERIFY2(joined.contains("USING INDEX " + index) || joined.contains("USING COVERING INDEX " + index),
+            qPrintable(joined));
+        QVERIFY2(!joined.contains("SCAN transactions") || joined.contains("INDEX"), qPrintable(joined));
+        QVERIFY2(!joined.contains("TEMP B-TREE"), qPrintable(joined));
+    }
+
+    // A repeated read hands back unchanged rows as read before and reads
+    // every changed one again, whatever column changed.
+    void repeatedReadSeesEveryChangedRow_data()
+    {
+        QTest::addColumn<QByteArray>("change");
+        QTest::newRow("lines") << QByteArray("UPDATE transactions SET items = '[]' WHERE id = 'b'");
+        QTest::newRow("number") << QByteArray("UPDATE transactions SET grandTotal = 1 WHERE id = 'b'");
+        QTest::newRow("number of another type")
+            << QByteArray("UPDATE transactions SET grandTotal = CAST(grandTotal AS INTEGER) WHERE id = 'b'");
+        QTest::newRow("text to null") << QByteArray("UPDATE transactions SET cashierName = NULL WHERE id = 'b'");
+        QTest::newRow("sync column only") << QByteArray("UPDATE transactions SET synced = 1 WHERE id = 'b'");
+    }
+    void repeatedReadSeesEveryChangedRow()
+    {
+        QFETCH(QByteArray, change);
+        QVERIFY(m_dao->insert(sale("a", kNow.addSecs(-60), "unpaid", 1000)));
+        QVERIFY(m_dao->insert(sale("b", kNow, "unpaid", 2500)));
+        TransactionDao::ReadCache cache;
+        const TransactionDao::Filter unpaid { .status = QString("unpaid") };
+        auto first = m_dao->getAll(10, unpaid, cache);
+        QVERIFY(first);
+        QCOMPARE(*m_dao->getAll(10, unpaid, cache), *first);
+
+        QVERIFY(db().execScript(change));
+        auto again = m_dao->getAll(10, unpaid, cache);
+        auto plain = m_dao->getAll(10, unpaid);
+        QVERIFY(again && plain);
+        QCOMPARE(*again, *plain);
+        QCOMPARE(again->at(1), first->at(1));
     }
 
     // QDateTime keeps milliseconds only; a stored time with microseconds must

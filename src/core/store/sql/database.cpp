@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 namespace sql {
 
 namespace {
@@ -39,6 +41,9 @@ Result<void> Database::open(const QString &path)
     }
     m_db = db;
     m_path = path;
+    // Tells this connection from an earlier one (whose change counts started
+    // again at zero): two opens on one thread never share a nanosecond.
+    m_openedAt = std::chrono::steady_clock::now().time_since_epoch().count();
     if (auto configured = configure(); !configured) {
         close();
         return configured;
@@ -104,6 +109,8 @@ void Database::close()
     if (!m_db)
         return;
     finalizeCache();
+    sqlite3_finalize(m_dataVersion);
+    m_dataVersion = nullptr;
     const int rc = sqlite3_close(m_db);
     if (rc != SQLITE_OK) {
         QIV_WARN("DB") << "Closing with statements still open:" << describe(m_db, rc);
@@ -193,6 +200,24 @@ Result<void> Database::execScriptBypassingFaults(const QByteArray &sqlText)
 int64_t Database::lastInsertRowId() const
 {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+std::optional<Database::ChangeMark> Database::changeMark()
+{
+    if (!m_db || sqlite3_get_autocommit(m_db) == 0)
+        return std::nullopt;
+    // data_version moves with the commits of other connections (a
+    // maintenance job, another process); this connection's own writes are
+    // counted by SQLite per connection. Kept apart from the statement cache
+    // so that asking never counts as a statement of the fault seam.
+    if (!m_dataVersion && sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &m_dataVersion, nullptr) != SQLITE_OK)
+        return std::nullopt;
+    const bool read = sqlite3_step(m_dataVersion) == SQLITE_ROW;
+    const int64_t fileVersion = read ? sqlite3_column_int64(m_dataVersion, 0) : 0;
+    sqlite3_reset(m_dataVersion);
+    if (!read)
+        return std::nullopt;
+    return ChangeMark { m_openedAt, fileVersion, sqlite3_total_changes64(m_db) };
 }
 
 int Database::changes() const

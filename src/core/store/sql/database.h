@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -51,6 +52,19 @@ public:
     // locked, read-only or on a failing disk.
     static QString failureText(int code, const QString &detail);
 
+    // A mark of the file's content as this connection sees it: two equal
+    // marks mean no row changed in between, through this connection or any
+    // other. None inside an open transaction, whose writes may still be
+    // rolled back, or when SQLite cannot tell.
+    struct ChangeMark
+    {
+        int64_t connection = 0;
+        int64_t fileVersion = 0;
+        int64_t ownChanges = 0;
+        bool operator==(const ChangeMark &) const = default;
+    };
+    std::optional<ChangeMark> changeMark();
+
     int64_t lastInsertRowId() const;
     int changes() const;
     bool inTransaction() const;
@@ -81,6 +95,8 @@ private:
     QString m_path;
     QHash<QByteArray, CachedStatement> m_cache;
     int m_faultCountdown = -1;
+    int64_t m_openedAt = 0;
+    sqlite3_stmt *m_dataVersion = nullptr;
 };
 
 } // namespace sql

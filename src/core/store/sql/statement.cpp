@@ -272,6 +272,47 @@ QString Statement::text(int column) const
     return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
 }
 
+std::string Statement::rowValues() const
+{
+    std::string out;
+    if (!m_stmt)
+        return out;
+    out.reserve(1024);
+    const auto appendRaw = [&out](const void *data, size_t size) { out.append(static_cast<const char *>(data), size); };
+    const int count = columnCount();
+    for (int column = 0; column < count; ++column) {
+        const int type = sqlite3_column_type(m_stmt, column);
+        out.push_back(char(type));
+        if (type == SQLITE_INTEGER) {
+            const sqlite3_int64 value = sqlite3_column_int64(m_stmt, column);
+            appendRaw(&value, sizeof value);
+        } else if (type == SQLITE_FLOAT) {
+            const double value = sqlite3_column_double(m_stmt, column);
+            appendRaw(&value, sizeof value);
+        } else if (type != SQLITE_NULL) {
+            const void *data = type == SQLITE_TEXT ? static_cast<const void *>(sqlite3_column_text(m_stmt, column))
+                                                   : sqlite3_column_blob(m_stmt, column);
+            const int size = sqlite3_column_bytes(m_stmt, column);
+            appendRaw(&size, sizeof size);
+            appendRaw(data, size_t(size));
+        }
+    }
+    return out;
+}
+
+bool Statement::isText(int column) const
+{
+    return !isNull(column) && sqlite3_column_type(m_stmt, column) == SQLITE_TEXT;
+}
+
+std::string_view Statement::textView(int column) const
+{
+    if (isNull(column))
+        return {};
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+    return std::string_view(data, size_t(sqlite3_column_bytes(m_stmt, column)));
+}
+
 std::optional<QString> Statement::optText(int column) const
 {
     if (isNull(column))

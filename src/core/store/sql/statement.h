@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct sqlite3_stmt;
@@ -77,11 +78,19 @@ public:
     bool boolean(int column) const;
     QString text(int column) const;
     std::optional<QString> optText(int column) const;
+    // Whether the value is stored as text (not NULL, a number or a blob).
+    bool isText(int column) const;
+    // The value's UTF-8 bytes without a copy, valid until the next step or
+    // reset; empty for NULL.
+    std::string_view textView(int column) const;
     std::optional<int64_t> optInt64(int column) const;
     std::optional<double> optReal(int column) const;
     QByteArray blob(int column) const;
     QVariant value(int column) const;
     QVariantMap rowMap() const;
+    // Every value of the current row with its storage type, as bytes: two
+    // rows give equal bytes exactly when all their values are equal.
+    std::string rowValues() const;
 
     // Steps through every row and collects them as maps (screens read
     // catalogue rows this way).

@@ -79,7 +79,7 @@ QStringList describeTable(sql::Database &db, const QString &table)
         sql::Statement cols = db.prepare("SELECT name FROM pragma_index_info(?) ORDER BY seqno");
         cols.bindAll(indexes.text(0));
         while (cols.step() == sql::Step::Row)
-            indexed << cols.text(0);
+            indexed << (cols.isNull(0) ? QStringLiteral("<expression>") : cols.text(0));
         const QString list = QLatin1Char('(') + indexed.join(QLatin1String(", ")) + QLatin1Char(')');
         others << (origin == QLatin1String("u") ? QStringLiteral("unique ") + list
                                                 : QStringLiteral("index %1 %2").arg(indexes.text(0), list));
@@ -296,6 +296,8 @@ private Q_SLOTS:
             QVERIFY(raw.open(path).isOk());
             QVERIFY(
                 raw.execScript("DROP TABLE printers; DROP INDEX idx_print_queue_due;"
+                               "DROP INDEX idx_transactions_created; DROP INDEX idx_transactions_status_created;"
+                               "DROP INDEX idx_transactions_paid_or_created; DROP INDEX idx_order_items_order;"
                                "ALTER TABLE outlet_settings DROP COLUMN closingHour;"
                                "ALTER TABLE outlet_settings DROP COLUMN autoPrintStockOnCloseShift;"
                                "CREATE TABLE printers (id TEXT PRIMARY KEY, name TEXT NOT NULL, "
@@ -317,6 +319,12 @@ private Q_SLOTS:
             rows(*db, "SELECT closingHour, autoPrintStockOnCloseShift FROM outlet_settings"), QStringLiteral("0,0"));
         QCOMPARE(
             scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'idx_print_queue_due'"), QStringLiteral("1"));
+        QCOMPARE(scalar(*db,
+                     "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'transactions' "
+                     "AND name LIKE 'idx_transactions_%'"),
+            QStringLiteral("3"));
+        QCOMPARE(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'idx_order_items_order'"),
+            QStringLiteral("1"));
     }
 
     // A failing statement of the ensure step keeps the file closed and

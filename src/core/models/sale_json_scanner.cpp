@@ -1,0 +1,597 @@
+#include "models/sale_json_scanner.h"
+
+#include "utils/iso_time.h"
+
+#include <QVariantMap>
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <forward_list>
+#include <string>
+
+namespace {
+
+// One scalar value as read. A string's text is a view into the scanned
+// text, or into the cursor's store when it carried escapes.
+struct ScannedValue
+{
+    enum class Kind { Absent, Null, String, Integer, Float, Bool };
+    Kind kind = Kind::Absent;
+    std::string_view text;
+    qint64 integer = 0;
+    double number = 0;
+    bool boolean = false;
+
+    // Null counts as absent, as the general reader's key lookup has it.
+    bool present() const { return kind != Kind::Absent && kind != Kind::Null; }
+    bool isNumber() const { return kind == Kind::Integer || kind == Kind::Float; }
+    double asDouble() const { return kind == Kind::Integer ? double(integer) : number; }
+    QString asString() const { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+};
+
+class SaleJsonCursor
+{
+public:
+    explicit SaleJsonCursor(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) { }
+
+    void skipSpace()
+    {
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r'))
+            ++m_at;
+    }
+    bool atEnd() const { return m_at == m_end; }
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_at < m_end && *m_at == c) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+    char peek()
+    {
+        skipSpace();
+        return m_at < m_end ? *m_at : '\0';
+    }
+
+    // A string at the cursor; false for anything the general reader might
+    // read differently or refuse.
+    bool readString(ScannedValue &out)
+    {
+        if (!take('"'))
+            return false;
+        const char *start = m_at;
+        std::string *unescaped = nullptr;
+        while (m_at < m_end) {
+            const auto c = static_cast<unsigned char>(*m_at);
+            if (c == '"') {
+                out.text = unescaped ? std::string_view(*unescaped) : std::string_view(start, size_t(m_at - start));
+                ++m_at;
+                out.kind = ScannedValue::Kind::String;
+                return true;
+            }
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                if (!unescaped)
+                    unescaped = &m_unescaped.emplace_front(start, size_t(m_at - start));
+                if (++m_at == m_end)
+                    return false;
+                const char plain = unescapedChar(*m_at);
+                if (!plain)
+                    return false; // \u and anything unknown
+                *unescaped += plain;
+                ++m_at;
+                continue;
+            }
+            const int length = c < 0x80 ? 1 : utf8SequenceLength(m_at);
+            if (length == 0)
+                return false;
+            if (unescaped)
+                unescaped->append(m_at, size_t(length));
+            m_at += length;
+        }
+        return false;
+    }
+
+    // A scalar or a string; containers are left to the caller.
+    bool readScalar(ScannedValue &out)
+    {
+        const char c = peek();
+        if (c == '"')
+            return readString(out);
+        if (c == '-' || (c >= '0' && c <= '9'))
+            return readNumber(out);
+        if (matchWord("null")) {
+            out.kind = ScannedValue::Kind::Null;
+            return true;
+        }
+        if (matchWord("true") || matchWord("false")) {
+            out.kind = ScannedValue::Kind::Bool;
+            out.boolean = m_at[-1] == 'e' && m_at[-2] == 'u'; // "true", not "false"
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static char unescapedChar(char escape)
+    {
+        switch (escape) {
+        case '"':
+        case '\\':
+        case '/':
+            return escape;
+        case 'b':
+            return '\b';
+        case 'f':
+            return '\f';
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        default:
+            return '\0';
+        }
+    }
+
+    bool matchWord(const char *word)
+    {
+        const size_t length = std::strlen(word);
+        if (size_t(m_end - m_at) < length || std::memcmp(m_at, word, length) != 0)
+            return false;
+        m_at += length;
+        return true;
+    }
+
+    // The JSON number grammar exactly; integers that do not fit 64 bits and
+    // numbers out of the double range are declined.
+    bool readNumber(ScannedValue &out)
+    {
+        const char *start = m_at;
+        const char *p = m_at;
+        if (p < m_end && *p == '-')
+            ++p;
+        if (p == m_end)
+            return false;
+        if (*p == '0') {
+            ++p;
+        } else if (*p >= '1' && *p <= '9') {
+            while (p < m_end && *p >= '0' && *p <= '9')
+                ++p;
+        } else {
+            return false;
+        }
+        bool isFloat = false;
+        if (p < m_end && *p == '.') {
+            isFloat = true;
+            ++p;
+            const char *digits = p;
+            while (p < m_end && *p >= '0' && *p <= '9')
+                ++p;
+            if (p == digits)
+                return false;
+        }
+        if (p < m_end && (*p == 'e' || *p == 'E')) {
+            isFloat = true;
+            ++p;
+            if (p < m_end && (*p == '+' || *p == '-'))
+                ++p;
+            const char *digits = p;
+            while (p < m_end && *p >= '0' && *p <= '9')
+                ++p;
+            if (p == digits)
+                return false;
+        }
+        if (isFloat && quickDecimal(start, p, out.number)) {
+            out.kind = ScannedValue::Kind::Float;
+        } else if (isFloat) {
+            const auto [end, error] = std::from_chars(start, p, out.number);
+            if (error != std::errc() || end != p)
+                return false;
+            out.kind = ScannedValue::Kind::Float;
+        } else {
+            const auto [end, error] = std::from_chars(start, p, out.integer);
+            if (error != std::errc() || end != p)
+                return false;
+            out.kind = ScannedValue::Kind::Integer;
+        }
+        m_at = p;
+        return true;
+    }
+
+    // "25000.0" and the like without an exponent and with at most 15 digits:
+    // the digits as a whole number are exact in a double, and so is the
+    // power of ten, so one division rounds exactly as a full parse does.
+    static bool quickDecimal(const char *from, const char *to, double &out)
+    {
+        static constexpr double kPowersOfTen[]
+            = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+        const bool negative = *from == '-';
+        int64_t digits = 0;
+        int count = 0;
+        int fraction = -1;
+        for (const char *p = negative ? from + 1 : from; p < to; ++p) {
+            if (*p == '.') {
+                fraction = 0;
+                continue;
+            }
+            if (*p < '0' || *p > '9' || ++count > 15)
+                return false;
+            digits = digits * 10 + (*p - '0');
+            if (fraction >= 0)
+                ++fraction;
+        }
+        if (fraction < 0)
+            return false;
+        const double value = double(digits) / kPowersOfTen[fraction];
+        out = negative ? -value : value;
+        return true;
+    }
+
+    // Bytes of one well-formed UTF-8 sequence (no overlong forms, no
+    // surrogates, nothing above U+10FFFF); 0 when it is not one.
+    int utf8SequenceLength(const char *at) const
+    {
+        const auto *p = reinterpret_cast<const unsigned char *>(at);
+        const auto left = size_t(m_end - at);
+        const auto in
+            = [&](size_t i, unsigned char low, unsigned char high) { return i < left && p[i] >= low && p[i] <= high; };
+        const unsigned char lead = p[0];
+        if (lead >= 0xC2 && lead <= 0xDF)
+            return in(1, 0x80, 0xBF) ? 2 : 0;
+        if (lead == 0xE0)
+            return in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+        if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
+            return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+        if (lead == 0xED)
+            return in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
+        if (lead == 0xF0)
+            return in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+        if (lead >= 0xF1 && lead <= 0xF3)
+            return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+        if (lead == 0xF4)
+            return in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+        return 0;
+    }
+
+    const char *m_at;
+    const char *m_end;
+    // Texts of strings that carried escapes; a list, so earlier views stay
+    // valid as more are added.
+    std::forward_list<std::string> m_unescaped;
+};
+
+// Reads `[ element, ... ]` to the end of the text, calling readElement for
+// each; false as soon as anything does not read.
+template <typename ReadElement> bool scanArray(SaleJsonCursor &cursor, ReadElement &&readElement)
+{
+    if (!cursor.take('['))
+        return false;
+    if (!cursor.take(']')) {
+        do {
+            if (!readElement())
+                return false;
+        } while (cursor.take(','));
+        if (!cursor.take(']'))
+            return false;
+    }
+    cursor.skipSpace();
+    return cursor.atEnd();
+}
+
+// Reads `{ "key": value, ... }`, calling onMember(key, cursor) with the
+// cursor before the value; onMember reads the value.
+template <typename OnMember> bool scanObject(SaleJsonCursor &cursor, OnMember &&onMember)
+{
+    if (!cursor.take('{'))
+        return false;
+    if (cursor.take('}'))
+        return true;
+    ScannedValue key;
+    do {
+        if (!cursor.readString(key) || !cursor.take(':'))
+            return false;
+        if (!onMember(key.text))
+            return false;
+    } while (cursor.take(','));
+    return cursor.take('}');
+}
+
+QVariant scannedToVariant(const ScannedValue &value)
+{
+    switch (value.kind) {
+    case ScannedValue::Kind::Bool:
+        return value.boolean;
+    case ScannedValue::Kind::Integer:
+        return QVariant::fromValue(value.integer);
+    case ScannedValue::Kind::Float:
+        return value.number;
+    case ScannedValue::Kind::String:
+        return value.asString();
+    default:
+        return QVariant();
+    }
+}
+
+// The options of a line: objects of scalars become maps, any other scalar
+// an empty map, as the general reader has it.
+bool scanExtras(SaleJsonCursor &cursor, QList<QVariantMap> &extras)
+{
+    if (!cursor.take('['))
+        return false;
+    if (cursor.take(']'))
+        return true;
+    do {
+        if (cursor.peek() == '{') {
+            QVariantMap extra;
+            const bool read = scanObject(cursor, [&](std::string_view name) {
+                ScannedValue value;
+                if (!cursor.readScalar(value))
+                    return false;
+                extra.insert(QString::fromUtf8(name.data(), qsizetype(name.size())), scannedToVariant(value));
+                return true;
+            });
+            if (!read)
+                return false;
+            extras.append(extra);
+        } else {
+            ScannedValue value;
+            if (!cursor.readScalar(value))
+                return false;
+            extras.append(QVariantMap());
+        }
+    } while (cursor.take(','));
+    return cursor.take(']');
+}
+
+enum ItemKey {
+    kProductName,
+    kProductNameSnake,
+    kProductId,
+    kProductIdSnake,
+    kPrice,
+    kUnitPrice,
+    kQuantity,
+    kTotal,
+    kNotes,
+    kCommissionEmployee,
+    kBatchCashierName,
+    kCommissionGroupName,
+    kCommissionValueType,
+    kBatchNumber,
+    kCommissionGroupId,
+    kCommissionUserId,
+    kBatchCreatedAt,
+    kCommissionValue,
+    kCommissionAmount,
+    kPackageLabel,
+    kPackageLabelSnake,
+    kPackageInstanceId,
+    kPackageInstanceIdSnake,
+    kPackageDiscountShare,
+    kPackageDiscountShareSnake,
+    kItemKeyCount,
+};
+
+constexpr std::string_view kItemKeyNames[kItemKeyCount] = { "productName", "product_name", "productId", "product_id",
+    "price", "unit_price", "quantity", "total", "notes", "commissionEmployee", "batchCashierName",
+    "commissionGroupName", "commissionValueType", "batchNumber", "commissionGroupId", "commissionUserId",
+    "batchCreatedAt", "commissionValue", "commissionAmount", "packageLabel", "package_label", "packageInstanceId",
+    "package_instance_id", "packageDiscountShare", "package_discount_share" };
+
+int itemKeyOf(std::string_view name)
+{
+    for (int i = 0; i < kItemKeyCount; ++i) {
+        if (kItemKeyNames[i] == name)
+            return i;
+    }
+    return -1;
+}
+
+const ScannedValue *pickScanned(const ScannedValue (&values)[kItemKeyCount], int key, int fallbackKey = -1)
+{
+    if (values[key].present())
+        return &values[key];
+    if (fallbackKey >= 0 && values[fallbackKey].present())
+        return &values[fallbackKey];
+    return nullptr;
+}
+
+// A text value or none; false for a value of another type.
+bool scannedText(const ScannedValue *value, std::optional<QString> &out)
+{
+    if (!value)
+        return true;
+    if (value->kind != ScannedValue::Kind::String)
+        return false;
+    out = value->asString();
+    return true;
+}
+
+bool scannedNumber(const ScannedValue *value, double fallback, double &out)
+{
+    if (!value) {
+        out = fallback;
+        return true;
+    }
+    if (!value->isNumber())
+        return false;
+    out = value->asDouble();
+    return true;
+}
+
+bool scannedInteger(const ScannedValue *value, std::optional<qint64> &out)
+{
+    if (!value)
+        return true;
+    if (value->kind != ScannedValue::Kind::Integer)
+        return false;
+    out = value->integer;
+    return true;
+}
+
+bool scanItem(SaleJsonCursor &cursor, TransactionItem &item)
+{
+    ScannedValue values[kItemKeyCount];
+    std::optional<QList<QVariantMap>> extras;
+    const bool read = scanObject(cursor, [&](std::string_view name) {
+        if (name == "extras") {
+            // The last "extras" counts, as with any repeated key.
+            extras.reset();
+            if (cursor.peek() == '[') {
+                QList<QVariantMap> list;
+                if (!scanExtras(cursor, list))
+                    return false;
+                extras = std::move(list);
+                return true;
+            }
+            ScannedValue ignored;
+            return cursor.readScalar(ignored);
+        }
+        const int key = itemKeyOf(name);
+        ScannedValue scratch;
+        ScannedValue &value = key >= 0 ? values[key] : scratch;
+        value = ScannedValue();
+        return cursor.readScalar(value);
+    });
+    if (!read)
+        return false;
+
+    std::optional<QString> productName;
+    if (!scannedText(pickScanned(values, kProductName, kProductNameSnake), productName)
+        || !scannedText(pickScanned(values, kProductId, kProductIdSnake), item.productId))
+        return false;
+    item.productName = productName.value_or(QString());
+    const ScannedValue *price = pickScanned(values, kPrice, kUnitPrice);
+    // A present price of 0 gets a log line from the general reader.
+    if (!scannedNumber(price, 0, item.price) || (price && item.price == 0))
+        return false;
+    if (!scannedNumber(pickScanned(values, kQuantity), 1, item.quantity)
+        || !scannedNumber(pickScanned(values, kTotal), 0, item.total)
+        || !scannedText(pickScanned(values, kNotes), item.notes)
+        || !scannedText(pickScanned(values, kCommissionEmployee), item.commissionEmployee)
+        || !scannedText(pickScanned(values, kBatchCashierName), item.batchCashierName)
+        || !scannedText(pickScanned(values, kCommissionGroupName), item.commissionGroupName)
+        || !scannedText(pickScanned(values, kCommissionValueType), item.commissionValueType))
+        return false;
+    item.extras = std::move(extras);
+
+    std::optional<qint64> batch;
+    if (!scannedInteger(pickScanned(values, kBatchNumber), batch)
+        || !scannedInteger(pickScanned(values, kCommissionGroupId), item.commissionGroupId)
+        || !scannedInteger(pickScanned(values, kCommissionUserId), item.commissionUserId))
+        return false;
+    if (batch)
+        item.batchNumber = int(*batch);
+    std::optional<QString> batchTime;
+    if (!scannedText(pickScanned(values, kBatchCreatedAt), batchTime))
+        return false;
+    if (batchTime) {
+        const QDateTime parsed = IsoTime::parse(*batchTime);
+        if (parsed.isValid())
+            item.batchCreatedAt = parsed;
+        if (parsed.isValid() && IsoTime::hasMicroseconds(*batchTime))
+            item.batchCreatedAtText = *batchTime;
+    }
+    double commissionValue = 0;
+    double commissionAmount = 0;
+    if (!scannedNumber(pickScanned(values, kCommissionValue), 0, commissionValue)
+        || !scannedNumber(pickScanned(values, kCommissionAmount), 0, commissionAmount))
+        return false;
+    item.commissionValue = commissionValue;
+    item.commissionAmount = commissionAmount;
+    if (!scannedText(pickScanned(values, kPackageLabel, kPackageLabelSnake), item.packageLabel)
+        || !scannedText(pickScanned(values, kPackageInstanceId, kPackageInstanceIdSnake), item.packageInstanceId))
+        return false;
+    if (const ScannedValue *share = pickScanned(values, kPackageDiscountShare, kPackageDiscountShareSnake)) {
+        if (!share->isNumber())
+            return false;
+        item.packageDiscountShare = share->asDouble();
+    }
+    return true;
+}
+
+// The general reader drops a label that is a raw method key ("qris_3"):
+// lower-case letters, "_", digits, and at most a final line break.
+bool isRawMethodKey(const QString &label)
+{
+    qsizetype end = label.size();
+    if (end > 0 && label.at(end - 1) == QLatin1Char('\n'))
+        --end;
+    qsizetype i = 0;
+    while (i < end && label.at(i) >= QLatin1Char('a') && label.at(i) <= QLatin1Char('z'))
+        ++i;
+    if (i == 0 || i == end || label.at(i) != QLatin1Char('_'))
+        return false;
+    const qsizetype digits = ++i;
+    while (i < end && label.at(i) >= QLatin1Char('0') && label.at(i) <= QLatin1Char('9'))
+        ++i;
+    return i == end && i > digits;
+}
+
+bool scanPayment(SaleJsonCursor &cursor, QList<Payment> &payments)
+{
+    ScannedValue method, amount, reference, label, ignored;
+    const bool read = scanObject(cursor, [&](std::string_view name) {
+        ScannedValue *value = name == "method" ? &method
+            : name == "amount"                 ? &amount
+            : name == "reference"              ? &reference
+            : name == "methodLabel"            ? &label
+                                               : &ignored;
+        *value = ScannedValue();
+        return cursor.readScalar(*value);
+    });
+    if (!read)
+        return false;
+    std::optional<QString> methodText, referenceText, labelText;
+    if (!scannedText(method.present() ? &method : nullptr, methodText)
+        || !scannedText(reference.present() ? &reference : nullptr, referenceText)
+        || !scannedText(label.present() ? &label : nullptr, labelText))
+        return false;
+    double paid = 0;
+    if (!scannedNumber(amount.present() ? &amount : nullptr, 0, paid))
+        return false;
+    if (labelText && isRawMethodKey(*labelText))
+        labelText.reset();
+    payments.append(Payment(methodText.value_or(QStringLiteral("cash")), paid, referenceText, labelText));
+    return true;
+}
+
+} // namespace
+
+std::optional<QList<TransactionItem>> SaleJsonScanner::items(std::string_view utf8)
+{
+    QList<TransactionItem> items;
+    if (utf8.empty())
+        return items;
+    // Room for every line up front spares moving the lines on each growth;
+    // every line names its product once.
+    qsizetype names = 0;
+    for (const std::string_view key : { std::string_view("\"productName\""), std::string_view("\"product_name\"") }) {
+        for (size_t at = utf8.find(key); at != std::string_view::npos; at = utf8.find(key, at + key.size()))
+            ++names;
+    }
+    items.reserve(names);
+    SaleJsonCursor cursor(utf8);
+    const bool read = scanArray(cursor, [&] { return cursor.peek() == '{' && scanItem(cursor, items.emplaceBack()); });
+    if (!read)
+        return std::nullopt;
+    return items;
+}
+
+std::optional<QList<Payment>> SaleJsonScanner::payments(std::string_view utf8)
+{
+    QList<Payment> payments;
+    if (utf8.empty())
+        return payments;
+    SaleJsonCursor cursor(utf8);
+    const bool read = scanArray(cursor, [&] { return cursor.peek() == '{' && scanPayment(cursor, payments); });
+    if (!read)
+        return std::nullopt;
+    return payments;
+}

@@ -1,0 +1,162 @@
+#include "models/sale_json_scanner.h"
+#include "models/transaction_json.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+namespace {
+
+// What the general reader gives is the reference: the scanner must give the
+// same or decline.
+void compareItemsWithGeneralReader(const QByteArray &text, bool *scanned = nullptr)
+{
+    const auto fast = SaleJsonScanner::items(std::string_view(text.constData(), size_t(text.size())));
+    if (scanned)
+        *scanned = fast.has_value();
+    if (!fast)
+        return;
+    const QList<TransactionItem> general = TransactionJson::decodeItems(QString::fromUtf8(text), "t");
+    QVERIFY2(*fast == general, text.constData());
+    QCOMPARE(TransactionJson::encodeItems(*fast), TransactionJson::encodeItems(general));
+}
+
+void comparePaymentsWithGeneralReader(const QByteArray &text, bool *scanned = nullptr)
+{
+    const auto fast = SaleJsonScanner::payments(std::string_view(text.constData(), size_t(text.size())));
+    if (scanned)
+        *scanned = fast.has_value();
+    if (!fast)
+        return;
+    const QList<Payment> general = TransactionJson::decodePayments(QString::fromUtf8(text), "t");
+    QVERIFY2(*fast == general, text.constData());
+    QCOMPARE(TransactionJson::encodePayments(*fast), TransactionJson::encodePayments(general));
+}
+
+const QByteArray kRichItems
+    = "[{\"productId\":\"p1\",\"productName\":\"Es Teh "
+      "\\\"Manis\\\"\\n\",\"quantity\":2.0,\"price\":5000.0,\"total\":11000.0,"
+      "\"notes\":null,\"extras\":[{\"id\":\"o1\",\"name\":\"Gula\",\"price\":500.0,\"qty\":1,\"pilih\":true},{\"id\":"
+      "\"o2\"}],"
+      "\"commissionEmployee\":\"Dewi\",\"commissionGroupId\":3,\"commissionGroupName\":\"Barista\","
+      "\"commissionUserId\":12,"
+      "\"commissionValueType\":\"percentage\",\"commissionValue\":2.5,\"commissionAmount\":275.0,\"batchNumber\":2,"
+      "\"batchCashierName\":\"Sari\",\"batchCreatedAt\":\"2025-03-01T09:05:07.250013\",\"packageLabel\":\"Paket "
+      "Hemat\","
+      "\"packageInstanceId\":\"pk1\",\"packageDiscountShare\":-1500.5},"
+      "{\"product_id\":\"p2\",\"product_name\":\"Kopi Susu ☕\",\"unit_price\":1.5e4,\"total\":0,\"batchCreatedAt\":"
+      "\"2025-03-01T02:05:07.000Z\",\"package_label\":\"x\",\"package_discount_share\":0,\"unknown\":7}]";
+
+const QByteArray kRichPayments
+    = "[{\"method\":\"qris_3\",\"amount\":15000.0,\"reference\":\"R-1\",\"methodLabel\":\"qris_3\"},"
+      "{\"amount\":5000,\"methodLabel\":\"Tunai Kasir\"},{\"method\":\"card\",\"amount\":-0.0,"
+      "\"reference\":null,\"methodLabel\":\"qris_3\\n\"},{\"method\":\"transfer\",\"extra\":1}]";
+
+} // namespace
+
+class TestSaleJsonScanner : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void itemsAsTheGeneralReaderReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("scanned");
+        QTest::newRow("as the till writes them")
+            << QByteArray("[{\"productId\":\"p_0\",\"productName\":\"Nasi Goreng\",\"quantity\":2.0,\"price\":25000.0,"
+                          "\"total\":50000.0,\"notes\":\"pedas\",\"batchNumber\":1}]")
+            << true;
+        QTest::newRow("empty text") << QByteArray() << true;
+        QTest::newRow("empty list") << QByteArray(" [ ] ") << true;
+        QTest::newRow("null keys fall back to the snake-case key")
+            << QByteArray("[{\"productName\":null,\"product_name\":\"A\",\"price\":null,\"unit_price\":3}]") << true;
+        QTest::newRow("the last of repeated keys counts")
+            << QByteArray("[{\"notes\":\"a\",\"notes\":null,\"price\":1,\"price\":2,\"extras\":[{}],\"extras\":\"x\"}]")
+            << true;
+        QTest::newRow("escaped key") << QByteArray("[{\"product\\u004eame\":\"A\"}]") << false;
+        QTest::newRow("price as text") << QByteArray("[{\"productName\":\"A\",\"price\":\"12500\"}]") << false;
+        QTest::newRow("price zero is logged") << QByteArray("[{\"productName\":\"A\",\"price\":0}]") << false;
+        QTest::newRow("batch as a float") << QByteArray("[{\"batchNumber\":2.0}]") << false;
+        QTest::newRow("name as a number") << QByteArray("[{\"productName\":12}]") << false;
+        QTest::newRow("element not an object") << QByteArray("[{\"productName\":\"A\"},3]") << false;
+        QTest::newRow("not json") << QByteArray("[{") << false;
+        QTest::newRow("trailing text") << QByteArray("[{\"productName\":\"A\"}] x") << false;
+        QTest::newRow("leading zero") << QByteArray("[{\"price\":01}]") << false;
+        QTest::newRow("integer beyond 64 bits") << QByteArray("[{\"price\":18446744073709551616}]") << false;
+        QTest::newRow("invalid utf-8") << QByteArray("[{\"productName\":\"\xC3\x28\"}]") << false;
+        QTest::newRow("overlong utf-8") << QByteArray("[{\"productName\":\"\xC0\xAF\"}]") << false;
+        QTest::newRow("raw control character") << QByteArray("[{\"notes\":\"a\tb\"}]") << false;
+        QTest::newRow("rich") << kRichItems << true;
+        QTest::newRow("nested value under an unknown key") << QByteArray("[{\"meta\":[1,{\"a\":2}]}]") << false;
+    }
+    void itemsAsTheGeneralReaderReadsThem()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, scanned);
+        bool taken = false;
+        compareItemsWithGeneralReader(text, &taken);
+        QCOMPARE(taken, scanned);
+    }
+
+    // Every cut and every changed byte of a rich text either reads as the
+    // general reader reads it or is declined.
+    void damagedItemTextsNeverReadDifferently()
+    {
+        const QByteArray base = kRichItems;
+        const char replacements[] = { '"', ',', '}', ']', '[', '{', ':', '0', '.', 'e', '-', 'n', '\\', ' ' };
+        for (qsizetype at = 0; at < base.size(); ++at) {
+            compareItemsWithGeneralReader(base.left(at));
+            QByteArray removed = base;
+            compareItemsWithGeneralReader(removed.remove(at, 1));
+            for (char c : replacements) {
+                QByteArray changed = base;
+                changed[at] = c;
+                compareItemsWithGeneralReader(changed);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+    }
+
+    void paymentsAsTheGeneralReaderReadsThem_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("scanned");
+        QTest::newRow("as the till writes them")
+            << QByteArray("[{\"method\":\"cash\",\"amount\":277500.0,\"reference\":null,\"methodLabel\":\"Tunai\"}]")
+            << true;
+        QTest::newRow("raw keys as labels, missing method") << kRichPayments << true;
+        QTest::newRow("label not a raw key")
+            << QByteArray("[{\"method\":\"qris_3\",\"methodLabel\":\"qris_\"}]") << true;
+        QTest::newRow("amount as text") << QByteArray("[{\"method\":\"cash\",\"amount\":\"5\"}]") << false;
+        QTest::newRow("method as a number") << QByteArray("[{\"method\":1}]") << false;
+        QTest::newRow("nested value") << QByteArray("[{\"method\":\"cash\",\"meta\":{}}]") << false;
+    }
+    void paymentsAsTheGeneralReaderReadsThem()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, scanned);
+        bool taken = false;
+        comparePaymentsWithGeneralReader(text, &taken);
+        QCOMPARE(taken, scanned);
+    }
+
+    void damagedPaymentTextsNeverReadDifferently()
+    {
+        const QByteArray base = kRichPayments;
+        const char replacements[] = { '"', ',', '}', ']', '{', ':', '0', '_', 'n', '\\', ' ' };
+        for (qsizetype at = 0; at < base.size(); ++at) {
+            comparePaymentsWithGeneralReader(base.left(at));
+            for (char c : replacements) {
+                QByteArray changed = base;
+                changed[at] = c;
+                comparePaymentsWithGeneralReader(changed);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+    }
+};
+
+QIV_TEST_CLASS(TestSaleJsonScanner)
+#include "tst_sale_json_scanner.moc"
