@@ -14,6 +14,7 @@
 #include "orders/split_orders.h"
 #include "orders/table_guard.h"
 #include "orders/table_operations.h"
+#include "store/catalogue_store.h"
 #include "store/order_journal_store.h"
 #include "store/order_settings_store.h"
 #include "store/pending_completion_store.h"
@@ -282,6 +283,7 @@ private:
     PendingCompletionStore m_completions;
     OrderJournalStore m_journalReads;
     OrderSettingsStore m_settingsStore;
+    CatalogueStore m_catalogue;
 
     OrderNumbering m_numbering;
     FloorTables m_floor;
