@@ -94,15 +94,22 @@ void CartEditor::addItemWithModifiers(const Product &product, const QList<Select
     if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
         return;
     const Product priced = withDeliveryPrice(product);
-    QList<OrderItem> items = m_book.currentOrder->items;
-    OrderItem line = newLine(replaceItemId.value_or(newId()), priced, quantity);
+    const Order order = *m_book.currentOrder;
+    QList<OrderItem> items = order.items;
+    const int index = replaceItemId ? indexOfLine(items, *replaceItemId) : -1;
+    // A sent line keeps its journal row under its id, so the line replacing
+    // it is a new line: the old one is cancelled like a void, and the next
+    // hold journals, prints and deducts the new one in full.
+    const bool replacesSent = index >= 0 && isSent(order, items.at(index));
+    OrderItem line = newLine(replacesSent ? newId() : replaceItemId.value_or(newId()), priced, quantity);
     line.notes = notes;
     line.modifiers = modifiers;
-    const int index = replaceItemId ? indexOfLine(items, *replaceItemId) : -1;
     if (index < 0) {
         items.append(line);
     } else {
         const OrderItem &old = items.at(index);
+        if (replacesSent)
+            cancelSentQuantity(order, old, old.quantity, QStringLiteral("Ubah Opsi"));
         items[index] = line.copyWith({ .commissionGroupId = old.commissionGroupId,
             .commissionGroupName = old.commissionGroupName,
             .commissionUserId = old.commissionUserId,
@@ -114,7 +121,7 @@ void CartEditor::addItemWithModifiers(const Product &product, const QList<Select
             .packageInstanceId = old.packageInstanceId,
             .packageDiscountShare = old.packageDiscountShare });
     }
-    storeAndNotify(m_book.currentOrder->copyWith({ .items = items }), true);
+    storeAndNotify(order.copyWith({ .items = items }), true);
 }
 
 QStringList CartEditor::packageSiblingIds(const QString &itemId) const

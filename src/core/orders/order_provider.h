@@ -219,7 +219,9 @@ public:
     // stations and deducts stock for its new lines, and mirrors it to the
     // cloud. False when the sale could not be stored: the order then stays
     // held in memory only (kept across reloads), nothing is printed or
-    // deducted, and holding it again retries. False too with nothing to hold.
+    // deducted, and holding it again retries. False too when the journal or
+    // the station queue refused the new lines (nothing of them printed or
+    // deducted; the sale stays stored), and with nothing to hold.
     QCoro::Task<bool> holdOrder(QString cashierName);
     // The 200 newest unpaid sales, rebuilt as held orders with their journal line ids.
     QCoro::Task<void> loadHoldOrdersFromDb();

@@ -386,6 +386,61 @@ private Q_SLOTS:
         QCOMPARE(stockOf("pp"), 7.0);
     }
 
+    // New options on a sent line replace it by a new line: the sent one is
+    // cancelled in the journal (stock back, peers told) and the next hold
+    // journals, prints and deducts the new one.
+    void resavedOptionsOfSentLine()
+    {
+        QVERIFY(addKitchen(QStringLiteral("Semua")));
+        auto provider = makeProvider();
+        const Order order = tableOrder(QStringLiteral("o10"));
+        QVERIFY(hold(*provider, order));
+        QCOMPARE(stockOf("pn"), 18.0);
+        const OrderItem sent = order.items.at(0);
+
+        provider->recallOrderDirect(*heldById(*provider, "o10"));
+        const QList<SelectedModifier> cheese { SelectedModifier {
+            QStringLiteral("x1"), QStringLiteral("Keju"), 2000 } };
+        provider->addItemWithModifiers(sent.product, cheese, QStringLiteral("tidak pedas"), 2, sent.id);
+        const OrderItem edited = provider->currentOrder()->items.at(0);
+        QVERIFY(edited.id != sent.id);
+        QCOMPARE(edited.modifiers, cheese);
+        QCOMPARE(provider->currentOrder()->items.size(), 2);
+        QCOMPARE(number("SELECT qty FROM order_items WHERE parentItemId = ? AND status = 'cancelled'", sent.id), 2.0);
+        QCOMPARE(stockOf("pn"), 20.0);
+        QCOMPARE(m_events.size(), 1);
+        QCOMPARE(m_events.first().first, "item_voided");
+        QCOMPARE(m_events.first().second.value("itemId").toString(), sent.id);
+
+        QVERIFY(QCoro::waitFor(provider->holdOrder("Rina")));
+        QCOMPARE(text("SELECT status FROM order_items WHERE id = ?", edited.id), "active");
+        QCOMPARE(stockOf("pn"), 18.0);
+        const QList<Order> jobs = stationJobs("dapur");
+        QCOMPARE(jobs.size(), 2);
+        QCOMPARE(jobs.at(1).items.size(), 1);
+        QCOMPARE(jobs.at(1).items.at(0).modifiers.size(), 1);
+        QCOMPARE(jobs.at(1).items.at(0).notes, std::optional<QString>("tidak pedas"));
+    }
+
+    // A hold whose lines the journal refuses has sent nothing to the
+    // kitchen, and says so; the sale itself is stored.
+    void journalFailureFailsTheHold()
+    {
+        QVERIFY(addKitchen(QStringLiteral("Semua")));
+        // Another order's journal row already under the id of one of the lines.
+        const OrderItem clash(QStringLiteral("o11-l1"), product("pn", 10000), 1);
+        QVERIFY(m_parts->journal.saveInitialOrder(
+            Order(QStringLiteral("other"), QStringLiteral("dine_in"), { clash }, QStringLiteral("X-1"))));
+        auto provider = makeProvider();
+        LogCapture log;
+        QVERIFY(!hold(*provider, tableOrder(QStringLiteral("o11"))));
+        QVERIFY(log.contains("Error in Revision / Print Delta Flow: "));
+        QVERIFY(stationJobs("dapur").isEmpty());
+        QCOMPARE(stockOf("pn"), 20.0);
+        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "o11"), "unpaid");
+        QVERIFY(heldById(*provider, "o11"));
+    }
+
     // A sale that cannot be stored is neither printed nor deducted; the order
     // stays held (also across a reload) and a later hold stores it.
     void holdStorageFailureKeepsOrder()
