@@ -4,6 +4,7 @@
 #include "models/order_constants.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/p2p/p2p_event_processor.h"
+#include "store/catalogue_store.h"
 #include "store/order_revision_service.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -33,8 +34,12 @@ QStringList extraIdsOf(const OrderItem &item)
 } // namespace
 
 CartEditor::CartEditor(OrderBook &book, OrderRevisionService &journal, LocalSyncService &peerSync,
-    std::function<void()> startPromoEvaluation)
-    : m_book(book), m_journal(journal), m_peerSync(peerSync), m_startPromoEvaluation(std::move(startPromoEvaluation))
+    CatalogueStore &catalogue, std::function<void()> startPromoEvaluation)
+    : m_book(book),
+      m_journal(journal),
+      m_peerSync(peerSync),
+      m_catalogue(catalogue),
+      m_startPromoEvaluation(std::move(startPromoEvaluation))
 { }
 
 void CartEditor::storeAndNotify(const Order &order, bool evaluate)
@@ -89,15 +94,22 @@ void CartEditor::addItemWithModifiers(const Product &product, const QList<Select
     if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
         return;
     const Product priced = withDeliveryPrice(product);
-    QList<OrderItem> items = m_book.currentOrder->items;
-    OrderItem line = newLine(replaceItemId.value_or(newId()), priced, quantity);
+    const Order order = *m_book.currentOrder;
+    QList<OrderItem> items = order.items;
+    const int index = replaceItemId ? indexOfLine(items, *replaceItemId) : -1;
+    // A sent line keeps its journal row under its id, so the line replacing
+    // it is a new line: the old one is cancelled like a void, and the next
+    // hold journals, prints and deducts the new one in full.
+    const bool replacesSent = index >= 0 && isSent(order, items.at(index));
+    OrderItem line = newLine(replacesSent ? newId() : replaceItemId.value_or(newId()), priced, quantity);
     line.notes = notes;
     line.modifiers = modifiers;
-    const int index = replaceItemId ? indexOfLine(items, *replaceItemId) : -1;
     if (index < 0) {
         items.append(line);
     } else {
         const OrderItem &old = items.at(index);
+        if (replacesSent)
+            cancelSentQuantity(order, old, old.quantity, QStringLiteral("Ubah Opsi"));
         items[index] = line.copyWith({ .commissionGroupId = old.commissionGroupId,
             .commissionGroupName = old.commissionGroupName,
             .commissionUserId = old.commissionUserId,
@@ -109,7 +121,7 @@ void CartEditor::addItemWithModifiers(const Product &product, const QList<Select
             .packageInstanceId = old.packageInstanceId,
             .packageDiscountShare = old.packageDiscountShare });
     }
-    storeAndNotify(m_book.currentOrder->copyWith({ .items = items }), true);
+    storeAndNotify(order.copyWith({ .items = items }), true);
 }
 
 QStringList CartEditor::packageSiblingIds(const QString &itemId) const
@@ -135,6 +147,41 @@ void CartEditor::cancelSentQuantity(const Order &order, const OrderItem &item, d
         QIV_DEBUG("OrderProvider") << "cancelItem " << item.id << ": " << cancelled.error().message;
     m_peerSync.emitEvent(QStringLiteral("item_voided"),
         P2PEventProcessor::buildItemVoidedPayload(extras, item.id, order.id, reason, quantity));
+}
+
+bool CartEditor::isSent(const Order &order, const OrderItem &line)
+{
+    return order.wasRecalled && line.batchNumber != order.currentBatch;
+}
+
+OrderItem CartEditor::extraUnitsOf(const OrderItem &sent, double quantity) const
+{
+    Product product = sent.product;
+    // A held order rebuilt from its stored sale has products without a
+    // category, and the stations that print by category would miss the
+    // extra units; the catalogue still knows it.
+    if (product.categoryName.value_or(QString()).isEmpty()) {
+        const Result<std::optional<CatalogueStore::Category>> category = m_catalogue.categoryOf(product.id);
+        if (!category) {
+            QIV_WARN("OrderProvider") << "category of " + product.id + ": " + category.errorMessage();
+        } else if (category.value()) {
+            product.categoryId = category.value()->id;
+            product.categoryName = category.value()->name;
+        }
+    }
+    OrderItem extra = newLine(newId(), product, quantity);
+    extra.modifiers = sent.modifiers;
+    extra.notes = sent.notes;
+    return extra.copyWith({ .commissionGroupId = sent.commissionGroupId,
+        .commissionGroupName = sent.commissionGroupName,
+        .commissionUserId = sent.commissionUserId,
+        .commissionUserName = sent.commissionUserName,
+        .commissionValueType = sent.commissionValueType,
+        .commissionValue = sent.commissionValue,
+        .commissionAmount = sent.commissionAmount,
+        .packageLabel = sent.packageLabel,
+        .packageInstanceId = sent.packageInstanceId,
+        .packageDiscountShare = sent.packageDiscountShare });
 }
 
 Order CartEditor::resetOrderTypeIfNowEmpty(const Order &order, const QList<OrderItem> &items) const
@@ -191,17 +238,13 @@ void CartEditor::updateItemQuantity(const QString &itemId, double quantity, bool
     if (index >= 0) {
         OrderItem &line = items[index];
         const double delta = quantity - line.quantity;
-        const bool sent = order.wasRecalled && line.batchNumber != order.currentBatch;
         if (order.wasRecalled && delta < 0 && !isSplitPayment) {
             line.quantity = quantity;
             cancelSentQuantity(order, line, -delta, QStringLiteral("Ubah Qty"));
-        } else if (sent && delta > 0) {
+        } else if (isSent(order, line) && delta > 0) {
             // The sent quantity is already journalled, printed and deducted;
             // only the increase is new, so it goes into the current batch.
-            OrderItem extra = newLine(newId(), line.product, delta);
-            extra.modifiers = line.modifiers;
-            extra.notes = line.notes;
-            items.append(extra);
+            items.append(extraUnitsOf(line, delta));
         } else {
             line.quantity = quantity;
         }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+class CatalogueStore;
 class LocalSyncService;
 class OrderRevisionService;
 
@@ -22,7 +23,7 @@ class OrderRevisionService;
 class CartEditor
 {
 public:
-    CartEditor(OrderBook &book, OrderRevisionService &journal, LocalSyncService &peerSync,
+    CartEditor(OrderBook &book, OrderRevisionService &journal, LocalSyncService &peerSync, CatalogueStore &catalogue,
         std::function<void()> startPromoEvaluation);
 
     void addItem(const Product &product);
@@ -50,10 +51,16 @@ private:
     Order resetOrderTypeIfNowEmpty(const Order &order, const QList<OrderItem> &items) const;
     Product withDeliveryPrice(const Product &product) const;
     OrderItem newLine(const QString &id, const Product &product, double quantity) const;
+    // A line of a recalled order's earlier batch: journalled, printed and deducted.
+    static bool isSent(const Order &order, const OrderItem &line);
+    // A new line of the current batch for further units of a sent line,
+    // with its options, notes, commission and package.
+    OrderItem extraUnitsOf(const OrderItem &sent, double quantity) const;
     void cancelSentQuantity(const Order &order, const OrderItem &item, double quantity, const QString &reason);
 
     OrderBook &m_book;
     OrderRevisionService &m_journal;
     LocalSyncService &m_peerSync;
+    CatalogueStore &m_catalogue;
     std::function<void()> m_startPromoEvaluation;
 };

@@ -78,9 +78,11 @@ QCoro::Task<bool> OrderHolding::holdOrder(QString cashierName)
     }
     m_book.unstoredHoldIds.remove(held.id);
 
-    co_await holdJournalPrintAndStock(held, cashierName);
+    // The sale is stored, so the cloud and the table still hear of it; but a
+    // batch the kitchen never got is not a successful hold.
+    const bool sent = co_await holdJournalPrintAndStock(held, cashierName);
     if (!self)
-        co_return true;
+        co_return sent;
 
     if (held.tableId) {
         const Result<void> occupied = m_with.tableStates.occupyForHeldOrder(
@@ -94,16 +96,16 @@ QCoro::Task<bool> OrderHolding::holdOrder(QString cashierName)
     Q_UNUSED(pushed) // a later push, pull or hold corrects the cloud
     m_with.sync.triggerPushNow();
     QIV_DEBUG("OrderProvider") << "Unpaid transaction saved & push triggered: " + held.orderNumber;
-    co_return true;
+    co_return sent;
 }
 
-QCoro::Task<void> OrderHolding::holdJournalPrintAndStock(Order held, QString cashierName)
+QCoro::Task<bool> OrderHolding::holdJournalPrintAndStock(Order held, QString cashierName)
 {
     const QString failure = QStringLiteral("Error in Revision / Print Delta Flow: ");
     const Result<bool> found = m_with.journalReads.hasOrder(held.id);
     if (!found) {
         QIV_WARN("OrderProvider") << failure + found.errorMessage();
-        co_return;
+        co_return false;
     }
     // An order journalled now for the first time has sent nothing yet,
     // whatever its batch (a hold whose store failed, then recalled).
@@ -112,7 +114,7 @@ QCoro::Task<void> OrderHolding::holdJournalPrintAndStock(Order held, QString cas
     if (firstSave) {
         if (const Result<void> saved = m_with.journal.saveInitialOrder(held); !saved) {
             QIV_WARN("OrderProvider") << failure + saved.errorMessage();
-            co_return;
+            co_return false;
         }
     } else {
         QList<OrderItem> added;
@@ -124,7 +126,7 @@ QCoro::Task<void> OrderHolding::holdJournalPrintAndStock(Order held, QString cas
             const Result<void> journalled = m_with.journal.addItemsToOrder(held.id, added, cashierName);
             if (!journalled) {
                 QIV_WARN("OrderProvider") << failure + journalled.errorMessage();
-                co_return;
+                co_return false;
             }
             m_with.peerSync.emitEvent(
                 QStringLiteral("item_added"), P2PEventProcessor::buildItemAddedPayload(cashierName, added, held.id));
@@ -137,16 +139,16 @@ QCoro::Task<void> OrderHolding::holdJournalPrintAndStock(Order held, QString cas
             toSend.append(item);
     }
     if (toSend.isEmpty())
-        co_return;
+        co_return true;
     QPointer<OrderHolding> self(this);
     const Order batch = held.copyWith({ .items = toSend });
     const Result<void> queued = co_await m_with.printers.queueOrderToStations(batch);
     if (!queued) {
         QIV_WARN("OrderProvider") << failure + queued.errorMessage();
-        co_return;
+        co_return false;
     }
     if (!self)
-        co_return;
+        co_return true;
     for (const OrderItem &item : std::as_const(toSend)) {
         if (const Result<void> deducted = m_with.stock.deductStock(item.product.id, item.quantity); !deducted) {
             QIV_WARN("holdOrder") << "StockHelper error for " + item.product.name + ": " + deducted.errorMessage();
@@ -158,6 +160,7 @@ QCoro::Task<void> OrderHolding::holdJournalPrintAndStock(Order held, QString cas
         if (const Result<void> deducted = m_with.stock.deductExtrasStock(options, item.quantity); !deducted)
             QIV_WARN("holdOrder") << "StockHelper error for " + item.product.name + ": " + deducted.errorMessage();
     }
+    co_return true;
 }
 
 // --- reloading -----------------------------------------------------------------

@@ -62,7 +62,9 @@ public:
     QCoro::Task<void> confirmOrderCompletion(QString orderId);
 
 private:
-    QCoro::Task<void> holdJournalPrintAndStock(Order held, QString cashierName);
+    // False when the journal or the station queue refused the batch: then
+    // nothing of it was printed or deducted.
+    QCoro::Task<bool> holdJournalPrintAndStock(Order held, QString cashierName);
     QCoro::Task<void> completeTableInBackground(QString tableId, QString orderId);
     Order withTaxSettings(Order order) const;
 

@@ -14,6 +14,7 @@
 #include "orders/split_orders.h"
 #include "orders/table_guard.h"
 #include "orders/table_operations.h"
+#include "store/catalogue_store.h"
 #include "store/order_journal_store.h"
 #include "store/order_settings_store.h"
 #include "store/pending_completion_store.h"
@@ -219,7 +220,9 @@ public:
     // stations and deducts stock for its new lines, and mirrors it to the
     // cloud. False when the sale could not be stored: the order then stays
     // held in memory only (kept across reloads), nothing is printed or
-    // deducted, and holding it again retries. False too with nothing to hold.
+    // deducted, and holding it again retries. False too when the journal or
+    // the station queue refused the new lines (nothing of them printed or
+    // deducted; the sale stays stored), and with nothing to hold.
     QCoro::Task<bool> holdOrder(QString cashierName);
     // The 200 newest unpaid sales, rebuilt as held orders with their journal line ids.
     QCoro::Task<void> loadHoldOrdersFromDb();
@@ -293,6 +296,7 @@ private:
     PendingCompletionStore m_completions;
     OrderJournalStore m_journalReads;
     OrderSettingsStore m_settingsStore;
+    CatalogueStore m_catalogue;
 
     OrderNumbering m_numbering;
     FloorTables m_floor;

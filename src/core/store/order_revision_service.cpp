@@ -144,12 +144,13 @@ OrderRevisionService::OrderRevisionService(LocalDatabase &database, StockHelper 
 Result<void> OrderRevisionService::saveInitialOrder(const Order &order)
 {
     const QString now = IsoTime::nowLocalIso();
+    // The column is NOT NULL; an order held before its number came has none yet.
+    const QString number = order.orderNumber.isNull() ? QStringLiteral("") : order.orderNumber;
     auto done = inTransaction(m_database, [&](sql::Database &db) -> Result<void> {
-        auto inserted
-            = db.prepare("INSERT INTO orders (id, orderNumber, tableNumber, status, revisionNumber, "
-                         "createdAt, updatedAt) VALUES (?, ?, ?, 'active', 1, ?, ?)")
-                  .bindAll(order.id, order.orderNumber, order.tableName.value_or(QStringLiteral("")), now, now)
-                  .exec();
+        auto inserted = db.prepare("INSERT INTO orders (id, orderNumber, tableNumber, status, revisionNumber, "
+                                   "createdAt, updatedAt) VALUES (?, ?, ?, 'active', 1, ?, ?)")
+                            .bindAll(order.id, number, order.tableName.value_or(QStringLiteral("")), now, now)
+                            .exec();
         if (inserted)
             inserted = insertLog(db, order.id, 1, "create", now);
         if (!inserted)

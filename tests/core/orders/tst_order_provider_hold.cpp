@@ -1,6 +1,7 @@
 #include "cloud/cloud_client.h"
 #include "models/order_constants.h"
 #include "orders/order_provider.h"
+#include "printing/print_queue.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
@@ -154,6 +155,33 @@ class TestOrderProviderHold : public QObject
         return OrderedJson::parse(sent.last().body.toStdString(), nullptr, false);
     }
 
+    // The order of each job queued for a station printer, oldest first.
+    QList<Order> stationJobs(const QString &printerId)
+    {
+        sql::Statement rows = db().prepare("SELECT payload FROM print_queue WHERE printerId = ? ORDER BY rowid");
+        rows.bindAll(printerId);
+        QList<Order> jobs;
+        while (rows.step() == sql::Step::Row)
+            jobs.append(PrintQueue::orderFromPayload(OrderedJson::parse(rows.text(0).toStdString())));
+        return jobs;
+    }
+
+    // A kitchen printer that takes only the lines of the given category.
+    bool addKitchen(const QString &category)
+    {
+        PrinterConfig kitchen;
+        kitchen.id = QStringLiteral("dapur");
+        kitchen.name = QStringLiteral("Dapur");
+        kitchen.type = QStringLiteral("lan");
+        kitchen.ipAddress = QStringLiteral("127.0.0.1");
+        kitchen.port = 9;
+        kitchen.role = QStringLiteral("dapur");
+        kitchen.kategoriProduk = { category };
+        kitchen.autoReconnect = false;
+        kitchen.autoPrintOrder = true;
+        return QCoro::waitFor(m_parts->printers.savePrinter(kitchen)).isOk();
+    }
+
     bool hold(OrderProvider &provider, const Order &order, const QString &cashier = QStringLiteral("Sari"))
     {
         provider.setCurrentOrderForTesting(order);
@@ -297,6 +325,120 @@ private Q_SLOTS:
         QCOMPARE(stockOf("pp"), 8.0);
         QCOMPARE(m_events.size(), 1);
         QCOMPARE(cloud().requestCount("POST", "/orders/sync"), 3);
+    }
+
+    // Raising a sent line of an order rebuilt from the database (whose
+    // products carry no category) puts the further units on a new line that
+    // still reaches the station printing that category, with the line's
+    // commission and package.
+    void raisedSentLineReachesCategoryStation()
+    {
+        QVERIFY(db().execScript("INSERT INTO categories (id, name, createdAt) VALUES ('c', 'Makanan', 'x')"));
+        QVERIFY(addKitchen(QStringLiteral("makanan")));
+        Order order = tableOrder(QStringLiteral("o9"));
+        for (OrderItem &item : order.items)
+            item.product.categoryName = QStringLiteral("Makanan");
+        order.items[0].commissionUserId = 7;
+        order.items[0].commissionUserName = QStringLiteral("Dewi");
+        order.items[0].commissionAmount = 500;
+        {
+            auto first = makeProvider();
+            QVERIFY(hold(*first, order));
+        }
+        QCOMPARE(stationJobs("dapur").size(), 1);
+
+        auto provider = makeProvider();
+        const Order *reloaded = heldById(*provider, "o9");
+        QVERIFY(reloaded);
+        QCOMPARE(reloaded->items.at(0).product.categoryName, std::optional<QString>(""));
+        provider->recallOrderDirect(*reloaded);
+        const QString rice = order.items.at(0).id;
+        const QString tea = order.items.at(1).id;
+        provider->updateItemQuantity(rice, 3);
+        provider->updateItemQuantity(tea, 3);
+        const QList<OrderItem> lines = provider->currentOrder()->items;
+        QCOMPARE(lines.size(), 4);
+        const OrderItem moreRice = lines.at(2);
+        QVERIFY(moreRice.id != rice);
+        QCOMPARE(moreRice.quantity, 1.0);
+        QCOMPARE(moreRice.product.categoryName, std::optional<QString>("Makanan"));
+        QCOMPARE(moreRice.commissionUserId, std::optional<qint64>(7));
+        QCOMPARE(moreRice.commissionUserName, std::optional<QString>("Dewi"));
+        QCOMPARE(moreRice.commissionAmount, std::optional<double>(500));
+        QCOMPARE(moreRice.modifiers, order.items.at(0).modifiers);
+        const OrderItem &moreTea = lines.at(3);
+        QCOMPARE(moreTea.quantity, 2.0);
+        QCOMPARE(moreTea.packageInstanceId, std::optional<QString>("pk1"));
+        QCOMPARE(moreTea.packageLabel, std::optional<QString>("Paket Hemat"));
+        QCOMPARE(moreTea.packageDiscountShare, std::optional<double>(1000));
+        // The package discount is counted once however many lines carry it.
+        QCOMPARE(provider->currentOrder()->packageDiscountTotal(), 1000.0);
+
+        QVERIFY(QCoro::waitFor(provider->holdOrder("Rina")));
+        const QList<Order> jobs = stationJobs("dapur");
+        QCOMPARE(jobs.size(), 2);
+        QCOMPARE(jobs.at(1).items.size(), 2);
+        QCOMPARE(jobs.at(1).items.at(0).product.name, order.items.at(0).product.name);
+        QCOMPARE(jobs.at(1).items.at(0).quantity, 1.0);
+        QCOMPARE(jobs.at(1).items.at(1).quantity, 2.0);
+        QCOMPARE(text("SELECT kategori FROM order_items WHERE id = ?", moreRice.id), "Makanan");
+        QCOMPARE(stockOf("pn"), 17.0);
+        QCOMPARE(stockOf("pp"), 7.0);
+    }
+
+    // New options on a sent line replace it by a new line: the sent one is
+    // cancelled in the journal (stock back, peers told) and the next hold
+    // journals, prints and deducts the new one.
+    void resavedOptionsOfSentLine()
+    {
+        QVERIFY(addKitchen(QStringLiteral("Semua")));
+        auto provider = makeProvider();
+        const Order order = tableOrder(QStringLiteral("o10"));
+        QVERIFY(hold(*provider, order));
+        QCOMPARE(stockOf("pn"), 18.0);
+        const OrderItem sent = order.items.at(0);
+
+        provider->recallOrderDirect(*heldById(*provider, "o10"));
+        const QList<SelectedModifier> cheese { SelectedModifier {
+            QStringLiteral("x1"), QStringLiteral("Keju"), 2000 } };
+        provider->addItemWithModifiers(sent.product, cheese, QStringLiteral("tidak pedas"), 2, sent.id);
+        const OrderItem edited = provider->currentOrder()->items.at(0);
+        QVERIFY(edited.id != sent.id);
+        QCOMPARE(edited.modifiers, cheese);
+        QCOMPARE(provider->currentOrder()->items.size(), 2);
+        QCOMPARE(number("SELECT qty FROM order_items WHERE parentItemId = ? AND status = 'cancelled'", sent.id), 2.0);
+        QCOMPARE(stockOf("pn"), 20.0);
+        QCOMPARE(m_events.size(), 1);
+        QCOMPARE(m_events.first().first, "item_voided");
+        QCOMPARE(m_events.first().second.value("itemId").toString(), sent.id);
+
+        QVERIFY(QCoro::waitFor(provider->holdOrder("Rina")));
+        QCOMPARE(text("SELECT status FROM order_items WHERE id = ?", edited.id), "active");
+        QCOMPARE(stockOf("pn"), 18.0);
+        const QList<Order> jobs = stationJobs("dapur");
+        QCOMPARE(jobs.size(), 2);
+        QCOMPARE(jobs.at(1).items.size(), 1);
+        QCOMPARE(jobs.at(1).items.at(0).modifiers.size(), 1);
+        QCOMPARE(jobs.at(1).items.at(0).notes, std::optional<QString>("tidak pedas"));
+    }
+
+    // A hold whose lines the journal refuses has sent nothing to the
+    // kitchen, and says so; the sale itself is stored.
+    void journalFailureFailsTheHold()
+    {
+        QVERIFY(addKitchen(QStringLiteral("Semua")));
+        // Another order's journal row already under the id of one of the lines.
+        const OrderItem clash(QStringLiteral("o11-l1"), product("pn", 10000), 1);
+        QVERIFY(m_parts->journal.saveInitialOrder(
+            Order(QStringLiteral("other"), QStringLiteral("dine_in"), { clash }, QStringLiteral("X-1"))));
+        auto provider = makeProvider();
+        LogCapture log;
+        QVERIFY(!hold(*provider, tableOrder(QStringLiteral("o11"))));
+        QVERIFY(log.contains("Error in Revision / Print Delta Flow: "));
+        QVERIFY(stationJobs("dapur").isEmpty());
+        QCOMPARE(stockOf("pn"), 20.0);
+        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "o11"), "unpaid");
+        QVERIFY(heldById(*provider, "o11"));
     }
 
     // A sale that cannot be stored is neither printed nor deducted; the order

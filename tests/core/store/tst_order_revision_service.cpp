@@ -156,6 +156,16 @@ private Q_SLOTS:
         QVERIFY(TransactionJson::encodeItems(again.items).contains(stored));
     }
 
+    // An order held before its number came (the number follows later) is
+    // still journalled, so its first batch reaches the stations.
+    void pendingOrderNumberIsStoredEmpty()
+    {
+        const Order order("o2", "takeaway", { line("l1", "pp", 1) }, QString());
+        QVERIFY(m_journal->saveInitialOrder(order));
+        QCOMPARE(scalar("SELECT orderNumber FROM orders WHERE id = 'o2'"), QVariant(QString("")));
+        QCOMPARE(scalar("SELECT count(*) FROM order_items WHERE orderId = 'o2'").toInt(), 1);
+    }
+
     void failuresWriteNothing_data()
     {
         QTest::addColumn<int>("operation");
