@@ -43,3 +43,17 @@ double OrderItem::modifierTotal() const
 }
 
 bool OrderItem::operator==(const OrderItem &other) const = default;
+
+OrderItem OrderItem::withCommissionAndPackageOf(const OrderItem &source) const
+{
+    return copyWith({ .commissionGroupId = source.commissionGroupId,
+        .commissionGroupName = source.commissionGroupName,
+        .commissionUserId = source.commissionUserId,
+        .commissionUserName = source.commissionUserName,
+        .commissionValueType = source.commissionValueType,
+        .commissionValue = source.commissionValue,
+        .commissionAmount = source.commissionAmount,
+        .packageLabel = source.packageLabel,
+        .packageInstanceId = source.packageInstanceId,
+        .packageDiscountShare = source.packageDiscountShare });
+}

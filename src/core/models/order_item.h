@@ -70,6 +70,9 @@ public:
     std::optional<double> packageDiscountShare;
 
     [[nodiscard]] OrderItem copyWith(const Changes &changes) const;
+    // This line with the commission and package fields of `source`: a line
+    // that takes another's place or carries more of its units keeps them.
+    [[nodiscard]] OrderItem withCommissionAndPackageOf(const OrderItem &source) const;
 
     // Option prices are per unit, so they scale with the line's quantity.
     double modifierTotal() const;

@@ -110,16 +110,7 @@ void CartEditor::addItemWithModifiers(const Product &product, const QList<Select
         const OrderItem &old = items.at(index);
         if (replacesSent)
             cancelSentQuantity(order, old, old.quantity, QStringLiteral("Ubah Opsi"));
-        items[index] = line.copyWith({ .commissionGroupId = old.commissionGroupId,
-            .commissionGroupName = old.commissionGroupName,
-            .commissionUserId = old.commissionUserId,
-            .commissionUserName = old.commissionUserName,
-            .commissionValueType = old.commissionValueType,
-            .commissionValue = old.commissionValue,
-            .commissionAmount = old.commissionAmount,
-            .packageLabel = old.packageLabel,
-            .packageInstanceId = old.packageInstanceId,
-            .packageDiscountShare = old.packageDiscountShare });
+        items[index] = line.withCommissionAndPackageOf(old);
     }
     storeAndNotify(order.copyWith({ .items = items }), true);
 }
@@ -172,16 +163,7 @@ OrderItem CartEditor::extraUnitsOf(const OrderItem &sent, double quantity) const
     OrderItem extra = newLine(newId(), product, quantity);
     extra.modifiers = sent.modifiers;
     extra.notes = sent.notes;
-    return extra.copyWith({ .commissionGroupId = sent.commissionGroupId,
-        .commissionGroupName = sent.commissionGroupName,
-        .commissionUserId = sent.commissionUserId,
-        .commissionUserName = sent.commissionUserName,
-        .commissionValueType = sent.commissionValueType,
-        .commissionValue = sent.commissionValue,
-        .commissionAmount = sent.commissionAmount,
-        .packageLabel = sent.packageLabel,
-        .packageInstanceId = sent.packageInstanceId,
-        .packageDiscountShare = sent.packageDiscountShare });
+    return extra.withCommissionAndPackageOf(sent);
 }
 
 Order CartEditor::resetOrderTypeIfNowEmpty(const Order &order, const QList<OrderItem> &items) const
