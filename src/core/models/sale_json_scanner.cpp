@@ -403,13 +403,13 @@ const ScannedValue *pickScanned(const ScannedValue (&values)[kItemKeyCount], int
 }
 
 // A text value or none; false for a value of another type.
-bool scannedText(const ScannedValue *value, std::optional<QString> &out)
+bool scannedText(const ScannedValue *value, std::optional<QString> &out, SaleJsonScanner::TextMemo *memo = nullptr)
 {
     if (!value)
         return true;
     if (value->kind != ScannedValue::Kind::String)
         return false;
-    out = value->asString();
+    out = memo ? memo->text(value->text) : value->asString();
     return true;
 }
 
@@ -435,7 +435,7 @@ bool scannedInteger(const ScannedValue *value, std::optional<qint64> &out)
     return true;
 }
 
-bool scanItem(SaleJsonCursor &cursor, TransactionItem &item)
+bool scanItem(SaleJsonCursor &cursor, TransactionItem &item, SaleJsonScanner::TextMemo *memo)
 {
     ScannedValue values[kItemKeyCount];
     std::optional<QList<QVariantMap>> extras;
@@ -463,8 +463,8 @@ bool scanItem(SaleJsonCursor &cursor, TransactionItem &item)
         return false;
 
     std::optional<QString> productName;
-    if (!scannedText(pickScanned(values, kProductName, kProductNameSnake), productName)
-        || !scannedText(pickScanned(values, kProductId, kProductIdSnake), item.productId))
+    if (!scannedText(pickScanned(values, kProductName, kProductNameSnake), productName, memo)
+        || !scannedText(pickScanned(values, kProductId, kProductIdSnake), item.productId, memo))
         return false;
     item.productName = productName.value_or(QString());
     const ScannedValue *price = pickScanned(values, kPrice, kUnitPrice);
@@ -473,11 +473,11 @@ bool scanItem(SaleJsonCursor &cursor, TransactionItem &item)
         return false;
     if (!scannedNumber(pickScanned(values, kQuantity), 1, item.quantity)
         || !scannedNumber(pickScanned(values, kTotal), 0, item.total)
-        || !scannedText(pickScanned(values, kNotes), item.notes)
-        || !scannedText(pickScanned(values, kCommissionEmployee), item.commissionEmployee)
-        || !scannedText(pickScanned(values, kBatchCashierName), item.batchCashierName)
-        || !scannedText(pickScanned(values, kCommissionGroupName), item.commissionGroupName)
-        || !scannedText(pickScanned(values, kCommissionValueType), item.commissionValueType))
+        || !scannedText(pickScanned(values, kNotes), item.notes, memo)
+        || !scannedText(pickScanned(values, kCommissionEmployee), item.commissionEmployee, memo)
+        || !scannedText(pickScanned(values, kBatchCashierName), item.batchCashierName, memo)
+        || !scannedText(pickScanned(values, kCommissionGroupName), item.commissionGroupName, memo)
+        || !scannedText(pickScanned(values, kCommissionValueType), item.commissionValueType, memo))
         return false;
     item.extras = std::move(extras);
 
@@ -564,7 +564,17 @@ bool scanPayment(SaleJsonCursor &cursor, QList<Payment> &payments)
 
 } // namespace
 
-std::optional<QList<TransactionItem>> SaleJsonScanner::items(std::string_view utf8)
+QString SaleJsonScanner::TextMemo::text(std::string_view utf8)
+{
+    if (const auto known = m_texts.find(utf8); known != m_texts.end())
+        return known->second;
+    QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    if (m_texts.size() < kMaxTexts)
+        m_texts.emplace(std::string(utf8), text);
+    return text;
+}
+
+std::optional<QList<TransactionItem>> SaleJsonScanner::items(std::string_view utf8, TextMemo *memo)
 {
     QList<TransactionItem> items;
     if (utf8.empty())
@@ -578,7 +588,8 @@ std::optional<QList<TransactionItem>> SaleJsonScanner::items(std::string_view ut
     }
     items.reserve(names);
     SaleJsonCursor cursor(utf8);
-    const bool read = scanArray(cursor, [&] { return cursor.peek() == '{' && scanItem(cursor, items.emplaceBack()); });
+    const bool read
+        = scanArray(cursor, [&] { return cursor.peek() == '{' && scanItem(cursor, items.emplaceBack(), memo); });
     if (!read)
         return std::nullopt;
     return items;

@@ -4,9 +4,13 @@
 #include "models/transaction_item.h"
 
 #include <QList>
+#include <QString>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 // A quick reader of the `items` and `payments` texts of a stored sale in the
 // plain form the till writes: flat objects of strings, numbers and null
@@ -22,6 +26,25 @@
 class SaleJsonScanner
 {
 public:
-    static std::optional<QList<TransactionItem>> items(std::string_view utf8);
+    // The texts of one read of many sales: product ids and names, notes and
+    // cashier names repeat from sale to sale, and a shared copy of a text
+    // read before costs no allocation. Bounded, so unique texts cannot make
+    // it grow without end.
+    class TextMemo
+    {
+    public:
+        QString text(std::string_view utf8);
+
+    private:
+        static constexpr size_t kMaxTexts = 4096;
+        struct Hash
+        {
+            using is_transparent = void;
+            size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+        };
+        std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    };
+
+    static std::optional<QList<TransactionItem>> items(std::string_view utf8, TextMemo *memo = nullptr);
     static std::optional<QList<Payment>> payments(std::string_view utf8);
 };

@@ -134,6 +134,15 @@ std::optional<QString> textAt(const sql::Statement &s, int column)
     return column < 0 ? std::nullopt : s.optText(column);
 }
 
+// A text of a column whose values repeat from sale to sale (cashier, type,
+// status, table, customer): one shared copy per read of many rows.
+std::optional<QString> sharedTextAt(const sql::Statement &s, int column, SaleJsonScanner::TextMemo *memo)
+{
+    if (memo && column >= 0 && s.isText(column))
+        return memo->text(s.textView(column));
+    return textAt(s, column);
+}
+
 double numberAt(const sql::Statement &s, int column)
 {
     return column < 0 ? 0.0 : s.real(column);
@@ -147,10 +156,11 @@ bool isText(const sql::Statement &s, int column)
 // The plain texts the till writes go through the quick scanner; anything
 // else (and every text the general reader would log about) through the
 // general reader.
-QList<TransactionItem> itemsAt(const sql::Statement &s, int column, const QString &id)
+QList<TransactionItem> itemsAt(
+    const sql::Statement &s, int column, const QString &id, SaleJsonScanner::TextMemo *memo = nullptr)
 {
     if (column >= 0 && !s.isNull(column)) {
-        if (auto scanned = SaleJsonScanner::items(s.textView(column)))
+        if (auto scanned = SaleJsonScanner::items(s.textView(column), memo))
             return std::move(*scanned);
     }
     return TransactionJson::decodeItems(textAt(s, column), id);
@@ -166,8 +176,9 @@ QList<Payment> paymentsAt(const sql::Statement &s, int column, const QString &id
 }
 
 // `timeRead` tells whether createdAt was read from the row rather than
-// taken from the clock.
-Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c, bool *timeRead = nullptr)
+// taken from the clock. `memo` shares the line texts of one read of many rows.
+Result<Transaction> readRow(
+    const sql::Statement &s, const RowColumns &c, bool *timeRead = nullptr, SaleJsonScanner::TextMemo *memo = nullptr)
 {
     if (!isText(s, c.id))
         return Result<Transaction>::failure(QStringLiteral("Baris transaksi tanpa id"));
@@ -176,20 +187,20 @@ Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c, bool *
 
     const QString id = s.text(c.id);
     Transaction tx(id, s.text(c.orderId), textAt(s, c.orderNumber).value_or(QString()),
-        textAt(s, c.orderType).value_or(QStringLiteral("dine_in")), textAt(s, c.cashierName).value_or(QString()),
-        itemsAt(s, c.items, id), numberAt(s, c.subtotal), numberAt(s, c.tax), numberAt(s, c.grandTotal),
-        paymentsAt(s, c.payments, id));
-    tx.tableName = textAt(s, c.tableName);
-    tx.tableId = textAt(s, c.tableId);
-    tx.customerId = textAt(s, c.customerId);
-    tx.customerName = textAt(s, c.customerName);
+        sharedTextAt(s, c.orderType, memo).value_or(QStringLiteral("dine_in")),
+        sharedTextAt(s, c.cashierName, memo).value_or(QString()), itemsAt(s, c.items, id, memo),
+        numberAt(s, c.subtotal), numberAt(s, c.tax), numberAt(s, c.grandTotal), paymentsAt(s, c.payments, id));
+    tx.tableName = sharedTextAt(s, c.tableName, memo);
+    tx.tableId = sharedTextAt(s, c.tableId, memo);
+    tx.customerId = sharedTextAt(s, c.customerId, memo);
+    tx.customerName = sharedTextAt(s, c.customerName, memo);
     tx.pointsRedeemed = c.pointsRedeemed < 0 ? 0 : s.integer(c.pointsRedeemed);
     tx.pointsEarned = c.pointsEarned < 0 ? 0 : s.integer(c.pointsEarned);
     tx.pointDiscountAmount = numberAt(s, c.pointDiscountAmount);
-    tx.deviceId = textAt(s, c.deviceId);
+    tx.deviceId = sharedTextAt(s, c.deviceId, memo);
     tx.discount = numberAt(s, c.discount);
     tx.serviceCharge = numberAt(s, c.serviceCharge);
-    tx.status = textAt(s, c.status).value_or(QStringLiteral("completed"));
+    tx.status = sharedTextAt(s, c.status, memo).value_or(QStringLiteral("completed"));
     const QString createdText = textAt(s, c.createdAt).value_or(QString());
     const QDateTime created = IsoTime::parse(createdText);
     tx.createdAt = created.isValid() ? created : Clock::now();
@@ -202,11 +213,11 @@ Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c, bool *
     tx.mdrAmount = numberAt(s, c.mdrAmount);
     tx.mdrFeeAmount = numberAt(s, c.mdrFeeAmount);
     tx.roundingAmount = numberAt(s, c.roundingAmount);
-    tx.paymentMethodType = textAt(s, c.paymentMethodType);
-    tx.promoId = textAt(s, c.promoId);
-    tx.promoName = textAt(s, c.promoName);
-    tx.promoType = textAt(s, c.promoType);
-    tx.shiftId = textAt(s, c.shiftId);
+    tx.paymentMethodType = sharedTextAt(s, c.paymentMethodType, memo);
+    tx.promoId = sharedTextAt(s, c.promoId, memo);
+    tx.promoName = sharedTextAt(s, c.promoName, memo);
+    tx.promoType = sharedTextAt(s, c.promoType, memo);
+    tx.shiftId = sharedTextAt(s, c.shiftId, memo);
     tx.discountPercent = c.discountPercent < 0 ? std::nullopt : s.optReal(c.discountPercent);
     if (const auto paid = textAt(s, c.paidAt)) {
         const QDateTime parsed = IsoTime::parse(*paid);
@@ -378,6 +389,7 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
     constexpr int kInitialRoom = 1024;
     list.reserve(std::min(limit, kInitialRoom));
     std::optional<RowColumns> columns;
+    SaleJsonScanner::TextMemo memo;
     QHash<QString, ReadCache::Row> readNow;
     // Rows already moved out of the cache leave it unusable after a failure.
     const auto failed = [cache](const QString &error) {
@@ -405,7 +417,7 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
             }
         }
         bool timeRead = false;
-        auto tx = readRow(statement, *columns, &timeRead);
+        auto tx = readRow(statement, *columns, &timeRead, &memo);
         if (!tx)
             return failed(tx.errorMessage());
         // A sale whose time came from the clock is read afresh every time.

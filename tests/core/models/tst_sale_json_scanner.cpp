@@ -18,6 +18,13 @@ void compareItemsWithGeneralReader(const QByteArray &text, bool *scanned = nullp
     const QList<TransactionItem> general = TransactionJson::decodeItems(QString::fromUtf8(text), "t");
     QVERIFY2(*fast == general, text.constData());
     QCOMPARE(TransactionJson::encodeItems(*fast), TransactionJson::encodeItems(general));
+    // Texts shared through a memo of an earlier read read the same.
+    SaleJsonScanner::TextMemo memo;
+    for (int round = 0; round < 2; ++round) {
+        const auto shared = SaleJsonScanner::items(std::string_view(text.constData(), size_t(text.size())), &memo);
+        QVERIFY(shared.has_value());
+        QVERIFY2(*shared == general, text.constData());
+    }
 }
 
 void comparePaymentsWithGeneralReader(const QByteArray &text, bool *scanned = nullptr)
