@@ -24,6 +24,7 @@
 #include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
+#include "support/till_process.h"
 #include "ui/system_ui_mode.h"
 
 #include <QApplication>
@@ -238,23 +239,13 @@ private Q_SLOTS:
         if (!QFileInfo::exists(binary))
             QSKIP("qivpos is not built in this folder");
         QTemporaryDir home;
-        QProcess till;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", home.path());
-        env.insert("XDG_DATA_HOME", home.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.insert("QT_LOGGING_RULES", "qiv.debug=true");
-        till.setProcessEnvironment(env);
-        till.setProcessChannelMode(QProcess::MergedChannels);
+        TillProcess run(home.path());
+        run.environment().insert("QT_LOGGING_RULES", "qiv.debug=true");
         // The cloud address stays unreachable by design: nothing at start-up calls it.
-        till.start(binary, { "--windowed" });
-        QVERIFY(till.waitForStarted());
+        QVERIFY(run.start(binary));
         QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += till.readAll()).contains("[Startup] Font scale"), 30000);
-        till.terminate(); // SIGTERM
-        QVERIFY(till.waitForFinished(10000));
-        output += till.readAll();
+        QVERIFY2(run.terminateOnceStarted(output), output.constData());
+        const QProcess &till = run.process();
         QCOMPARE(till.exitStatus(), QProcess::NormalExit);
         QVERIFY2(till.exitCode() == 0, output.constData());
         QVERIFY(output.contains("Termination signal"));

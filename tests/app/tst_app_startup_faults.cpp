@@ -9,6 +9,7 @@
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/test_registry.h"
+#include "support/till_process.h"
 #include "ui/system_ui_mode.h"
 
 #include <QDir>
@@ -87,14 +88,10 @@ private Q_SLOTS:
         SingleTillLock running(dataFolder);
         QVERIFY(running.tryAcquire());
 
-        QProcess second;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        second.setProcessEnvironment(environment);
-        second.start(QStringLiteral(QIV_APP_EXE), { QStringLiteral("--windowed") });
-        QVERIFY2(second.waitForStarted(), qPrintable(second.errorString()));
+        TillProcess run(home.path());
+        run.process().setProcessChannelMode(QProcess::SeparateChannels);
+        QProcess &second = run.process();
+        QVERIFY2(run.start(QStringLiteral(QIV_APP_EXE)), qPrintable(second.errorString()));
         QVERIFY(second.waitForFinished(120000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 1);

@@ -1,4 +1,5 @@
 #include "support/test_registry.h"
+#include "support/till_process.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,25 +24,15 @@ private Q_SLOTS:
         if (!QFileInfo::exists(binary))
             QSKIP("qivpos is not built in this folder");
         QTemporaryDir home;
-        QProcess till;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        TillProcess run(home.path());
         // Only the sanitizer's list of its settings, to see what the till itself chose.
-        env.insert("ASAN_OPTIONS", "help=1");
-        env.remove("LSAN_OPTIONS");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", home.path());
-        env.insert("XDG_DATA_HOME", home.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        env.insert("QT_LOGGING_RULES", "qiv.debug=true");
-        till.setProcessEnvironment(env);
-        till.setProcessChannelMode(QProcess::MergedChannels);
-        till.start(binary, { "--windowed" });
-        QVERIFY(till.waitForStarted());
+        run.environment().insert("ASAN_OPTIONS", "help=1");
+        run.environment().remove("LSAN_OPTIONS");
+        run.environment().insert("QT_LOGGING_RULES", "qiv.debug=true");
+        QVERIFY(run.start(binary));
         QByteArray output;
-        QTRY_VERIFY_WITH_TIMEOUT((output += till.readAll()).contains("[Startup] Font scale"), 30000);
-        till.terminate();
-        QVERIFY(till.waitForFinished(20000));
-        output += till.readAll();
+        QVERIFY2(run.terminateOnceStarted(output), output.constData());
+        const QProcess &till = run.process();
         const QByteArray leakFlag = output.mid(output.indexOf("\tdetect_leaks\n"), 120);
         QVERIFY2(leakFlag.contains("(Current Value: false)"), leakFlag.constData());
         QVERIFY2(!output.contains("LeakSanitizer"), output.constData());
