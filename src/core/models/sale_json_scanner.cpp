@@ -386,8 +386,11 @@ constexpr std::string_view kItemKeyNames[kItemKeyCount] = { "productName", "prod
 
 int itemKeyOf(std::string_view name)
 {
+    // Most names differ in length or first letter; compare the rest only then.
     for (int i = 0; i < kItemKeyCount; ++i) {
-        if (kItemKeyNames[i] == name)
+        const std::string_view known = kItemKeyNames[i];
+        if (known.size() == name.size() && known.front() == name.front()
+            && std::memcmp(known.data(), name.data(), name.size()) == 0)
             return i;
     }
     return -1;
@@ -580,11 +583,16 @@ std::optional<QList<TransactionItem>> SaleJsonScanner::items(std::string_view ut
     if (utf8.empty())
         return items;
     // Room for every line up front spares moving the lines on each growth;
-    // every line names its product once.
+    // every line the till writes names its product once. memmem, because
+    // string_view::find compares at every quote of the text.
     qsizetype names = 0;
-    for (const std::string_view key : { std::string_view("\"productName\""), std::string_view("\"product_name\"") }) {
-        for (size_t at = utf8.find(key); at != std::string_view::npos; at = utf8.find(key, at + key.size()))
-            ++names;
+    constexpr std::string_view nameKey("\"productName\"");
+    for (const char *at = utf8.data(), *end = utf8.data() + utf8.size();;) {
+        const void *found = memmem(at, size_t(end - at), nameKey.data(), nameKey.size());
+        if (!found)
+            break;
+        ++names;
+        at = static_cast<const char *>(found) + nameKey.size();
     }
     items.reserve(names);
     SaleJsonCursor cursor(utf8);

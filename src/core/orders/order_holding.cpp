@@ -26,6 +26,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -208,8 +209,10 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
     }
     m_book.holdOrders = unstored;
 
-    // Journal rows by order, in journal order.
-    QHash<QString, QList<OrderJournalStore::Line>> journalOf;
+    // Journal rows by order, in journal order: the rows come order by order,
+    // so each order's rows are one run of the list, kept by position.
+    QList<OrderJournalStore::Line> journalLines;
+    QHash<QString, std::pair<qsizetype, qsizetype>> journalOf;
     QHash<QString, int> salesOfOrder;
     journalOf.reserve(sales.value().size());
     salesOfOrder.reserve(sales.value().size());
@@ -219,16 +222,18 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
             orderIds.append(sale.orderId);
             ++salesOfOrder[sale.orderId];
         }
-        const Result<QList<OrderJournalStore::Line>> lines = m_with.journalReads.linesOf(orderIds);
+        Result<QList<OrderJournalStore::Line>> lines = m_with.journalReads.linesOf(orderIds);
         if (!lines) {
             QIV_WARN("OrderProvider") << failure + lines.errorMessage();
             co_return;
         }
-        QList<OrderJournalStore::Line> *current = nullptr;
-        for (const OrderJournalStore::Line &line : lines.value()) {
-            if (!current || line.orderId != current->constFirst().orderId)
-                current = &journalOf[line.orderId];
-            current->append(line);
+        journalLines = std::move(lines.value());
+        for (qsizetype at = 0; at < journalLines.size();) {
+            qsizetype end = at + 1;
+            while (end < journalLines.size() && journalLines.at(end).orderId == journalLines.at(at).orderId)
+                ++end;
+            journalOf.insert(journalLines.at(at).orderId, { at, end });
+            at = end;
         }
     }
 
@@ -241,12 +246,14 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
     QHash<QString, QStringList> journalIds;
     QSet<QString> journalled;
     for (const Transaction &sale : sales.value()) {
-        const QList<OrderJournalStore::Line> journal = journalOf.value(sale.orderId);
+        const std::pair<qsizetype, qsizetype> run = journalOf.value(sale.orderId, { 0, 0 });
+        const std::span<const OrderJournalStore::Line> journal(
+            journalLines.constData() + run.first, size_t(run.second - run.first));
         const std::optional<QString> foundByName = tableFoundByName(sale);
         const bool ownJournal = salesOfOrder.value(sale.orderId) == 1;
         const auto before = m_builtHeldOrders.constFind(sale.id);
         const bool unchanged = ownJournal && before != m_builtHeldOrders.cend() && before->sale == sale
-            && before->journal == journal && before->tableFoundByName == foundByName;
+            && std::ranges::equal(before->journal, journal) && before->tableFoundByName == foundByName;
         const Order order = unchanged ? withTaxSettings(before->order) : [&] {
             if (!journalled.contains(sale.orderId)) {
                 journalled.insert(sale.orderId);
@@ -260,11 +267,13 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
             // such an order is not kept for the next reload.
             const bool journalIdsOnly
                 = std::all_of(mapped.items.cbegin(), mapped.items.cend(), [&](const OrderItem &item) {
-                      return std::any_of(journal.cbegin(), journal.cend(),
+                      return std::any_of(journal.begin(), journal.end(),
                           [&](const OrderJournalStore::Line &line) { return line.id == item.id; });
                   });
             if (ownJournal && journalIdsOnly)
-                built.emplace(sale.id, BuiltHeldOrder { sale, journal, foundByName, mapped });
+                built.emplace(sale.id,
+                    BuiltHeldOrder {
+                        sale, QList<OrderJournalStore::Line>(journal.begin(), journal.end()), foundByName, mapped });
             return withTaxSettings(mapped);
         }();
         if (unchanged)
