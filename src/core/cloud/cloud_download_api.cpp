@@ -2,6 +2,7 @@
 
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_customers_api.h"
+#include "cloud/cloud_history_api.h"
 #include "cloud/cloud_outlet_settings_api.h"
 #include "cloud/cloud_staff_api.h"
 #include "cloud/cloud_uploads_api.h"
@@ -29,8 +30,13 @@ struct CloudDownloadApi::Step
 };
 
 CloudDownloadApi::CloudDownloadApi(CloudClient &client, CloudOutletSettingsApi &outletSettings, CloudStaffApi &staff,
-    CloudCustomersApi &customers, CloudUploadsApi &uploads)
-    : m_client(client), m_outletSettings(outletSettings), m_staff(staff), m_customers(customers), m_uploads(uploads)
+    CloudCustomersApi &customers, CloudUploadsApi &uploads, CloudHistoryApi &history)
+    : m_client(client),
+      m_outletSettings(outletSettings),
+      m_staff(staff),
+      m_customers(customers),
+      m_uploads(uploads),
+      m_history(history)
 { }
 
 QCoro::Task<bool> CloudDownloadApi::outletSettingsStep()
@@ -166,5 +172,5 @@ QCoro::Task<bool> CloudDownloadApi::syncRawMaterials()
 
 QCoro::Task<bool> CloudDownloadApi::syncAttendance()
 {
-    co_return notYetAvailable("syncAttendance");
+    return m_history.syncAttendance();
 }

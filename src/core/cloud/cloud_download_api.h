@@ -7,6 +7,7 @@
 
 class CloudClient;
 class CloudCustomersApi;
+class CloudHistoryApi;
 class CloudOutletSettingsApi;
 class CloudStaffApi;
 class CloudUploadsApi;
@@ -19,13 +20,14 @@ public:
     using ProgressCallback = std::function<void(const QString &caption, double fraction)>;
 
     CloudDownloadApi(CloudClient &client, CloudOutletSettingsApi &outletSettings, CloudStaffApi &staff,
-        CloudCustomersApi &customers, CloudUploadsApi &uploads);
+        CloudCustomersApi &customers, CloudUploadsApi &uploads, CloudHistoryApi &history);
 
     // Thirteen steps in a fixed order, each announced through `progress`
     // before it runs. A failed step is logged and the next one runs. Does
     // nothing without a token.
     QCoro::Task<void> fullSyncWithProgress(ProgressCallback progress);
-    // Their bodies arrive with the catalogue work; until then each logs and answers no.
+    // The catalogue bodies arrive with the catalogue work; until then each logs and
+    // answers no. Attendance is the history pull's.
     QCoro::Task<bool> syncProducts();
     QCoro::Task<bool> syncPromos();
     QCoro::Task<bool> syncRawMaterials();
@@ -51,4 +53,5 @@ private:
     CloudStaffApi &m_staff;
     CloudCustomersApi &m_customers;
     CloudUploadsApi &m_uploads;
+    CloudHistoryApi &m_history;
 };

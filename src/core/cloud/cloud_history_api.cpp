@@ -1,21 +1,648 @@
 #include "cloud/cloud_history_api.h"
 
+#include "cloud/cloud_client.h"
+#include "config/preferences.h"
+#include "services/stock_helper.h"
+#include "services/sync/cloud_value.h"
+#include "store/history_pull_store.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/transaction.h"
+#include "utils/clock.h"
+#include "utils/iso_time.h"
 #include "utils/log.h"
 
-QCoro::Task<int> CloudHistoryApi::syncTransactionsFromServer(std::optional<QString>, std::optional<QString>)
+#include <QDate>
+#include <QList>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+constexpr int kSalesPageSize = 500;
+constexpr int kSalesDays = 90;
+constexpr int kRecentDays = 30;
+
+// A local calendar date `days` before today, as the cloud's filters take it.
+QString historyDayAgo(int days)
 {
-    QIV_DEBUG("API") << "syncTransactionsFromServer: not yet available";
-    co_return -1;
+    return Clock::now().addDays(-days).date().toString(Qt::ISODate);
+}
+
+bool isPlainDay(const QString &text)
+{
+    return text.size() == 10 && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// Server id 42 becomes "srv_42"; an id that is already a local one (it
+// holds "-") stays as it is.
+QString localIdOfServer(const QString &serverId)
+{
+    return serverId.contains(QLatin1Char('-')) ? serverId : QStringLiteral("srv_") + serverId;
+}
+
+// The first of the keys present (null counts as absent).
+const OrderedJson *firstOf(const OrderedJson &record, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        if (const OrderedJson *value = CloudValue::member(record, key))
+            return value;
+    }
+    return nullptr;
+}
+
+QString historyText(const OrderedJson &record, std::initializer_list<const char *> keys, const QString &fallback)
+{
+    const OrderedJson *value = firstOf(record, keys);
+    return value ? CloudValue::textOf(*value) : fallback;
+}
+
+double historyNumber(const OrderedJson &record, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        if (CloudValue::member(record, key))
+            return CloudValue::lenientNumber(record, key);
+    }
+    return 0;
+}
+
+qint64 historyInteger(const OrderedJson &record, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        if (CloudValue::member(record, key))
+            return CloudValue::lenientInteger(record, key);
+    }
+    return 0;
+}
+
+bool isWholeNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (!c.isDigit())
+            return false;
+    }
+    return true;
+}
+
+// A line's options: a list, or JSON text of a list; anything else none.
+std::optional<OrderedJson> lineExtras(const OrderedJson &line)
+{
+    const OrderedJson *extras = CloudValue::member(line, "extras");
+    if (!extras)
+        return std::nullopt;
+    OrderedJson list;
+    if (extras->is_array()) {
+        list = *extras;
+    } else if (extras->is_string()) {
+        Result<OrderedJson> parsed = JsonUtil::parse(QString::fromStdString(extras->get<std::string>()));
+        if (!parsed || !parsed->is_array())
+            return std::nullopt;
+        list = std::move(parsed).value();
+    } else {
+        return std::nullopt;
+    }
+    if (list.empty())
+        return std::nullopt;
+    return list;
+}
+
+struct ConvertedLine
+{
+    OrderedJson json;
+    // The local product whose stock a finished sale lowers; none when no
+    // local product answers to the line's id.
+    std::optional<QString> stockProductId;
+    double quantity = 0;
+};
+
+Result<ConvertedLine> convertLine(sql::Database &db, const OrderedJson &line, const QString &saleKey)
+{
+    ConvertedLine converted;
+    QString productId;
+    QString lookedUp;
+    if (const OrderedJson *syncId = CloudValue::member(line, "product_sync_id")) {
+        productId = CloudValue::textOf(*syncId);
+        lookedUp = productId;
+    } else {
+        productId = historyText(line, { "product_id", "productId" }, QStringLiteral(""));
+        lookedUp = productId;
+    }
+    if (!lookedUp.isEmpty()) {
+        Result<std::optional<QString>> local = HistoryPullStore::productIdFor(db, lookedUp);
+        if (!local)
+            return local.error();
+        if (*local) {
+            // A cloud number becomes the local product's id; any other text
+            // is kept as the cloud wrote it.
+            if (!CloudValue::member(line, "product_sync_id") && isWholeNumber(productId))
+                productId = **local;
+            converted.stockProductId = **local;
+        } else {
+            QIV_DEBUG("API") << "syncTx " + saleKey + " line product " + lookedUp
+                    + " not found locally, stock unchanged";
+        }
+    }
+    converted.quantity = CloudValue::lenientNumber(line, "quantity");
+    OrderedJson &json = converted.json;
+    json = OrderedJson::object();
+    json["productId"] = productId.toStdString();
+    json["productName"] = historyText(line, { "product_name", "productName" }, QStringLiteral("Unknown")).toStdString();
+    json["quantity"] = converted.quantity;
+    json["price"] = historyNumber(line, { "unit_price", "price" });
+    json["total"] = CloudValue::lenientNumber(line, "total");
+    json["notes"] = historyText(line, { "notes" }, QStringLiteral("")).toStdString();
+    if (std::optional<OrderedJson> extras = lineExtras(line))
+        json["extras"] = std::move(*extras);
+    return converted;
+}
+
+OrderedJson convertPayment(const OrderedJson &payment)
+{
+    OrderedJson json = OrderedJson::object();
+    json["method"] = historyText(payment, { "method" }, QStringLiteral("cash")).toStdString();
+    json["amount"] = CloudValue::lenientNumber(payment, "amount");
+    json["reference"] = historyText(payment, { "reference" }, QStringLiteral("")).toStdString();
+    json["methodLabel"]
+        = historyText(payment, { "method_label", "methodLabel", "method" }, QStringLiteral("")).toStdString();
+    return json;
+}
+
+Result<void> writeShift(sql::Database &db, const OrderedJson &record)
+{
+    const QString serverId = historyText(record, { "id" }, QStringLiteral(""));
+    if (serverId.isEmpty())
+        return Error { QStringLiteral("shift without id") };
+    const QString now = IsoTime::nowLocalIso();
+    HistoryPullStore::ShiftRow shift;
+    shift.id = localIdOfServer(serverId);
+    shift.cashierName = historyText(record, { "cashier_name", "cashierName" }, QStringLiteral("Unknown"));
+    shift.startTime = historyText(record, { "start_time", "startTime" }, now);
+    shift.endTime = historyText(record, { "end_time", "endTime" }, now);
+    shift.startingCash = historyNumber(record, { "starting_cash", "startingCash" });
+    shift.endingCash = historyNumber(record, { "ending_cash", "endingCash" });
+    shift.expectedCash = historyNumber(record, { "expected_cash", "expectedCash" });
+    shift.actualCash = historyNumber(record, { "actual_cash", "actualCash" });
+    shift.difference = historyNumber(record, { "difference" });
+    shift.totalSales = historyNumber(record, { "total_sales", "totalSales" });
+    shift.totalDiscount = historyNumber(record, { "total_discount", "totalDiscount" });
+    shift.totalTransactions = historyInteger(record, { "total_transactions", "totalTransactions" });
+    shift.status = historyText(record, { "status" }, QStringLiteral("closed"));
+    shift.serverId = serverId;
+    shift.totalCash = historyNumber(record, { "total_cash", "totalCash" });
+    shift.totalNonCash = historyNumber(record, { "total_non_cash", "totalNonCash" });
+    shift.deviceId = CloudValue::text(record, "device_id");
+    return HistoryPullStore::replaceShift(db, shift);
+}
+
+Result<void> writeCashEntry(sql::Database &db, const OrderedJson &record)
+{
+    const QString serverId = historyText(record, { "id" }, QStringLiteral(""));
+    if (serverId.isEmpty())
+        return Error { QStringLiteral("entry without id") };
+    HistoryPullStore::CashEntryRow entry;
+    entry.id = localIdOfServer(serverId);
+    entry.type = historyText(record, { "type" }, QStringLiteral("in"));
+    entry.amount = CloudValue::lenientNumber(record, "amount");
+    entry.notes = historyText(record, { "notes" }, QStringLiteral(""));
+    entry.cashierName = historyText(record, { "cashier_name", "cashierName" }, QStringLiteral(""));
+    entry.createdAt = historyText(record, { "created_at", "createdAt" }, IsoTime::nowLocalIso());
+    return HistoryPullStore::replaceCashEntry(db, entry);
+}
+
+QString whatFailed(const std::exception &failure)
+{
+    return QString::fromUtf8(failure.what());
+}
+
+} // namespace
+
+// One sales pull that later callers can wait for.
+struct CloudHistoryApi::Flight
+{
+    QString dates;
+    int result = -1;
+    bool done = false;
+    QList<std::coroutine_handle<>> waiters;
+};
+
+// Holds a plain pointer: the awaiting coroutine keeps the flight alive, and
+// GCC 12 may destroy an awaited temporary twice.
+struct CloudHistoryApi::FlightEnd
+{
+    Flight *flight;
+    bool await_ready() const noexcept { return flight->done; }
+    void await_suspend(std::coroutine_handle<> waiter) { flight->waiters.append(waiter); }
+    void await_resume() const noexcept { }
+};
+
+CloudHistoryApi::CloudHistoryApi(CloudClient &client, LocalDatabase &database) : m_client(client), m_database(database)
+{ }
+
+CloudHistoryApi::~CloudHistoryApi() = default;
+
+QCoro::Task<int> CloudHistoryApi::syncTransactionsFromServer(
+    std::optional<QString> dateFrom, std::optional<QString> dateTo)
+{
+    const std::optional<QString> token = co_await m_client.getToken();
+    if (!token)
+        co_return 0;
+    const QString from = dateFrom.value_or(historyDayAgo(kSalesDays));
+    if (!isPlainDay(from) || (dateTo && !isPlainDay(*dateTo))) {
+        QIV_DEBUG("API") << "syncTransactions error: dates must be yyyy-MM-dd: " + from + " / "
+                + dateTo.value_or(QString());
+        co_return -1;
+    }
+    // Two pulls side by side would both find a sale missing, store it once
+    // and lower its stock twice: one pull at a time.
+    const QString dates = from + QLatin1Char('|') + dateTo.value_or(QString());
+    while (m_salesFlight) {
+        const std::shared_ptr<Flight> running = m_salesFlight;
+        co_await FlightEnd { running.get() };
+        if (running->dates == dates)
+            co_return running->result;
+    }
+    const auto flight = std::make_shared<Flight>();
+    flight->dates = dates;
+    m_salesFlight = flight;
+    flight->result = co_await pullSales(from, dateTo);
+    flight->done = true;
+    if (m_salesFlight == flight)
+        m_salesFlight.reset();
+    // Waiters go on from the event loop, not inside this pull's last step.
+    for (const std::coroutine_handle<> waiter : std::exchange(flight->waiters, {}))
+        QTimer::singleShot(0, [waiter] { waiter.resume(); });
+    co_return flight->result;
+}
+
+QCoro::Task<int> CloudHistoryApi::pullSales(QString dateFrom, std::optional<QString> dateTo)
+{
+    int count = 0;
+    int pagesRead = 0;
+    try {
+        for (int page = 1;; ++page) {
+            QUrlQuery query;
+            query.addQueryItem(QStringLiteral("date_from"), dateFrom);
+            query.addQueryItem(QStringLiteral("per_page"), QString::number(kSalesPageSize));
+            query.addQueryItem(QStringLiteral("page"), QString::number(page));
+            if (dateTo)
+                query.addQueryItem(QStringLiteral("date_to"), *dateTo);
+            const ApiResponse response
+                = co_await m_client.get(QStringLiteral("/transactions?") + query.toString(QUrl::FullyEncoded));
+            if (!response.hasResponse()) {
+                QIV_DEBUG("API") << "syncTransactions error: " + response.error;
+                co_return -1;
+            }
+            if (response.statusCode != 200) {
+                QIV_DEBUG("API")
+                    << QStringLiteral("syncTransactions failed: %1 (page %2)").arg(response.statusCode).arg(page);
+                co_return -1;
+            }
+            Result<OrderedJson> answer = JsonUtil::parse(response.body);
+            if (!answer)
+                throw std::runtime_error(answer.errorMessage().toStdString());
+            if (!answer->is_object())
+                throw std::runtime_error("answer is not a JSON object");
+            Result<OrderedJson> sales = CloudValue::list(*answer, "data");
+            if (!sales)
+                throw std::runtime_error(sales.errorMessage().toStdString());
+            int lastPage = 1;
+            if (const OrderedJson *last = CloudValue::member(*answer, "last_page"); last && last->is_number())
+                lastPage = int(std::clamp(std::trunc(last->get<double>()), -1.0, 1.0e6));
+            ++pagesRead;
+            if (sales->empty())
+                break;
+            Result<int> applied = applySalesPage(*sales);
+            if (!applied)
+                throw std::runtime_error(applied.errorMessage().toStdString());
+            count += *applied;
+            if (page >= lastPage)
+                break;
+        }
+    } catch (const std::exception &failure) {
+        QIV_DEBUG("API") << "syncTransactions error: " + whatFailed(failure);
+        co_return -1;
+    }
+    QIV_DEBUG("API") << QStringLiteral("syncTransactions: %1 new transactions pulled from server (%2 page(s))")
+                            .arg(count)
+                            .arg(pagesRead);
+    co_return count;
+}
+
+// One transaction a page, a savepoint a sale: a bad sale is skipped alone,
+// and a page costs one commit.
+Result<int> CloudHistoryApi::applySalesPage(const OrderedJson &sales)
+{
+    return m_database.inTransaction([&](sql::Database &db) -> Result<int> {
+        int count = 0;
+        for (const OrderedJson &sale : sales) {
+            sql::Transaction savepoint(db);
+            if (!savepoint.isActive())
+                return Error { savepoint.errorText() };
+            Result<int> applied = Error { QString() };
+            try {
+                applied = applySale(db, sale);
+            } catch (const std::exception &failure) {
+                applied = Error { whatFailed(failure) };
+            }
+            if (applied) {
+                if (Result<void> kept = savepoint.commit(); !kept)
+                    applied = kept.error();
+            }
+            if (!applied) {
+                savepoint.rollback();
+                QIV_DEBUG("API") << "syncTransactions insert error: " + applied.errorMessage();
+                continue;
+            }
+            count += *applied;
+        }
+        return count;
+    });
+}
+
+Result<int> CloudHistoryApi::applySale(sql::Database &db, const OrderedJson &sale)
+{
+    if (!sale.is_object())
+        return Error { QStringLiteral("sale is not an object") };
+    const QString key = historyText(sale, { "sync_id", "id" }, QStringLiteral(""));
+    if (key.isEmpty())
+        return Error { QStringLiteral("sale without sync_id or id") };
+    const QString status = historyText(sale, { "status" }, QStringLiteral("completed"));
+
+    int count = 0;
+    Result<std::optional<HistoryPullStore::LocalSale>> local = HistoryPullStore::findSale(db, key);
+    if (!local)
+        return local.error();
+    if (*local) {
+        const HistoryPullStore::LocalSale &row = **local;
+        if (row.status == QLatin1String("unpaid")
+            && (status == QLatin1String("completed") || status == QLatin1String("voided"))) {
+            if (Result<void> settled = HistoryPullStore::settleSale(db, row.id, status); !settled)
+                return settled.error();
+            QIV_DEBUG("API") << "syncTx " + key + " status updated: unpaid → " + status;
+            ++count;
+        }
+        // A sale stored here with its lines is this till's own record.
+        if (!row.items.isEmpty() && row.items != QLatin1String("[]")) {
+            QIV_DEBUG("API") << "syncTx " + key + " already exists with items, skipping";
+            return count;
+        }
+    }
+
+    OrderedJson items = OrderedJson::array();
+    QList<ConvertedLine> lines;
+    if (const OrderedJson *list = CloudValue::member(sale, "items"); list && list->is_array()) {
+        for (const OrderedJson &line : *list) {
+            if (!line.is_object())
+                return Error { QStringLiteral("sale line is not an object") };
+            Result<ConvertedLine> converted = convertLine(db, line, key);
+            if (!converted)
+                return converted.error();
+            items.push_back(converted->json);
+            lines.append(std::move(converted).value());
+        }
+    }
+    OrderedJson payments = OrderedJson::array();
+    if (const OrderedJson *list = CloudValue::member(sale, "payments"); list && list->is_array()) {
+        for (const OrderedJson &payment : *list) {
+            if (!payment.is_object())
+                return Error { QStringLiteral("payment is not an object") };
+            payments.push_back(convertPayment(payment));
+        }
+    }
+    const QString itemsText = JsonUtil::dumpString(items);
+    const QString paymentsText = JsonUtil::dumpString(payments);
+
+    if (*local) {
+        if (Result<void> filled = HistoryPullStore::fillSale(db, (*local)->id, itemsText, paymentsText, status);
+            !filled)
+            return filled.error();
+        QIV_DEBUG("API") << "syncTx " + key + " patched items+status (was empty)";
+        return count + 1;
+    }
+
+    HistoryPullStore::SaleRow row;
+    row.id = key;
+    row.orderId = historyText(sale, { "order_id" }, key);
+    row.orderNumber = historyText(sale, { "order_number" }, QStringLiteral(""));
+    row.orderType = historyText(sale, { "order_type" }, QStringLiteral("dine_in"));
+    row.tableName = CloudValue::text(sale, "table_name");
+    row.customerName = CloudValue::text(sale, "customer_name");
+    row.customerId = CloudValue::text(sale, "customer_id");
+    row.cashierName = historyText(sale, { "cashier_name" }, QStringLiteral(""));
+    row.items = itemsText;
+    row.payments = paymentsText;
+    row.subtotal = CloudValue::lenientNumber(sale, "subtotal");
+    row.discount = CloudValue::lenientNumber(sale, "discount");
+    row.tax = CloudValue::lenientNumber(sale, "tax");
+    row.serviceCharge = CloudValue::lenientNumber(sale, "service_charge");
+    row.grandTotal = CloudValue::lenientNumber(sale, "grand_total");
+    row.mdrAmount = CloudValue::lenientNumber(sale, "mdr_amount");
+    row.mdrFeeAmount = CloudValue::lenientNumber(sale, "mdr_fee_amount");
+    row.roundingAmount = CloudValue::lenientNumber(sale, "rounding_amount");
+    row.paymentMethodType = CloudValue::text(sale, "payment_method_type");
+    row.pointsRedeemed = CloudValue::lenientInteger(sale, "points_redeemed");
+    row.promoId = CloudValue::text(sale, "promo_id");
+    row.promoName = CloudValue::text(sale, "promo_name");
+    row.promoType = CloudValue::text(sale, "promo_type");
+    row.status = status;
+    row.voidReason = CloudValue::text(sale, "void_reason");
+    row.voidApprovedBy = CloudValue::text(sale, "void_approved_by");
+    row.deviceId = CloudValue::text(sale, "device_id");
+    row.createdAt = historyText(sale, { "created_at" }, IsoTime::nowLocalIso());
+    Result<bool> inserted = HistoryPullStore::insertSale(db, row);
+    if (!inserted)
+        return inserted.error();
+    if (!*inserted)
+        return count;
+    if (status == QLatin1String("completed")) {
+        StockHelper stock(m_database);
+        for (const ConvertedLine &line : std::as_const(lines)) {
+            if (!line.stockProductId || line.stockProductId->isEmpty() || line.quantity <= 0)
+                continue;
+            if (Result<void> lowered = stock.deductStock(*line.stockProductId, line.quantity, &db); !lowered)
+                return lowered.error();
+        }
+    }
+    return count + 1;
 }
 
 QCoro::Task<int> CloudHistoryApi::syncShiftsFromServer()
 {
-    QIV_DEBUG("API") << "syncShiftsFromServer: not yet available";
-    co_return 0;
+    return pullRecent(QStringLiteral("/shifts"), "syncShiftsFromServer", "shifts", "shifts", &writeShift);
 }
 
 QCoro::Task<int> CloudHistoryApi::syncCashRegisterEntriesFromServer()
 {
-    QIV_DEBUG("API") << "syncCashRegisterEntriesFromServer: not yet available";
-    co_return 0;
+    return pullRecent(
+        QStringLiteral("/cash-register"), "syncCashRegisterEntriesFromServer", "entries", "entries", &writeCashEntry);
+}
+
+QCoro::Task<int> CloudHistoryApi::pullRecent(
+    QString path, const char *name, const char *listKey, const char *unit, RowWriter write)
+{
+    const QString operation = QString::fromLatin1(name);
+    const std::optional<QString> token = co_await m_client.getToken();
+    if (!token)
+        co_return 0;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("date_from"), historyDayAgo(kRecentDays));
+    const ApiResponse response = co_await m_client.get(path + QLatin1Char('?') + query.toString(QUrl::FullyEncoded));
+    if (!response.hasResponse()) {
+        QIV_DEBUG("API") << operation + " error: " + response.error;
+        co_return 0;
+    }
+    if (response.statusCode != 200) {
+        QIV_DEBUG("API") << operation + " failed: " + QString::number(response.statusCode);
+        co_return 0;
+    }
+    Result<OrderedJson> answer = JsonUtil::parse(response.body);
+    if (!answer || !answer->is_object()) {
+        QIV_DEBUG("API") << operation
+                + " error: " + (answer ? QStringLiteral("answer is not a JSON object") : answer.errorMessage());
+        co_return 0;
+    }
+    Result<OrderedJson> records = CloudValue::list(*answer, "data");
+    if (records && records->empty() && !CloudValue::member(*answer, "data"))
+        records = CloudValue::list(*answer, listKey);
+    if (!records) {
+        QIV_DEBUG("API") << operation + " error: " + records.errorMessage();
+        co_return 0;
+    }
+    if (records->empty())
+        co_return 0;
+    const Result<int> written = m_database.inTransaction([&](sql::Database &db) -> Result<int> {
+        int count = 0;
+        for (const OrderedJson &record : *records) {
+            sql::Transaction savepoint(db);
+            if (!savepoint.isActive())
+                return Error { savepoint.errorText() };
+            Result<void> done = Error { QStringLiteral("record is not an object") };
+            if (record.is_object()) {
+                try {
+                    done = write(db, record);
+                } catch (const std::exception &failure) {
+                    done = Error { whatFailed(failure) };
+                }
+            }
+            if (done)
+                done = savepoint.commit();
+            if (!done) {
+                savepoint.rollback();
+                QIV_DEBUG("API") << operation + " insert error: " + done.errorMessage();
+                continue;
+            }
+            ++count;
+        }
+        return count;
+    });
+    if (!written) {
+        QIV_DEBUG("API") << operation + " error: " + written.errorMessage();
+        co_return 0;
+    }
+    QIV_DEBUG("API")
+        << QStringLiteral("%1: %2 %3 pulled from server").arg(operation).arg(*written).arg(QLatin1String(unit));
+    co_return *written;
+}
+
+QCoro::Task<bool> CloudHistoryApi::syncAttendance()
+{
+    const std::optional<QString> token = co_await m_client.getToken();
+    if (!token) {
+        QIV_DEBUG("API") << "syncAttendance: no token, skipping";
+        co_return false;
+    }
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/attendance"));
+    if (!response.hasResponse()) {
+        QIV_DEBUG("API") << "syncAttendance error: " + response.error;
+        co_return false;
+    }
+    QIV_DEBUG("API")
+        << QStringLiteral("syncAttendance HTTP %1, body length: %2").arg(response.statusCode).arg(response.body.size());
+    if (response.statusCode != 200) {
+        QIV_DEBUG("API") << QStringLiteral("syncAttendance failed: %1 — %2")
+                                .arg(response.statusCode)
+                                .arg(m_client.maskedBody(response.body).left(200));
+        co_return false;
+    }
+    Result<OrderedJson> answer = JsonUtil::parse(response.body);
+    const OrderedJson *records = answer && answer->is_object() ? CloudValue::member(*answer, "attendance") : nullptr;
+    if (!records) {
+        QIV_DEBUG("API") << "syncAttendance: response has no \"attendance\" key.";
+        co_return true;
+    }
+    if (!records->is_array()) {
+        QIV_DEBUG("API") << "syncAttendance error: \"attendance\" is not a list";
+        co_return false;
+    }
+    const int received = int(records->size());
+    QIV_DEBUG("API") << QStringLiteral("syncAttendance: received %1 records from server").arg(received);
+    if (received == 0)
+        co_return true;
+
+    const std::optional<QString> outletId = m_client.preferences().getString(PreferenceKeys::SelectedOutletId);
+    // Photos are fetched first: a write transaction never waits on the network.
+    QList<HistoryPullStore::AttendanceRow> rows;
+    QStringList keptIds;
+    for (const OrderedJson &record : *records) {
+        const QString serverId = record.is_object() ? historyText(record, { "id" }, QStringLiteral("")) : QString();
+        if (serverId.isEmpty()) {
+            QIV_DEBUG("API") << "syncAttendance insert error for record " + serverId + ": record without id";
+            continue;
+        }
+        HistoryPullStore::AttendanceRow row;
+        row.id = localIdOfServer(serverId);
+        keptIds.append(row.id);
+        row.serverId = serverId;
+        row.userId = historyText(record, { "user_id" }, QStringLiteral(""));
+        row.userName = historyText(record, { "user_name" }, QStringLiteral(""));
+        row.type = historyText(record, { "type" }, QStringLiteral("in"));
+        row.timestamp = historyText(record, { "timestamp" }, IsoTime::nowLocalIso());
+        row.note = CloudValue::text(record, "note");
+        const QVariant outlet = CloudValue::text(record, "outlet_id");
+        row.outletId = outlet.isNull() && outletId ? QVariant(*outletId) : outlet;
+        // Only a web address is a photo of the cloud's; anything else would
+        // name a file on this machine.
+        const QString photoUrl = historyText(record, { "photo_url" }, QStringLiteral(""));
+        if (photoUrl.startsWith(QLatin1String("http://")) || photoUrl.startsWith(QLatin1String("https://"))) {
+            const std::optional<QString> cached
+                = co_await m_client.downloadAndCacheImage(photoUrl, QStringLiteral("att"));
+            row.photoPath = cached ? QVariant(*cached) : QVariant();
+        }
+        rows.append(std::move(row));
+    }
+
+    const Result<int> written = m_database.inTransaction([&](sql::Database &db) -> Result<int> {
+        int count = 0;
+        for (const HistoryPullStore::AttendanceRow &row : std::as_const(rows)) {
+            sql::Transaction savepoint(db);
+            if (!savepoint.isActive())
+                return Error { savepoint.errorText() };
+            Result<void> done = HistoryPullStore::replaceAttendance(db, row);
+            if (done)
+                done = savepoint.commit();
+            if (!done) {
+                savepoint.rollback();
+                QIV_DEBUG("API") << "syncAttendance insert error for record " + row.serverId + ": "
+                        + done.errorMessage();
+                continue;
+            }
+            ++count;
+        }
+        if (outletId && !outletId->isEmpty() && !keptIds.isEmpty()) {
+            if (Result<int> removed = HistoryPullStore::removeVanishedAttendance(db, *outletId, keptIds); !removed)
+                return removed.error();
+        }
+        return count;
+    });
+    if (!written) {
+        QIV_DEBUG("API") << "syncAttendance error: " + written.errorMessage();
+        co_return false;
+    }
+    QIV_DEBUG("API") << QStringLiteral("syncAttendance OK: %1/%2 records inserted").arg(*written).arg(received);
+    co_return true;
 }

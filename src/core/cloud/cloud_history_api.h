@@ -1,17 +1,55 @@
 #pragma once
 
+#include "utils/json_util.h"
+#include "utils/result.h"
+
 #include <QCoroTask>
 #include <QString>
 
+#include <coroutine>
+#include <memory>
 #include <optional>
 
-// Sales, shifts and cash entries of other devices: their bodies arrive with
-// the history work; until then each logs and answers -1 or 0.
+class CloudClient;
+class LocalDatabase;
+
+namespace sql {
+class Database;
+}
+
+// The outlet's recent history from the cloud: sales (which also lower the
+// stock of what other tills sold), shifts, cash entries and attendance.
 class CloudHistoryApi
 {
 public:
+    CloudHistoryApi(CloudClient &client, LocalDatabase &database);
+    ~CloudHistoryApi();
+
+    // Sales from `dateFrom` (default: 90 days ago) to `dateTo`, local
+    // "yyyy-MM-dd" dates, 500 a page. Answers the sales inserted or changed,
+    // 0 without a token, -1 when a page failed (earlier pages stay) or a
+    // date is not a plain date. A call for the same dates while one runs
+    // waits for it and answers its result; other dates wait, then run.
     QCoro::Task<int> syncTransactionsFromServer(
         std::optional<QString> dateFrom = {}, std::optional<QString> dateTo = {});
+    // The last 30 days; the number of rows written, 0 on any failure.
     QCoro::Task<int> syncShiftsFromServer();
     QCoro::Task<int> syncCashRegisterEntriesFromServer();
+    // Every record the cloud lists; records it no longer lists leave the
+    // selected outlet. False without a token or on a failed request.
+    QCoro::Task<bool> syncAttendance();
+
+private:
+    struct Flight;
+    struct FlightEnd;
+
+    QCoro::Task<int> pullSales(QString dateFrom, std::optional<QString> dateTo);
+    Result<int> applySalesPage(const OrderedJson &sales);
+    Result<int> applySale(sql::Database &db, const OrderedJson &sale);
+    using RowWriter = Result<void> (*)(sql::Database &db, const OrderedJson &record);
+    QCoro::Task<int> pullRecent(QString path, const char *name, const char *listKey, const char *unit, RowWriter write);
+
+    CloudClient &m_client;
+    LocalDatabase &m_database;
+    std::shared_ptr<Flight> m_salesFlight;
 };

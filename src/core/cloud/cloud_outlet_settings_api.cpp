@@ -2,6 +2,8 @@
 
 #include "cloud/cloud_client.h"
 #include "services/sync/api_sync_service.h"
+#include "services/sync/cloud_value.h"
+#include "store/delivery_service_store.h"
 #include "store/local_database.h"
 #include "store/outlet_settings_store.h"
 #include "utils/iso_time.h"
@@ -345,5 +347,65 @@ QCoro::Task<bool> CloudOutletSettingsApi::syncOutletSettings()
                             .arg(download.roles.size());
     if (m_reloadReaders)
         co_await m_reloadReaders();
+    co_await syncDeliveryServices();
     co_return true;
+}
+
+namespace {
+
+Result<QList<DeliveryServiceStore::Service>> deliveryServicesOf(const OrderedJson &answer)
+{
+    if (!answer.is_array())
+        return Error { QStringLiteral("answer is not a JSON list") };
+    QList<DeliveryServiceStore::Service> services;
+    for (const OrderedJson &entry : answer) {
+        const OrderedJson *id = CloudValue::member(entry, "id");
+        const OrderedJson *name = CloudValue::member(entry, "name");
+        const OrderedJson *products = CloudValue::member(entry, "products");
+        if (!id || !id->is_number_integer())
+            return Error { QStringLiteral("delivery service without a whole-number id") };
+        if (!name || !name->is_string())
+            return Error { QStringLiteral("delivery service without a name") };
+        if (!products || !products->is_array())
+            return Error { QStringLiteral("delivery service without a products list") };
+        DeliveryServiceStore::Service service;
+        service.id = id->get<qint64>();
+        service.name = QString::fromStdString(name->get<std::string>());
+        for (const OrderedJson &product : *products) {
+            DeliveryServiceStore::Price price;
+            price.productId = CloudValue::member(product, "product_sync_id")
+                ? CloudValue::raw(product, "product_sync_id")
+                : CloudValue::text(product, "product_id");
+            price.priceType = CloudValue::raw(product, "price_type");
+            price.priceValue = CloudValue::raw(product, "price_value");
+            price.finalPrice = CloudValue::raw(product, "final_price");
+            service.prices.append(price);
+        }
+        services.append(std::move(service));
+    }
+    return services;
+}
+
+} // namespace
+
+QCoro::Task<void> CloudOutletSettingsApi::syncDeliveryServices()
+{
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/delivery-services"));
+    if (response.statusCode != 200) {
+        if (!response.hasResponse())
+            QIV_DEBUG("API") << "syncDeliveryServices error: " + response.error;
+        co_return;
+    }
+    Result<OrderedJson> parsed = JsonUtil::parse(response.body);
+    Result<QList<DeliveryServiceStore::Service>> services
+        = parsed ? deliveryServicesOf(*parsed) : Result<QList<DeliveryServiceStore::Service>>(parsed.error());
+    if (services) {
+        if (Result<void> written = DeliveryServiceStore(m_database).replaceAll(*services); !written)
+            services = written.error();
+    }
+    if (!services) {
+        QIV_DEBUG("API") << "syncDeliveryServices error: " + services.errorMessage();
+        co_return;
+    }
+    QIV_DEBUG("API") << QStringLiteral("syncDeliveryServices OK | %1 layanan").arg(services->size());
 }

@@ -20,6 +20,9 @@ public:
     // restaurant_tables and role_permissions, then reloads what reads them.
     // True when everything up to the reloads succeeded.
     QCoro::Task<bool> syncOutletSettings();
+    // GET "/delivery-services" into the delivery service tables, replaced
+    // whole in one transaction; a failure is logged and leaves them as they were.
+    QCoro::Task<void> syncDeliveryServices();
 
 private:
     CloudClient &m_client;

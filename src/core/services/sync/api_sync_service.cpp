@@ -17,9 +17,10 @@ ApiSyncService::ApiSyncService(CloudClient &client, LocalDatabase &database, Tab
       m_customers(std::make_unique<CloudCustomersApi>(client, database, std::move(hooks.requestPush))),
       m_auth(std::make_unique<CloudAuthApi>(client, std::move(hooks.flushErrorLogs))),
       m_outletSettings(std::make_unique<CloudOutletSettingsApi>(client, database, std::move(hooks.reloadReaders))),
-      m_download(std::make_unique<CloudDownloadApi>(client, *m_outletSettings, *m_staff, *m_customers, *m_uploads)),
-      m_orders(std::make_unique<CloudOrdersApi>(client, database)),
-      m_history(std::make_unique<CloudHistoryApi>())
+      m_history(std::make_unique<CloudHistoryApi>(client, database)),
+      m_download(std::make_unique<CloudDownloadApi>(
+          client, *m_outletSettings, *m_staff, *m_customers, *m_uploads, *m_history)),
+      m_orders(std::make_unique<CloudOrdersApi>(client, database))
 { }
 
 ApiSyncService::~ApiSyncService() = default;
@@ -408,6 +409,11 @@ QCoro::Task<bool> ApiSyncService::syncAttendance()
 QCoro::Task<bool> ApiSyncService::syncOutletSettings()
 {
     return m_outletSettings->syncOutletSettings();
+}
+
+QCoro::Task<void> ApiSyncService::syncDeliveryServices()
+{
+    return m_outletSettings->syncDeliveryServices();
 }
 
 // --- live orders ----------------------------------------------------------------------------

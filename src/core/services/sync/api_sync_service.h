@@ -182,6 +182,7 @@ public:
 
     // --- outlet settings (CloudOutletSettingsApi) -------------------------------
     QCoro::Task<bool> syncOutletSettings();
+    QCoro::Task<void> syncDeliveryServices();
 
     // --- live orders (CloudOrdersApi) ----------------------------------------------
     QCoro::Task<bool> pushActiveOrder(OrderedJson order);
@@ -207,7 +208,7 @@ private:
     std::unique_ptr<CloudCustomersApi> m_customers;
     std::unique_ptr<CloudAuthApi> m_auth;
     std::unique_ptr<CloudOutletSettingsApi> m_outletSettings;
+    std::unique_ptr<CloudHistoryApi> m_history;
     std::unique_ptr<CloudDownloadApi> m_download;
     std::unique_ptr<CloudOrdersApi> m_orders;
-    std::unique_ptr<CloudHistoryApi> m_history;
 };

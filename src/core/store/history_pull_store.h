@@ -1,0 +1,126 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace sql {
+class Database;
+}
+
+// The rows the history pulls bring from the cloud: other tills' sales,
+// shifts, cash entries and attendance. Each call runs on the connection
+// the caller holds, inside the caller's transaction.
+class HistoryPullStore
+{
+public:
+    struct LocalSale
+    {
+        QString id;
+        QString items;
+        QString status;
+    };
+
+    // A sale row as the pull writes it; null QVariants stay NULL.
+    struct SaleRow
+    {
+        QString id;
+        QString orderId;
+        QString orderNumber;
+        QString orderType;
+        QVariant tableName;
+        QVariant customerName;
+        QVariant customerId;
+        QString cashierName;
+        QString items;
+        QString payments;
+        double subtotal = 0;
+        double discount = 0;
+        double tax = 0;
+        double serviceCharge = 0;
+        double grandTotal = 0;
+        double mdrAmount = 0;
+        double mdrFeeAmount = 0;
+        double roundingAmount = 0;
+        QVariant paymentMethodType;
+        qint64 pointsRedeemed = 0;
+        QVariant promoId;
+        QVariant promoName;
+        QVariant promoType;
+        QString status;
+        QVariant voidReason;
+        QVariant voidApprovedBy;
+        QVariant deviceId;
+        QString createdAt;
+    };
+
+    struct ShiftRow
+    {
+        QString id;
+        QString cashierName;
+        QString startTime;
+        QString endTime;
+        double startingCash = 0;
+        double endingCash = 0;
+        double expectedCash = 0;
+        double actualCash = 0;
+        double difference = 0;
+        double totalSales = 0;
+        double totalDiscount = 0;
+        qint64 totalTransactions = 0;
+        QString status;
+        QString serverId;
+        double totalCash = 0;
+        double totalNonCash = 0;
+        QVariant deviceId;
+    };
+
+    struct CashEntryRow
+    {
+        QString id;
+        QString type;
+        double amount = 0;
+        QString notes;
+        QString cashierName;
+        QString createdAt;
+    };
+
+    struct AttendanceRow
+    {
+        QString id;
+        QString userId;
+        QString userName;
+        QString type;
+        QString timestamp;
+        QVariant photoPath;
+        QVariant note;
+        QVariant outletId;
+        QString serverId;
+    };
+
+    HistoryPullStore() = delete;
+
+    // The first sale whose sync id or id is `key`.
+    static Result<std::optional<LocalSale>> findSale(sql::Database &db, const QString &key);
+    // An unpaid sale the cloud reports finished: the new status, marked synced.
+    static Result<void> settleSale(sql::Database &db, const QString &localId, const QString &status);
+    // A stored sale without lines gets the cloud's lines, payments and status.
+    static Result<void> fillSale(sql::Database &db, const QString &localId, const QString &items,
+        const QString &payments, const QString &status);
+    // False when a row with that id was already there (it is left alone).
+    static Result<bool> insertSale(sql::Database &db, const SaleRow &sale);
+    // The local product a cloud product id names: exact id, exact sync id,
+    // then "srv_" + id. Never a part of an id: "15" is inside "1150".
+    static Result<std::optional<QString>> productIdFor(sql::Database &db, const QString &cloudId);
+
+    static Result<void> replaceShift(sql::Database &db, const ShiftRow &shift);
+    static Result<void> replaceCashEntry(sql::Database &db, const CashEntryRow &entry);
+    static Result<void> replaceAttendance(sql::Database &db, const AttendanceRow &row);
+    // Removes the outlet's cloud rows ("srv_" ids) whose ids are not kept;
+    // answers how many went.
+    static Result<int> removeVanishedAttendance(sql::Database &db, const QString &outletId, const QStringList &keptIds);
+};

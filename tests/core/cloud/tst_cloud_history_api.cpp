@@ -1,0 +1,326 @@
+#include "cloud/cloud_client.h"
+#include "config/preferences.h"
+#include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "support/cloud_fixture.h"
+#include "support/query_rows.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+#include <QUrlQuery>
+
+#include <QCoroTask>
+
+using namespace std::chrono_literals;
+using Answer = StandInCloud::Answer;
+
+namespace {
+
+// A signed-in till over the stand-in cloud, with two products whose ids
+// could be mistaken for each other by a substring test.
+struct HistoryTill
+{
+    CloudFixture fixture;
+
+    HistoryTill()
+    {
+        fixture.client().setTimeoutCap(2000ms);
+        fixture.signIn("tok-1");
+        exec("INSERT INTO products (id, categoryId, name, price, stock, trackingMode, sync_id, createdAt) VALUES "
+             "('15', 'c', 'Es Teh', 5000, 10, 'product', NULL, '2024-01-01'),"
+             "('p-kopi', 'c', 'Kopi', 18000, 10, 'product', '1150', '2024-01-01')");
+    }
+    sql::Database &db() { return *fixture.database().database(); }
+    void exec(const QByteArray &text)
+    {
+        const Result<void> done = db().execScript(text);
+        QVERIFY2(done.isOk(), qPrintable(done.errorMessage()));
+    }
+    QStringList rows(const QByteArray &query) { return queryRows(db(), query); }
+    void answerPage(const QByteArray &body, int status = 200)
+    {
+        fixture.cloud().enqueueAnswer("GET", "/transactions", Answer::json(status, body));
+    }
+    int pullSales() { return QCoro::waitFor(fixture.api().syncTransactionsFromServer()); }
+    QStringList pagesAsked()
+    {
+        QStringList pages;
+        for (const StandInCloud::Request &request : fixture.cloud().requests("GET", "/transactions"))
+            pages.append(QUrlQuery(request.query).queryItemValue("page"));
+        return pages;
+    }
+};
+
+QByteArray saleJson(const QString &id, const QString &status, const QByteArray &items = "[]")
+{
+    return QStringLiteral(R"({"id": "%1", "order_id": "o-%1", "status": "%2", "grand_total": "20000",
+        "items": %3, "payments": [{"method": "qris", "amount": 20000, "method_label": "QRIS BCA"}]})")
+        .arg(id, status, QString::fromUtf8(items))
+        .toUtf8();
+}
+
+QByteArray page(const QList<QByteArray> &sales, int lastPage)
+{
+    QByteArray body = "{\"data\": [";
+    for (qsizetype i = 0; i < sales.size(); ++i)
+        body += (i ? "," : "") + sales.at(i);
+    return body + "], \"last_page\": " + QByteArray::number(lastPage) + "}";
+}
+
+} // namespace
+
+class TestCloudHistoryApi : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void withoutTokenNothingIsAsked()
+    {
+        CloudFixture fixture;
+        QCOMPARE(QCoro::waitFor(fixture.api().syncTransactionsFromServer()), 0);
+        QCOMPARE(QCoro::waitFor(fixture.api().syncShiftsFromServer()), 0);
+        QCOMPARE(QCoro::waitFor(fixture.api().syncCashRegisterEntriesFromServer()), 0);
+        QCOMPARE(QCoro::waitFor(fixture.api().syncAttendance()), false);
+        QCOMPARE(fixture.cloud().requests().size(), 0);
+    }
+
+    void pagesAreReadUpToTheLast_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("pages");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QStringList>("stored");
+        const QByteArray a = saleJson("a", "voided"), b = saleJson("b", "voided"), c = saleJson("c", "voided");
+        QTest::newRow("three pages") << QList<QByteArray> { page({ a }, 3), page({ b }, 3), page({ c }, 3) }
+                                     << QList<int> { 200, 200, 200 } << 3 << QStringList { "1", "2", "3" }
+                                     << QStringList { "a", "b", "c" };
+        QTest::newRow("empty second page ends")
+            << QList<QByteArray> { page({ a }, 3), page({}, 3) } << QList<int> { 200, 200 } << 1
+            << QStringList { "1", "2" } << QStringList { "a" };
+        QTest::newRow("no last page is one page")
+            << QList<QByteArray> { QByteArray("{\"data\": [") + a + "]}" } << QList<int> { 200 } << 1
+            << QStringList { "1" } << QStringList { "a" };
+        QTest::newRow("failed second page keeps the first")
+            << QList<QByteArray> { page({ a }, 3), QByteArray("{}") } << QList<int> { 200, 500 } << -1
+            << QStringList { "1", "2" } << QStringList { "a" };
+        QTest::newRow("data not a list") << QList<QByteArray> { QByteArray(R"({"data": {"id": 1}})") }
+                                         << QList<int> { 200 } << -1 << QStringList { "1" } << QStringList {};
+    }
+
+    void pagesAreReadUpToTheLast()
+    {
+        QFETCH(QList<QByteArray>, pages);
+        QFETCH(QList<int>, statuses);
+        HistoryTill till;
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            till.answerPage(pages.at(i), statuses.at(i));
+        QTEST(till.pullSales(), "result");
+        QTEST(till.pagesAsked(), "asked");
+        QTEST(till.rows("SELECT id FROM transactions ORDER BY id"), "stored");
+        const QUrlQuery first(till.fixture.cloud().requests("GET", "/transactions").constFirst().query);
+        QCOMPARE(first.queryItemValue("per_page"), QStringLiteral("500"));
+        QCOMPARE(first.queryItemValue("date_from"), QDate::currentDate().addDays(-90).toString(Qt::ISODate));
+        QVERIFY(!first.hasQueryItem("date_to"));
+    }
+
+    void salesBecomeRowsAndLowerStockOnce()
+    {
+        HistoryTill till;
+        till.exec("INSERT INTO transactions (id, orderId, items, status, createdAt) VALUES "
+                  "('held', 'o-held', '[{\"productId\":\"15\",\"productName\":\"Es Teh\"}]', 'unpaid', '2024-01-01'),"
+                  "('empty', 'o-empty', '[]', 'completed', '2024-01-01')");
+        // Extras as JSON text, the way some servers send them.
+        const QByteArray twoTeas = "[{\"product_id\": 15, \"product_name\": \"Es Teh\", \"quantity\": 2, "
+                                   "\"unit_price\": \"5000\", \"total\": 10000, "
+                                   "\"extras\": \"[{\\\"name\\\": \\\"Gula\\\"}]\"}]";
+        const QByteArray coffee = R"([{"product_id": "1150", "productName": "Kopi", "quantity": 1, "price": 18000,
+            "total": 18000, "extras": []}, {"product_id": 77, "quantity": 1, "total": 0}])";
+        till.answerPage(page({ saleJson("held", "completed", twoTeas), saleJson("empty", "completed", twoTeas),
+                                 saleJson("new", "completed", twoTeas), saleJson("gone", "voided", twoTeas),
+                                 saleJson("kopi", "completed", coffee) },
+            1));
+
+        // Settled held order, filled empty row, three inserts.
+        QCOMPARE(till.pullSales(), 5);
+        QCOMPARE(till.rows("SELECT id || '|' || status || '|' || sync_status || '|' || synced FROM transactions "
+                           "ORDER BY id"),
+            QStringList({ "empty|completed|synced|1", "gone|voided|synced|1", "held|completed|synced|1",
+                "kopi|completed|synced|1", "new|completed|synced|1" }));
+        // A held order's own lines are never replaced.
+        QCOMPARE(till.rows("SELECT items FROM transactions WHERE id = 'held'"),
+            QStringList { R"([{"productId":"15","productName":"Es Teh"}])" });
+        QCOMPARE(till.rows("SELECT items, payments FROM transactions WHERE id = 'new'"),
+            QStringList { R"([{"productId":"15","productName":"Es Teh","quantity":2.0,"price":5000.0,"total":10000.0,)"
+                          R"("notes":"","extras":[{"name":"Gula"}]}]|[{"method":"qris","amount":20000.0,)"
+                          R"("reference":"","methodLabel":"QRIS BCA"}])" });
+        // "1150" names the coffee by its sync id; 77 names no product and stays as written.
+        QCOMPARE(till.rows("SELECT items FROM transactions WHERE id = 'kopi'"),
+            QStringList { R"([{"productId":"p-kopi","productName":"Kopi","quantity":1.0,"price":18000.0,)"
+                          R"("total":18000.0,"notes":""},{"productId":"77","productName":"Unknown","quantity":1.0,)"
+                          R"("price":0.0,"total":0.0,"notes":""}])" });
+        // Only the new completed sales lower stock: not the filled row, not the voided one.
+        QCOMPARE(till.rows("SELECT id || '=' || stock FROM products ORDER BY id"), QStringList({ "15=8", "p-kopi=9" }));
+
+        // The same page again changes nothing and lowers nothing.
+        till.answerPage(page({ saleJson("new", "completed", twoTeas), saleJson("kopi", "completed", coffee) }, 1));
+        QCOMPARE(till.pullSales(), 0);
+        QCOMPARE(till.rows("SELECT id || '=' || stock FROM products ORDER BY id"), QStringList({ "15=8", "p-kopi=9" }));
+    }
+
+    void aBadSaleIsSkippedAlone()
+    {
+        HistoryTill till;
+        till.answerPage(page({ saleJson("a", "completed"), QByteArray(R"({"status": "completed"})"),
+                                 QByteArray(R"({"id": "c", "items": [{"product_id": 15, "quantity": 1}, 7]})"),
+                                 saleJson("d", "completed") },
+            1));
+        QCOMPARE(till.pullSales(), 2);
+        QCOMPARE(till.rows("SELECT id FROM transactions ORDER BY id"), QStringList({ "a", "d" }));
+        QCOMPARE(till.rows("SELECT stock FROM products WHERE id = '15'"), QStringList { "10" });
+    }
+
+    void overlappingPullsAskEachPageOnce()
+    {
+        HistoryTill till;
+        till.fixture.cloud().enqueueAnswer("GET", "/transactions",
+            Answer::heldBack(200,
+                page({ saleJson("a", "completed", R"([{"product_id": 15,
+                "quantity": 1}])") },
+                    1)));
+        auto first = till.fixture.api().syncTransactionsFromServer();
+        auto second = till.fixture.api().syncTransactionsFromServer();
+        QTRY_COMPARE(till.fixture.cloud().heldAnswerCount(), 1);
+        till.fixture.cloud().releaseHeldAnswers();
+        QCOMPARE(QCoro::waitFor(std::move(first)), 1);
+        QCOMPARE(QCoro::waitFor(std::move(second)), 1);
+        QCOMPARE(till.pagesAsked(), QStringList { "1" });
+        QCOMPARE(till.rows("SELECT stock FROM products WHERE id = '15'"), QStringList { "9" });
+    }
+
+    void datesMustBePlainDays_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("plain days") << "2024-03-01"
+                                    << "2024-03-31" << true;
+        QTest::newRow("query in the date") << "2024-03-01&page=9"
+                                           << "" << false;
+        QTest::newRow("time in the end date") << "2024-03-01"
+                                              << "2024-03-31T10:00" << false;
+        QTest::newRow("no such day") << "2024-02-30"
+                                     << "" << false;
+    }
+
+    void datesMustBePlainDays()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, asked);
+        HistoryTill till;
+        till.answerPage(page({}, 1));
+        const std::optional<QString> end = to.isEmpty() ? std::nullopt : std::optional<QString>(to);
+        const int result = QCoro::waitFor(till.fixture.api().syncTransactionsFromServer(from, end));
+        QCOMPARE(result, asked ? 0 : -1);
+        QCOMPARE(till.pagesAsked().size(), asked ? 1 : 0);
+        if (asked) {
+            const QUrlQuery query(till.fixture.cloud().requests("GET", "/transactions").constFirst().query);
+            QCOMPARE(query.queryItemValue("date_from"), from);
+            QCOMPARE(query.queryItemValue("date_to"), to);
+        }
+    }
+
+    void shiftsAndCashEntriesTakeServerIds()
+    {
+        HistoryTill till;
+        till.exec("INSERT INTO shifts (id, cashierName, startTime, endTime, status) VALUES "
+                  "('a-b', 'Lokal', '2024-01-01', '2024-01-01', 'open')");
+        till.fixture.cloud().setAnswer("GET", "/shifts",
+            Answer::json(200, R"({"shifts": [{"id": 42, "cashier_name": "Sari", "total_sales": "150000",
+                "total_transactions": "12"}, {"id": "a-b", "cashierName": "Budi", "status": "closed"}, "x"]})"));
+        QCOMPARE(QCoro::waitFor(till.fixture.api().syncShiftsFromServer()), 2);
+        QCOMPARE(till.rows("SELECT id, serverId, cashierName, totalSales, totalTransactions, status, sync_status, "
+                           "synced FROM shifts ORDER BY id"),
+            QStringList({ "a-b|a-b|Budi|0.0|0|closed|synced|1", "srv_42|42|Sari|150000.0|12|closed|synced|1" }));
+        QCOMPARE(
+            QUrlQuery(till.fixture.cloud().requests("GET", "/shifts").constFirst().query).queryItemValue("date_from"),
+            QDate::currentDate().addDays(-30).toString(Qt::ISODate));
+
+        till.fixture.cloud().setAnswer("GET", "/cash-register",
+            Answer::json(200, R"({"data": [{"id": 7, "type": "out", "amount": "25000", "notes": "Es batu"}]})"));
+        QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 1);
+        QCOMPARE(till.rows("SELECT id, type, amount, notes, cashierName, sync_status FROM cash_register_entries"),
+            QStringList { "srv_7|out|25000.0|Es batu||synced" });
+
+        till.fixture.cloud().setAnswer("GET", "/cash-register", Answer::json(500, "{}"));
+        QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 0);
+    }
+
+    void attendanceFollowsTheServerList()
+    {
+        HistoryTill till;
+        till.fixture.preferences().setString(PreferenceKeys::SelectedOutletId, "12");
+        till.exec(
+            "INSERT INTO attendance (id, userId, userName, type, timestamp, outletId) VALUES "
+            "('srv_1', 'u', 'Sari', 'in', '2024-01-01', '12'), ('srv_2', 'u', 'Sari', 'out', '2024-01-01', '12'),"
+            "('srv_3', 'u', 'Sari', 'in', '2024-01-01', '99'), ('local-1', 'u', 'Sari', 'in', '2024-01-01', '12'),"
+            "('srvX9', 'u', 'Sari', 'in', '2024-01-01', '12')");
+        till.fixture.cloud().setAnswer("GET", "/attendance",
+            Answer::json(200, R"({"attendance": [{"id": 1, "user_id": 5, "user_name": "Sari", "type": "out",
+                "photo_url": "/etc/passwd"}, {"id": 4, "user_id": 5, "outlet_id": 12}]})"));
+        QVERIFY(QCoro::waitFor(till.fixture.api().syncAttendance()));
+        // srv_2 vanished from the server; another outlet's row, a till's own row and
+        // an id that only looks alike under LIKE stay.
+        QCOMPARE(till.rows("SELECT id, userId, type, photoPath, outletId, serverId FROM attendance ORDER BY id"),
+            QStringList({ "local-1|u|in|<null>|12|<null>", "srvX9|u|in|<null>|12|<null>", "srv_1|5|out|<null>|12|1",
+                "srv_3|u|in|<null>|99|<null>", "srv_4|5|in|<null>|12|4" }));
+
+        till.fixture.cloud().setAnswer("GET", "/attendance", Answer::json(200, R"({"attendance": []})"));
+        QVERIFY(QCoro::waitFor(till.fixture.api().syncAttendance()));
+        QCOMPARE(till.rows("SELECT count(*) FROM attendance"), QStringList { "5" });
+        till.fixture.cloud().setAnswer("GET", "/attendance", Answer::json(403, R"({"message": "no"})"));
+        QVERIFY(!QCoro::waitFor(till.fixture.api().syncAttendance()));
+    }
+
+    void deliveryServicesAreReplacedWhole_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QStringList>("services");
+        QTest::addColumn<QStringList>("prices");
+        const QStringList old { "1|Lama|1" }, oldPrices { "1|15|markup_pct|10.0|5500.0" };
+        QTest::newRow("replaced") << 200 << QByteArray(R"([{"id": 3, "name": "GoFood", "products": [
+                                         {"product_id": 15, "price_type": "fixed", "price_value": 6000,
+                                          "final_price": 6000}, {"product_sync_id": "p-kopi", "price_type": "markup_pct",
+                                          "price_value": 20, "final_price": 21600}]},
+                                         {"id": 4, "name": "Grab", "products": []}])")
+                                  << QStringList { "3|GoFood|1", "4|Grab|1" }
+                                  << QStringList { "3|15|fixed|6000.0|6000.0", "3|p-kopi|markup_pct|20.0|21600.0" };
+        QTest::newRow("not found") << 404 << QByteArray("{}") << old << oldPrices;
+        QTest::newRow("service without products")
+            << 200 << QByteArray(R"([{"id": 3, "name": "GoFood", "products": []}, {"id": 4, "name": "Grab"}])") << old
+            << oldPrices;
+        QTest::newRow("not a list") << 200 << QByteArray(R"({"data": []})") << old << oldPrices;
+    }
+
+    void deliveryServicesAreReplacedWhole()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        HistoryTill till;
+        till.exec("INSERT INTO delivery_services (id, name) VALUES (1, 'Lama');"
+                  "INSERT INTO delivery_service_products (deliveryServiceId, productId, priceType, priceValue, "
+                  "finalPrice) VALUES (1, 15, 'markup_pct', 10, 5500)");
+        till.fixture.cloud().setAnswer("GET", "/delivery-services", Answer::json(status, body));
+        QCoro::waitFor(till.fixture.api().syncDeliveryServices());
+        QTEST(till.rows("SELECT id, name, isActive FROM delivery_services ORDER BY id"), "services");
+        QTEST(till.rows("SELECT deliveryServiceId, productId, priceType, priceValue, finalPrice "
+                        "FROM delivery_service_products ORDER BY id"),
+            "prices");
+    }
+};
+
+QIV_TEST_CLASS(TestCloudHistoryApi)
+#include "tst_cloud_history_api.moc"
