@@ -12,6 +12,7 @@
 #include "providers/font_scale_provider.h"
 #include "providers/sync_progress_notifier.h"
 #include "services/billing/billing_server_service.h"
+#include "services/billing/billing_session_service.h"
 #include "services/device_id_service.h"
 #include "services/error_log_service.h"
 #include "services/p2p/local_sync_service.h"
@@ -55,7 +56,8 @@ AppContext::AppContext(Options options)
       m_outlet(std::make_unique<OutletInfo>(*m_database, *m_preferences)),
       m_permissions(std::make_unique<RolePermissions>(*m_database)),
       m_uiMode(std::make_unique<SystemUiMode>()),
-      m_billingServer(std::make_unique<BillingServerService>()),
+      m_billingSessions(std::make_unique<BillingSessionService>(*m_database)),
+      m_billingServer(std::make_unique<BillingServerService>(*m_billingSessions, *m_database)),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
       m_sequences(std::make_unique<TransactionSequenceService>(*m_cloud)),
       m_peerSync(std::make_unique<LocalSyncService>()),

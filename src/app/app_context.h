@@ -10,6 +10,7 @@
 class AppState;
 class AuthProvider;
 class BillingServerService;
+class BillingSessionService;
 class CloudClient;
 class ConnectivityWatcher;
 class DeviceIdService;
@@ -72,6 +73,7 @@ public:
     RolePermissions &permissions() { return *m_permissions; }
     SecretStore &secrets() { return *m_secrets; }
     SystemUiMode &uiMode() { return *m_uiMode; }
+    BillingSessionService &billingSessions() { return *m_billingSessions; }
     BillingServerService &billingServer() { return *m_billingServer; }
     SyncProgressNotifier &syncProgress() { return *m_syncProgress; }
     ConnectivityWatcher &connectivity() { return *m_connectivity; }
@@ -106,6 +108,7 @@ private:
     std::unique_ptr<OutletInfo> m_outlet;
     std::unique_ptr<RolePermissions> m_permissions;
     std::unique_ptr<SystemUiMode> m_uiMode;
+    std::unique_ptr<BillingSessionService> m_billingSessions;
     std::unique_ptr<BillingServerService> m_billingServer;
     std::unique_ptr<SyncProgressNotifier> m_syncProgress;
     std::unique_ptr<TransactionSequenceService> m_sequences;

@@ -1,21 +1,59 @@
 #pragma once
 
-#include <QCoroTask>
+#include "services/billing/billing_http_server.h"
+#include "store/billing_store.h"
 
-// The local HTTP server of the time-billing displays. Once started it runs
-// until the application ends; there is no stop. Until the display server
-// is built, start() only records the request and reports that nothing runs.
+#include <QCoroTask>
+#include <QHostAddress>
+#include <QPointer>
+
+class BillingSessionService;
+class BillingTcpServer;
+class LocalDatabase;
+
+// The local HTTP server of the time-billing displays: display devices by the
+// units poll the units' states from here and announce themselves. It reads
+// the billing tables afresh on every request and keeps nothing between them.
+// Once started it runs until the application ends; there is no stop.
 class BillingServerService
 {
 public:
-    // True when the server runs (at once when it already does).
+    static constexpr quint16 kDefaultPort = 45823;
+
+    struct Options
+    {
+        // Every IPv4 address of the till; tests listen on loopback.
+        QHostAddress address = QHostAddress(QHostAddress::AnyIPv4);
+        // 0 picks a free port (tests).
+        quint16 port = kDefaultPort;
+    };
+
+    BillingServerService(BillingSessionService &sessions, LocalDatabase &database);
+    BillingServerService(BillingSessionService &sessions, LocalDatabase &database, Options options);
+    ~BillingServerService();
+    BillingServerService(const BillingServerService &) = delete;
+    BillingServerService &operator=(const BillingServerService &) = delete;
+
+    // True when the server runs (at once when it already does). A failed
+    // bind is logged and forgotten, so a later call tries again.
     QCoro::Task<bool> start();
     bool isRunning() const;
+    // The port listened on; 0 while not running.
+    quint16 serverPort() const;
     // How often start() was called; for tests of the callers.
     int startRequests() const;
     void resetForTesting();
 
 private:
-    bool m_running = false;
+    BillingHttpServer::Reply answer(const BillingHttpServer::Request &request);
+    BillingHttpServer::Reply allUnits();
+    BillingHttpServer::Reply oneUnit(const QString &unitId);
+    BillingHttpServer::Reply pair(const BillingHttpServer::Request &request);
+
+    BillingSessionService &m_sessions;
+    BillingStore m_pairings;
+    Options m_options;
+    QPointer<BillingHttpServer> m_server;
+    QPointer<BillingTcpServer> m_listener;
     int m_startRequests = 0;
 };
