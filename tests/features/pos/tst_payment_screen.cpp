@@ -16,7 +16,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QCoroTask>
 #include <QCoroTimer>
+#include <QTimer>
 
 namespace {
 
@@ -369,6 +371,59 @@ private Q_SLOTS:
         QCOMPARE(labelText(screen.get(), QStringLiteral("pointSaving")), QStringLiteral("Hemat Rp 5.000"));
         QVERIFY(!find<QPushButton>(screen.get(), QStringLiteral("pointPlus"))->isEnabled());
         QVERIFY(find(screen.get(), QStringLiteral("rowPointDiscount")));
+    }
+
+    void cashKeypad()
+    {
+        CashCalcDialog dialog(m_window.get(), QString());
+        auto *display = dialog.findChild<QLabel *>(QStringLiteral("display"));
+        QCOMPARE(display->text(), QStringLiteral("0"));
+        dialog.pressDigit(QLatin1Char('0'));
+        QCOMPARE(dialog.text(), QStringLiteral("0"));
+        dialog.pressDigit(QLatin1Char('5'));
+        QCOMPARE(dialog.text(), QStringLiteral("5"));
+        for (int i = 0; i < 12; ++i)
+            dialog.pressDigit(QLatin1Char('9'));
+        QCOMPARE(dialog.text(), QStringLiteral("599999999999"));
+        QCOMPARE(display->text(), QStringLiteral("599.999.999.999"));
+        dialog.pressBackspace();
+        QCOMPARE(dialog.text().size(), 11);
+
+        CashCalcDialog fromTender(m_window.get(), QStringLiteral("50000"));
+        fromTender.pressDigit(QLatin1Char('0'));
+        QCOMPARE(fromTender.text(), QStringLiteral("500000"));
+    }
+
+    // Loads that answer after the page has gone change nothing (and touch
+    // nothing that is gone).
+    void lateAnswersAfterClosing()
+    {
+        int answered = 0;
+        PaymentScreen::Collaborators with = collaborators();
+        const auto later = [&answered]() -> QCoro::Task<void> {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(20);
+            co_await timer;
+            ++answered;
+        };
+        with.lookups.paymentMethods = [later]() -> QCoro::Task<Result<QList<PaymentModel::MethodRow>>> {
+            co_await later();
+            co_return QList<PaymentModel::MethodRow>();
+        };
+        with.lookups.customerPoints = [later](QString) -> QCoro::Task<Result<int>> {
+            co_await later();
+            co_return 50;
+        };
+        with.lookups.transactionCommissionGroup = [later]() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
+            co_await later();
+            co_return std::optional<CommissionGroup>();
+        };
+        auto screen = std::make_unique<PaymentScreen>(payOrder(QStringLiteral("c1")), std::move(with), m_window.get());
+        QVERIFY(screen->model().loadingMethods());
+        screen.reset();
+        QTRY_COMPARE(answered, 3);
+        QTest::qWait(30);
     }
 
     void backLeavesWhileUnpaid()
