@@ -10,6 +10,7 @@ namespace {
 // 0.7 %); a total meant to be 47,300 may arrive as 47,300.000000001 and must
 // not be pushed up to the next rounding step or banknote by that dust.
 constexpr double kPaymentAmountDust = 1e-6;
+constexpr double kPaymentMillionths = 1e6;
 
 double ceilingWithoutDust(double value)
 {
@@ -70,7 +71,10 @@ QList<qint64> PaymentModel::quickAmounts() const
 
 QList<qint64> PaymentModel::quickAmountsFor(double amountDue)
 {
-    const qint64 base = std::max<qint64>(0, qint64(ceilingWithoutDust(amountDue)));
+    // Beyond this no banknote ladder makes sense, and a cast would overflow.
+    constexpr double kLargestTender = 1e15;
+    const double due = std::isfinite(amountDue) ? std::clamp(amountDue, 0.0, kLargestTender) : 0.0;
+    const qint64 base = qint64(ceilingWithoutDust(due));
     QList<qint64> amounts;
     const auto add = [&amounts](qint64 amount) {
         if (!amounts.contains(amount))
@@ -364,12 +368,18 @@ bool PaymentModel::canPay() const
 
 int PaymentModel::wholePercent(double fraction)
 {
-    return int(std::floor(std::round(fraction * 100.0 / kPaymentAmountDust) * kPaymentAmountDust));
+    if (!std::isfinite(fraction) || std::abs(fraction) > 1e6)
+        return 0;
+    // Rounded to millionths first, dividing (not multiplying by 1e-6), so a
+    // whole percentage comes out exact.
+    return int(std::floor(std::round(fraction * 100.0 * kPaymentMillionths) / kPaymentMillionths));
 }
 
 QString PaymentModel::wholeNumberText(double value)
 {
-    const double cleaned = std::round(value / kPaymentAmountDust) * kPaymentAmountDust;
+    if (!std::isfinite(value) || std::abs(value) >= 1e15)
+        return QStringLiteral("0");
+    const double cleaned = std::round(value * kPaymentMillionths) / kPaymentMillionths;
     return QString::number(qint64(std::floor(cleaned + 0.5)));
 }
 

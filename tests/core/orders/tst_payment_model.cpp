@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 // An order whose grand total is exactly `total`: one line of that price.
@@ -119,6 +121,7 @@ private Q_SLOTS:
         QTest::newRow("nothing due") << 0.0 << QList<qint64> { 0, 1000, 2000, 3000 };
         QTest::newRow("780,000 second pass") << 780000.0 << QList<qint64> { 1000, 780000, 800000, 1000000 };
         QTest::newRow("fraction rounds up") << 12345.5 << QList<qint64> { 13000, 14000, 15000, 20000 };
+        QTest::newRow("not a number") << std::nan("") << QList<qint64> { 0, 1000, 2000, 3000 };
     }
     void quickAmounts()
     {
@@ -416,6 +419,9 @@ private Q_SLOTS:
         QTest::newRow("0.11") << 0.11 << 11;
         QTest::newRow("0.125 drops the fraction") << 0.125 << 12;
         QTest::newRow("0.05") << 0.05 << 5;
+        QTest::newRow("0.58") << 0.58 << 58;
+        QTest::newRow("0.07") << 0.07 << 7;
+        QTest::newRow("0.14") << 0.14 << 14;
     }
     void wholePercent()
     {

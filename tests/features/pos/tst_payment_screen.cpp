@@ -232,6 +232,8 @@ private Q_SLOTS:
 
         tap(screen.get(), QStringLiteral("methodTab_cash"));
         QVERIFY(!payButton(screen.get())->isEnabled());
+        QVERIFY2(!find(screen.get(), QStringLiteral("summaryShortfall")), "nothing is short before a tender");
+        QVERIFY(!find(screen.get(), QStringLiteral("receivedRow")));
         const qint64 due = qint64(screen->model().amountDueNow());
         QCOMPARE(due, 41000);
         tap(screen.get(), QStringLiteral("quickAmount_50000"));
@@ -315,7 +317,18 @@ private Q_SLOTS:
 
         ModalDriver::onNext<CustomComplimentDialog>([](CustomComplimentDialog *dialog) {
             QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("applyButton"))->isEnabled());
-            dialog->setValue(10);
+            // The percentage takes three digits at most.
+            ModalDriver::onNext<NumericKeypadDialog>([](NumericKeypadDialog *keypad) {
+                QCOMPARE(keypad->findChild<QLabel *>(QStringLiteral("titleLabel"))->text(),
+                    QStringLiteral("Persen Kompliment"));
+                pressKeys(keypad, QStringLiteral("0105"));
+                QCOMPARE(keypad->text(), QStringLiteral("010"));
+                QTest::mouseClick(keypad->findChild<QPushButton *>(QStringLiteral("key_ok")), Qt::LeftButton);
+            });
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("complimentValueBox")), Qt::LeftButton);
+            QCOMPARE(dialog->value(), 10.0);
+            QCOMPARE(
+                dialog->findChild<QPushButton *>(QStringLiteral("complimentValueBox"))->text(), QStringLiteral("10%"));
             QCOMPARE(
                 dialog->findChild<QLabel *>(QStringLiteral("complimentEquals"))->text(), QStringLiteral("= Rp 4.100"));
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);

@@ -261,7 +261,7 @@ QWidget *PaymentSummaryPanel::buildBreakdown()
             QStringLiteral("rowDiscount")));
     if (order.taxEnabled && order.taxAmount() > 0)
         column->addWidget(PaymentWidgets::row(box,
-            QStringLiteral("%1 (%2%)").arg(order.taxName).arg(PaymentModel::wholePercent(order.taxRate)),
+            QStringLiteral("%1 (%2%)").arg(order.taxName, QString::number(PaymentModel::wholePercent(order.taxRate))),
             CurrencyFormatter::format(order.taxAmount()), text, QStringLiteral("rowTax")));
     if (order.serviceChargeEnabled && order.serviceChargeAmount() > 0)
         column->addWidget(PaymentWidgets::row(box,
@@ -323,7 +323,7 @@ QWidget *PaymentSummaryPanel::buildPointRedeemSection()
     int current = m_model.selectedRedeemRule() ? -1 : 0;
     for (qsizetype i = 0; i < affordable.size(); ++i) {
         const PaymentModel::RedeemRule &rule = affordable.at(i);
-        rules->addItem(QStringLiteral("%1 (%2 poin)").arg(rule.name).arg(rule.pointsRequired));
+        rules->addItem(QStringLiteral("%1 (%2 poin)").arg(rule.name, QString::number(rule.pointsRequired)));
         if (m_model.selectedRedeemRule() == rule)
             current = int(i) + 1;
     }
