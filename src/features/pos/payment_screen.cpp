@@ -14,6 +14,7 @@
 #include "utils/currency_formatter.h"
 #include "utils/log.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -411,6 +412,9 @@ void PaymentScreen::restoreScrollPositions()
         if (!m_body)
             return;
         for (QScrollArea *scroll : m_body->findChildren<QScrollArea *>()) {
+            // Its bars are otherwise left as they were for the size it was built with.
+            QEvent relayout(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(scroll, &relayout);
             const QString name = scroll->objectName();
             if (m_scrollPositions.contains(name + QStringLiteral("/v")))
                 scroll->verticalScrollBar()->setValue(m_scrollPositions.value(name + QStringLiteral("/v")));
@@ -436,6 +440,11 @@ void PaymentScreen::refresh()
     m_header->setVisible(!m_model.paymentSuccess());
     m_body = buildBody();
     m_frame->addWidget(m_body, 1);
+    // Lay the new body out before anything paints it.
+    if (isVisible()) {
+        m_frame->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     restoreScrollPositions();
 }
 
@@ -521,8 +530,8 @@ QWidget *PaymentScreen::buildMethodSelection()
     strip->setAttribute(Qt::WA_StyledBackground);
     strip->setStyleSheet(QStringLiteral("#methodTabs { background: white; }"));
     auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(4);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(0);
     for (const Tab &tab : tabs) {
         const QColor color = tab.active ? tab.accent : PaymentWidgets::slate();
         auto *button = new QPushButton(PaymentIcons::icon(tab.icon, color), tab.label, strip);
@@ -547,12 +556,7 @@ QWidget *PaymentScreen::buildMethodSelection()
     auto *scroll = PaymentWidgets::scroll(strip, QStringLiteral("methodTabsScroll"), nullptr);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // A thin bar below the tabs where they do not fit, never over them.
-    scroll->horizontalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:horizontal { height: 4px; background: transparent; margin: 0; }"
-                       "QScrollBar::handle:horizontal { background: #CBD5E1; border-radius: 2px; min-width: 24px; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    // The thin bar sits below the tabs where they do not fit, never over them.
     scroll->setFixedHeight(strip->sizeHint().height() + 4);
 
     auto *wrapper = new QWidget;

@@ -3,10 +3,12 @@
 #include "orders/payment_model.h"
 #include "ui/widgets/qiv_theme.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 
 QLabel *PaymentWidgets::label(
     const QString &text, QWidget *parent, qreal pointSize, QFont::Weight weight, const QColor &color)
@@ -37,8 +39,28 @@ QScrollArea *PaymentWidgets::scroll(QWidget *content, const QString &name, QWidg
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Thin bars on a clear track: a bar that a fresh area shows for a moment
+    // before its first layout pass then draws nothing.
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; }"
+        "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
+        "QScrollBar:horizontal { height: 4px; background: transparent; margin: 0; }"
+        "QScrollBar::handle { background: #CBD5E1; border-radius: 2px; min-height: 24px; min-width: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
     content->setAutoFillBackground(false);
+    // A scroll area decides whether to show a bar when it is laid out, not
+    // when its content's range changes afterwards (fonts, a late load), and
+    // would keep an empty bar; ask it again whenever a range settles.
+    for (QScrollBar *bar : { scroll->verticalScrollBar(), scroll->horizontalScrollBar() }) {
+        QObject::connect(
+            bar, &QScrollBar::rangeChanged, scroll,
+            [scroll] {
+                QEvent relayout(QEvent::LayoutRequest);
+                QCoreApplication::sendEvent(scroll, &relayout);
+            },
+            Qt::QueuedConnection);
+    }
     return scroll;
 }
 
