@@ -1,9 +1,12 @@
 #pragma once
 
+#include "models/commission_group.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QVariant>
+
+#include <optional>
 
 class LocalDatabase;
 
@@ -27,6 +30,11 @@ public:
 
     // Emptying and refilling happen together.
     Result<void> replaceAll(const QList<Group> &groups, const QString &updatedAt);
+
+    // The active per-transaction group with the lowest id, when it has
+    // employees; a later group is not looked at. A column that is not a JSON
+    // list, or an employee that cannot be read, is an error.
+    Result<std::optional<CommissionGroup>> findTransactionCommissionGroup() const;
 
 private:
     LocalDatabase &m_database;

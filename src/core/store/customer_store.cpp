@@ -82,3 +82,18 @@ Result<void> CustomerStore::updateLocal(const QString &id, const QString &name, 
         .bindAll(name, phone, email, birthDate, address, notes, updatedAt, id)
         .exec();
 }
+
+Result<int> CustomerStore::points(const QString &id) const
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Result<int>::failure(m_database.lastError());
+    sql::Statement row = db->prepare("SELECT points FROM customers WHERE id = ? LIMIT 1");
+    row.bindAll(id);
+    const sql::Step step = row.step();
+    if (step == sql::Step::Error)
+        return Result<int>::failure(row.errorText());
+    if (step == sql::Step::Done || row.isNull(0))
+        return 0;
+    return int(row.real(0));
+}

@@ -42,6 +42,9 @@ public:
     Result<QVariantMap> storedFields(const QVariant &id) const;
     Result<void> writeFromCloud(const CloudCustomer &customer);
 
+    // The customer's point balance; 0 for an unknown customer or an empty value.
+    Result<int> points(const QString &id) const;
+
     // A customer made on this till, pending upload; `row` holds the column values.
     Result<void> insertLocal(const QVariantMap &row);
     Result<void> updateLocal(const QString &id, const QString &name, const QString &phone, const QString &email,

@@ -1,0 +1,59 @@
+#include "app/payment_route.h"
+
+#include "app/app_context.h"
+#include "app/app_navigator.h"
+#include "app/qiv_app.h"
+#include "features/pos/payment_screen.h"
+#include "features/shell/qiv_header.h"
+#include "orders/order_provider.h"
+#include "providers/auth_provider.h"
+#include "store/commission_group_store.h"
+#include "store/customer_store.h"
+#include "store/payment_method_store.h"
+
+PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
+{
+    AppContext &context = app.context();
+    LocalDatabase *database = &context.database();
+    OrderProvider *orders = &app.orders();
+    AuthProvider *auth = &app.auth();
+
+    PaymentScreen::Collaborators with;
+    with.roundingCash = orders->roundingCash();
+    with.roundingNoncash = orders->roundingNoncash();
+    with.lookups.paymentMethods = [database]() -> QCoro::Task<Result<QList<PaymentModel::MethodRow>>> {
+        const Result<QList<PaymentMethodStore::Method>> read = PaymentMethodStore(*database).activeNonCash();
+        if (!read)
+            co_return read.error();
+        QList<PaymentModel::MethodRow> rows;
+        for (const PaymentMethodStore::Method &method : *read)
+            rows.append({ method.id, method.name, method.type });
+        co_return rows;
+    };
+    with.lookups.feePercent = [orders](QString methodId) -> QCoro::Task<double> {
+        const QVariantMap config = co_await orders->getPaymentMethodConfig(methodId);
+        co_return config.value(QStringLiteral("mdrFeePercentage")).toDouble();
+    };
+    with.lookups.customerPoints = [database](QString customerId) -> QCoro::Task<Result<int>> {
+        co_return CustomerStore(*database).points(customerId);
+    };
+    // The redeem rules and the earn estimate come with the cloud client's
+    // point calls; until those exist the page offers no redemption and
+    // shows no estimate (both lookups answer nothing).
+    with.lookups.transactionCommissionGroup = [database]() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
+        co_return CommissionGroupStore(*database).findTransactionCommissionGroup();
+    };
+    with.employees = [auth] { return auth->users(); };
+    with.verifyPin = [auth](QString userId, QString pin) { return auth->verifyPinForUser(userId, pin); };
+    with.makeHeader = [&app, &context](QWidget *leading) -> QWidget * {
+        QivHeader::Collaborators header;
+        header.auth = &app.auth();
+        header.sync = &context.sync();
+        header.printers = &context.printers();
+        header.connectivity = &context.connectivity();
+        header.outlet = &context.outlet();
+        return new QivHeader(header, leading, {});
+    };
+    with.close = [&app] { app.navigator().pop(); };
+    return new PaymentScreen(std::move(order), std::move(with));
+}

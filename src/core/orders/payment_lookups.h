@@ -1,0 +1,39 @@
+#pragma once
+
+#include "models/commission_group.h"
+#include "orders/payment_model.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What the payment screen reads when it opens and while it is used. Each
+// is handed in by the app root, so the screen does not care whether an
+// answer comes from the local database or the cloud client, and tests answer
+// with fixed values. A lookup that is not given answers "nothing".
+struct PaymentLookups
+{
+    // One order line as the point estimate needs it.
+    struct EarnLine
+    {
+        QString productId;
+        double quantity = 0;
+    };
+
+    // The outlet's active non-cash methods; an error leaves only cash.
+    std::function<QCoro::Task<Result<QList<PaymentModel::MethodRow>>>()> paymentMethods;
+    // The fee charged to the customer for a method, in percent (0 when none).
+    std::function<QCoro::Task<double>(QString methodId)> feePercent;
+    // Redeem rules active today.
+    std::function<QCoro::Task<Result<QList<PaymentModel::RedeemRule>>>()> redeemRules;
+    // The customer's balance; 0 for an unknown customer.
+    std::function<QCoro::Task<Result<int>>(QString customerId)> customerPoints;
+    // Points a sale of these lines for this amount earns; 0 when unknown.
+    std::function<QCoro::Task<int>(QList<EarnLine> lines, double amount)> earnPoints;
+    // The outlet's per-transaction commission group, when it has employees.
+    std::function<QCoro::Task<Result<std::optional<CommissionGroup>>>()> transactionCommissionGroup;
+};

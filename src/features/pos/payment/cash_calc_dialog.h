@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/widgets/qiv_modal_barrier.h"
+
+#include <optional>
+
+class QLabel;
+
+// The "Custom" keypad of the cash tender: up to 12 digits of the amount
+// received, shown grouped in rupiah. It edits its own copy until the check
+// key confirms it; a tap outside leaves the tender as it was.
+class CashCalcDialog : public QivModalBarrier
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxDigits = 12;
+
+    CashCalcDialog(QWidget *context, const QString &initialText);
+
+    QString text() const { return m_text; }
+    // The digits once the check key was pressed, possibly empty.
+    std::optional<QString> answer() const { return m_answer; }
+
+    void pressDigit(QChar digit);
+    void pressBackspace();
+
+private:
+    void redraw();
+
+    QString m_text;
+    std::optional<QString> m_answer;
+    QLabel *m_display = nullptr;
+};

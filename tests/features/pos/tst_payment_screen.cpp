@@ -1,0 +1,494 @@
+#include "features/auth/auth_screen_fixture.h"
+#include "features/pos/payment/cash_calc_dialog.h"
+#include "features/pos/payment/custom_compliment_dialog.h"
+#include "features/pos/payment/tx_commission_sheet.h"
+#include "features/pos/payment_screen.h"
+#include "support/test_registry.h"
+#include "ui/widgets/modal_driver.h"
+#include "ui/widgets/numeric_keypad_dialog.h"
+#include "ui/widgets/pin_numpad_dialog.h"
+#include "ui/widgets/screenshot_scope.h"
+#include "ui/widgets/widget_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QTimer>
+
+namespace {
+
+Product payProduct(const QString &id, const QString &name, double price)
+{
+    Product product;
+    product.id = id;
+    product.name = name;
+    product.price = price;
+    return product;
+}
+
+// Grand total 41,000: 40,100 of lines and 900 of options (450 on each of two plates), 4.5 pieces.
+Order payOrder(std::optional<QString> customer = std::nullopt)
+{
+    const SelectedModifier cheese { QStringLiteral("m1"), QStringLiteral("Keju"), 450 };
+    OrderItem rice(QStringLiteral("l1"), payProduct(QStringLiteral("p1"), QStringLiteral("Nasi Goreng Spesial"), 15000),
+        2, std::nullopt, { cheese });
+    rice.commissionUserName = QStringLiteral("Sari");
+    OrderItem tea(QStringLiteral("l2"), payProduct(QStringLiteral("p2"), QStringLiteral("Es Teh Manis"), 5000), 1);
+    OrderItem crackers(
+        QStringLiteral("l3"), payProduct(QStringLiteral("p3"), QStringLiteral("Kerupuk Udang"), 3400), 1.5);
+    Order order(
+        QStringLiteral("o1"), QStringLiteral("dine_in"), { rice, tea, crackers }, QStringLiteral("20241215001-12"));
+    order.customerId = std::move(customer);
+    if (order.customerId)
+        order.customerName = QStringLiteral("Budi");
+    return order;
+}
+
+} // namespace
+
+class TestPaymentScreen : public QObject
+{
+    Q_OBJECT
+
+    AuthScreenFixture m_fixture;
+    std::unique_ptr<QWidget> m_window;
+    bool m_closed = false;
+
+    PaymentScreen::Collaborators collaborators()
+    {
+        PaymentScreen::Collaborators with;
+        with.roundingCash = 1000;
+        with.roundingNoncash = 0;
+        with.lookups.paymentMethods = []() -> QCoro::Task<Result<QList<PaymentModel::MethodRow>>> {
+            co_return QList<PaymentModel::MethodRow> {
+                { QStringLiteral("qris_bca"), QStringLiteral("QRIS BCA"), QStringLiteral("QRIS") },
+                { QStringLiteral("edc_bri"), QStringLiteral("EDC BRI"), QStringLiteral("Debit") },
+                { QStringLiteral("gopay"), QStringLiteral("GoPay"), QStringLiteral("gopay") },
+            };
+        };
+        with.lookups.feePercent = [](QString) -> QCoro::Task<double> {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(1);
+            co_await timer;
+            co_return 0.7;
+        };
+        with.lookups.redeemRules = []() -> QCoro::Task<Result<QList<PaymentModel::RedeemRule>>> {
+            PaymentModel::RedeemRule rule;
+            rule.name = QStringLiteral("Potongan 2.500");
+            rule.redeemType = QStringLiteral("payment_discount");
+            rule.pointsRequired = 50;
+            rule.discountValue = 2500;
+            co_return QList<PaymentModel::RedeemRule> { rule };
+        };
+        with.lookups.customerPoints = [](QString) -> QCoro::Task<Result<int>> { co_return 120; };
+        with.lookups.earnPoints = [](QList<PaymentLookups::EarnLine>, double) -> QCoro::Task<int> { co_return 12; };
+        with.lookups.transactionCommissionGroup = []() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
+            CommissionGroup group;
+            group.id = 7;
+            group.name = QStringLiteral("Pelayan");
+            group.type = QStringLiteral("per_transaction");
+            group.commissionValueType = QStringLiteral("fixed");
+            group.commissionValue = 2000;
+            group.employees = { { 4, QStringLiteral("Dodi"), QStringLiteral("waiter") },
+                { 5, QStringLiteral("Eka"), QStringLiteral("waiter") } };
+            co_return std::optional<CommissionGroup>(group);
+        };
+        AuthProvider *auth = m_fixture.auth.get();
+        with.employees = [auth] { return auth->users(); };
+        with.verifyPin = [auth](QString id, QString pin) { return auth->verifyPinForUser(id, pin); };
+        with.close = [this] { m_closed = true; };
+        return with;
+    }
+
+    std::unique_ptr<PaymentScreen> open(int width, int height = 700, std::optional<QString> customer = std::nullopt)
+    {
+        auto screen = std::make_unique<PaymentScreen>(payOrder(std::move(customer)), collaborators(), m_window.get());
+        screen->setWindowFlags(Qt::Widget);
+        screen->setGeometry(0, 0, width, height);
+        screen->show();
+        QTest::qWait(0);
+        return screen;
+    }
+
+    template <typename W = QWidget> static W *find(QWidget *screen, const QString &name)
+    {
+        const QList<W *> all = screen->findChildren<W *>(name);
+        return all.isEmpty() ? nullptr : all.last();
+    }
+
+    static void tap(QWidget *screen, const QString &name)
+    {
+        QWidget *widget = find(screen, name);
+        QVERIFY2(widget, qPrintable(name));
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    static QPushButton *payButton(QWidget *screen) { return find<QPushButton>(screen, QStringLiteral("payButton")); }
+
+    static QString labelText(QWidget *screen, const QString &name)
+    {
+        auto *label = find<QLabel>(screen, name);
+        return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
+    }
+
+    // Chooses the approver and answers the PIN pads with `pins` in turn.
+    void approveWith(PaymentScreen &screen, const QString &userName, QStringList pins, QStringList *seenErrors)
+    {
+        auto *approver = find<QComboBox>(&screen, QStringLiteral("complimentApprover"));
+        QVERIFY(approver);
+        const int index = approver->findText(userName, Qt::MatchStartsWith);
+        QVERIFY(index >= 0);
+        answerPins(std::move(pins), seenErrors);
+        approver->setCurrentIndex(index);
+        Q_EMIT approver->activated(index);
+    }
+
+    static void answerPins(QStringList pins, QStringList *seenErrors)
+    {
+        if (pins.isEmpty())
+            return;
+        const QString pin = pins.takeFirst();
+        ModalDriver::onNext<PinNumpadDialog>([pin, pins, seenErrors](PinNumpadDialog *dialog) {
+            auto *error = dialog->findChild<QLabel *>(QStringLiteral("errorLabel"));
+            seenErrors->append(error && error->isVisibleTo(dialog) ? error->text() : QString());
+            answerPins(pins, seenErrors);
+            pressKeys(dialog, pin);
+        });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture.open();
+        QVERIFY(m_fixture.addUser("u1", "Andi", "owner", "1111"));
+        QVERIFY(m_fixture.addUser("u2", "Citra", "cashier", "2222"));
+        QVERIFY(m_fixture.addUser("u3", "Rina", "admin", "3333"));
+        QVERIFY(m_fixture.addUser("u4", "Wawan", "waiter", "4444"));
+        QVERIFY(m_fixture.addUser("u5", "Maya", "manager", QVariant()));
+        m_fixture.makeAuth();
+        m_fixture.auth->reloadUsers();
+        QTRY_COMPARE(m_fixture.auth->users().size(), 5);
+        m_window = showHostWindow();
+        QVERIFY(m_window);
+        m_window->resize(1366, 800);
+        m_closed = false;
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_fixture.close();
+    }
+
+    void wideAbove700_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("700 is narrow") << 700 << false;
+        QTest::newRow("701 is wide") << 701 << true;
+    }
+    void wideAbove700()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        auto screen = open(width);
+        QCOMPARE(screen->isWide(), wide);
+        QCOMPARE(find(screen.get(), QStringLiteral("orderLinesScroll")) != nullptr, wide);
+        QCOMPARE(find(screen.get(), QStringLiteral("narrowDetailBox")) != nullptr, !wide);
+        screen->resize(wide ? 640 : 1024, 700);
+        QTRY_COMPARE(screen->isWide(), !wide);
+    }
+
+    void summaryShowsTheOrder()
+    {
+        auto screen = open(1200);
+        QCOMPARE(find(screen.get(), QStringLiteral("orderNumberCell"))->findChild<QLabel *>("value")->text(),
+            QStringLiteral("20241215001-12"));
+        QCOMPARE(find(screen.get(), QStringLiteral("itemCountCell"))->findChild<QLabel *>("value")->text(),
+            QStringLiteral("4.5 item"));
+        QStringList chips;
+        for (auto *chip : screen->findChildren<QLabel *>(QStringLiteral("quantityChip")))
+            chips << chip->text();
+        QCOMPARE(chips, (QStringList { "2x", "1x", "1.5x" }));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("modifierRow")), QStringLiteral("+ Keju"));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("commissionBadge")), QStringLiteral("Sari"));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("dueCaption")), QStringLiteral("Grand Total"));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("detailsToggle")), QStringLiteral("Lihat Rincian"));
+        tap(screen.get(), QStringLiteral("detailsBar"));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("detailsToggle")), QStringLiteral("Sembunyikan Rincian"));
+        QVERIFY(find(screen.get(), QStringLiteral("rowSubtotal")));
+        QCOMPARE(find(screen.get(), QStringLiteral("txCommissionSection")) != nullptr, true);
+    }
+
+    void payButtonFollowsMethodTenderAndSubMethod()
+    {
+        auto screen = open(1200);
+        QVERIFY(!payButton(screen.get())->isEnabled());
+
+        tap(screen.get(), QStringLiteral("methodTab_cash"));
+        QVERIFY(!payButton(screen.get())->isEnabled());
+        QVERIFY2(!find(screen.get(), QStringLiteral("summaryShortfall")), "nothing is short before a tender");
+        QVERIFY(!find(screen.get(), QStringLiteral("receivedRow")));
+        const qint64 due = qint64(screen->model().amountDueNow());
+        QCOMPARE(due, 41000);
+        tap(screen.get(), QStringLiteral("quickAmount_50000"));
+        QVERIFY(payButton(screen.get())->isEnabled());
+        QCOMPARE(labelText(screen.get(), QStringLiteral("payBarChangeAmount")), QStringLiteral("Rp 9.000"));
+        QVERIFY(find<QPushButton>(screen.get(), QStringLiteral("quickAmount_50000"))->isChecked());
+        QVERIFY(!find(screen.get(), QStringLiteral("summaryShortfall")));
+
+        // A short tender through the keypad: the summary says what is missing.
+        ModalDriver::onNext<CashCalcDialog>([](CashCalcDialog *dialog) {
+            for (int i = 0; i < 5; ++i)
+                dialog->pressBackspace();
+            pressKeys(dialog, QStringLiteral("040000"));
+            QCOMPARE(dialog->text(), QStringLiteral("40000"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("key_ok")), Qt::LeftButton);
+        });
+        tap(screen.get(), QStringLiteral("customAmountTile"));
+        QTRY_COMPARE(screen->model().tenderText(), QStringLiteral("40000"));
+        QVERIFY(!payButton(screen.get())->isEnabled());
+        QVERIFY(find(screen.get(), QStringLiteral("summaryShortfall")));
+        QCOMPARE(find(screen.get(), QStringLiteral("summaryShortfall"))
+                     ->findChild<QLabel *>(QStringLiteral("changeCaption"))
+                     ->text(),
+            QStringLiteral("Kurang"));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("payBarChangeAmount")), QStringLiteral("Rp 0"));
+
+        tap(screen.get(), QStringLiteral("methodTab_qris"));
+        QVERIFY(!payButton(screen.get())->isEnabled());
+        tap(screen.get(), QStringLiteral("subMethod_qris_bca"));
+        QVERIFY(payButton(screen.get())->isEnabled());
+        QCOMPARE(
+            labelText(screen.get(), QStringLiteral("subMethodInfo")), QStringLiteral("QRIS via QRIS_BCA - Rp 41.000"));
+        QTRY_VERIFY(screen->model().mdrFeeAmount() > 0);
+        QCOMPARE(screen->model().mdrFeeAmount(), 287.0);
+
+        QVERIFY(find(screen.get(), QStringLiteral("methodTab_edc")));
+        QVERIFY(find(screen.get(), QStringLiteral("methodTab_ewallet")));
+        QVERIFY(!find(screen.get(), QStringLiteral("methodTab_transfer")));
+    }
+
+    void complimentNeedsAnApproverPin()
+    {
+        auto screen = open(1200);
+        tap(screen.get(), QStringLiteral("methodTab_cash"));
+        tap(screen.get(), QStringLiteral("methodTab_kompliment"));
+        auto *approver = find<QComboBox>(screen.get(), QStringLiteral("complimentApprover"));
+        QVERIFY(approver);
+        QStringList offered;
+        for (int i = 0; i < approver->count(); ++i)
+            offered << approver->itemText(i);
+        QCOMPARE(offered, (QStringList { "Andi (Owner)", "Maya (Manager)", "Rina (Admin)" }));
+
+        tap(screen.get(), QStringLiteral("complimentPreset_50"));
+        QCOMPARE(screen->model().complimentText(), QStringLiteral("20500"));
+        QVERIFY2(!payButton(screen.get())->isEnabled(), "an unapproved compliment blocks paying");
+
+        QStringList errors;
+        approveWith(*screen, QStringLiteral("Andi"), { QStringLiteral("9999"), QStringLiteral("1111") }, &errors);
+        QTRY_VERIFY(screen->model().complimentAuthorized());
+        QCOMPARE(errors, (QStringList { QString(), QStringLiteral("PIN tidak valid, coba lagi") }));
+        QCOMPARE(screen->model().complimentAuthorizedBy(), std::optional<QString>(QStringLiteral("Andi")));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("complimentSummaryText")),
+            QStringLiteral("Kompliment -Rp 20.500 · oleh Andi"));
+        QCOMPARE(screen->model().amountDueNow(), 21000.0);
+
+        tap(screen.get(), QStringLiteral("complimentRemove"));
+        QVERIFY(!screen->model().complimentAuthorized());
+        QCOMPARE(screen->model().amountDueNow(), 41000.0);
+        QVERIFY(!find(screen.get(), QStringLiteral("complimentPanel")));
+    }
+
+    // The manager has no PIN of their own: the fallback PIN approves.
+    void approvedBeforeAnAmountShowsTheGrant()
+    {
+        auto screen = open(1200);
+        tap(screen.get(), QStringLiteral("methodTab_kompliment"));
+        QStringList errors;
+        approveWith(*screen, QStringLiteral("Maya"), { QStringLiteral("5283") }, &errors);
+        QTRY_VERIFY(screen->model().complimentAuthorized());
+        QVERIFY(find(screen.get(), QStringLiteral("complimentGranted")));
+
+        ModalDriver::onNext<CustomComplimentDialog>([](CustomComplimentDialog *dialog) {
+            QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("applyButton"))->isEnabled());
+            // The percentage takes three digits at most.
+            ModalDriver::onNext<NumericKeypadDialog>([](NumericKeypadDialog *keypad) {
+                QCOMPARE(keypad->findChild<QLabel *>(QStringLiteral("titleLabel"))->text(),
+                    QStringLiteral("Persen Kompliment"));
+                pressKeys(keypad, QStringLiteral("0105"));
+                QCOMPARE(keypad->text(), QStringLiteral("010"));
+                QTest::mouseClick(keypad->findChild<QPushButton *>(QStringLiteral("key_ok")), Qt::LeftButton);
+            });
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("complimentValueBox")), Qt::LeftButton);
+            QCOMPARE(dialog->value(), 10.0);
+            QCOMPARE(
+                dialog->findChild<QPushButton *>(QStringLiteral("complimentValueBox"))->text(), QStringLiteral("10%"));
+            QCOMPARE(
+                dialog->findChild<QLabel *>(QStringLiteral("complimentEquals"))->text(), QStringLiteral("= Rp 4.100"));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
+        });
+        tap(screen.get(), QStringLiteral("complimentPreset_custom"));
+        QTRY_COMPARE(screen->model().complimentText(), QStringLiteral("4100"));
+        QVERIFY(find(screen.get(), QStringLiteral("complimentSummary")));
+    }
+
+    void transactionCommissionChoice()
+    {
+        auto screen = open(1200);
+        tap(screen.get(), QStringLiteral("detailsBar"));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("txCommissionEmployee")), QStringLiteral("Belum dipilih"));
+        QCOMPARE(
+            find<QPushButton>(screen.get(), QStringLiteral("txCommissionButton"))->text(), QStringLiteral("Pilih"));
+
+        ModalDriver::onNext<TxCommissionSheet>([](TxCommissionSheet *sheet) {
+            QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(),
+                QStringLiteral("Pilih Karyawan — Pelayan"));
+            QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("employee_5")), Qt::LeftButton);
+        });
+        tap(screen.get(), QStringLiteral("txCommissionButton"));
+        QTRY_COMPARE(screen->model().txCommissionUserId(), std::optional<qint64>(5));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("txCommissionEmployee")), QStringLiteral("Eka"));
+        QCOMPARE(
+            find<QPushButton>(screen.get(), QStringLiteral("txCommissionButton"))->text(), QStringLiteral("Ganti"));
+        QCOMPARE(screen->model().txCommissionValue(), std::optional<double>(2000));
+
+        ModalDriver::onNext<TxCommissionSheet>([](TxCommissionSheet *sheet) {
+            QVERIFY(sheet->findChild<QPushButton *>(QStringLiteral("employee_5"))->findChild<QLabel *>("chosenMark"));
+            QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("skipButton")), Qt::LeftButton);
+        });
+        tap(screen.get(), QStringLiteral("txCommissionButton"));
+        QTRY_VERIFY(!screen->model().txCommissionUserId());
+        QCOMPARE(labelText(screen.get(), QStringLiteral("txCommissionEmployee")), QStringLiteral("Belum dipilih"));
+    }
+
+    void pointsForACustomer()
+    {
+        auto screen = open(1200, 800, QStringLiteral("c1"));
+        tap(screen.get(), QStringLiteral("detailsBar"));
+        QCOMPARE(
+            labelText(screen.get(), QStringLiteral("pointRedeemTitle")), QStringLiteral("Tukar Poin (120 tersedia)"));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("pointsEarned")), QStringLiteral("+12 poin"));
+        auto *rules = find<QComboBox>(screen.get(), QStringLiteral("pointRuleCombo"));
+        QCOMPARE(rules->itemText(0), QStringLiteral("Tidak tukar poin"));
+        QCOMPARE(rules->itemText(1), QStringLiteral("Potongan 2.500 (50 poin)"));
+        Q_EMIT rules->activated(1);
+        QVERIFY(!find<QPushButton>(screen.get(), QStringLiteral("pointMinus"))->isEnabled());
+        tap(screen.get(), QStringLiteral("pointPlus"));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("pointsToRedeem")), QStringLiteral("100"));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("pointSaving")), QStringLiteral("Hemat Rp 5.000"));
+        QVERIFY(!find<QPushButton>(screen.get(), QStringLiteral("pointPlus"))->isEnabled());
+        QVERIFY(find(screen.get(), QStringLiteral("rowPointDiscount")));
+    }
+
+    void cashKeypad()
+    {
+        CashCalcDialog dialog(m_window.get(), QString());
+        auto *display = dialog.findChild<QLabel *>(QStringLiteral("display"));
+        QCOMPARE(display->text(), QStringLiteral("0"));
+        dialog.pressDigit(QLatin1Char('0'));
+        QCOMPARE(dialog.text(), QStringLiteral("0"));
+        dialog.pressDigit(QLatin1Char('5'));
+        QCOMPARE(dialog.text(), QStringLiteral("5"));
+        for (int i = 0; i < 12; ++i)
+            dialog.pressDigit(QLatin1Char('9'));
+        QCOMPARE(dialog.text(), QStringLiteral("599999999999"));
+        QCOMPARE(display->text(), QStringLiteral("599.999.999.999"));
+        dialog.pressBackspace();
+        QCOMPARE(dialog.text().size(), 11);
+
+        CashCalcDialog fromTender(m_window.get(), QStringLiteral("50000"));
+        fromTender.pressDigit(QLatin1Char('0'));
+        QCOMPARE(fromTender.text(), QStringLiteral("500000"));
+    }
+
+    // Loads that answer after the page has gone change nothing (and touch
+    // nothing that is gone).
+    void lateAnswersAfterClosing()
+    {
+        int answered = 0;
+        PaymentScreen::Collaborators with = collaborators();
+        const auto later = [&answered]() -> QCoro::Task<void> {
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(20);
+            co_await timer;
+            ++answered;
+        };
+        with.lookups.paymentMethods = [later]() -> QCoro::Task<Result<QList<PaymentModel::MethodRow>>> {
+            co_await later();
+            co_return QList<PaymentModel::MethodRow>();
+        };
+        with.lookups.customerPoints = [later](QString) -> QCoro::Task<Result<int>> {
+            co_await later();
+            co_return 50;
+        };
+        with.lookups.transactionCommissionGroup = [later]() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
+            co_await later();
+            co_return std::optional<CommissionGroup>();
+        };
+        auto screen = std::make_unique<PaymentScreen>(payOrder(QStringLiteral("c1")), std::move(with), m_window.get());
+        QVERIFY(screen->model().loadingMethods());
+        screen.reset();
+        QTRY_COMPARE(answered, 3);
+        QTest::qWait(30);
+    }
+
+    void backLeavesWhileUnpaid()
+    {
+        auto screen = open(1200);
+        tap(screen.get(), QStringLiteral("backButton"));
+        QVERIFY(m_closed);
+    }
+
+    void screenshots()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS is not set");
+        for (const auto &[width, height, tag] :
+            { std::tuple { ScreenshotScope::kWidth, ScreenshotScope::kHeight, "wide" },
+                std::tuple { 600, 1000, "narrow" } }) {
+            m_window->resize(width, height);
+            {
+                auto screen = open(width, height);
+                tap(screen.get(), QStringLiteral("methodTab_cash"));
+                tap(screen.get(), QStringLiteral("quickAmount_50000"));
+                tap(screen.get(), QStringLiteral("totalHeader"));
+                QTest::qWait(20);
+                QVERIFY(shots.save(screen.get(), QStringLiteral("payment_%1_cash").arg(tag)));
+            }
+            {
+                auto screen = open(width, height, QStringLiteral("c1"));
+                tap(screen.get(), QStringLiteral("methodTab_qris"));
+                tap(screen.get(), QStringLiteral("subMethod_qris_bca"));
+                QTRY_VERIFY(screen->model().mdrFeeAmount() > 0);
+                tap(screen.get(), QStringLiteral("totalHeader"));
+                QTest::qWait(20);
+                QVERIFY(shots.save(screen.get(), QStringLiteral("payment_%1_qris").arg(tag)));
+            }
+            {
+                auto screen = open(width, height);
+                tap(screen.get(), QStringLiteral("methodTab_cash"));
+                tap(screen.get(), QStringLiteral("methodTab_kompliment"));
+                tap(screen.get(), QStringLiteral("complimentPreset_full"));
+                QTest::qWait(20);
+                QVERIFY(shots.save(screen.get(), QStringLiteral("payment_%1_compliment_panel").arg(tag)));
+                QStringList errors;
+                approveWith(*screen, QStringLiteral("Andi"), { QStringLiteral("1111") }, &errors);
+                QTRY_VERIFY(screen->model().complimentAuthorized());
+                tap(screen.get(), QStringLiteral("totalHeader"));
+                QTest::qWait(20);
+                QVERIFY(shots.save(screen.get(), QStringLiteral("payment_%1_compliment").arg(tag)));
+            }
+        }
+    }
+};
+
+QIV_TEST_CLASS(TestPaymentScreen)
+#include "tst_payment_screen.moc"
