@@ -6,20 +6,17 @@
 #include "config/preferences.h"
 #include "orders/table_guard.h"
 #include "services/device_id_service.h"
-#include "services/secret_store.h"
 #include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
+#include "support/bench_cloud.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QLoggingCategory>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,68 +27,17 @@ namespace {
 
 constexpr int kSales = 5000;
 
-// Keeps the bench away from the system keychain.
-class BenchSecrets : public SecretStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        if (!m_values.contains(key))
-            co_return std::nullopt;
-        co_return m_values.value(key);
-    }
-    QCoro::Task<bool> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return true;
-    }
-    QCoro::Task<bool> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return true;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
-
 // Answers every POST with a "success" entry per uploaded item.
-class LoopbackCloud : public QTcpServer
+QByteArray successForEach(const QByteArray &, const QByteArray &body)
 {
-public:
-    LoopbackCloud()
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                connect(socket, &QTcpSocket::readyRead, socket, [socket, buffer] {
-                    buffer->append(socket->readAll());
-                    const int end = buffer->indexOf("\r\n\r\n");
-                    if (end < 0)
-                        return;
-                    const QByteArray head = buffer->left(end).toLower();
-                    const int at = head.indexOf("content-length:");
-                    const int length
-                        = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
-                    if (buffer->size() < end + 4 + length)
-                        return;
-                    const QByteArray body = buffer->mid(end + 4, length);
-                    buffer->remove(0, end + 4 + length);
-                    OrderedJson results = OrderedJson::array();
-                    auto parsed = JsonUtil::parse(body);
-                    if (parsed.isOk() && parsed.value().contains("items")) {
-                        for (const auto &item : parsed.value()["items"])
-                            results.push_back({ { "sync_id", item.value("sync_id", "") }, { "status", "success" } });
-                    }
-                    const QByteArray answer = JsonUtil::dump(OrderedJson { { "results", results } });
-                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                        + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
-                });
-            }
-        });
+    OrderedJson results = OrderedJson::array();
+    auto parsed = JsonUtil::parse(body);
+    if (parsed.isOk() && parsed.value().contains("items")) {
+        for (const auto &item : parsed.value()["items"])
+            results.push_back({ { "sync_id", item.value("sync_id", "") }, { "status", "success" } });
     }
-};
+    return JsonUtil::dump(OrderedJson { { "results", results } });
+}
 
 void fill(sql::Database &db)
 {
@@ -148,7 +94,7 @@ void BM_BulkPush5000(benchmark::State &state)
     QCoro::waitFor(api.saveToken(QStringLiteral("bench")));
     sql::Database &db = *local.database();
     fill(db);
-    LoopbackCloud cloud;
+    LoopbackCloud cloud(&successForEach);
     QCoro::waitFor(api.saveBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(cloud.serverPort())));
 
     double localSeconds = 0;

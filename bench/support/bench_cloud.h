@@ -1,0 +1,80 @@
+#pragma once
+
+// What the network benchmarks share: secrets kept in memory, away from the
+// system keychain, and a minimal HTTP/1.1 cloud on loopback.
+#include "services/secret_store.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <functional>
+#include <memory>
+
+class BenchSecrets : public SecretStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (!m_values.contains(key))
+            co_return std::nullopt;
+        co_return m_values.value(key);
+    }
+    QCoro::Task<bool> write(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return true;
+    }
+    QCoro::Task<bool> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return true;
+    }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+// Answers each request with a 200 JSON body from `answer(target, body)`,
+// where `target` is the request line's path with its query.
+class LoopbackCloud : public QTcpServer
+{
+public:
+    using Answer = std::function<QByteArray(const QByteArray &target, const QByteArray &body)>;
+
+    explicit LoopbackCloud(Answer answer) : m_answer(std::move(answer))
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    buffer->append(socket->readAll());
+                    for (;;) {
+                        const int end = buffer->indexOf("\r\n\r\n");
+                        if (end < 0)
+                            return;
+                        const QByteArray head = buffer->left(end);
+                        const QByteArray lower = head.toLower();
+                        const int at = lower.indexOf("content-length:");
+                        const int length
+                            = at < 0 ? 0 : lower.mid(at + 15, lower.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+                        if (buffer->size() < end + 4 + length)
+                            return;
+                        const QByteArray body = buffer->mid(end + 4, length);
+                        const QByteArray target = head.left(head.indexOf("\r\n")).split(' ').value(1);
+                        buffer->remove(0, end + 4 + length);
+                        const QByteArray reply = m_answer(target, body);
+                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                            + QByteArray::number(reply.size()) + "\r\n\r\n" + reply);
+                    }
+                });
+            }
+        });
+    }
+
+private:
+    Answer m_answer;
+};
