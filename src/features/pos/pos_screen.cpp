@@ -144,6 +144,8 @@ void PosScreen::build()
     setStyleSheet(QStringLiteral("#PosScreen { background: #FAFBFC; }"));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
+    // The wide layout's parts must not hold the window wide when it narrows.
+    root->setSizeConstraint(QLayout::SetNoConstraint);
     m_views = new QStackedWidget(this);
     root->addWidget(m_views);
 

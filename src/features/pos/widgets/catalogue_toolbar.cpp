@@ -51,17 +51,22 @@ CatalogueToolbar::CatalogueToolbar(QWidget *parent) : QWidget(parent)
 
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    m_logo = new BrandLogo(90, this);
+    auto *logo = new BrandLogo(90, this);
+    m_logo = logo;
     m_logo->setObjectName(QStringLiteral("toolbarLogo"));
     m_logo->setFixedSize(90, 28);
-    m_logo->setScaledContents(false);
     m_logo->setAlignment(Qt::AlignCenter);
+    if (logo->showsImage())
+        m_logo->setPixmap(m_logo->pixmap().scaled(90, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
+        m_logo->setStyleSheet(QStringLiteral("color: #6D28D9; font-size: 17px; font-weight: 800;"));
     first->addWidget(m_logo);
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("searchField"));
     m_search->setPlaceholderText(QStringLiteral("Cari menu..."));
     m_search->setFixedHeight(kControlHeight);
+    m_search->setMinimumWidth(80);
     m_search->addAction(
         PosIcons::icon(PosIcons::Shape::Search, QColor::fromRgb(0x9CA3AF), 18), QLineEdit::LeadingPosition);
     m_clear = new QToolButton(m_search);
@@ -147,6 +152,7 @@ CatalogueToolbar::CatalogueToolbar(QWidget *parent) : QWidget(parent)
     m_categories = new QivComboBox(this);
     m_categories->setObjectName(QStringLiteral("categoryDropDown"));
     m_categories->setFixedHeight(kControlHeight);
+    m_categories->setStyleSheet(QStringLiteral("font-size: 13px;"));
     connect(m_categories, &QComboBox::activated, this, [this](int index) {
         const QVariant value = m_categories->itemData(index);
         Q_EMIT categoryChosen(value.isNull() || !value.isValid() ? QStringLiteral("all") : value.toString());

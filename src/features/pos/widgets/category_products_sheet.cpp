@@ -111,7 +111,10 @@ void CategoryProductsSheet::place()
     QWidget *window = parentWidget();
     setGeometry(window->rect());
     const int height = int(window->height() * m_fraction);
-    m_panel->setGeometry(0, window->height() - height, window->width(), height);
+    // As wide as a bottom sheet gets on a large screen; wider, four columns
+    // of cards grow so tall that a category barely shows two rows.
+    const int width = qMin(window->width(), kMaxWidth);
+    m_panel->setGeometry((window->width() - width) / 2, window->height() - height, width, height);
 }
 
 void CategoryProductsSheet::paintEvent(QPaintEvent *)

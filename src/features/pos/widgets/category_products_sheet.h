@@ -18,6 +18,7 @@ public:
     static constexpr double kInitialHeight = 0.85;
     static constexpr double kMinHeight = 0.5;
     static constexpr double kMaxHeight = 0.95;
+    static constexpr int kMaxWidth = 640;
 
     // `context` finds the window the sheet covers.
     CategoryProductsSheet(

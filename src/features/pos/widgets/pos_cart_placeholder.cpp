@@ -59,7 +59,7 @@ void PosCartPlaceholder::setCompact(bool compact)
 void PosCartPlaceholder::setOrder(const std::optional<Order> &order)
 {
     if (m_kind == Kind::HeaderActions) {
-        m_title->setText(m_compact ? QString() : QStringLiteral("Order"));
+        m_title->clear();
         return;
     }
     QStringList lines;

@@ -10,7 +10,9 @@ class ProductCard : public ProductTile
     Q_OBJECT
 
 public:
-    static constexpr qreal kNameBoxHeight = 25.2;
+    // Two lines of the 12-pixel name; the 11-point 25.2-pixel box cut the
+    // second line into the price on a till screen.
+    static constexpr qreal kNameBoxHeight = 28;
     static constexpr int kPictureSize = 300;
 
     ProductCard(Data data, ProductImageCache *images, QWidget *parent);

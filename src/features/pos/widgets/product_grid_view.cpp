@@ -251,6 +251,11 @@ void ProductGridView::showPullHint(int distance)
 
 bool ProductGridView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The columns follow the viewport, which settles after this widget's own resize.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        layoutTiles();
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);

@@ -149,7 +149,7 @@ void ProductTile::drawTwoLines(QPainter &painter, const QRectF &box, const QStri
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    const qreal lineHeight = metrics.height() * 1.05;
+    const qreal lineHeight = font.pixelSize() > 0 ? font.pixelSize() * 1.15 : metrics.height();
     qreal y = box.top();
     for (int i = 0; i < lines.size(); ++i) {
         const QString shown
