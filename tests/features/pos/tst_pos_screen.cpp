@@ -10,6 +10,7 @@
 #include "features/shell/connectivity_watcher.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/pos/product_image_cache.h"
+#include "store/local_database.h"
 #include "support/log_capture.h"
 #include "support/order_provider_collaborators.h"
 #include "support/sample_catalogue.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -192,7 +194,11 @@ private Q_SLOTS:
 
     void floatingCartButtonInTheNarrowLayout()
     {
-        PosScreen &pos = screen(600, 800);
+        // Opened wide, then narrowed: the wide parts must not hold the window wide.
+        PosScreen &pos = screen(1280, 800);
+        pos.resize(600, 800);
+        QCOMPARE(pos.width(), 600);
+        QVERIFY(!pos.isWideLayout());
         QVERIFY(!pos.floatingCartVisible());
         Product teh;
         teh.id = "teh";
@@ -204,6 +210,7 @@ private Q_SLOTS:
         QCOMPARE(pos.floatingCartText(), QString("2.0 item • Rp 30.000"));
         QTest::mouseClick(pos.floatingCartButton(), Qt::LeftButton);
         QVERIFY(pos.showsCartView());
+        QCOMPARE(pos.width(), 600);
         QVERIFY(!pos.floatingCartVisible());
         QCOMPARE(pos.findChild<QLabel *>("cartViewPill")->text(), QString("2.0 item"));
         QTest::mouseClick(pos.findChild<QPushButton *>("cartViewBack"), Qt::LeftButton);
@@ -251,6 +258,18 @@ private Q_SLOTS:
         QTest::qWait(250);
         QCOMPARE(pos.state().dbProducts.size(), 5);
         QCOMPARE(pos.state().loadGeneration, quint64(3));
+    }
+
+    void aFailedLoadChangesNothing()
+    {
+        PosScreen &pos = screen();
+        LogCapture logs;
+        SampleCatalogue(*m_store.db()).product("baru", "c1", "Jus Baru", 9000);
+        QVERIFY(m_store.db()->database()->execScript("DROP TABLE product_extra_groups").isOk());
+        QCoro::waitFor(pos.loadData());
+        QCOMPARE(pos.state().dbProducts.size(), 4);
+        QCOMPARE(pos.productGrid()->content().rows.size(), 4);
+        QVERIFY(logs.contains("[PosScreen] Gagal memuat katalog: "));
     }
 
     void searchRebuildsTheCatalogueOnly()
@@ -352,6 +371,14 @@ private Q_SLOTS:
         QCOMPARE(cartQuantity("teh"), 2.0);
         auto *card = qobject_cast<ProductCard *>(pos.productGrid()->ensureTile(productIndex("teh")));
         QCOMPARE(card->data().inCart, 2.0);
+
+        // Held 600 ms: the quick menu, and the release is no tap.
+        QSignalSpy quickMenu(&pos, &PosScreen::productQuickMenuRequested);
+        QWidget *held = pos.productGrid()->ensureTile(productIndex("teh"));
+        QTest::mousePress(held, Qt::LeftButton);
+        QTRY_COMPARE(quickMenu.count(), 1);
+        QTest::mouseRelease(held, Qt::LeftButton);
+        QCOMPARE(cartQuantity("teh"), 2.0);
 
         // In the list a tap always goes to the product-tap flow.
         pos.setGridSize("list");
