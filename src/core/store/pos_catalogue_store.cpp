@@ -4,15 +4,41 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 
+#include <QPair>
+
+#include <algorithm>
+
 namespace {
 
+// Rows as maps, with the column names made once per query rather than once
+// per row and the columns inserted in key order: the catalogue is read in
+// full on every reload, thousands of rows of some thirty columns.
 Result<QList<QVariantMap>> posCatalogueMaps(LocalDatabase &database, const QByteArray &sqlText)
 {
     sql::Database *db = database.database();
     if (!db)
         return Error { database.lastError() };
     sql::Statement statement = db->prepare(sqlText);
-    return statement.fetchAllMaps();
+    if (!statement.isValid())
+        return Error { statement.errorText() };
+    QList<QVariantMap> rows;
+    QList<QPair<QString, int>> columns;
+    for (;;) {
+        const sql::Step step = statement.step();
+        if (step == sql::Step::Done)
+            return rows;
+        if (step == sql::Step::Error)
+            return Error { statement.errorText() };
+        if (columns.isEmpty()) {
+            for (int i = 0; i < statement.columnCount(); ++i)
+                columns.append({ statement.columnName(i), i });
+            std::sort(columns.begin(), columns.end());
+        }
+        QVariantMap row;
+        for (const QPair<QString, int> &column : std::as_const(columns))
+            row.insert(row.cend(), column.first, statement.value(column.second));
+        rows.append(std::move(row));
+    }
 }
 
 // Ids are text everywhere on the till, whatever type the cloud gave the column.
@@ -81,20 +107,29 @@ Result<QList<QVariantMap>> PosCatalogueStore::activeDeliveryServices()
     return posCatalogueMaps(m_database, "SELECT * FROM delivery_services WHERE isActive = 1 ORDER BY name ASC");
 }
 
-Result<QHash<qint64, QHash<QString, double>>> PosCatalogueStore::deliveryPrices()
+Result<DeliveryPriceTable> PosCatalogueStore::deliveryPrices()
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
     sql::Statement statement
         = db->prepare("SELECT deliveryServiceId, productId, finalPrice FROM delivery_service_products ORDER BY rowid");
-    QHash<qint64, QHash<QString, double>> prices;
+    QHash<qint64, DeliveryPriceTable::Prices> byService;
+    // Rows come service by service: look the service up only when it changes.
+    DeliveryPriceTable::Prices *service = nullptr;
+    qint64 serviceId = 0;
     sql::Step step;
-    while ((step = statement.step()) == sql::Step::Row)
-        prices[statement.int64(0)].insert(posCatalogueIdText(statement, 1), statement.optReal(2).value_or(0));
+    while ((step = statement.step()) == sql::Step::Row) {
+        const qint64 id = statement.int64(0);
+        if (!service || id != serviceId) {
+            serviceId = id;
+            service = &byService[id];
+        }
+        service->append({ posCatalogueIdText(statement, 1), statement.optReal(2).value_or(0) });
+    }
     if (step == sql::Step::Error)
         return Error { statement.errorText() };
-    return prices;
+    return DeliveryPriceTable(std::move(byService));
 }
 
 Result<QSet<QString>> PosCatalogueStore::productIdsWithExtras()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/delivery_price_table.h"
 #include "utils/result.h"
 
 #include <QHash>
@@ -7,6 +8,8 @@
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
+
+#include <optional>
 
 class LocalDatabase;
 
@@ -33,8 +36,8 @@ public:
     // Recipe rows by product id; rows without a product id are dropped.
     Result<QHash<QString, QList<RecipeRow>>> recipes();
     Result<QList<QVariantMap>> activeDeliveryServices();
-    // Service id to (product id to final price); a later row wins.
-    Result<QHash<qint64, QHash<QString, double>>> deliveryPrices();
+    // Final prices by delivery service, in table order.
+    Result<DeliveryPriceTable> deliveryPrices();
     // Products linked to at least one option group.
     Result<QSet<QString>> productIdsWithExtras();
 

@@ -89,8 +89,9 @@ PosScreen::PosScreen(
     m_images = m_with.images;
     if (!m_images) {
         auto *network = new QNetworkAccessManager(this);
-        m_images = new ProductImageCache(
-            { AppPaths::dataDir(), AppPaths::documentsDir(), AppPaths::tempDir() }, network, this);
+        // The data folder holds the documents folder with the product photos; the
+        // shared temporary folder is left out, as anyone may write there.
+        m_images = new ProductImageCache({ AppPaths::dataDir() }, network, this);
     }
     m_syncDebounce.setSingleShot(true);
     m_syncDebounce.setInterval(m_with.syncDebounce);

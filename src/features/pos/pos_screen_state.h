@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/delivery_price_table.h"
 #include "services/pos/keyboard_wedge.h"
 
 #include <QHash>
@@ -25,7 +26,7 @@ struct PosScreenState
     QList<QVariantMap> dbCategories;
     QList<QVariantMap> deliveryServices;
     // Delivery service id to (product id to price).
-    QHash<qint64, QHash<QString, double>> deliveryPricesByService;
+    DeliveryPriceTable deliveryPricesByService;
     QSet<QString> productIdsWithExtras;
     // Counts the rebuilds of the catalogue area.
     int productFilterVersion = 0;

@@ -113,7 +113,7 @@ Result<CatalogueLoader::Data> CatalogueLoader::load(
     Result<QList<QVariantMap>> services = store.activeDeliveryServices();
     if (!services)
         return services.error();
-    Result<QHash<qint64, QHash<QString, double>>> prices = store.deliveryPrices();
+    Result<DeliveryPriceTable> prices = store.deliveryPrices();
     if (!prices)
         return prices.error();
     Result<QSet<QString>> withExtras = store.productIdsWithExtras();

@@ -20,7 +20,7 @@ public:
         QList<QVariantMap> products;
         QList<QVariantMap> categories;
         QList<QVariantMap> deliveryServices;
-        QHash<qint64, QHash<QString, double>> deliveryPricesByService;
+        DeliveryPriceTable deliveryPricesByService;
         QSet<QString> productIdsWithExtras;
         // The servings remembered for recipe products after this load.
         QHash<QString, int> recipeServings;

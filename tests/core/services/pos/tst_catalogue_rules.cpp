@@ -210,7 +210,8 @@ private Q_SLOTS:
         QVERIFY(loadedRow(rows, "untracked").value("photosParsed").toStringList().isEmpty());
         QCOMPARE(data->recipeServings.value("recipe"), 3);
         QCOMPARE(data->deliveryServices.size(), 1);
-        QCOMPARE(data->deliveryPricesByService.value(7).value("recipe"), 9500.0);
+        QCOMPARE(data->deliveryPricesByService.pricesFor(7).value("recipe"), 9500.0);
+        QVERIFY(data->deliveryPricesByService.pricesFor(8).isEmpty());
         QCOMPARE(data->productIdsWithExtras, QSet<QString> { "untracked" });
     }
 
