@@ -108,5 +108,9 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.popPage = [&app] { app.navigator().pop(); };
     with.requestImmersive = [&context] { context.uiMode().requestImmersiveSticky(); };
     with.startBillingServer = [&context] { return context.billingServer().start(); };
+    with.pos.orders = &context.orders();
+    with.pos.outlet = &context.outlet();
+    with.pos.errorLog = &context.errorLog();
+    with.pos.syncProgress = &context.syncProgress();
     return new MainShell(std::move(with));
 }

@@ -1,35 +1,760 @@
 #include "features/pos/pos_screen.h"
 
+#include "config/app_paths.h"
+#include "features/auth/sync_progress_overlay.h"
+#include "features/pos/widgets/barcode_scanner_dialog.h"
+#include "features/pos/widgets/catalogue_toolbar.h"
+#include "features/pos/widgets/category_grid_view.h"
+#include "features/pos/widgets/category_products_sheet.h"
+#include "features/pos/widgets/center_success_overlay.h"
+#include "features/pos/widgets/pos_cart_placeholder.h"
+#include "features/pos/widgets/pos_icons.h"
+#include "features/pos/widgets/pos_snack_notice.h"
+#include "features/pos/widgets/raw_material_stock_page.h"
+#include "features/pos/widgets/toast_widget.h"
+#include "features/shell/qiv_header.h"
+#include "orders/order_provider.h"
+#include "providers/auth_provider.h"
+#include "services/error_log_service.h"
+#include "services/pos/catalogue_loader.h"
+#include "services/pos/catalogue_rules.h"
+#include "services/pos/product_image_cache.h"
+#include "services/settings/outlet_info.h"
+#include "services/sync/sync_manager_service.h"
+#include "store/pos_catalogue_store.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
+#include "utils/clock.h"
+#include "utils/currency_formatter.h"
+#include "utils/log.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
-PosScreen::PosScreen(bool embeddedInShell, std::function<void()> openDrawer, QWidget *parent)
-    : QWidget(parent), m_openDrawer(std::move(openDrawer))
+#include <exception>
+
+namespace {
+
+bool posIsModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The character a key types, or nothing for control characters and shortcuts.
+QString posTypedText(const QKeyEvent &event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return {};
+    const QString text = event.text();
+    if (text.isEmpty())
+        return {};
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return {};
+    }
+    return text;
+}
+
+} // namespace
+
+PosScreen::PosScreen(
+    bool embeddedInShell, std::function<void()> openDrawer, Collaborators collaborators, QWidget *parent)
+    : QWidget(parent), m_openDrawer(std::move(openDrawer)), m_with(std::move(collaborators))
 {
     Q_UNUSED(embeddedInShell);
     setObjectName(QStringLiteral("PosScreen"));
-    auto *layout = new QVBoxLayout(this);
-    auto *menu = new QPushButton(this);
-    menu->setObjectName(QStringLiteral("posMenuButton"));
-    menu->setProperty("qivRole", QStringLiteral("icon"));
-    menu->setIcon(QivIcons::icon(QivIcons::Shape::Menu, QivTheme::onPrimary(), 22));
-    menu->setIconSize(QSize(22, 22));
-    menu->setToolTip(QStringLiteral("Menu"));
-    menu->setFixedSize(40, 40);
-    connect(menu, &QPushButton::clicked, this, &PosScreen::openDrawer);
-    layout->addWidget(menu, 0, Qt::AlignLeft);
-    auto *title = new QLabel(QStringLiteral("Kasir"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title, 1);
+    if (!m_with.reloadOutlet) {
+        OutletInfo *outlet = m_with.outlet;
+        m_with.reloadOutlet = [outlet]() { return outlet->reload(); };
+    }
+    if (!m_with.scanBarcode)
+        m_with.scanBarcode = [](QWidget *context) { return BarcodeScannerDialog::scan(context); };
+    m_images = m_with.images;
+    if (!m_images) {
+        auto *network = new QNetworkAccessManager(this);
+        // The data folder holds the documents folder with the product photos; the
+        // shared temporary folder is left out, as anyone may write there.
+        m_images = new ProductImageCache({ AppPaths::dataDir() }, network, this);
+    }
+    m_syncDebounce.setSingleShot(true);
+    m_syncDebounce.setInterval(m_with.syncDebounce);
+    connect(&m_syncDebounce, &QTimer::timeout, this, [this] {
+        if (m_disposed)
+            return;
+        QIV_DEBUG("PosScreen") << "Sync completed. Reloading UI...";
+        loadData();
+    });
+    m_barcodeTimer.setSingleShot(true);
+    m_barcodeTimer.setInterval(m_with.barcodeReset);
+    connect(&m_barcodeTimer, &QTimer::timeout, this, &PosScreen::onBarcodeTimeout);
+
+    build();
+    connect(m_with.orders, &OrderProvider::changed, this, &PosScreen::refreshOrderViews);
+    if (m_with.auth)
+        connect(m_with.auth, &AuthProvider::changed, this, &PosScreen::syncToolbar);
+
+    // Start: the catalogue without waiting, a pull, the sync events, the keyboard.
+    loadData();
+    m_with.sync->triggerPullNow();
+    m_syncSubscription = connect(m_with.sync, &SyncManagerService::onSyncComplete, this, &PosScreen::onSyncEvent);
+    qApp->installEventFilter(this);
+    refreshOrderViews();
+    applyLayout();
+}
+
+PosScreen::~PosScreen()
+{
+    m_disposed = true;
+    qApp->removeEventFilter(this);
+    m_syncDebounce.stop();
+    m_barcodeTimer.stop();
+    m_held.clear();
+    disconnect(m_syncSubscription);
+    if (m_sheet)
+        delete m_sheet.data();
 }
 
 void PosScreen::openDrawer() const
 {
     if (m_openDrawer)
         m_openDrawer();
+}
+
+// --- frame and layout ----------------------------------------------------------
+
+void PosScreen::build()
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#PosScreen { background: #FAFBFC; }"));
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    // The wide layout's parts must not hold the window wide when it narrows.
+    root->setSizeConstraint(QLayout::SetNoConstraint);
+    m_views = new QStackedWidget(this);
+    root->addWidget(m_views);
+
+    m_catalogueView = new QWidget(m_views);
+    auto *catalogue = new QVBoxLayout(m_catalogueView);
+    catalogue->setContentsMargins(0, 0, 0, 0);
+    catalogue->setSpacing(0);
+    auto *menu = new QPushButton;
+    menu->setObjectName(QStringLiteral("posMenuButton"));
+    menu->setProperty("qivRole", QStringLiteral("icon"));
+    menu->setFlat(true);
+    menu->setIcon(QivIcons::icon(QivIcons::Shape::Menu, QivTheme::onPrimary(), 22));
+    menu->setIconSize(QSize(22, 22));
+    menu->setToolTip(QStringLiteral("Menu"));
+    menu->setFixedSize(40, 40);
+    connect(menu, &QPushButton::clicked, this, &PosScreen::openDrawer);
+    m_headerActions = new PosCartPlaceholder(PosCartPlaceholder::Kind::HeaderActions);
+    QivHeader::Collaborators header;
+    header.auth = m_with.auth;
+    header.sync = m_with.sync;
+    header.printers = m_with.printers;
+    header.connectivity = m_with.connectivity;
+    header.outlet = m_with.outlet;
+    m_header = new QivHeader(header, menu, { m_headerActions }, m_catalogueView);
+    catalogue->addWidget(m_header);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    m_toolbar = new CatalogueToolbar(m_catalogueView);
+    left->addWidget(m_toolbar);
+    m_body = new QStackedWidget(m_catalogueView);
+    m_grid = new ProductGridView(m_images, ProductGridView::Columns::Catalogue, m_body);
+    m_grid->setContentsMargins(12, 12, 12, 12);
+    m_body->addWidget(m_grid);
+    m_categoryGrid = new CategoryGridView(m_body);
+    m_categoryGrid->setContentsMargins(12, 12, 12, 12);
+    m_body->addWidget(m_categoryGrid);
+    left->addWidget(m_body, 1);
+    m_footer = new PosCartPlaceholder(PosCartPlaceholder::Kind::OrderFooter, m_catalogueView);
+    left->addWidget(m_footer);
+    row->addLayout(left, 1);
+    m_cartColumn = new PosCartPlaceholder(PosCartPlaceholder::Kind::CartColumn, m_catalogueView);
+    row->addWidget(m_cartColumn);
+    catalogue->addLayout(row, 1);
+    m_views->addWidget(m_catalogueView);
+
+    m_cartView = new QWidget(m_views);
+    auto *cartLayout = new QVBoxLayout(m_cartView);
+    cartLayout->setContentsMargins(0, 0, 0, 0);
+    cartLayout->setSpacing(0);
+    auto *bar = new QWidget(m_cartView);
+    bar->setObjectName(QStringLiteral("cartViewBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#cartViewBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    bar->setFixedHeight(kCartBarHeight);
+    auto *barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(4, 0, 12, 0);
+    auto *back = new QPushButton(bar);
+    back->setObjectName(QStringLiteral("cartViewBack"));
+    back->setFlat(true);
+    back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, QColor::fromRgb(0x1A1A2E), 22));
+    back->setIconSize(QSize(22, 22));
+    back->setFixedSize(40, 40);
+    connect(back, &QPushButton::clicked, this, [this] { setShowMobileCart(false); });
+    barLayout->addWidget(back);
+    auto *title = new QLabel(QStringLiteral("Keranjang"), bar);
+    title->setObjectName(QStringLiteral("cartViewTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
+    barLayout->addWidget(title, 1);
+    m_cartViewPill = new QLabel(bar);
+    m_cartViewPill->setObjectName(QStringLiteral("cartViewPill"));
+    m_cartViewPill->setStyleSheet(QStringLiteral("background: #EDE9FE; color: #6D28D9; border-radius: 11px;"
+                                                 " padding: 3px 10px; font-weight: 700; font-size: 12px;"));
+    barLayout->addWidget(m_cartViewPill);
+    cartLayout->addWidget(bar);
+    m_cartViewPanel = new PosCartPlaceholder(PosCartPlaceholder::Kind::CartView, m_cartView);
+    cartLayout->addWidget(m_cartViewPanel, 1);
+    m_views->addWidget(m_cartView);
+
+    m_cartButton = new QPushButton(this);
+    m_cartButton->setObjectName(QStringLiteral("floatingCartButton"));
+    m_cartButton->setIcon(PosIcons::icon(PosIcons::Shape::Cart, Qt::white, 20));
+    m_cartButton->setIconSize(QSize(20, 20));
+    m_cartButton->setCursor(Qt::PointingHandCursor);
+    m_cartButton->setStyleSheet(QStringLiteral("QPushButton#floatingCartButton { background: #6D28D9; color: white;"
+                                               " border: none; border-radius: 26px; padding: 0 22px;"
+                                               " font-size: 15px; font-weight: 700; }"));
+    m_cartButton->setFixedHeight(52);
+    m_cartButton->hide();
+    connect(m_cartButton, &QPushButton::clicked, this, [this] { setShowMobileCart(true); });
+
+    if (m_with.syncProgress)
+        m_progress = new SyncProgressIndicatorOverlay(this, *m_with.syncProgress, true);
+
+    connect(m_toolbar, &CatalogueToolbar::searchEdited, this, &PosScreen::setSearchQuery);
+    connect(m_toolbar, &CatalogueToolbar::searchCleared, this, [this] { setSearchQuery(QString()); });
+    connect(m_toolbar, &CatalogueToolbar::cameraRequested, this, [this] { openBarcodeScanner(); });
+    connect(m_toolbar, &CatalogueToolbar::rawMaterialRequested, this, &PosScreen::openRawMaterialPage);
+    connect(m_toolbar, &CatalogueToolbar::gridSizeChosen, this, &PosScreen::setGridSize);
+    connect(m_toolbar, &CatalogueToolbar::gridSizeCycled, this,
+        [this] { setGridSize(CatalogueRules::nextGridSize(m_state.gridSize)); });
+    connect(m_toolbar, &CatalogueToolbar::categoryGridToggled, this, &PosScreen::toggleCategoryGrid);
+    connect(m_toolbar, &CatalogueToolbar::categoryChosen, this, &PosScreen::setSelectedCategory);
+    connect(m_toolbar, &CatalogueToolbar::customRequested, this, [this] {
+        QIV_DEBUG("PosScreen") << "Custom item dialog requested";
+        Q_EMIT customItemDialogRequested();
+    });
+    wireGrid(m_grid, true);
+    connect(m_categoryGrid, &CategoryGridView::categoryChosen, this, &PosScreen::showCategoryProductsModal);
+    refreshCatalogue();
+}
+
+void PosScreen::wireGrid(ProductGridView *grid, bool catalogue)
+{
+    connect(grid, &ProductGridView::productTapped, this,
+        [this, grid, catalogue](const QVariantMap &row, const Product &product) {
+            onCardTapped(row, product, catalogue && grid->content().asRows);
+        });
+    connect(grid, &ProductGridView::productLongPressed, this,
+        [this](const QVariantMap &, const Product &product) { showProductLongPressMenu(product); });
+    connect(grid, &ProductGridView::reloadRequested, this, [this] { runPullToRefresh(this); });
+}
+
+CategoryProductsSheet *PosScreen::categorySheet() const
+{
+    return m_sheet.data();
+}
+
+bool PosScreen::showsCartView() const
+{
+    return m_views->currentWidget() == m_cartView;
+}
+
+int PosScreen::cartColumnWidth() const
+{
+    return width() > kWideCartAbove ? kWideCartWidth : kCartWidth;
+}
+
+bool PosScreen::headerActionsCompact() const
+{
+    return m_headerActions->isCompact();
+}
+
+QString PosScreen::floatingCartText() const
+{
+    return m_cartButton->text();
+}
+
+bool PosScreen::floatingCartVisible() const
+{
+    return !m_cartButton->isHidden();
+}
+
+void PosScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyLayout();
+}
+
+void PosScreen::applyLayout()
+{
+    const bool wide = isWideLayout();
+    const std::optional<Order> &order = m_with.orders->currentOrder();
+    m_cartColumn->setVisible(wide);
+    m_cartColumn->setFixedWidth(cartColumnWidth());
+    m_footer->setVisible(wide && order.has_value());
+    m_headerActions->setCompact(!wide && width() < kCompactActionsBelow);
+    const bool cartView = !wide && m_state.showMobileCart && order.has_value();
+    m_views->setCurrentWidget(cartView ? m_cartView : m_catalogueView);
+    const bool button = !wide && !cartView && order && !order->items.isEmpty();
+    m_cartButton->setVisible(button);
+    if (button) {
+        m_cartButton->adjustSize();
+        const QSize size = m_cartButton->sizeHint();
+        m_cartButton->setGeometry(width() - size.width() - 20, height() - 52 - 20, size.width(), 52);
+        m_cartButton->raise();
+    }
+    if (m_progress) {
+        m_progress->setOverlayHidden(wide);
+        m_progress->raise();
+    }
+    syncToolbar();
+    if (!order)
+        scheduleAutoOrder();
+}
+
+void PosScreen::scheduleAutoOrder()
+{
+    if (m_autoOrderScheduled || m_disposed)
+        return;
+    m_autoOrderScheduled = true;
+    // After the frame: a build never changes the order engine itself.
+    QTimer::singleShot(0, this, [this] {
+        m_autoOrderScheduled = false;
+        if (m_disposed || m_with.orders->currentOrder())
+            return;
+        ++m_autoOrderRequests;
+        m_with.orders->createOrder(QString::fromLatin1(kAutoOrderType));
+    });
+}
+
+void PosScreen::refreshOrderViews()
+{
+    const std::optional<Order> &order = m_with.orders->currentOrder();
+    m_cartColumn->setOrder(order);
+    m_footer->setOrder(order);
+    m_cartViewPanel->setOrder(order);
+    m_headerActions->setOrder(order);
+    const double items = order ? order->totalItems() : 0;
+    m_cartButton->setText(CatalogueRules::plainDecimal(items) + QStringLiteral(" item • ")
+        + CurrencyFormatter::format(order ? order->grandTotal() : 0));
+    m_cartViewPill->setText(CatalogueRules::plainDecimal(items) + QStringLiteral(" item"));
+    const QString signature = CatalogueRules::cartSignature(order);
+    if (signature != m_cartSignature) {
+        m_cartSignature = signature;
+        refreshProductBody();
+        if (m_sheet)
+            m_sheet->setCartQuantities(CatalogueRules::cartQuantities(order));
+    }
+    applyLayout();
+}
+
+void PosScreen::setShowMobileCart(bool show)
+{
+    m_state.showMobileCart = show;
+    applyLayout();
+}
+
+// --- catalogue area -------------------------------------------------------------
+
+QList<QVariantMap> PosScreen::filteredDbProducts() const
+{
+    return CatalogueRules::filter(m_state.dbProducts, m_state.selectedCategoryId, m_state.searchQuery);
+}
+
+void PosScreen::bumpProductFilter()
+{
+    ++m_state.productFilterVersion;
+    refreshCatalogue();
+}
+
+void PosScreen::setSearchQuery(const QString &query)
+{
+    m_state.searchQuery = query;
+    bumpProductFilter();
+}
+
+void PosScreen::setGridSize(const QString &gridSize)
+{
+    m_state.gridSize = gridSize;
+    bumpProductFilter();
+}
+
+void PosScreen::setSelectedCategory(const QString &categoryId)
+{
+    m_state.selectedCategoryId = categoryId.isEmpty() ? QStringLiteral("all") : categoryId;
+    bumpProductFilter();
+}
+
+void PosScreen::toggleCategoryGrid()
+{
+    m_state.showCategoryGrid = !m_state.showCategoryGrid;
+    bumpProductFilter();
+}
+
+bool PosScreen::canManageStock() const
+{
+    if (!m_with.auth)
+        return false;
+    const std::optional<User> &user = m_with.auth->currentUser();
+    return user && user->canManageStock;
+}
+
+void PosScreen::syncToolbar()
+{
+    CatalogueToolbar::View view;
+    view.wide = isWideLayout();
+    view.searchQuery = m_state.searchQuery;
+    view.gridSize = m_state.gridSize;
+    view.showCategoryGrid = m_state.showCategoryGrid;
+    view.selectedCategoryId = m_state.selectedCategoryId;
+    view.categories = m_state.dbCategories;
+    view.canManageStock = canManageStock();
+    view.allowCustomAmount = m_state.allowCustomAmount;
+    m_toolbar->sync(view);
+}
+
+void PosScreen::refreshCatalogue()
+{
+    syncToolbar();
+    refreshProductBody();
+}
+
+ProductGridView::Content PosScreen::gridContent(QList<QVariantMap> rows) const
+{
+    ProductGridView::Content content;
+    content.rows = std::move(rows);
+    content.catalogueEmpty = m_state.dbProducts.isEmpty();
+    content.asRows = CatalogueRules::showsRows(m_state.gridSize, m_state.searchQuery);
+    content.gridSize = m_state.gridSize;
+    content.categories = m_state.dbCategories;
+    content.priceOverrides = m_with.orders->deliveryPriceOverrides();
+    content.cartQuantities = CatalogueRules::cartQuantities(m_with.orders->currentOrder());
+    return content;
+}
+
+void PosScreen::refreshProductBody()
+{
+    if (m_state.showCategoryGrid) {
+        m_body->setCurrentWidget(m_categoryGrid);
+        m_categoryGrid->setContent(m_state.dbCategories, m_state.dbProducts);
+        return;
+    }
+    m_body->setCurrentWidget(m_grid);
+    m_grid->setContent(gridContent(filteredDbProducts()));
+}
+
+void PosScreen::showCategoryProductsModal(const QString &categoryId, const QString &categoryName)
+{
+    QList<QVariantMap> rows;
+    for (const QVariantMap &row : std::as_const(m_state.dbProducts)) {
+        if (row.value(QStringLiteral("categoryId")).toString() == categoryId)
+            rows << row;
+    }
+    ProductGridView::Content content = gridContent(std::move(rows));
+    content.asRows = false;
+    if (m_sheet)
+        delete m_sheet.data();
+    m_sheet = new CategoryProductsSheet(this, categoryName, std::move(content), m_images);
+    wireGrid(m_sheet->grid(), false);
+}
+
+void PosScreen::openRawMaterialPage()
+{
+    if (m_with.pushPage) {
+        auto close = m_with.popPage;
+        m_with.pushPage(new RawMaterialStockPage([close] {
+            if (close)
+                close();
+        }));
+        return;
+    }
+    QWidget *window = this->window();
+    auto *page = new RawMaterialStockPage({}, window);
+    page->setGeometry(window->rect());
+    page->show();
+    page->raise();
+}
+
+// --- loading ----------------------------------------------------------------------
+
+QCoro::Task<void> PosScreen::loadData()
+{
+    return runLoad(this);
+}
+
+QCoro::Task<void> PosScreen::runLoad(QPointer<PosScreen> self)
+{
+    if (!self || self->m_disposed)
+        co_return;
+    const quint64 generation = ++self->m_state.loadGeneration;
+    try {
+        co_await self->m_with.reloadOutlet();
+        if (!self || self->m_disposed)
+            co_return;
+        self->m_state.allowCustomAmount = self->m_with.outlet->allowCustomAmount;
+        PosCatalogueStore store(*self->m_with.database);
+        Result<CatalogueLoader::Data> data
+            = CatalogueLoader::load(store, self->m_with.outlet->productSortEnabled, self->m_state.lastRecipeServings);
+        if (!data) {
+            self->reportLoadFailure(data.errorMessage());
+            co_return;
+        }
+        self->m_state.lastRecipeServings = data.value().recipeServings;
+        if (generation != self->m_state.loadGeneration)
+            co_return;
+        CatalogueLoader::Data &loaded = data.value();
+        self->m_state.dbProducts = std::move(loaded.products);
+        self->m_state.dbCategories = std::move(loaded.categories);
+        self->m_state.deliveryServices = std::move(loaded.deliveryServices);
+        self->m_state.deliveryPricesByService = std::move(loaded.deliveryPricesByService);
+        self->m_state.productIdsWithExtras = std::move(loaded.productIdsWithExtras);
+        ++self->m_loadsApplied;
+        self->refreshCatalogue();
+    } catch (const std::exception &failure) {
+        if (self)
+            self->reportLoadFailure(QString::fromUtf8(failure.what()));
+    }
+}
+
+void PosScreen::reportLoadFailure(const QString &error)
+{
+    QIV_WARN("PosScreen") << "Gagal memuat katalog: " + error;
+    if (m_with.errorLog)
+        m_with.errorLog->logException(QStringLiteral("[PosScreen] loadData: ") + error, QString());
+}
+
+QCoro::Task<void> PosScreen::runPullToRefresh(QPointer<PosScreen> self)
+{
+    if (!self)
+        co_return;
+    QPointer<ProductGridView> grid = self->m_grid;
+    grid->setRefreshing(true);
+    co_await self->loadData();
+    if (grid)
+        grid->setRefreshing(false);
+}
+
+void PosScreen::onSyncEvent()
+{
+    if (m_disposed)
+        return;
+    m_syncDebounce.start();
+}
+
+// --- taps --------------------------------------------------------------------------------
+
+void PosScreen::onCardTapped(const QVariantMap &row, const Product &product, bool fromListRow)
+{
+    if (!fromListRow && !product.isAvailable) {
+        showToast(QStringLiteral("Menu sedang habis (dinonaktifkan)"), QColor::fromRgba(0xFFF59E0B));
+        return;
+    }
+    handleProductTap(product, row);
+}
+
+QCoro::Task<void> PosScreen::handleProductTap(Product product, QVariantMap row)
+{
+    return runTap(this, std::move(product), std::move(row));
+}
+
+QCoro::Task<void> PosScreen::runTap(QPointer<PosScreen> self, Product product, QVariantMap row)
+{
+    if (!self || self->m_disposed)
+        co_return;
+    OrderProvider *orders = self->m_with.orders;
+    if (!orders->currentOrder()) {
+        self->showOrderTypeDialog();
+        co_return;
+    }
+    if (row.value(QStringLiteral("isPackage")).toInt() == 1) {
+        const bool handled = co_await self->handlePackageProductTap(row);
+        if (handled || !self)
+            co_return;
+    }
+    if (self->m_state.productIdsWithExtras.contains(product.id)) {
+        const QList<ModifierGroup> groups = co_await self->loadModifierGroupsFor(product.id);
+        if (!self)
+            co_return;
+        if (!groups.isEmpty()) {
+            // The options dialog joins the screen later; it adds its own line.
+            QIV_DEBUG("PosScreen") << "Options dialog not available for " + product.id;
+        }
+    }
+    orders->addItem(product);
+    if (!self)
+        co_return;
+    co_await self->maybeShowCommissionPicker(product);
+}
+
+QCoro::Task<bool> PosScreen::handlePackageProductTap(QVariantMap row)
+{
+    Q_UNUSED(row);
+    co_return false;
+}
+
+QCoro::Task<QList<ModifierGroup>> PosScreen::loadModifierGroupsFor(QString productId)
+{
+    Q_UNUSED(productId);
+    co_return QList<ModifierGroup> {};
+}
+
+QCoro::Task<void> PosScreen::maybeShowCommissionPicker(Product product)
+{
+    Q_UNUSED(product);
+    co_return;
+}
+
+void PosScreen::showOrderTypeDialog()
+{
+    QIV_DEBUG("PosScreen") << "Order type dialog requested";
+    Q_EMIT orderTypeDialogRequested();
+}
+
+void PosScreen::showProductLongPressMenu(const Product &product)
+{
+    QIV_DEBUG("PosScreen") << "Quick menu requested for " + product.id;
+    Q_EMIT productQuickMenuRequested(product);
+}
+
+// --- barcodes ----------------------------------------------------------------------------
+
+void PosScreen::addProductFromBarcode(const QString &code)
+{
+    const QList<int> matches = CatalogueRules::skuMatches(m_state.dbProducts, code);
+    if (matches.size() == 1) {
+        const QVariantMap row = m_state.dbProducts.at(matches.constFirst());
+        handleProductTap(CatalogueRules::productForScan(row), row);
+        return;
+    }
+    PosSnackNotice::show(this, QStringLiteral("Produk \"%1\" tidak ditemukan").arg(code));
+}
+
+QCoro::Task<void> PosScreen::openBarcodeScanner()
+{
+    QPointer<PosScreen> self(this);
+    const std::optional<QString> code = m_with.scanBarcode(this);
+    if (!self || self->m_disposed || !code || code->isEmpty())
+        co_return;
+    self->m_state.searchQuery = *code;
+    self->m_toolbar->setSearchText(*code);
+    self->bumpProductFilter();
+    const QList<int> matches = CatalogueRules::skuMatches(self->m_state.dbProducts, *code);
+    if (matches.size() == 1) {
+        const QVariantMap row = self->m_state.dbProducts.at(matches.constFirst());
+        self->handleProductTap(CatalogueRules::productForScan(row), row);
+        co_return;
+    }
+    if (matches.isEmpty() && self->filteredDbProducts().isEmpty())
+        PosSnackNotice::show(self, QStringLiteral("Produk dengan barcode \"%1\" tidak ditemukan").arg(*code));
+}
+
+bool PosScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || m_replaying || m_disposed || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    // A key a widget ignores travels up to its parents through this filter
+    // again; it is read once, when it reaches its first receiver.
+    if (event == m_lastKeyEvent && m_lastKeyReceiver && m_lastKeyReceiver != watched
+        && m_lastKeyReceiver->isWidgetType()
+        && static_cast<QWidget *>(watched)->isAncestorOf(static_cast<QWidget *>(m_lastKeyReceiver.data())))
+        return false;
+    m_lastKeyEvent = event;
+    m_lastKeyReceiver = watched;
+    return onHardwareKey(static_cast<QWidget *>(watched), *static_cast<QKeyEvent *>(event));
+}
+
+bool PosScreen::onHardwareKey(QWidget *receiver, const QKeyEvent &event)
+{
+    if (m_disposed || event.type() != QEvent::KeyPress || event.isAutoRepeat())
+        return false;
+    const int key = event.key();
+    const bool isEnter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const QString text = isEnter ? QString() : posTypedText(event);
+    const KeyboardWedge::Outcome outcome
+        = m_state.barcodeReader.onKeyPress(isEnter, text, posIsModifierKey(key), Clock::currentMSecsSinceEpoch());
+    if (outcome.dropHeld)
+        m_held.clear();
+    if (outcome.replayHeld)
+        replayHeldKeys();
+    if (outcome.stopTimer)
+        m_barcodeTimer.stop();
+    if (outcome.restartTimer)
+        m_barcodeTimer.start();
+    if (outcome.code) {
+        const QString code = *outcome.code;
+        QTimer::singleShot(0, this, [this, code] {
+            if (!m_disposed)
+                addProductFromBarcode(code);
+        });
+        return true;
+    }
+    if (outcome.consumed) {
+        m_held.append(HeldKey { receiver, key, event.modifiers(), text, event.nativeScanCode(),
+            event.nativeVirtualKey(), event.nativeModifiers() });
+    }
+    return outcome.consumed;
+}
+
+void PosScreen::onBarcodeTimeout()
+{
+    const KeyboardWedge::Outcome outcome = m_state.barcodeReader.onTimeout();
+    if (outcome.replayHeld)
+        replayHeldKeys();
+}
+
+void PosScreen::replayHeldKeys()
+{
+    const QList<HeldKey> held = std::exchange(m_held, {});
+    m_replaying = true;
+    for (const HeldKey &key : held) {
+        QWidget *target = key.receiver ? key.receiver.data() : QApplication::focusWidget();
+        if (!target)
+            continue;
+        QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.nativeScanCode, key.nativeVirtualKey,
+            key.nativeModifiers, key.text);
+        QCoreApplication::sendEvent(target, &press);
+        if (!key.receiver && !QApplication::focusWidget())
+            continue;
+        QKeyEvent release(QEvent::KeyRelease, key.key, key.modifiers, key.nativeScanCode, key.nativeVirtualKey,
+            key.nativeModifiers, key.text);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    m_replaying = false;
+}
+
+// --- notices --------------------------------------------------------------------------------
+
+void PosScreen::showToast(const QString &message, const QColor &color)
+{
+    ToastWidget::show(this, message, color);
+}
+
+void PosScreen::showCenterSuccessToast()
+{
+    CenterSuccessOverlay::show(this, QStringLiteral("Order Disimpan"));
 }

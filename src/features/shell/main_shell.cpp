@@ -324,7 +324,8 @@ QWidget *MainShell::createPage(ShellRules::Page page)
     case ShellRules::Page::Dashboard:
         return new DashboardScreen;
     case ShellRules::Page::Pos:
-        return new PosScreen(true, [this] { openDrawer(); });
+        return new PosScreen(
+            true, [this] { openDrawer(); }, posCollaborators());
     case ShellRules::Page::ShiftHistory:
         return new ShiftHistoryScreen;
     case ShellRules::Page::Transactions:
@@ -340,6 +341,26 @@ QWidget *MainShell::createPage(ShellRules::Page page)
         return new SettingsScreen;
     }
     return new QWidget;
+}
+
+PosScreen::Collaborators MainShell::posCollaborators() const
+{
+    PosScreen::Collaborators with = m_with.pos;
+    if (!with.auth)
+        with.auth = m_with.auth;
+    if (!with.database)
+        with.database = m_with.database;
+    if (!with.sync)
+        with.sync = m_with.sync;
+    if (!with.printers)
+        with.printers = m_with.printers;
+    if (!with.connectivity)
+        with.connectivity = m_with.connectivity;
+    if (!with.pushPage)
+        with.pushPage = m_with.pushPage;
+    if (!with.popPage)
+        with.popPage = m_with.popPage;
+    return with;
 }
 
 void MainShell::applyLayout()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/pos/pos_screen.h"
 #include "features/shell/shell_rules.h"
 
 #include <QCoroTask>
@@ -64,6 +65,11 @@ public:
         std::function<void()> requestImmersive;
         std::function<QCoro::Task<bool>()> startBillingServer;
         std::chrono::milliseconds closingCheckInterval { 60000 };
+        // The selling page's collaborators: the order engine, the outlet
+        // settings and the optional ones are set by the caller; what the
+        // shell itself holds (auth, database, sync, printers, connectivity,
+        // page pushing) is filled in where left empty.
+        PosScreen::Collaborators pos;
     };
 
     explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
@@ -102,6 +108,7 @@ private:
     void showPages();
     void syncPages(const QList<ShellRules::NavItem> &items);
     QWidget *createPage(ShellRules::Page page);
+    PosScreen::Collaborators posCollaborators() const;
     void applyLayout();
     void scheduleHandOver();
     void showReminderPopup();

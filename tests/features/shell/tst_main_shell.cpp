@@ -13,6 +13,7 @@
 #include "printing/multi_printer_manager.h"
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
+#include "services/p2p/local_sync_service.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_events.h"
@@ -24,6 +25,7 @@
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
+#include "support/order_provider_collaborators.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"
@@ -71,6 +73,9 @@ class TestMainShell : public QObject
     std::unique_ptr<MultiPrinterManager> m_printers;
     std::unique_ptr<ConnectivityWatcher> m_online;
     std::unique_ptr<AuthProvider> m_auth;
+    LocalSyncService m_peers;
+    std::unique_ptr<OrderEngineParts> m_engine;
+    std::unique_ptr<OrderProvider> m_orders;
     std::unique_ptr<MainShell> m_shell;
     QStringList m_routes;
     bool m_shellIsCurrent = true;
@@ -143,6 +148,10 @@ class TestMainShell : public QObject
             co_return true;
         };
         with.closingCheckInterval = closingCheck;
+        with.pos.orders = m_orders.get();
+        with.pos.outlet = m_outlet.get();
+        // These tests set outlet values in memory; the selling page must not read them back from the file.
+        with.pos.reloadOutlet = []() -> QCoro::Task<void> { co_return; };
         m_shell.reset();
         m_shell = std::make_unique<MainShell>(std::move(with));
         m_shell->resize(width, 700);
@@ -205,6 +214,8 @@ private Q_SLOTS:
         m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
         m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs(), *m_outlet);
         m_online = std::make_unique<ConnectivityWatcher>(false);
+        m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
+        m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
         m_routes.clear();
         m_shellIsCurrent = true;
         m_locks = m_quits = m_billingStarts = m_cloudLogouts = 0;
@@ -213,6 +224,8 @@ private Q_SLOTS:
     void cleanup()
     {
         restart();
+        m_orders.reset();
+        m_engine.reset();
         m_online.reset();
         m_printers.reset();
         m_outlet.reset();

@@ -1,0 +1,274 @@
+#include "services/pos/catalogue_rules.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+const QString kAll = QStringLiteral("all");
+
+QString rowText(const QVariantMap &row, const QString &key)
+{
+    const QVariant value = row.value(key);
+    return value.isNull() ? QString() : value.toString();
+}
+
+bool rowFlag(const QVariantMap &row, const QString &key, int absent)
+{
+    const QVariant value = row.value(key);
+    if (!value.isValid() || value.isNull())
+        return absent == 1;
+    return value.toInt() == 1;
+}
+
+std::optional<double> rowReal(const QVariantMap &row, const QString &key)
+{
+    const QVariant value = row.value(key);
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+Product baseProduct(const QVariantMap &row)
+{
+    Product product;
+    product.id = rowText(row, QStringLiteral("id"));
+    product.categoryId = rowText(row, QStringLiteral("categoryId"));
+    product.price = rowReal(row, QStringLiteral("price")).value_or(0);
+    product.costPrice = 0;
+    const QVariant image = row.value(QStringLiteral("image"));
+    if (!image.isNull() && image.isValid())
+        product.image = image.toString();
+    const QVariant photoPath = row.value(QStringLiteral("photoPath"));
+    if (!photoPath.isNull() && photoPath.isValid())
+        product.photoPath = photoPath.toString();
+    product.isAvailable = rowFlag(row, QStringLiteral("isAvailable"), 1);
+    product.isPriceNegotiable = rowFlag(row, QStringLiteral("isPriceNegotiable"), 0);
+    product.maxDiscountPct = rowReal(row, QStringLiteral("maxDiscountPct"));
+    return product;
+}
+
+} // namespace
+
+const QStringList &CatalogueRules::gridSizes()
+{
+    static const QStringList sizes { QStringLiteral("list"), QStringLiteral("small"), QStringLiteral("medium"),
+        QStringLiteral("large") };
+    return sizes;
+}
+
+QString CatalogueRules::nextGridSize(const QString &current)
+{
+    if (current == QLatin1String("small"))
+        return QStringLiteral("medium");
+    if (current == QLatin1String("medium"))
+        return QStringLiteral("large");
+    if (current == QLatin1String("large"))
+        return QStringLiteral("list");
+    return QStringLiteral("small");
+}
+
+QList<QVariantMap> CatalogueRules::filter(
+    const QList<QVariantMap> &rows, const QString &categoryId, const QString &searchQuery)
+{
+    const bool byCategory = categoryId != kAll;
+    if (!byCategory && searchQuery.isEmpty())
+        return rows;
+    const QString q = searchQuery.toLower();
+    const QString nameKey = QStringLiteral("name");
+    const QString skuKey = QStringLiteral("sku");
+    const QString categoryKey = QStringLiteral("categoryId");
+    QList<QVariantMap> kept;
+    for (const QVariantMap &row : rows) {
+        if (byCategory && rowText(row, categoryKey) != categoryId)
+            continue;
+        if (!q.isEmpty()) {
+            const bool nameHit = rowText(row, nameKey).contains(q, Qt::CaseInsensitive);
+            if (!nameHit) {
+                const QVariant sku = row.value(skuKey);
+                if (sku.isNull() || sku.toString().toLower() != q)
+                    continue;
+            }
+        }
+        kept.append(row);
+    }
+    return kept;
+}
+
+QList<int> CatalogueRules::skuMatches(const QList<QVariantMap> &rows, const QString &code)
+{
+    const QString q = code.trimmed().toLower();
+    const QString skuKey = QStringLiteral("sku");
+    QList<int> matches;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QVariant sku = rows.at(i).value(skuKey);
+        if (!sku.isValid() || sku.isNull())
+            continue;
+        if (sku.toString().trimmed().toLower() == q)
+            matches.append(i);
+    }
+    return matches;
+}
+
+bool CatalogueRules::showsRows(const QString &gridSize, const QString &searchQuery)
+{
+    return gridSize == QLatin1String("list") || !searchQuery.trimmed().isEmpty();
+}
+
+int CatalogueRules::gridColumns(const QString &gridSize, double availableWidth)
+{
+    if (gridSize == QLatin1String("large"))
+        return availableWidth > 600 ? 3 : 2;
+    if (gridSize == QLatin1String("medium"))
+        return availableWidth > 600 ? 4 : availableWidth > 380 ? 3 : 2;
+    return availableWidth > 800 ? 6 : availableWidth > 550 ? 5 : availableWidth > 380 ? 3 : 2;
+}
+
+double CatalogueRules::cardAspect(const QString &gridSize, int columns)
+{
+    if (gridSize == QLatin1String("large"))
+        return 0.8;
+    if (gridSize == QLatin1String("medium"))
+        return 0.75;
+    return columns == 2 ? 0.75 : 0.72;
+}
+
+int CatalogueRules::categoryColumns(double availableWidth)
+{
+    return availableWidth > 600 ? 4 : availableWidth > 380 ? 3 : 2;
+}
+
+int CatalogueRules::sheetColumns(double availableWidth)
+{
+    return availableWidth > 500 ? 4 : availableWidth > 350 ? 3 : 2;
+}
+
+QString CatalogueRules::initials(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("P");
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList words = trimmed.split(blanks, Qt::SkipEmptyParts);
+    QString letters;
+    if (words.size() >= 2)
+        letters = words.at(0).left(1) + words.at(1).left(1);
+    else
+        letters = words.at(0).left(2);
+    return letters.toUpper();
+}
+
+CatalogueRules::StockLevel CatalogueRules::stockLevel(double value)
+{
+    if (value > 5)
+        return StockLevel::Plenty;
+    if (value >= 1)
+        return StockLevel::Low;
+    return StockLevel::Out;
+}
+
+std::optional<CatalogueRules::Badge> CatalogueRules::cardBadge(const QVariantMap &row)
+{
+    const QString mode = rowText(row, QStringLiteral("trackingMode"));
+    if (mode == QLatin1String("product")) {
+        const double stock = std::trunc(rowReal(row, QStringLiteral("stock")).value_or(0));
+        return Badge { QString::number(qint64(stock)), stockLevel(stock) };
+    }
+    if (mode == QLatin1String("recipe")) {
+        const std::optional<int> servings = listServings(row);
+        if (servings)
+            return Badge { QStringLiteral("Sisa %1").arg(*servings), stockLevel(*servings) };
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CatalogueRules::listServings(const QVariantMap &row)
+{
+    const QVariant value = row.value(QStringLiteral("maxServings"));
+    if (!value.isValid() || value.isNull() || value.toInt() == -1)
+        return std::nullopt;
+    return value.toInt();
+}
+
+QString CatalogueRules::quantityText(double quantity)
+{
+    if (quantity != std::floor(quantity))
+        return QString::number(quantity, 'f', 1);
+    return QString::number(qint64(quantity));
+}
+
+QString CatalogueRules::plainDecimal(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1String("inf"))
+        && !text.contains(QLatin1String("nan")))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+Product CatalogueRules::productForTile(const QVariantMap &row, const QList<QVariantMap> &categories,
+    const std::optional<QHash<QString, double>> &priceOverrides)
+{
+    const QString id = rowText(row, QStringLiteral("id"));
+    if (id.isEmpty())
+        throw std::invalid_argument("baris produk tanpa id");
+    const QVariant price = row.value(QStringLiteral("price"));
+    if (price.isValid() && !price.isNull() && !rowReal(row, QStringLiteral("price")))
+        throw std::invalid_argument("harga produk bukan angka");
+    Product product = baseProduct(row);
+    const QVariant name = row.value(QStringLiteral("name"));
+    product.name = name.isNull() || !name.isValid() ? QStringLiteral("Produk") : name.toString();
+    const QVariant categoryName = row.value(QStringLiteral("categoryName"));
+    if (categoryName.isValid() && !categoryName.isNull()) {
+        product.categoryName = categoryName.toString();
+    } else {
+        QString found;
+        for (const QVariantMap &category : categories) {
+            if (rowText(category, QStringLiteral("id")) == product.categoryId) {
+                found = rowText(category, QStringLiteral("name"));
+                break;
+            }
+        }
+        product.categoryName = found;
+    }
+    product.photos = row.value(QStringLiteral("photosParsed")).toStringList();
+    if (priceOverrides) {
+        const auto it = priceOverrides->constFind(product.id);
+        if (it != priceOverrides->constEnd())
+            product.price = it.value();
+    }
+    return product;
+}
+
+Product CatalogueRules::productForScan(const QVariantMap &row)
+{
+    Product product = baseProduct(row);
+    product.name = rowText(row, QStringLiteral("name"));
+    product.categoryName = QString();
+    return product;
+}
+
+QHash<QString, double> CatalogueRules::cartQuantities(const std::optional<Order> &order)
+{
+    QHash<QString, double> quantities;
+    if (!order)
+        return quantities;
+    for (const OrderItem &item : order->items)
+        quantities[item.product.id] += item.quantity;
+    return quantities;
+}
+
+QString CatalogueRules::cartSignature(const std::optional<Order> &order)
+{
+    if (!order)
+        return QString();
+    QStringList parts;
+    parts.reserve(order->items.size());
+    for (const OrderItem &item : order->items)
+        parts << item.product.id + QLatin1Char(':') + plainDecimal(item.quantity);
+    return parts.join(QLatin1Char(','));
+}

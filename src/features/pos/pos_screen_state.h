@@ -1,0 +1,44 @@
+#pragma once
+
+#include "models/delivery_price_table.h"
+#include "services/pos/keyboard_wedge.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+
+// The selling screen's transient state, shared by every part of the screen
+// (catalogue, cart, dialogs). Timers and subscriptions live on PosScreen,
+// which owns this state for as long as it exists.
+struct PosScreenState
+{
+    // "all" is every category.
+    QString selectedCategoryId = QStringLiteral("all");
+    QString searchQuery;
+    // Narrow layout: the cart view instead of the catalogue.
+    bool showMobileCart = false;
+    // "list", "small", "medium" or "large".
+    QString gridSize = QStringLiteral("small");
+    // Catalogue rows with "maxServings", "categoryName" and "photosParsed".
+    QList<QVariantMap> dbProducts;
+    QList<QVariantMap> dbCategories;
+    QList<QVariantMap> deliveryServices;
+    // Delivery service id to (product id to price).
+    DeliveryPriceTable deliveryPricesByService;
+    QSet<QString> productIdsWithExtras;
+    // Counts the rebuilds of the catalogue area.
+    int productFilterVersion = 0;
+    bool allowCustomAmount = false;
+    bool showCategoryGrid = false;
+    bool billBreakdownExpanded = true;
+    QList<QVariantMap> redeemRules;
+    int customerPoints = 0;
+    // The keyboard-wedge reader: its buffer and the time of its last key.
+    KeyboardWedge barcodeReader;
+    // Catalogue loads started; only the newest applies its result.
+    quint64 loadGeneration = 0;
+    QHash<QString, int> lastRecipeServings;
+    QHash<QString, int> lastExtraServings;
+};

@@ -1,0 +1,135 @@
+#include "features/pos/widgets/category_grid_view.h"
+
+#include "features/pos/widgets/pos_icons.h"
+#include "features/pos/widgets/product_tile.h"
+#include "services/pos/catalogue_rules.h"
+#include "ui/widgets/qiv_theme.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+class CategoryGridView::Card : public QWidget
+{
+public:
+    Card(QString id, QString name, int count, CategoryGridView *grid, QWidget *parent)
+        : QWidget(parent), m_id(std::move(id)), m_name(std::move(name)), m_count(count), m_grid(grid)
+    {
+        setObjectName(QStringLiteral("categoryCard"));
+        setCursor(Qt::PointingHandCursor);
+        setProperty("countText", QStringLiteral("%1 produk").arg(m_count));
+        setProperty("nameText", m_name);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.setBrush(Qt::white);
+        painter.setPen(QPen(QColor::fromRgb(0xE5E7EB), 1));
+        painter.drawRoundedRect(frame, 12, 12);
+        const qreal square = qMin(frame.width() * 0.42, frame.height() * 0.4);
+        const QRectF tint(frame.center().x() - square / 2, frame.top() + frame.height() * 0.14, square, square);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgb(0xEDE9FE));
+        painter.drawRoundedRect(tint, 12, 12);
+        PosIcons::paint(painter, PosIcons::Shape::Category, QColor::fromRgb(0x6D28D9),
+            tint.adjusted(square * 0.25, square * 0.25, -square * 0.25, -square * 0.25));
+        QFont nameFont(QivTheme::textFamily());
+        nameFont.setPixelSize(13);
+        nameFont.setWeight(QFont::DemiBold);
+        const QRectF nameBox(frame.left() + 8, tint.bottom() + 8, frame.width() - 16, 36);
+        ProductTile::drawTwoLines(painter, nameBox, m_name, nameFont, QColor::fromRgb(0x1A1A2E), Qt::AlignHCenter);
+        QFont countFont(QivTheme::textFamily());
+        countFont.setPixelSize(11);
+        painter.setFont(countFont);
+        painter.setPen(QColor::fromRgb(0x6B7280));
+        painter.drawText(QRectF(frame.left(), nameBox.bottom() + 2, frame.width(), 16), Qt::AlignCenter,
+            QStringLiteral("%1 produk").arg(m_count));
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            Q_EMIT m_grid->categoryChosen(m_id, m_name);
+    }
+
+private:
+    QString m_id;
+    QString m_name;
+    int m_count = 0;
+    CategoryGridView *m_grid = nullptr;
+};
+
+CategoryGridView::CategoryGridView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("categoryGrid"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_noCategories = new QLabel(QStringLiteral("Belum ada kategori"), this);
+    m_noCategories->setAlignment(Qt::AlignCenter);
+    m_noCategories->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 15px;"));
+    layout->addWidget(m_noCategories, 1);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_canvas = new QWidget;
+    m_scroll->setWidget(m_canvas);
+    m_scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+    m_canvas->setStyleSheet(QStringLiteral("background: transparent;"));
+    layout->addWidget(m_scroll, 1);
+}
+
+bool CategoryGridView::showsNoCategories() const
+{
+    return !m_noCategories->isHidden();
+}
+
+void CategoryGridView::setContent(const QList<QVariantMap> &categories, const QList<QVariantMap> &products)
+{
+    for (QWidget *card : std::as_const(m_cards)) {
+        card->hide();
+        card->deleteLater();
+    }
+    m_cards.clear();
+    m_noCategories->setVisible(categories.isEmpty());
+    m_scroll->setVisible(!categories.isEmpty());
+    QHash<QString, int> counts;
+    for (const QVariantMap &row : products) {
+        const QVariant category = row.value(QStringLiteral("categoryId"));
+        counts[category.isNull() ? QString() : category.toString()] += 1;
+    }
+    for (const QVariantMap &category : categories) {
+        const QString id = category.value(QStringLiteral("id")).toString();
+        const QVariant name = category.value(QStringLiteral("name"));
+        auto *card = new Card(id, name.isNull() || !name.isValid() ? QStringLiteral("Kategori") : name.toString(),
+            counts.value(id, 0), this, m_canvas);
+        card->show();
+        m_cards << card;
+    }
+    layoutCards();
+}
+
+void CategoryGridView::layoutCards()
+{
+    const int width = m_scroll->viewport()->width();
+    m_columns = CatalogueRules::categoryColumns(width);
+    const int cardWidth = qMax(1, (width - kSpacing * (m_columns - 1)) / m_columns);
+    const int cardHeight = int(cardWidth / kAspect);
+    for (int i = 0; i < m_cards.size(); ++i)
+        m_cards.at(i)->setGeometry(
+            (i % m_columns) * (cardWidth + kSpacing), (i / m_columns) * (cardHeight + kSpacing), cardWidth, cardHeight);
+    const int lines = (int(m_cards.size()) + m_columns - 1) / m_columns;
+    m_canvas->resize(width, qMax(0, lines * (cardHeight + kSpacing) - kSpacing));
+}
+
+void CategoryGridView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutCards();
+}

@@ -1,0 +1,53 @@
+#include "features/pos/widgets/pos_snack_notice.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+
+PosSnackNotice *PosSnackNotice::show(QWidget *context, const QString &message)
+{
+    auto *notice = new PosSnackNotice(context->window(), message);
+    notice->QWidget::show();
+    notice->raise();
+    return notice;
+}
+
+PosSnackNotice::PosSnackNotice(QWidget *window, const QString &message) : QWidget(window)
+{
+    setObjectName(QStringLiteral("posSnackNotice"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#posSnackNotice { background: #EF4444; border-radius: 10px; }"
+                                 "QLabel { color: white; font-size: 14px; font-weight: 600; }"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 16, 12);
+    m_label = new QLabel(message, this);
+    m_label->setWordWrap(true);
+    layout->addWidget(m_label);
+    window->installEventFilter(this);
+    place();
+    QTimer::singleShot(kDurationMs, this, [this] {
+        hide();
+        deleteLater();
+    });
+}
+
+QString PosSnackNotice::message() const
+{
+    return m_label->text();
+}
+
+void PosSnackNotice::place()
+{
+    QWidget *window = parentWidget();
+    const int width = qMin(520, window->width() - 32);
+    const int height = m_label->heightForWidth(width - 32) + 24;
+    setGeometry((window->width() - width) / 2, window->height() - height - 24, width, qMax(44, height));
+}
+
+bool PosSnackNotice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}

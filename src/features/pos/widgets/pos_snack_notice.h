@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// The selling screen's floating red notice near the bottom of the window
+// (a code that matches no product), shown for two seconds. It does not wait
+// for the shared snack bar's queue: the cashier scanning the next item must
+// see at once which code failed.
+class PosSnackNotice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDurationMs = 2000;
+
+    static PosSnackNotice *show(QWidget *context, const QString &message);
+
+    QString message() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    PosSnackNotice(QWidget *window, const QString &message);
+    void place();
+
+    QLabel *m_label = nullptr;
+};

@@ -1,0 +1,46 @@
+#include "features/pos/widgets/raw_material_stock_page.h"
+
+#include "ui/widgets/qiv_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+RawMaterialStockPage::RawMaterialStockPage(std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_close(std::move(close))
+{
+    setObjectName(QStringLiteral("rawMaterialStockPage"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#rawMaterialStockPage { background: #FAFBFC; }"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("rawMaterialBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#rawMaterialBar { background: #6D28D9; }"));
+    bar->setFixedHeight(56);
+    auto *barLayout = new QHBoxLayout(bar);
+    auto *back = new QPushButton(bar);
+    back->setObjectName(QStringLiteral("rawMaterialBack"));
+    back->setFlat(true);
+    back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, Qt::white, 22));
+    back->setIconSize(QSize(22, 22));
+    back->setFixedSize(40, 40);
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (m_close)
+            m_close();
+        else
+            deleteLater();
+    });
+    barLayout->addWidget(back);
+    auto *title = new QLabel(QString::fromUtf8(kTitle), bar);
+    title->setObjectName(QStringLiteral("pageTitle"));
+    title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 700;"));
+    barLayout->addWidget(title, 1);
+    layout->addWidget(bar);
+    auto *body = new QLabel(QStringLiteral("Daftar bahan baku belum tersedia di perangkat ini."), this);
+    body->setAlignment(Qt::AlignCenter);
+    body->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 15px;"));
+    layout->addWidget(body, 1);
+}

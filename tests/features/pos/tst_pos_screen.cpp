@@ -1,0 +1,474 @@
+#include "features/pos/pos_screen.h"
+#include "features/pos/widgets/catalogue_toolbar.h"
+#include "features/pos/widgets/category_grid_view.h"
+#include "features/pos/widgets/category_products_sheet.h"
+#include "features/pos/widgets/pos_cart_placeholder.h"
+#include "features/pos/widgets/pos_snack_notice.h"
+#include "features/pos/widgets/product_card.h"
+#include "features/pos/widgets/product_tile_error.h"
+#include "features/pos/widgets/toast_widget.h"
+#include "features/shell/connectivity_watcher.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/pos/product_image_cache.h"
+#include "store/local_database.h"
+#include "support/log_capture.h"
+#include "support/order_provider_collaborators.h"
+#include "support/sample_catalogue.h"
+#include "support/scratch_store.h"
+#include "support/test_registry.h"
+#include "ui/widgets/screenshot_scope.h"
+#include "utils/clock.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <QCoro/QCoroTimer>
+
+namespace {
+
+template <typename T> QList<T *> posWindowChildren(QWidget *screen)
+{
+    return screen->window()->findChildren<T *>();
+}
+
+} // namespace
+
+class TestPosScreen : public QObject
+{
+    Q_OBJECT
+
+    ScratchStore m_store;
+    QTemporaryDir m_pictures;
+    LocalSyncService m_peers;
+    std::unique_ptr<CloudFixture> m_cloud;
+    std::unique_ptr<OrderEngineParts> m_engine;
+    std::unique_ptr<OrderProvider> m_orders;
+    std::unique_ptr<ConnectivityWatcher> m_online;
+    std::unique_ptr<ProductImageCache> m_images;
+    std::unique_ptr<PosScreen> m_screen;
+    std::function<QCoro::Task<void>()> m_reloadOutlet;
+    std::optional<QString> m_cameraCode;
+
+    PosScreen &screen(int width = 1024, int height = 700, bool show = true)
+    {
+        PosScreen::Collaborators with;
+        with.orders = m_orders.get();
+        with.database = m_store.db();
+        with.outlet = &m_engine->outlet;
+        with.sync = &m_engine->sync;
+        with.printers = &m_engine->printers;
+        with.connectivity = m_online.get();
+        with.images = m_images.get();
+        with.reloadOutlet = m_reloadOutlet;
+        with.scanBarcode = [this](QWidget *) { return m_cameraCode; };
+        with.syncDebounce = std::chrono::milliseconds(120);
+        m_screen.reset();
+        m_screen = std::make_unique<PosScreen>(
+            true, [] {}, std::move(with));
+        m_screen->resize(width, height);
+        if (show) {
+            m_screen->show();
+            [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_screen.get());
+            // Callers check what they rely on; this only lets the start settle.
+            [[maybe_unused]] const bool ready = QTest::qWaitFor(
+                [this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); });
+        }
+        return *m_screen;
+    }
+
+    int productIndex(const QString &id) const
+    {
+        const QList<QVariantMap> rows = m_screen->productGrid()->content().rows;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).value("id").toString() == id)
+                return i;
+        }
+        return -1;
+    }
+
+    double cartQuantity(const QString &productId) const
+    {
+        double quantity = 0;
+        if (m_orders->currentOrder()) {
+            for (const OrderItem &item : m_orders->currentOrder()->items) {
+                if (item.product.id == productId)
+                    quantity += item.quantity;
+            }
+        }
+        return quantity;
+    }
+
+    // Keys as they come from the keyboard, `gapMs` apart on the till's clock.
+    void typeInto(QWidget *target, const QString &text, int gapMs)
+    {
+        for (const QChar c : text) {
+            Clock::advance(gapMs);
+            QTest::keyClick(target, c.toLatin1());
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store.open(QStringLiteral("pos"));
+        Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
+        m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
+        m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
+        m_online = std::make_unique<ConnectivityWatcher>(false);
+        m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
+        m_reloadOutlet = nullptr;
+        m_cameraCode.reset();
+        SampleCatalogue catalogue(*m_store.db());
+        catalogue.category("c1", "Minuman");
+        catalogue.category("c2", "Makanan");
+        catalogue.category("c3", "Kosong");
+        catalogue.product("teh", "c1", "Es Teh Manis", 15000, { { "sku", "8991234567890" } });
+        catalogue.product("kopi", "c1", "Kopi Susu", 18000, { { "sku", "DUP" } });
+        catalogue.product("roti", "c2", "Roti Bakar", 12000, { { "sku", "dup" } });
+        catalogue.product("habis", "c2", "Nasi Habis", 20000, { { "isAvailable", 0 } });
+    }
+
+    void cleanup()
+    {
+        m_screen.reset();
+        m_images.reset();
+        m_online.reset();
+        m_orders.reset();
+        m_engine.reset();
+        m_cloud.reset();
+        Clock::reset();
+        m_store.close();
+    }
+
+    void layoutFollowsTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<int>("cartWidth");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("700 is narrow") << 700 << false << 0 << false;
+        QTest::newRow("701 is wide with 300") << 701 << true << 300 << false;
+        QTest::newRow("1000 keeps 300") << 1000 << true << 300 << false;
+        QTest::newRow("1001 gets 360") << 1001 << true << 360 << false;
+        QTest::newRow("639 compacts the actions") << 639 << false << 0 << true;
+        QTest::newRow("640 does not") << 640 << false << 0 << false;
+    }
+    void layoutFollowsTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        QFETCH(int, cartWidth);
+        QFETCH(bool, compact);
+        PosScreen &pos = screen(width);
+        QCOMPARE(pos.isWideLayout(), wide);
+        QCOMPARE(pos.cartColumn()->isVisible(), wide);
+        if (wide)
+            QCOMPARE(pos.cartColumn()->width(), cartWidth);
+        QCOMPARE(pos.headerActionsCompact(), compact);
+        QCOMPARE(pos.toolbar()->logo()->isVisible(), wide);
+        QCOMPARE(pos.toolbar()->categoryDropDown()->width(), wide ? 200 : 130);
+        QCOMPARE(pos.toolbar()->sizeSegments().constFirst()->isVisible(), wide);
+        QCOMPARE(pos.toolbar()->sizeCycleButton()->isVisible(), !wide);
+    }
+
+    void oneAutomaticOrderHoweverManyBuilds()
+    {
+        PosScreen &pos = screen(1024, 700, false);
+        for (int width : { 800, 600, 1200 }) {
+            QResizeEvent resize(QSize(width, 700), pos.size());
+            QCoreApplication::sendEvent(&pos, &resize);
+        }
+        QVERIFY(!m_orders->currentOrder());
+        QTRY_VERIFY(m_orders->currentOrder().has_value());
+        QTest::qWait(20);
+        QCOMPARE(pos.autoOrderRequests(), 1);
+        QCOMPARE(m_orders->currentOrder()->orderType, QString("lainnya"));
+    }
+
+    void floatingCartButtonInTheNarrowLayout()
+    {
+        // Opened wide, then narrowed: the wide parts must not hold the window wide.
+        PosScreen &pos = screen(1280, 800);
+        pos.resize(600, 800);
+        QCOMPARE(pos.width(), 600);
+        QVERIFY(!pos.isWideLayout());
+        QVERIFY(!pos.floatingCartVisible());
+        Product teh;
+        teh.id = "teh";
+        teh.name = "Es Teh Manis";
+        teh.price = 15000;
+        m_orders->addItem(teh);
+        m_orders->addItem(teh);
+        QVERIFY(pos.floatingCartVisible());
+        QCOMPARE(pos.floatingCartText(), QString("2.0 item • Rp 30.000"));
+        QTest::mouseClick(pos.floatingCartButton(), Qt::LeftButton);
+        QVERIFY(pos.showsCartView());
+        QCOMPARE(pos.width(), 600);
+        QVERIFY(!pos.floatingCartVisible());
+        QCOMPARE(pos.findChild<QLabel *>("cartViewPill")->text(), QString("2.0 item"));
+        QTest::mouseClick(pos.findChild<QPushButton *>("cartViewBack"), Qt::LeftButton);
+        QVERIFY(!pos.showsCartView());
+        QVERIFY(pos.floatingCartVisible());
+    }
+
+    void aBurstOfSyncEventsReloadsOnce()
+    {
+        PosScreen &pos = screen();
+        LogCapture logs;
+        const quint64 before = pos.state().loadGeneration;
+        for (int i = 0; i < 10; ++i) {
+            Q_EMIT m_engine->sync.onSyncComplete();
+            QTest::qWait(20);
+        }
+        QCOMPARE(pos.state().loadGeneration, before);
+        QTRY_COMPARE(pos.state().loadGeneration, before + 1);
+        QTest::qWait(200);
+        QCOMPARE(pos.state().loadGeneration, before + 1);
+        QCOMPARE(logs.count("[PosScreen] Sync completed. Reloading UI..."), 1);
+
+        // Gone before its timer fired: nothing reloads.
+        Q_EMIT m_engine->sync.onSyncComplete();
+        m_screen.reset();
+        QTest::qWait(200);
+        QCOMPARE(logs.count("[PosScreen] Sync completed. Reloading UI..."), 1);
+    }
+
+    void onlyTheNewestLoadApplies()
+    {
+        int calls = 0;
+        m_reloadOutlet = [&calls]() -> QCoro::Task<void> {
+            // The first load waits longest, so it finishes after the second.
+            if (++calls == 2)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(150));
+        };
+        PosScreen &pos = screen();
+        QCOMPARE(pos.state().dbProducts.size(), 4);
+        pos.loadData(); // the slow one
+        SampleCatalogue(*m_store.db()).product("baru", "c1", "Jus Baru", 9000);
+        pos.loadData(); // started later, finishes first
+        QCOMPARE(pos.state().dbProducts.size(), 5);
+        SampleCatalogue(*m_store.db()).product("lagi", "c1", "Jus Lagi", 9000);
+        QTest::qWait(250);
+        QCOMPARE(pos.state().dbProducts.size(), 5);
+        QCOMPARE(pos.state().loadGeneration, quint64(3));
+    }
+
+    void aFailedLoadChangesNothing()
+    {
+        PosScreen &pos = screen();
+        LogCapture logs;
+        SampleCatalogue(*m_store.db()).product("baru", "c1", "Jus Baru", 9000);
+        QVERIFY(m_store.db()->database()->execScript("DROP TABLE product_extra_groups").isOk());
+        QCoro::waitFor(pos.loadData());
+        QCOMPARE(pos.state().dbProducts.size(), 4);
+        QCOMPARE(pos.productGrid()->content().rows.size(), 4);
+        QVERIFY(logs.contains("[PosScreen] Gagal memuat katalog: "));
+    }
+
+    void searchRebuildsTheCatalogueOnly()
+    {
+        PosScreen &pos = screen();
+        QLineEdit *search = pos.toolbar()->searchField();
+        search->setFocus();
+        const int builds = pos.productGrid()->buildCount();
+        QTest::keyClicks(search, "TEH");
+        QTRY_COMPARE(pos.state().searchQuery, QString("TEH"));
+        QCOMPARE(pos.productGrid()->content().rows.size(), 1);
+        QVERIFY(pos.productGrid()->content().asRows);
+        QVERIFY(pos.productGrid()->buildCount() > builds);
+        QTest::mouseClick(pos.toolbar()->clearButton(), Qt::LeftButton);
+        QCOMPARE(pos.state().searchQuery, QString());
+        QVERIFY(!pos.productGrid()->content().asRows);
+
+        // A new customer changes the order but not the cart's products: no rebuild.
+        const int before = pos.productGrid()->buildCount();
+        m_orders->setCustomer(QString("cust_1"), QString("Ani"));
+        QCOMPARE(pos.productGrid()->buildCount(), before);
+    }
+
+    void scannerKeysAddTheProductAndPersonsKeysReachTheField()
+    {
+        PosScreen &pos = screen();
+        QLineEdit *search = pos.toolbar()->searchField();
+        search->setFocus();
+        typeInto(search, "8991234567890", 10);
+        Clock::advance(10);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(cartQuantity("teh"), 1.0);
+        QCOMPARE(search->text(), QString());
+
+        Clock::advance(1000);
+        typeInto(search, "kopi", 150);
+        QCOMPARE(search->text(), QString("kopi"));
+        QCOMPARE(pos.state().searchQuery, QString("kopi"));
+        QCOMPARE(cartQuantity("kopi"), 0.0);
+    }
+
+    void heldKeysComeBackWhenNothingFollows()
+    {
+        PosScreen &pos = screen();
+        QLineEdit *search = pos.toolbar()->searchField();
+        search->setFocus();
+        Clock::advance(1000);
+        QTest::keyClick(search, 'a');
+        QCOMPARE(search->text(), QString());
+        QTRY_COMPARE(search->text(), QString("a"));
+        // A short Enter gives the key back too, and reaches the field.
+        Clock::advance(1000);
+        QTest::keyClick(search, 'b');
+        Clock::advance(5);
+        QTest::keyClick(search, Qt::Key_Return);
+        QCOMPARE(search->text(), QString("ab"));
+    }
+
+    void codesThatMatchNoneOrSeveralAreReported()
+    {
+        PosScreen &pos = screen();
+        pos.addProductFromBarcode("DUP");
+        QList<PosSnackNotice *> notices = posWindowChildren<PosSnackNotice>(&pos);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.constFirst()->message(), QString("Produk \"DUP\" tidak ditemukan"));
+        QCOMPARE(cartQuantity("kopi") + cartQuantity("roti"), 0.0);
+
+        // The camera leaves its code in the search; several matches show without a notice.
+        m_cameraCode = "dup";
+        QCoro::waitFor(pos.openBarcodeScanner());
+        QCOMPARE(pos.toolbar()->searchField()->text(), QString("dup"));
+        QCOMPARE(pos.productGrid()->content().rows.size(), 2);
+        QCOMPARE(posWindowChildren<PosSnackNotice>(&pos).size(), 1);
+        m_cameraCode = "0000";
+        QCoro::waitFor(pos.openBarcodeScanner());
+        notices = posWindowChildren<PosSnackNotice>(&pos);
+        QCOMPARE(notices.size(), 2);
+        QCOMPARE(notices.constLast()->message(), QString("Produk dengan barcode \"0000\" tidak ditemukan"));
+        m_cameraCode = "8991234567890";
+        QCoro::waitFor(pos.openBarcodeScanner());
+        QTRY_COMPARE(cartQuantity("teh"), 1.0);
+        QCOMPARE(pos.state().searchQuery, QString("8991234567890"));
+    }
+
+    void tapsOnCards()
+    {
+        PosScreen &pos = screen();
+        QWidget *unavailable = pos.productGrid()->ensureTile(productIndex("habis"));
+        QVERIFY(qobject_cast<ProductCard *>(unavailable));
+        QTest::mouseClick(unavailable, Qt::LeftButton);
+        const QList<ToastWidget *> toasts = posWindowChildren<ToastWidget>(&pos);
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.constFirst()->message(), QString("Menu sedang habis (dinonaktifkan)"));
+        QCOMPARE(toasts.constFirst()->icon(), ToastWidget::Icon::Info);
+        QCOMPARE(cartQuantity("habis"), 0.0);
+
+        QTest::mouseClick(pos.productGrid()->ensureTile(productIndex("teh")), Qt::LeftButton);
+        QTest::mouseClick(pos.productGrid()->ensureTile(productIndex("teh")), Qt::LeftButton);
+        QCOMPARE(cartQuantity("teh"), 2.0);
+        auto *card = qobject_cast<ProductCard *>(pos.productGrid()->ensureTile(productIndex("teh")));
+        QCOMPARE(card->data().inCart, 2.0);
+
+        // Held 600 ms: the quick menu, and the release is no tap.
+        QSignalSpy quickMenu(&pos, &PosScreen::productQuickMenuRequested);
+        QWidget *held = pos.productGrid()->ensureTile(productIndex("teh"));
+        QTest::mousePress(held, Qt::LeftButton);
+        QTRY_COMPARE(quickMenu.count(), 1);
+        QTest::mouseRelease(held, Qt::LeftButton);
+        QCOMPARE(cartQuantity("teh"), 2.0);
+
+        // In the list a tap always goes to the product-tap flow.
+        pos.setGridSize("list");
+        QTest::mouseClick(pos.productGrid()->ensureTile(productIndex("habis")), Qt::LeftButton);
+        QCOMPARE(cartQuantity("habis"), 1.0);
+    }
+
+    void aBrokenRowCostsOnlyItsTile()
+    {
+        SampleCatalogue(*m_store.db()).product("rusak", "c1", "Teh Rusak", 0, { { "price", "seribu" } });
+        LogCapture logs;
+        PosScreen &pos = screen();
+        auto *error = qobject_cast<ProductTileError *>(pos.productGrid()->ensureTile(productIndex("rusak")));
+        QVERIFY(error);
+        QCOMPARE(error->shownText(), QString("Teh Rusak"));
+        QVERIFY(logs.contains("[PosScreen] Gagal render kartu produk id=rusak: "));
+        QVERIFY(qobject_cast<ProductCard *>(pos.productGrid()->ensureTile(productIndex("teh"))));
+    }
+
+    void emptyStatesAndCategoryViews()
+    {
+        PosScreen &pos = screen();
+        pos.setSearchQuery("zzz");
+        QVERIFY(pos.productGrid()->showsNotFound());
+        pos.setSearchQuery(QString());
+        pos.toggleCategoryGrid();
+        QCOMPARE(pos.categoryGrid()->cardCount(), 3);
+        // By name: Kosong, Makanan, Minuman.
+        QCOMPARE(pos.categoryGrid()->card(0)->property("countText").toString(), QString("0 produk"));
+        QCOMPARE(pos.categoryGrid()->card(2)->property("countText").toString(), QString("2 produk"));
+        QTest::mouseClick(pos.categoryGrid()->card(0), Qt::LeftButton);
+        QVERIFY(pos.categorySheet());
+        QVERIFY(pos.categorySheet()->showsNoProducts());
+        QCOMPARE(pos.categorySheet()->heightFraction(), 0.85);
+        QTest::mouseClick(pos.categoryGrid()->card(2), Qt::LeftButton);
+        QCOMPARE(pos.categorySheet()->countText(), QString("2 produk"));
+        QTest::mouseClick(pos.categorySheet()->grid()->ensureTile(0), Qt::LeftButton);
+        QVERIFY(pos.categorySheet());
+        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
+    }
+
+    void emptyCatalogueOffersAReload()
+    {
+        m_store.close();
+        m_store.open(QStringLiteral("empty"));
+        m_engine.reset();
+        m_orders.reset();
+        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
+        m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
+        m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
+        PosScreen &pos = screen();
+        QVERIFY(pos.productGrid()->showsEmptyCatalogue());
+        SampleCatalogue(*m_store.db()).product("teh", "c1", "Es Teh", 5000);
+        QTest::mouseClick(pos.productGrid()->findChild<QPushButton *>("reloadButton"), Qt::LeftButton);
+        QTRY_COMPARE(pos.state().dbProducts.size(), 1);
+        QVERIFY(!pos.productGrid()->showsEmptyCatalogue());
+    }
+
+    void screenshots()
+    {
+        ScreenshotScope scope;
+        if (!scope.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS is not set");
+        SampleCatalogue(*m_store.db()).fortyWithPictures(m_pictures.filePath("foto"));
+        PosScreen &pos = screen(1280, 760);
+        Product teh;
+        teh.id = "p00";
+        teh.name = "Es Teh Manis";
+        teh.price = 8000;
+        m_orders->addItem(teh);
+        m_orders->addItem(teh);
+        QTest::qWait(300);
+        QVERIFY(scope.save(&pos, "pos_wide"));
+        pos.resize(600, 900);
+        QTest::qWait(300);
+        QVERIFY(scope.save(&pos, "pos_narrow"));
+        pos.resize(1280, 760);
+        pos.setGridSize("list");
+        QTest::qWait(300);
+        QVERIFY(scope.save(&pos, "pos_list"));
+        pos.setGridSize("small");
+        pos.toggleCategoryGrid();
+        QTest::qWait(100);
+        QVERIFY(scope.save(&pos, "pos_categories"));
+        pos.showCategoryProductsModal("cat1", "Makanan");
+        pos.showToast("Menu sedang habis (dinonaktifkan)", QColor::fromRgba(0xFFF59E0B));
+        QTest::qWait(400);
+        QVERIFY(scope.save(pos.window(), "pos_category_sheet"));
+    }
+};
+
+QIV_TEST_CLASS(TestPosScreen)
+#include "tst_pos_screen.moc"
