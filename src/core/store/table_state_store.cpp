@@ -239,8 +239,15 @@ Result<void> TableStateStore::revertMove(
         if (step)
             step = writeTableState(
                 db, target.id, target.status, target.activeOrderId, isoOrNull(target.occupiedSince), target.guestCount);
-        if (step)
-            step = setTableOfSalesIn(db, movedSaleIds, source.id, source.name);
+        // A sale paid meanwhile stays as it was paid.
+        for (const QString &id : movedSaleIds) {
+            if (!step)
+                break;
+            step = db.prepare("UPDATE transactions SET tableName = ?, tableId = ?, sync_status = 'pending' "
+                              "WHERE id = ? AND status = 'unpaid'")
+                       .bindAll(source.name, source.id, id)
+                       .exec();
+        }
         return step;
     });
 }
