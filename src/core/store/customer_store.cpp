@@ -82,3 +82,11 @@ Result<void> CustomerStore::updateLocal(const QString &id, const QString &name, 
         .bindAll(name, phone, email, birthDate, address, notes, updatedAt, id)
         .exec();
 }
+
+Result<QList<QVariantMap>> CustomerStore::pickerRows(int limit) const
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Result<QList<QVariantMap>>::failure(m_database.lastError());
+    return db->prepare("SELECT id, name, phone FROM customers ORDER BY name ASC LIMIT ?").bindAll(limit).fetchAllMaps();
+}
