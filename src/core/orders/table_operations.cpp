@@ -57,6 +57,7 @@ struct TableOperations::TableMove
     std::optional<Order> openOrder; // when it sat on the source
     QList<QPair<qsizetype, Order>> heldOrders; // with their positions
     QStringList movedSaleIds; // the unpaid sales re-pointed in the database
+    QString ownDeviceId; // rows of other tills are theirs to upload
 };
 
 struct TableOperations::TableMerge
@@ -156,6 +157,9 @@ QCoro::Task<bool> TableOperations::finishMove(TableMove move)
     const QString from = move.source.id;
     const QString to = move.target.id;
 
+    move.ownDeviceId = co_await m_with.deviceIds.getDeviceId();
+    if (!self)
+        co_return false;
     const Result<void> written = writeMove(move);
     if (!written) {
         QIV_WARN("OrderProvider") << QStringLiteral("moveTable error: ") + written.errorMessage();
@@ -238,7 +242,7 @@ Result<void> TableOperations::writeMove(TableMove &move)
 {
     // All of the move or none of it reaches the file.
     const Result<QStringList> moved = m_with.tableStates.writeMove(
-        sideOf(move.source, move.orderId), sideOf(move.target, move.target.activeOrderId));
+        sideOf(move.source, move.orderId), sideOf(move.target, move.target.activeOrderId), move.ownDeviceId);
     if (!moved)
         return Error { moved.errorMessage() };
     move.movedSaleIds = moved.value();
@@ -249,8 +253,8 @@ Result<void> TableOperations::revertMove(const TableMove &move)
 {
     // Both rows go back to what they were, whatever the source's status was,
     // and only the sales this move re-pointed go back to the source.
-    return m_with.tableStates.revertMove(
-        sideOf(move.source, move.orderId), sideOf(move.target, move.target.activeOrderId), move.movedSaleIds);
+    return m_with.tableStates.revertMove(sideOf(move.source, move.orderId),
+        sideOf(move.target, move.target.activeOrderId), move.movedSaleIds, move.ownDeviceId);
 }
 
 void TableOperations::rollBackMove(const TableMove &move)
@@ -397,7 +401,11 @@ QCoro::Task<QString> TableOperations::persistMerge(TableMerge merge)
     if (!step)
         co_return QString(step.errorMessage());
     if (!merge.repointedIds.isEmpty()) {
-        step = m_with.tableStates.setTableOfSales(merge.repointedIds, merge.targetTableId, merge.targetName);
+        const QString ownDeviceId = co_await m_with.deviceIds.getDeviceId();
+        if (!self)
+            co_return QString();
+        step = m_with.tableStates.setTableOfSales(
+            merge.repointedIds, merge.targetTableId, merge.targetName, ownDeviceId);
         if (!step)
             co_return QString(step.errorMessage());
     }
@@ -719,9 +727,10 @@ QCoro::Task<void> TableOperations::completeVanishedOrder(QString orderId)
 
 // --- clear and free -------------------------------------------------------------
 
-Result<int> TableOperations::voidUnpaidSalesOfTable(const QString &tableId, const QString &byName)
+Result<int> TableOperations::voidUnpaidSalesOfTable(
+    const QString &tableId, const std::optional<QString> &tableName, const QString &byName)
 {
-    const Result<QStringList> ids = m_with.unpaidSales.unpaidIdsOfTable(tableId);
+    const Result<QStringList> ids = m_with.unpaidSales.unpaidIdsOfTable(tableId, tableName);
     if (!ids)
         return Error { ids.errorMessage() };
     int voided = 0;
@@ -737,8 +746,15 @@ Result<int> TableOperations::voidUnpaidSalesOfTable(const QString &tableId, cons
     return voided;
 }
 
+std::optional<QString> TableOperations::nameOfTable(const QString &tableId)
+{
+    const RestaurantTable *table = m_book.findTable(tableId);
+    return table ? std::optional<QString>(table->name) : std::nullopt;
+}
+
 QCoro::Task<void> TableOperations::clearTableWithPersist(QString tableId, QString byName)
 {
+    const std::optional<QString> tableName = nameOfTable(tableId);
     guardTable(tableId);
     for (qsizetype i = m_book.holdOrders.size() - 1; i >= 0; --i) {
         if (m_book.holdOrders[i].tableId == tableId)
@@ -748,7 +764,7 @@ QCoro::Task<void> TableOperations::clearTableWithPersist(QString tableId, QStrin
     m_book.notifyChanged();
 
     QPointer<TableOperations> self(this);
-    const Result<int> voided = voidUnpaidSalesOfTable(tableId, byName);
+    const Result<int> voided = voidUnpaidSalesOfTable(tableId, tableName, byName);
     if (!voided) {
         QIV_WARN("OrderProvider") << QStringLiteral("clearTableWithPersist error: ") + voided.errorMessage();
         unguardTable(tableId);
@@ -798,9 +814,14 @@ QCoro::Task<int> TableOperations::convertTableToFreeTable(QString tableId, std::
     QString note = QStringLiteral("Dipindah dari meja");
     if (label && !label->isEmpty())
         note += QStringLiteral(" [") + *label + QLatin1Char(']');
+    const std::optional<QString> tableName = nameOfTable(tableId);
     const int converted = convertOrdersInMemory(tableId, note);
 
-    const Result<int> retyped = m_with.unpaidSales.moveTableToFreeTable(tableId);
+    QPointer<TableOperations> owner(this);
+    const QString ownDeviceId = co_await m_with.deviceIds.getDeviceId();
+    if (!owner)
+        co_return converted;
+    const Result<int> retyped = m_with.unpaidSales.moveTableToFreeTable(tableId, tableName, ownDeviceId);
     if (!retyped) {
         QIV_WARN("OrderProvider") << QStringLiteral("convertTableToFreeTable error: ") + retyped.errorMessage();
         m_book.notifyChanged();

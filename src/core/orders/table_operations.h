@@ -82,7 +82,10 @@ private:
     // other tills stop offering it.
     QCoro::Task<void> completeVanishedOrder(QString orderId);
     int convertOrdersInMemory(const QString &tableId, const QString &note);
-    Result<int> voidUnpaidSalesOfTable(const QString &tableId, const QString &byName);
+    Result<int> voidUnpaidSalesOfTable(
+        const QString &tableId, const std::optional<QString> &tableName, const QString &byName);
+    // Rows mirrored from another till carry the table's name only.
+    std::optional<QString> nameOfTable(const QString &tableId);
 
     OrderBook &m_book;
     OrderNumbering &m_numbering;

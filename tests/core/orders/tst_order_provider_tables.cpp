@@ -768,6 +768,47 @@ private Q_SLOTS:
         QCOMPARE(count("b"), 3);
         QCOMPARE(count("a"), 0);
     }
+
+    void mirroredRowsOfOtherTillsAreFoundByTableName_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("clear") << "clear"
+                               << "m:-:A1:dine_in:voided";
+        QTest::newRow("move") << "move"
+                              << "m:C3:C3:dine_in:unpaid:synced";
+        QTest::newRow("convert") << "convert"
+                                 << "m:-:-:free_table:unpaid:synced";
+    }
+    void mirroredRowsOfOtherTillsAreFoundByTableName()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, row);
+        seedFloor({ 1 }, {});
+        // Written by the live-order pull: another till's order, no table id.
+        Transaction mirrored = unpaidSale("m", std::nullopt, "A1", { 1 });
+        mirrored.deviceId = QStringLiteral("till-2");
+        QVERIFY(m_parts->sales.upsert(mirrored));
+        QVERIFY(db().execScript("UPDATE transactions SET sync_status = 'synced' WHERE id = 'm';"));
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+
+        if (operation == QLatin1String("clear"))
+            QCoro::waitFor(provider->clearTableWithPersist("A1", "Eko"));
+        else if (operation == QLatin1String("move"))
+            QVERIFY(QCoro::waitFor(provider->moveTable("A1", "C3")));
+        else
+            QVERIFY(QCoro::waitFor(provider->convertTableToFreeTable("A1", std::nullopt)) >= 1);
+
+        sql::Statement read = db().prepare("SELECT IFNULL(tableId, '-'), IFNULL(tableName, '-'), orderType, status, "
+                                           "sync_status FROM transactions WHERE id = 'm'");
+        QCOMPARE(read.step(), sql::Step::Row);
+        QString stored = "m:" + read.text(0) + ':' + read.text(1) + ':' + read.text(2) + ':' + read.text(3);
+        if (read.text(3) != QLatin1String("voided"))
+            stored += ':' + read.text(4);
+        QCOMPARE(stored, row);
+    }
 };
 
 QIV_TEST_CLASS(TestOrderProviderTables)
