@@ -73,7 +73,8 @@ ConvertFreeTableDialog::ConvertFreeTableDialog(QWidget *context, const QString &
     setCard(card.frame);
     QTimer::singleShot(0, m_note, [field = m_note] {
         field->setFocus(Qt::OtherFocusReason);
-        field->selectAll();
+        // The table's name stays unless removed on purpose: a first key adds to it.
+        field->end(false);
     });
 }
 

@@ -61,6 +61,7 @@ CustomerPickerDialog::CustomerPickerDialog(QWidget *context, QList<QVariantMap> 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(kListHeight);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     card.column->addWidget(scroll);
 
     m_empty = new QLabel(QStringLiteral("Tidak ada pelanggan"), card.frame);

@@ -56,7 +56,8 @@ TableListDialog::TableListDialog(QWidget *context, const QString &title, const Q
             texts->addWidget(sub);
         }
         line->addLayout(texts, 1);
-        row->setMinimumHeight(row->sizeHint().height() + 8);
+        // A button's own size hint knows nothing of the layout inside it.
+        row->setMinimumHeight(qMax(48, line->sizeHint().height()));
         connect(row, &QPushButton::clicked, this, [this, table] {
             m_chosen = table;
             accept();
@@ -71,6 +72,7 @@ TableListDialog::TableListDialog(QWidget *context, const QString &title, const Q
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedWidth(kListWidth);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     scroll->setFixedHeight(qMin(kMaxListHeight, list->sizeHint().height() + 4));
     card.column->addWidget(scroll);
 

@@ -831,9 +831,9 @@ QCoro::Task<void> TableScreen::clearTable(RestaurantTable table)
                 "TERSIMPAN, cuma dilepas dari meja ini.\n•  Batalkan Pesanan — pesanan dibatalkan "
                 "sepenuhnya, tidak bisa dikembalikan."),
             { { QStringLiteral("cancel"), QStringLiteral("Batal"), QivTheme::textSecondary() },
-                { QStringLiteral("free_table"), QStringLiteral("Pindah ke Free Table"), QivTheme::primary() },
-                { QStringLiteral("cancel_order"), QStringLiteral("Batalkan Pesanan"), TableDialogParts::kOccupied,
-                    true } });
+                // The way that keeps the orders stands out; cancelling them is plain red text.
+                { QStringLiteral("free_table"), QStringLiteral("Pindah ke Free Table"), QivTheme::primary(), true },
+                { QStringLiteral("cancel_order"), QStringLiteral("Batalkan Pesanan"), TableDialogParts::kOccupied } });
     } else {
         question = new TableChoiceDialog(this, QStringLiteral("Reset Status ") + table.name + QLatin1Char('?'),
             QStringLiteral("Membersihkan sisa data pesanan lama (jika ada) yang mungkin masih menempel di meja ini."),

@@ -350,6 +350,7 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel *>("titleLabel")->text(), QStringLiteral("Pesanan Baru — C3"));
         QVERIFY(dialog->nameField()->placeholderText().endsWith("(opsional)"));
+        ScreenshotFolder(*this).save(screen, QStringLiteral("new-order.png"));
         QTest::mouseClick(dialog->startButton(), Qt::LeftButton);
 
         QTRY_COMPARE(notice(), QStringLiteral("Dipakai Kasir 2"));
@@ -377,6 +378,7 @@ private Q_SLOTS:
         CustomerPickerDialog *picker = nullptr;
         QTRY_VERIFY((picker = dialog->openPicker()) != nullptr);
         QCOMPARE(picker->shown().size(), 3);
+        ScreenshotFolder(*this).save(screen, QStringLiteral("customer-picker.png"));
         QCOMPARE(picker->findChildren<QLabel *>("nameLabel").first()->text(), "-"); // nameless rows sort first
         QCOMPARE(picker->findChildren<QLabel *>("avatarLabel").first()->text(), "?");
         picker->searchField()->setText("0812");
@@ -485,6 +487,7 @@ private Q_SLOTS:
         auto *dialog = waitForDialog<TableListDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->title(), QStringLiteral("Pindahkan A1 ke:"));
+        ScreenshotFolder(*this).save(screen, QStringLiteral("move.png"));
         QCOMPARE(dialog->rowFor("C3")->findChild<QLabel *>("subtitleLabel")->text(), QStringLiteral("Kapasitas 6"));
         QVERIFY(!dialog->rowFor("R5")); // reserved tables are never offered
         QTest::mouseClick(dialog->rowFor("C3"), Qt::LeftButton);
@@ -563,6 +566,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->plusButton(first), Qt::LeftButton);
         QTest::mouseClick(dialog->checkBox(second), Qt::LeftButton);
         QVERIFY(dialog->nextButton()->isEnabled());
+        ScreenshotFolder(*this).save(screen, QStringLiteral("split.png"));
         QTest::mouseClick(dialog->nextButton(), Qt::LeftButton);
         TableChoiceDialog *question = nullptr;
         QTRY_VERIFY((question = dialog->emptyingQuestion()) != nullptr);
@@ -662,6 +666,7 @@ private Q_SLOTS:
         auto *question = waitForDialog<TableChoiceDialog>();
         QVERIFY(question);
         QCOMPARE(question->title(), QStringLiteral("Kosongkan A1?"));
+        ScreenshotFolder(*this).save(screen, QStringLiteral("clear.png"));
         QVERIFY(
             question->message().startsWith("Meja ini masih ada pesanan aktif. Pilih tindakan:\n\n•  Pindah ke Free"));
         QTest::mouseClick(question->button("cancel_order"), Qt::LeftButton);
@@ -723,6 +728,7 @@ private Q_SLOTS:
         QTest::mouseClick(question->button("free_table"), Qt::LeftButton);
         auto *dialog = waitForDialog<ConvertFreeTableDialog>();
         QVERIFY(dialog);
+        ScreenshotFolder(*this).save(screen, QStringLiteral("convert.png"));
         QCOMPARE(dialog->noteField()->text(), "A1");
         QTest::mouseClick(dialog->moveButton(), Qt::LeftButton);
         QTRY_COMPARE(notice(), QStringLiteral("A1 dikosongkan — 1 pesanan dipindah ke Free Table"));
