@@ -376,8 +376,10 @@ void TableScreen::redrawGrid()
         order.append(card);
     }
     for (TableCard *gone : std::as_const(m_cards)) {
+        // Later: the tap that led here may still be running in that card.
         m_grid->removeWidget(gone);
-        delete gone;
+        gone->hide();
+        gone->deleteLater();
     }
     m_cards = kept;
     m_cardOrder = order;

@@ -406,6 +406,31 @@ private Q_SLOTS:
         QCOMPARE(tableOf("C3").status, "occupied");
     }
 
+    void pickerOffersTheFirst200CustomersByName()
+    {
+        for (int i = 204; i >= 0; --i) {
+            QVERIFY(
+                db().prepare("INSERT INTO customers (id, name, phone) VALUES (?, ?, NULL)")
+                    .bindAll(QStringLiteral("c%1").arg(i), QStringLiteral("Tamu %1").arg(i, 3, 10, QLatin1Char('0')))
+                    .exec());
+        }
+        TableScreen &screen = openScreen();
+        screen.tapTable(tableOf("C3"));
+        auto *dialog = waitForDialog<NewTableOrderDialog>();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("pickCustomerButton"), Qt::LeftButton);
+        CustomerPickerDialog *picker = nullptr;
+        QTRY_VERIFY((picker = dialog->openPicker()) != nullptr);
+        QCOMPARE(picker->shown().size(), 200);
+        QCOMPARE(picker->shown().first().value("name").toString(), "Tamu 000");
+        picker->searchField()->setText("tamu 20");
+        QCOMPARE(picker->shown().size(), 0); // 200 to 204 were never offered
+        QTest::mouseClick(picker->findChild<QPushButton *>("closeButton"), Qt::LeftButton);
+        QTRY_VERIFY(!dialog->openPicker());
+        QVERIFY(!dialog->showsCustomerChosen());
+        QVERIFY(dialog->nameField()->text().isEmpty());
+    }
+
     // --- actions sheet and picker ---------------------------------------------------------
 
     void actionsSheetOffersJoinOnlyForAnotherTillsTable_data()
