@@ -484,6 +484,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_screen->findChild<TableListDialog *>());
     }
 
+    void menuPickerTitleAndFollowUp_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("pindah") << "pindah"
+                                << "Pilih meja sumber (pindah dari)"
+                                << "Pindahkan A1 ke:";
+        QTest::newRow("gabung") << "gabung"
+                                << "Pilih meja sumber (gabung dari)"
+                                << "Gabung A1 ke:";
+        QTest::newRow("kosongkan") << "kosongkan"
+                                   << "Pilih meja yang ingin dikosongkan"
+                                   << "Kosongkan A1?";
+    }
+    void menuPickerTitleAndFollowUp()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, title);
+        QFETCH(QString, next);
+        TableScreen &screen = openScreen();
+        screen.showSelectTableForAction(action);
+        auto *picker = waitForDialog<TableListDialog>();
+        QVERIFY(picker);
+        QCOMPARE(picker->title(), title);
+        QTest::mouseClick(picker->rowFor("A1"), Qt::LeftButton);
+        QTRY_VERIFY(!picker->isVisible());
+        if (action == QLatin1String("kosongkan")) {
+            auto *question = waitForDialog<TableChoiceDialog>();
+            QVERIFY(question);
+            QCOMPARE(question->title(), next);
+        } else {
+            QTRY_VERIFY(screen.findChildren<TableListDialog *>().constLast()->title() == next);
+        }
+    }
+
     void menuWithoutOccupiedTablesSaysSo()
     {
         QVERIFY(db().execScript("UPDATE table_states SET status = 'available', active_order_id = NULL;"));
