@@ -809,10 +809,14 @@ QCoro::Task<std::optional<QString>> TableScreen::authoriseVoid(QString tableName
     const QString subtitle = QStringLiteral("Mengosongkan ") + tableName
         + QStringLiteral(" membatalkan pesanannya. Minta PIN supervisor untuk melanjutkan.");
     std::optional<User> authoriser;
-    if (m_with.askSupervisor)
-        authoriser = co_await m_with.askSupervisor(this, title, subtitle);
-    else
+    if (m_with.askSupervisor) {
+        // A copy: a coroutine lambda's captures must outlive its waits even
+        // when the screen goes meanwhile.
+        const AskSupervisor ask = m_with.askSupervisor;
+        authoriser = co_await ask(this, title, subtitle);
+    } else {
         authoriser = co_await askSupervisorPin(QPointer<QWidget>(this), m_with.auth, title, subtitle);
+    }
     if (!authoriser)
         co_return std::nullopt;
     co_return authoriser->name;
