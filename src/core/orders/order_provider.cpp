@@ -60,8 +60,8 @@ OrderProvider::OrderProvider(Collaborators with, QObject *parent)
               given(with.journal), given(with.stock), given(with.printers), given(with.deviceIds), m_sync, m_cloud,
               m_peerSync }),
       m_tableOps(m_book, m_numbering,
-          { m_database, m_tableGuard, m_tableStates, m_unpaidSales, given(with.sales), given(with.journal),
-              given(with.deviceIds), m_sync, m_cloud }),
+          { m_database, m_tableGuard, m_tableStates, m_unpaidSales, m_completions, m_journalReads, given(with.sales),
+              given(with.journal), given(with.deviceIds), m_sync, m_cloud }),
       m_splits(m_book, m_numbering,
           { m_database, m_tableStates, m_settingsStore, given(with.sales), given(with.journal), given(with.deviceIds),
               m_sync, m_cloud })

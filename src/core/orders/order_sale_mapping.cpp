@@ -54,6 +54,7 @@ Transaction OrderSaleMapping::toSale(const Order &order, const QString &cashierN
     sale.tableId = order.tableId;
     sale.customerId = order.customerId;
     sale.customerName = order.customerName;
+    sale.parentOrderId = order.parentOrderId;
     sale.deviceId = deviceId;
     sale.discount = splitPart ? 0.0 : order.orderDiscount();
     sale.serviceCharge = order.serviceChargeEnabled ? order.serviceChargeAmount() : 0.0;
@@ -126,6 +127,8 @@ Order OrderSaleMapping::toHeldOrder(
     order.promoName = sale.promoName;
     order.createdAt = sale.createdAt;
     order.cashierName = sale.cashierName;
+    // A joined sub-order keeps its link to the table's running order.
+    order.parentOrderId = sale.parentOrderId;
     order.status = QString(OrderStatuses::Hold);
     order.wasRecalled = true;
     order.currentBatch = currentBatch;

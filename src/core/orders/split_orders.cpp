@@ -72,7 +72,11 @@ QCoro::Task<std::optional<Order>> SplitOrders::createSplitOrder(QString cashierN
     split.taxMode = tax.taxMode;
     split.taxName = tax.taxName;
     split.wasRecalled = false;
+    // A line sent in a later batch keeps its batch; starting lower would
+    // journal it again at the next hold.
     split.currentBatch = 1;
+    for (const OrderItem &line : std::as_const(lines))
+        split.currentBatch = std::max(split.currentBatch, line.batchNumber);
 
     const QString failure = QStringLiteral("createSplitOrder error: ");
     if (const Result<void> journalled = m_with.journal.saveInitialOrder(split); !journalled) {

@@ -11,7 +11,9 @@
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
+#include "store/order_journal_store.h"
 #include "store/order_revision_service.h"
+#include "store/pending_completion_store.h"
 #include "store/table_state_store.h"
 #include "store/transaction_dao.h"
 #include "store/unpaid_sale_store.h"
@@ -55,6 +57,7 @@ struct TableOperations::TableMove
     std::optional<Order> openOrder; // when it sat on the source
     QList<QPair<qsizetype, Order>> heldOrders; // with their positions
     QStringList movedSaleIds; // the unpaid sales re-pointed in the database
+    QString ownDeviceId; // rows of other tills are theirs to upload
 };
 
 struct TableOperations::TableMerge
@@ -66,6 +69,7 @@ struct TableOperations::TableMerge
     QStringList repointedIds; // orders moved over when one side had none
     std::optional<QString> mergedId; // the target's order that took the source's lines
     std::optional<QString> removedId; // the source's order that was taken in
+    std::optional<QString> sourceKeptBy; // another held order still on the source
 };
 
 struct TableOperations::TableSplit
@@ -81,6 +85,8 @@ struct TableOperations::TableSplit
     std::optional<RestaurantTable> sourceTable;
     QList<OrderItem> remaining;
     QList<OrderItem> moved;
+    // The source as the split leaves it, when lines remain on it.
+    std::optional<Order> remainingOrder;
     std::optional<Order> newOrder;
 };
 
@@ -151,6 +157,9 @@ QCoro::Task<bool> TableOperations::finishMove(TableMove move)
     const QString from = move.source.id;
     const QString to = move.target.id;
 
+    move.ownDeviceId = co_await m_with.deviceIds.getDeviceId();
+    if (!self)
+        co_return false;
     const Result<void> written = writeMove(move);
     if (!written) {
         QIV_WARN("OrderProvider") << QStringLiteral("moveTable error: ") + written.errorMessage();
@@ -169,6 +178,7 @@ QCoro::Task<bool> TableOperations::finishMove(TableMove move)
     }
     if (!move.orderId) {
         QIV_DEBUG("OrderProvider") << QStringLiteral("moveTable: ") + from + " → " + to + " OK";
+        pushMovedOrders(move);
         co_return true;
     }
 
@@ -181,6 +191,7 @@ QCoro::Task<bool> TableOperations::finishMove(TableMove move)
         co_return false;
     if (claim.value(QStringLiteral("success")).toBool()) {
         QIV_DEBUG("OrderProvider") << QStringLiteral("moveTable: ") + from + " → " + to + " OK";
+        pushMovedOrders(move);
         co_return true;
     }
     QIV_WARN("OrderProvider") << QStringLiteral("moveTable: claim meja tujuan gagal (")
@@ -192,6 +203,30 @@ QCoro::Task<bool> TableOperations::finishMove(TableMove move)
         co_return false;
     m_with.sync.triggerPullNow();
     co_return false;
+}
+
+QCoro::Task<void> TableOperations::pushMovedOrders(TableMove move)
+{
+    // Other tills show the moved orders on their new table.
+    QList<Order> moved;
+    for (const auto &[position, before] : move.heldOrders) {
+        Q_UNUSED(position)
+        for (const Order &held : std::as_const(m_book.holdOrders)) {
+            if (held.id == before.id && held.tableId == move.target.id)
+                moved.append(held);
+        }
+    }
+    if (move.openOrder && move.openOrder->wasRecalled && m_book.currentOrder
+        && m_book.currentOrder->id == move.openOrder->id && m_book.currentOrder->tableId == move.target.id)
+        moved.append(*m_book.currentOrder);
+    if (moved.isEmpty())
+        co_return;
+    QPointer<TableOperations> self(this);
+    const QString deviceId = co_await m_with.deviceIds.getDeviceId();
+    if (!self)
+        co_return;
+    for (const Order &order : std::as_const(moved))
+        m_with.cloud.pushActiveOrder(LiveOrderMap::of(order, order.cashierName.value_or(QString()), deviceId));
 }
 
 namespace {
@@ -207,7 +242,7 @@ Result<void> TableOperations::writeMove(TableMove &move)
 {
     // All of the move or none of it reaches the file.
     const Result<QStringList> moved = m_with.tableStates.writeMove(
-        sideOf(move.source, move.orderId), sideOf(move.target, move.target.activeOrderId));
+        sideOf(move.source, move.orderId), sideOf(move.target, move.target.activeOrderId), move.ownDeviceId);
     if (!moved)
         return Error { moved.errorMessage() };
     move.movedSaleIds = moved.value();
@@ -218,8 +253,8 @@ Result<void> TableOperations::revertMove(const TableMove &move)
 {
     // Both rows go back to what they were, whatever the source's status was,
     // and only the sales this move re-pointed go back to the source.
-    return m_with.tableStates.revertMove(
-        sideOf(move.source, move.orderId), sideOf(move.target, move.target.activeOrderId), move.movedSaleIds);
+    return m_with.tableStates.revertMove(sideOf(move.source, move.orderId),
+        sideOf(move.target, move.target.activeOrderId), move.movedSaleIds, move.ownDeviceId);
 }
 
 void TableOperations::rollBackMove(const TableMove &move)
@@ -228,18 +263,26 @@ void TableOperations::rollBackMove(const TableMove &move)
         *source = move.source;
     if (RestaurantTable *target = m_book.findTable(move.target.id))
         *target = move.target;
-    if (move.openOrder && m_book.currentOrder && m_book.currentOrder->id == move.openOrder->id)
-        m_book.currentOrder = move.openOrder;
+    // Only orders still as the move left them (same id, on the target) go
+    // back: one recalled meanwhile goes back as the open order, keeping what
+    // was added to it; one paid meanwhile is gone and stays gone.
+    const auto onTarget = [&move](const Order &order) { return order.tableId == move.target.id; };
+    const auto backToSource = [&move](const Order &now, const Order &before) {
+        return now.copyWith({ .tableId = before.tableId,
+            .tableName = before.tableName,
+            .customerName = std::optional<QString>(before.customerName) });
+    };
+    if (move.openOrder && m_book.currentOrder && m_book.currentOrder->id == move.openOrder->id
+        && onTarget(*m_book.currentOrder))
+        m_book.currentOrder = backToSource(*m_book.currentOrder, *move.openOrder);
     for (const auto &[position, order] : move.heldOrders) {
-        bool replaced = false;
+        Q_UNUSED(position)
         for (Order &held : m_book.holdOrders) {
-            if (held.id == order.id) {
+            if (held.id == order.id && onTarget(held))
                 held = order;
-                replaced = true;
-            }
         }
-        if (!replaced)
-            m_book.holdOrders.insert(std::min(position, m_book.holdOrders.size()), order);
+        if (m_book.currentOrder && m_book.currentOrder->id == order.id && onTarget(*m_book.currentOrder))
+            m_book.currentOrder = backToSource(*m_book.currentOrder, order);
     }
     m_book.notifyChanged();
     if (const Result<void> reverted = revertMove(move); !reverted)
@@ -309,7 +352,13 @@ bool TableOperations::applyMergeInMemory(TableMerge &merge)
         merge.removedId = sourceOrder->id;
     }
 
-    m_book.updateTableStatus(merge.sourceTableId, TableStatus::Available);
+    // A second order on the source (a joined sub-order, a split remainder)
+    // keeps the table.
+    merge.sourceKeptBy = remainingOrderOnTable(merge.sourceTableId);
+    if (merge.sourceKeptBy)
+        m_book.updateTableStatus(merge.sourceTableId, TableStatus::Occupied, merge.sourceKeptBy);
+    else
+        m_book.updateTableStatus(merge.sourceTableId, TableStatus::Available);
     m_book.updateTableStatus(merge.targetTableId, TableStatus::Occupied);
     m_book.notifyChanged();
     return true;
@@ -339,7 +388,8 @@ QCoro::Task<void> TableOperations::mergeTables(QString sourceTableId, QString ta
 QCoro::Task<QString> TableOperations::persistMerge(TableMerge merge)
 {
     QPointer<TableOperations> self(this);
-    Result<void> step = m_with.tableStates.free(merge.sourceTableId);
+    Result<void> step = merge.sourceKeptBy ? m_with.tableStates.occupy(merge.sourceTableId, merge.sourceKeptBy)
+                                           : m_with.tableStates.free(merge.sourceTableId);
     if (!step)
         co_return QString(step.errorMessage());
     std::optional<QString> activeId = merge.mergedId;
@@ -351,7 +401,11 @@ QCoro::Task<QString> TableOperations::persistMerge(TableMerge merge)
     if (!step)
         co_return QString(step.errorMessage());
     if (!merge.repointedIds.isEmpty()) {
-        step = m_with.tableStates.setTableOfSales(merge.repointedIds, merge.targetTableId, merge.targetName);
+        const QString ownDeviceId = co_await m_with.deviceIds.getDeviceId();
+        if (!self)
+            co_return QString();
+        step = m_with.tableStates.setTableOfSales(
+            merge.repointedIds, merge.targetTableId, merge.targetName, ownDeviceId);
         if (!step)
             co_return QString(step.errorMessage());
     }
@@ -369,17 +423,29 @@ QCoro::Task<QString> TableOperations::persistMerge(TableMerge merge)
         const QString deviceId = co_await m_with.deviceIds.getDeviceId();
         if (!self)
             co_return QString();
-        step = m_with.sales.upsert(OrderSaleMapping::toSale(
-            *merged, merged->cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::HeldAsOwn));
-        if (!step)
-            co_return QString(step.errorMessage());
-        step = m_with.unpaidSales.remove(*merge.removedId);
+        const Transaction sale = OrderSaleMapping::toSale(
+            *merged, merged->cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::HeldAsOwn);
+        const QString removedId = *merge.removedId;
+        const QString mergedId = *merge.mergedId;
+        // One transaction: the merged sale, its lines' journal rows under
+        // its own id, and the source's sale gone, or none of it.
+        step = m_with.database.inTransaction([&](sql::Database &) -> Result<void> {
+            Result<void> written = m_with.sales.upsert(sale);
+            if (written)
+                written = m_with.journalLines.refileLines(removedId, mergedId);
+            if (written)
+                written = m_with.unpaidSales.remove(removedId);
+            return written;
+        });
         if (!step)
             co_return QString(step.errorMessage());
         // The live-order mirror catches up on its own; nothing waits for it.
         m_with.cloud.pushActiveOrder(LiveOrderMap::of(*merged, merged->cashierName.value_or(QString()), deviceId));
+        completeVanishedOrder(removedId);
     }
 
+    if (merge.sourceKeptBy)
+        co_return QString();
     const bool released = co_await m_with.cloud.releaseTable(merge.sourceTableId, false);
     QIV_DEBUG("OrderProvider") << QStringLiteral("mergeTables: release ") + merge.sourceTableId + " → "
             + (released ? "OK" : "FAILED (offline?)");
@@ -416,6 +482,7 @@ QCoro::Task<Order> TableOperations::joinTableOrder(
     sale.tableId = tableId;
     sale.tableName = tableName;
     sale.customerName = sub.customerName;
+    sale.parentOrderId = parentOrderId;
     sale.deviceId = deviceId;
     sale.status = QString(TransactionStatuses::Unpaid);
     const Result<void> stored = m_with.sales.upsert(sale);
@@ -482,12 +549,16 @@ bool TableOperations::applySplitInMemory(TableSplit &split)
         return false;
 
     if (!split.remaining.isEmpty()) {
-        m_book.holdOrders[position] = split.source.copyWith({ .items = split.remaining,
+        split.remainingOrder = split.source.copyWith({ .items = split.remaining,
             .customerName = std::optional<QString>(FloorTables::appendNote(split.source.customerName,
                 QStringLiteral("[Sebagian dipindah ke ") + split.targetTableName + QLatin1Char(']'))) });
+        m_book.holdOrders[position] = *split.remainingOrder;
     } else {
         m_book.holdOrders.removeAt(position);
-        m_book.updateTableStatus(split.sourceTableId, TableStatus::Available);
+        if (const std::optional<QString> leftOn = remainingOrderOnTable(split.sourceTableId))
+            m_book.updateTableStatus(split.sourceTableId, TableStatus::Occupied, leftOn);
+        else
+            m_book.updateTableStatus(split.sourceTableId, TableStatus::Available);
     }
     return true;
 }
@@ -521,20 +592,28 @@ QCoro::Task<bool> TableOperations::splitTable(
     if (!applySplitInMemory(split))
         co_return false;
 
+    // Guarded before the first wait: a sync reload meanwhile would bring
+    // the source back with every line and undo the split in memory.
+    guardTable(targetTableId);
+    guardTable(sourceTableId);
     QPointer<TableOperations> self(this);
     const QString number = co_await m_numbering.next();
     if (!self)
         co_return false;
     Order created = m_book.newOrder(newId(), QString(OrderTypes::DineIn), targetTableId, targetTableName,
         split.source.customerId, QStringLiteral("[Pisah dari ") + split.sourceName + QLatin1Char(']'), std::nullopt);
-    created = created.copyWith({ .items = split.moved, .status = QString(OrderStatuses::Hold), .orderNumber = number });
+    // Lines sent in a later batch keep their batch: the next hold must not
+    // journal them again under batch 1.
+    int batch = 1;
+    for (const OrderItem &line : std::as_const(split.moved))
+        batch = std::max(batch, line.batchNumber);
+    created = created.copyWith(
+        { .items = split.moved, .status = QString(OrderStatuses::Hold), .orderNumber = number, .currentBatch = batch });
     created.cashierId = m_book.currentUserId;
     created.cashierName = cashierName;
     created.outletId = m_book.outletId;
     split.newOrder = created;
 
-    guardTable(targetTableId);
-    guardTable(sourceTableId);
     const QVariantMap claim = co_await m_with.cloud.claimTable(created.id, targetTableId, cashierName, false);
     if (!self)
         co_return false;
@@ -584,19 +663,20 @@ QCoro::Task<QString> TableOperations::persistSplit(TableSplit split)
         co_return QString(step.errorMessage());
     notifyLocalChange();
 
-    if (split.remaining.isEmpty()) {
+    // The remaining lines as computed, never what a reload may have put back.
+    bool sourceTableFree = false;
+    if (!split.remainingOrder) {
         step = m_with.unpaidSales.remove(split.source.id);
-        if (step)
+        const std::optional<QString> leftOn = remainingOrderOnTable(split.sourceTableId);
+        if (step && leftOn)
+            step = m_with.tableStates.occupy(split.sourceTableId, leftOn);
+        else if (step)
             step = m_with.tableStates.free(split.sourceTableId);
+        sourceTableFree = !leftOn;
     } else {
-        std::optional<Order> source;
-        for (const Order &held : std::as_const(m_book.holdOrders)) {
-            if (!source && held.id == split.source.id)
-                source = held;
-        }
-        if (source)
-            step = m_with.sales.upsert(OrderSaleMapping::toSale(
-                *source, source->cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::HeldAsOwn));
+        const Order &source = *split.remainingOrder;
+        step = m_with.sales.upsert(OrderSaleMapping::toSale(
+            source, source.cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::HeldAsOwn));
     }
     if (!step)
         co_return QString(step.errorMessage());
@@ -604,7 +684,16 @@ QCoro::Task<QString> TableOperations::persistSplit(TableSplit split)
     if (!step)
         co_return QString(step.errorMessage());
 
-    if (split.remaining.isEmpty()) {
+    // Other tills learn of the new order, and of what is left on the source
+    // or that the source is gone.
+    m_with.cloud.pushActiveOrder(LiveOrderMap::of(created, split.cashierName, deviceId));
+    if (split.remainingOrder) {
+        m_with.cloud.pushActiveOrder(
+            LiveOrderMap::of(*split.remainingOrder, split.remainingOrder->cashierName.value_or(QString()), deviceId));
+    } else {
+        completeVanishedOrder(split.source.id);
+    }
+    if (sourceTableFree) {
         const bool released = co_await m_with.cloud.releaseTable(split.sourceTableId, false);
         QIV_DEBUG("OrderProvider") << QStringLiteral("splitTable: release ") + split.sourceTableId + " → "
                 + (released ? "OK" : "FAILED (offline?)");
@@ -613,11 +702,35 @@ QCoro::Task<QString> TableOperations::persistSplit(TableSplit split)
     co_return QString();
 }
 
+std::optional<QString> TableOperations::remainingOrderOnTable(const QString &tableId) const
+{
+    for (const Order &held : std::as_const(m_book.holdOrders)) {
+        if (held.tableId == tableId)
+            return held.id;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> TableOperations::completeVanishedOrder(QString orderId)
+{
+    // The same path as a paid order: the record outlives a failed call and
+    // the pull cycle retries it, so no till can bill the order again.
+    QPointer<TableOperations> self(this);
+    if (const Result<void> recorded = m_with.completions.record(orderId); !recorded)
+        QIV_WARN("OrderProvider") << "gagal catat pending_order_completions: " + recorded.errorMessage();
+    const bool confirmed = co_await m_with.cloud.completeActiveOrder(orderId);
+    if (!self || !confirmed)
+        co_return;
+    if (const Result<void> removed = m_with.completions.remove(orderId); !removed)
+        QIV_WARN("OrderProvider") << "completeActiveOrder error (akan di-retry): " + removed.errorMessage();
+}
+
 // --- clear and free -------------------------------------------------------------
 
-Result<int> TableOperations::voidUnpaidSalesOfTable(const QString &tableId, const QString &byName)
+Result<int> TableOperations::voidUnpaidSalesOfTable(
+    const QString &tableId, const std::optional<QString> &tableName, const QString &byName)
 {
-    const Result<QStringList> ids = m_with.unpaidSales.unpaidIdsOfTable(tableId);
+    const Result<QStringList> ids = m_with.unpaidSales.unpaidIdsOfTable(tableId, tableName);
     if (!ids)
         return Error { ids.errorMessage() };
     int voided = 0;
@@ -633,8 +746,15 @@ Result<int> TableOperations::voidUnpaidSalesOfTable(const QString &tableId, cons
     return voided;
 }
 
+std::optional<QString> TableOperations::nameOfTable(const QString &tableId)
+{
+    const RestaurantTable *table = m_book.findTable(tableId);
+    return table ? std::optional<QString>(table->name) : std::nullopt;
+}
+
 QCoro::Task<void> TableOperations::clearTableWithPersist(QString tableId, QString byName)
 {
+    const std::optional<QString> tableName = nameOfTable(tableId);
     guardTable(tableId);
     for (qsizetype i = m_book.holdOrders.size() - 1; i >= 0; --i) {
         if (m_book.holdOrders[i].tableId == tableId)
@@ -644,7 +764,7 @@ QCoro::Task<void> TableOperations::clearTableWithPersist(QString tableId, QStrin
     m_book.notifyChanged();
 
     QPointer<TableOperations> self(this);
-    const Result<int> voided = voidUnpaidSalesOfTable(tableId, byName);
+    const Result<int> voided = voidUnpaidSalesOfTable(tableId, tableName, byName);
     if (!voided) {
         QIV_WARN("OrderProvider") << QStringLiteral("clearTableWithPersist error: ") + voided.errorMessage();
         unguardTable(tableId);
@@ -694,9 +814,14 @@ QCoro::Task<int> TableOperations::convertTableToFreeTable(QString tableId, std::
     QString note = QStringLiteral("Dipindah dari meja");
     if (label && !label->isEmpty())
         note += QStringLiteral(" [") + *label + QLatin1Char(']');
+    const std::optional<QString> tableName = nameOfTable(tableId);
     const int converted = convertOrdersInMemory(tableId, note);
 
-    const Result<int> retyped = m_with.unpaidSales.moveTableToFreeTable(tableId);
+    QPointer<TableOperations> owner(this);
+    const QString ownDeviceId = co_await m_with.deviceIds.getDeviceId();
+    if (!owner)
+        co_return converted;
+    const Result<int> retyped = m_with.unpaidSales.moveTableToFreeTable(tableId, tableName, ownDeviceId);
     if (!retyped) {
         QIV_WARN("OrderProvider") << QStringLiteral("convertTableToFreeTable error: ") + retyped.errorMessage();
         m_book.notifyChanged();

@@ -14,8 +14,10 @@
 class ApiSyncService;
 class DeviceIdService;
 class LocalDatabase;
+class OrderJournalStore;
 class OrderNumbering;
 class OrderRevisionService;
+class PendingCompletionStore;
 class SyncManagerService;
 class TableGuard;
 class TableStateStore;
@@ -34,6 +36,8 @@ public:
         TableGuard &guard;
         TableStateStore &tableStates;
         UnpaidSaleStore &unpaidSales;
+        PendingCompletionStore &completions;
+        OrderJournalStore &journalLines;
         TransactionDao &sales;
         OrderRevisionService &journal;
         DeviceIdService &deviceIds;
@@ -66,13 +70,22 @@ private:
     Result<void> writeMove(TableMove &move);
     Result<void> revertMove(const TableMove &move);
     QCoro::Task<bool> finishMove(TableMove move);
+    QCoro::Task<void> pushMovedOrders(TableMove move);
     bool applyMergeInMemory(TableMerge &merge);
     QCoro::Task<QString> persistMerge(TableMerge merge);
     bool applySplitInMemory(TableSplit &split);
     void undoSplitInMemory(const TableSplit &split);
     QCoro::Task<QString> persistSplit(TableSplit split);
+    // The first held order still on the table, if any.
+    std::optional<QString> remainingOrderOnTable(const QString &tableId) const;
+    // An order that vanished into another is completed in the cloud, so
+    // other tills stop offering it.
+    QCoro::Task<void> completeVanishedOrder(QString orderId);
     int convertOrdersInMemory(const QString &tableId, const QString &note);
-    Result<int> voidUnpaidSalesOfTable(const QString &tableId, const QString &byName);
+    Result<int> voidUnpaidSalesOfTable(
+        const QString &tableId, const std::optional<QString> &tableName, const QString &byName);
+    // Rows mirrored from another till carry the table's name only.
+    std::optional<QString> nameOfTable(const QString &tableId);
 
     OrderBook &m_book;
     OrderNumbering &m_numbering;

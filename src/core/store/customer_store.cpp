@@ -97,3 +97,11 @@ Result<int> CustomerStore::points(const QString &id) const
         return 0;
     return int(row.real(0));
 }
+
+Result<QList<QVariantMap>> CustomerStore::pickerRows(int limit) const
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Result<QList<QVariantMap>>::failure(m_database.lastError());
+    return db->prepare("SELECT id, name, phone FROM customers ORDER BY name ASC LIMIT ?").bindAll(limit).fetchAllMaps();
+}

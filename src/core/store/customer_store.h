@@ -50,6 +50,10 @@ public:
     Result<void> updateLocal(const QString &id, const QString &name, const QString &phone, const QString &email,
         const QVariant &birthDate, const QVariant &address, const QString &notes, const QString &updatedAt);
 
+    // id, name and phone of the first `limit` customers by name, for pickers;
+    // name and phone stay null where the row has none.
+    Result<QList<QVariantMap>> pickerRows(int limit) const;
+
 private:
     LocalDatabase &m_database;
 };

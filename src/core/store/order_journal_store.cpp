@@ -76,3 +76,11 @@ Result<QSet<QString>> OrderJournalStore::lineIdsOf(const QString &orderId)
         return Error { journalError };
     return ids;
 }
+
+Result<void> OrderJournalStore::refileLines(const QString &fromOrderId, const QString &toOrderId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Result<void>::failure(m_database.lastError());
+    return db->prepare("UPDATE order_items SET orderId = ? WHERE orderId = ?").bindAll(toOrderId, fromOrderId).exec();
+}

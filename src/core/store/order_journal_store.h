@@ -30,6 +30,9 @@ public:
     // order they were journalled.
     Result<QList<Line>> linesOf(const QStringList &orderIds);
     Result<QSet<QString>> lineIdsOf(const QString &orderId);
+    // Files one order's journal lines under another, when its lines were
+    // merged into that order; a later removal then finds them.
+    Result<void> refileLines(const QString &fromOrderId, const QString &toOrderId);
 
 private:
     LocalDatabase &m_database;

@@ -83,11 +83,12 @@ Result<void> freeTableState(sql::Database &db, const QString &tableId)
     return writeTableState(db, tableId, TableStatus::Available, std::nullopt, std::nullopt, std::nullopt);
 }
 
-Result<QStringList> unpaidIdsOnTable(sql::Database &db, const QString &tableId, const std::optional<QString> &orderId)
+Result<QStringList> unpaidIdsOnTable(
+    sql::Database &db, const QString &tableId, const QString &tableName, const std::optional<QString> &orderId)
 {
-    sql::Statement select
-        = db.prepare("SELECT id FROM transactions WHERE status = 'unpaid' AND (tableId = ? OR orderId = ?)");
-    select.bindAll(tableId, orderId);
+    sql::Statement select = db.prepare("SELECT id FROM transactions WHERE status = 'unpaid' AND (tableId = ? "
+                                       "OR orderId = ? OR (tableId IS NULL AND tableName = ?))");
+    select.bindAll(tableId, orderId, tableName);
     QStringList ids;
     for (sql::Step step = select.step(); step != sql::Step::Done; step = select.step()) {
         if (step == sql::Step::Error)
@@ -97,14 +98,18 @@ Result<QStringList> unpaidIdsOnTable(sql::Database &db, const QString &tableId, 
     return ids;
 }
 
-Result<void> setTableOfSalesIn(
-    sql::Database &db, const QStringList &saleIds, const QString &tableId, const QString &tableName)
+// Only this till's own rows are uploaded again; a row mirrored from another
+// till is that till's to upload.
+constexpr const char *kRepointSale = "UPDATE transactions SET tableName = ?, tableId = ?, sync_status = CASE WHEN "
+                                     "? = '' OR device_id IS NULL OR device_id = ? THEN 'pending' ELSE sync_status "
+                                     "END WHERE id = ?";
+
+Result<void> setTableOfSalesIn(sql::Database &db, const QStringList &saleIds, const QString &tableId,
+    const QString &tableName, const QString &ownDeviceId)
 {
     for (const QString &id : saleIds) {
-        const Result<void> done = db.prepare("UPDATE transactions SET tableName = ?, tableId = ?, "
-                                             "sync_status = 'pending' WHERE id = ?")
-                                      .bindAll(tableName, tableId, id)
-                                      .exec();
+        const Result<void> done
+            = db.prepare(kRepointSale).bindAll(tableName, tableId, ownDeviceId, ownDeviceId, id).exec();
         if (!done)
             return done;
     }
@@ -212,10 +217,11 @@ Result<void> TableStateStore::freeAfterCompletion(const QString &tableId)
         .exec();
 }
 
-Result<QStringList> TableStateStore::writeMove(const TableSide &source, const TableSide &target)
+Result<QStringList> TableStateStore::writeMove(
+    const TableSide &source, const TableSide &target, const QString &ownDeviceId)
 {
     return m_database.inTransaction([&](sql::Database &db) -> Result<QStringList> {
-        const Result<QStringList> sales = unpaidIdsOnTable(db, source.id, source.activeOrderId);
+        const Result<QStringList> sales = unpaidIdsOnTable(db, source.id, source.name, source.activeOrderId);
         if (!sales)
             return sales;
         Result<void> step = freeTableState(db, source.id);
@@ -223,7 +229,7 @@ Result<QStringList> TableStateStore::writeMove(const TableSide &source, const Ta
             step = writeTableState(db, target.id, TableStatus::Occupied, source.activeOrderId,
                 isoOrNull(source.occupiedSince), source.guestCount);
         if (step)
-            step = setTableOfSalesIn(db, sales.value(), target.id, target.name);
+            step = setTableOfSalesIn(db, sales.value(), target.id, target.name, ownDeviceId);
         if (!step)
             return Error { step.errorMessage() };
         return sales;
@@ -231,7 +237,7 @@ Result<QStringList> TableStateStore::writeMove(const TableSide &source, const Ta
 }
 
 Result<void> TableStateStore::revertMove(
-    const TableSide &source, const TableSide &target, const QStringList &movedSaleIds)
+    const TableSide &source, const TableSide &target, const QStringList &movedSaleIds, const QString &ownDeviceId)
 {
     return m_database.inTransaction([&](sql::Database &db) -> Result<void> {
         Result<void> step = writeTableState(
@@ -239,19 +245,27 @@ Result<void> TableStateStore::revertMove(
         if (step)
             step = writeTableState(
                 db, target.id, target.status, target.activeOrderId, isoOrNull(target.occupiedSince), target.guestCount);
-        if (step)
-            step = setTableOfSalesIn(db, movedSaleIds, source.id, source.name);
+        // A sale paid meanwhile stays as it was paid.
+        for (const QString &id : movedSaleIds) {
+            if (!step)
+                break;
+            step = db.prepare("UPDATE transactions SET tableName = ?, tableId = ?, sync_status = CASE WHEN ? = '' "
+                              "OR device_id IS NULL OR device_id = ? THEN 'pending' ELSE sync_status END "
+                              "WHERE id = ? AND status = 'unpaid'")
+                       .bindAll(source.name, source.id, ownDeviceId, ownDeviceId, id)
+                       .exec();
+        }
         return step;
     });
 }
 
 Result<void> TableStateStore::setTableOfSales(
-    const QStringList &saleIds, const QString &tableId, const QString &tableName)
+    const QStringList &saleIds, const QString &tableId, const QString &tableName, const QString &ownDeviceId)
 {
     const Result<sql::Database *> opened = m_database.connection();
     if (!opened)
         return Error { opened.errorMessage() };
-    return setTableOfSalesIn(*opened.value(), saleIds, tableId, tableName);
+    return setTableOfSalesIn(*opened.value(), saleIds, tableId, tableName, ownDeviceId);
 }
 
 Result<void> TableStateStore::replaceFromCloud(const QList<CloudRow> &rows)

@@ -74,12 +74,16 @@ public:
     // Frees the source, occupies the target with the source's order and
     // points the unpaid sales of the source (or of its order) at the target.
     // All or nothing; answers the ids of the sales re-pointed.
-    Result<QStringList> writeMove(const TableSide &source, const TableSide &target);
+    // Rows mirrored from another till count by the source's name; only this
+    // till's own rows (`ownDeviceId`; all when empty) are marked for upload.
+    Result<QStringList> writeMove(const TableSide &source, const TableSide &target, const QString &ownDeviceId = {});
     // Both rows back to what they were; only `movedSaleIds` go back to the source.
-    Result<void> revertMove(const TableSide &source, const TableSide &target, const QStringList &movedSaleIds);
+    Result<void> revertMove(const TableSide &source, const TableSide &target, const QStringList &movedSaleIds,
+        const QString &ownDeviceId = {});
 
     // Re-points the given sales at a table (one statement per sale).
-    Result<void> setTableOfSales(const QStringList &saleIds, const QString &tableId, const QString &tableName);
+    Result<void> setTableOfSales(
+        const QStringList &saleIds, const QString &tableId, const QString &tableName, const QString &ownDeviceId = {});
 
     // The cloud's rows replace the stored ones; all rows or none.
     Result<void> replaceFromCloud(const QList<CloudRow> &rows);

@@ -23,13 +23,14 @@ Result<void> UnpaidSaleStore::remove(const QString &saleId)
     return db->prepare("DELETE FROM transactions WHERE id = ?").bindAll(saleId).exec();
 }
 
-Result<QStringList> UnpaidSaleStore::unpaidIdsOfTable(const QString &tableId)
+Result<QStringList> UnpaidSaleStore::unpaidIdsOfTable(const QString &tableId, const std::optional<QString> &tableName)
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    sql::Statement select = db->prepare("SELECT id FROM transactions WHERE tableId = ? AND status = 'unpaid'");
-    select.bindAll(tableId);
+    sql::Statement select = db->prepare("SELECT id FROM transactions WHERE status = 'unpaid' AND (tableId = ? "
+                                        "OR (tableId IS NULL AND ? IS NOT NULL AND tableName = ?))");
+    select.bindAll(tableId, tableName, tableName);
     QStringList ids;
     for (sql::Step step = select.step(); step != sql::Step::Done; step = select.step()) {
         if (step == sql::Step::Error)
@@ -39,16 +40,21 @@ Result<QStringList> UnpaidSaleStore::unpaidIdsOfTable(const QString &tableId)
     return ids;
 }
 
-Result<int> UnpaidSaleStore::moveTableToFreeTable(const QString &tableId)
+Result<int> UnpaidSaleStore::moveTableToFreeTable(
+    const QString &tableId, const std::optional<QString> &tableName, const QString &ownDeviceId)
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    const Result<void> retyped = db->prepare("UPDATE transactions SET orderType = 'free_table', tableId = NULL, "
-                                             "tableName = NULL, sync_status = 'pending' "
-                                             "WHERE tableId = ? AND status = 'unpaid'")
-                                     .bindAll(tableId)
-                                     .exec();
+    // Another till's mirrored row is that till's to upload.
+    const Result<void> retyped
+        = db->prepare(
+                "UPDATE transactions SET orderType = 'free_table', tableId = NULL, tableName = NULL, "
+                "sync_status = CASE WHEN ? = '' OR device_id IS NULL OR device_id = ? THEN 'pending' "
+                "ELSE sync_status END "
+                "WHERE status = 'unpaid' AND (tableId = ? OR (tableId IS NULL AND ? IS NOT NULL AND tableName = ?))")
+              .bindAll(ownDeviceId, ownDeviceId, tableId, tableName, tableName)
+              .exec();
     if (!retyped)
         return Error { retyped.errorMessage() };
     return db->changes();

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class LocalDatabase;
 
 // The writes of the order engine on `transactions` that are about unpaid
@@ -19,9 +21,14 @@ public:
     Result<void> removeUnpaid(const QString &saleId);
     // Drops the sale whatever its status.
     Result<void> remove(const QString &saleId);
-    Result<QStringList> unpaidIdsOfTable(const QString &tableId);
-    // The unpaid sales of the table become free-table sales; answers how many rows changed.
-    Result<int> moveTableToFreeTable(const QString &tableId);
+    // By table id, and rows mirrored from another till (stored without a
+    // table id) by the table's name.
+    Result<QStringList> unpaidIdsOfTable(const QString &tableId, const std::optional<QString> &tableName = {});
+    // The unpaid sales of the table (found as above) become free-table
+    // sales; answers how many rows changed. Only this till's own rows
+    // (`ownDeviceId`; all when empty) are marked for upload again.
+    Result<int> moveTableToFreeTable(
+        const QString &tableId, const std::optional<QString> &tableName = {}, const QString &ownDeviceId = {});
 
 private:
     LocalDatabase &m_database;

@@ -62,7 +62,19 @@ QRect QivModalBarrier::cardTargetGeometry() const
     if (h < 0)
         h = m_card->sizeHint().height();
     h = qMin(h, height());
+    if (m_cardAtBottom) {
+        h = qMin(h, int(height() * m_maxHeightFraction));
+        return QRect((width() - w) / 2, height() - h, w, h);
+    }
     return QRect((width() - w) / 2, (height() - h) / 2, w, h);
+}
+
+void QivModalBarrier::setCardAtBottom(bool atBottom, qreal maxHeightFraction)
+{
+    m_cardAtBottom = atBottom;
+    m_maxHeightFraction = maxHeightFraction;
+    m_sideMargin = atBottom ? 0 : m_sideMargin;
+    layoutCard();
 }
 
 void QivModalBarrier::reject()

@@ -30,6 +30,9 @@ public:
     // The back key and the window's close request; refused by waiting cards.
     void setBackDismissible(bool dismissible) { m_backDismissible = dismissible; }
     void setEntranceAnimated(bool animated) { m_entranceAnimated = animated; }
+    // A bottom sheet: the card sits on the window's lower edge, at most
+    // `maxHeightFraction` of the window high.
+    void setCardAtBottom(bool atBottom, qreal maxHeightFraction = 1.0);
 
     // Where the card ends up; tests use it to tap outside of it.
     QRect cardTargetGeometry() const;
@@ -69,4 +72,6 @@ private:
     bool m_backDismissible = true;
     bool m_entranceAnimated = false;
     bool m_entranceDone = false;
+    bool m_cardAtBottom = false;
+    qreal m_maxHeightFraction = 1.0;
 };

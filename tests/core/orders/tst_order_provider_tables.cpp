@@ -395,6 +395,8 @@ private Q_SLOTS:
         QCOMPARE(table(*provider, "C3")->activeOrderId, std::optional<QString>("a"));
         QCOMPARE(tableStates(), QStringList({ "A1:available:-", "B2:occupied:b", "C3:occupied:a" }));
         QCOMPARE(salesRows(), QStringList { "a:C3:unpaid:-" });
+        // Other tills see the order on its new table.
+        QTRY_COMPARE(cloud().requestCount("POST", "/orders/sync"), 1);
         const OrderedJson claim
             = OrderedJson::parse(cloud().requests("POST", "/tables/C3/claim").first().body.toStdString());
         QVERIFY(claim["order_id"] == "a");
@@ -593,6 +595,219 @@ private Q_SLOTS:
         QCOMPARE(salesRows().first(), "a:-:unpaid:-");
         QCOMPARE(table(*provider, "A1")->status, "available");
         QCOMPARE(QCoro::waitFor(provider->convertTableToFreeTable("C3", std::nullopt)), 0);
+    }
+
+    // --- faults of the table operations -------------------------------------------------
+
+    void splitStoresItsOwnRemainderWhenASyncEventComesMeanwhile()
+    {
+        seedFloor({ 3, 1 }, {});
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "/tables/*", Answer::json(200, "{}"));
+        cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::heldBack(500, "{}"));
+        auto provider = makeProvider();
+        const QString lineId = held(*provider, "a")->items[0].id;
+
+        QCoro::Task<bool> split = provider->splitTable("Citra", "A1", { { lineId, 3 } }, "C3", "C3");
+        QTRY_COMPARE(cloud().heldAnswerCount(), 1);
+        // Another till's change arrives while the order number is awaited.
+        QVERIFY(db().execScript("UPDATE restaurant_tables SET capacity = 9 WHERE id = 'B2';"));
+        const bool guardedMeanwhile = provider->guardedTables().contains("A1");
+        provider->onSyncEvent();
+        cloud().releaseHeldAnswers();
+        QVERIFY(QCoro::waitFor(std::move(split)));
+
+        QCOMPARE(held(*provider, "a")->items.size(), 1);
+        QCOMPARE(m_parts->sales.getById("a").value()->items.size(), 1);
+        QVERIFY(guardedMeanwhile);
+        QVERIFY(provider->guardedTables().isEmpty());
+    }
+
+    void splitOffOrderStartsAtItsLinesBatch_data()
+    {
+        QTest::addColumn<bool>("tableSplit");
+        QTest::newRow("split table") << true;
+        QTest::newRow("split payment") << false;
+    }
+    void splitOffOrderStartsAtItsLinesBatch()
+    {
+        QFETCH(bool, tableSplit);
+        Transaction sale = unpaidSale("a", "A1", "A1", { 1, 1 }, "Budi");
+        sale.items[1].batchNumber = 2;
+        QVERIFY(db().execScript("INSERT INTO restaurant_tables (id, name) VALUES ('A1', 'A1'), ('C3', 'C3');"
+                                "INSERT INTO table_states (table_id, status, active_order_id) VALUES "
+                                "('A1', 'occupied', 'a'), ('C3', 'available', NULL);"));
+        QVERIFY(m_parts->sales.upsert(sale));
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+        const OrderItem late = held(*provider, "a")->items[1];
+        QCOMPARE(late.batchNumber, 2);
+
+        int batch = 0;
+        if (tableSplit) {
+            QVERIFY(QCoro::waitFor(provider->splitTable("Citra", "A1", { { late.id, 1 } }, "C3", "C3")));
+            batch = provider->holdOrders().constLast().currentBatch;
+        } else {
+            const std::optional<Order> part = QCoro::waitFor(provider->createSplitOrder(
+                "Citra", std::nullopt, std::nullopt, { late }, "dine_in", false, std::nullopt, std::nullopt));
+            QVERIFY(part);
+            batch = part->currentBatch;
+        }
+        QCOMPARE(batch, 2);
+    }
+
+    void vanishedSourceIsCompletedInTheCloud_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::newRow("merge") << true;
+        QTest::newRow("split of everything") << false;
+    }
+    void vanishedSourceIsCompletedInTheCloud()
+    {
+        QFETCH(bool, merge);
+        seedFloor({ 1 }, { 1 });
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "/orders/a/complete", Answer::json(500, "{}"));
+        cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+        if (merge) {
+            QCoro::waitFor(provider->mergeTables("A1", "B2"));
+        } else {
+            const QString lineId = held(*provider, "a")->items[0].id;
+            QVERIFY(QCoro::waitFor(provider->splitTable("Citra", "A1", { { lineId, 1 } }, "C3", "C3")));
+        }
+        QTRY_COMPARE(cloud().requestCount("POST", "/orders/a/complete"), 1);
+        // Refused for now: the record stays for the pull cycle's retry.
+        sql::Statement pending = db().prepare("SELECT COUNT(*) FROM pending_order_completions WHERE id = 'a'");
+        QCOMPARE(pending.step(), sql::Step::Row);
+        QCOMPARE(pending.integer(0), 1);
+        // The order that took the lines is mirrored to the other tills.
+        QTRY_VERIFY(cloud().requestCount("POST", "/orders/sync") >= 1);
+    }
+
+    void tableWithASecondOrderStaysOccupied_data()
+    {
+        QTest::addColumn<bool>("merge");
+        QTest::newRow("merge") << true;
+        QTest::newRow("split of everything") << false;
+    }
+    void tableWithASecondOrderStaysOccupied()
+    {
+        QFETCH(bool, merge);
+        seedFloor({ 1 }, { 1 });
+        // A sub-order another cashier joined to A1.
+        QVERIFY(m_parts->sales.upsert(unpaidSale("a2", "A1", "A1", { 1 })));
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+        const Order first = provider->holdOrders().first();
+        QVERIFY(first.tableId == std::optional<QString>("A1"));
+        if (merge) {
+            QCoro::waitFor(provider->mergeTables("A1", "B2"));
+        } else {
+            QVERIFY(QCoro::waitFor(
+                provider->splitTable("Citra", "A1", { { first.items[0].id, first.items[0].quantity } }, "C3", "C3")));
+        }
+        const QString left = first.id == "a" ? "a2" : "a";
+        QVERIFY(held(*provider, left));
+        QCOMPARE(table(*provider, "A1")->status, "occupied");
+        QCOMPARE(table(*provider, "A1")->activeOrderId, std::optional<QString>(left));
+        QCOMPARE(tableStates().first(), "A1:occupied:" + left);
+        QCOMPARE(cloud().requestCount("POST", "/tables/A1/release"), 0);
+    }
+
+    void moveUndoneAfterARecallLeavesTheOrderOpenOnTheSource()
+    {
+        seedFloor({ 1 }, {});
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "/tables/A1/release", Answer::json(200, "{}"));
+        cloud().setAnswer("POST", "/tables/A1/claim", Answer::json(200, "{}"));
+        cloud().setAnswer("POST", "/tables/C3/claim", Answer::heldBack(409, R"({"message":"Dipakai"})"));
+        auto provider = makeProvider();
+
+        QCoro::Task<bool> move = provider->moveTable("A1", "C3");
+        QTRY_COMPARE(cloud().heldAnswerCount(), 1);
+        // The cashier recalls the moved order while the claim is pending.
+        provider->recallOrderDirect(*held(*provider, "a"));
+        Product tea;
+        tea.id = QStringLiteral("p9");
+        tea.name = QStringLiteral("Es Teh");
+        tea.price = 5000;
+        provider->addItem(tea);
+        cloud().releaseHeldAnswers();
+        QVERIFY(!QCoro::waitFor(std::move(move)));
+
+        QVERIFY(!held(*provider, "a"));
+        QCOMPARE(provider->currentOrder()->id, "a");
+        QCOMPARE(provider->currentOrder()->tableId, std::optional<QString>("A1"));
+        QCOMPARE(provider->currentOrder()->customerName, std::optional<QString>("Budi"));
+        QCOMPARE(provider->currentOrder()->items.size(), 2);
+        QCOMPARE(table(*provider, "A1")->status, "occupied");
+        QCOMPARE(table(*provider, "C3")->status, "available");
+    }
+
+    void mergedLinesKeepTheirJournalRows()
+    {
+        seedFloor({ 1, 1 }, { 1 });
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+        for (const QString id : { "a", "b" }) {
+            Order sent = *held(*provider, id);
+            for (OrderItem &item : sent.items)
+                item.product.categoryName = QStringLiteral("Minuman");
+            QVERIFY(m_parts->journal.saveInitialOrder(sent));
+        }
+        QCoro::waitFor(provider->mergeTables("A1", "B2"));
+        const auto count = [this](const char *orderId) {
+            sql::Statement rows = db().prepare("SELECT COUNT(*) FROM order_items WHERE orderId = ?");
+            rows.bindAll(QString::fromLatin1(orderId));
+            return rows.step() == sql::Step::Row ? rows.integer(0) : -1;
+        };
+        QCOMPARE(count("b"), 3);
+        QCOMPARE(count("a"), 0);
+    }
+
+    void mirroredRowsOfOtherTillsAreFoundByTableName_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("clear") << "clear"
+                               << "m:-:A1:dine_in:voided";
+        QTest::newRow("move") << "move"
+                              << "m:C3:C3:dine_in:unpaid:synced";
+        QTest::newRow("convert") << "convert"
+                                 << "m:-:-:free_table:unpaid:synced";
+    }
+    void mirroredRowsOfOtherTillsAreFoundByTableName()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, row);
+        seedFloor({ 1 }, {});
+        // Written by the live-order pull: another till's order, no table id.
+        Transaction mirrored = unpaidSale("m", std::nullopt, "A1", { 1 });
+        mirrored.deviceId = QStringLiteral("till-2");
+        QVERIFY(m_parts->sales.upsert(mirrored));
+        QVERIFY(db().execScript("UPDATE transactions SET sync_status = 'synced' WHERE id = 'm';"));
+        m_cloud->signIn("tok");
+        cloud().setAnswer("POST", "*", Answer::json(200, "{}"));
+        auto provider = makeProvider();
+
+        if (operation == QLatin1String("clear"))
+            QCoro::waitFor(provider->clearTableWithPersist("A1", "Eko"));
+        else if (operation == QLatin1String("move"))
+            QVERIFY(QCoro::waitFor(provider->moveTable("A1", "C3")));
+        else
+            QVERIFY(QCoro::waitFor(provider->convertTableToFreeTable("A1", std::nullopt)) >= 1);
+
+        sql::Statement read = db().prepare("SELECT IFNULL(tableId, '-'), IFNULL(tableName, '-'), orderType, status, "
+                                           "sync_status FROM transactions WHERE id = 'm'");
+        QCOMPARE(read.step(), sql::Step::Row);
+        QString stored = "m:" + read.text(0) + ':' + read.text(1) + ':' + read.text(2) + ':' + read.text(3);
+        if (read.text(3) != QLatin1String("voided"))
+            stored += ':' + read.text(4);
+        QCOMPARE(stored, row);
     }
 };
 

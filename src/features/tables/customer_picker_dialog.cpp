@@ -1,0 +1,152 @@
+#include "features/tables/customer_picker_dialog.h"
+
+#include "features/tables/table_dialog_parts.h"
+#include "features/tables/table_icons.h"
+#include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_theme.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kListHeight = 300;
+
+QString pickerText(const QVariant &value)
+{
+    return value.isNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+CustomerPickerDialog::CustomerPickerDialog(QWidget *context, QList<QVariantMap> rows)
+    : QivModalBarrier(context), m_rows(std::move(rows))
+{
+    setObjectName(QStringLiteral("customerPickerDialog"));
+    const TableDialogParts::Card card = TableDialogParts::makeCard(QStringLiteral("customerPickerCard"), 16);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(TableDialogParts::titleLabel(QStringLiteral("Pilih Pelanggan"), card.frame), 1);
+    auto *close = new QPushButton(card.frame);
+    close->setObjectName(QStringLiteral("closeButton"));
+    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QivTheme::textSecondary(), 18));
+    close->setFlat(true);
+    close->setFixedSize(32, 32);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    header->addWidget(close);
+    card.column->addLayout(header);
+
+    m_search = new QLineEdit(card.frame);
+    m_search->setObjectName(QStringLiteral("searchField"));
+    m_search->setPlaceholderText(QStringLiteral("Cari nama atau telepon..."));
+    m_search->addAction(
+        TableIcons::icon(TableIcons::Shape::Search, QivTheme::textSecondary(), 16), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { redraw(); });
+    card.column->addWidget(m_search);
+
+    auto *listWidget = new QWidget;
+    m_list = new QVBoxLayout(listWidget);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(0);
+    auto *scroll = new QScrollArea(card.frame);
+    scroll->setWidget(listWidget);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(kListHeight);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    card.column->addWidget(scroll);
+
+    m_empty = new QLabel(QStringLiteral("Tidak ada pelanggan"), card.frame);
+    m_empty->setObjectName(QStringLiteral("emptyLabel"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textFaint().name()));
+
+    setMaxCardWidth(420);
+    setCard(card.frame);
+    redraw();
+    QTimer::singleShot(0, m_search, [field = m_search] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+QList<QVariantMap> CustomerPickerDialog::filtered(const QList<QVariantMap> &rows, const QString &search)
+{
+    if (search.isEmpty())
+        return rows;
+    const QString needle = search.toLower();
+    QList<QVariantMap> out;
+    for (const QVariantMap &row : rows) {
+        if (pickerText(row.value(QStringLiteral("name"))).toLower().contains(needle)
+            || pickerText(row.value(QStringLiteral("phone"))).toLower().contains(needle))
+            out.append(row);
+    }
+    return out;
+}
+
+void CustomerPickerDialog::choose(int shownIndex)
+{
+    if (shownIndex < 0 || shownIndex >= m_shown.size())
+        return;
+    m_chosen = m_shown[shownIndex];
+    accept();
+}
+
+void CustomerPickerDialog::redraw()
+{
+    m_shown = filtered(m_rows, m_search->text());
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (QWidget *widget = item->widget(); widget && widget != m_empty)
+            widget->deleteLater();
+        delete item;
+    }
+    if (m_shown.isEmpty()) {
+        m_list->addWidget(m_empty);
+        m_empty->show();
+        return;
+    }
+    m_empty->hide();
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        const QString name = pickerText(m_shown[i].value(QStringLiteral("name")));
+        const QString phone = pickerText(m_shown[i].value(QStringLiteral("phone")));
+        auto *row = new QPushButton;
+        row->setObjectName(QStringLiteral("customerRow"));
+        row->setCursor(Qt::PointingHandCursor);
+        row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"
+                                          "QPushButton:hover { background: #F3F4F6; border-radius: 8px; }"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(6, 4, 6, 4);
+        line->setSpacing(10);
+        auto *avatar = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), row);
+        avatar->setObjectName(QStringLiteral("avatarLabel"));
+        avatar->setAlignment(Qt::AlignCenter);
+        avatar->setFixedSize(32, 32);
+        avatar->setStyleSheet(QStringLiteral("background: #EDE9FE; color: %1; border-radius: 16px; font-weight: 700;")
+                                  .arg(QivTheme::primary().name()));
+        line->addWidget(avatar);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        auto *title = new QLabel(name.isEmpty() ? QStringLiteral("-") : name, row);
+        title->setObjectName(QStringLiteral("nameLabel"));
+        title->setTextFormat(Qt::PlainText);
+        title->setFont(QivTheme::textFont(13, QFont::DemiBold));
+        texts->addWidget(title);
+        if (!phone.isEmpty()) {
+            auto *sub = new QLabel(phone, row);
+            sub->setObjectName(QStringLiteral("phoneLabel"));
+            sub->setTextFormat(Qt::PlainText);
+            sub->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+            texts->addWidget(sub);
+        }
+        line->addLayout(texts, 1);
+        row->setMinimumHeight(44);
+        connect(row, &QPushButton::clicked, this, [this, i] { choose(int(i)); });
+        m_list->addWidget(row);
+    }
+    m_list->addStretch(1);
+}

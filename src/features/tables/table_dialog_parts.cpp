@@ -1,0 +1,80 @@
+#include "features/tables/table_dialog_parts.h"
+
+#include "ui/widgets/qiv_theme.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace TableDialogParts {
+
+QColor statusColour(const QString &status)
+{
+    if (status == QLatin1String("occupied"))
+        return kOccupied;
+    if (status == QLatin1String("reserved"))
+        return kReserved;
+    return kAvailable;
+}
+
+Card makeCard(const QString &objectName, int radius)
+{
+    Card card;
+    card.frame = new QFrame;
+    card.frame->setObjectName(objectName);
+    card.frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: white; border-radius: %2px; }").arg(objectName).arg(radius));
+    card.column = new QVBoxLayout(card.frame);
+    card.column->setContentsMargins(20, 18, 20, 14);
+    card.column->setSpacing(10);
+    return card;
+}
+
+QLabel *titleLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("titleLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(QivTheme::textFont(16, QFont::Bold));
+    return label;
+}
+
+QLabel *bodyLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("bodyLabel"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    return label;
+}
+
+QPushButton *textButton(const QString &text, const QString &objectName, QWidget *parent, const QColor &colour)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(40);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
+                                         "font-weight: 600; padding: 0 14px; }"
+                                         "QPushButton:hover { background: #F3F4F6; border-radius: 8px; }")
+                              .arg(colour.name()));
+    return button;
+}
+
+QPushButton *filledButton(const QString &text, const QString &objectName, QWidget *parent, const QColor &colour)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(40);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; color: white; "
+                                         "font-weight: 600; padding: 0 18px; border-radius: 8px; }"
+                                         "QPushButton:disabled { background: #D1D5DB; }")
+                              .arg(colour.name()));
+    return button;
+}
+
+} // namespace TableDialogParts

@@ -1,0 +1,115 @@
+#include "features/tables/table_icons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+void drawTableShape(QPainter &p, TableIcons::Shape shape)
+{
+    using Shape = TableIcons::Shape;
+    switch (shape) {
+    case Shape::Table:
+        p.drawRoundedRect(QRectF(3, 7, 18, 5), 1.5, 1.5);
+        p.drawLine(QPointF(6, 12), QPointF(6, 20));
+        p.drawLine(QPointF(18, 12), QPointF(18, 20));
+        break;
+    case Shape::Ring:
+        p.drawEllipse(QPointF(12, 12), 8, 8);
+        p.drawEllipse(QPointF(12, 12), 3.5, 3.5);
+        break;
+    case Shape::People:
+        p.drawEllipse(QPointF(9, 8), 3, 3);
+        p.drawArc(QRectF(3, 13, 12, 10), 0, 180 * 16);
+        p.drawEllipse(QPointF(16.5, 8.5), 2.5, 2.5);
+        p.drawArc(QRectF(13, 14, 9, 8), 0, 180 * 16);
+        break;
+    case Shape::Clock:
+        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        p.drawLine(QPointF(12, 12), QPointF(12, 7));
+        p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+        break;
+    case Shape::PersonSearch:
+        p.drawEllipse(QPointF(9, 8), 3.5, 3.5);
+        p.drawArc(QRectF(2, 14, 14, 12), 0, 180 * 16);
+        p.drawEllipse(QPointF(17, 15), 3, 3);
+        p.drawLine(QPointF(19.2, 17.2), QPointF(22, 20));
+        break;
+    case Shape::Search:
+        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+        p.drawLine(QPointF(15, 15), QPointF(20.5, 20.5));
+        break;
+    case Shape::Refresh: {
+        p.drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 280 * 16);
+        QPainterPath head;
+        head.moveTo(15.5, 3);
+        head.lineTo(16.5, 6.5);
+        head.lineTo(13, 7.5);
+        p.drawPath(head);
+        break;
+    }
+    case Shape::More:
+        for (int y : { 6, 12, 18 })
+            p.drawEllipse(QPointF(12, y), 1.2, 1.2);
+        break;
+    case Shape::Open:
+        p.drawRoundedRect(QRectF(5, 3.5, 14, 17), 2, 2);
+        p.drawLine(QPointF(8.5, 9), QPointF(15.5, 9));
+        p.drawLine(QPointF(8.5, 13), QPointF(15.5, 13));
+        p.drawLine(QPointF(8.5, 17), QPointF(12.5, 17));
+        break;
+    case Shape::Join:
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case Shape::Move:
+        p.drawLine(QPointF(4, 12), QPointF(19, 12));
+        p.drawLine(QPointF(14, 7), QPointF(19, 12));
+        p.drawLine(QPointF(14, 17), QPointF(19, 12));
+        break;
+    case Shape::Merge:
+        p.drawLine(QPointF(5, 5), QPointF(12, 12));
+        p.drawLine(QPointF(5, 19), QPointF(12, 12));
+        p.drawLine(QPointF(12, 12), QPointF(20, 12));
+        break;
+    case Shape::Split:
+        p.drawLine(QPointF(4, 12), QPointF(11, 12));
+        p.drawLine(QPointF(11, 12), QPointF(19, 5));
+        p.drawLine(QPointF(11, 12), QPointF(19, 19));
+        break;
+    case Shape::Clear:
+        p.drawLine(QPointF(5, 7), QPointF(19, 7));
+        p.drawRoundedRect(QRectF(7, 7, 10, 13), 1.5, 1.5);
+        p.drawLine(QPointF(10, 4.5), QPointF(14, 4.5));
+        break;
+    case Shape::Check:
+        p.drawLine(QPointF(5, 12.5), QPointF(10, 17.5));
+        p.drawLine(QPointF(10, 17.5), QPointF(19.5, 7));
+        break;
+    }
+}
+
+} // namespace
+
+QPixmap TableIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
+{
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 24.0, size / 24.0);
+    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    drawTableShape(p, shape);
+    return pixmap;
+}
+
+QIcon TableIcons::icon(Shape shape, const QColor &color, int size)
+{
+    QIcon icon;
+    icon.addPixmap(pixmap(shape, color, size, 1.0));
+    icon.addPixmap(pixmap(shape, color, size, 2.0));
+    return icon;
+}
