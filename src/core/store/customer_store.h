@@ -2,6 +2,8 @@
 
 #include "utils/result.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -46,6 +48,16 @@ public:
     Result<void> insertLocal(const QVariantMap &row);
     Result<void> updateLocal(const QString &id, const QString &name, const QString &phone, const QString &email,
         const QVariant &birthDate, const QVariant &address, const QString &notes, const QString &updatedAt);
+
+    // A group made on this till; it stays local (groups are never uploaded).
+    Result<void> insertLocalGroup(const QVariantMap &row);
+    // Deletes the group and clears it from the customers that hold exactly that id.
+    Result<void> deleteGroup(const QString &id);
+    // Every group, by name.
+    Result<QList<QVariantMap>> groups();
+    // Up to 100 customers by name whose lower-cased name or phone is LIKE
+    // `pattern`; with `groupIds`, only those holding one of the two ids.
+    Result<QList<QVariantMap>> search(const QString &pattern, const std::optional<QPair<QString, QString>> &groupIds);
 
 private:
     LocalDatabase &m_database;
