@@ -278,7 +278,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
 std::unique_ptr<QHttpMultiPart> ApiSyncService::attendanceMultipart(
     const QVariantMap &row, const std::optional<QString> &syncId)
 {
-    return CloudUploadsApi::attendanceMultipart(row, syncId);
+    return CloudUploadsApi::attendanceMultipart(row, syncId, m_client.photoCompressor());
 }
 
 QCoro::Task<int> ApiSyncService::uploadPendingAttendance()

@@ -147,8 +147,7 @@ public:
     using ItemUpload = CloudUploadsApi::ItemUpload;
     QCoro::Task<ItemUpload> sendSingleItem(OrderedJson item, QString type);
     QCoro::Task<int> uploadPendingCommissionRecords();
-    static std::unique_ptr<QHttpMultiPart> attendanceMultipart(
-        const QVariantMap &row, const std::optional<QString> &syncId);
+    std::unique_ptr<QHttpMultiPart> attendanceMultipart(const QVariantMap &row, const std::optional<QString> &syncId);
     QCoro::Task<int> uploadPendingAttendance();
     QCoro::Task<ApiResponse> postShift(OrderedJson shift);
     QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);

@@ -19,6 +19,7 @@
 class ApiSyncService;
 class LocalDatabase;
 struct PushTable;
+class QTemporaryFile;
 class QTimer;
 
 namespace sql {
@@ -84,6 +85,17 @@ public:
     QCoro::Task<void> pollMenuVersion();
     void onConnectivityChanged(bool connected);
 
+    // --- photo queue ------------------------------------------------------------
+    static constexpr int kPhotoBatch = 10;
+    static constexpr std::chrono::milliseconds kPhotoUploadTimeout { 20000 };
+    // Uploads up to ten queued photos, one limiter token each; started after
+    // every push cycle that ran.
+    QCoro::Task<void> runPhotoSyncCycle();
+    bool isPhotoSyncing() const { return m_photoSyncing; }
+    // The JPEG copy a photo upload sends; an error when the file is missing
+    // or not an image.
+    Result<std::unique_ptr<QTemporaryFile>> compressPhoto(const QString &path);
+
 Q_SIGNALS:
     // The sync-event broadcast: local data may have changed, reload.
     void onSyncComplete();
@@ -144,4 +156,9 @@ private:
     std::function<void()> m_pushStepHook;
     // "table/id" of rows whose upload is on the wire.
     QSet<QString> m_inFlight;
+
+    // --- photo queue ------------------------------------------------------------
+    static QCoro::Task<void> runPhotoSyncCycleOf(QPointer<SyncManagerService> self);
+    // False when the cloud could not be reached: the rest of the queue waits.
+    static QCoro::Task<bool> uploadQueuedPhoto(QPointer<SyncManagerService> self, QVariantMap row);
 };
