@@ -98,7 +98,8 @@ void ReverbService::connect(const QString &outletId)
 {
     if (m_socket && m_outletId == outletId)
         return;
-    dropSocket();
+    // The old channel is done with: it is neither connected nor pinged any more.
+    cleanup();
     if (m_reconnectTimer)
         m_reconnectTimer->stop();
     m_wanted = true;

@@ -255,6 +255,7 @@ private Q_SLOTS:
 
         // Another outlet replaces the socket rather than adding one.
         rig.reverb.connect(QStringLiteral("O2"));
+        QVERIFY(!rig.reverb.isConnected());
         QVERIFY(QTest::qWaitFor([&] {
             return rig.reverb.isConnected() && rig.server().realtimeConnectionCount() == 1
                 && rig.server().subscribedChannels() == QStringList { QStringLiteral("outlet.O2") };
