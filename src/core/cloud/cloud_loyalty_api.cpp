@@ -9,7 +9,7 @@
 namespace {
 
 // Stored numbers arrive as integers, reals or text; a fraction is cut off.
-std::optional<qint64> wholeOf(const QVariant &value)
+std::optional<qint64> loyaltyWhole(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
@@ -20,7 +20,7 @@ std::optional<qint64> wholeOf(const QVariant &value)
     return qint64(std::clamp(std::trunc(number), -9.0e15, 9.0e15));
 }
 
-double realOf(const QVariant &value)
+double loyaltyReal(const QVariant &value)
 {
     bool ok = false;
     const double number = value.toDouble(&ok);
@@ -44,12 +44,12 @@ qint64 CloudLoyaltyApi::earnPoints(const QList<QVariantMap> &rules, const QList<
         const QString type = rule.value(QStringLiteral("rule_type")).toString();
         if (type == QLatin1String("per_transaction")) {
             const QVariant minimumValue = rule.value(QStringLiteral("min_transaction"));
-            const double minimum = minimumValue.isNull() ? 0.0 : realOf(minimumValue);
+            const double minimum = minimumValue.isNull() ? 0.0 : loyaltyReal(minimumValue);
             if (amount < minimum)
                 continue;
             const qint64 points = std::clamp<qint64>(
-                wholeOf(rule.value(QStringLiteral("points_per_earn"))).value_or(1), 1, kMaxPointsPerEarn);
-            const bool multiplies = wholeOf(rule.value(QStringLiteral("is_multiplicative"))).value_or(0) == 1;
+                loyaltyWhole(rule.value(QStringLiteral("points_per_earn"))).value_or(1), 1, kMaxPointsPerEarn);
+            const bool multiplies = loyaltyWhole(rule.value(QStringLiteral("is_multiplicative"))).value_or(0) == 1;
             if (multiplies && minimum > 0)
                 total += double(points) * std::floor(amount / minimum);
             else
@@ -62,9 +62,9 @@ qint64 CloudLoyaltyApi::earnPoints(const QList<QVariantMap> &rules, const QList<
             qint64 quantity = 0;
             for (const QVariantMap &line : lines) {
                 if (line.value(QStringLiteral("productId")).toString() == productId)
-                    quantity += wholeOf(line.value(QStringLiteral("quantity"))).value_or(0);
+                    quantity += loyaltyWhole(line.value(QStringLiteral("quantity"))).value_or(0);
             }
-            total += double(quantity) * double(wholeOf(rule.value(QStringLiteral("points_per_item"))).value_or(1));
+            total += double(quantity) * double(loyaltyWhole(rule.value(QStringLiteral("points_per_item"))).value_or(1));
         }
     }
     // Far beyond any real sale; only keeps the conversion defined.
