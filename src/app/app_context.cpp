@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "cloud/cloud_client.h"
+#include "config/app_environment.h"
 #include "config/app_paths.h"
 #include "config/preferences.h"
 #include "features/shell/connectivity_watcher.h"
@@ -17,6 +18,7 @@
 #include "services/error_log_service.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/permissions/role_permissions.h"
+#include "services/realtime/reverb_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
@@ -48,7 +50,8 @@ AppContext::AppContext(Options options)
       m_tableGuard(std::make_unique<TableGuard>()),
       m_cloud(std::make_unique<ApiSyncService>(*m_cloudClient, *m_database, *m_tableGuard, cloudHooks())),
       m_errorLog(std::make_unique<ErrorLogService>(*m_database, *m_cloud)),
-      m_sync(std::make_unique<SyncManagerService>(*m_database, *m_cloud)),
+      m_realtime(std::make_unique<ReverbService>(*m_cloudClient, AppEnvironment::realtimeAppKey())),
+      m_sync(std::make_unique<SyncManagerService>(*m_database, *m_cloud, *m_realtime)),
       m_fontScale(std::make_unique<FontScaleProvider>(*m_preferences)),
       m_sales(std::make_unique<TransactionDao>(*m_database)),
       m_stock(std::make_unique<StockHelper>(*m_database)),

@@ -22,6 +22,7 @@ class MultiPrinterManager;
 class OrderProvider;
 class OrderRevisionService;
 class OutletInfo;
+class ReverbService;
 class Preferences;
 class RolePermissions;
 class SecretStore;
@@ -79,6 +80,7 @@ public:
     ConnectivityWatcher &connectivity() { return *m_connectivity; }
     MultiPrinterManager &printers() { return *m_printers; }
     SyncManagerService &sync() { return *m_sync; }
+    ReverbService &realtime() { return *m_realtime; }
     // The order engine and the state holders of the signed-in session are
     // built on first use: the engine reads the database as it starts, which
     // must wait until start-up has opened it.
@@ -100,6 +102,8 @@ private:
     std::unique_ptr<TableGuard> m_tableGuard;
     std::unique_ptr<ApiSyncService> m_cloud;
     std::unique_ptr<ErrorLogService> m_errorLog;
+    // The realtime channel; the sync engine connects and routes it.
+    std::unique_ptr<ReverbService> m_realtime;
     std::unique_ptr<SyncManagerService> m_sync;
     std::unique_ptr<FontScaleProvider> m_fontScale;
     std::unique_ptr<TransactionDao> m_sales;

@@ -201,6 +201,7 @@ void StandInCloud::reset()
     m_requests.clear();
     m_realtimeMessages.clear();
     m_realtimePaths.clear();
+    m_realtimeHeaders.clear();
 }
 
 void StandInCloud::refuseConnections()
@@ -240,6 +241,7 @@ bool StandInCloud::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0
         && fullPath.startsWith(QLatin1String("/app/"))) {
         m_realtimePaths.append(fullPath + u'?' + request.url().query());
+        m_realtimeHeaders.append(request.headers());
         return true; // the upgrade is completed by the server, not answered here
     }
 

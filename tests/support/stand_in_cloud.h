@@ -106,6 +106,8 @@ public:
     // --- realtime channel -------------------------------------------------
     int realtimeConnectionCount() const;
     QStringList realtimePaths() const { return m_realtimePaths; }
+    // The headers of each realtime upgrade request, in the order they came.
+    QList<HeaderList> realtimeHeaders() const { return m_realtimeHeaders; }
     // Every text frame a client sent, in order.
     QStringList realtimeMessages() const { return m_realtimeMessages; }
     QStringList subscribedChannels() const;
@@ -163,5 +165,6 @@ private:
     QStringList m_answered;
     std::vector<Realtime> m_realtime;
     QStringList m_realtimePaths;
+    QList<HeaderList> m_realtimeHeaders;
     QStringList m_realtimeMessages;
 };

@@ -6,6 +6,7 @@
 #include "services/device_id_service.h"
 #include "services/secret_store.h"
 #include "services/sync/cloud_request.h"
+#include "services/sync/photo_compressor.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>
@@ -325,6 +326,13 @@ QCoro::Task<ApiResponse> CloudClient::post(QString path, OrderedJson body, std::
         networkAccessManager(), requestWith(url, list), "POST", JsonUtil::dump(body), effectiveTimeout(timeout));
     checkSessionExpired(response);
     co_return response;
+}
+
+PhotoCompressor &CloudClient::photoCompressor()
+{
+    if (!m_photoCompressor)
+        m_photoCompressor = std::make_unique<PhotoCompressor>();
+    return *m_photoCompressor;
 }
 
 void CloudClient::checkSessionExpired(const ApiResponse &response)

@@ -15,6 +15,7 @@
 #include <optional>
 
 class DeviceIdService;
+class PhotoCompressor;
 class Preferences;
 class QNetworkAccessManager;
 class QNetworkRequest;
@@ -116,6 +117,10 @@ public:
     // Every bound shrinks to at most `cap`, so tests measure time-outs in ms.
     void setTimeoutCap(std::optional<std::chrono::milliseconds> cap) { m_timeoutCap = cap; }
 
+    // --- photos ----------------------------------------------------------------
+    // Makes the JPEG copies that photo uploads send in place of the originals.
+    PhotoCompressor &photoCompressor();
+
 private:
     // The one place the session's Authorization value is written.
     static QString authorization(const QString &token);
@@ -134,4 +139,5 @@ private:
     std::optional<QString> m_deviceId;
     bool m_plainTokenChecked = false;
     std::optional<std::chrono::milliseconds> m_timeoutCap;
+    std::unique_ptr<PhotoCompressor> m_photoCompressor;
 };

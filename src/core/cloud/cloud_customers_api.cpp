@@ -8,7 +8,9 @@
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
+#include <QDate>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace {
 
@@ -102,6 +104,33 @@ std::optional<QVariantMap> insertCustomer(CustomerStore store, const QVariantMap
 QVariant textOrNull(const std::optional<QString> &value)
 {
     return value ? QVariant(*value) : QVariant();
+}
+
+bool isPlainDate(const QString &text)
+{
+    return text.size() == 10 && QDate::fromString(text, QStringLiteral("yyyy-MM-dd")).isValid();
+}
+
+// One sale of the purchase history as the customer dialog lists it.
+QVariantMap purchaseOf(const OrderedJson &sale)
+{
+    OrderedJson items = OrderedJson::array();
+    if (const OrderedJson *listed = CloudValue::member(sale, "items"); listed && listed->is_array()) {
+        for (const OrderedJson &item : *listed) {
+            OrderedJson line = OrderedJson::object();
+            QString name = CloudValue::textOr(item, "product_name", QString());
+            if (!CloudValue::member(item, "product_name"))
+                name = CloudValue::textOr(item, "productName", QString());
+            line["productName"] = name.toStdString();
+            const OrderedJson *quantity = CloudValue::member(item, "quantity");
+            line["quantity"] = quantity ? *quantity : OrderedJson(1);
+            items.push_back(std::move(line));
+        }
+    }
+    return { { QStringLiteral("orderNumber"), CloudValue::textOr(sale, "order_number", QStringLiteral("-")) },
+        { QStringLiteral("grandTotal"), CloudValue::lenientNumber(sale, "grand_total") },
+        { QStringLiteral("items"), JsonUtil::dumpString(items) },
+        { QStringLiteral("createdAt"), CloudValue::textOr(sale, "created_at", QString()) } };
 }
 
 } // namespace
@@ -204,4 +233,81 @@ QCoro::Task<void> CloudCustomersApi::updateCustomer(QString id, QString name, st
         co_return;
     }
     askForPush();
+}
+
+std::optional<QVariantMap> CloudCustomersApi::createCustomerGroup(QString name, QString color, QString description)
+{
+    const QString now = IsoTime::nowLocalIso();
+    const QVariantMap row { { "id", QStringLiteral("cg_%1").arg(Clock::currentMSecsSinceEpoch()) }, { "name", name },
+        { "color", color }, { "description", description }, { "sync_status", QStringLiteral("pending") },
+        { "created_at", now }, { "updated_at", now } };
+    const Result<void> written = CustomerStore(m_database).insertLocalGroup(row);
+    if (!written) {
+        QIV_WARN("API") << "createCustomerGroup error: " + written.errorMessage();
+        return std::nullopt;
+    }
+    return row;
+}
+
+void CloudCustomersApi::deleteCustomerGroup(QString groupId)
+{
+    const Result<void> deleted = CustomerStore(m_database).deleteGroup(groupId);
+    if (!deleted)
+        QIV_WARN("API") << "deleteCustomerGroup error: " + deleted.errorMessage();
+}
+
+QList<QVariantMap> CloudCustomersApi::getCustomerGroups()
+{
+    Result<QList<QVariantMap>> groups = CustomerStore(m_database).groups();
+    if (!groups) {
+        QIV_WARN("API") << "getCustomerGroups error: " + groups.errorMessage();
+        return {};
+    }
+    return std::move(groups).value();
+}
+
+Result<QList<QVariantMap>> CloudCustomersApi::searchCustomersLocalByGroup(QString query, std::optional<QString> groupId)
+{
+    const QString pattern = u'%' + query.toLower() + u'%';
+    std::optional<QPair<QString, QString>> ids;
+    if (groupId) {
+        // Pulled groups are stored as "srv_" ids, but customers may hold the
+        // bare server id; either form finds both.
+        const QString bare
+            = groupId->startsWith(kServerGroupPrefix) ? groupId->mid(kServerGroupPrefix.size()) : *groupId;
+        ids = qMakePair(kServerGroupPrefix + bare, bare);
+    }
+    return CustomerStore(m_database).search(pattern, ids);
+}
+
+QCoro::Task<Result<QList<QVariantMap>>> CloudCustomersApi::fetchCustomerTransactions(
+    QString customerId, QString dateFrom, QString dateTo)
+{
+    using History = Result<QList<QVariantMap>>;
+    if (!isPlainDate(dateFrom) || !isPlainDate(dateTo))
+        co_return History::failure(
+            QStringLiteral("fetchCustomerTransactions: dates must be yyyy-MM-dd (%1, %2)").arg(dateFrom, dateTo));
+    // Every value goes in percent-encoded, so "&", "=" or "+" in an id stay
+    // part of the id.
+    auto encoded = [](const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); };
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("customer_id"), encoded(customerId));
+    query.addQueryItem(QStringLiteral("status"), QStringLiteral("completed"));
+    query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("500"));
+    query.addQueryItem(QStringLiteral("date_from"), encoded(dateFrom));
+    query.addQueryItem(QStringLiteral("date_to"), encoded(dateTo));
+    const ApiResponse response
+        = co_await m_client.get(QStringLiteral("/transactions?") + query.toString(QUrl::FullyEncoded));
+    if (!response.hasResponse())
+        co_return History::failure(QStringLiteral("fetchCustomerTransactions error: ") + response.error);
+    if (response.statusCode != 200)
+        co_return History::failure(
+            QStringLiteral("fetchCustomerTransactions HTTP %1").arg(response.statusCode), response.statusCode);
+    const Result<OrderedJson> sales = listOfAnswer(response, "data");
+    if (!sales)
+        co_return History::failure(QStringLiteral("fetchCustomerTransactions error: ") + sales.errorMessage());
+    QList<QVariantMap> history;
+    for (const OrderedJson &sale : *sales)
+        history.append(purchaseOf(sale));
+    co_return history;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "utils/result.h"
+
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -31,6 +34,27 @@ public:
     QCoro::Task<void> updateCustomer(QString id, QString name, std::optional<QString> phone = {},
         std::optional<QString> email = {}, std::optional<QString> birthDate = {}, std::optional<QString> address = {},
         std::optional<QString> notes = {});
+
+    // --- customer groups and search, local only ---------------------------------
+    // A group made on this till ("cg_" + ms); it stays local and asks for no
+    // push. nullopt (logged) when it could not be written.
+    std::optional<QVariantMap> createCustomerGroup(QString name, QString color, QString description);
+    // Deletes the group and clears it from customers holding exactly its id.
+    void deleteCustomerGroup(QString groupId);
+    // Every group by name; an empty list (logged) on failure.
+    QList<QVariantMap> getCustomerGroups();
+    // Up to 100 customers by name whose name (any case) or phone holds the
+    // text; with a group id, a pulled group's "srv_" id and its bare server
+    // id find the same customers. Database errors reach the caller.
+    Result<QList<QVariantMap>> searchCustomersLocalByGroup(QString query, std::optional<QString> groupId = {});
+
+    // --- purchase history ----------------------------------------------------------
+    // The customer's completed sales between two yyyy-MM-dd dates, each as
+    // orderNumber, grandTotal, items (JSON text of productName and quantity)
+    // and createdAt. Unlike the other calls, a failure reaches the caller:
+    // "fetchCustomerTransactions HTTP <status>", or why no answer came.
+    QCoro::Task<Result<QList<QVariantMap>>> fetchCustomerTransactions(
+        QString customerId, QString dateFrom, QString dateTo);
 
 private:
     void askForPush();

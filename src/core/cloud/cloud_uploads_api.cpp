@@ -7,6 +7,7 @@
 #include "utils/log.h"
 
 #include "services/sync/cloud_request.h"
+#include "services/sync/photo_compressor.h"
 #include "services/sync/row_fingerprint.h"
 #include "services/sync/row_ids.h"
 
@@ -15,6 +16,7 @@
 #include <QHttpMultiPart>
 #include <QMultiHash>
 #include <QNetworkRequest>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -450,7 +452,7 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingCommissionRecords()
 }
 
 std::unique_ptr<QHttpMultiPart> CloudUploadsApi::attendanceMultipart(
-    const QVariantMap &row, const std::optional<QString> &syncId)
+    const QVariantMap &row, const std::optional<QString> &syncId, PhotoCompressor &photos)
 {
     auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     if (syncId)
@@ -462,18 +464,22 @@ std::unique_ptr<QHttpMultiPart> CloudUploadsApi::attendanceMultipart(
     if (!isMissing(row, "note"))
         appendField(*parts, QStringLiteral("note"), row.value(QStringLiteral("note")).toString());
     // A server address is never read as a local file; only a photo this till
-    // took and still has is sent.
+    // took and still has is sent, as a compressed copy.
     const QString photo = row.value(QStringLiteral("photoPath")).toString();
     if (!photo.isEmpty() && !photo.startsWith(QLatin1String("http")) && QFileInfo(photo).isFile()) {
-        auto file = std::make_unique<QFile>(photo);
-        if (file->open(QIODevice::ReadOnly)) {
-            QString fileName = QFileInfo(photo).fileName();
+        Result<std::unique_ptr<QTemporaryFile>> copy = photos.compress(photo);
+        if (!copy) {
+            QIV_WARN("Sync") << "Photo compress error: " + copy.errorMessage();
+        } else {
+            QString fileName = QFileInfo(photo).completeBaseName() + QStringLiteral(".jpg");
             fileName.remove(u'"').remove(u'\r').remove(u'\n');
+            std::unique_ptr<QTemporaryFile> file = std::move(copy).value();
             QHttpPart part;
             part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
             part.setHeader(QNetworkRequest::ContentDispositionHeader,
                 QStringLiteral("form-data; name=\"photo\"; filename=\"%1\"").arg(fileName));
             part.setBodyDevice(file.get());
+            // Removed from disk with the request that sent it.
             file.release()->setParent(parts.get());
             parts->append(part);
         }
@@ -507,7 +513,7 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingAttendance()
     for (const QVariantMap &row : rows.value()) {
         const QNetworkRequest request
             = CloudClient::requestWith(m_client.urlFor(QStringLiteral("/attendance")), headers);
-        std::unique_ptr<QHttpMultiPart> parts = attendanceMultipart(row, std::nullopt);
+        std::unique_ptr<QHttpMultiPart> parts = attendanceMultipart(row, std::nullopt, m_client.photoCompressor());
         const ApiResponse response = co_await CloudRequest::sendMultipart(
             m_client.networkAccessManager(), request, std::move(parts), bound, bound);
         if (!response.hasResponse()) {

@@ -14,6 +14,7 @@
 
 class CloudClient;
 class LocalDatabase;
+class PhotoCompressor;
 class QHttpMultiPart;
 
 // Record uploads: sales, items, shifts, cash entries, attendance and
@@ -45,10 +46,10 @@ public:
     QCoro::Task<ItemUpload> sendSingleItem(OrderedJson item, QString type);
     QCoro::Task<int> uploadPendingCommissionRecords();
     // The multipart form of one attendance row: user, type, time, the note
-    // when set and the photo file when it is a local file that exists; the
-    // push cycle adds its sync id, the full download sends none.
+    // when set and a compressed copy of the photo when it is a local image
+    // that exists; the push cycle adds its sync id, the full download sends none.
     static std::unique_ptr<QHttpMultiPart> attendanceMultipart(
-        const QVariantMap &row, const std::optional<QString> &syncId);
+        const QVariantMap &row, const std::optional<QString> &syncId, PhotoCompressor &photos);
     // Every not yet uploaded attendance row (at most 100, oldest first), one
     // request each; answers how many the cloud accepted with 201.
     QCoro::Task<int> uploadPendingAttendance();

@@ -12,6 +12,11 @@ QString AppEnvironment::defaultApiUrl()
     return QStringLiteral(QIV_DEFAULT_API_BASE_URL);
 }
 
+QString AppEnvironment::realtimeAppKey()
+{
+    return QStringLiteral(QIV_REALTIME_APP_KEY);
+}
+
 AppEnvironment::HeaderList AppEnvironment::extraHeaders()
 {
     // This build adds none; a build for another environment lists its own here.

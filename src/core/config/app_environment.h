@@ -16,6 +16,9 @@ public:
     static QString defaultApiUrl();
     // Added to every cloud request after X-Outlet-Id and before Authorization.
     static HeaderList extraHeaders();
+    // The key the realtime server knows this application by: 20 lower-case
+    // letters or digits, the CMake cache value QIV_REALTIME_APP_KEY.
+    static QString realtimeAppKey();
     // Four framed lines naming the environment and the start of the default address.
     static void printInfo();
 };

@@ -105,3 +105,52 @@ Result<QList<QVariantMap>> CustomerStore::pickerRows(int limit) const
         return Result<QList<QVariantMap>>::failure(m_database.lastError());
     return db->prepare("SELECT id, name, phone FROM customers ORDER BY name ASC LIMIT ?").bindAll(limit).fetchAllMaps();
 }
+
+Result<void> CustomerStore::insertLocalGroup(const QVariantMap &row)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Result<void>::failure(m_database.lastError());
+    return db
+        ->prepare("INSERT OR REPLACE INTO customer_groups (id, name, color, description, sync_status, created_at, "
+                  "updated_at) VALUES (?, ?, ?, ?, 'pending', ?, ?)")
+        .bindAll(row.value("id"), row.value("name"), row.value("color"), row.value("description"),
+            row.value("created_at"), row.value("updated_at"))
+        .exec();
+}
+
+Result<void> CustomerStore::deleteGroup(const QString &id)
+{
+    return m_database.inTransaction([&](sql::Database &db) -> Result<void> {
+        const Result<void> deleted = db.prepare("DELETE FROM customer_groups WHERE id = ?").bindAll(id).exec();
+        if (!deleted)
+            return deleted;
+        return db.prepare("UPDATE customers SET group_id = NULL WHERE group_id = ?").bindAll(id).exec();
+    });
+}
+
+Result<QList<QVariantMap>> CustomerStore::groups()
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Result<QList<QVariantMap>>::failure(m_database.lastError());
+    return db->prepare("SELECT * FROM customer_groups ORDER BY name ASC").fetchAllMaps();
+}
+
+Result<QList<QVariantMap>> CustomerStore::search(
+    const QString &pattern, const std::optional<QPair<QString, QString>> &groupIds)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Result<QList<QVariantMap>>::failure(m_database.lastError());
+    if (!groupIds)
+        return db
+            ->prepare("SELECT * FROM customers WHERE lower(name) LIKE ? OR phone LIKE ? ORDER BY name ASC LIMIT 100")
+            .bindAll(pattern, pattern)
+            .fetchAllMaps();
+    return db
+        ->prepare("SELECT * FROM customers WHERE (group_id = ? OR group_id = ?) AND (lower(name) LIKE ? OR phone "
+                  "LIKE ?) ORDER BY name ASC LIMIT 100")
+        .bindAll(groupIds->first, groupIds->second, pattern, pattern)
+        .fetchAllMaps();
+}

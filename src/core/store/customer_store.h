@@ -2,6 +2,8 @@
 
 #include "utils/result.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -53,6 +55,15 @@ public:
     // id, name and phone of the first `limit` customers by name, for pickers;
     // name and phone stay null where the row has none.
     Result<QList<QVariantMap>> pickerRows(int limit) const;
+    // A group made on this till; it stays local (groups are never uploaded).
+    Result<void> insertLocalGroup(const QVariantMap &row);
+    // Deletes the group and clears it from the customers that hold exactly that id.
+    Result<void> deleteGroup(const QString &id);
+    // Every group, by name.
+    Result<QList<QVariantMap>> groups();
+    // Up to 100 customers by name whose lower-cased name or phone is LIKE
+    // `pattern`; with `groupIds`, only those holding one of the two ids.
+    Result<QList<QVariantMap>> search(const QString &pattern, const std::optional<QPair<QString, QString>> &groupIds);
 
 private:
     LocalDatabase &m_database;

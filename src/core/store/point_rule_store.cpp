@@ -49,3 +49,28 @@ Result<void> PointRuleStore::replaceAll(const QList<EarnRule> &earnRules, const 
     }
     return transaction.commit();
 }
+
+Result<QList<QVariantMap>> PointRuleStore::earnRulesInForce(const QString &today)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Result<QList<QVariantMap>>::failure(m_database.lastError());
+    return db
+        ->prepare("SELECT rule_type, min_transaction, points_per_earn, is_multiplicative, product_id, "
+                  "points_per_item FROM point_earn_rules WHERE is_active = 1 AND (start_date IS NULL OR "
+                  "start_date <= ?) AND (end_date IS NULL OR end_date >= ?)")
+        .bindAll(today, today)
+        .fetchAllMaps();
+}
+
+Result<QList<QVariantMap>> PointRuleStore::redeemRulesInForce(const QString &today)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Result<QList<QVariantMap>>::failure(m_database.lastError());
+    return db
+        ->prepare("SELECT * FROM point_redeem_rules WHERE is_active = 1 AND (start_date IS NULL OR start_date <= ?) "
+                  "AND (end_date IS NULL OR end_date >= ?)")
+        .bindAll(today, today)
+        .fetchAllMaps();
+}

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <QVariantMap>
 
 class LocalDatabase;
 
@@ -27,6 +28,11 @@ public:
 
     // Both tables emptied and refilled in one transaction.
     Result<void> replaceAll(const QList<EarnRule> &earnRules, const QList<RedeemRule> &redeemRules);
+
+    // The active rules whose dates include `today` (yyyy-MM-dd; the dates
+    // compare as text, a missing one is open-ended).
+    Result<QList<QVariantMap>> earnRulesInForce(const QString &today);
+    Result<QList<QVariantMap>> redeemRulesInForce(const QString &today);
 
 private:
     LocalDatabase &m_database;

@@ -23,7 +23,7 @@ struct TableSql
 };
 
 // Indexed by SyncQueueStore::Table.
-constexpr std::array<TableSql, 7> kTables { {
+constexpr std::array<TableSql, 8> kTables { {
     // A row goes out once, by whichever path comes first: the push cycle
     // skips rows the sign-in upload sent (synced 1) and marks its own sent.
     { "attendance",
@@ -86,6 +86,13 @@ constexpr std::array<TableSql, 7> kTables { {
         "UPDATE customers SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
         "UPDATE customers SET sync_status = 'synced', retry_count = 0 WHERE id = ?",
         "UPDATE customers SET last_retry_at = ? WHERE id = ?" },
+    { "sync_queue_files",
+        "SELECT * FROM sync_queue_files WHERE sync_status = 'pending' AND retry_count < 5 "
+        "ORDER BY created_at ASC LIMIT 50",
+        nullptr, "SELECT * FROM sync_queue_files WHERE id = ?", "SELECT retry_count FROM sync_queue_files WHERE id = ?",
+        "UPDATE sync_queue_files SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
+        "UPDATE sync_queue_files SET sync_status = 'synced' WHERE id = ?",
+        "UPDATE sync_queue_files SET last_retry_at = ? WHERE id = ?" },
 } };
 
 const TableSql &sqlOf(SyncQueueStore::Table table)
@@ -290,6 +297,15 @@ Result<void> SyncQueueStore::settleCustomerNote(const QString &id, bool sentAsDe
     return writeById(sentAsDeleted ? "DELETE FROM customer_notes WHERE id = ?"
                                    : "UPDATE customer_notes SET sync_status = 'synced' WHERE id = ?",
         id);
+}
+
+Result<QList<QVariantMap>> SyncQueueStore::pendingFiles(int limit)
+{
+    return m_db
+        .prepare("SELECT * FROM sync_queue_files WHERE sync_status = 'pending' AND retry_count < 5 "
+                 "ORDER BY created_at ASC, id ASC LIMIT ?")
+        .bindAll(limit)
+        .fetchAllMaps();
 }
 
 Result<QList<QVariantMap>> SyncQueueStore::pendingQueueItems()

@@ -20,7 +20,9 @@ class Database;
 class SyncQueueStore
 {
 public:
-    enum class Table { Attendance, Transactions, Shifts, CashEntries, RawMaterials, Products, Customers };
+    // QueueFiles is the photo queue (sync_queue_files): its rows are settled
+    // and retried here, but listed only by pendingFiles().
+    enum class Table { Attendance, Transactions, Shifts, CashEntries, RawMaterials, Products, Customers, QueueFiles };
 
     // The table's name as stored and as the retry log line names it.
     static QString nameOf(Table table);
@@ -73,6 +75,10 @@ public:
     std::optional<QVariantMap> customerNote(const QString &id);
     // A note sent as deleted is removed, any other is marked synced.
     Result<void> settleCustomerNote(const QString &id, bool sentAsDeleted);
+
+    // The photo queue: the oldest pending files tried below five times (at
+    // most `limit`); no back-off.
+    Result<QList<QVariantMap>> pendingFiles(int limit);
 
     // The generic queue: payloads ready to send, tried below five times.
     Result<QList<QVariantMap>> pendingQueueItems();

@@ -37,6 +37,9 @@ const char *insertOne(Table table)
                "VALUES ('r1', 'c', 'Kopi', 1, 'x', 'pending')";
     case Table::Customers:
         return "INSERT INTO customers (id, name, sync_status) VALUES ('r1', 'Ani', 'pending')";
+    case Table::QueueFiles:
+        return "INSERT INTO sync_queue_files (id, related_id, related_type, file_path, created_at) "
+               "VALUES ('r1', 'p1', 'product', '/x.jpg', 'x')";
     }
     return "";
 }
@@ -52,7 +55,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<Table>("table");
         for (Table table : { Table::Attendance, Table::Transactions, Table::Shifts, Table::CashEntries,
-                 Table::RawMaterials, Table::Products, Table::Customers })
+                 Table::RawMaterials, Table::Products, Table::Customers, Table::QueueFiles })
             QTest::newRow(qPrintable(SyncQueueStore::nameOf(table))) << table;
     }
     void retriesBackOffAndGiveUpAfterFiveTries()

@@ -20,7 +20,10 @@ ApiSyncService::ApiSyncService(CloudClient &client, LocalDatabase &database, Tab
       m_history(std::make_unique<CloudHistoryApi>(client, database)),
       m_download(std::make_unique<CloudDownloadApi>(
           client, *m_outletSettings, *m_staff, *m_customers, *m_uploads, *m_history)),
-      m_orders(std::make_unique<CloudOrdersApi>(client, database))
+      m_orders(std::make_unique<CloudOrdersApi>(client, database)),
+      m_loyalty(std::make_unique<CloudLoyaltyApi>(database)),
+      m_voids(std::make_unique<CloudVoidsApi>(client)),
+      m_catalogue(std::make_unique<CloudCatalogueApi>(client))
 { }
 
 ApiSyncService::~ApiSyncService() = default;
@@ -276,7 +279,7 @@ QCoro::Task<int> ApiSyncService::uploadPendingCommissionRecords()
 std::unique_ptr<QHttpMultiPart> ApiSyncService::attendanceMultipart(
     const QVariantMap &row, const std::optional<QString> &syncId)
 {
-    return CloudUploadsApi::attendanceMultipart(row, syncId);
+    return CloudUploadsApi::attendanceMultipart(row, syncId, m_client.photoCompressor());
 }
 
 QCoro::Task<int> ApiSyncService::uploadPendingAttendance()
@@ -345,6 +348,64 @@ QCoro::Task<void> ApiSyncService::updateCustomer(QString id, QString name, std::
 {
     return m_customers->updateCustomer(std::move(id), std::move(name), std::move(phone), std::move(email),
         std::move(birthDate), std::move(address), std::move(notes));
+}
+
+std::optional<QVariantMap> ApiSyncService::createCustomerGroup(QString name, QString color, QString description)
+{
+    return m_customers->createCustomerGroup(std::move(name), std::move(color), std::move(description));
+}
+
+void ApiSyncService::deleteCustomerGroup(QString groupId)
+{
+    m_customers->deleteCustomerGroup(std::move(groupId));
+}
+
+QList<QVariantMap> ApiSyncService::getCustomerGroups()
+{
+    return m_customers->getCustomerGroups();
+}
+
+Result<QList<QVariantMap>> ApiSyncService::searchCustomersLocalByGroup(QString query, std::optional<QString> groupId)
+{
+    return m_customers->searchCustomersLocalByGroup(std::move(query), std::move(groupId));
+}
+
+QCoro::Task<Result<QList<QVariantMap>>> ApiSyncService::fetchCustomerTransactions(
+    QString customerId, QString dateFrom, QString dateTo)
+{
+    return m_customers->fetchCustomerTransactions(std::move(customerId), std::move(dateFrom), std::move(dateTo));
+}
+
+// --- loyalty points -----------------------------------------------------------------------
+
+Result<qint64> ApiSyncService::calculateEarnPoints(const QList<QVariantMap> &lines, double amount)
+{
+    return m_loyalty->calculateEarnPoints(lines, amount);
+}
+
+Result<QList<QVariantMap>> ApiSyncService::getActiveRedeemRules()
+{
+    return m_loyalty->getActiveRedeemRules();
+}
+
+// --- void approvals, server voids, availability ------------------------------------------
+
+QCoro::Task<ApiSyncService::VoidApprovalResult> ApiSyncService::submitVoidApproval(bool isFullRefund,
+    QList<VoidItem> items, QString reason, QString requestType, QString requestedBy, QString syncId,
+    std::optional<qint64> targetUserId)
+{
+    return m_voids->submitVoidApproval(isFullRefund, std::move(items), std::move(reason), std::move(requestType),
+        std::move(requestedBy), std::move(syncId), targetUserId);
+}
+
+QCoro::Task<bool> ApiSyncService::voidTransactionOnServer(QString transactionId, QString reason, QString approvedBy)
+{
+    return m_voids->voidTransactionOnServer(std::move(transactionId), std::move(reason), std::move(approvedBy));
+}
+
+QCoro::Task<bool> ApiSyncService::toggleProductAvailability(QString productId, bool isAvailable)
+{
+    return m_catalogue->toggleProductAvailability(std::move(productId), isAvailable);
 }
 
 // --- sign-in, pairing, outlets -------------------------------------------------------------

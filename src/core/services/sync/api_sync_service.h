@@ -1,15 +1,18 @@
 #pragma once
 
 #include "cloud/cloud_auth_api.h"
+#include "cloud/cloud_catalogue_api.h"
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_customers_api.h"
 #include "cloud/cloud_download_api.h"
 #include "cloud/cloud_history_api.h"
+#include "cloud/cloud_loyalty_api.h"
 #include "cloud/cloud_orders_api.h"
 #include "cloud/cloud_outlet_settings_api.h"
 #include "cloud/cloud_staff_api.h"
 #include "cloud/cloud_tables_api.h"
 #include "cloud/cloud_uploads_api.h"
+#include "cloud/cloud_voids_api.h"
 #include "services/sync/api_response.h"
 #include "utils/json_util.h"
 
@@ -144,8 +147,7 @@ public:
     using ItemUpload = CloudUploadsApi::ItemUpload;
     QCoro::Task<ItemUpload> sendSingleItem(OrderedJson item, QString type);
     QCoro::Task<int> uploadPendingCommissionRecords();
-    static std::unique_ptr<QHttpMultiPart> attendanceMultipart(
-        const QVariantMap &row, const std::optional<QString> &syncId);
+    std::unique_ptr<QHttpMultiPart> attendanceMultipart(const QVariantMap &row, const std::optional<QString> &syncId);
     QCoro::Task<int> uploadPendingAttendance();
     QCoro::Task<ApiResponse> postShift(OrderedJson shift);
     QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);
@@ -164,6 +166,26 @@ public:
     QCoro::Task<void> updateCustomer(QString id, QString name, std::optional<QString> phone = {},
         std::optional<QString> email = {}, std::optional<QString> birthDate = {}, std::optional<QString> address = {},
         std::optional<QString> notes = {});
+
+    // --- customer groups, search and history (CloudCustomersApi) ----------------
+    std::optional<QVariantMap> createCustomerGroup(QString name, QString color, QString description);
+    void deleteCustomerGroup(QString groupId);
+    QList<QVariantMap> getCustomerGroups();
+    Result<QList<QVariantMap>> searchCustomersLocalByGroup(QString query, std::optional<QString> groupId = {});
+    QCoro::Task<Result<QList<QVariantMap>>> fetchCustomerTransactions(
+        QString customerId, QString dateFrom, QString dateTo);
+
+    // --- loyalty points (CloudLoyaltyApi) --------------------------------------
+    Result<qint64> calculateEarnPoints(const QList<QVariantMap> &lines, double amount);
+    Result<QList<QVariantMap>> getActiveRedeemRules();
+
+    // --- void approvals, server voids, availability (CloudVoidsApi, CloudCatalogueApi)
+    using VoidItem = CloudVoidsApi::Item;
+    using VoidApprovalResult = CloudVoidsApi::ApprovalResult;
+    QCoro::Task<VoidApprovalResult> submitVoidApproval(bool isFullRefund, QList<VoidItem> items, QString reason,
+        QString requestType, QString requestedBy, QString syncId, std::optional<qint64> targetUserId = {});
+    QCoro::Task<bool> voidTransactionOnServer(QString transactionId, QString reason, QString approvedBy);
+    QCoro::Task<bool> toggleProductAvailability(QString productId, bool isAvailable);
 
     // --- sign-in, pairing, outlets (CloudAuthApi) ---------------------------
     QCoro::Task<std::optional<OrderedJson>> login(QString email, QString password);
@@ -211,4 +233,7 @@ private:
     std::unique_ptr<CloudHistoryApi> m_history;
     std::unique_ptr<CloudDownloadApi> m_download;
     std::unique_ptr<CloudOrdersApi> m_orders;
+    std::unique_ptr<CloudLoyaltyApi> m_loyalty;
+    std::unique_ptr<CloudVoidsApi> m_voids;
+    std::unique_ptr<CloudCatalogueApi> m_catalogue;
 };

@@ -66,7 +66,7 @@ OrderedJson cashEntryBody(const QVariantMap &row)
 
 QCoro::Task<PushTable::Outcome> sendAttendance(ApiSyncService &cloud, QVariantMap row, QString token)
 {
-    std::unique_ptr<QHttpMultiPart> parts = ApiSyncService::attendanceMultipart(row, syncIdOf(row));
+    std::unique_ptr<QHttpMultiPart> parts = cloud.attendanceMultipart(row, syncIdOf(row));
     const ApiSyncService::HeaderList headers = ApiSyncService::bearerHeaders(token);
     const QNetworkRequest request = ApiSyncService::requestWith(cloud.urlFor(QStringLiteral("/attendance")), headers);
     const auto bound = cloud.effectiveTimeout(ApiSyncService::kRecordUploadTimeout);

@@ -129,7 +129,8 @@ QCoro::Task<void> SyncManagerService::runPushCycle(bool bypassRateLimit, bool by
     }
     m_pushing = false;
     Q_EMIT onSyncComplete();
-    // The photo cycle joins here once it exists.
+    // Not awaited: photos never hold up the records' push.
+    runPhotoSyncCycle();
 }
 
 QCoro::Task<void> SyncManagerService::runPushSteps(bool bypassBackoff)

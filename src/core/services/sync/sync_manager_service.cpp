@@ -53,6 +53,7 @@ void SyncManagerService::start()
     }
     // Without a backend the network counts as up; the timers keep retrying.
 
+    connectReverb();
     runPullCycle();
     m_menuTimer = periodic(m_intervals.menuPoll, [this] { pollMenuVersion(); });
 
@@ -73,6 +74,7 @@ void SyncManagerService::stop()
         disconnect(m_connectivity);
     m_connectivity = {};
     m_lastMenuVersion.reset();
+    disconnectReverb();
     m_started = false;
     m_initialHistoryDone = false;
     m_initialHistoryRunning = false;
@@ -105,7 +107,8 @@ QCoro::Task<void> SyncManagerService::pollMenuVersion()
 
 QCoro::Task<void> SyncManagerService::pollMenuVersionOf(QPointer<SyncManagerService> self, ApiSyncService &cloud)
 {
-    if (!self || !self->m_started)
+    // The open channel announces menu changes itself.
+    if (!self || !self->m_started || self->isRealtimeConnected())
         co_return;
     const std::optional<OrderedJson> answer = co_await cloud.getMenuVersion();
     // The engine may have been stopped, or destroyed, while the answer was on the wire.

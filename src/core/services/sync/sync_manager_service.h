@@ -5,6 +5,7 @@
 #include "utils/result.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -19,7 +20,10 @@
 class ApiSyncService;
 class LocalDatabase;
 struct PushTable;
+class QTemporaryFile;
 class QTimer;
+class ReverbService;
+struct RealtimeEvent;
 
 namespace sql {
 class Database;
@@ -45,6 +49,10 @@ public:
 
     // `cloud` is the till's cloud client the cycles upload through.
     SyncManagerService(LocalDatabase &database, ApiSyncService &cloud, QObject *parent = nullptr);
+    // With the realtime channel: start() connects it for the selected
+    // outlet, stop() closes it, and its events start pulls.
+    SyncManagerService(
+        LocalDatabase &database, ApiSyncService &cloud, ReverbService &realtime, QObject *parent = nullptr);
     ~SyncManagerService() override;
 
     void start();
@@ -83,6 +91,36 @@ public:
     // Called when the menu version is polled; a later pull cycle replaces the hook.
     QCoro::Task<void> pollMenuVersion();
     void onConnectivityChanged(bool connected);
+
+    // --- realtime channel ---------------------------------------------------
+    // Routes one announced change: staff changes make the next pull refresh
+    // the staff lists, an order payload is applied at once, anything else
+    // starts a pull. Ignored while stopped.
+    void onRealtimeEvent(const RealtimeEvent &event);
+    // Applies a live order from the channel; falls back to a pull when it
+    // cannot be applied.
+    QCoro::Task<void> applyOrderEvent(OrderedJson payload);
+    bool isRealtimeConnected() const;
+    // Pulls the channel's events and fallbacks asked for, since construction.
+    int realtimePullRequests() const { return m_realtimePullRequests; }
+
+    // --- last staff pull ------------------------------------------------------
+    // Forgotten so that the next pull cycle refreshes commission groups,
+    // employees and customer groups.
+    void clearLastStaffPullTime() { m_lastStaffPullTime.reset(); }
+    std::optional<QDateTime> lastStaffPullTime() const { return m_lastStaffPullTime; }
+    void setLastStaffPullTimeForTesting(const QDateTime &time) { m_lastStaffPullTime = time; }
+
+    // --- photo queue ------------------------------------------------------------
+    static constexpr int kPhotoBatch = 10;
+    static constexpr std::chrono::milliseconds kPhotoUploadTimeout { 20000 };
+    // Uploads up to ten queued photos, one limiter token each; started after
+    // every push cycle that ran.
+    QCoro::Task<void> runPhotoSyncCycle();
+    bool isPhotoSyncing() const { return m_photoSyncing; }
+    // The JPEG copy a photo upload sends; an error when the file is missing
+    // or not an image.
+    Result<std::unique_ptr<QTemporaryFile>> compressPhoto(const QString &path);
 
 Q_SIGNALS:
     // The sync-event broadcast: local data may have changed, reload.
@@ -144,4 +182,22 @@ private:
     std::function<void()> m_pushStepHook;
     // "table/id" of rows whose upload is on the wire.
     QSet<QString> m_inFlight;
+
+    // --- realtime channel ---------------------------------------------------
+    void connectReverb();
+    void disconnectReverb();
+    void pullForRealtime();
+    static QCoro::Task<void> applyOrderEventOf(
+        QPointer<SyncManagerService> self, ApiSyncService &cloud, OrderedJson payload);
+    ReverbService *m_realtime = nullptr;
+    QMetaObject::Connection m_realtimeSubscription;
+    int m_realtimePullRequests = 0;
+
+    // --- last staff pull ------------------------------------------------------
+    std::optional<QDateTime> m_lastStaffPullTime;
+
+    // --- photo queue ------------------------------------------------------------
+    static QCoro::Task<void> runPhotoSyncCycleOf(QPointer<SyncManagerService> self);
+    // False when the cloud could not be reached: the rest of the queue waits.
+    static QCoro::Task<bool> uploadQueuedPhoto(QPointer<SyncManagerService> self, QVariantMap row);
 };

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -320,12 +321,11 @@ private Q_SLOTS:
     void pendingAttendanceOfTheFullDownload()
     {
         UploadRig rig;
-        const QString photo = rig.dir.filePath(QStringLiteral("a1.jpg"));
-        {
-            QFile file(photo);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("\xff\xd8jpeg");
-        }
+        // A large photo goes out as a smaller JPEG copy.
+        const QString photo = rig.dir.filePath(QStringLiteral("a1.png"));
+        QImage taken(2400, 1200, QImage::Format_RGB32);
+        taken.fill(Qt::darkCyan);
+        QVERIFY(taken.save(photo));
         auto insert
             = rig.db().prepare("INSERT INTO attendance (id, userId, userName, type, timestamp, note, photoPath, "
                                "synced) VALUES (?, 'u1', 'Sari', 'in', ?, ?, ?, ?)");
@@ -348,7 +348,9 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent.at(0).part("note")->data, QByteArray("telat"));
         QVERIFY(sent.at(0).part("photo"));
-        QCOMPARE(sent.at(0).part("photo")->data, QByteArray("\xff\xd8jpeg"));
+        const QImage copy = QImage::fromData(sent.at(0).part("photo")->data, "JPEG");
+        QCOMPARE(copy.size(), QSize(1600, 800));
+        QCOMPARE(sent.at(0).part("photo")->fileName, QByteArray("a1.jpg"));
         QVERIFY(!sent.at(0).part("sync_id"));
         QVERIFY(!sent.at(1).part("photo"));
         QCOMPARE(rig.value("SELECT group_concat(id || ':' || ifnull(synced, 'null'), ',') FROM "

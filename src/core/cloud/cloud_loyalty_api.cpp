@@ -1,0 +1,85 @@
+#include "cloud/cloud_loyalty_api.h"
+
+#include "store/point_rule_store.h"
+#include "utils/clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Stored numbers arrive as integers, reals or text; a fraction is cut off.
+std::optional<qint64> loyaltyWhole(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return 0;
+    return qint64(std::clamp(std::trunc(number), -9.0e15, 9.0e15));
+}
+
+double loyaltyReal(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && std::isfinite(number) ? number : 0.0;
+}
+
+} // namespace
+
+CloudLoyaltyApi::CloudLoyaltyApi(LocalDatabase &database) : m_database(database)
+{ }
+
+QString CloudLoyaltyApi::today()
+{
+    return Clock::now().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+qint64 CloudLoyaltyApi::earnPoints(const QList<QVariantMap> &rules, const QList<QVariantMap> &lines, double amount)
+{
+    double total = 0;
+    for (const QVariantMap &rule : rules) {
+        const QString type = rule.value(QStringLiteral("rule_type")).toString();
+        if (type == QLatin1String("per_transaction")) {
+            const QVariant minimumValue = rule.value(QStringLiteral("min_transaction"));
+            const double minimum = minimumValue.isNull() ? 0.0 : loyaltyReal(minimumValue);
+            if (amount < minimum)
+                continue;
+            const qint64 points = std::clamp<qint64>(
+                loyaltyWhole(rule.value(QStringLiteral("points_per_earn"))).value_or(1), 1, kMaxPointsPerEarn);
+            const bool multiplies = loyaltyWhole(rule.value(QStringLiteral("is_multiplicative"))).value_or(0) == 1;
+            if (multiplies && minimum > 0)
+                total += double(points) * std::floor(amount / minimum);
+            else
+                total += double(points);
+        } else if (type == QLatin1String("per_product")) {
+            const QVariant product = rule.value(QStringLiteral("product_id"));
+            if (product.isNull())
+                continue;
+            const QString productId = product.toString();
+            qint64 quantity = 0;
+            for (const QVariantMap &line : lines) {
+                if (line.value(QStringLiteral("productId")).toString() == productId)
+                    quantity += loyaltyWhole(line.value(QStringLiteral("quantity"))).value_or(0);
+            }
+            total += double(quantity) * double(loyaltyWhole(rule.value(QStringLiteral("points_per_item"))).value_or(1));
+        }
+    }
+    // Far beyond any real sale; only keeps the conversion defined.
+    return qint64(std::clamp(total, -9.0e15, 9.0e15));
+}
+
+Result<qint64> CloudLoyaltyApi::calculateEarnPoints(const QList<QVariantMap> &lines, double amount)
+{
+    const Result<QList<QVariantMap>> rules = PointRuleStore(m_database).earnRulesInForce(today());
+    if (!rules)
+        return Result<qint64>(rules.error());
+    return earnPoints(*rules, lines, amount);
+}
+
+Result<QList<QVariantMap>> CloudLoyaltyApi::getActiveRedeemRules()
+{
+    return PointRuleStore(m_database).redeemRulesInForce(today());
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+class LocalDatabase;
+
+// Loyalty points from the point rules the staff pull keeps locally: what a
+// sale earns, and which redemptions are offered today. Local only.
+class CloudLoyaltyApi
+{
+public:
+    static constexpr qint64 kMaxPointsPerEarn = 9999;
+
+    explicit CloudLoyaltyApi(LocalDatabase &database);
+
+    // Points a sale earns under the rules in force today. `lines` hold
+    // productId and quantity. Database errors reach the caller.
+    Result<qint64> calculateEarnPoints(const QList<QVariantMap> &lines, double amount);
+    // The redeem rules in force today, rows unchanged.
+    Result<QList<QVariantMap>> getActiveRedeemRules();
+
+    // The rule arithmetic alone: `rules` are point_earn_rules rows.
+    static qint64 earnPoints(const QList<QVariantMap> &rules, const QList<QVariantMap> &lines, double amount);
+    // Today's date as the rules' dates are compared with (yyyy-MM-dd).
+    static QString today();
+
+private:
+    LocalDatabase &m_database;
+};
