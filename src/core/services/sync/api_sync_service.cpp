@@ -19,7 +19,9 @@ ApiSyncService::ApiSyncService(CloudClient &client, LocalDatabase &database, Tab
       m_outletSettings(std::make_unique<CloudOutletSettingsApi>(client, database, std::move(hooks.reloadReaders))),
       m_download(std::make_unique<CloudDownloadApi>(client, *m_outletSettings, *m_staff, *m_customers, *m_uploads)),
       m_orders(std::make_unique<CloudOrdersApi>(client, database)),
-      m_history(std::make_unique<CloudHistoryApi>())
+      m_history(std::make_unique<CloudHistoryApi>()),
+      m_catalogue(std::make_unique<CloudCatalogueApi>(client, database)),
+      m_syncLog(std::make_unique<CloudSyncLogApi>(client))
 { }
 
 ApiSyncService::~ApiSyncService() = default;
@@ -468,4 +470,43 @@ QCoro::Task<int> ApiSyncService::syncShiftsFromServer()
 QCoro::Task<int> ApiSyncService::syncCashRegisterEntriesFromServer()
 {
     return m_history->syncCashRegisterEntriesFromServer();
+}
+
+// --- catalogue pulls and change log -------------------------------------------------
+
+QCoro::Task<int> ApiSyncService::incrementalPullCategories(std::optional<QString> updatedAfter)
+{
+    return m_catalogue->incrementalPullCategories(std::move(updatedAfter));
+}
+
+QCoro::Task<int> ApiSyncService::incrementalPullProducts(
+    std::optional<QString> updatedAfter, std::shared_ptr<PhotoBudget> photos)
+{
+    return m_catalogue->incrementalPullProducts(std::move(updatedAfter), std::move(photos));
+}
+
+QCoro::Task<int> ApiSyncService::incrementalPullPromos(std::optional<QString> updatedAfter)
+{
+    return m_catalogue->incrementalPullPromos(std::move(updatedAfter));
+}
+
+QCoro::Task<int> ApiSyncService::incrementalPullRawMaterials()
+{
+    return m_catalogue->incrementalPullRawMaterials();
+}
+
+QCoro::Task<ApiSyncService::SyncLogPage> ApiSyncService::pullSyncLogs(
+    std::optional<qint64> afterId, std::optional<QString> afterTime)
+{
+    return m_syncLog->pullSyncLogs(afterId, std::move(afterTime));
+}
+
+PendingDeductions::Totals ApiSyncService::computePendingProductDeductions(sql::Database &db)
+{
+    return PendingDeductions::products(db);
+}
+
+PendingDeductions::Totals ApiSyncService::computePendingRawMaterialDeductions(sql::Database &db)
+{
+    return PendingDeductions::rawMaterials(db);
 }

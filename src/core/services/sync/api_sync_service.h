@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_auth_api.h"
+#include "cloud/cloud_catalogue_api.h"
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_customers_api.h"
 #include "cloud/cloud_download_api.h"
@@ -8,9 +9,11 @@
 #include "cloud/cloud_orders_api.h"
 #include "cloud/cloud_outlet_settings_api.h"
 #include "cloud/cloud_staff_api.h"
+#include "cloud/cloud_sync_log_api.h"
 #include "cloud/cloud_tables_api.h"
 #include "cloud/cloud_uploads_api.h"
 #include "services/sync/api_response.h"
+#include "services/sync/pending_deductions.h"
 #include "utils/json_util.h"
 
 #include <QCoroTask>
@@ -199,6 +202,18 @@ public:
     QCoro::Task<int> syncShiftsFromServer();
     QCoro::Task<int> syncCashRegisterEntriesFromServer();
 
+    // --- catalogue pulls and change log (CloudCatalogueApi, CloudSyncLogApi) ------
+    using PhotoBudget = CloudCatalogueApi::PhotoBudget;
+    using SyncLogPage = CloudSyncLogApi::Page;
+    QCoro::Task<int> incrementalPullCategories(std::optional<QString> updatedAfter = {});
+    QCoro::Task<int> incrementalPullProducts(
+        std::optional<QString> updatedAfter = {}, std::shared_ptr<PhotoBudget> photos = {});
+    QCoro::Task<int> incrementalPullPromos(std::optional<QString> updatedAfter = {});
+    QCoro::Task<int> incrementalPullRawMaterials();
+    QCoro::Task<SyncLogPage> pullSyncLogs(std::optional<qint64> afterId, std::optional<QString> afterTime);
+    static PendingDeductions::Totals computePendingProductDeductions(sql::Database &db);
+    static PendingDeductions::Totals computePendingRawMaterialDeductions(sql::Database &db);
+
 private:
     CloudClient &m_client;
     std::unique_ptr<CloudTablesApi> m_tables;
@@ -210,4 +225,6 @@ private:
     std::unique_ptr<CloudDownloadApi> m_download;
     std::unique_ptr<CloudOrdersApi> m_orders;
     std::unique_ptr<CloudHistoryApi> m_history;
+    std::unique_ptr<CloudCatalogueApi> m_catalogue;
+    std::unique_ptr<CloudSyncLogApi> m_syncLog;
 };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "cloud/cloud_catalogue_api.h"
 #include "services/sync/rate_limiter.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -39,6 +41,8 @@ public:
         std::chrono::milliseconds pull { 5000 };
         std::chrono::milliseconds menuPoll { 30000 };
         std::chrono::milliseconds initialHistoryDelay { 3000 };
+        // Commission groups, employees and customer groups at most this often.
+        std::chrono::milliseconds staffPull { 60000 };
         // Off in tests, where a platform backend would only add noise.
         bool watchConnectivity = true;
     };
@@ -70,7 +74,8 @@ public:
     QCoro::Task<void> pushProductNow(QString productId);
 
     QCoro::Task<void> runPushCycle(bool bypassRateLimit = false, bool bypassBackoff = false);
-    // The pull cycle joins the engine later; until then the timers call this.
+    // One page of the change log and the per-table pulls; a pull already
+    // running makes this return at once without taking a token.
     QCoro::Task<void> runPullCycle(bool bypassRateLimit = false);
     void markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason);
     static std::chrono::seconds backoffDuration(int failedTries);
@@ -83,6 +88,20 @@ public:
     // Called when the menu version is polled; a later pull cycle replaces the hook.
     QCoro::Task<void> pollMenuVersion();
     void onConnectivityChanged(bool connected);
+
+    // --- pull side -------------------------------------------------------------
+    // The next pull cycle refreshes the staff data whatever its age.
+    void clearLastStaffPullTime() { m_lastStaffPull.reset(); }
+    std::optional<QDateTime> lastStaffPullTime() const { return m_lastStaffPull; }
+    bool isPulling() const { return m_pulling; }
+    // The history download once per start, until it has succeeded.
+    QCoro::Task<void> doInitialTransactionSync();
+    bool isInitialHistoryDone() const { return m_initialHistoryDone; }
+    // Applies one change-log entry of another device; true when it was
+    // applied now (not before, not skipped as malformed or failed).
+    QCoro::Task<bool> applyEventLog(OrderedJson entry);
+    // Keeps the newest entries of the applied-entry record.
+    void cleanOldSyncEventLog();
 
 Q_SIGNALS:
     // The sync-event broadcast: local data may have changed, reload.
@@ -102,6 +121,19 @@ private:
     void takeMenuVersion(const std::optional<OrderedJson> &answer);
 
     LocalDatabase &localDatabase() const;
+
+    // The pull side's awaited work runs in static coroutines holding a
+    // QPointer, checked after every suspension: the engine may be destroyed
+    // while a page or a photo is on the wire.
+    static QCoro::Task<void> pullCycleOf(
+        QPointer<SyncManagerService> self, ApiSyncService &cloud, bool bypassRateLimit);
+    static QCoro::Task<void> initialHistoryOf(QPointer<SyncManagerService> self, ApiSyncService &cloud);
+    static QCoro::Task<bool> applyEventLogOf(QPointer<SyncManagerService> self, ApiSyncService &cloud,
+        OrderedJson entry, std::shared_ptr<CloudCatalogueApi::PhotoBudget> photos);
+    static Result<void> upsertFromEvent(sql::Database &db, const QString &table, const QString &recordId,
+        const OrderedJson &payload, const QVariant &photoPath);
+    static Result<void> deleteFromEvent(
+        sql::Database &db, const QString &table, const QString &recordId, const OrderedJson &payload);
     QCoro::Task<void> runPushSteps(bool bypassBackoff);
     std::optional<QVariantMap> reread(sql::Database &db, const QString &table, const QString &id);
     void settle(sql::Database &db, const QString &table, const QString &id, const QByteArray &sentFingerprint,
@@ -144,4 +176,6 @@ private:
     std::function<void()> m_pushStepHook;
     // "table/id" of rows whose upload is on the wire.
     QSet<QString> m_inFlight;
+    // Survives stop(), as the rate limiter's tokens do.
+    std::optional<QDateTime> m_lastStaffPull;
 };
