@@ -265,6 +265,10 @@ QCoro::Task<bool> SyncManagerService::applyEventLogOf(QPointer<SyncManagerServic
             if (!storedPath.isEmpty() && !storedPath.startsWith(QLatin1String("http"))
                 && QFileInfo::exists(storedPath)) {
                 photoPath = stored;
+            } else if (address.startsWith(QLatin1String("http")) && photos->left <= 0) {
+                // This cycle's downloads are spent: the address stays, as the
+                // catalogue pull keeps it, so a later cycle fetches the file.
+                photoPath = address;
             } else if (address.startsWith(QLatin1String("http")) && photos->take()) {
                 const std::optional<QString> cached
                     = co_await cloud.downloadAndCacheImage(address, QStringLiteral("prod"));

@@ -121,6 +121,19 @@ private Q_SLOTS:
         QCOMPARE(rig.server().requestCount("GET", "/customer-groups"), 3);
     }
 
+    // A table name that is not one of the till's own never reaches SQL.
+    void retryMarksOnlyTheTillsOwnTables()
+    {
+        PullRig rig;
+        rig.exec("INSERT INTO transactions (id, orderId, createdAt, sync_status) VALUES ('t1', 'o', 'x', 'pending')");
+        rig.engine().markRetry(rig.db(), QStringLiteral("transactions SET sync_status = 'failed' --"),
+            QStringLiteral("t1"), QStringLiteral("test"));
+        rig.engine().markRetry(rig.db(), QStringLiteral("users"), QStringLiteral("t1"), QStringLiteral("test"));
+        QCOMPARE(rig.rows("SELECT sync_status, retry_count FROM transactions"), QStringList { "pending|0" });
+        rig.engine().markRetry(rig.db(), QStringLiteral("transactions"), QStringLiteral("t1"), QStringLiteral("test"));
+        QCOMPARE(rig.rows("SELECT sync_status, retry_count FROM transactions"), QStringList { "pending|1" });
+    }
+
     void eventRecordKeepsTheNewest500()
     {
         PullRig rig;
