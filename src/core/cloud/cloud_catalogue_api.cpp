@@ -70,7 +70,7 @@ QString catalogueNow()
 }
 
 // A product record read into its row; throws when a strict field is wrong.
-CataloguePullStore::Product productRowOf(const OrderedJson &record, const QString &id)
+CataloguePullStore::Product productRowOf(const OrderedJson &record, const QString &id, const QString &now)
 {
     CataloguePullStore::Product row;
     row.id = id;
@@ -99,7 +99,7 @@ CataloguePullStore::Product productRowOf(const OrderedJson &record, const QStrin
     row.hourlyRate = catalogueStrictNumber(record, "hourly_rate", false);
     row.defaultDurationMinutes = catalogueStrictNumber(record, "default_duration_minutes", true);
     row.updatedAt = CloudValue::text(record, "updated_at");
-    row.createdAt = CloudValue::textOr(record, "created_at", catalogueNow());
+    row.createdAt = CloudValue::textOr(record, "created_at", now);
     return row;
 }
 
@@ -140,7 +140,8 @@ void throwIfFailed(const Result<void> &result)
 
 // Everything of one product below its row: recipe, package components,
 // option groups, options and their recipes.
-void writeProductParts(CataloguePullStore &store, const OrderedJson &record, const QString &productId)
+void writeProductParts(
+    CataloguePullStore &store, const OrderedJson &record, const QString &productId, const QString &now)
 {
     if (const OrderedJson *recipe = catalogueNonEmptyList(record, "recipe")) {
         throwIfFailed(store.clearRecipe(productId));
@@ -180,15 +181,15 @@ void writeProductParts(CataloguePullStore &store, const OrderedJson &record, con
         const QString groupId = CloudValue::textOr(group, "id", QStringLiteral(""));
         throwIfFailed(store.writeExtraGroup({ groupId, CloudValue::textOr(group, "name", QStringLiteral("")),
             CloudValue::textOr(group, "selection_mode", QStringLiteral("single")),
-            CloudValue::flag(group, "is_required"), catalogueNow() }));
+            CloudValue::flag(group, "is_required"), now }));
         throwIfFailed(store.writeExtraGroupLink(productId, groupId));
         const OrderedJson *items = CloudValue::member(group, "items");
         if (!items || !items->is_array())
             continue;
         for (const OrderedJson &option : *items) {
             CataloguePullStore::Extra extra { CloudValue::textOr(option, "id", QStringLiteral("")), groupId,
-                CloudValue::textOr(option, "name", QStringLiteral("")), CloudValue::lenientNumber(option, "price"),
-                catalogueNow(), CloudValue::textOr(option, "stock_mode", QStringLiteral("none")) };
+                CloudValue::textOr(option, "name", QStringLiteral("")), CloudValue::lenientNumber(option, "price"), now,
+                CloudValue::textOr(option, "stock_mode", QStringLiteral("none")) };
             throwIfFailed(store.writeExtra(extra));
             if (extra.stockMode == QLatin1String("recipe"))
                 writeOptionRecipe(store, extra.id, CloudValue::member(option, "raw_materials"));
@@ -313,6 +314,7 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
         co_return 0;
     }
     const PendingDeductions::Totals held = PendingDeductions::products(*db);
+    const QString now = catalogueNow();
     CataloguePullStore store(*db);
     for (qsizetype first = 0; first < prepared.size(); first += kProductsPerTransaction) {
         sql::Transaction chunk(*db);
@@ -335,12 +337,12 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
                     QIV_DEBUG("API") << "Skip product pull for " + product.id + " — local product is pending push";
                     continue;
                 }
-                CataloguePullStore::Product row = productRowOf(*product.record, product.id);
+                CataloguePullStore::Product row = productRowOf(*product.record, product.id, now);
                 row.photoPath = product.photoPath;
                 if (row.trackingMode == QLatin1String("product"))
                     row.stock -= held.value(product.id);
                 throwIfFailed(store.writeProduct(row));
-                writeProductParts(store, *product.record, product.id);
+                writeProductParts(store, *product.record, product.id, now);
                 throwIfFailed(one.commit());
             } catch (const std::exception &error) {
                 one.rollback();
