@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <exception>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -202,109 +203,122 @@ QString eventPaymentsText(const OrderedJson *payments)
 
 } // namespace
 
-QCoro::Task<bool> SyncManagerService::applyEventLog(OrderedJson entry)
+// An entry read and, for a product, its photo settled: what is left to do
+// is database work without waiting in between.
+struct SyncManagerService::PreparedEvent
 {
-    return applyEventLogOf(QPointer<SyncManagerService>(this), m_cloud, std::move(entry),
-        std::make_shared<CloudCatalogueApi::PhotoBudget>());
-}
-
-QCoro::Task<bool> SyncManagerService::applyEventLogOf(QPointer<SyncManagerService> self, ApiSyncService &cloud,
-    OrderedJson entry, std::shared_ptr<CloudCatalogueApi::PhotoBudget> photos)
-{
+    OrderedJson entry;
     QString table;
     QString recordId;
     QString syncId;
     QString action;
-    try {
-        table = eventKeyField(entry, "table_name");
-        recordId = eventKeyField(entry, "record_id");
-        syncId = eventKeyField(entry, "sync_id");
-        action = eventKeyField(entry, "action").toUpper();
-    } catch (const std::exception &error) {
-        QIV_WARN("Sync") << "Error applying entry " + JsonUtil::dumpForLog(entry) + ": "
-                + QString::fromUtf8(error.what());
-        co_return false;
-    }
-    if (!self || table.isEmpty() || recordId.isEmpty() || syncId.isEmpty())
-        co_return false;
-    sql::Database *db = self->localDatabase().database();
-    if (!db) {
-        QIV_WARN("Sync") << "Error applying " + action + " " + table + "/" + recordId + ": "
-                + self->localDatabase().lastError();
-        co_return false;
-    }
-    const Result<bool> seen = SyncLogStore(*db).isApplied(syncId);
-    if (!seen) {
-        QIV_WARN("Sync") << "Error applying " + action + " " + table + "/" + recordId + ": " + seen.errorMessage();
-        co_return false;
-    }
-    if (*seen)
-        co_return false;
-    static const OrderedJson kNoPayload = OrderedJson::object();
-    const auto found = entry.find("payload");
-    const OrderedJson &payload = found != entry.end() && found->is_object() ? *found : kNoPayload;
-
-    const bool upsert = action == QLatin1String("INSERT") || action == QLatin1String("UPDATE");
-    if (!upsert && action != QLatin1String("DELETE")) {
-        QIV_INFO("Sync") << "Unknown action `" + action + "` for " + table + "/" + recordId + " — skip";
-        co_return false;
-    }
-
-    // A product's photo is fetched before anything is written, so the
-    // writes below run without waiting in between.
+    bool usable = false;
     QVariant photoPath;
-    if (upsert && table == QLatin1String("products")) {
-        try {
-            const QString key = eventLocalKey(table, recordId, payload);
-            const auto local = eventChecked(EventRecordStore(*db).localProduct(key));
-            const QVariant stored = local ? local->columns.value(QStringLiteral("photoPath")) : QVariant();
-            const QString storedPath = stored.toString();
-            const OrderedJson *remote = eventFirst(payload, "photo_path", "photo_url");
-            const QString address
-                = remote && remote->is_string() ? QString::fromStdString(remote->get<std::string>()) : QString();
-            if (!storedPath.isEmpty() && !storedPath.startsWith(QLatin1String("http"))
-                && QFileInfo::exists(storedPath)) {
-                photoPath = stored;
-            } else if (address.startsWith(QLatin1String("http")) && photos->left <= 0) {
-                // This cycle's downloads are spent: the address stays, as the
-                // catalogue pull keeps it, so a later cycle fetches the file.
-                photoPath = address;
-            } else if (address.startsWith(QLatin1String("http")) && photos->take()) {
-                const std::optional<QString> cached
-                    = co_await cloud.downloadAndCacheImage(address, QStringLiteral("prod"));
-                if (!self)
-                    co_return false;
-                if (cached && !cached->startsWith(QLatin1String("http")))
-                    photoPath = *cached;
-                else
-                    QIV_WARN("Sync") << "Error downloading product photo: " + address;
-            }
-        } catch (const std::exception &error) {
-            QIV_WARN("Sync") << "Error applying " + action + " " + table + "/" + recordId + ": "
-                    + QString::fromUtf8(error.what());
-            co_return false;
-        }
-        db = self->localDatabase().database();
-        if (!db)
-            co_return false;
-    }
+};
 
-    sql::Transaction transaction(*db);
+using DatabaseOfEngine = std::function<sql::Database *()>;
+
+namespace {
+
+QString eventContext(const QString &action, const QString &table, const QString &recordId)
+{
+    return action + " " + table + "/" + recordId;
+}
+
+} // namespace
+
+// Reads the entry's own fields and fetches a product's photo. Entries that
+// cannot be applied come back not usable (logged where the rules say so).
+QCoro::Task<SyncManagerService::PreparedEvent> SyncManagerService::prepareEvent(OrderedJson entry,
+    ApiSyncService &cloud, DatabaseOfEngine databaseOf, std::shared_ptr<CloudCatalogueApi::PhotoBudget> photos)
+{
+    PreparedEvent event;
+    event.entry = std::move(entry);
     try {
-        if (!transaction.isActive())
-            throw std::runtime_error(transaction.errorText().toStdString());
-        if (upsert)
-            eventCheck(upsertFromEvent(*db, table, recordId, payload, photoPath));
+        event.table = eventKeyField(event.entry, "table_name");
+        event.recordId = eventKeyField(event.entry, "record_id");
+        event.syncId = eventKeyField(event.entry, "sync_id");
+        event.action = eventKeyField(event.entry, "action").toUpper();
+    } catch (const std::exception &error) {
+        QIV_WARN("Sync") << "Error applying entry " + JsonUtil::dumpForLog(event.entry) + ": "
+                + QString::fromUtf8(error.what());
+        co_return event;
+    }
+    if (event.table.isEmpty() || event.recordId.isEmpty() || event.syncId.isEmpty())
+        co_return event;
+    const bool upsert = event.action == QLatin1String("INSERT") || event.action == QLatin1String("UPDATE");
+    if (!upsert && event.action != QLatin1String("DELETE")) {
+        QIV_INFO("Sync") << "Unknown action `" + event.action + "` for " + event.table + "/" + event.recordId
+                + " — skip";
+        co_return event;
+    }
+    event.usable = true;
+    if (!upsert || event.table != QLatin1String("products"))
+        co_return event;
+
+    static const OrderedJson kNoPhotoPayload = OrderedJson::object();
+    const auto found = event.entry.find("payload");
+    const OrderedJson &payload = found != event.entry.end() && found->is_object() ? *found : kNoPhotoPayload;
+    try {
+        sql::Database *db = databaseOf();
+        if (!db)
+            throw std::runtime_error("database not available");
+        const QString key = eventLocalKey(event.table, event.recordId, payload);
+        const auto local = eventChecked(EventRecordStore(*db).localProduct(key));
+        const QVariant stored = local ? local->columns.value(QStringLiteral("photoPath")) : QVariant();
+        const QString storedPath = stored.toString();
+        const OrderedJson *remote = eventFirst(payload, "photo_path", "photo_url");
+        const QString address
+            = remote && remote->is_string() ? QString::fromStdString(remote->get<std::string>()) : QString();
+        if (!storedPath.isEmpty() && !storedPath.startsWith(QLatin1String("http")) && QFileInfo::exists(storedPath)) {
+            event.photoPath = stored;
+        } else if (address.startsWith(QLatin1String("http")) && photos->left <= 0) {
+            // This cycle's downloads are spent: the address stays, as the
+            // catalogue pull keeps it, so a later cycle fetches the file.
+            event.photoPath = address;
+        } else if (address.startsWith(QLatin1String("http")) && photos->take()) {
+            const std::optional<QString> cached = co_await cloud.downloadAndCacheImage(address, QStringLiteral("prod"));
+            if (cached && !cached->startsWith(QLatin1String("http")))
+                event.photoPath = *cached;
+            else
+                QIV_WARN("Sync") << "Error downloading product photo: " + address;
+        }
+    } catch (const std::exception &error) {
+        QIV_WARN("Sync") << "Error applying " + eventContext(event.action, event.table, event.recordId) + ": "
+                + QString::fromUtf8(error.what());
+        event.usable = false;
+    }
+    co_return event;
+}
+
+// One entry inside its own savepoint: the write and its record go together
+// or not at all.
+bool SyncManagerService::applyPreparedEvent(sql::Database &db, const PreparedEvent &event)
+{
+    if (!event.usable)
+        return false;
+    sql::Transaction savepoint(db);
+    try {
+        if (!savepoint.isActive())
+            throw std::runtime_error(savepoint.errorText().toStdString());
+        if (eventChecked(SyncLogStore(db).isApplied(event.syncId)))
+            return false;
+        static const OrderedJson kNoPayload = OrderedJson::object();
+        const auto found = event.entry.find("payload");
+        const OrderedJson &payload = found != event.entry.end() && found->is_object() ? *found : kNoPayload;
+        if (event.action == QLatin1String("DELETE"))
+            eventCheck(deleteFromEvent(db, event.table, event.recordId, payload));
         else
-            eventCheck(deleteFromEvent(*db, table, recordId, payload));
+            eventCheck(upsertFromEvent(db, event.table, event.recordId, payload, event.photoPath));
+        const OrderedJson &entry = event.entry;
         const auto source = entry.find("source");
         const auto device = entry.find("device_id");
         const auto created = entry.find("created_at");
         SyncLogStore::Applied applied;
-        applied.syncId = syncId;
-        applied.table = table;
-        applied.recordId = recordId;
-        applied.action = action;
+        applied.syncId = event.syncId;
+        applied.table = event.table;
+        applied.recordId = event.recordId;
+        applied.action = event.action;
         applied.source = source != entry.end() && source->is_string()
             ? QString::fromStdString(source->get<std::string>())
             : QStringLiteral("server");
@@ -314,15 +328,67 @@ QCoro::Task<bool> SyncManagerService::applyEventLogOf(QPointer<SyncManagerServic
         applied.createdAt = created != entry.end() && created->is_string()
             ? QString::fromStdString(created->get<std::string>())
             : applied.processedAt;
-        eventCheck(SyncLogStore(*db).recordApplied(applied));
-        eventCheck(transaction.commit());
+        eventCheck(SyncLogStore(db).recordApplied(applied));
+        eventCheck(savepoint.commit());
     } catch (const std::exception &error) {
-        transaction.rollback();
-        QIV_WARN("Sync") << "Error applying " + action + " " + table + "/" + recordId + ": "
+        savepoint.rollback();
+        QIV_WARN("Sync") << "Error applying " + eventContext(event.action, event.table, event.recordId) + ": "
                 + QString::fromUtf8(error.what());
-        co_return false;
+        return false;
     }
-    co_return true;
+    return true;
+}
+
+QCoro::Task<bool> SyncManagerService::applyEventLog(OrderedJson entry)
+{
+    QList<OrderedJson> page;
+    page.append(std::move(entry));
+    auto photos = std::make_shared<CloudCatalogueApi::PhotoBudget>();
+    const std::optional<int> applied
+        = co_await applyEventPageOf(QPointer<SyncManagerService>(this), m_cloud, std::move(page), std::move(photos));
+    co_return applied &&*applied == 1;
+}
+
+QCoro::Task<std::optional<int>> SyncManagerService::applyEventPage(QList<OrderedJson> entries)
+{
+    return applyEventPageOf(QPointer<SyncManagerService>(this), m_cloud, std::move(entries),
+        std::make_shared<CloudCatalogueApi::PhotoBudget>());
+}
+
+QCoro::Task<std::optional<int>> SyncManagerService::applyEventPageOf(QPointer<SyncManagerService> self,
+    ApiSyncService &cloud, QList<OrderedJson> entries, std::shared_ptr<CloudCatalogueApi::PhotoBudget> photos)
+{
+    const DatabaseOfEngine databaseOf
+        = [self]() -> sql::Database * { return self ? self->localDatabase().database() : nullptr; };
+    QList<PreparedEvent> prepared;
+    prepared.reserve(entries.size());
+    for (OrderedJson &entry : entries) {
+        prepared.append(co_await prepareEvent(std::move(entry), cloud, databaseOf, photos));
+        if (!self)
+            co_return std::nullopt;
+    }
+    sql::Database *db = databaseOf();
+    if (!db) {
+        QIV_WARN("Sync") << "Error applying events: " + self->localDatabase().lastError();
+        co_return std::nullopt;
+    }
+    // One transaction for the page: a page of 200 entries is one commit,
+    // not 200, on a file that is synced to disk at every commit.
+    sql::Transaction page(*db);
+    if (!page.isActive()) {
+        QIV_WARN("Sync") << "Error applying events: " + page.errorText();
+        co_return std::nullopt;
+    }
+    int applied = 0;
+    for (const PreparedEvent &event : prepared) {
+        if (applyPreparedEvent(*db, event))
+            ++applied;
+    }
+    if (const Result<void> committed = page.commit(); !committed) {
+        QIV_WARN("Sync") << "Error applying events: " + committed.errorMessage();
+        co_return std::nullopt;
+    }
+    co_return applied;
 }
 
 Result<void> SyncManagerService::upsertFromEvent(sql::Database &db, const QString &table, const QString &recordId,

@@ -187,14 +187,15 @@ QCoro::Task<void> SyncManagerService::pullCycleOf(
     }
     QIV_INFO("Sync") << QStringLiteral("Pull: %1 total, %2 foreign events").arg(page.logs.size()).arg(foreign.size());
 
-    int applied = 0;
-    for (const OrderedJson &entry : foreign) {
-        const bool ok = co_await applyEventLogOf(self, cloud, entry, photos);
-        if (!self)
-            co_return;
-        if (ok)
-            ++applied;
+    const std::optional<int> written = co_await applyEventPageOf(self, cloud, foreign, photos);
+    if (!self)
+        co_return;
+    if (!written) {
+        // Nothing of the page was kept: the cursor stays for the next cycle.
+        QIV_WARN("Sync") << "Pull cycle error: the change-log page could not be written";
+        co_return;
     }
+    const int applied = *written;
     QIV_INFO("Sync") << QStringLiteral("Applied %1/%2 events (hasChanges=%3)")
                             .arg(applied)
                             .arg(foreign.size())

@@ -100,6 +100,9 @@ public:
     // Applies one change-log entry of another device; true when it was
     // applied now (not before, not skipped as malformed or failed).
     QCoro::Task<bool> applyEventLog(OrderedJson entry);
+    // A page of entries in order, in one transaction: the number applied,
+    // or nullopt when nothing of the page could be written.
+    QCoro::Task<std::optional<int>> applyEventPage(QList<OrderedJson> entries);
     // Keeps the newest entries of the applied-entry record.
     void cleanOldSyncEventLog();
 
@@ -128,8 +131,14 @@ private:
     static QCoro::Task<void> pullCycleOf(
         QPointer<SyncManagerService> self, ApiSyncService &cloud, bool bypassRateLimit);
     static QCoro::Task<void> initialHistoryOf(QPointer<SyncManagerService> self, ApiSyncService &cloud);
-    static QCoro::Task<bool> applyEventLogOf(QPointer<SyncManagerService> self, ApiSyncService &cloud,
-        OrderedJson entry, std::shared_ptr<CloudCatalogueApi::PhotoBudget> photos);
+    // Applies a page of entries in order, in one transaction; the number
+    // applied, or nullopt when the page could not be written at all.
+    static QCoro::Task<std::optional<int>> applyEventPageOf(QPointer<SyncManagerService> self, ApiSyncService &cloud,
+        QList<OrderedJson> entries, std::shared_ptr<CloudCatalogueApi::PhotoBudget> photos);
+    struct PreparedEvent;
+    static QCoro::Task<PreparedEvent> prepareEvent(OrderedJson entry, ApiSyncService &cloud,
+        std::function<sql::Database *()> databaseOf, std::shared_ptr<CloudCatalogueApi::PhotoBudget> photos);
+    static bool applyPreparedEvent(sql::Database &db, const PreparedEvent &event);
     static Result<void> upsertFromEvent(sql::Database &db, const QString &table, const QString &recordId,
         const OrderedJson &payload, const QVariant &photoPath);
     static Result<void> deleteFromEvent(

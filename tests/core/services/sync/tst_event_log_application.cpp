@@ -38,6 +38,26 @@ private Q_SLOTS:
             QStringList { "e1|categories|42|INSERT|server|till-2|2026-03-01T10:00:00" });
     }
 
+    // A page is written as one; an entry that fails inside it is dropped
+    // alone and the same entry twice in a page is applied once.
+    void pageAppliesEachEntryOnce()
+    {
+        PullRig rig;
+        QList<OrderedJson> page;
+        for (const QByteArray &json :
+            { QByteArray(R"({"table_name":"categories","record_id":"1","action":"INSERT","sync_id":"e1",)"
+                         R"("payload":{"name":"A"}})"),
+                QByteArray(R"({"table_name":"products","record_id":"p1","action":"INSERT","sync_id":"e2"})"),
+                QByteArray(R"({"table_name":"categories","record_id":"1","action":"UPDATE","sync_id":"e1",)"
+                           R"("payload":{"name":"B"}})"),
+                QByteArray(R"({"table_name":"categories","record_id":"2","action":"INSERT","sync_id":"e3"})") })
+            page.append(eventEntry(json));
+        const std::optional<int> written = QCoro::waitFor(rig.engine().applyEventPage(page));
+        QCOMPARE(written, std::optional<int>(2));
+        QCOMPARE(rig.rows("SELECT id, name FROM categories ORDER BY id"), (QStringList { "1|A", "2|Unnamed" }));
+        QCOMPARE(rig.rows("SELECT sync_id FROM sync_event_log ORDER BY id"), (QStringList { "e1", "e3" }));
+    }
+
     void unusableEntriesAreNotRecorded_data()
     {
         QTest::addColumn<QByteArray>("entry");
