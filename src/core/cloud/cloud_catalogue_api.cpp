@@ -1,11 +1,497 @@
 #include "cloud/cloud_catalogue_api.h"
 
 #include "cloud/cloud_client.h"
-#include "utils/json_util.h"
+#include "services/sync/cloud_value.h"
+#include "services/sync/pending_deductions.h"
+#include "store/catalogue_pull_store.h"
+#include "store/local_database.h"
+#include "store/sql/transaction.h"
+#include "utils/iso_time.h"
 #include "utils/log.h"
 
-CloudCatalogueApi::CloudCatalogueApi(CloudClient &client) : m_client(client)
+#include <QFileInfo>
+#include <QList>
+#include <QSet>
+#include <QUrl>
+
+namespace {
+
+QString catalogueQuery(const QString &path, const std::optional<QString> &updatedAfter)
+{
+    if (!updatedAfter)
+        return path;
+    return path + QStringLiteral("?updated_after=") + QString::fromLatin1(QUrl::toPercentEncoding(*updatedAfter));
+}
+
+// The answer object of a 200, or why there is none. Other statuses are the
+// empty string with no value: the pull answers 0 without an error line.
+struct CatalogueAnswer
+{
+    std::optional<OrderedJson> object;
+    QString error;
+};
+
+CatalogueAnswer catalogueAnswerOf(const ApiResponse &response)
+{
+    if (!response.hasResponse())
+        return { std::nullopt, response.error };
+    if (response.statusCode != 200)
+        return {};
+    Result<OrderedJson> parsed = JsonUtil::parse(response.body);
+    if (!parsed)
+        return { std::nullopt, parsed.errorMessage() };
+    if (!parsed->is_object())
+        return { std::nullopt, QStringLiteral("answer is not a JSON object") };
+    return { std::move(parsed).value(), QString() };
+}
+
+QString catalogueIdOf(const OrderedJson &record)
+{
+    if (const OrderedJson *syncId = CloudValue::member(record, "sync_id"))
+        return CloudValue::textOf(*syncId);
+    return CloudValue::textOr(record, "id", QStringLiteral(""));
+}
+
+QVariant catalogueStrictNumber(const OrderedJson &record, const char *key, bool integer)
+{
+    const OrderedJson *value = CloudValue::member(record, key);
+    if (!value)
+        return {};
+    if (!value->is_number())
+        throw std::runtime_error(std::string(key) + " is not a number");
+    if (integer)
+        return QVariant::fromValue(qint64(value->get<double>()));
+    return value->get<double>();
+}
+
+QString catalogueNow()
+{
+    return IsoTime::nowLocalIso();
+}
+
+// A product record read into its row; throws when a strict field is wrong.
+CataloguePullStore::Product productRowOf(const OrderedJson &record, const QString &id, const QString &now)
+{
+    CataloguePullStore::Product row;
+    row.id = id;
+    row.name = CloudValue::textOr(record, "name", QStringLiteral(""));
+    row.sku = CloudValue::text(record, "sku");
+    if (const OrderedJson *category = CloudValue::member(record, "category_sync_id"))
+        row.categoryId = CloudValue::textOf(*category);
+    else
+        row.categoryId = CloudValue::text(record, "category_id");
+    row.price = CloudValue::lenientNumber(record, "price");
+    row.costPrice = CloudValue::lenientNumber(record, "cost_price");
+    row.stock = CloudValue::lenientNumber(record, "stock");
+    row.trackingMode = CloudValue::textOr(record, "tracking_mode", QStringLiteral("none"));
+    row.description = CloudValue::text(record, "description");
+    if (const OrderedJson *photos = CloudValue::member(record, "photos"))
+        row.photos = CloudValue::jsonText(*photos);
+    row.isAvailable = CloudValue::flag(record, "is_available");
+    row.isPriceNegotiable = CloudValue::flag(record, "is_price_negotiable");
+    row.maxDiscountPct = catalogueStrictNumber(record, "max_discount_pct", false);
+    const OrderedJson *sortOrder = CloudValue::member(record, "sort_order");
+    row.sortOrder = sortOrder && sortOrder->is_number() ? qint64(sortOrder->get<double>()) : 0;
+    row.requiresLabel = CloudValue::flag(record, "requires_label");
+    row.isPackage = CloudValue::flag(record, "is_package");
+    row.discountAsPromoCost = CloudValue::flag(record, "discount_as_promo_cost");
+    row.isBilling = CloudValue::flag(record, "is_billing");
+    row.hourlyRate = catalogueStrictNumber(record, "hourly_rate", false);
+    row.defaultDurationMinutes = catalogueStrictNumber(record, "default_duration_minutes", true);
+    row.updatedAt = CloudValue::text(record, "updated_at");
+    row.createdAt = CloudValue::textOr(record, "created_at", now);
+    return row;
+}
+
+const OrderedJson *catalogueNonEmptyList(const OrderedJson &record, const char *key)
+{
+    const OrderedJson *list = CloudValue::member(record, key);
+    return list && list->is_array() && !list->empty() ? list : nullptr;
+}
+
+void writeOptionRecipe(CataloguePullStore &store, const QString &extraId, const OrderedJson *materials)
+{
+    // One transaction: the option's recipe is replaced whole or not at all.
+    sql::Transaction recipe(store.database());
+    Result<void> written = store.clearExtraRecipe(extraId);
+    if (materials && materials->is_array()) {
+        for (const OrderedJson &material : *materials) {
+            if (!written)
+                break;
+            const QString materialId = CloudValue::textOr(material, "raw_material_id", QStringLiteral(""));
+            const double quantity = CloudValue::lenientNumber(material, "quantity_used");
+            if (materialId.isEmpty() || quantity <= 0)
+                continue;
+            written = store.writeExtraRecipeRow({ QStringLiteral("exrm_") + extraId + u'_' + materialId, extraId,
+                materialId, quantity, CloudValue::textOr(material, "unit", QStringLiteral("pcs")) });
+        }
+    }
+    if (!written)
+        throw std::runtime_error(written.errorMessage().toStdString());
+    if (const Result<void> committed = recipe.commit(); !committed)
+        throw std::runtime_error(committed.errorMessage().toStdString());
+}
+
+void throwIfFailed(const Result<void> &result)
+{
+    if (!result)
+        throw std::runtime_error(result.errorMessage().toStdString());
+}
+
+// Everything of one product below its row: recipe, package components,
+// option groups, options and their recipes.
+void writeProductParts(
+    CataloguePullStore &store, const OrderedJson &record, const QString &productId, const QString &now)
+{
+    if (const OrderedJson *recipe = catalogueNonEmptyList(record, "recipe")) {
+        throwIfFailed(store.clearRecipe(productId));
+        int written = 0;
+        for (const OrderedJson &material : *recipe) {
+            const QString materialId = CloudValue::textOr(material, "raw_material_id", QStringLiteral(""));
+            const Result<void> row = store.writeRecipeRow({ productId + u'_' + materialId, productId, materialId,
+                CloudValue::lenientNumber(material, "quantity_used"),
+                CloudValue::textOr(material, "unit", QStringLiteral("")) });
+            if (row)
+                ++written;
+            else
+                QIV_WARN("API") << "incrementalPullProducts: lewati resep " + materialId + " produk " + productId
+                        + " — " + row.errorMessage();
+        }
+        QIV_DEBUG("API") << QStringLiteral("Recipe synced for product %1: %2 bahan").arg(productId).arg(written);
+    }
+    if (const OrderedJson *components = catalogueNonEmptyList(record, "bundle_items")) {
+        throwIfFailed(store.clearPackageItems(productId));
+        int sortOrder = 0;
+        for (const OrderedJson &component : *components) {
+            const QString componentId = CloudValue::textOr(component, "product_id", QStringLiteral(""));
+            const OrderedJson *quantity = CloudValue::member(component, "quantity");
+            const Result<void> row
+                = store.writePackageItem({ productId + QStringLiteral("_pkg_") + componentId, productId, componentId,
+                    quantity ? CloudValue::lenientNumber(component, "quantity") : 1.0, sortOrder++ });
+            if (!row)
+                QIV_WARN("API") << "incrementalPullProducts: lewati komponen paket " + componentId + " produk "
+                        + productId + " — " + row.errorMessage();
+        }
+    }
+    throwIfFailed(store.clearExtraGroupLinks(productId));
+    const OrderedJson *groups = catalogueNonEmptyList(record, "extra_groups");
+    if (!groups)
+        return;
+    for (const OrderedJson &group : *groups) {
+        const QString groupId = CloudValue::textOr(group, "id", QStringLiteral(""));
+        throwIfFailed(store.writeExtraGroup({ groupId, CloudValue::textOr(group, "name", QStringLiteral("")),
+            CloudValue::textOr(group, "selection_mode", QStringLiteral("single")),
+            CloudValue::flag(group, "is_required"), now }));
+        throwIfFailed(store.writeExtraGroupLink(productId, groupId));
+        const OrderedJson *items = CloudValue::member(group, "items");
+        if (!items || !items->is_array())
+            continue;
+        for (const OrderedJson &option : *items) {
+            CataloguePullStore::Extra extra { CloudValue::textOr(option, "id", QStringLiteral("")), groupId,
+                CloudValue::textOr(option, "name", QStringLiteral("")), CloudValue::lenientNumber(option, "price"), now,
+                CloudValue::textOr(option, "stock_mode", QStringLiteral("none")) };
+            throwIfFailed(store.writeExtra(extra));
+            if (extra.stockMode == QLatin1String("recipe"))
+                writeOptionRecipe(store, extra.id, CloudValue::member(option, "raw_materials"));
+        }
+    }
+    QIV_DEBUG("API")
+        << QStringLiteral("Extra Groups synced for product %1: %2 groups").arg(productId).arg(groups->size());
+}
+
+// A product made ready for writing: its photo is settled before any write,
+// so the writes run without waiting in between.
+struct PreparedProduct
+{
+    const OrderedJson *record = nullptr;
+    QString id;
+    QVariant photoPath;
+};
+
+bool isLocalPhoto(const QVariant &stored)
+{
+    const QString path = stored.toString();
+    return !path.isEmpty() && !path.startsWith(QLatin1String("http")) && QFileInfo::exists(path);
+}
+
+} // namespace
+
+CloudCatalogueApi::CloudCatalogueApi(CloudClient &client, LocalDatabase &database)
+    : m_client(client), m_database(database)
 { }
+
+QCoro::Task<int> CloudCatalogueApi::incrementalPullCategories(std::optional<QString> updatedAfter)
+{
+    const ApiResponse response = co_await m_client.get(catalogueQuery(QStringLiteral("/products"), updatedAfter));
+    const CatalogueAnswer answer = catalogueAnswerOf(response);
+    const Result<OrderedJson> categories
+        = answer.object ? CloudValue::list(*answer.object, "categories") : Result<OrderedJson>(OrderedJson::array());
+    if (!answer.error.isEmpty() || !categories) {
+        QIV_WARN("API") << "incrementalPullCategories error: "
+                + (answer.error.isEmpty() ? categories.errorMessage() : answer.error);
+        co_return 0;
+    }
+    if (categories->empty())
+        co_return 0;
+    const Result<void> written = m_database.inTransaction([&](sql::Database &db) -> Result<void> {
+        CataloguePullStore store(db);
+        for (const OrderedJson &category : *categories) {
+            const QString id = catalogueIdOf(category);
+            const Result<void> row = store.writeCategory({ id, CloudValue::textOr(category, "name", QStringLiteral("")),
+                CloudValue::text(category, "icon"), CloudValue::textOr(category, "created_at", catalogueNow()) });
+            if (!row)
+                return row;
+        }
+        return {};
+    });
+    if (!written) {
+        QIV_WARN("API") << "incrementalPullCategories error: " + written.errorMessage();
+        co_return 0;
+    }
+    co_return int(categories->size());
+}
+
+QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
+    std::optional<QString> updatedAfter, std::shared_ptr<PhotoBudget> photos)
+{
+    if (!photos)
+        photos = std::make_shared<PhotoBudget>();
+    const ApiResponse response = co_await m_client.get(catalogueQuery(QStringLiteral("/products"), updatedAfter));
+    const CatalogueAnswer answer = catalogueAnswerOf(response);
+    if (!answer.error.isEmpty()) {
+        QIV_WARN("API") << "incrementalPullProducts error: " + answer.error;
+        co_return 0;
+    }
+    if (!answer.object)
+        co_return 0;
+    const OrderedJson *products = CloudValue::member(*answer.object, "products");
+    if (!products || !products->is_array()) {
+        QIV_WARN("API") << "incrementalPullProducts error: \"products\" is not a list";
+        co_return 0;
+    }
+
+    // Photos first, each product in its own guard.
+    QList<PreparedProduct> prepared;
+    for (const OrderedJson &record : *products) {
+        const QString id = catalogueIdOf(record);
+        if (id.isEmpty()) {
+            QIV_WARN("API") << "incrementalPullProducts: lewati produk  — without an id";
+            continue;
+        }
+        sql::Database *db = m_database.database();
+        if (!db) {
+            QIV_WARN("API") << "incrementalPullProducts error: " + m_database.lastError();
+            co_return 0;
+        }
+        const Result<std::optional<CataloguePullStore::LocalProduct>> local = CataloguePullStore(*db).localProduct(id);
+        if (!local) {
+            QIV_WARN("API") << "incrementalPullProducts: lewati produk " + id + " — " + local.errorMessage();
+            continue;
+        }
+        if (*local && (*local)->isPending()) {
+            QIV_DEBUG("API") << "Skip product pull for " + id + " — local product is pending push";
+            continue;
+        }
+        PreparedProduct product { &record, id, QVariant() };
+        const QString remote = CloudValue::textOr(record, "photo_path", QStringLiteral(""));
+        if (*local && isLocalPhoto((*local)->photoPath)) {
+            product.photoPath = (*local)->photoPath;
+        } else if (!remote.isEmpty()) {
+            product.photoPath = remote;
+            if (photos->take()) {
+                const std::optional<QString> cached
+                    = co_await m_client.downloadAndCacheImage(remote, QStringLiteral("prod"));
+                if (cached)
+                    product.photoPath = *cached;
+            }
+        }
+        prepared.append(product);
+    }
+
+    sql::Database *db = m_database.database();
+    if (!db) {
+        QIV_WARN("API") << "incrementalPullProducts error: " + m_database.lastError();
+        co_return 0;
+    }
+    const PendingDeductions::Totals held = PendingDeductions::products(*db);
+    const QString now = catalogueNow();
+    CataloguePullStore store(*db);
+    for (qsizetype first = 0; first < prepared.size(); first += kProductsPerTransaction) {
+        sql::Transaction chunk(*db);
+        if (!chunk.isActive()) {
+            QIV_WARN("API") << "incrementalPullProducts error: " + chunk.errorText();
+            co_return 0;
+        }
+        const qsizetype end = std::min(prepared.size(), first + kProductsPerTransaction);
+        for (qsizetype index = first; index < end; ++index) {
+            const PreparedProduct &product = prepared.at(index);
+            sql::Transaction one(*db);
+            try {
+                if (!one.isActive())
+                    throw std::runtime_error(one.errorText().toStdString());
+                // The row may have been edited while the photos came in.
+                const auto local = store.localProduct(product.id);
+                if (!local)
+                    throw std::runtime_error(local.errorMessage().toStdString());
+                if (*local && (*local)->isPending()) {
+                    QIV_DEBUG("API") << "Skip product pull for " + product.id + " — local product is pending push";
+                    continue;
+                }
+                CataloguePullStore::Product row = productRowOf(*product.record, product.id, now);
+                row.photoPath = product.photoPath;
+                if (row.trackingMode == QLatin1String("product"))
+                    row.stock -= held.value(product.id);
+                throwIfFailed(store.writeProduct(row));
+                writeProductParts(store, *product.record, product.id, now);
+                throwIfFailed(one.commit());
+            } catch (const std::exception &error) {
+                one.rollback();
+                QIV_WARN("API") << "incrementalPullProducts: lewati produk " + product.id + " — "
+                        + QString::fromUtf8(error.what());
+            }
+        }
+        if (const Result<void> committed = chunk.commit(); !committed) {
+            QIV_WARN("API") << "incrementalPullProducts error: " + committed.errorMessage();
+            co_return 0;
+        }
+    }
+
+    if (answer.object->contains("billing_units")) {
+        const OrderedJson *units = CloudValue::member(*answer.object, "billing_units");
+        sql::Transaction replace(*db);
+        Result<void> cleared = store.clearBillingUnits();
+        if (cleared && units && units->is_array()) {
+            for (const OrderedJson &unit : *units) {
+                const QString id = catalogueIdOf(unit);
+                const Result<void> row
+                    = store.writeBillingUnit(id, CloudValue::textOr(unit, "name", QStringLiteral("")));
+                if (!row)
+                    QIV_WARN("API") << "incrementalPullProducts: lewati billing_unit " + id + " — "
+                            + row.errorMessage();
+            }
+        }
+        if (cleared)
+            cleared = replace.commit();
+        if (!cleared)
+            QIV_WARN("API") << "incrementalPullProducts error: " + cleared.errorMessage();
+    }
+
+    if (!updatedAfter) {
+        QSet<QString> listed;
+        for (const OrderedJson &record : *products)
+            listed.insert(catalogueIdOf(record));
+        const Result<QStringList> local = store.productIdsNotPending();
+        if (!local) {
+            QIV_WARN("API") << "incrementalPullProducts error: " + local.errorMessage();
+            co_return int(products->size());
+        }
+        sql::Transaction deletions(*db);
+        for (const QString &id : *local) {
+            if (listed.contains(id))
+                continue;
+            const Result<bool> deleted = store.deleteProductUnlessPending(id);
+            if (deleted && *deleted)
+                QIV_INFO("API") << "Product " + id + " sudah dihapus di server — dihapus dari lokal juga";
+            else if (!deleted)
+                QIV_WARN("API") << "incrementalPullProducts error: " + deleted.errorMessage();
+        }
+        if (const Result<void> committed = deletions.commit(); !committed)
+            QIV_WARN("API") << "incrementalPullProducts error: " + committed.errorMessage();
+    }
+    co_return int(products->size());
+}
+
+QCoro::Task<int> CloudCatalogueApi::incrementalPullPromos(std::optional<QString> updatedAfter)
+{
+    const ApiResponse response = co_await m_client.get(catalogueQuery(QStringLiteral("/promos"), updatedAfter));
+    const CatalogueAnswer answer = catalogueAnswerOf(response);
+    const Result<OrderedJson> promos
+        = answer.object ? CloudValue::list(*answer.object, "promos") : Result<OrderedJson>(OrderedJson::array());
+    if (!answer.error.isEmpty() || !promos) {
+        QIV_WARN("API") << "incrementalPullPromos error: "
+                + (answer.error.isEmpty() ? promos.errorMessage() : answer.error);
+        co_return 0;
+    }
+    if (promos->empty())
+        co_return 0;
+    sql::Database *db = m_database.database();
+    if (!db) {
+        QIV_WARN("API") << "incrementalPullPromos error: " + m_database.lastError();
+        co_return 0;
+    }
+    CataloguePullStore store(*db);
+    for (const OrderedJson &promo : *promos) {
+        CataloguePullStore::Promo row;
+        row.id = CloudValue::textOr(promo, "id", QStringLiteral(""));
+        row.name = CloudValue::textOr(promo, "name", QStringLiteral(""));
+        row.description = CloudValue::text(promo, "description");
+        row.type = CloudValue::textOr(promo, "type", QStringLiteral("percent"));
+        row.value = CloudValue::lenientNumber(promo, "value");
+        row.minOrder = CloudValue::member(promo, "minOrder") ? CloudValue::lenientNumber(promo, "minOrder")
+                                                             : CloudValue::lenientNumber(promo, "min_order");
+        row.isActive = CloudValue::flag(promo, "isActive");
+        row.isAutomatic = CloudValue::flag(promo, "isAutomatic");
+        row.scope = CloudValue::textOr(promo, "scope", QStringLiteral("per_transaksi"));
+        if (const OrderedJson *productIds = CloudValue::member(promo, "productIds"))
+            row.productId = CloudValue::jsonText(*productIds);
+        row.startDate = CloudValue::text(promo, "startDate");
+        row.endDate = CloudValue::text(promo, "endDate");
+        row.createdAt = CloudValue::textOr(promo, "createdAt", catalogueNow());
+        if (const Result<void> written = store.writePromo(row); !written) {
+            QIV_WARN("API") << "incrementalPullPromos error: " + written.errorMessage();
+            co_return 0;
+        }
+    }
+    co_return int(promos->size());
+}
+
+QCoro::Task<int> CloudCatalogueApi::incrementalPullRawMaterials()
+{
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/stock/raw-materials"));
+    const CatalogueAnswer answer = catalogueAnswerOf(response);
+    const Result<OrderedJson> materials
+        = answer.object ? CloudValue::list(*answer.object, "raw_materials") : Result<OrderedJson>(OrderedJson::array());
+    if (!answer.error.isEmpty() || !materials) {
+        QIV_WARN("API") << "incrementalPullRawMaterials error: "
+                + (answer.error.isEmpty() ? materials.errorMessage() : answer.error);
+        co_return 0;
+    }
+    if (materials->empty())
+        co_return 0;
+    const Result<int> written = m_database.inTransaction([&](sql::Database &db) -> Result<int> {
+        const PendingDeductions::Totals held = PendingDeductions::rawMaterials(db);
+        CataloguePullStore store(db);
+        int count = 0;
+        for (const OrderedJson &material : *materials) {
+            const QString id = CloudValue::textOr(material, "id", QStringLiteral(""));
+            if (id.isEmpty())
+                continue;
+            const Result<std::optional<CataloguePullStore::LocalRawMaterial>> local = store.localRawMaterial(id);
+            if (!local)
+                return local.error();
+            if (*local && (*local)->syncStatus == QLatin1String("pending") && (*local)->syncId.isEmpty()) {
+                QIV_DEBUG("API") << "Skip incrementalPull RM " + id + " — still pending local";
+                continue;
+            }
+            const Result<void> row
+                = store.writeRawMaterial({ id, CloudValue::textOr(material, "name", QStringLiteral("")),
+                    CloudValue::textOr(material, "unit", QStringLiteral("pcs")),
+                    CloudValue::lenientNumber(material, "stock") - held.value(id),
+                    CloudValue::lenientNumber(material, "cost_price"),
+                    CloudValue::textOr(material, "created_at", catalogueNow()) });
+            if (!row)
+                return row.error();
+            ++count;
+        }
+        return count;
+    });
+    if (!written) {
+        QIV_WARN("API") << "incrementalPullRawMaterials error: " + written.errorMessage();
+        co_return 0;
+    }
+    QIV_INFO("API") << QStringLiteral("incrementalPullRawMaterials: %1 bahan baku updated").arg(*written);
+    co_return *written;
+}
 
 QCoro::Task<bool> CloudCatalogueApi::toggleProductAvailability(QString productId, bool isAvailable)
 {

@@ -138,8 +138,46 @@ constexpr EnsuredIndex kSaleTimeIndexes[] = {
 constexpr EnsuredIndex kJournalIndex { "idx_order_items_order",
     "CREATE INDEX IF NOT EXISTS idx_order_items_order ON order_items (orderId)" };
 
+// The catalogue pull replaces each product's recipe, package components and
+// option links by product id, thousands of products per pull; unindexed,
+// every one of those deletes scans the whole child table.
+struct CatalogueIndex
+{
+    const char *table;
+    EnsuredIndex index;
+};
+
+constexpr CatalogueIndex kCatalogueIndexes[] = {
+    { "product_raw_materials",
+        { "idx_prm_product", "CREATE INDEX IF NOT EXISTS idx_prm_product ON product_raw_materials (productId)" } },
+    { "product_extra_groups",
+        { "idx_peg_product", "CREATE INDEX IF NOT EXISTS idx_peg_product ON product_extra_groups (productId)" } },
+    { "product_package_items",
+        { "idx_ppi_package",
+            "CREATE INDEX IF NOT EXISTS idx_ppi_package ON product_package_items (packageProductId)" } },
+    { "extra_raw_materials",
+        { "idx_erm_extra", "CREATE INDEX IF NOT EXISTS idx_erm_extra ON extra_raw_materials (extraId)" } },
+};
+
+Result<void> addCatalogueIndexes(sql::Database &db)
+{
+    for (const CatalogueIndex &catalogue : kCatalogueIndexes) {
+        Result<void> lookup;
+        if (!tableExists(db, catalogue.table, lookup)) {
+            if (!lookup)
+                return lookup;
+            continue;
+        }
+        if (auto done = ensureChecked(db.execScript(catalogue.index.statement), catalogue.index.name); !done)
+            return done;
+    }
+    return {};
+}
+
 Result<void> addReadIndexes(sql::Database &db)
 {
+    if (auto catalogue = addCatalogueIndexes(db); !catalogue)
+        return catalogue;
     Result<void> lookup;
     if (!tableExists(db, "transactions", lookup))
         return lookup;

@@ -78,6 +78,10 @@ class TestPosScreen : public QObject
             // Callers check what they rely on; this only lets the start settle.
             [[maybe_unused]] const bool ready = QTest::qWaitFor(
                 [this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); });
+            // The pull the screen asks for at start ends in a sync event; the
+            // reload it brings is let through before the test goes on.
+            [[maybe_unused]] const bool pulled = QTest::qWaitFor([this] { return !m_engine->sync.isPulling(); });
+            QTest::qWait(250);
         }
         return *m_screen;
     }
@@ -242,14 +246,16 @@ private Q_SLOTS:
 
     void onlyTheNewestLoadApplies()
     {
-        int calls = 0;
-        m_reloadOutlet = [&calls]() -> QCoro::Task<void> {
+        bool slowNext = false;
+        m_reloadOutlet = [&slowNext]() -> QCoro::Task<void> {
             // The first load waits longest, so it finishes after the second.
-            if (++calls == 2)
+            if (std::exchange(slowNext, false))
                 co_await QCoro::sleepFor(std::chrono::milliseconds(150));
         };
         PosScreen &pos = screen();
         QCOMPARE(pos.state().dbProducts.size(), 4);
+        const quint64 before = pos.state().loadGeneration;
+        slowNext = true;
         pos.loadData(); // the slow one
         SampleCatalogue(*m_store.db()).product("baru", "c1", "Jus Baru", 9000);
         pos.loadData(); // started later, finishes first
@@ -257,7 +263,7 @@ private Q_SLOTS:
         SampleCatalogue(*m_store.db()).product("lagi", "c1", "Jus Lagi", 9000);
         QTest::qWait(250);
         QCOMPARE(pos.state().dbProducts.size(), 5);
-        QCOMPARE(pos.state().loadGeneration, quint64(3));
+        QCOMPARE(pos.state().loadGeneration, before + 2);
     }
 
     void aFailedLoadChangesNothing()

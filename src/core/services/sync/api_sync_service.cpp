@@ -23,7 +23,8 @@ ApiSyncService::ApiSyncService(CloudClient &client, LocalDatabase &database, Tab
       m_orders(std::make_unique<CloudOrdersApi>(client, database)),
       m_loyalty(std::make_unique<CloudLoyaltyApi>(database)),
       m_voids(std::make_unique<CloudVoidsApi>(client)),
-      m_catalogue(std::make_unique<CloudCatalogueApi>(client))
+      m_catalogue(std::make_unique<CloudCatalogueApi>(client, database)),
+      m_syncLog(std::make_unique<CloudSyncLogApi>(client))
 { }
 
 ApiSyncService::~ApiSyncService() = default;
@@ -535,4 +536,43 @@ QCoro::Task<int> ApiSyncService::syncShiftsFromServer()
 QCoro::Task<int> ApiSyncService::syncCashRegisterEntriesFromServer()
 {
     return m_history->syncCashRegisterEntriesFromServer();
+}
+
+// --- catalogue pulls and change log -------------------------------------------------
+
+QCoro::Task<int> ApiSyncService::incrementalPullCategories(std::optional<QString> updatedAfter)
+{
+    return m_catalogue->incrementalPullCategories(std::move(updatedAfter));
+}
+
+QCoro::Task<int> ApiSyncService::incrementalPullProducts(
+    std::optional<QString> updatedAfter, std::shared_ptr<PhotoBudget> photos)
+{
+    return m_catalogue->incrementalPullProducts(std::move(updatedAfter), std::move(photos));
+}
+
+QCoro::Task<int> ApiSyncService::incrementalPullPromos(std::optional<QString> updatedAfter)
+{
+    return m_catalogue->incrementalPullPromos(std::move(updatedAfter));
+}
+
+QCoro::Task<int> ApiSyncService::incrementalPullRawMaterials()
+{
+    return m_catalogue->incrementalPullRawMaterials();
+}
+
+QCoro::Task<ApiSyncService::SyncLogPage> ApiSyncService::pullSyncLogs(
+    std::optional<qint64> afterId, std::optional<QString> afterTime)
+{
+    return m_syncLog->pullSyncLogs(afterId, std::move(afterTime));
+}
+
+PendingDeductions::Totals ApiSyncService::computePendingProductDeductions(sql::Database &db)
+{
+    return PendingDeductions::products(db);
+}
+
+PendingDeductions::Totals ApiSyncService::computePendingRawMaterialDeductions(sql::Database &db)
+{
+    return PendingDeductions::rawMaterials(db);
 }

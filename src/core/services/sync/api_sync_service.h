@@ -10,10 +10,12 @@
 #include "cloud/cloud_orders_api.h"
 #include "cloud/cloud_outlet_settings_api.h"
 #include "cloud/cloud_staff_api.h"
+#include "cloud/cloud_sync_log_api.h"
 #include "cloud/cloud_tables_api.h"
 #include "cloud/cloud_uploads_api.h"
 #include "cloud/cloud_voids_api.h"
 #include "services/sync/api_response.h"
+#include "services/sync/pending_deductions.h"
 #include "utils/json_util.h"
 
 #include <QCoroTask>
@@ -222,6 +224,18 @@ public:
     QCoro::Task<int> syncShiftsFromServer();
     QCoro::Task<int> syncCashRegisterEntriesFromServer();
 
+    // --- catalogue pulls and change log (CloudCatalogueApi, CloudSyncLogApi) ------
+    using PhotoBudget = CloudCatalogueApi::PhotoBudget;
+    using SyncLogPage = CloudSyncLogApi::Page;
+    QCoro::Task<int> incrementalPullCategories(std::optional<QString> updatedAfter = {});
+    QCoro::Task<int> incrementalPullProducts(
+        std::optional<QString> updatedAfter = {}, std::shared_ptr<PhotoBudget> photos = {});
+    QCoro::Task<int> incrementalPullPromos(std::optional<QString> updatedAfter = {});
+    QCoro::Task<int> incrementalPullRawMaterials();
+    QCoro::Task<SyncLogPage> pullSyncLogs(std::optional<qint64> afterId, std::optional<QString> afterTime);
+    static PendingDeductions::Totals computePendingProductDeductions(sql::Database &db);
+    static PendingDeductions::Totals computePendingRawMaterialDeductions(sql::Database &db);
+
 private:
     CloudClient &m_client;
     std::unique_ptr<CloudTablesApi> m_tables;
@@ -236,4 +250,5 @@ private:
     std::unique_ptr<CloudLoyaltyApi> m_loyalty;
     std::unique_ptr<CloudVoidsApi> m_voids;
     std::unique_ptr<CloudCatalogueApi> m_catalogue;
+    std::unique_ptr<CloudSyncLogApi> m_syncLog;
 };

@@ -60,7 +60,7 @@ void SyncManagerService::start()
     m_initialHistoryTimer = std::make_unique<QTimer>();
     m_initialHistoryTimer->setSingleShot(true);
     m_initialHistoryTimer->setInterval(m_intervals.initialHistoryDelay);
-    // The history download joins the pull cycle; the delay is already kept.
+    connect(m_initialHistoryTimer.get(), &QTimer::timeout, this, [this] { doInitialTransactionSync(); });
     m_initialHistoryTimer->start();
 }
 
@@ -89,15 +89,6 @@ void SyncManagerService::triggerPullNow()
 QCoro::Task<void> SyncManagerService::triggerPushNow()
 {
     co_await runPushCycle(true, false);
-}
-
-QCoro::Task<void> SyncManagerService::runPullCycle(bool bypassRateLimit)
-{
-    if (m_pulling)
-        co_return;
-    if (!bypassRateLimit && !m_rateLimiter.tryConsume())
-        co_return;
-    co_return;
 }
 
 QCoro::Task<void> SyncManagerService::pollMenuVersion()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/cloud_catalogue_api.h"
 #include "services/sync/rate_limiter.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
@@ -43,6 +44,8 @@ public:
         std::chrono::milliseconds pull { 5000 };
         std::chrono::milliseconds menuPoll { 30000 };
         std::chrono::milliseconds initialHistoryDelay { 3000 };
+        // Commission groups, employees and customer groups at most this often.
+        std::chrono::milliseconds staffPull { 60000 };
         // Off in tests, where a platform backend would only add noise.
         bool watchConnectivity = true;
     };
@@ -78,7 +81,8 @@ public:
     QCoro::Task<void> pushProductNow(QString productId);
 
     QCoro::Task<void> runPushCycle(bool bypassRateLimit = false, bool bypassBackoff = false);
-    // The pull cycle joins the engine later; until then the timers call this.
+    // One page of the change log and the per-table pulls; a pull already
+    // running makes this return at once without taking a token.
     QCoro::Task<void> runPullCycle(bool bypassRateLimit = false);
     void markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason);
     static std::chrono::seconds backoffDuration(int failedTries);
@@ -104,12 +108,7 @@ public:
     // Pulls the channel's events and fallbacks asked for, since construction.
     int realtimePullRequests() const { return m_realtimePullRequests; }
 
-    // --- last staff pull ------------------------------------------------------
-    // Forgotten so that the next pull cycle refreshes commission groups,
-    // employees and customer groups.
-    void clearLastStaffPullTime() { m_lastStaffPullTime.reset(); }
-    std::optional<QDateTime> lastStaffPullTime() const { return m_lastStaffPullTime; }
-    void setLastStaffPullTimeForTesting(const QDateTime &time) { m_lastStaffPullTime = time; }
+    void setLastStaffPullTimeForTesting(const QDateTime &time) { m_lastStaffPull = time; }
 
     // --- photo queue ------------------------------------------------------------
     static constexpr int kPhotoBatch = 10;
@@ -121,6 +120,23 @@ public:
     // The JPEG copy a photo upload sends; an error when the file is missing
     // or not an image.
     Result<std::unique_ptr<QTemporaryFile>> compressPhoto(const QString &path);
+
+    // --- pull side -------------------------------------------------------------
+    // The next pull cycle refreshes the staff data whatever its age.
+    void clearLastStaffPullTime() { m_lastStaffPull.reset(); }
+    std::optional<QDateTime> lastStaffPullTime() const { return m_lastStaffPull; }
+    bool isPulling() const { return m_pulling; }
+    // The history download once per start, until it has succeeded.
+    QCoro::Task<void> doInitialTransactionSync();
+    bool isInitialHistoryDone() const { return m_initialHistoryDone; }
+    // Applies one change-log entry of another device; true when it was
+    // applied now (not before, not skipped as malformed or failed).
+    QCoro::Task<bool> applyEventLog(OrderedJson entry);
+    // A page of entries in order, in one transaction: the number applied,
+    // or nullopt when nothing of the page could be written.
+    QCoro::Task<std::optional<int>> applyEventPage(QList<OrderedJson> entries);
+    // Keeps the newest entries of the applied-entry record.
+    void cleanOldSyncEventLog();
 
 Q_SIGNALS:
     // The sync-event broadcast: local data may have changed, reload.
@@ -140,6 +156,25 @@ private:
     void takeMenuVersion(const std::optional<OrderedJson> &answer);
 
     LocalDatabase &localDatabase() const;
+
+    // The pull side's awaited work runs in static coroutines holding a
+    // QPointer, checked after every suspension: the engine may be destroyed
+    // while a page or a photo is on the wire.
+    static QCoro::Task<void> pullCycleOf(
+        QPointer<SyncManagerService> self, ApiSyncService &cloud, bool bypassRateLimit);
+    static QCoro::Task<void> initialHistoryOf(QPointer<SyncManagerService> self, ApiSyncService &cloud);
+    // Applies a page of entries in order, in one transaction; the number
+    // applied, or nullopt when the page could not be written at all.
+    static QCoro::Task<std::optional<int>> applyEventPageOf(QPointer<SyncManagerService> self, ApiSyncService &cloud,
+        QList<OrderedJson> entries, std::shared_ptr<CloudCatalogueApi::PhotoBudget> photos);
+    struct PreparedEvent;
+    static QCoro::Task<PreparedEvent> prepareEvent(OrderedJson entry, ApiSyncService &cloud,
+        std::function<sql::Database *()> databaseOf, std::shared_ptr<CloudCatalogueApi::PhotoBudget> photos);
+    static bool applyPreparedEvent(sql::Database &db, const PreparedEvent &event);
+    static Result<void> upsertFromEvent(sql::Database &db, const QString &table, const QString &recordId,
+        const OrderedJson &payload, const QVariant &photoPath);
+    static Result<void> deleteFromEvent(
+        sql::Database &db, const QString &table, const QString &recordId, const OrderedJson &payload);
     QCoro::Task<void> runPushSteps(bool bypassBackoff);
     std::optional<QVariantMap> reread(sql::Database &db, const QString &table, const QString &id);
     void settle(sql::Database &db, const QString &table, const QString &id, const QByteArray &sentFingerprint,
@@ -193,11 +228,11 @@ private:
     QMetaObject::Connection m_realtimeSubscription;
     int m_realtimePullRequests = 0;
 
-    // --- last staff pull ------------------------------------------------------
-    std::optional<QDateTime> m_lastStaffPullTime;
-
     // --- photo queue ------------------------------------------------------------
     static QCoro::Task<void> runPhotoSyncCycleOf(QPointer<SyncManagerService> self);
     // False when the cloud could not be reached: the rest of the queue waits.
     static QCoro::Task<bool> uploadQueuedPhoto(QPointer<SyncManagerService> self, QVariantMap row);
+
+    // Survives stop(), as the rate limiter's tokens do.
+    std::optional<QDateTime> m_lastStaffPull;
 };

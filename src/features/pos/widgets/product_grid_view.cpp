@@ -88,6 +88,10 @@ ProductGridView::ProductGridView(ProductImageCache *images, Columns columns, QWi
 
 void ProductGridView::setContent(Content content)
 {
+    // A sync reload that brought nothing new keeps the tiles: one may be
+    // under the cashier's finger in the middle of a long press.
+    if (content == m_content && !m_tiles.isEmpty())
+        return;
     m_content = std::move(content);
     ++m_buildCount;
     clearTiles();

@@ -42,6 +42,7 @@ public:
         QList<QVariantMap> categories;
         std::optional<QHash<QString, double>> priceOverrides;
         QHash<QString, double> cartQuantities;
+        bool operator==(const Content &) const = default;
     };
 
     ProductGridView(ProductImageCache *images, Columns columns, QWidget *parent = nullptr);

@@ -406,11 +406,14 @@ private Q_SLOTS:
         rig.engine->start();
         rig.engine->pollMenuVersion(); // left running, as the poll timer does
         QTRY_COMPARE(rig.cloud.cloud().heldAnswerCount(), 1);
+        // The pull at start has its own answers; only the poll's is counted.
+        QTRY_VERIFY(!rig.engine->isPulling());
+        const int released = replies.released();
         if (stoppedFirst)
             rig.engine->stop();
         rig.engine.reset();
         rig.cloud.cloud().releaseHeldAnswers();
-        QTRY_COMPARE(replies.released(), 1);
+        QTRY_COMPARE(replies.released(), released + 1);
         QCOMPARE(log.count(QStringLiteral("Menu version changed via poll")), 0);
     }
 };
