@@ -41,6 +41,8 @@
 namespace {
 constexpr int kNarrowDetailHeight = 400;
 constexpr int kPayBarHeight = 54;
+constexpr int kDrawerWarningMs = 5000;
+constexpr int kMailFailureMs = 4000;
 } // namespace
 
 PaymentScreen::PaymentScreen(Order order, Collaborators collaborators, QWidget *parent)
@@ -444,7 +446,8 @@ void PaymentScreen::checkMinCashBalance()
         return;
     }
     if (const std::optional<DrawerCashCheck::Warning> &warning = checked.value())
-        QivSnackBar::show(this, warning->text, warning->empty ? QivDialogType::error : QivDialogType::warning);
+        QivSnackBar::show(
+            this, warning->text, warning->empty ? QivDialogType::error : QivDialogType::warning, kDrawerWarningMs);
 }
 
 void PaymentScreen::finishSale()
@@ -515,7 +518,8 @@ void PaymentScreen::showEmailDialog()
             m_model.finalOrderNumber().value_or(m_model.order().orderNumber), m_model.finalTotal(), link));
     if ((!m_with.canOpenUrl || m_with.canOpenUrl(url)) && m_with.openUrl && m_with.openUrl(url))
         return;
-    QivSnackBar::show(this, QStringLiteral("Tidak dapat membuka aplikasi email."), QivDialogType::error);
+    QivSnackBar::show(
+        this, QStringLiteral("Tidak dapat membuka aplikasi email."), QivDialogType::error, kMailFailureMs);
 }
 
 QWidget *PaymentScreen::buildSuccessView()

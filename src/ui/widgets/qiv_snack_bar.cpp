@@ -18,6 +18,11 @@ const char *const kAreaName = "qivSnackBarArea";
 
 void QivSnackBar::show(QWidget *context, const QString &message, QivDialogType type)
 {
+    show(context, message, type, 0);
+}
+
+void QivSnackBar::show(QWidget *context, const QString &message, QivDialogType type, int durationMs)
+{
     QWidget *window = context ? context->window() : QApplication::activeWindow();
     if (!window) {
         QIV_WARN("SnackBar") << "No window to show the notice on:" << message;
@@ -26,7 +31,7 @@ void QivSnackBar::show(QWidget *context, const QString &message, QivDialogType t
     QivSnackBar *area = forWindow(window);
     if (!area)
         area = new QivSnackBar(window);
-    area->enqueue(message, type);
+    area->enqueue(message, type, durationMs);
 }
 
 QivSnackBar *QivSnackBar::forWindow(QWidget *context)
@@ -63,7 +68,7 @@ QivSnackBar::QivSnackBar(QWidget *window) : QWidget(window), m_window(window)
     row->addWidget(m_text, 1);
 
     m_timer.setSingleShot(true);
-    m_timer.setInterval(kDisplayMs);
+    m_displayMs = kDisplayMs;
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_current.reset();
         hide();
@@ -74,9 +79,16 @@ QivSnackBar::QivSnackBar(QWidget *window) : QWidget(window), m_window(window)
     hide();
 }
 
-void QivSnackBar::enqueue(const QString &message, QivDialogType type)
+void QivSnackBar::setDisplayDuration(int ms)
 {
-    m_pending.enqueue({ message, type });
+    m_displayMs = ms;
+    if (m_timer.isActive() && m_current && m_current->durationMs <= 0)
+        m_timer.setInterval(ms);
+}
+
+void QivSnackBar::enqueue(const QString &message, QivDialogType type, int durationMs)
+{
+    m_pending.enqueue({ message, type, durationMs });
     if (!m_current)
         showNext();
 }
@@ -93,7 +105,7 @@ void QivSnackBar::showNext()
     placeOnWindow();
     QWidget::show();
     raise();
-    m_timer.start();
+    m_timer.start(m_current->durationMs > 0 ? m_current->durationMs : m_displayMs);
 }
 
 void QivSnackBar::placeOnWindow()

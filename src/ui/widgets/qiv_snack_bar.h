@@ -22,19 +22,23 @@ public:
     {
         QString message;
         QivDialogType type;
+        int durationMs = 0; // 0: the area's display duration
     };
 
     using QWidget::show;
     static void show(QWidget *context, const QString &message, QivDialogType type);
+    // A notice that stays longer (or shorter) than the usual 3 seconds.
+    static void show(QWidget *context, const QString &message, QivDialogType type, int durationMs);
     // The notice area of `context`'s window, or null before its first notice.
     static QivSnackBar *forWindow(QWidget *context);
 
-    void enqueue(const QString &message, QivDialogType type);
+    void enqueue(const QString &message, QivDialogType type, int durationMs = 0);
     std::optional<Notice> current() const { return m_current; }
     int pendingCount() const { return m_pending.size(); }
     QFrame *noticeBox() const { return m_box; }
-    int displayDuration() const { return m_timer.interval(); }
-    void setDisplayDuration(int ms) { m_timer.setInterval(ms); }
+    int displayDuration() const { return m_displayMs; }
+    // Also for the notice on show, unless it asked for a duration of its own.
+    void setDisplayDuration(int ms);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,4 +55,5 @@ private:
     QQueue<Notice> m_pending;
     std::optional<Notice> m_current;
     QTimer m_timer;
+    int m_displayMs = 0;
 };

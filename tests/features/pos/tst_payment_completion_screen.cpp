@@ -267,6 +267,9 @@ private Q_SLOTS:
         QTRY_VERIFY(screen->model().paymentSuccess());
         // The sale itself counts 12,400 into the drawer.
         QTRY_COMPARE(notice(screen.get()), QStringLiteral("Saldo kas mendekati minimum. Kurang Rp 37.600"));
+        QivSnackBar *bar = QivSnackBar::forWindow(screen.get());
+        QCOMPARE(bar->current()->durationMs, 5000);
+        QCOMPARE(bar->current()->type, QivDialogType::warning);
     }
 
     // The chat app has no handler here: the short web link is opened, the
