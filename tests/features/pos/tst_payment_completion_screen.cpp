@@ -283,6 +283,15 @@ private Q_SLOTS:
         payCash(*screen, QStringLiteral("15000"));
         QTRY_VERIFY(screen->model().paymentSuccess());
         QVERIFY(find(screen.get(), QStringLiteral("detailCustomer")));
+        tap(screen.get(), QStringLiteral("sendReceiptButton"));
+        auto *menu = find<QMenu>(screen.get(), QStringLiteral("sendReceiptMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QStringList entries;
+        for (QAction *action : menu->actions())
+            entries.append(action->text());
+        QCOMPARE(entries, (QStringList { QStringLiteral("WhatsApp"), QStringLiteral("Email") }));
+        menu->close();
         m_schemesWithHandler = { QStringLiteral("https") };
         QString line;
         QString prefill;

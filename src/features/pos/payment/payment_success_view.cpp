@@ -12,6 +12,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -52,6 +53,29 @@ QWidget *successSummaryRow(QWidget *parent, const QString &caption, double amoun
     const QString text = (negative ? QStringLiteral("-") : QString()) + CurrencyFormatter::format(amount);
     auto *row = PaymentWidgets::row(parent, caption, text, colour, name);
     return row;
+}
+
+// A paper plane: reads as "send" where an arrow would read as "upload".
+QIcon successSendIcon(const QColor &colour, int size)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    QPainterPath plane;
+    plane.moveTo(0.08 * s, 0.45 * s);
+    plane.lineTo(0.92 * s, 0.1 * s);
+    plane.lineTo(0.62 * s, 0.9 * s);
+    plane.lineTo(0.45 * s, 0.58 * s);
+    plane.closeSubpath();
+    painter.setPen(QPen(colour, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(plane);
+    painter.drawLine(QPointF(0.45 * s, 0.58 * s), QPointF(0.92 * s, 0.1 * s));
+    painter.end();
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -234,7 +258,7 @@ QWidget *PaymentSuccessView::buildButtons()
     send->setFixedSize(48, 48);
     send->setToolTip(QStringLiteral("Kirim Struk"));
     send->setCursor(Qt::PointingHandCursor);
-    send->setIcon(QivIcons::icon(QivIcons::Shape::Upload, QivTheme::primary(), 22));
+    send->setIcon(successSendIcon(QivTheme::primary(), 22));
     send->setIconSize(QSize(22, 22));
     send->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; background: white; }"
                                        "QToolButton::menu-indicator { image: none; }")
