@@ -65,6 +65,19 @@ bool AppNavigator::pop()
     return true;
 }
 
+bool AppNavigator::popToFirst()
+{
+    if (!canPop())
+        return false;
+    while (canPop())
+        discardTop();
+    const Entry &top = m_pages.constLast();
+    if (top.page)
+        m_stack->setCurrentWidget(top.page);
+    Q_EMIT routeChanged(top.name);
+    return true;
+}
+
 void AppNavigator::show(QWidget *page, const QString &name)
 {
     m_stack->addWidget(page);

@@ -35,6 +35,9 @@ public:
     // The first page stays: there is nothing to go back to below it.
     bool pop();
     bool canPop() const { return m_pages.size() > 1; }
+    // Back to the first page, closing every page above it; false when
+    // there was nothing above it.
+    bool popToFirst();
 
     QWidget *currentPage() const;
     QString currentRoute() const;

@@ -3,13 +3,16 @@
 #include "app/app_context.h"
 #include "app/app_navigator.h"
 #include "app/qiv_app.h"
+#include "features/auth/supervisor_auth_dialog.h"
 #include "features/pos/payment_screen.h"
 #include "features/shell/qiv_header.h"
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
+#include "services/settings/outlet_info.h"
 #include "store/commission_group_store.h"
 #include "store/customer_store.h"
 #include "store/payment_method_store.h"
+#include "ui/widgets/url_launcher.h"
 
 PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
 {
@@ -55,5 +58,38 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
         return new QivHeader(header, leading, {});
     };
     with.close = [&app] { app.navigator().pop(); };
+
+    with.completion.database = database;
+    with.completion.sales = &context.sales();
+    with.completion.orders = orders;
+    with.completion.sync = &context.sync();
+    with.completion.cloud = &context.cloud();
+    with.completion.deviceIds = &context.deviceIds();
+    with.completion.stock = &context.stock();
+    // Points earned come with the cloud client's point calls; until then a
+    // sale earns none (earnPoints left empty).
+    with.completion.earnPoints = with.lookups.earnPoints;
+    with.session = [auth] {
+        PaymentScreen::Collaborators::Session session;
+        if (const std::optional<User> &user = auth->currentUser())
+            session.userName = user->name;
+        session.shiftStart = auth->shiftStartTime();
+        session.initialCash = auth->initialCash();
+        return session;
+    };
+    with.askSupervisor = [auth](QWidget *context, QString title, QString subtitle) {
+        return SupervisorAuthDialog::ask(context, *auth, title, subtitle);
+    };
+    with.printers = &context.printers();
+    OutletInfo *outlet = &context.outlet();
+    with.minCashBalance = [outlet] { return outlet->minCashBalance; };
+    with.database = database;
+    with.receipts = DigitalReceipt::Settings::read(context.preferences());
+    with.canOpenUrl = [](const QUrl &url) { return UrlLauncher::hasHandler(url); };
+    with.openUrl = [](const QUrl &url) { return UrlLauncher::open(url); };
+    with.finish = [&app, orders](QString orderId) {
+        orders->completeOrder(orderId);
+        app.navigator().popToFirst();
+    };
     return new PaymentScreen(std::move(order), std::move(with));
 }

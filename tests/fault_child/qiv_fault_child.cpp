@@ -3,10 +3,30 @@
 //                                      printing each id once its commit returned
 //   lock <data folder>                 takes the till's folder lock, prints
 //                                      "locked" and waits
+//   pay <data folder> <order id>       pays a cash order of 12,345 with 15,000
+//                                      as "Proses Bayar" does, prints "paid"
+//                                      once it returned and waits
+#include "cloud/cloud_client.h"
+#include "config/preferences.h"
 #include "config/single_till_lock.h"
 #include "models/transaction.h"
+#include "orders/order_provider.h"
+#include "orders/sale_completion.h"
+#include "orders/table_guard.h"
+#include "printing/multi_printer_manager.h"
+#include "services/device_id_service.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/secret_store.h"
+#include "services/settings/outlet_info.h"
+#include "services/stock_helper.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "services/transaction_sequence_service.h"
 #include "store/local_database.h"
+#include "store/order_revision_service.h"
 #include "store/transaction_dao.h"
+
+#include <QHash>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -33,6 +53,92 @@ int writeSalesForEver(const QString &file, const QString &prefix)
     }
 }
 
+class ChildSecrets : public SecretStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (!m_values.contains(key))
+            co_return std::nullopt;
+        co_return m_values.value(key);
+    }
+    QCoro::Task<bool> write(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return true;
+    }
+    QCoro::Task<bool> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return true;
+    }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+QCoro::Task<Result<QList<PromoRule>>> childNoPromos()
+{
+    co_return Result<QList<PromoRule>>(QList<PromoRule> {});
+}
+
+// Signed out, so nothing is uploaded before the kill: the sale must wait in
+// the file for the next start.
+int payThenWait(const QString &folder, const QString &orderId)
+{
+    Preferences preferences(folder + QStringLiteral("/prefs.ini"));
+    ChildSecrets secrets;
+    LocalDatabase local(folder + QStringLiteral("/qiv_pos.db"));
+    DeviceIdService deviceIds(preferences);
+    CloudClient client(preferences, deviceIds, secrets);
+    TableGuard guard;
+    ApiSyncService api(client, local, guard);
+    SyncManagerService sync(local, api);
+    TransactionSequenceService sequences(api);
+    TransactionDao sales(local);
+    StockHelper stock(local);
+    OrderRevisionService journal(local, stock);
+    OutletInfo outlet(local, preferences);
+    MultiPrinterManager printers(local, preferences, outlet);
+    LocalSyncService peers;
+    OrderProvider::Collaborators parts;
+    parts.database = &local;
+    parts.peerSync = &peers;
+    parts.tableGuard = &guard;
+    parts.preferences = &preferences;
+    parts.deviceIds = &deviceIds;
+    parts.sequences = &sequences;
+    parts.sales = &sales;
+    parts.journal = &journal;
+    parts.stock = &stock;
+    parts.printers = &printers;
+    parts.sync = &sync;
+    parts.cloud = &api;
+    parts.promoSource = [] { return childNoPromos(); };
+    parts.startImmediately = false;
+    OrderProvider orders(parts);
+    QCoro::waitFor(orders.init());
+    Product product;
+    product.id = QStringLiteral("nasi");
+    product.name = QStringLiteral("Nasi Goreng");
+    product.price = 12345;
+    PaymentModel payment(Order(orderId, QStringLiteral("lainnya"),
+                             { OrderItem(orderId + QStringLiteral("-l"), product, 1) }, QStringLiteral("K-") + orderId),
+        100, 0);
+    payment.selectMethod(QString(PaymentModel::kCash));
+    payment.setTenderText(QStringLiteral("15000"));
+    const SaleCompletion::Collaborators with { &local, &sales, &orders, &sync, &api, &deviceIds, &stock, {} };
+    const SaleCompletion::Request request { payment, QStringLiteral("Sari"), std::nullopt, std::nullopt };
+    const SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion::complete(with, request));
+    if (!outcome.stored) {
+        std::fprintf(stderr, "payment failed: %s\n", qPrintable(outcome.error));
+        return 2;
+    }
+    std::fprintf(stdout, "paid\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -49,6 +155,8 @@ int main(int argc, char **argv)
         std::fflush(stdout);
         return QCoreApplication::exec();
     }
-    std::fprintf(stderr, "usage: qiv_fault_child sales <db> <prefix> | lock <folder>\n");
+    if (args.size() == 4 && args.at(1) == QLatin1String("pay"))
+        return payThenWait(args.at(2), args.at(3));
+    std::fprintf(stderr, "usage: qiv_fault_child sales <db> <prefix> | lock <folder> | pay <folder> <order id>\n");
     return 64;
 }

@@ -348,7 +348,28 @@ void OrderHolding::completeOrder()
 {
     if (!m_book.currentOrder)
         return;
-    const Order order = *m_book.currentOrder;
+    completeOrderOf(*m_book.currentOrder, true);
+}
+
+void OrderHolding::completeOrder(const QString &orderId)
+{
+    if (m_book.currentOrder && m_book.currentOrder->id == orderId) {
+        completeOrderOf(*m_book.currentOrder, true);
+        return;
+    }
+    const auto held = std::find_if(m_book.holdOrders.cbegin(), m_book.holdOrders.cend(),
+        [&orderId](const Order &order) { return order.id == orderId; });
+    if (held != m_book.holdOrders.cend()) {
+        completeOrderOf(*held, false);
+        return;
+    }
+    // Known to neither list (paid from a page that built it itself): the
+    // cloud still has to hear that it is done.
+    confirmOrderCompletion(orderId);
+}
+
+void OrderHolding::completeOrderOf(Order order, bool isOpenOrder)
+{
     m_book.removeHeld(order.id);
     m_book.unstoredHoldIds.remove(order.id);
     if (order.tableId) {
@@ -372,8 +393,10 @@ void OrderHolding::completeOrder()
             completeTableInBackground(tableId, order.id);
         }
     }
-    m_book.setCurrentOrder(std::nullopt);
-    m_book.deliveryPriceOverrides.reset();
+    if (isOpenOrder) {
+        m_book.setCurrentOrder(std::nullopt);
+        m_book.deliveryPriceOverrides.reset();
+    }
     confirmOrderCompletion(order.id);
     m_book.notifyChanged();
 }

@@ -59,12 +59,16 @@ public:
     void voidHoldOrder(const QString &orderId);
     void clearCurrentOrder();
     void completeOrder();
+    // The open order when it has that id, else the held order with that id.
+    void completeOrder(const QString &orderId);
     QCoro::Task<void> confirmOrderCompletion(QString orderId);
 
 private:
     // False when the journal or the station queue refused the batch: then
     // nothing of it was printed or deducted.
     QCoro::Task<bool> holdJournalPrintAndStock(Order held, QString cashierName);
+    // By value: the order may be the one being taken out of the lists.
+    void completeOrderOf(Order order, bool isOpenOrder);
     QCoro::Task<void> completeTableInBackground(QString tableId, QString orderId);
     Order withTaxSettings(Order order) const;
 

@@ -487,6 +487,11 @@ void OrderProvider::completeOrder()
     m_holding.completeOrder();
 }
 
+void OrderProvider::completeOrder(const QString &orderId)
+{
+    m_holding.completeOrder(orderId);
+}
+
 QCoro::Task<void> OrderProvider::confirmOrderCompletion(QString orderId)
 {
     return m_holding.confirmOrderCompletion(std::move(orderId));

@@ -234,6 +234,10 @@ public:
     // Frees the table when no other held order sits on it and confirms the
     // completion to the cloud; the work behind it runs on without waiting.
     void completeOrder();
+    // Completes the order with that id: the open order when it is that one,
+    // else the held order with that id (paid from the held-orders list or
+    // split off); an unrelated open order stays as it is.
+    void completeOrder(const QString &orderId);
     // Writes the retry record, then asks the cloud; the record goes when it confirms.
     QCoro::Task<void> confirmOrderCompletion(QString orderId);
     // Stops following the sync engine; nothing reloads afterwards.

@@ -43,10 +43,30 @@ double PaymentModel::effectiveGrandTotal() const
     double total = m_order.grandTotal() - pointDiscountAmount() - complimentDeduction();
     if (total < 0)
         total = 0;
-    const qint64 step = effectiveRoundingStep();
+    return roundUpToStep(total, effectiveRoundingStep());
+}
+
+double PaymentModel::roundUpToStep(double amount, qint64 step)
+{
     if (step <= 0)
-        return total;
-    return ceilingWithoutDust(total / double(step)) * double(step);
+        return amount;
+    return ceilingWithoutDust(amount / double(step)) * double(step);
+}
+
+double PaymentModel::cashAmountCharged() const
+{
+    return roundUpToStep(amountDueNow(), m_roundingCash);
+}
+
+void PaymentModel::applyCompletion(const Completion &completion)
+{
+    m_finalTotal = completion.finalTotal;
+    m_roundingAmount = completion.roundingAmount;
+    m_finalChange = completion.finalChange;
+    m_pointsEarned = completion.pointsEarned;
+    m_finalTransactionId = completion.finalTransactionId;
+    m_finalOrderNumber = completion.finalOrderNumber;
+    m_splitRemaining = completion.splitRemaining;
 }
 
 double PaymentModel::amountDueNow() const
@@ -351,10 +371,14 @@ void PaymentModel::skipTxCommission()
 
 bool PaymentModel::canPay() const
 {
-    if (!m_selectedMethod || m_isProcessing)
+    if (m_isProcessing)
+        return false;
+    if (m_remainderPending)
+        return true;
+    if (!m_selectedMethod)
         return false;
     const QString &method = *m_selectedMethod;
-    if (method == kCash && paidAmount() < amountDueNow())
+    if (method == kCash && paidAmount() < cashAmountCharged())
         return false;
     const bool nonCash = method == kTransfer || method == kQris || method == kEdc || method == kEwallet;
     if (nonCash && !m_selectedSubMethodId)
@@ -388,6 +412,19 @@ QString PaymentModel::realText(double value)
     if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
         return QString::number(qint64(value)) + QStringLiteral(".0");
     return QString::number(value, 'g', 15);
+}
+
+QString PaymentModel::successMethodLabel(const std::optional<QString> &method)
+{
+    if (!method)
+        return QStringLiteral("-");
+    if (*method == kCash)
+        return QStringLiteral("Tunai");
+    if (*method == kQris)
+        return QStringLiteral("QRIS");
+    if (*method == kTransfer)
+        return QStringLiteral("Transfer Bank");
+    return method->toUpper();
 }
 
 QString PaymentModel::quantityChip(double quantity)

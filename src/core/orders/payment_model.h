@@ -172,6 +172,29 @@ public:
     const QHash<QString, double> &splitProductQty() const { return m_splitProductQty; }
     bool splitLockBusy() const { return m_splitLockBusy; }
 
+    // What completion leaves for the success view and the printouts.
+    struct Completion
+    {
+        double finalTotal = 0;
+        double roundingAmount = 0;
+        double finalChange = 0;
+        int pointsEarned = 0;
+        QString finalTransactionId;
+        QString finalOrderNumber;
+        double splitRemaining = 0;
+    };
+    void applyCompletion(const Completion &completion);
+    // A part payment is stored but the order for the rest of the bill is not
+    // made yet: the next press only makes that order.
+    bool remainderPending() const { return m_remainderPending; }
+    void setRemainderPending(bool pending) { m_remainderPending = pending; }
+
+    // Cash is charged rounded up to the cash step, so a tender must cover
+    // that, not the unrounded part of a split.
+    double cashAmountCharged() const;
+    // Up to the next multiple of `step`; unchanged for a step of 0 or less.
+    static double roundUpToStep(double amount, qint64 step);
+
     // The five rules of the pay button.
     bool canPay() const;
 
@@ -181,6 +204,9 @@ public:
     static int wholePercent(double fraction);
     // Rounded to a whole number, halves up, as plain digits.
     static QString wholeNumberText(double value);
+    // The method as the success view names it: "Tunai", "QRIS",
+    // "Transfer Bank", any other key in capitals, "-" for none.
+    static QString successMethodLabel(const std::optional<QString> &method);
     // "2x", "1.5x".
     static QString quantityChip(double quantity);
     // A real in its default form: a whole value keeps ".0" (3.0, 1.5).
@@ -235,4 +261,5 @@ private:
     std::optional<QString> m_finalOrderNumber;
     std::optional<QString> m_finalTransactionId;
     double m_splitRemaining = 0;
+    bool m_remainderPending = false;
 };

@@ -3,14 +3,20 @@
 #include "features/pos/payment/cash_calc_dialog.h"
 #include "features/pos/payment/custom_compliment_dialog.h"
 #include "features/pos/payment/payment_icons.h"
+#include "features/pos/payment/payment_success_view.h"
 #include "features/pos/payment/payment_widgets.h"
+#include "features/pos/payment/receipt_address_dialog.h"
 #include "features/pos/payment/tx_commission_sheet.h"
+#include "orders/drawer_cash_check.h"
+#include "printing/multi_printer_manager.h"
+#include "store/sale_customer_store.h"
 #include "ui/widgets/keypad_card.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
+#include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/log.h"
 
@@ -25,6 +31,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,6 +41,8 @@
 namespace {
 constexpr int kNarrowDetailHeight = 400;
 constexpr int kPayBarHeight = 54;
+constexpr int kDrawerWarningMs = 5000;
+constexpr int kMailFailureMs = 4000;
 } // namespace
 
 PaymentScreen::PaymentScreen(Order order, Collaborators collaborators, QWidget *parent)
@@ -261,9 +270,288 @@ bool PaymentScreen::handleBack()
 
 void PaymentScreen::processPayment()
 {
-    if (!m_model.canPay())
+    if (m_model.isProcessing())
         return;
-    QIV_INFO("PaymentScreen") << "processPayment: completion is not available on this build yet";
+    if (m_model.remainderPending()) {
+        runRemainderRetry(QPointer<PaymentScreen>(this));
+        return;
+    }
+    if (!m_model.selectedMethod())
+        return;
+    runPayment(QPointer<PaymentScreen>(this));
+}
+
+SaleCompletion::Request PaymentScreen::completionRequest(const std::optional<QString> &approver) const
+{
+    SaleCompletion::Request request { m_model, {}, {}, approver };
+    if (m_with.session) {
+        const Collaborators::Session session = m_with.session();
+        request.signedInName = session.userName;
+        request.shiftStart = session.shiftStart;
+    }
+    return request;
+}
+
+QCoro::Task<void> PaymentScreen::runPayment(QPointer<PaymentScreen> self)
+{
+    if (!self || self->m_model.isProcessing())
+        co_return;
+    PaymentModel &model = self->m_model;
+    model.setProcessing(true);
+    self->refresh();
+
+    // The tender must cover what is charged after rounding, or the change
+    // would come out negative.
+    if (model.selectedMethod() == PaymentModel::kCash && model.paidAmount() < model.cashAmountCharged()) {
+        model.setProcessing(false);
+        self->refresh();
+        QivSnackBar::show(self, QStringLiteral("Uang yang dibayarkan kurang!"), QivDialogType::error);
+        co_return;
+    }
+
+    std::optional<QString> approver;
+    if (model.complimentDiscount() > 0) {
+        if (model.complimentAuthorized() && model.complimentAuthorizedBy()) {
+            approver = model.complimentAuthorizedBy();
+        } else {
+            std::optional<User> supervisor;
+            if (self->m_with.askSupervisor)
+                supervisor = self->m_with.askSupervisor(self, QStringLiteral("Otorisasi Compliment"),
+                    QStringLiteral("Diperlukan PIN Supervisor / Manager untuk memberikan Compliment / Diskon"));
+            if (!self)
+                co_return;
+            if (!supervisor) {
+                self->m_model.setProcessing(false);
+                self->refresh();
+                co_return;
+            }
+            // The approval makes the compliment count in the amounts, not
+            // only in the cashier's name.
+            self->m_model.authorizeCompliment(supervisor->name);
+            approver = supervisor->name;
+        }
+    }
+
+    const SaleCompletion::Collaborators with = self->m_with.completion;
+    const SaleCompletion::Request request = self->completionRequest(approver);
+    const SaleCompletion::Outcome outcome = co_await SaleCompletion::complete(with, request);
+    if (!self)
+        co_return;
+    if (!outcome.stored) {
+        QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
+        self->m_model.setProcessing(false);
+        self->refresh();
+        QivSnackBar::show(self, QStringLiteral("Gagal menyimpan transaksi. Coba lagi."), QivDialogType::error);
+        co_return;
+    }
+    self->m_model.applyCompletion(outcome.completion);
+    if (outcome.remainder) {
+        self->m_pendingRemainder = outcome.remainder;
+        self->m_model.setRemainderPending(true);
+        self->m_model.setProcessing(false);
+        self->refresh();
+        QivSnackBar::show(self, QStringLiteral("Sisa pembayaran gagal dibuat. Tekan Coba Lagi."), QivDialogType::error);
+        co_return;
+    }
+    self->showSuccess();
+}
+
+QCoro::Task<void> PaymentScreen::runRemainderRetry(QPointer<PaymentScreen> self)
+{
+    if (!self || !self->m_pendingRemainder)
+        co_return;
+    self->m_model.setProcessing(true);
+    self->refresh();
+    const SaleCompletion::Collaborators with = self->m_with.completion;
+    const SaleCompletion::Remainder remainder = *self->m_pendingRemainder;
+    const bool made = co_await SaleCompletion::createRemainder(with, remainder);
+    if (!self)
+        co_return;
+    self->m_model.setProcessing(false);
+    if (!made) {
+        self->refresh();
+        QivSnackBar::show(self, QStringLiteral("Sisa pembayaran gagal dibuat. Tekan Coba Lagi."), QivDialogType::error);
+        co_return;
+    }
+    self->m_pendingRemainder.reset();
+    self->m_model.setRemainderPending(false);
+    self->showSuccess();
+}
+
+void PaymentScreen::showSuccess()
+{
+    m_model.setProcessing(false);
+    m_model.setPaymentSuccess(true);
+    refresh();
+    printReceipt(false);
+    checkMinCashBalance();
+}
+
+void PaymentScreen::printReceipt(bool isManual)
+{
+    runPrint(QPointer<PaymentScreen>(this), isManual);
+}
+
+QCoro::Task<void> PaymentScreen::runPrint(QPointer<PaymentScreen> self, bool isManual)
+{
+    if (!self)
+        co_return;
+    const QPointer<MultiPrinterManager> printers = self->m_with.printers;
+    std::optional<QString> signedIn;
+    if (self->m_with.session)
+        signedIn = self->m_with.session().userName;
+    const PaymentModel &model = self->m_model;
+    const Order receipt = PaymentPrinting::receiptOrder(model.order(), signedIn);
+    KasirPayment payment;
+    payment.paymentMethod = model.selectedMethod().value_or(QStringLiteral("cash"));
+    payment.paidAmount = model.finalTotal() + model.finalChange();
+    payment.changeAmount = model.finalChange();
+    payment.pointsBefore = model.customerPoints();
+    payment.pointsEarned = model.pointsEarned();
+    payment.pointsRedeemed = model.pointsToRedeem();
+    payment.roundingAmount = model.roundingAmount();
+    const PaymentPrinting::ReceiptOutcome outcome
+        = co_await PaymentPrinting::printReceipts(printers, receipt, payment, isManual);
+    if (isManual) {
+        // The stations already have their ticket from the first print.
+        if (self) {
+            const QivDialogType kind = outcome == PaymentPrinting::ReceiptOutcome::NoPrinter
+                ? QivDialogType::warning
+                : (outcome == PaymentPrinting::ReceiptOutcome::Printed ? QivDialogType::success : QivDialogType::error);
+            QivSnackBar::show(self, PaymentPrinting::outcomeText(outcome), kind);
+        }
+        co_return;
+    }
+    co_await PaymentPrinting::printStations(printers, receipt);
+}
+
+void PaymentScreen::checkMinCashBalance()
+{
+    if (!m_with.minCashBalance || !m_with.database)
+        return;
+    DrawerCashCheck::Input input;
+    input.threshold = m_with.minCashBalance();
+    if (!(input.threshold > 0))
+        return;
+    if (m_with.session) {
+        const Collaborators::Session session = m_with.session();
+        input.cashierName = session.userName.value_or(QString());
+        input.shiftStart = session.shiftStart;
+        input.initialCash = session.initialCash;
+    }
+    input.now = Clock::now();
+    const Result<std::optional<DrawerCashCheck::Warning>> checked = DrawerCashCheck::check(*m_with.database, input);
+    if (!checked) {
+        QIV_DEBUG("Payment") << "Error checking min cash balance: " + checked.errorMessage();
+        return;
+    }
+    if (const std::optional<DrawerCashCheck::Warning> &warning = checked.value())
+        QivSnackBar::show(
+            this, warning->text, warning->empty ? QivDialogType::error : QivDialogType::warning, kDrawerWarningMs);
+}
+
+void PaymentScreen::finishSale()
+{
+    const QString orderId = m_model.finalTransactionId().value_or(m_model.order().id);
+    if (m_with.finish)
+        m_with.finish(orderId);
+}
+
+QString PaymentScreen::customerContact(bool email) const
+{
+    const std::optional<QString> &customerId = m_model.order().customerId;
+    if (!customerId || customerId->isEmpty() || !m_with.database)
+        return {};
+    const Result<SaleCustomerStore::Contact> read = SaleCustomerStore(*m_with.database).contact(*customerId);
+    if (!read)
+        return {};
+    return email ? read.value().email : read.value().phone;
+}
+
+std::optional<QString> PaymentScreen::askReceiptAddress(bool email, const QString &prefill)
+{
+    auto *dialog = new ReceiptAddressDialog(
+        this, email ? ReceiptAddressDialog::Kind::Mail : ReceiptAddressDialog::Kind::Chat, prefill);
+    const QPointer<ReceiptAddressDialog> guard = dialog;
+    dialog->exec();
+    if (!guard)
+        return std::nullopt;
+    const std::optional<QString> answer = dialog->answer();
+    delete dialog;
+    return answer;
+}
+
+void PaymentScreen::showShareDialog()
+{
+    const QPointer<PaymentScreen> self(this);
+    const std::optional<QString> entered = askReceiptAddress(false, customerContact(false));
+    if (!self || !entered)
+        return;
+    const QString number = DigitalReceipt::normalizePhone(*entered);
+    const QString link
+        = DigitalReceipt::receiptLink(m_with.receipts, m_model.finalTransactionId().value_or(m_model.order().id));
+    const QString message = DigitalReceipt::chatMessage(
+        m_model.finalOrderNumber().value_or(m_model.order().orderNumber), m_model.finalTotal(), link);
+    for (const QUrl &url : DigitalReceipt::chatLinks(m_with.receipts, number, message)) {
+        // Opening reports success as soon as an opener starts, even with no
+        // application for the link: ask first, or the web links are never tried.
+        if (m_with.canOpenUrl && !m_with.canOpenUrl(url))
+            continue;
+        if (m_with.openUrl && m_with.openUrl(url))
+            return;
+    }
+    if (self)
+        QivSnackBar::show(
+            this, QStringLiteral("Tidak dapat membuka WhatsApp. Pastikan WhatsApp terinstall."), QivDialogType::error);
+}
+
+void PaymentScreen::showEmailDialog()
+{
+    const QPointer<PaymentScreen> self(this);
+    const std::optional<QString> entered = askReceiptAddress(true, customerContact(true));
+    if (!self || !entered)
+        return;
+    const QString link
+        = DigitalReceipt::receiptLink(m_with.receipts, m_model.finalTransactionId().value_or(m_model.order().id));
+    const QUrl url = DigitalReceipt::mailLink(*entered, DigitalReceipt::mailSubject(m_model.order().orderNumber),
+        DigitalReceipt::mailBody(
+            m_model.finalOrderNumber().value_or(m_model.order().orderNumber), m_model.finalTotal(), link));
+    if ((!m_with.canOpenUrl || m_with.canOpenUrl(url)) && m_with.openUrl && m_with.openUrl(url))
+        return;
+    QivSnackBar::show(
+        this, QStringLiteral("Tidak dapat membuka aplikasi email."), QivDialogType::error, kMailFailureMs);
+}
+
+QWidget *PaymentScreen::buildSuccessView()
+{
+    const Order &order = m_model.order();
+    PaymentSuccessView::Figures figures;
+    figures.orderNumber = m_model.finalOrderNumber().value_or(order.orderNumber);
+    figures.when = Clock::now();
+    figures.methodLabel = PaymentModel::successMethodLabel(m_model.selectedMethod());
+    std::optional<QString> signedIn;
+    if (m_with.session)
+        signedIn = m_with.session().userName;
+    figures.cashier = signedIn.value_or(order.cashierName.value_or(QString()));
+    if (figures.cashier.isEmpty())
+        figures.cashier = QStringLiteral("-");
+    figures.customer = order.customerName.value_or(QString());
+    figures.subtotal = order.subtotal();
+    figures.discount = order.orderDiscount();
+    figures.tax = order.taxAmount();
+    figures.serviceCharge = order.serviceChargeAmount();
+    figures.rounding = m_model.roundingAmount();
+    figures.totalBill = order.grandTotal() + m_model.roundingAmount();
+    figures.paid = m_model.finalTotal();
+    figures.change = m_model.finalChange();
+    figures.remaining = m_model.splitRemaining();
+    figures.pointsEarned = m_model.pointsEarned();
+    PaymentSuccessView::Actions actions;
+    actions.sendChat = [this] { QTimer::singleShot(0, this, &PaymentScreen::showShareDialog); };
+    actions.sendMail = [this] { QTimer::singleShot(0, this, &PaymentScreen::showEmailDialog); };
+    actions.print = [this] { printReceipt(true); };
+    actions.newTransaction = [this] { QTimer::singleShot(0, this, &PaymentScreen::finishSale); };
+    return new PaymentSuccessView(figures, std::move(actions));
 }
 
 void PaymentScreen::onMethodTab(const QString &key)
@@ -452,9 +740,12 @@ QWidget *PaymentScreen::buildBody()
 {
     auto *body = new QWidget(this);
     body->setObjectName(QStringLiteral("paymentBody"));
-    if (m_model.paymentSuccess())
-        return body;
     auto *layout = new QHBoxLayout(body);
+    if (m_model.paymentSuccess()) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(buildSuccessView());
+        return body;
+    }
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     if (m_wide) {
@@ -922,7 +1213,7 @@ QWidget *PaymentScreen::buildPayButton()
         auto *center = new QHBoxLayout(button);
         center->addWidget(spinner, 0, Qt::AlignCenter);
     } else {
-        button->setText(QStringLiteral("Proses Bayar"));
+        button->setText(m_model.remainderPending() ? QStringLiteral("Coba Lagi") : QStringLiteral("Proses Bayar"));
     }
     connect(button, &QPushButton::clicked, this, &PaymentScreen::processPayment);
     row->addWidget(button, 2);

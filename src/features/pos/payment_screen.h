@@ -3,8 +3,11 @@
 #include "features/pos/payment/payment_summary_panel.h"
 #include "models/order.h"
 #include "models/user.h"
+#include "orders/digital_receipt.h"
 #include "orders/payment_lookups.h"
 #include "orders/payment_model.h"
+#include "orders/payment_printing.h"
+#include "orders/sale_completion.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -14,8 +17,11 @@
 #include <functional>
 #include <optional>
 
+class LocalDatabase;
+class MultiPrinterManager;
 class QBoxLayout;
 class QLabel;
+class QUrl;
 class QVBoxLayout;
 
 // The page on which one order is paid: the order summary, the method tabs
@@ -45,6 +51,31 @@ public:
         std::function<QWidget *(QWidget *leading)> makeHeader;
         // Leaves the page without a result.
         std::function<void()> close;
+
+        // --- completion and what follows it ----------------------------------
+        SaleCompletion::Collaborators completion;
+        // The signed-in cashier and the open shift, read when needed.
+        struct Session
+        {
+            std::optional<QString> userName;
+            std::optional<QDateTime> shiftStart;
+            double initialCash = 0;
+        };
+        std::function<Session()> session;
+        // The supervisor's approval of a compliment; none when refused or
+        // cancelled. Required for a compliment not approved beforehand.
+        std::function<std::optional<User>(QWidget *context, QString title, QString subtitle)> askSupervisor;
+        MultiPrinterManager *printers = nullptr;
+        // The outlet's minimum drawer cash; 0 means no check.
+        std::function<double()> minCashBalance;
+        // Customer contacts and the drawer-cash estimate.
+        LocalDatabase *database = nullptr;
+        DigitalReceipt::Settings receipts;
+        // Whether a handler for the link exists, and opening it.
+        std::function<bool(const QUrl &)> canOpenUrl;
+        std::function<bool(const QUrl &)> openUrl;
+        // "Transaksi Baru": completes the paid order and leaves for the first page.
+        std::function<void(QString orderId)> finish;
     };
 
     PaymentScreen(Order order, Collaborators collaborators, QWidget *parent = nullptr);
@@ -57,9 +88,17 @@ public:
     // True when the page was closed.
     bool handleBack();
 
-    // Completes the sale. Not built yet: the pay button is wired to it so
-    // the button's rules can be used and tested already.
+    // "Proses Bayar": stores the sale and shows the success view; a part
+    // payment whose remainder order is still missing only retries that.
     void processPayment();
+    // "Cetak Struk" (manual) and the print after payment.
+    void printReceipt(bool isManual);
+    // "Transaksi Baru".
+    void finishSale();
+    void showShareDialog();
+    void showEmailDialog();
+    // Drawer-cash warning after a payment.
+    void checkMinCashBalance();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -72,6 +111,15 @@ private:
     static QCoro::Task<void> loadTxCommissionGroup(QPointer<PaymentScreen> self);
     static QCoro::Task<void> lookUpSubMethodFee(QPointer<PaymentScreen> self, QString id, quint64 choice);
     static QCoro::Task<void> runComplimentPinAuth(QPointer<PaymentScreen> self);
+    static QCoro::Task<void> runPayment(QPointer<PaymentScreen> self);
+    static QCoro::Task<void> runRemainderRetry(QPointer<PaymentScreen> self);
+    static QCoro::Task<void> runPrint(QPointer<PaymentScreen> self, bool isManual);
+    void showSuccess();
+    QWidget *buildSuccessView();
+    SaleCompletion::Request completionRequest(const std::optional<QString> &approver) const;
+    QString customerContact(bool email) const;
+    // The dialog of a digital receipt; the trimmed text, or none when cancelled.
+    std::optional<QString> askReceiptAddress(bool email, const QString &prefill);
 
     // --- actions ---------------------------------------------------------------
     void onMethodTab(const QString &key);
@@ -106,4 +154,5 @@ private:
     QWidget *m_header = nullptr;
     QWidget *m_body = nullptr;
     QHash<QString, int> m_scrollPositions;
+    std::optional<SaleCompletion::Remainder> m_pendingRemainder;
 };

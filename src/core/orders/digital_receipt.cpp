@@ -1,0 +1,103 @@
+#include "orders/digital_receipt.h"
+
+#include "config/app_environment.h"
+#include "config/preferences.h"
+#include "utils/currency_formatter.h"
+
+namespace {
+
+QString receiptUriComponent(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+DigitalReceipt::Settings DigitalReceipt::Settings::read(const Preferences &preferences)
+{
+    Settings settings;
+    settings.publicOrigin = preferences.getString(QStringLiteral("receipt_public_origin"), defaultPublicOrigin());
+    settings.chatScheme = preferences.getString(QStringLiteral("receipt_chat_scheme"), settings.chatScheme);
+    settings.chatShortHost = preferences.getString(QStringLiteral("receipt_chat_short_host"), settings.chatShortHost);
+    settings.chatApiHost = preferences.getString(QStringLiteral("receipt_chat_api_host"), settings.chatApiHost);
+    return settings;
+}
+
+QString DigitalReceipt::Settings::defaultPublicOrigin()
+{
+    QString address = AppEnvironment::defaultApiUrl();
+    while (address.endsWith(QLatin1Char('/')))
+        address.chop(1);
+    if (address.endsWith(QLatin1String("/api")))
+        address.chop(4);
+    return address;
+}
+
+QString DigitalReceipt::receiptLink(const Settings &settings, const QString &saleId)
+{
+    QString origin = settings.publicOrigin;
+    while (origin.endsWith(QLatin1Char('/')))
+        origin.chop(1);
+    return origin + QStringLiteral("/n/") + saleId;
+}
+
+QString DigitalReceipt::normalizePhone(const QString &text)
+{
+    QString digits;
+    for (QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    }
+    if (digits.startsWith(QLatin1String("62")))
+        return digits;
+    if (digits.startsWith(QLatin1Char('0')))
+        digits.remove(0, 1);
+    return QStringLiteral("62") + digits;
+}
+
+QString DigitalReceipt::chatMessage(const QString &orderNumber, double total, const QString &link)
+{
+    return QStringLiteral("Halo, berikut adalah bukti pembayaran Anda untuk pesanan ") + orderNumber
+        + QStringLiteral(" sejumlah ") + CurrencyFormatter::format(total)
+        + QStringLiteral(". Terima kasih!\n\nStruk digital: ") + link;
+}
+
+QList<QUrl> DigitalReceipt::chatLinks(const Settings &settings, const QString &number, const QString &message)
+{
+    const QString text = receiptUriComponent(message);
+    const QString phone = receiptUriComponent(number);
+    QList<QUrl> links;
+    links.append(QUrl::fromEncoded(
+        (settings.chatScheme + QStringLiteral("://send?phone=") + phone + QStringLiteral("&text=") + text).toUtf8(),
+        QUrl::StrictMode));
+    links.append(QUrl::fromEncoded((QStringLiteral("https://") + settings.chatShortHost + QLatin1Char('/') + phone
+                                       + QStringLiteral("?text=") + text)
+                                       .toUtf8(),
+        QUrl::StrictMode));
+    links.append(QUrl::fromEncoded((QStringLiteral("https://") + settings.chatApiHost + QStringLiteral("/send?phone=")
+                                       + phone + QStringLiteral("&text=") + text)
+                                       .toUtf8(),
+        QUrl::StrictMode));
+    return links;
+}
+
+QString DigitalReceipt::mailSubject(const QString &orderNumber)
+{
+    return QStringLiteral("Struk Pembayaran #") + orderNumber;
+}
+
+QString DigitalReceipt::mailBody(const QString &orderNumber, double total, const QString &link)
+{
+    return QStringLiteral("Halo, berikut struk pembayaran Anda.\nOrder: #") + orderNumber + QStringLiteral("\nTotal: ")
+        + CurrencyFormatter::format(total) + QStringLiteral("\nTerima kasih!\n\nStruk digital: ") + link;
+}
+
+QUrl DigitalReceipt::mailLink(const QString &address, const QString &subject, const QString &body)
+{
+    // Every part encoded, the address too: an address with "?" or "&" must
+    // not turn into a second subject or body.
+    const QString encoded = QStringLiteral("mailto:") + QString::fromLatin1(QUrl::toPercentEncoding(address, "@"))
+        + QStringLiteral("?subject=") + receiptUriComponent(subject) + QStringLiteral("&body=")
+        + receiptUriComponent(body);
+    return QUrl::fromEncoded(encoded.toUtf8(), QUrl::StrictMode);
+}

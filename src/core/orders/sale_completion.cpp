@@ -1,0 +1,347 @@
+#include "orders/sale_completion.h"
+
+#include "orders/order_provider.h"
+#include "services/device_id_service.h"
+#include "services/stock_helper.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
+#include "store/order_journal_store.h"
+#include "store/sale_customer_store.h"
+#include "store/transaction_dao.h"
+#include "utils/clock.h"
+#include "utils/iso_time.h"
+#include "utils/log.h"
+#include "utils/new_id.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+bool isNonCashKind(const QString &method)
+{
+    return method == PaymentModel::kTransfer || method == PaymentModel::kQris || method == PaymentModel::kEdc
+        || method == PaymentModel::kEwallet;
+}
+
+QStringList saleOptionIdsOf(const OrderItem &line)
+{
+    QStringList ids;
+    for (const SelectedModifier &modifier : line.modifiers) {
+        if (!modifier.id.isEmpty())
+            ids.append(modifier.id);
+    }
+    return ids;
+}
+
+} // namespace
+
+QString SaleCompletion::methodKey(const std::optional<QString> &method, const std::optional<QString> &subMethodId)
+{
+    if (!method)
+        return QStringLiteral("cash");
+    const auto joined = [&subMethodId](const QString &kind, const QString &fallback) {
+        return kind + QLatin1Char('_') + subMethodId.value_or(fallback);
+    };
+    if (*method == PaymentModel::kTransfer)
+        return joined(*method, QStringLiteral("bank"));
+    if (*method == PaymentModel::kQris)
+        return joined(*method, QStringLiteral("qris"));
+    if (*method == PaymentModel::kEdc)
+        return joined(*method, QStringLiteral("kartu"));
+    if (*method == PaymentModel::kEwallet)
+        return joined(*method, QStringLiteral("wallet"));
+    return *method;
+}
+
+SaleCompletion::Amounts SaleCompletion::amountsFor(const PaymentModel &payment, double mdrPercent, double feePercent)
+{
+    Amounts amounts;
+    const qint64 step = payment.effectiveRoundingStep();
+    amounts.dueNow = payment.amountDueNow();
+    amounts.mdrAmount = amounts.dueNow * mdrPercent / 100.0;
+    amounts.mdrFee = amounts.dueNow * feePercent / 100.0;
+    amounts.charged = PaymentModel::roundUpToStep(amounts.dueNow + amounts.mdrFee, step);
+    const Order &order = payment.order();
+    const double unrounded = payment.splitPayNowAmount()
+        ? *payment.splitPayNowAmount()
+        : std::max(0.0, order.grandTotal() - payment.pointDiscountAmount() - payment.complimentDeduction());
+    amounts.rounding = amounts.charged - (unrounded + amounts.mdrFee);
+    amounts.grandTotal = payment.splitPayNowAmount()
+        ? PaymentModel::roundUpToStep(payment.effectiveGrandTotal() + amounts.mdrFee, step)
+        : amounts.charged;
+    return amounts;
+}
+
+QList<TransactionItem> SaleCompletion::itemsOf(const Order &order)
+{
+    QList<TransactionItem> items;
+    items.reserve(order.items.size());
+    for (const OrderItem &line : order.items) {
+        double optionsPrice = 0;
+        for (const SelectedModifier &modifier : line.modifiers)
+            optionsPrice += modifier.price;
+        TransactionItem item(line.product.id, line.product.name, line.quantity, line.product.price,
+            (line.product.price + optionsPrice) * line.quantity);
+        item.notes = line.notes;
+        if (!line.modifiers.isEmpty()) {
+            QList<QVariantMap> extras;
+            for (const SelectedModifier &modifier : line.modifiers)
+                extras.append({ { QStringLiteral("id"), modifier.id }, { QStringLiteral("name"), modifier.name },
+                    { QStringLiteral("price"), modifier.price } });
+            item.extras = extras;
+        }
+        item.commissionEmployee = line.commissionUserName;
+        item.commissionGroupId = line.commissionGroupId;
+        item.commissionGroupName = line.commissionGroupName;
+        item.commissionUserId = line.commissionUserId;
+        item.commissionValueType = line.commissionValueType;
+        item.commissionValue = line.commissionValue;
+        item.commissionAmount = line.commissionAmount;
+        item.packageLabel = line.packageLabel;
+        item.packageInstanceId = line.packageInstanceId;
+        item.packageDiscountShare = line.packageDiscountShare;
+        items.append(item);
+    }
+    return items;
+}
+
+QList<CommissionRecordStore::Record> SaleCompletion::commissionRecordsOf(
+    const Order &order, const PaymentModel &payment, double grandTotal)
+{
+    const QString percentage = QStringLiteral("percentage");
+    QList<CommissionRecordStore::Record> records;
+    for (const OrderItem &line : order.items) {
+        if (!line.commissionUserId || !line.commissionGroupId)
+            continue;
+        CommissionRecordStore::Record record;
+        record.groupId = *line.commissionGroupId;
+        record.userId = *line.commissionUserId;
+        record.productId = line.product.id;
+        record.productName = line.product.name;
+        record.employeeName = line.commissionUserName.value_or(QString());
+        record.baseAmount = line.product.price * line.quantity;
+        record.valueType = line.commissionValueType.value_or(percentage);
+        record.value = line.commissionValue.value_or(0);
+        record.amount = line.commissionAmount.value_or(0);
+        records.append(record);
+    }
+    if (payment.txCommissionUserId() && payment.txCommissionGroupId()) {
+        CommissionRecordStore::Record record;
+        record.groupId = *payment.txCommissionGroupId();
+        record.userId = *payment.txCommissionUserId();
+        record.employeeName = payment.txCommissionUserName().value_or(QString());
+        record.baseAmount = grandTotal;
+        record.valueType = payment.txCommissionValueType().value_or(percentage);
+        record.value = payment.txCommissionValue().value_or(0);
+        record.amount = record.valueType == percentage ? record.baseAmount * record.value / 100.0 : record.value;
+        records.append(record);
+    }
+    return records;
+}
+
+QString SaleCompletion::cashierNameFor(
+    const std::optional<QString> &signedInName, const std::optional<QString> &approver)
+{
+    QString name = signedInName.value_or(QStringLiteral("Kasir"));
+    if (approver)
+        name += QStringLiteral(" (ACC: ") + *approver + QLatin1Char(')');
+    return name;
+}
+
+QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with, Request request)
+{
+    Outcome outcome;
+    const PaymentModel &payment = request.payment;
+    const Order order = payment.order();
+    try {
+        const QString cashierName = cashierNameFor(request.signedInName, request.approver);
+        const std::optional<QString> &method = payment.selectedMethod();
+        const bool cash = method == PaymentModel::kCash;
+        const double tendered = payment.paidAmount();
+        const QString key = methodKey(method, payment.selectedSubMethodId());
+        const QString deviceId = co_await with.deviceIds->getDeviceId();
+
+        QString orderNumber = order.orderNumber;
+        if (orderNumber.isEmpty()) {
+            const std::optional<Order> &open = with.orders->currentOrder();
+            if (open && open->id == order.id && !open->orderNumber.isEmpty())
+                orderNumber = open->orderNumber;
+        }
+
+        double mdrPercent = 0;
+        double feePercent = 0;
+        QString methodType = cash ? QStringLiteral("cash") : key;
+        if (method && isNonCashKind(*method) && payment.selectedSubMethodId()) {
+            const QString subMethodId = *payment.selectedSubMethodId();
+            const QVariantMap config = co_await with.orders->getPaymentMethodConfig(subMethodId);
+            methodType = config.value(QStringLiteral("type")).toString();
+            mdrPercent = config.value(QStringLiteral("mdrPercentage")).toDouble();
+            feePercent = config.value(QStringLiteral("mdrFeePercentage")).toDouble();
+            // The built-in QRIS entry of an outlet without stored methods has
+            // no row, so the lookup falls back to "cash"; it is not cash.
+            if (*method == PaymentModel::kQris && *payment.selectedSubMethodId() == PaymentModel::kQris
+                && methodType == QLatin1String("cash"))
+                methodType = QString(PaymentModel::kQris);
+        }
+        const Amounts amounts = amountsFor(payment, mdrPercent, feePercent);
+        const double paymentAmount = cash ? tendered : amounts.dueNow;
+
+        int pointsEarned = 0;
+        if (order.customerId && with.earnPoints) {
+            QList<PaymentLookups::EarnLine> lines;
+            for (const OrderItem &line : order.items)
+                lines.append({ line.product.id, line.quantity });
+            try {
+                pointsEarned = co_await with.earnPoints(lines, amounts.grandTotal);
+            } catch (const std::exception &error) {
+                QIV_DEBUG("Payment") << "earn points error:" << error.what();
+                pointsEarned = 0;
+            }
+        }
+
+        const bool part = payment.splitPayNowAmount().has_value();
+        Transaction sale(order.id, order.id, orderNumber, order.orderType, cashierName, itemsOf(order),
+            order.subtotal(), order.taxEnabled ? order.taxAmount() : 0, amounts.grandTotal,
+            { Payment(key, paymentAmount, std::nullopt, payment.resolveMethodLabel(key)) });
+        sale.tableName = order.tableName;
+        sale.tableId = order.tableId;
+        sale.customerId = order.customerId;
+        sale.customerName = order.customerName;
+        sale.deviceId = deviceId;
+        sale.discount = order.orderDiscount() + payment.complimentDeduction() + payment.pointDiscountAmount();
+        sale.serviceCharge = order.serviceChargeEnabled ? order.serviceChargeAmount() : 0;
+        sale.status = part ? QString(TransactionStatuses::Partial) : QString(TransactionStatuses::Completed);
+        sale.createdAt = Clock::now();
+        sale.pointsRedeemed = payment.pointsToRedeem();
+        sale.pointsEarned = pointsEarned;
+        sale.pointDiscountAmount = payment.pointDiscountAmount();
+        sale.mdrAmount = amounts.mdrAmount;
+        sale.mdrFeeAmount = amounts.mdrFee;
+        sale.roundingAmount = amounts.rounding;
+        sale.paymentMethodType = methodType;
+        sale.promoId = order.promoId;
+        sale.promoName = order.promoName;
+        if (order.promoId)
+            sale.promoType = order.discountPercent > 0 ? QStringLiteral("percent") : QStringLiteral("fixed");
+        if (order.discountPercent > 0)
+            sale.discountPercent = order.discountPercent;
+        if (request.shiftStart)
+            sale.shiftId = IsoTime::toLocalIso(*request.shiftStart);
+        sale.paidAt = Clock::now();
+
+        PaymentModel::Completion &done = outcome.completion;
+        done.finalTotal = amounts.charged;
+        done.roundingAmount = amounts.rounding;
+        done.finalChange = cash ? paymentAmount - amounts.charged : 0;
+        done.pointsEarned = pointsEarned;
+        done.finalTransactionId = order.id;
+        done.finalOrderNumber = orderNumber;
+
+        if (const Result<void> stored = with.sales->upsert(sale); !stored) {
+            outcome.error = stored.errorMessage();
+            QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
+            co_return outcome;
+        }
+
+        if (order.tableId && !order.parentOrderId)
+            with.cloud->completeSubOrders(*order.tableId, order.id);
+
+        // Commission rows are written whole or not at all, and only once per
+        // sale: a failure here fails the payment so the cashier can press
+        // again, and nothing is paid twice.
+        const Result<int> commissions
+            = CommissionRecordStore(*with.database)
+                  .writeForSale(orderNumber, commissionRecordsOf(order, payment, sale.grandTotal));
+        if (!commissions) {
+            outcome.error = commissions.errorMessage();
+            QIV_DEBUG("Payment") << "Error saving commission records: " + outcome.error;
+            co_return outcome;
+        }
+
+        with.sync->notifyLocalChange();
+        const QString saleId = order.id;
+        with.sync->pushTransactionNow(saleId);
+        with.cloud->uploadPendingCommissionRecords();
+
+        if (order.customerId) {
+            SaleCustomerStore customers(*with.database);
+            Result<void> updated;
+            if (payment.pointsToRedeem() > 0)
+                updated = customers.redeemPoints(*order.customerId, payment.pointsToRedeem());
+            if (updated && pointsEarned > 0) {
+                updated = customers.creditSale(*order.customerId, pointsEarned, sale.grandTotal);
+                if (updated)
+                    QIV_DEBUG("Payment")
+                        << QStringLiteral("+%1 poin diperoleh pelanggan %2").arg(pointsEarned).arg(*order.customerId);
+            }
+            if (!updated)
+                QIV_DEBUG("Payment") << "Error updating customer points: " + updated.errorMessage();
+        }
+
+        const Result<QSet<QString>> held = OrderJournalStore(*with.database).lineIdsOf(order.id);
+        if (!held) {
+            QIV_DEBUG("Payment") << "Error deducting stock at payment time: " + held.errorMessage();
+        } else {
+            int handled = 0;
+            for (const OrderItem &line : order.items) {
+                if (held.value().contains(line.id))
+                    continue;
+                ++handled;
+                if (const Result<void> deducted = with.stock->deductStock(line.product.id, line.quantity); !deducted)
+                    QIV_DEBUG("Payment") << "Error deducting stock at payment time: " + deducted.errorMessage();
+                const QStringList options = saleOptionIdsOf(line);
+                if (!options.isEmpty()) {
+                    if (const Result<void> deducted = with.stock->deductExtrasStock(options, line.quantity); !deducted)
+                        QIV_DEBUG("Payment") << "Error deducting stock at payment time: " + deducted.errorMessage();
+                }
+            }
+            if (handled > 0)
+                QIV_DEBUG("Payment") << QStringLiteral(
+                    "Stok dikurangi saat bayar untuk %1 item yang belum pernah di-hold.")
+                                            .arg(handled);
+        }
+
+        QIV_DEBUG("Payment") << "Transaction saved to SQLite: " + orderNumber;
+        with.sync->triggerPushNow();
+        outcome.stored = true;
+        outcome.sale = sale;
+
+        if (part) {
+            done.splitRemaining = payment.effectiveGrandTotal() - *payment.splitPayNowAmount();
+            Remainder remainder { order, orderNumber, done.splitRemaining,
+                request.signedInName.value_or(QStringLiteral("Kasir")) };
+            const bool made = co_await createRemainder(with, remainder);
+            if (!made)
+                outcome.remainder = remainder;
+        }
+    } catch (const std::exception &error) {
+        outcome.error = QString::fromUtf8(error.what());
+        QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
+    }
+    co_return outcome;
+}
+
+QCoro::Task<bool> SaleCompletion::createRemainder(Collaborators with, Remainder remainder)
+{
+    if (remainder.amount > 0) {
+        Product product;
+        product.id = QStringLiteral("split-sisa-") + remainder.order.id;
+        product.name = QStringLiteral("Sisa Pembayaran — ") + remainder.orderNumber;
+        product.price = remainder.amount;
+        OrderItem line(newId(), product, 1,
+            QStringLiteral("[Sisa dari split nominal ") + remainder.orderNumber + QLatin1Char(']'));
+        const Order &order = remainder.order;
+        QList<OrderItem> lines;
+        lines.append(line);
+        const std::optional<Order> made = co_await with.orders->createSplitOrder(remainder.cashierName,
+            order.customerId, order.customerName, lines, order.orderType, true, order.tableId, order.tableName);
+        if (!made) {
+            QIV_WARN("Payment") << "remainder order of a split payment not created: " + order.id;
+            co_return false;
+        }
+    }
+    co_await with.orders->setOrderSplitLock(remainder.order.id, false);
+    co_return true;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "models/order.h"
+#include "models/transaction.h"
+#include "orders/payment_lookups.h"
+#include "orders/payment_model.h"
+#include "store/commission_record_store.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class ApiSyncService;
+class DeviceIdService;
+class LocalDatabase;
+class OrderProvider;
+class StockHelper;
+class SyncManagerService;
+class TransactionDao;
+
+// Turns a paid order into a stored sale: the amounts charged, the sale and
+// its lines, the commission rows, the upload, the customer's points, the
+// stock of lines never held, and for a part payment the order that carries
+// the rest of the bill. The payment page drives it; nothing here draws.
+//
+// The work is done by static coroutines over services that live as long as
+// the application, so a page closed during a payment cannot leave a
+// half-run completion reading a dead object.
+class SaleCompletion
+{
+public:
+    SaleCompletion() = delete;
+
+    struct Collaborators
+    {
+        // All required but earnPoints.
+        LocalDatabase *database = nullptr;
+        TransactionDao *sales = nullptr;
+        OrderProvider *orders = nullptr;
+        SyncManagerService *sync = nullptr;
+        ApiSyncService *cloud = nullptr;
+        DeviceIdService *deviceIds = nullptr;
+        StockHelper *stock = nullptr;
+        // Points a sale of these lines for this amount earns; none: 0.
+        std::function<QCoro::Task<int>(QList<PaymentLookups::EarnLine> lines, double amount)> earnPoints;
+    };
+
+    // The page's state when "Proses Bayar" was pressed.
+    struct Request
+    {
+        PaymentModel payment;
+        std::optional<QString> signedInName;
+        std::optional<QDateTime> shiftStart;
+        // The supervisor who approved the compliment, when there is one.
+        std::optional<QString> approver;
+    };
+
+    struct Amounts
+    {
+        double dueNow = 0; // the pay-now part of a split, else the effective grand total
+        double mdrAmount = 0; // recorded only
+        double mdrFee = 0; // paid by the customer on top
+        double charged = 0; // due now plus fee, rounded up to the step
+        double rounding = 0; // against the unrounded amount
+        double grandTotal = 0; // of the stored sale
+    };
+
+    // What the part payment's remainder order needs, kept for a retry.
+    struct Remainder
+    {
+        Order order;
+        QString orderNumber;
+        double amount = 0;
+        QString cashierName;
+    };
+
+    struct Outcome
+    {
+        bool stored = false;
+        QString error; // why the sale was not stored
+        PaymentModel::Completion completion;
+        Transaction sale { {}, {}, {}, {}, {}, {}, 0, 0, 0, {} };
+        // A part payment whose remainder order could not be made yet.
+        std::optional<Remainder> remainder;
+    };
+
+    // "cash", "qris_<id>", "edc_kartu" ...
+    static QString methodKey(const std::optional<QString> &method, const std::optional<QString> &subMethodId);
+    static Amounts amountsFor(const PaymentModel &payment, double mdrPercent, double feePercent);
+    // The lines with their options priced in; a package share is not taken off.
+    static QList<TransactionItem> itemsOf(const Order &order);
+    // The per-line rows, then the per-transaction row.
+    static QList<CommissionRecordStore::Record> commissionRecordsOf(
+        const Order &order, const PaymentModel &payment, double grandTotal);
+    static QString cashierNameFor(const std::optional<QString> &signedInName, const std::optional<QString> &approver);
+
+    static QCoro::Task<Outcome> complete(Collaborators with, Request request);
+    // Makes the remainder order and lifts the split lock; false (lock kept)
+    // when the order could not be made.
+    static QCoro::Task<bool> createRemainder(Collaborators with, Remainder remainder);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class LocalDatabase;
+
+// The commission rows a sale earns (commission_records), written when the
+// sale is paid and uploaded later by the sync engine.
+class CommissionRecordStore
+{
+public:
+    struct Record
+    {
+        qint64 groupId = 0;
+        qint64 userId = 0;
+        std::optional<QString> productId; // none on the per-transaction row
+        std::optional<QString> productName;
+        QString employeeName;
+        double baseAmount = 0;
+        QString valueType;
+        double value = 0;
+        double amount = 0;
+    };
+
+    explicit CommissionRecordStore(LocalDatabase &database);
+
+    // All rows of one sale in one transaction, stamped with one time. A sale
+    // whose number already has rows keeps them and gets none added: paying
+    // again after a failure further on must not pay the commission twice.
+    // Answers how many rows were written.
+    Result<int> writeForSale(const QString &orderNumber, const QList<Record> &records);
+
+private:
+    LocalDatabase &m_database;
+};
