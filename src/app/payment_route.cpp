@@ -9,6 +9,7 @@
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
 #include "services/settings/outlet_info.h"
+#include "services/sync/api_sync_service.h"
 #include "store/commission_group_store.h"
 #include "store/customer_store.h"
 #include "store/payment_method_store.h"
@@ -40,9 +41,30 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
     with.lookups.customerPoints = [database](QString customerId) -> QCoro::Task<Result<int>> {
         co_return CustomerStore(*database).points(customerId);
     };
-    // The redeem rules and the earn estimate come with the cloud client's
-    // point calls; until those exist the page offers no redemption and
-    // shows no estimate (both lookups answer nothing).
+    ApiSyncService *cloud = &context.cloud();
+    with.lookups.redeemRules = [cloud]() -> QCoro::Task<Result<QList<PaymentModel::RedeemRule>>> {
+        const Result<QList<QVariantMap>> read = cloud->getActiveRedeemRules();
+        if (!read)
+            co_return read.error();
+        QList<PaymentModel::RedeemRule> rules;
+        for (const QVariantMap &row : *read) {
+            rules.append({ row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("name")).toString(),
+                row.value(QStringLiteral("redeem_type")).toString(),
+                row.value(QStringLiteral("points_required")).toInt(),
+                row.value(QStringLiteral("discount_type")).toString(),
+                row.value(QStringLiteral("discount_value")).toDouble() });
+        }
+        co_return rules;
+    };
+    with.lookups.earnPoints = [cloud](QList<PaymentLookups::EarnLine> lines, double amount) -> QCoro::Task<int> {
+        QList<QVariantMap> rows;
+        for (const PaymentLookups::EarnLine &line : std::as_const(lines))
+            rows.append(
+                { { QStringLiteral("productId"), line.productId }, { QStringLiteral("quantity"), line.quantity } });
+        // A rule that cannot be read earns nothing rather than a wrong figure.
+        const Result<qint64> points = cloud->calculateEarnPoints(rows, amount);
+        co_return points ? int(*points) : 0;
+    };
     with.lookups.transactionCommissionGroup = [database]() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
         co_return CommissionGroupStore(*database).findTransactionCommissionGroup();
     };
@@ -66,8 +88,6 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
     with.completion.cloud = &context.cloud();
     with.completion.deviceIds = &context.deviceIds();
     with.completion.stock = &context.stock();
-    // Points earned come with the cloud client's point calls; until then a
-    // sale earns none (earnPoints left empty).
     with.completion.earnPoints = with.lookups.earnPoints;
     with.session = [auth] {
         PaymentScreen::Collaborators::Session session;
