@@ -12,7 +12,6 @@
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
-#include "services/secret_store.h"
 #include "services/settings/outlet_info.h"
 #include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
@@ -22,10 +21,10 @@
 #include "store/order_revision_service.h"
 #include "store/sql/database.h"
 #include "store/transaction_dao.h"
+#include "support/bench_cloud.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -37,30 +36,6 @@
 namespace {
 
 constexpr int kLines = 30;
-
-class CompletionBenchSecrets : public SecretStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        if (!m_values.contains(key))
-            co_return std::nullopt;
-        co_return m_values.value(key);
-    }
-    QCoro::Task<bool> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return true;
-    }
-    QCoro::Task<bool> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return true;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
 
 // A printer that swallows whatever it is sent.
 class SinkPrinter : public QTcpServer
@@ -104,7 +79,7 @@ void BM_ProcessPaymentToSuccess(benchmark::State &state)
     QLoggingCategory::setFilterRules(QStringLiteral("qiv.*=false\nqiv=false"));
     QTemporaryDir dir;
     Preferences preferences(dir.filePath(QStringLiteral("bench.ini")));
-    CompletionBenchSecrets secrets;
+    BenchSecrets secrets;
     LocalDatabase local(dir.filePath(QStringLiteral("bench.db")));
     DeviceIdService deviceIds(preferences);
     CloudClient client(preferences, deviceIds, secrets);
@@ -191,10 +166,5 @@ BENCHMARK(BM_ProcessPaymentToSuccess)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runNetworkBenchmarks(argc, argv);
 }

@@ -9,25 +9,21 @@
 #include "config/preferences.h"
 #include "orders/table_guard.h"
 #include "services/device_id_service.h"
-#include "services/secret_store.h"
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
+#include "support/bench_cloud.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace {
 
@@ -36,81 +32,24 @@ constexpr int kGroupsPerProduct = 2;
 constexpr int kOptionsPerGroup = 5;
 constexpr int kRawMaterials = 20;
 
-class PullBenchSecrets : public SecretStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        if (!m_values.contains(key))
-            co_return std::nullopt;
-        co_return m_values.value(key);
-    }
-    QCoro::Task<bool> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return true;
-    }
-    QCoro::Task<bool> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return true;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
-
-// Answers every GET at once with the body set for its path, "{}" otherwise.
-class PullLoopbackCloud : public QTcpServer
-{
-public:
-    QHash<QByteArray, QByteArray> bodies;
-
-    PullLoopbackCloud()
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    buffer->append(socket->readAll());
-                    for (;;) {
-                        const int end = buffer->indexOf("\r\n\r\n");
-                        if (end < 0)
-                            return;
-                        const QByteArray head = buffer->left(end);
-                        const QByteArray lower = head.toLower();
-                        const int at = lower.indexOf("content-length:");
-                        const int length
-                            = at < 0 ? 0 : lower.mid(at + 15, lower.indexOf("\r\n", at) - at - 15).trimmed().toInt();
-                        if (buffer->size() < end + 4 + length)
-                            return;
-                        buffer->remove(0, end + 4 + length);
-                        QByteArray path = head.split(' ').value(1);
-                        path = path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
-                        const QByteArray answer = bodies.value(path, "{}");
-                        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                            + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
-                    }
-                });
-            }
-        });
-    }
-};
-
 // One till: database, cloud client, facade and engine over the loopback cloud.
 struct PullBenchTill
 {
     QTemporaryDir dir;
     Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
-    PullBenchSecrets secrets;
+    BenchSecrets secrets;
     LocalDatabase local { dir.filePath(QStringLiteral("bench.db")) };
     DeviceIdService deviceIds { preferences };
     CloudClient client { preferences, deviceIds, secrets };
     TableGuard guard;
     ApiSyncService api { client, local, guard };
     SyncManagerService engine { local, api };
-    PullLoopbackCloud cloud;
+    // Every GET gets the body set for its path at once, "{}" otherwise.
+    QHash<QByteArray, QByteArray> bodies;
+    LoopbackCloud cloud { [this](const QByteArray &target, const QByteArray &) {
+        const int query = target.indexOf('?');
+        return bodies.value(query < 0 ? target : target.left(query), "{}");
+    } };
 
     PullBenchTill()
     {
@@ -167,7 +106,7 @@ void clearCatalogue(sql::Database &db)
 void BM_IncrementalPullProducts(benchmark::State &state)
 {
     PullBenchTill till;
-    till.cloud.bodies.insert("/api/products", catalogueBody());
+    till.bodies.insert("/api/products", catalogueBody());
     for (auto _ : state) {
         state.PauseTiming();
         clearCatalogue(till.db());
@@ -343,7 +282,7 @@ BENCHMARK(BM_PendingDeductions1000x5)->Unit(benchmark::kMillisecond)->Iterations
 void BM_IdlePullCycle(benchmark::State &state)
 {
     PullBenchTill till;
-    till.cloud.bodies.insert("/api/v2/point-rules", R"({"earn_rules":[],"redeem_rules":[]})");
+    till.bodies.insert("/api/v2/point-rules", R"({"earn_rules":[],"redeem_rules":[]})");
     QCoro::waitFor(till.engine.runPullCycle(true)); // the staff pulls of the first minute
     for (auto _ : state)
         QCoro::waitFor(till.engine.runPullCycle(true));
@@ -362,10 +301,5 @@ BENCHMARK(BM_OutletSettingsDownload)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runNetworkBenchmarks(argc, argv);
 }

@@ -1,41 +1,23 @@
 #pragma once
 
 // What the network benchmarks share: secrets kept in memory, away from the
-// system keychain, and a minimal HTTP/1.1 cloud on loopback.
-#include "services/secret_store.h"
+// system keychain, a minimal HTTP/1.1 cloud on loopback, and the run loop.
+#include "../../tests/support/memory_secret_store.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QCoreApplication>
 #include <QHostAddress>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
 
-class BenchSecrets : public SecretStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        if (!m_values.contains(key))
-            co_return std::nullopt;
-        co_return m_values.value(key);
-    }
-    QCoro::Task<bool> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return true;
-    }
-    QCoro::Task<bool> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return true;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
+// The tests' in-memory store serves here unchanged: one copy to keep right.
+using BenchSecrets = MemorySecretStore;
 
 // Answers each request with a 200 JSON body from `answer(target, body)`,
 // where `target` is the request line's path with its query.
@@ -78,3 +60,14 @@ public:
 private:
     Answer m_answer;
 };
+
+// Test mode keeps the benchmarks' files out of the user's own folders.
+inline int runNetworkBenchmarks(int &argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

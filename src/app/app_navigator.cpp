@@ -69,13 +69,10 @@ bool AppNavigator::popToFirst()
 {
     if (!canPop())
         return false;
-    while (canPop())
+    // Down to the first two pages; the last step is an ordinary back.
+    while (m_pages.size() > 2)
         discardTop();
-    const Entry &top = m_pages.constLast();
-    if (top.page)
-        m_stack->setCurrentWidget(top.page);
-    Q_EMIT routeChanged(top.name);
-    return true;
+    return pop();
 }
 
 void AppNavigator::show(QWidget *page, const QString &name)

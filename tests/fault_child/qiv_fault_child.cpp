@@ -16,7 +16,6 @@
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
-#include "services/secret_store.h"
 #include "services/settings/outlet_info.h"
 #include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
@@ -25,8 +24,8 @@
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
 #include "store/transaction_dao.h"
-
-#include <QHash>
+// The probe child links qiv_core alone, so the header is reached by path.
+#include "../support/memory_secret_store.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -53,30 +52,6 @@ int writeSalesForEver(const QString &file, const QString &prefix)
     }
 }
 
-class ChildSecrets : public SecretStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        if (!m_values.contains(key))
-            co_return std::nullopt;
-        co_return m_values.value(key);
-    }
-    QCoro::Task<bool> write(QString key, QString value) override
-    {
-        m_values.insert(key, value);
-        co_return true;
-    }
-    QCoro::Task<bool> remove(QString key) override
-    {
-        m_values.remove(key);
-        co_return true;
-    }
-
-private:
-    QHash<QString, QString> m_values;
-};
-
 QCoro::Task<Result<QList<PromoRule>>> childNoPromos()
 {
     co_return Result<QList<PromoRule>>(QList<PromoRule> {});
@@ -87,7 +62,7 @@ QCoro::Task<Result<QList<PromoRule>>> childNoPromos()
 int payThenWait(const QString &folder, const QString &orderId)
 {
     Preferences preferences(folder + QStringLiteral("/prefs.ini"));
-    ChildSecrets secrets;
+    MemorySecretStore secrets;
     LocalDatabase local(folder + QStringLiteral("/qiv_pos.db"));
     DeviceIdService deviceIds(preferences);
     CloudClient client(preferences, deviceIds, secrets);

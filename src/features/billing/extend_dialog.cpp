@@ -1,6 +1,7 @@
 #include "features/billing/extend_dialog.h"
 
 #include "features/billing/billing_formats.h"
+#include "features/billing/billing_sheet_parts.h"
 #include "features/billing/start_session_sheet.h"
 #include "ui/widgets/qiv_theme.h"
 
@@ -27,20 +28,8 @@ ExtendDialog::ExtendDialog(QWidget *context, double hourlyRate) : QivModalBarrie
     column->addWidget(title);
 
     auto *stepper = new QHBoxLayout;
-    const auto stepButton = [card](const QString &text, const QString &name) {
-        auto *button = new QPushButton(text, card);
-        button->setObjectName(name);
-        button->setFixedSize(48, 44);
-        button->setAutoDefault(false);
-        button->setFont(QivTheme::textFont(18, QFont::Bold));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: #F3F4F6; color: %1; border-radius: 10px;"
-                                             " font-size: 20px; font-weight: 700; }"
-                                             "QPushButton:pressed { background: #E5E7EB; }")
-                                  .arg(QivTheme::textOnSurface().name()));
-        return button;
-    };
-    m_minus = stepButton(QStringLiteral("−"), QStringLiteral("minusButton"));
-    m_plus = stepButton(QStringLiteral("+"), QStringLiteral("plusButton"));
+    m_minus = BillingSheetParts::stepButton(QStringLiteral("−"), QStringLiteral("minusButton"), card);
+    m_plus = BillingSheetParts::stepButton(QStringLiteral("+"), QStringLiteral("plusButton"), card);
     m_minutesText = new QLabel(card);
     m_minutesText->setObjectName(QStringLiteral("minutesText"));
     m_minutesText->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "features/billing/occupied_unit_sheet.h"
 
 #include "features/billing/billing_formats.h"
+#include "features/billing/billing_sheet_parts.h"
 #include "features/billing/extend_dialog.h"
 #include "features/billing/move_unit_dialog.h"
 #include "models/order_constants.h"
@@ -8,7 +9,6 @@
 #include "orders/order_provider.h"
 #include "services/billing/billing_session_service.h"
 #include "ui/widgets/qiv_dialog_type.h"
-#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
@@ -154,14 +154,7 @@ void OccupiedUnitSheet::build()
         titles->addWidget(customer);
     }
     titleRow->addLayout(titles, 1);
-    auto *close = new QToolButton(card);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QivTheme::textSecondary(), 20));
-    close->setFixedSize(36, 36);
-    close->setToolTip(QStringLiteral("Tutup"));
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: #F3F4F6; }"));
-    connect(close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
-    titleRow->addWidget(close, 0, Qt::AlignTop);
+    titleRow->addWidget(BillingSheetParts::closeButton(this, card), 0, Qt::AlignTop);
     column->addLayout(titleRow);
 
     m_infoBox = new QFrame(card);

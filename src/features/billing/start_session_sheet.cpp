@@ -2,10 +2,10 @@
 
 #include "features/billing/billing_formats.h"
 #include "features/billing/billing_icons.h"
+#include "features/billing/billing_sheet_parts.h"
 #include "services/billing/billing_session_service.h"
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_dialog_type.h"
-#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
@@ -90,14 +90,7 @@ void StartSessionSheet::build()
     title->setFont(QivTheme::textFont(16, QFont::Bold));
     title->setWordWrap(true);
     titleRow->addWidget(title, 1);
-    auto *close = new QToolButton(card);
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QivTheme::textSecondary(), 20));
-    close->setFixedSize(36, 36);
-    close->setToolTip(QStringLiteral("Tutup"));
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: #F3F4F6; }"));
-    connect(close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
-    titleRow->addWidget(close, 0, Qt::AlignTop);
+    titleRow->addWidget(BillingSheetParts::closeButton(this, card), 0, Qt::AlignTop);
     column->addLayout(titleRow);
 
     column->addWidget(startSheetCaption(QStringLiteral("Produk Layanan"), card));
@@ -142,20 +135,8 @@ void StartSessionSheet::build()
     m_durationCaption->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
     duration->addWidget(m_durationCaption);
     auto *stepper = new QHBoxLayout;
-    const auto stepButton = [this](const QString &text, const QString &name) {
-        auto *button = new QPushButton(text, m_durationSection);
-        button->setObjectName(name);
-        button->setFixedSize(48, 44);
-        button->setAutoDefault(false);
-        button->setFont(QivTheme::textFont(18, QFont::Bold));
-        button->setStyleSheet(QStringLiteral("QPushButton { background: #F3F4F6; color: %1; border-radius: 10px;"
-                                             " font-size: 20px; font-weight: 700; }"
-                                             "QPushButton:pressed { background: #E5E7EB; }")
-                                  .arg(QivTheme::textOnSurface().name()));
-        return button;
-    };
-    m_minus = stepButton(QStringLiteral("−"), QStringLiteral("minusButton"));
-    m_plus = stepButton(QStringLiteral("+"), QStringLiteral("plusButton"));
+    m_minus = BillingSheetParts::stepButton(QStringLiteral("−"), QStringLiteral("minusButton"), m_durationSection);
+    m_plus = BillingSheetParts::stepButton(QStringLiteral("+"), QStringLiteral("plusButton"), m_durationSection);
     m_stepperText = new QLabel(m_durationSection);
     m_stepperText->setObjectName(QStringLiteral("stepperText"));
     m_stepperText->setAlignment(Qt::AlignCenter);

@@ -11,26 +11,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-QString convertCapitalised(const QString &text)
-{
-    QString out = text;
-    bool wordStart = true;
-    for (QChar &c : out) {
-        if (c.isSpace()) {
-            wordStart = true;
-        } else {
-            if (wordStart)
-                c = c.toUpper();
-            wordStart = false;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 ConvertFreeTableDialog::ConvertFreeTableDialog(QWidget *context, const QString &tableName) : QivModalBarrier(context)
 {
     setObjectName(QStringLiteral("convertFreeTableDialog"));
@@ -48,27 +28,11 @@ ConvertFreeTableDialog::ConvertFreeTableDialog(QWidget *context, const QString &
     m_note->setObjectName(QStringLiteral("noteField"));
     m_note->setPlaceholderText(QStringLiteral("cth: nama tamu, nomor meja lama..."));
     m_note->setMinimumHeight(40);
-    connect(m_note, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString capitalised = convertCapitalised(text);
-        if (capitalised != text) {
-            const int cursor = m_note->cursorPosition();
-            m_note->setText(capitalised);
-            m_note->setCursorPosition(cursor);
-        }
-    });
+    TableDialogParts::capitaliseWordsAsTyped(m_note);
     card.column->addWidget(m_note);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    QPushButton *cancel = TableDialogParts::textButton(
-        QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame, QivTheme::textSecondary());
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    m_move = TableDialogParts::filledButton(
-        QStringLiteral("Pindahkan"), QStringLiteral("moveButton"), card.frame, QivTheme::primary());
-    connect(m_move, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(m_move);
-    card.column->addLayout(actions);
+    m_move
+        = TableDialogParts::addCancelConfirmRow(this, card, QStringLiteral("Pindahkan"), QStringLiteral("moveButton"));
     setMaxCardWidth(440);
     setCard(card.frame);
     QTimer::singleShot(0, m_note, [field = m_note] {

@@ -15,27 +15,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-// Capitalises the first letter of every word as it is typed.
-QString capitalisedWords(const QString &text)
-{
-    QString out = text;
-    bool wordStart = true;
-    for (QChar &c : out) {
-        if (c.isSpace()) {
-            wordStart = true;
-        } else {
-            if (wordStart)
-                c = c.toUpper();
-            wordStart = false;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 NewTableOrderDialog::NewTableOrderDialog(QWidget *context, const QString &tableName, CustomerRows customers)
     : QivModalBarrier(context), m_customers(std::move(customers))
 {
@@ -54,14 +33,7 @@ NewTableOrderDialog::NewTableOrderDialog(QWidget *context, const QString &tableN
     m_name->setObjectName(QStringLiteral("nameField"));
     m_name->setPlaceholderText(QStringLiteral("Contoh: Pak Budi... (opsional)"));
     m_name->setMinimumHeight(40);
-    connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const QString capitalised = capitalisedWords(text);
-        if (capitalised != text) {
-            const int cursor = m_name->cursorPosition();
-            m_name->setText(capitalised);
-            m_name->setCursorPosition(cursor);
-        }
-    });
+    TableDialogParts::capitaliseWordsAsTyped(m_name);
     row->addWidget(m_name, 1);
     auto *pick = new QPushButton(card.frame);
     pick->setObjectName(QStringLiteral("pickCustomerButton"));
@@ -83,17 +55,7 @@ NewTableOrderDialog::NewTableOrderDialog(QWidget *context, const QString &tableN
     m_chosenLine->hide();
     card.column->addWidget(m_chosenLine);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    QPushButton *cancel = TableDialogParts::textButton(
-        QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame, QivTheme::textSecondary());
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    m_start = TableDialogParts::filledButton(
-        QStringLiteral("Mulai"), QStringLiteral("startButton"), card.frame, QivTheme::primary());
-    connect(m_start, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(m_start);
-    card.column->addLayout(actions);
+    m_start = TableDialogParts::addCancelConfirmRow(this, card, QStringLiteral("Mulai"), QStringLiteral("startButton"));
 
     setMaxCardWidth(420);
     setCard(card.frame);

@@ -2,10 +2,33 @@
 
 #include "ui/widgets/qiv_theme.h"
 
+#include <QDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+QString tablePartsCapitalisedWords(const QString &text)
+{
+    QString out = text;
+    bool wordStart = true;
+    for (QChar &c : out) {
+        if (c.isSpace()) {
+            wordStart = true;
+        } else {
+            if (wordStart)
+                c = c.toUpper();
+            wordStart = false;
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 namespace TableDialogParts {
 
@@ -75,6 +98,34 @@ QPushButton *filledButton(const QString &text, const QString &objectName, QWidge
                                          "QPushButton:disabled { background: #D1D5DB; }")
                               .arg(colour.name()));
     return button;
+}
+
+QPushButton *addCancelConfirmRow(
+    QDialog *dialog, const Card &card, const QString &confirmText, const QString &confirmObjectName)
+{
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    QPushButton *cancel
+        = textButton(QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame, QivTheme::textSecondary());
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    actions->addWidget(cancel);
+    QPushButton *confirm = filledButton(confirmText, confirmObjectName, card.frame, QivTheme::primary());
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    actions->addWidget(confirm);
+    card.column->addLayout(actions);
+    return confirm;
+}
+
+void capitaliseWordsAsTyped(QLineEdit *field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
+        const QString capitalised = tablePartsCapitalisedWords(text);
+        if (capitalised != text) {
+            const int cursor = field->cursorPosition();
+            field->setText(capitalised);
+            field->setCursorPosition(cursor);
+        }
+    });
 }
 
 } // namespace TableDialogParts

@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QString>
 
+class QDialog;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -29,5 +31,11 @@ QLabel *titleLabel(const QString &text, QWidget *parent);
 QLabel *bodyLabel(const QString &text, QWidget *parent);
 QPushButton *textButton(const QString &text, const QString &objectName, QWidget *parent, const QColor &colour);
 QPushButton *filledButton(const QString &text, const QString &objectName, QWidget *parent, const QColor &colour);
+// Ends the card with "Batal" (rejects) and a filled confirm button (accepts),
+// right-aligned; returns the confirm button.
+QPushButton *addCancelConfirmRow(
+    QDialog *dialog, const Card &card, const QString &confirmText, const QString &confirmObjectName);
+// Capitalises the first letter of every word as it is typed, keeping the cursor.
+void capitaliseWordsAsTyped(QLineEdit *field);
 
 } // namespace TableDialogParts

@@ -8,6 +8,7 @@
 #include "store/sql/statement.h"
 #include "store/transaction_dao.h"
 #include "support/fake_lan_printer.h"
+#include "support/printed_jobs.h"
 #include "support/sale_completion_rig.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
@@ -40,17 +41,6 @@ SaleCompletion::Request cashRequest(PaymentModel payment, double tendered)
 OrderedJson jsonOf(const QString &text)
 {
     return OrderedJson::parse(text.toStdString(), nullptr, false);
-}
-
-// Connections that carried bytes: a status check connects without printing.
-QList<QByteArray> printedJobs(const FakeLanPrinter &printer)
-{
-    QList<QByteArray> jobs;
-    for (const QByteArray &job : printer.jobs()) {
-        if (!job.isEmpty())
-            jobs.append(job);
-    }
-    return jobs;
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "support/fake_lan_printer.h"
+#include "support/printed_jobs.h"
 #include "support/sale_completion_rig.h"
+#include "support/screen_probe.h"
 #include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -23,18 +25,10 @@ namespace {
 
 const QDateTime kScreenNow(QDate(2026, 12, 14), QTime(12, 30));
 
-// Connections that carried bytes: a status check connects without printing.
-QList<QByteArray> printedJobs(const FakeLanPrinter &printer)
-{
-    QList<QByteArray> jobs;
-    for (const QByteArray &job : printer.jobs()) {
-        if (!job.isEmpty())
-            jobs.append(job);
-    }
-    return jobs;
-}
-
 } // namespace
+
+using ScreenProbe::find;
+using ScreenProbe::tap;
 
 // The payment page from "Proses Bayar" to "Transaksi Baru", over a till
 // with the stand-in cloud and printers on 127.0.0.1.
@@ -89,19 +83,6 @@ class TestPaymentCompletionScreen : public QObject
         screen->show();
         QTest::qWait(0);
         return screen;
-    }
-
-    template <typename W = QWidget> static W *find(QWidget *screen, const QString &name)
-    {
-        const QList<W *> all = screen->findChildren<W *>(name);
-        return all.isEmpty() ? nullptr : all.last();
-    }
-
-    static void tap(QWidget *screen, const QString &name)
-    {
-        QWidget *widget = find(screen, name);
-        QVERIFY2(widget, qPrintable(name));
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     }
 
     static QString amountOf(QWidget *screen, const QString &row)

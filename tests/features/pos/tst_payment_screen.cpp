@@ -3,6 +3,7 @@
 #include "features/pos/payment/custom_compliment_dialog.h"
 #include "features/pos/payment/tx_commission_sheet.h"
 #include "features/pos/payment_screen.h"
+#include "support/screen_probe.h"
 #include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/numeric_keypad_dialog.h"
@@ -50,6 +51,9 @@ Order payOrder(std::optional<QString> customer = std::nullopt)
 }
 
 } // namespace
+
+using ScreenProbe::find;
+using ScreenProbe::tap;
 
 class TestPaymentScreen : public QObject
 {
@@ -114,19 +118,6 @@ class TestPaymentScreen : public QObject
         screen->show();
         QTest::qWait(0);
         return screen;
-    }
-
-    template <typename W = QWidget> static W *find(QWidget *screen, const QString &name)
-    {
-        const QList<W *> all = screen->findChildren<W *>(name);
-        return all.isEmpty() ? nullptr : all.last();
-    }
-
-    static void tap(QWidget *screen, const QString &name)
-    {
-        QWidget *widget = find(screen, name);
-        QVERIFY2(widget, qPrintable(name));
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     }
 
     static QPushButton *payButton(QWidget *screen) { return find<QPushButton>(screen, QStringLiteral("payButton")); }
