@@ -111,5 +111,7 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
         orders->completeOrder(orderId);
         app.navigator().popToFirst();
     };
+    with.replaceWith
+        = [&app](Order reduced) { app.navigator().pushReplacement(PaymentRoute::build(app, std::move(reduced))); };
     return new PaymentScreen(std::move(order), std::move(with));
 }

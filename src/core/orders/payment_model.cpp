@@ -231,6 +231,14 @@ void PaymentModel::setSplitPayNowAmount(const std::optional<double> &amount)
     clearSubMethod();
 }
 
+void PaymentModel::applySplitAmount(double amount)
+{
+    m_splitPayNowAmount = amount;
+    m_selectedMethod.reset();
+    clearSubMethod();
+    m_tenderText.clear();
+}
+
 // --- points -----------------------------------------------------------------------
 
 void PaymentModel::applyPointData(const QList<RedeemRule> &rules, int customerPoints, int pointsToEarn)

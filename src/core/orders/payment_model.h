@@ -152,6 +152,12 @@ public:
     const std::optional<double> &splitPayNowAmount() const { return m_splitPayNowAmount; }
     // Clears the sub-method and its fee, as any new amount due does.
     void setSplitPayNowAmount(const std::optional<double> &amount);
+    // A split amount is paid with a method chosen afresh: method, sub-method,
+    // fee and tender go. The amount is kept as typed, never rounded.
+    void applySplitAmount(double amount);
+    // What may be paid now of a bill of `total`: above 0 and below the bill.
+    static bool splitAmountValid(double amount, double total) { return amount > 0 && amount < total; }
+    void setSplitLockBusy(bool busy) { m_splitLockBusy = busy; }
 
     // --- view state -----------------------------------------------------------------
     bool showDetails() const { return m_showDetails; }

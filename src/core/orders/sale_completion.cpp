@@ -188,13 +188,16 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         const Amounts amounts = amountsFor(payment, mdrPercent, feePercent);
         const double paymentAmount = cash ? tendered : amounts.dueNow;
 
+        // A part payment earns and counts only what is paid now; the order
+        // holding the rest credits its own part when it is paid.
+        const double creditedAmount = payment.splitPayNowAmount() ? amounts.charged : amounts.grandTotal;
         int pointsEarned = 0;
         if (order.customerId && with.earnPoints) {
             QList<PaymentLookups::EarnLine> lines;
             for (const OrderItem &line : order.items)
                 lines.append({ line.product.id, line.quantity });
             try {
-                pointsEarned = co_await with.earnPoints(lines, amounts.grandTotal);
+                pointsEarned = co_await with.earnPoints(lines, creditedAmount);
             } catch (const std::exception &error) {
                 QIV_DEBUG("Payment") << "earn points error:" << error.what();
                 pointsEarned = 0;
@@ -271,7 +274,7 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
             if (payment.pointsToRedeem() > 0)
                 updated = customers.redeemPoints(*order.customerId, payment.pointsToRedeem());
             if (updated && pointsEarned > 0) {
-                updated = customers.creditSale(*order.customerId, pointsEarned, sale.grandTotal);
+                updated = customers.creditSale(*order.customerId, pointsEarned, creditedAmount);
                 if (updated)
                     QIV_DEBUG("Payment")
                         << QStringLiteral("+%1 poin diperoleh pelanggan %2").arg(pointsEarned).arg(*order.customerId);

@@ -6,13 +6,19 @@
 #include "features/pos/payment/payment_success_view.h"
 #include "features/pos/payment/payment_widgets.h"
 #include "features/pos/payment/receipt_address_dialog.h"
+#include "features/pos/payment/split_chooser_dialog.h"
+#include "features/pos/payment/split_nominal_dialog.h"
+#include "features/pos/payment/split_product_sheet.h"
 #include "features/pos/payment/tx_commission_sheet.h"
 #include "orders/drawer_cash_check.h"
+#include "orders/order_provider.h"
+#include "orders/split_product_flow.h"
 #include "printing/multi_printer_manager.h"
 #include "store/sale_customer_store.h"
 #include "ui/widgets/keypad_card.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/qiv_combo_box.h"
+#include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
@@ -99,7 +105,13 @@ PaymentScreen::PaymentScreen(Order order, Collaborators collaborators, QWidget *
     loadTxCommissionGroup(QPointer<PaymentScreen>(this));
 }
 
-PaymentScreen::~PaymentScreen() = default;
+PaymentScreen::~PaymentScreen()
+{
+    // Leaving unpaid with a split amount set: nothing else would lift the
+    // lock, and the other tills would keep the order locked.
+    if (m_model.splitPayNowAmount() && !m_model.paymentSuccess() && m_with.completion.orders)
+        releaseSplitLockAfterLeaving(m_with.completion.orders, m_model.order().id);
+}
 
 // --- loads ------------------------------------------------------------------------
 
@@ -642,7 +654,126 @@ void PaymentScreen::openTxCommissionPicker()
 
 void PaymentScreen::showSplitChooser()
 {
-    QivSnackBar::show(this, QStringLiteral("Split Pembayaran belum tersedia di perangkat ini"), QivDialogType::warning);
+    auto *chooser = new SplitChooserDialog(this);
+    const QPointer<SplitChooserDialog> guard = chooser;
+    chooser->exec();
+    if (!guard)
+        return;
+    const SplitChooserDialog::Choice choice = chooser->choice();
+    delete chooser;
+    if (choice == SplitChooserDialog::Choice::Nominal)
+        showSplitNominalDialog();
+    else if (choice == SplitChooserDialog::Choice::Product)
+        showSplitProductDialog();
+}
+
+void PaymentScreen::showSplitNominalDialog()
+{
+    auto *dialog = new SplitNominalDialog(this, m_model.effectiveGrandTotal());
+    const QPointer<SplitNominalDialog> guard = dialog;
+    dialog->exec();
+    if (!guard)
+        return;
+    const std::optional<double> amount = dialog->answer();
+    delete dialog;
+    if (amount)
+        runSplitLock(QPointer<PaymentScreen>(this), *amount);
+}
+
+void PaymentScreen::showSplitProductDialog()
+{
+    auto *sheet = new SplitProductSheet(this, m_model.order());
+    const QPointer<SplitProductSheet> guard = sheet;
+    sheet->exec();
+    if (!guard)
+        return;
+    const bool accepted = sheet->result() == QDialog::Accepted;
+    const SplitProductChoice choice = sheet->choice();
+    delete sheet;
+    if (!accepted || choice.isEmpty())
+        return;
+    const std::optional<bool> yes = QivDialog::show(this, QStringLiteral("Pisahkan Produk?"),
+        QString::number(choice.count())
+            + QStringLiteral(
+                " produk akan dipisah jadi nota terpisah, dibayar belakangan. Sisa produk tetap di order ini."),
+        QivDialogType::warning, QStringLiteral("Ya, Pisahkan"), QStringLiteral("Batal"));
+    if (yes.value_or(false))
+        runSplitProduct(QPointer<PaymentScreen>(this), choice);
+}
+
+QCoro::Task<void> PaymentScreen::runSplitLock(QPointer<PaymentScreen> self, double amount)
+{
+    if (!self || !self->m_with.completion.orders)
+        co_return;
+    OrderProvider *orders = self->m_with.completion.orders;
+    const QString orderId = self->m_model.order().id;
+    self->m_model.setSplitLockBusy(true);
+    self->refresh();
+    co_await orders->setOrderSplitLock(orderId, true);
+    if (!self) {
+        // Closed meanwhile: nothing pays the part, so the lock goes again.
+        co_await orders->setOrderSplitLock(orderId, false);
+        co_return;
+    }
+    self->m_model.applySplitAmount(amount);
+    self->m_model.setSplitLockBusy(false);
+    self->refresh();
+}
+
+QCoro::Task<void> PaymentScreen::runSplitRelease(QPointer<PaymentScreen> self)
+{
+    if (!self || self->m_model.splitLockBusy() || !self->m_with.completion.orders)
+        co_return;
+    OrderProvider *orders = self->m_with.completion.orders;
+    self->m_model.setSplitLockBusy(true);
+    self->refresh();
+    co_await orders->setOrderSplitLock(self->m_model.order().id, false);
+    if (!self)
+        co_return;
+    self->m_model.setSplitPayNowAmount(std::nullopt);
+    self->m_model.setSplitLockBusy(false);
+    self->refresh();
+}
+
+QCoro::Task<void> PaymentScreen::runSplitProduct(QPointer<PaymentScreen> self, SplitProductChoice choice)
+{
+    if (!self || !self->m_with.completion.orders)
+        co_return;
+    SplitProductFlow::Collaborators with { self->m_with.completion.orders, self->m_with.completion.stock,
+        self->m_with.completion.database };
+    const Order order = self->m_model.order();
+    QString cashier = QStringLiteral("Kasir");
+    if (self->m_with.session) {
+        if (const std::optional<QString> name = self->m_with.session().userName)
+            cashier = *name;
+    }
+    self->m_model.setSplitLockBusy(true);
+    self->refresh();
+    const SplitProductFlow::Outcome outcome = co_await SplitProductFlow::run(with, order, choice, cashier);
+    if (!self)
+        co_return;
+    self->m_model.setSplitLockBusy(false);
+    if (outcome.failed || !outcome.newBill) {
+        if (outcome.failed)
+            QivSnackBar::show(self, QStringLiteral("Gagal memisahkan produk. Coba lagi."), QivDialogType::error);
+        self->refresh();
+        co_return;
+    }
+    QivSnackBar::show(self->window(),
+        QStringLiteral("Produk dipisah ke nota ") + outcome.newBill->orderNumber
+            + QStringLiteral(", dibayar belakangan dari Order Tersimpan."),
+        QivDialogType::success);
+    if (outcome.reduced && self->m_with.replaceWith)
+        self->m_with.replaceWith(*outcome.reduced);
+    else if (!outcome.reduced && self->m_with.close)
+        self->m_with.close();
+    else
+        self->refresh();
+}
+
+QCoro::Task<void> PaymentScreen::releaseSplitLockAfterLeaving(OrderProvider *orders, QString orderId)
+{
+    co_await orders->setOrderSplitLock(orderId, false);
 }
 
 QList<User> PaymentScreen::approvers() const
@@ -762,6 +893,7 @@ QWidget *PaymentScreen::buildBody()
     rows->addWidget(m_summary.buildNewTotalHeader());
     rows->addWidget(buildMethodSelection());
     rows->addWidget(buildComplimentSection());
+    rows->addWidget(buildSplitPaymentSection());
     auto *detailBox = new QWidget(column);
     detailBox->setObjectName(QStringLiteral("narrowDetailBox"));
     detailBox->setFixedHeight(kNarrowDetailHeight);
@@ -786,6 +918,7 @@ QWidget *PaymentScreen::buildRightPanel()
     column->setSpacing(0);
     column->addWidget(buildMethodSelection());
     column->addWidget(buildComplimentSection());
+    column->addWidget(buildSplitPaymentSection());
     column->addWidget(buildMethodDetail(), 1);
     column->addWidget(buildPayButton());
     return panel;
@@ -1028,6 +1161,48 @@ QWidget *PaymentScreen::buildNonCashDetail(const QString &kind)
 }
 
 // --- compliment ---------------------------------------------------------------------
+
+QWidget *PaymentScreen::buildSplitPaymentSection()
+{
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("splitPaymentSection"));
+    if (!m_model.splitPayNowAmount()) {
+        section->setFixedSize(0, 0);
+        return section;
+    }
+    auto *outer = new QVBoxLayout(section);
+    outer->setContentsMargins(12, 8, 12, 8);
+    auto *box = new QWidget(section);
+    box->setObjectName(QStringLiteral("splitBanner"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(
+        QStringLiteral("#splitBanner { background: #CCFBF1; border: 1px solid #5EEAD4; border-radius: 10px; }"));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 8, 8, 8);
+    row->setSpacing(10);
+    auto *icon = new QLabel(box);
+    icon->setPixmap(PaymentIcons::pixmap(PaymentIcons::Shape::Split, PaymentWidgets::teal(), 20));
+    row->addWidget(icon);
+    auto *text = new QLabel(QStringLiteral("Split Nominal — bayar ")
+            + CurrencyFormatter::format(*m_model.splitPayNowAmount()) + QStringLiteral(" sekarang"),
+        box);
+    text->setObjectName(QStringLiteral("splitBannerText"));
+    text->setWordWrap(true);
+    text->setFont(QivTheme::textFont(13, QFont::DemiBold));
+    text->setStyleSheet(QStringLiteral("color: #115E59;"));
+    row->addWidget(text, 1);
+    auto *close = new QToolButton(box);
+    close->setObjectName(QStringLiteral("splitBannerClose"));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QColor::fromRgb(0x115E59), 18));
+    close->setIconSize(QSize(18, 18));
+    close->setEnabled(!m_model.splitLockBusy());
+    connect(close, &QToolButton::clicked, this, [this] { runSplitRelease(QPointer<PaymentScreen>(this)); });
+    row->addWidget(close);
+    outer->addWidget(box);
+    return section;
+}
 
 QWidget *PaymentScreen::buildComplimentSection()
 {

@@ -8,6 +8,7 @@
 #include "orders/payment_model.h"
 #include "orders/payment_printing.h"
 #include "orders/sale_completion.h"
+#include "orders/split_product_choice.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -19,6 +20,7 @@
 
 class LocalDatabase;
 class MultiPrinterManager;
+class OrderProvider;
 class QBoxLayout;
 class QLabel;
 class QUrl;
@@ -76,6 +78,9 @@ public:
         std::function<bool(const QUrl &)> openUrl;
         // "Transaksi Baru": completes the paid order and leaves for the first page.
         std::function<void(QString orderId)> finish;
+        // A product split leaves a reduced order: its payment continues on a
+        // new page in place of this one.
+        std::function<void(Order order)> replaceWith;
     };
 
     PaymentScreen(Order order, Collaborators collaborators, QWidget *parent = nullptr);
@@ -130,6 +135,12 @@ private:
     void onApproverChosen(const QString &userId);
     void openTxCommissionPicker();
     void showSplitChooser();
+    void showSplitNominalDialog();
+    void showSplitProductDialog();
+    static QCoro::Task<void> runSplitLock(QPointer<PaymentScreen> self, double amount);
+    static QCoro::Task<void> runSplitRelease(QPointer<PaymentScreen> self);
+    static QCoro::Task<void> runSplitProduct(QPointer<PaymentScreen> self, SplitProductChoice choice);
+    static QCoro::Task<void> releaseSplitLockAfterLeaving(OrderProvider *orders, QString orderId);
     QList<User> approvers() const;
 
     // --- drawing ---------------------------------------------------------------
@@ -141,6 +152,7 @@ private:
     QWidget *buildCashDetail();
     QWidget *buildNonCashDetail(const QString &kind);
     QWidget *buildComplimentSection();
+    QWidget *buildSplitPaymentSection();
     QWidget *buildComplimentDetail();
     QWidget *buildPayButton();
     void rememberScrollPositions();

@@ -1,0 +1,328 @@
+#include "features/pos/payment/split_chooser_dialog.h"
+#include "features/pos/payment/split_nominal_dialog.h"
+#include "features/pos/payment/split_product_sheet.h"
+#include "features/pos/payment_screen.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "support/sale_completion_rig.h"
+#include "support/test_registry.h"
+#include "ui/widgets/modal_driver.h"
+#include "ui/widgets/qiv_dialog.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/screenshot_scope.h"
+#include "ui/widgets/widget_fixture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+// The split chooser of the payment page: a part paid now with the rest held,
+// and chosen lines moved to a new held bill, over a till with the stand-in cloud.
+class TestPaymentSplitScreen : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SaleCompletionRig> m_rig;
+    std::unique_ptr<QWidget> m_window;
+    std::optional<Order> m_replacedWith;
+    bool m_closed = false;
+
+    PaymentScreen::Collaborators collaborators()
+    {
+        PaymentScreen::Collaborators with;
+        with.roundingCash = 1000;
+        with.completion = m_rig->collaborators();
+        with.session = [] {
+            PaymentScreen::Collaborators::Session session;
+            session.userName = QStringLiteral("Sari");
+            return session;
+        };
+        with.printers = &m_rig->parts().printers;
+        with.database = &m_rig->database();
+        with.close = [this] { m_closed = true; };
+        with.replaceWith = [this](Order order) { m_replacedWith = std::move(order); };
+        with.finish = [](QString) {};
+        return with;
+    }
+
+    std::unique_ptr<PaymentScreen> open(Order order)
+    {
+        m_window->resize(1366, 768);
+        auto screen = std::make_unique<PaymentScreen>(std::move(order), collaborators(), m_window.get());
+        screen->setWindowFlags(Qt::Widget);
+        screen->setGeometry(0, 0, 1366, 768);
+        screen->show();
+        QTest::qWait(0);
+        return screen;
+    }
+
+    template <typename W = QWidget> static W *find(QWidget *screen, const QString &name)
+    {
+        const QList<W *> all = screen->findChildren<W *>(name);
+        return all.isEmpty() ? nullptr : all.last();
+    }
+
+    static void tap(QWidget *screen, const QString &name)
+    {
+        QWidget *widget = find(screen, name);
+        QVERIFY2(widget, qPrintable(name));
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    static QString notice(QWidget *screen)
+    {
+        QivSnackBar *bar = QivSnackBar::forWindow(screen);
+        return bar && bar->current() ? bar->current()->message : QString();
+    }
+
+    QList<QByteArray> lockBodies(const QString &orderId)
+    {
+        QList<QByteArray> bodies;
+        for (const auto &request : m_rig->standIn().requests("POST", "/orders/" + orderId + "/split-lock"))
+            bodies.append(request.body);
+        return bodies;
+    }
+
+    // Through the chooser and the amount dialog; waits for the lock.
+    void setSplitAmount(PaymentScreen &screen, const QString &typed)
+    {
+        ModalDriver::onNext<SplitChooserDialog>(
+            [](SplitChooserDialog *chooser) { chooser->choose(SplitChooserDialog::Choice::Nominal); });
+        ModalDriver::onNext<SplitNominalDialog>([typed](SplitNominalDialog *dialog) {
+            dialog->setText(typed);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("splitNominalProcess")), Qt::LeftButton);
+        });
+        tap(&screen, QStringLiteral("methodTab_split"));
+        QTRY_VERIFY(screen.model().splitPayNowAmount().has_value());
+        QVERIFY(!screen.model().splitLockBusy());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_rig = std::make_unique<SaleCompletionRig>();
+        QVERIFY(m_rig->isReady());
+        m_window = showHostWindow();
+        QVERIFY(m_window);
+        m_replacedWith.reset();
+        m_closed = false;
+    }
+    void cleanup()
+    {
+        m_window.reset();
+        m_rig.reset();
+    }
+
+    void amountDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("rest");
+        QTest::newRow("empty") << ""
+                               << "Rp 0" << false << "";
+        QTest::newRow("zero") << "0"
+                              << "Rp 0" << false << "";
+        QTest::newRow("whole bill") << "100000"
+                                    << "Rp 100.000" << true << "";
+        QTest::newRow("more") << "150000"
+                              << "Rp 150.000" << true << "";
+        QTest::newRow("one less") << "99999"
+                                  << "Rp 99.999" << false
+                                  << "Sisa Rp 1 akan disimpan sbg order baru, dibayar belakangan.";
+    }
+    void amountDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, box);
+        QFETCH(bool, refused);
+        SplitNominalDialog dialog(m_window.get(), 100000);
+        dialog.setText(typed);
+        QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("splitAmountBox"))->text(), box);
+        QCOMPARE(!dialog.findChild<QLabel *>(QStringLiteral("splitAmountError"))->isHidden(), refused);
+        QFETCH(QString, rest);
+        auto *restLine = dialog.findChild<QLabel *>(QStringLiteral("splitAmountRest"));
+        QCOMPARE(!restLine->isHidden(), !rest.isEmpty());
+        if (!rest.isEmpty())
+            QCOMPARE(restLine->text(), rest);
+        QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("splitNominalProcess"))->isEnabled(), !rest.isEmpty());
+        dialog.process();
+        QCOMPARE(dialog.answer().has_value(), !rest.isEmpty());
+    }
+
+    // 33,333 of 100,000 on a table, paid in cash with a step of 1,000: the
+    // part stays 33,333 due, the sale is "partial", the rest is held on the
+    // same table and the lock is set, then lifted.
+    void partPaymentHoldsTheRest()
+    {
+        Order order = SaleCompletionRig::order(QStringLiteral("p1"), 10, 0);
+        order.tableId = QStringLiteral("t1");
+        order.tableName = QStringLiteral("Meja 1");
+        auto screen = open(order);
+        tap(screen.get(), QStringLiteral("methodTab_cash"));
+        setSplitAmount(*screen, QStringLiteral("33333"));
+        QCOMPARE(*screen->model().splitPayNowAmount(), 33333.0);
+        QCOMPARE(screen->model().amountDueNow(), 33333.0);
+        QVERIFY(!screen->model().selectedMethod());
+        QVERIFY(screen->model().tenderText().isEmpty());
+        QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("splitBannerText"))->text(),
+            QStringLiteral("Split Nominal — bayar Rp 33.333 sekarang"));
+
+        tap(screen.get(), QStringLiteral("methodTab_cash"));
+        QCOMPARE(screen->model().amountDueNow(), 33333.0);
+        tap(screen.get(), QStringLiteral("quickAmount_%1").arg(screen->model().quickAmounts().first()));
+        tap(screen.get(), QStringLiteral("payButton"));
+        QTRY_VERIFY(screen->model().paymentSuccess());
+        QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "p1"), QStringLiteral("partial"));
+        QCOMPARE(m_rig->orders().holdOrders().size(), 1);
+        QCOMPARE(m_rig->orders().holdOrders().first().tableId, QStringLiteral("t1"));
+        QTRY_COMPARE(lockBodies(QStringLiteral("p1")).size(), 2);
+        QVERIFY(lockBodies(QStringLiteral("p1")).at(0).contains("true"));
+        QVERIFY(lockBodies(QStringLiteral("p1")).at(1).contains("false"));
+    }
+
+    // The banner's close lifts the lock and the amount; leaving the page
+    // unpaid with an amount set lifts it too.
+    void bannerCloseAndBackReleaseTheLock()
+    {
+        auto screen = open(SaleCompletionRig::order(QStringLiteral("b1"), 10, 0));
+        setSplitAmount(*screen, QStringLiteral("40000"));
+        tap(screen.get(), QStringLiteral("splitBannerClose"));
+        QTRY_VERIFY(!screen->model().splitPayNowAmount());
+        QVERIFY(!find(screen.get(), QStringLiteral("splitBanner")));
+        QTRY_COMPARE(lockBodies(QStringLiteral("b1")).size(), 2);
+        QVERIFY(lockBodies(QStringLiteral("b1")).at(1).contains("false"));
+
+        setSplitAmount(*screen, QStringLiteral("40000"));
+        QTRY_COMPARE(lockBodies(QStringLiteral("b1")).size(), 3);
+        QVERIFY(screen->handleBack());
+        QVERIFY(m_closed);
+        screen.reset(); // the navigator deletes the page it pops
+        QTRY_COMPARE(lockBodies(QStringLiteral("b1")).size(), 4);
+        QVERIFY(lockBodies(QStringLiteral("b1")).at(3).contains("false"));
+    }
+
+    // 2 of 3 "nasi" to a new bill: the page is replaced by one for the
+    // reduced order, which keeps the line's id with 1.
+    void productSplitReplacesThePage()
+    {
+        const Order order = SaleCompletionRig::order(QStringLiteral("s1"), 3, 1);
+        m_rig->orders().setCurrentOrderForTesting(order);
+        auto screen = open(order);
+        ModalDriver::onNext<SplitChooserDialog>(
+            [](SplitChooserDialog *chooser) { chooser->choose(SplitChooserDialog::Choice::Product); });
+        QString asked;
+        ModalDriver::onNext<SplitProductSheet>([&asked](SplitProductSheet *sheet) {
+            sheet->increment(QStringLiteral("s1-nasi"));
+            sheet->increment(QStringLiteral("s1-nasi"));
+            auto *button = sheet->findChild<QPushButton *>(QStringLiteral("splitProductProcess"));
+            QCOMPARE(button->text(), QStringLiteral("Proses Split Produk (1)"));
+            // Only now: the chooser and the sheet are layers of the same kind.
+            ModalDriver::onNext<QivModalBarrier>([&asked](QivModalBarrier *layer) {
+                asked = layer->findChild<QLabel *>(QStringLiteral("messageLabel"))->text();
+                QTest::mouseClick(layer->findChild<QPushButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+            });
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        tap(screen.get(), QStringLiteral("methodTab_split"));
+        QTRY_VERIFY(m_replacedWith.has_value());
+        QVERIFY2(asked.contains(QStringLiteral(
+                     "1 produk akan dipisah jadi nota terpisah, dibayar belakangan. Sisa produk tetap di order ini.")),
+            qPrintable(asked));
+        QCOMPARE(m_replacedWith->id, QStringLiteral("s1"));
+        QCOMPARE(m_replacedWith->items.first().id, QStringLiteral("s1-nasi"));
+        QCOMPARE(m_replacedWith->items.first().quantity, 1.0);
+        QVERIFY(!screen->model().splitLockBusy());
+        QVERIFY(notice(screen.get()).startsWith(QStringLiteral("Produk dipisah ke nota ")));
+        QCOMPARE(m_rig->orders().holdOrders().size(), 2);
+    }
+
+    void everyLineWholeIsRefused()
+    {
+        SplitProductSheet sheet(m_window.get(), SaleCompletionRig::order(QStringLiteral("e1"), 2, 1));
+        auto *button = sheet.findChild<QPushButton *>(QStringLiteral("splitProductProcess"));
+        QVERIFY(!button->isEnabled());
+        sheet.setTicked(QStringLiteral("e1-nasi"), true);
+        QVERIFY(button->isEnabled());
+        sheet.setTicked(QStringLiteral("e1-teh"), true);
+        QCOMPARE(button->text(), QStringLiteral("Proses Split Produk (2)"));
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!sheet.findChild<QLabel *>(QStringLiteral("splitProductHint"))->isHidden());
+        sheet.decrement(QStringLiteral("e1-nasi"));
+        QVERIFY(button->isEnabled());
+    }
+
+    void failedSplitShowsTheNotice()
+    {
+        const Order order = SaleCompletionRig::order(QStringLiteral("x1"), 3, 1);
+        m_rig->orders().setCurrentOrderForTesting(order);
+        QVERIFY(m_rig->database().database()->execScript(
+            "CREATE TRIGGER refuse_journal BEFORE INSERT ON order_items BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
+        auto screen = open(order);
+        ModalDriver::onNext<SplitChooserDialog>(
+            [](SplitChooserDialog *chooser) { chooser->choose(SplitChooserDialog::Choice::Product); });
+        ModalDriver::onNext<SplitProductSheet>([](SplitProductSheet *sheet) {
+            sheet->increment(QStringLiteral("x1-nasi"));
+            ModalDriver::onNext<QivModalBarrier>([](QivModalBarrier *layer) {
+                QTest::mouseClick(layer->findChild<QPushButton *>(QStringLiteral("confirmButton")), Qt::LeftButton);
+            });
+            sheet->process();
+        });
+        tap(screen.get(), QStringLiteral("methodTab_split"));
+        QTRY_COMPARE(notice(screen.get()), QStringLiteral("Gagal memisahkan produk. Coba lagi."));
+        QVERIFY(!m_replacedWith);
+        QVERIFY(!screen->model().splitLockBusy());
+        QCOMPARE(screen->model().order().items, order.items);
+        QVERIFY(m_rig->orders().holdOrders().isEmpty());
+        QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), 20.0);
+        QTRY_COMPARE(lockBodies(QStringLiteral("x1")).size(), 2);
+        QVERIFY(lockBodies(QStringLiteral("x1")).at(1).contains("false"));
+    }
+
+    void screenshots()
+    {
+        ScreenshotScope shots;
+        if (!shots.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS is not set");
+        Order order = SaleCompletionRig::order(QStringLiteral("v1"), 3, 2);
+        auto screen = open(order);
+        bool saved = false;
+        ModalDriver::onNext<SplitChooserDialog>([&](SplitChooserDialog *chooser) {
+            QTest::qWait(300);
+            saved = shots.save(m_window.get(), QStringLiteral("split_chooser"));
+            chooser->reject();
+        });
+        tap(screen.get(), QStringLiteral("methodTab_split"));
+        QTRY_VERIFY(saved);
+        saved = false;
+        ModalDriver::onNext<SplitChooserDialog>(
+            [](SplitChooserDialog *chooser) { chooser->choose(SplitChooserDialog::Choice::Nominal); });
+        ModalDriver::onNext<SplitNominalDialog>([&](SplitNominalDialog *dialog) {
+            dialog->setText(QStringLiteral("20000"));
+            QTest::qWait(300);
+            saved = shots.save(m_window.get(), QStringLiteral("split_nominal"));
+            dialog->process();
+        });
+        tap(screen.get(), QStringLiteral("methodTab_split"));
+        QTRY_VERIFY(saved);
+        QTRY_VERIFY(screen->model().splitPayNowAmount().has_value());
+        QTest::qWait(50);
+        QVERIFY(shots.save(m_window.get(), QStringLiteral("split_banner")));
+        saved = false;
+        ModalDriver::onNext<SplitChooserDialog>(
+            [](SplitChooserDialog *chooser) { chooser->choose(SplitChooserDialog::Choice::Product); });
+        ModalDriver::onNext<SplitProductSheet>([&](SplitProductSheet *sheet) {
+            sheet->increment(QStringLiteral("v1-nasi"));
+            sheet->setTicked(QStringLiteral("v1-teh"), true);
+            QTest::qWait(300);
+            saved = shots.save(m_window.get(), QStringLiteral("split_product"));
+            sheet->reject();
+        });
+        tap(screen.get(), QStringLiteral("methodTab_split"));
+        QTRY_VERIFY(saved);
+    }
+};
+
+QIV_TEST_CLASS(TestPaymentSplitScreen)
+#include "tst_payment_split_screen.moc"
