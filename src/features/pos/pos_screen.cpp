@@ -171,6 +171,7 @@ void PosScreen::build()
     menu->setFixedSize(40, 40);
     connect(menu, &QPushButton::clicked, this, &PosScreen::openDrawer);
     m_headerActions = new CartHeaderActions;
+    m_headerActions->setMaximumHeight(QivHeader::kHeight);
     connect(m_headerActions, &CartHeaderActions::promoMenuRequested, this, &PosScreen::showPromoMenu);
     connect(m_headerActions, &CartHeaderActions::orderTypeMenuRequested, this, &PosScreen::showOrderTypeMenu);
     connect(m_headerActions, &CartHeaderActions::heldOrdersRequested, this, [this] { showHoldOrders(); });

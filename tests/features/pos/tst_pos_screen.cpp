@@ -675,6 +675,7 @@ private Q_SLOTS:
         QTest::qWait(400);
         QVERIFY(scope.save(pos.window(), "pos_category_sheet"));
         pos.toggleCategoryGrid();
+        delete pos.categorySheet();
         m_orders->setCurrentOrderForTesting(recalledCartOrder());
         Q_EMIT m_orders->changed();
         QTest::qWait(300);

@@ -83,7 +83,8 @@ CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
 void CartHeaderActions::setOrder(const std::optional<Order> &order, int heldToday, bool compact, bool lowHeight)
 {
     m_compact = compact;
-    const int size = lowHeight ? 52 : 68;
+    // Never taller than the header that holds them.
+    const int size = qMin(lowHeight ? 52 : 68, maximumHeight());
     const bool promo = order && order->promoId.has_value();
     m_promo->setFixedSize(size, size);
     m_promo->setText(QStringLiteral("🏷"));
