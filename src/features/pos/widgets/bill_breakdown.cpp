@@ -31,7 +31,8 @@ QWidget *breakdownRow(const QString &label, const QString &value, bool bold, con
     const QString size = bold ? QStringLiteral("15px; font-weight: 800") : QStringLiteral("12px; font-weight: 500");
     auto *left = new QLabel(label, row);
     left->setObjectName(QStringLiteral("breakdownLabel"));
-    left->setStyleSheet(QStringLiteral("color: %1; font-size: %2;").arg(QString::fromLatin1(bold ? "#1A1A2E" : "#6B7280"), size));
+    left->setStyleSheet(
+        QStringLiteral("color: %1; font-size: %2;").arg(QString::fromLatin1(bold ? "#1A1A2E" : "#6B7280"), size));
     auto *right = new QLabel(value, row);
     right->setObjectName(QStringLiteral("breakdownValue"));
     right->setStyleSheet(QStringLiteral("color: %1; font-size: %2;").arg(valueColor, size));
