@@ -128,8 +128,6 @@ void CartLineCard::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeContent();
-    const QString full = m_item.product.name;
-    m_name->setText(m_name->fontMetrics().elidedText(full, Qt::ElideRight, qMax(0, m_name->width())));
 }
 
 void CartLineCard::placeContent()

@@ -36,7 +36,7 @@ OrderActionBar::OrderActionBar(Kind kind, QWidget *parent) : QWidget(parent), m_
     m_shortcut->setObjectName(QStringLiteral("holdShortcutBadge"));
     m_shortcut->setStyleSheet(QStringLiteral("background: #6D28D9; color: white; border-radius: 4px;"
                                              " padding: 1px 5px; font-size: 10px; font-weight: 700;"));
-    holdRow->addWidget(m_shortcut);
+    holdRow->addWidget(m_shortcut, 0, Qt::AlignVCenter);
     m_layout->addWidget(m_hold, 1);
     m_pay = new QPushButton(QStringLiteral("BAYAR"), this);
     m_pay->setObjectName(QStringLiteral("payOrderButton"));
@@ -48,18 +48,19 @@ OrderActionBar::OrderActionBar(Kind kind, QWidget *parent) : QWidget(parent), m_
     m_separator = new QLabel(m_pay);
     m_separator->setFixedSize(1, 22);
     m_separator->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.5);"));
-    payRow->addWidget(m_separator);
+    payRow->addWidget(m_separator, 0, Qt::AlignVCenter);
     m_total = new QLabel(m_pay);
     m_total->setObjectName(QStringLiteral("payTotal"));
     m_total->setStyleSheet(QStringLiteral("color: white; font-weight: 800; background: transparent;"));
     payRow->addWidget(m_total);
     m_count = new QLabel(m_pay);
     m_count->setObjectName(QStringLiteral("payCountBadge"));
-    m_count->setMinimumSize(22, 22);
+    m_count->setFixedHeight(22);
+    m_count->setMinimumWidth(22);
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setStyleSheet(QStringLiteral("background: white; color: #6D28D9; border-radius: 11px;"
                                           " font-size: 11px; font-weight: 800; padding: 0 4px;"));
-    payRow->addWidget(m_count);
+    payRow->addWidget(m_count, 0, Qt::AlignVCenter);
     m_layout->addWidget(m_pay, 1);
     connect(m_hold, &QPushButton::clicked, this, &OrderActionBar::holdRequested);
     connect(m_pay, &QPushButton::clicked, this, &OrderActionBar::payRequested);
