@@ -2,12 +2,14 @@
 
 #include "app/app_context.h"
 #include "app/app_navigator.h"
+#include "app/payment_route.h"
 #include "app/qiv_app.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/outlet_selection_screen.h"
 #include "features/auth/owner_login_screen.h"
 #include "features/auth/post_login_sync_screen.h"
 #include "features/auth/splash_screen.h"
+#include "features/pos/payment_screen.h"
 #include "features/shell/main_shell.h"
 #include "services/billing/billing_server_service.h"
 #include "services/device_id_service.h"
@@ -112,5 +114,6 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.outlet = &context.outlet();
     with.pos.errorLog = &context.errorLog();
     with.pos.syncProgress = &context.syncProgress();
+    with.pos.buildPaymentPage = [&app](const Order &order) -> QWidget * { return PaymentRoute::build(app, order); };
     return new MainShell(std::move(with));
 }

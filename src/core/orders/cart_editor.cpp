@@ -189,9 +189,10 @@ void CartEditor::removeItem(const QString &itemId, bool isSplitPayment)
         return;
     const QStringList siblings = packageSiblingIds(itemId);
     if (order.wasRecalled && !isSplitPayment) {
+        // Only sent lines have a journal row and reached the stations.
         for (const QString &id : siblings) {
             const int index = indexOfLine(order.items, id);
-            if (index >= 0)
+            if (index >= 0 && isSent(order, order.items.at(index)))
                 cancelSentQuantity(
                     order, order.items.at(index), order.items.at(index).quantity, QStringLiteral("Dibatalkan"));
         }
@@ -220,7 +221,7 @@ void CartEditor::updateItemQuantity(const QString &itemId, double quantity, bool
     if (index >= 0) {
         OrderItem &line = items[index];
         const double delta = quantity - line.quantity;
-        if (order.wasRecalled && delta < 0 && !isSplitPayment) {
+        if (isSent(order, line) && delta < 0 && !isSplitPayment) {
             line.quantity = quantity;
             cancelSentQuantity(order, line, -delta, QStringLiteral("Ubah Qty"));
         } else if (isSent(order, line) && delta > 0) {

@@ -3,19 +3,24 @@
 #include "config/app_paths.h"
 #include "features/auth/sync_progress_overlay.h"
 #include "features/pos/widgets/barcode_scanner_dialog.h"
+#include "features/pos/widgets/cart_header_actions.h"
+#include "features/pos/widgets/cart_panel.h"
 #include "features/pos/widgets/catalogue_toolbar.h"
 #include "features/pos/widgets/category_grid_view.h"
 #include "features/pos/widgets/category_products_sheet.h"
 #include "features/pos/widgets/center_success_overlay.h"
-#include "features/pos/widgets/pos_cart_placeholder.h"
+#include "features/pos/widgets/order_action_bar.h"
 #include "features/pos/widgets/pos_icons.h"
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "features/pos/widgets/raw_material_stock_page.h"
 #include "features/pos/widgets/toast_widget.h"
+#include "features/saved_orders/saved_orders_screen.h"
 #include "features/shell/qiv_header.h"
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
 #include "services/error_log_service.h"
+#include "services/permissions/role_permissions.h"
+#include "services/pos/cart_rules.h"
 #include "services/pos/catalogue_loader.h"
 #include "services/pos/catalogue_rules.h"
 #include "services/pos/product_image_cache.h"
@@ -29,9 +34,11 @@
 #include "utils/log.h"
 
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -163,7 +170,15 @@ void PosScreen::build()
     menu->setToolTip(QStringLiteral("Menu"));
     menu->setFixedSize(40, 40);
     connect(menu, &QPushButton::clicked, this, &PosScreen::openDrawer);
-    m_headerActions = new PosCartPlaceholder(PosCartPlaceholder::Kind::HeaderActions);
+    m_headerActions = new CartHeaderActions;
+    m_headerActions->setMaximumHeight(QivHeader::kHeight);
+    connect(m_headerActions, &CartHeaderActions::promoMenuRequested, this, &PosScreen::showPromoMenu);
+    connect(m_headerActions, &CartHeaderActions::orderTypeMenuRequested, this, &PosScreen::showOrderTypeMenu);
+    connect(m_headerActions, &CartHeaderActions::heldOrdersRequested, this, [this] { showHoldOrders(); });
+    connect(m_headerActions, &CartHeaderActions::clearRequested, this, [this] {
+        QIV_DEBUG("PosScreen") << "Clear order requested";
+        Q_EMIT clearOrderRequested();
+    });
     QivHeader::Collaborators header;
     header.auth = m_with.auth;
     header.sync = m_with.sync;
@@ -189,10 +204,13 @@ void PosScreen::build()
     m_categoryGrid->setContentsMargins(12, 12, 12, 12);
     m_body->addWidget(m_categoryGrid);
     left->addWidget(m_body, 1);
-    m_footer = new PosCartPlaceholder(PosCartPlaceholder::Kind::OrderFooter, m_catalogueView);
+    m_footer = new OrderActionBar(OrderActionBar::Kind::StickyFooter, m_catalogueView);
+    connect(m_footer, &OrderActionBar::holdRequested, this, [this] { holdCurrentOrder(); });
+    connect(m_footer, &OrderActionBar::payRequested, this, [this] { showPaymentDialog(); });
     left->addWidget(m_footer);
     row->addLayout(left, 1);
-    m_cartColumn = new PosCartPlaceholder(PosCartPlaceholder::Kind::CartColumn, m_catalogueView);
+    m_cartColumn = new CartPanel(true, m_catalogueView);
+    wireCart(m_cartColumn);
     row->addWidget(m_cartColumn);
     catalogue->addLayout(row, 1);
     m_views->addWidget(m_catalogueView);
@@ -226,7 +244,8 @@ void PosScreen::build()
                                                  " padding: 3px 10px; font-weight: 700; font-size: 12px;"));
     barLayout->addWidget(m_cartViewPill);
     cartLayout->addWidget(bar);
-    m_cartViewPanel = new PosCartPlaceholder(PosCartPlaceholder::Kind::CartView, m_cartView);
+    m_cartViewPanel = new CartPanel(false, m_cartView);
+    wireCart(m_cartViewPanel);
     cartLayout->addWidget(m_cartViewPanel, 1);
     m_views->addWidget(m_cartView);
 
@@ -274,6 +293,24 @@ void PosScreen::wireGrid(ProductGridView *grid, bool catalogue)
     connect(grid, &ProductGridView::reloadRequested, this, [this] { runPullToRefresh(this); });
 }
 
+void PosScreen::wireCart(CartPanel *panel)
+{
+    connect(panel, &CartPanel::lineIncreaseRequested, this, &PosScreen::increaseLine);
+    connect(panel, &CartPanel::lineDecreaseRequested, this, &PosScreen::decreaseLine);
+    connect(panel, &CartPanel::lineSwipeRemoveRequested, this, &PosScreen::swipeRemoveLine);
+    connect(panel, &CartPanel::lineTapped, this, &PosScreen::onLineTapped);
+    connect(panel, &CartPanel::heldOrdersRequested, this, [this] { showHoldOrders(); });
+    connect(panel, &CartPanel::holdRequested, this, [this] { holdCurrentOrder(); });
+    connect(panel, &CartPanel::payRequested, this, [this] { showPaymentDialog(); });
+    connect(panel, &CartPanel::promoMenuRequested, this, &PosScreen::showPromoMenu);
+    connect(panel, &CartPanel::orderTypeMenuRequested, this, &PosScreen::showOrderTypeMenu);
+    connect(panel, &CartPanel::breakdownToggleRequested, this, &PosScreen::toggleBillBreakdown);
+    connect(panel, &CartPanel::clearRequested, this, [this] {
+        QIV_DEBUG("PosScreen") << "Clear order requested";
+        Q_EMIT clearOrderRequested();
+    });
+}
+
 CategoryProductsSheet *PosScreen::categorySheet() const
 {
     return m_sheet.data();
@@ -316,8 +353,11 @@ void PosScreen::applyLayout()
     const std::optional<Order> &order = m_with.orders->currentOrder();
     m_cartColumn->setVisible(wide);
     m_cartColumn->setFixedWidth(cartColumnWidth());
+    const bool lowHeight = height() < 500;
+    m_headerActions->setOrder(order, CartRules::heldTodayCount(m_with.orders->holdOrders(), Clock::now()),
+        !wide && width() < kCompactActionsBelow, lowHeight);
+    m_footer->setState(order, isWaiter(), lowHeight);
     m_footer->setVisible(wide && order.has_value());
-    m_headerActions->setCompact(!wide && width() < kCompactActionsBelow);
     const bool cartView = !wide && m_state.showMobileCart && order.has_value();
     m_views->setCurrentWidget(cartView ? m_cartView : m_catalogueView);
     const bool button = !wide && !cartView && order && !order->items.isEmpty();
@@ -355,10 +395,13 @@ void PosScreen::scheduleAutoOrder()
 void PosScreen::refreshOrderViews()
 {
     const std::optional<Order> &order = m_with.orders->currentOrder();
-    m_cartColumn->setOrder(order);
-    m_footer->setOrder(order);
-    m_cartViewPanel->setOrder(order);
-    m_headerActions->setOrder(order);
+    CartPanel::View view;
+    view.heldToday = CartRules::heldTodayCount(m_with.orders->holdOrders(), Clock::now());
+    view.breakdownExpanded = m_state.billBreakdownExpanded;
+    view.waiter = isWaiter();
+    view.compactHeight = height() < 500;
+    m_cartColumn->setOrder(order, view);
+    m_cartViewPanel->setOrder(order, view);
     const double items = order ? order->totalItems() : 0;
     m_cartButton->setText(CatalogueRules::plainDecimal(items) + QStringLiteral(" item • ")
         + CurrencyFormatter::format(order ? order->grandTotal() : 0));
@@ -639,6 +682,253 @@ void PosScreen::showProductLongPressMenu(const Product &product)
 {
     QIV_DEBUG("PosScreen") << "Quick menu requested for " + product.id;
     Q_EMIT productQuickMenuRequested(product);
+}
+
+// --- cart lines ----------------------------------------------------------------------------
+
+void PosScreen::increaseLine(const OrderItem &item)
+{
+    m_with.orders->updateItemQuantity(item.id, item.quantity + 1);
+}
+
+void PosScreen::decreaseLine(const OrderItem &item)
+{
+    if (item.quantity > 1 && !CartRules::isSentLine(m_with.orders->currentOrder(), item)) {
+        m_with.orders->updateItemQuantity(item.id, item.quantity - 1);
+        return;
+    }
+    handleQtyDecrease(item);
+}
+
+void PosScreen::handleQtyDecrease(const OrderItem &item)
+{
+    const std::optional<Order> &order = m_with.orders->currentOrder();
+    if (!order)
+        return;
+    if (!CartRules::isSentLine(order, item)) {
+        m_with.orders->updateItemQuantity(item.id, CartRules::loweredQuantity(item.quantity));
+        return;
+    }
+    // Until the void dialogs are there, a sent line stays as it is.
+    if (item.quantity > 1) {
+        Q_EMIT voidAuthDialogRequested(item, QStringLiteral("Kurangi Qty"),
+            item.product.name + QStringLiteral(" (") + QString::number(item.quantity, 'f', 1) + QStringLiteral(" → ")
+                + QString::number(item.quantity - 1, 'f', 1) + QLatin1Char(')'));
+        return;
+    }
+    Q_EMIT voidAuthDialogRequested(item, QStringLiteral("Hapus Item"), item.product.name);
+}
+
+void PosScreen::swipeRemoveLine(const OrderItem &item)
+{
+    if (CartRules::isSentLine(m_with.orders->currentOrder(), item)) {
+        Q_EMIT itemVoidDialogRequested(item);
+        return;
+    }
+    m_with.orders->removeItem(item.id);
+    // A refused removal (void approval pending) notifies nothing; the list is
+    // rebuilt anyway so the line shows again.
+    refreshOrderViews();
+}
+
+void PosScreen::onLineTapped(const OrderItem &item)
+{
+    if (!item.product.modifierGroups.isEmpty()) {
+        Q_EMIT extrasDialogRequested(item);
+        return;
+    }
+    Q_EMIT editCartItemDialogRequested(item, CartRules::isSentLine(m_with.orders->currentOrder(), item));
+}
+
+// --- menus -------------------------------------------------------------------------------------
+
+bool PosScreen::canApplyPromo() const
+{
+    if (!m_with.auth || !m_with.auth->currentUser())
+        return true;
+    const User &user = *m_with.auth->currentUser();
+    if (user.role == UserRoles::Owner)
+        return true;
+    return m_with.permissions && m_with.permissions->can(user.role, QString(Permissions::PosCanDiscount));
+}
+
+void PosScreen::showPromoMenu(QWidget *anchor)
+{
+    const std::optional<Order> &order = m_with.orders->currentOrder();
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 18px; }"));
+    QAction *promo = menu->addAction(QStringLiteral("🏷  Promo"));
+    promo->setEnabled(canApplyPromo());
+    QAction *points = menu->addAction(QStringLiteral("★  Poin"));
+    points->setEnabled(order && order->orderType == QLatin1String("member"));
+    connect(promo, &QAction::triggered, this, [this] { choosePromoMenu(QStringLiteral("promo")); });
+    connect(points, &QAction::triggered, this, [this] { choosePromoMenu(QStringLiteral("poin")); });
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+void PosScreen::showOrderTypeMenu(QWidget *anchor)
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 18px; }"));
+    static const std::pair<const char *, const char *> types[]
+        = { { "lainnya", "Lainnya" }, { "free_table", "Free Table" }, { "member", "Pelanggan" }, { "dine_in", "Meja" },
+              { "takeaway", "Bungkus" }, { "online", "Ojek Online" } };
+    for (const auto &[id, label] : types) {
+        const QString typeId = QString::fromLatin1(id);
+        connect(menu->addAction(QStringLiteral("●  ") + QString::fromUtf8(label)), &QAction::triggered, this,
+            [this, typeId] { chooseOrderType(typeId); });
+    }
+    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+}
+
+void PosScreen::choosePromoMenu(const QString &value)
+{
+    const std::optional<Order> &order = m_with.orders->currentOrder();
+    if (!order)
+        return;
+    if (value == QLatin1String("promo") && !canApplyPromo())
+        return;
+    if (value == QLatin1String("poin") && order->orderType != QLatin1String("member"))
+        return;
+    Q_EMIT orderMenuDialogRequested(value);
+}
+
+void PosScreen::chooseOrderType(const QString &id)
+{
+    if (!m_with.orders->currentOrder())
+        return;
+    if (id == QLatin1String(kAutoOrderType)) {
+        m_with.orders->createOrder(id);
+        return;
+    }
+    Q_EMIT orderMenuDialogRequested(id);
+}
+
+// --- hand-over -------------------------------------------------------------------------------
+
+bool PosScreen::isWaiter() const
+{
+    if (!m_with.auth)
+        return false;
+    const std::optional<User> &user = m_with.auth->currentUser();
+    return user && user->role == QLatin1String("waiter");
+}
+
+void PosScreen::toggleBillBreakdown()
+{
+    m_state.billBreakdownExpanded = !m_state.billBreakdownExpanded;
+    refreshOrderViews();
+}
+
+void PosScreen::keyPressEvent(QKeyEvent *event)
+{
+    const std::optional<Order> &order = m_with.orders->currentOrder();
+    if (event->key() == Qt::Key_F3 && isWideLayout() && order && !order->items.isEmpty()) {
+        holdCurrentOrder();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+QCoro::Task<void> PosScreen::pushAndWait(QWidget *page)
+{
+    QPointer<QWidget> watched(page);
+    if (m_with.pushPage) {
+        m_with.pushPage(page);
+    } else {
+        QWidget *window = this->window();
+        page->setParent(window);
+        page->setAttribute(Qt::WA_DeleteOnClose);
+        page->setGeometry(window->rect());
+        page->show();
+        page->raise();
+    }
+    if (watched)
+        co_await qCoro(watched.data(), &QObject::destroyed);
+}
+
+QCoro::Task<void> PosScreen::holdCurrentOrder()
+{
+    return runHold(this);
+}
+
+QCoro::Task<void> PosScreen::runHold(QPointer<PosScreen> self)
+{
+    if (!self || self->m_disposed)
+        co_return;
+    OrderProvider *orders = self->m_with.orders;
+    SyncManagerService *sync = self->m_with.sync;
+    // An order without lines stays open; holding it would park nothing.
+    if (!orders->currentOrder() || orders->currentOrder()->items.isEmpty())
+        co_return;
+    QString cashier = QStringLiteral("Kasir");
+    if (self->m_with.auth && self->m_with.auth->currentUser())
+        cashier = self->m_with.auth->currentUser()->name;
+    const bool stored = co_await orders->holdOrder(cashier);
+    sync->triggerPushNow();
+    if (!self || self->m_disposed)
+        co_return;
+    co_await orders->createOrder(QString::fromLatin1(kAutoOrderType));
+    if (!self || self->m_disposed)
+        co_return;
+    self->setShowMobileCart(false);
+    self->loadData();
+    if (stored)
+        self->showCenterSuccessToast();
+    else
+        PosSnackNotice::show(self, QStringLiteral("Order gagal disimpan, coba lagi"));
+}
+
+QCoro::Task<void> PosScreen::showPaymentDialog()
+{
+    return runPay(this);
+}
+
+QCoro::Task<void> PosScreen::runPay(QPointer<PosScreen> self)
+{
+    if (!self || self->m_disposed)
+        co_return;
+    OrderProvider *orders = self->m_with.orders;
+    if (!orders->currentOrder() || orders->currentOrder()->items.isEmpty()) {
+        PosSnackNotice::show(self, QStringLiteral("Order masih kosong"));
+        co_return;
+    }
+    if (!self->m_with.buildPaymentPage) {
+        QIV_WARN("PosScreen") << "Payment page not available";
+        co_return;
+    }
+    const Order toPay = CartRules::mergeIdenticalItems(*orders->currentOrder());
+    co_await self->pushAndWait(self->m_with.buildPaymentPage(toPay));
+    if (!self || self->m_disposed)
+        co_return;
+    if (!orders->currentOrder()) {
+        co_await orders->createOrder(QString::fromLatin1(kAutoOrderType));
+        if (!self || self->m_disposed)
+            co_return;
+    }
+    self->loadData();
+}
+
+QCoro::Task<void> PosScreen::showHoldOrders()
+{
+    return runHeldOrders(this);
+}
+
+QCoro::Task<void> PosScreen::runHeldOrders(QPointer<PosScreen> self)
+{
+    if (!self || self->m_disposed)
+        co_return;
+    Q_EMIT self->heldOrdersRequested();
+    std::function<void()> close = self->m_with.popPage;
+    auto *page = new SavedOrdersScreen(close);
+    co_await self->pushAndWait(page);
+    if (!self || self->m_disposed)
+        co_return;
+    self->loadData();
+    if (!self->m_with.orders->currentOrder())
+        co_await self->m_with.orders->createOrder(QString::fromLatin1(kAutoOrderType));
 }
 
 // --- barcodes ----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "features/pos/pos_screen_state.h"
 #include "features/pos/widgets/product_grid_view.h"
+#include "models/order.h"
 #include "models/product.h"
 
 #include <QCoroTask>
@@ -15,6 +16,8 @@
 #include <optional>
 
 class AuthProvider;
+class CartHeaderActions;
+class CartPanel;
 class CatalogueToolbar;
 class CategoryGridView;
 class CategoryProductsSheet;
@@ -22,14 +25,15 @@ class ConnectivityWatcher;
 class ErrorLogService;
 class LocalDatabase;
 class MultiPrinterManager;
+class OrderActionBar;
 class OrderProvider;
 class OutletInfo;
-class PosCartPlaceholder;
 class ProductImageCache;
 class QivHeader;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class RolePermissions;
 class SyncManagerService;
 class SyncProgressIndicatorOverlay;
 class SyncProgressNotifier;
@@ -68,9 +72,14 @@ public:
         ErrorLogService *errorLog = nullptr;
         // Pictures; the screen keeps its own cache when null.
         ProductImageCache *images = nullptr;
+        // Who may apply a promo; without it only the owner (or a till with no
+        // user signed in) may.
+        RolePermissions *permissions = nullptr;
         // A full page above the shell; without them the page covers the window.
         std::function<void(QWidget *page)> pushPage;
         std::function<void()> popPage;
+        // The payment page for a copy of the open order; without it nothing opens.
+        std::function<QWidget *(const Order &order)> buildPaymentPage;
         // Seams with the real thing as default.
         std::function<QCoro::Task<void>()> reloadOutlet;
         std::function<std::optional<QString>(QWidget *context)> scanBarcode;
@@ -90,6 +99,7 @@ public:
     bool showsCartView() const;
     int cartColumnWidth() const;
     bool headerActionsCompact() const;
+    CartHeaderActions *headerActions() const { return m_headerActions; }
     QString floatingCartText() const;
     bool floatingCartVisible() const;
     int autoOrderRequests() const { return m_autoOrderRequests; }
@@ -99,9 +109,9 @@ public:
     ProductGridView *productGrid() const { return m_grid; }
     CategoryGridView *categoryGrid() const { return m_categoryGrid; }
     CategoryProductsSheet *categorySheet() const;
-    PosCartPlaceholder *cartColumn() const { return m_cartColumn; }
-    PosCartPlaceholder *orderFooter() const { return m_footer; }
-    PosCartPlaceholder *cartViewPanel() const { return m_cartViewPanel; }
+    CartPanel *cartColumn() const { return m_cartColumn; }
+    OrderActionBar *orderFooter() const { return m_footer; }
+    CartPanel *cartViewPanel() const { return m_cartViewPanel; }
     QPushButton *floatingCartButton() const { return m_cartButton; }
     SyncProgressIndicatorOverlay *progressOverlay() const { return m_progress; }
 
@@ -126,6 +136,30 @@ public:
     void showCategoryProductsModal(const QString &categoryId, const QString &categoryName);
     void openRawMaterialPage();
 
+    // --- cart lines ------------------------------------------------------------------
+    void increaseLine(const OrderItem &item);
+    // Minus: one less on a new line; a sent line needs an authorised void.
+    void decreaseLine(const OrderItem &item);
+    void handleQtyDecrease(const OrderItem &item);
+    void swipeRemoveLine(const OrderItem &item);
+    void onLineTapped(const OrderItem &item);
+
+    // --- promo and order-type menus ------------------------------------------------------
+    void showPromoMenu(QWidget *anchor);
+    void showOrderTypeMenu(QWidget *anchor);
+    // "promo" or "poin".
+    void choosePromoMenu(const QString &value);
+    // An id of the order-type list.
+    void chooseOrderType(const QString &id);
+    bool canApplyPromo() const;
+
+    // --- hand-over: hold, pay, held orders -----------------------------------------------
+    bool isWaiter() const;
+    void toggleBillBreakdown();
+    QCoro::Task<void> holdCurrentOrder();
+    QCoro::Task<void> showPaymentDialog();
+    QCoro::Task<void> showHoldOrders();
+
     // --- notices ----------------------------------------------------------------------
     void showToast(const QString &message, const QColor &color);
     void showCenterSuccessToast();
@@ -135,10 +169,22 @@ Q_SIGNALS:
     void orderTypeDialogRequested();
     void productQuickMenuRequested(const Product &product);
     void customItemDialogRequested();
+    // A sent line is lowered ("Kurangi Qty") or removed ("Hapus Item") only
+    // through an authorised void.
+    void voidAuthDialogRequested(const OrderItem &item, const QString &title, const QString &detail);
+    void itemVoidDialogRequested(const OrderItem &item);
+    void editCartItemDialogRequested(const OrderItem &item, bool sentLine);
+    void extrasDialogRequested(const OrderItem &item);
+    void clearOrderRequested();
+    void heldOrdersRequested();
+    // Dialogs of the promo and order-type menus that arrive later: "promo",
+    // "poin", "free_table", "member", "dine_in", "takeaway", "online".
+    void orderMenuDialogRequested(const QString &choice);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     struct HeldKey
@@ -165,6 +211,7 @@ private:
     void replayHeldKeys();
     void reportLoadFailure(const QString &error);
     void wireGrid(ProductGridView *grid, bool catalogue);
+    void wireCart(CartPanel *panel);
     bool canManageStock() const;
     // Dialogs that arrive with later parts of the screen; until then they
     // have nothing to ask and the tap adds a plain line.
@@ -176,6 +223,11 @@ private:
     static QCoro::Task<void> runLoad(QPointer<PosScreen> self);
     static QCoro::Task<void> runTap(QPointer<PosScreen> self, Product product, QVariantMap row);
     static QCoro::Task<void> runPullToRefresh(QPointer<PosScreen> self);
+    static QCoro::Task<void> runHold(QPointer<PosScreen> self);
+    static QCoro::Task<void> runPay(QPointer<PosScreen> self);
+    static QCoro::Task<void> runHeldOrders(QPointer<PosScreen> self);
+    // Shows the page above the screen and resumes when it is gone.
+    QCoro::Task<void> pushAndWait(QWidget *page);
 
     std::function<void()> m_openDrawer;
     Collaborators m_with;
@@ -198,14 +250,14 @@ private:
     QWidget *m_catalogueView = nullptr;
     QWidget *m_cartView = nullptr;
     QivHeader *m_header = nullptr;
-    PosCartPlaceholder *m_headerActions = nullptr;
+    CartHeaderActions *m_headerActions = nullptr;
     CatalogueToolbar *m_toolbar = nullptr;
     QStackedWidget *m_body = nullptr;
     ProductGridView *m_grid = nullptr;
     CategoryGridView *m_categoryGrid = nullptr;
-    PosCartPlaceholder *m_footer = nullptr;
-    PosCartPlaceholder *m_cartColumn = nullptr;
-    PosCartPlaceholder *m_cartViewPanel = nullptr;
+    OrderActionBar *m_footer = nullptr;
+    CartPanel *m_cartColumn = nullptr;
+    CartPanel *m_cartViewPanel = nullptr;
     QLabel *m_cartViewPill = nullptr;
     QPushButton *m_cartButton = nullptr;
     SyncProgressIndicatorOverlay *m_progress = nullptr;

@@ -308,6 +308,23 @@ private Q_SLOTS:
         QCOMPARE(payload.value("reason").toString(), reason);
     }
 
+    void newLinesOfARecalledOrderCancelNothing()
+    {
+        auto provider = makeProvider();
+        Order order = recalledOrder();
+        OrderItem fresh(QStringLiteral("l2"), product(QStringLiteral("pp"), 8000), 3);
+        fresh.batchNumber = 2;
+        order.items.append(fresh);
+        provider->setCurrentOrderForTesting(order);
+        const double stockBefore = stockOf("pp");
+        provider->updateItemQuantity("l2", 2);
+        QCOMPARE(provider->currentOrder()->items.last().quantity, 2.0);
+        provider->removeItem("l2");
+        QCOMPARE(provider->currentOrder()->items.size(), 1);
+        QCOMPARE(stockOf("pp"), stockBefore);
+        QVERIFY(m_events.isEmpty());
+    }
+
     void packageRemovalAndEmptyReset()
     {
         addTaxTextColumns();

@@ -1,8 +1,12 @@
 #include "features/pos/pos_screen.h"
+#include "features/pos/widgets/bill_breakdown.h"
+#include "features/pos/widgets/cart_line_card.h"
+#include "features/pos/widgets/cart_panel.h"
 #include "features/pos/widgets/catalogue_toolbar.h"
 #include "features/pos/widgets/category_grid_view.h"
 #include "features/pos/widgets/category_products_sheet.h"
-#include "features/pos/widgets/pos_cart_placeholder.h"
+#include "features/pos/widgets/center_success_overlay.h"
+#include "features/pos/widgets/order_action_bar.h"
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "features/pos/widgets/product_card.h"
 #include "features/pos/widgets/product_tile_error.h"
@@ -22,6 +26,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -106,6 +111,55 @@ class TestPosScreen : public QObject
             }
         }
         return quantity;
+    }
+
+    // A recalled order: batch 1 and 2 were sent, batch 3 is being added; the
+    // two middle lines are one package.
+    Order recalledCartOrder() const
+    {
+        QList<OrderItem> items;
+        const int batches[] = { 1, 1, 2, 2, 3 };
+        for (int i = 0; i < 5; ++i) {
+            Product product;
+            product.id = QStringLiteral("p%1").arg(i);
+            product.name = QStringLiteral("Menu %1").arg(i);
+            product.price = 10000;
+            OrderItem line(QStringLiteral("l%1").arg(i), product, i == 0 ? 3 : 1);
+            line.batchNumber = batches[i];
+            line.batchCashierName = QStringLiteral("Budi");
+            line.batchCreatedAt = QDateTime(QDate(2026, 12, 15), QTime(9, 5));
+            items << line;
+        }
+        items[2].packageInstanceId = items[3].packageInstanceId = QStringLiteral("pk");
+        items[2].packageLabel = items[3].packageLabel = QStringLiteral("Paket Hemat");
+        items[2].packageDiscountShare = items[3].packageDiscountShare = 2500;
+        Order order(QStringLiteral("o-recalled"), QStringLiteral("dine_in"), items, QStringLiteral("A-1"));
+        order.wasRecalled = true;
+        order.currentBatch = 3;
+        return order;
+    }
+
+    CartLineCard *cartCard(CartPanel *panel, const QString &lineId) const
+    {
+        for (CartLineCard *card : panel->lineCards()) {
+            if (card->item().id == lineId)
+                return card;
+        }
+        return nullptr;
+    }
+
+    static void swipeLeft(CartLineCard *card)
+    {
+        const QPointF start(card->width() - 5, card->height() / 2.0);
+        const QPointF end(5, card->height() / 2.0);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, start, card->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(card, &press);
+        QMouseEvent move(QEvent::MouseMove, end, card->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(card, &move);
+        QMouseEvent release(
+            QEvent::MouseButtonRelease, end, card->mapToGlobal(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(card, &release);
     }
 
     // Keys as they come from the keyboard, `gapMs` apart on the till's clock.
@@ -443,6 +497,153 @@ private Q_SLOTS:
         QVERIFY(!pos.productGrid()->showsEmptyCatalogue());
     }
 
+    void newLinesStepDownAndAway()
+    {
+        PosScreen &pos = screen();
+        Product teh;
+        teh.id = "teh";
+        teh.name = "Es Teh Manis";
+        teh.price = 15000;
+        m_orders->addItem(teh);
+        const QString id = m_orders->currentOrder()->items.constFirst().id;
+        m_orders->updateItemQuantity(id, 2.5);
+        CartPanel *cart = pos.cartColumn();
+        QVERIFY(!cart->showsEmptyHint());
+        CartLineCard *card = cartCard(cart, id);
+        QVERIFY(card);
+        QCOMPARE(card->quantityText(), QStringLiteral("2.5"));
+        QCOMPARE(card->unitPriceText(), QStringLiteral("Satuan: Rp 15.000"));
+        QTest::mouseClick(card->minusButton(), Qt::LeftButton);
+        QCOMPARE(cartQuantity("teh"), 1.5);
+        QTest::mouseClick(cartCard(cart, id)->plusButton(), Qt::LeftButton);
+        QCOMPARE(cartQuantity("teh"), 2.5);
+        m_orders->updateItemQuantity(id, 1);
+        QTest::mouseClick(cartCard(cart, id)->minusButton(), Qt::LeftButton);
+        QVERIFY(m_orders->currentOrder()->items.isEmpty());
+        QVERIFY(cart->showsEmptyHint());
+
+        // A swipe removes a new line; a refused one (void approval pending) shows it again.
+        m_orders->addItem(teh);
+        m_orders->markCurrentOrderVoidApprovalPending();
+        QVERIFY(cart->showsVoidNotice());
+        const QString second = m_orders->currentOrder()->items.constFirst().id;
+        swipeLeft(cartCard(cart, second));
+        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
+        QTRY_VERIFY(cartCard(cart, second) && cartCard(cart, second)->isVisible());
+        QCOMPARE(cartCard(cart, second)->swipeOffset(), 0);
+    }
+
+    void sentLinesNeedAVoid()
+    {
+        PosScreen &pos = screen();
+        m_orders->setCurrentOrderForTesting(recalledCartOrder());
+        Q_EMIT m_orders->changed();
+        CartPanel *cart = pos.cartColumn();
+        QCOMPARE(cart->batchSeparatorTexts(),
+            (QStringList { "Pesanan #2  |  Budi  |  09:05", "Pesanan #3  |  Budi  |  09:05" }));
+        QCOMPARE(cart->packageHeaderTexts(), QStringList { "📦 Paket Hemat|Rp 17.500" });
+        QCOMPARE(cartCard(cart, "l2")->amountText(), QString());
+        QCOMPARE(cartCard(cart, "l2")->unitPriceText(), QString());
+
+        QSignalSpy voids(&pos, &PosScreen::voidAuthDialogRequested);
+        QSignalSpy itemVoids(&pos, &PosScreen::itemVoidDialogRequested);
+        QTest::mouseClick(cartCard(cart, "l0")->minusButton(), Qt::LeftButton);
+        QTest::mouseClick(cartCard(cart, "l1")->minusButton(), Qt::LeftButton);
+        QCOMPARE(voids.size(), 2);
+        QCOMPARE(voids.at(0).at(1).toString(), QStringLiteral("Kurangi Qty"));
+        QCOMPARE(voids.at(0).at(2).toString(), QStringLiteral("Menu 0 (3.0 → 2.0)"));
+        QCOMPARE(voids.at(1).at(1).toString(), QStringLiteral("Hapus Item"));
+        QCOMPARE(cartQuantity("p0"), 3.0);
+        QCOMPARE(cartQuantity("p1"), 1.0);
+        swipeLeft(cartCard(cart, "l1"));
+        QCOMPARE(itemVoids.size(), 1);
+        QCOMPARE(cartQuantity("p1"), 1.0);
+        QCOMPARE(cartCard(cart, "l1")->swipeOffset(), 0);
+        // Raising needs nothing; the new batch line lowers freely.
+        QTest::mouseClick(cartCard(cart, "l0")->plusButton(), Qt::LeftButton);
+        QCOMPARE(cartQuantity("p0"), 4.0);
+        QTest::mouseClick(cartCard(cart, "l4")->minusButton(), Qt::LeftButton);
+        QCOMPARE(cartQuantity("p4"), 0.0);
+    }
+
+    void breakdownAndFooter()
+    {
+        PosScreen &pos = screen();
+        Product nasi;
+        nasi.id = "nasi";
+        nasi.name = "Nasi Goreng";
+        nasi.price = 100000;
+        Order order(QStringLiteral("o-promo"), QStringLiteral("lainnya"), { OrderItem(QStringLiteral("l1"), nasi, 1) },
+            QStringLiteral("A-2"));
+        order.promoId = QStringLiteral("pr");
+        order.promoName = QStringLiteral("promo");
+        order.discountPercent = 10;
+        order.taxEnabled = true;
+        order.taxRate = 0.11;
+        m_orders->setCurrentOrderForTesting(order);
+        Q_EMIT m_orders->changed();
+        BillBreakdown *breakdown = pos.cartColumn()->breakdown();
+        QCOMPARE(breakdown->rowTexts(),
+            (QStringList { "Rincian Tagihan|Rp 101.000", "Subtotal|Rp 100.000", "Diskon (promo)|-Rp 10.000",
+                "Pajak (11%)|Rp 11.000", "Total Tagihan|Rp 101.000" }));
+        pos.toggleBillBreakdown();
+        QCOMPARE(pos.cartColumn()->breakdown()->rowTexts(), QStringList { "Rincian Tagihan|Rp 101.000" });
+        QCOMPARE(pos.orderFooter()->totalText(), QStringLiteral("Rp 101.000"));
+        QCOMPARE(pos.orderFooter()->countText(), QStringLiteral("1"));
+        QVERIFY(pos.orderFooter()->showsShortcut());
+
+        // Waiters only hold; without lines nothing is live.
+        OrderActionBar bar(OrderActionBar::Kind::CartSummary);
+        bar.setState(order, true, false);
+        QVERIFY(bar.payButton()->isHidden());
+        QVERIFY(bar.holdButton()->isEnabled());
+        bar.setState(Order(QStringLiteral("e"), QStringLiteral("lainnya"), {}, QString()), false, true);
+        QVERIFY(!bar.holdButton()->isEnabled());
+        QVERIFY(!bar.payButton()->isEnabled());
+        QCOMPARE(bar.totalText(), QString());
+        QCOMPARE(bar.holdButton()->height(), 56);
+    }
+
+    void holdParksTheOrder_data()
+    {
+        QTest::addColumn<bool>("storeFails");
+        QTest::newRow("stored") << false;
+        QTest::newRow("store refuses") << true;
+    }
+    void holdParksTheOrder()
+    {
+        QFETCH(bool, storeFails);
+        PosScreen &pos = screen(600, 800);
+        Product teh;
+        teh.id = "teh";
+        teh.name = "Es Teh Manis";
+        teh.price = 15000;
+        m_orders->addItem(teh);
+        pos.setShowMobileCart(true);
+        QVERIFY(pos.showsCartView());
+        if (storeFails)
+            m_store.db()->database()->failStatementAt(0);
+        QTest::mouseClick(pos.cartViewPanel()->summary()->holdButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_orders->holdOrders().size(), 1);
+        QTRY_VERIFY(m_orders->currentOrder() && m_orders->currentOrder()->items.isEmpty());
+        QCOMPARE(m_orders->currentOrder()->orderType, QStringLiteral("lainnya"));
+        if (!storeFails)
+            QCOMPARE(m_orders->holdOrders().constFirst().cashierName.value_or(QString()), QStringLiteral("Kasir"));
+        QTRY_COMPARE(posWindowChildren<CenterSuccessOverlay>(&pos).size(), storeFails ? 0 : 1);
+        QTRY_COMPARE(posWindowChildren<PosSnackNotice>(&pos).size(), storeFails ? 1 : 0);
+        QVERIFY(!pos.showsCartView());
+        m_store.db()->database()->failStatementAt(-1);
+
+        // An empty order is neither held nor paid.
+        QCoro::waitFor(pos.holdCurrentOrder());
+        QCOMPARE(m_orders->holdOrders().size(), 1);
+        QCoro::waitFor(pos.showPaymentDialog());
+        QStringList texts;
+        for (const QLabel *label : posWindowChildren<QLabel>(&pos))
+            texts << label->text();
+        QVERIFY(texts.contains(QStringLiteral("Order masih kosong")));
+    }
+
     void screenshots()
     {
         ScreenshotScope scope;
@@ -473,6 +674,16 @@ private Q_SLOTS:
         pos.showToast("Menu sedang habis (dinonaktifkan)", QColor::fromRgba(0xFFF59E0B));
         QTest::qWait(400);
         QVERIFY(scope.save(pos.window(), "pos_category_sheet"));
+        pos.toggleCategoryGrid();
+        delete pos.categorySheet();
+        m_orders->setCurrentOrderForTesting(recalledCartOrder());
+        Q_EMIT m_orders->changed();
+        QTest::qWait(300);
+        QVERIFY(scope.save(&pos, "pos_cart_wide"));
+        pos.resize(600, 900);
+        pos.setShowMobileCart(true);
+        QTest::qWait(300);
+        QVERIFY(scope.save(&pos, "pos_cart_narrow"));
     }
 };
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "models/order.h"
+#include "models/order_item.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What the selling screen's cart shows and how its line controls behave,
+// decided from the order alone, so the cart widgets and their tests agree.
+class CartRules
+{
+public:
+    // A line saved with a recalled order in an earlier batch: it already
+    // reached the stations, so lowering it needs an authorised void.
+    static bool isSentLine(const std::optional<Order> &openOrder, const OrderItem &item);
+    // Unit price and option prices, both times the quantity.
+    static double lineAmount(const OrderItem &item);
+    // "Keju (x2), Telur x2 (x2)": options counted per id in first-seen order.
+    static QString optionSummary(const OrderItem &item);
+    // Options, "📝 " notes and "👤 " commission employee joined by " · ".
+    static QString detailText(const OrderItem &item);
+
+    // Never at position 0, never for batch 1, only where the batch changes.
+    static bool showsBatchSeparator(const QList<OrderItem> &items, int index);
+    // "Pesanan #2  |  Budi  |  09:05".
+    static QString batchSeparatorText(
+        int batchNumber, const std::optional<QString> &cashierName, const std::optional<QDateTime> &createdAt);
+    static bool showsPackageHeader(const QList<OrderItem> &items, int index);
+    static QString packageHeaderLabel(const OrderItem &item);
+    // The package's lines at their prices, less its discount share counted once.
+    static double packageGroupTotal(const Order &order, const QString &packageInstanceId);
+
+    // Quantity the minus step asks for on a new line: one less, or 0 (removal)
+    // at 1 and below. Sent lines never come here; they go to the void dialogs.
+    static double loweredQuantity(double quantity);
+
+    // The merge key: product, rounded unit price, sorted option ids, notes,
+    // commission employee, package instance and batch. The package instance
+    // keeps each package's discount share; the batch keeps new units of a
+    // recalled order apart from the ones the stations already have.
+    static QString mergeKey(const OrderItem &item);
+    // The copy of the order handed to payment, identical lines merged into the
+    // first of them; the very same order when nothing merges.
+    static Order mergeIdenticalItems(const Order &order);
+
+    // "Jenis Order" for no order or "lainnya", else the label of the type,
+    // "Lainnya" for types the menu does not list.
+    static QString orderTypeLabel(const std::optional<Order> &order);
+    // Held orders created today (local date of `now`).
+    static int heldTodayCount(const QList<Order> &held, const QDateTime &now);
+};
