@@ -114,6 +114,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.outlet = &context.outlet();
     with.pos.errorLog = &context.errorLog();
     with.pos.syncProgress = &context.syncProgress();
+    with.pos.permissions = &context.permissions();
     with.pos.buildPaymentPage = [&app](const Order &order) -> QWidget * { return PaymentRoute::build(app, order); };
     return new MainShell(std::move(with));
 }
