@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QUrl>
 
+#include <initializer_list>
+
 namespace {
 
 QString catalogueQuery(const QString &path, const std::optional<QString> &updatedAfter)
@@ -138,6 +140,69 @@ void throwIfFailed(const Result<void> &result)
         throw std::runtime_error(result.errorMessage().toStdString());
 }
 
+// A product's recipe rows; a row that fails is logged and skipped.
+int writeRecipeRows(CataloguePullStore &store, const OrderedJson &recipe, const QString &productId, const char *pull)
+{
+    int written = 0;
+    for (const OrderedJson &material : recipe) {
+        const QString materialId = CloudValue::textOr(material, "raw_material_id", QStringLiteral(""));
+        const Result<void> row = store.writeRecipeRow({ productId + u'_' + materialId, productId, materialId,
+            CloudValue::lenientNumber(material, "quantity_used"),
+            CloudValue::textOr(material, "unit", QStringLiteral("")) });
+        if (row)
+            ++written;
+        else
+            QIV_WARN("API") << QString::fromLatin1(pull) + ": lewati resep " + materialId + " produk " + productId
+                    + " — " + row.errorMessage();
+    }
+    return written;
+}
+
+// An option group with its options and their recipes; answers the group id.
+QString writeOptionGroup(CataloguePullStore &store, const OrderedJson &group, const QString &now)
+{
+    const QString groupId = CloudValue::textOr(group, "id", QStringLiteral(""));
+    throwIfFailed(store.writeExtraGroup({ groupId, CloudValue::textOr(group, "name", QStringLiteral("")),
+        CloudValue::textOr(group, "selection_mode", QStringLiteral("single")), CloudValue::flag(group, "is_required"),
+        now }));
+    const OrderedJson *items = CloudValue::member(group, "items");
+    if (!items || !items->is_array())
+        return groupId;
+    for (const OrderedJson &option : *items) {
+        CataloguePullStore::Extra extra { CloudValue::textOr(option, "id", QStringLiteral("")), groupId,
+            CloudValue::textOr(option, "name", QStringLiteral("")), CloudValue::lenientNumber(option, "price"), now,
+            CloudValue::textOr(option, "stock_mode", QStringLiteral("none")) };
+        throwIfFailed(store.writeExtra(extra));
+        if (extra.stockMode == QLatin1String("recipe"))
+            writeOptionRecipe(store, extra.id, CloudValue::member(option, "raw_materials"));
+    }
+    return groupId;
+}
+
+// Billing units are replaced only when the answer names them (even as
+// null), and in one transaction: a failure never leaves the table empty.
+void replaceBillingUnits(CataloguePullStore &store, const OrderedJson &answer, const char *pull)
+{
+    if (!answer.contains("billing_units"))
+        return;
+    const OrderedJson *units = CloudValue::member(answer, "billing_units");
+    sql::Transaction replace(store.database());
+    Result<void> cleared = store.clearBillingUnits();
+    if (cleared && units && units->is_array()) {
+        for (const OrderedJson &unit : *units) {
+            const QString id = catalogueIdOf(unit);
+            const Result<void> row = store.writeBillingUnit(id, CloudValue::textOr(unit, "name", QStringLiteral("")));
+            if (!row)
+                QIV_WARN("API") << QString::fromLatin1(pull) + ": lewati billing_unit " + id + " — "
+                        + row.errorMessage();
+        }
+    }
+    if (cleared)
+        cleared = replace.commit();
+    if (!cleared)
+        QIV_WARN("API") << QString::fromLatin1(pull) + " error: " + cleared.errorMessage();
+}
+
 // Everything of one product below its row: recipe, package components,
 // option groups, options and their recipes.
 void writeProductParts(
@@ -145,18 +210,7 @@ void writeProductParts(
 {
     if (const OrderedJson *recipe = catalogueNonEmptyList(record, "recipe")) {
         throwIfFailed(store.clearRecipe(productId));
-        int written = 0;
-        for (const OrderedJson &material : *recipe) {
-            const QString materialId = CloudValue::textOr(material, "raw_material_id", QStringLiteral(""));
-            const Result<void> row = store.writeRecipeRow({ productId + u'_' + materialId, productId, materialId,
-                CloudValue::lenientNumber(material, "quantity_used"),
-                CloudValue::textOr(material, "unit", QStringLiteral("")) });
-            if (row)
-                ++written;
-            else
-                QIV_WARN("API") << "incrementalPullProducts: lewati resep " + materialId + " produk " + productId
-                        + " — " + row.errorMessage();
-        }
+        const int written = writeRecipeRows(store, *recipe, productId, "incrementalPullProducts");
         QIV_DEBUG("API") << QStringLiteral("Recipe synced for product %1: %2 bahan").arg(productId).arg(written);
     }
     if (const OrderedJson *components = catalogueNonEmptyList(record, "bundle_items")) {
@@ -178,22 +232,8 @@ void writeProductParts(
     if (!groups)
         return;
     for (const OrderedJson &group : *groups) {
-        const QString groupId = CloudValue::textOr(group, "id", QStringLiteral(""));
-        throwIfFailed(store.writeExtraGroup({ groupId, CloudValue::textOr(group, "name", QStringLiteral("")),
-            CloudValue::textOr(group, "selection_mode", QStringLiteral("single")),
-            CloudValue::flag(group, "is_required"), now }));
+        const QString groupId = writeOptionGroup(store, group, now);
         throwIfFailed(store.writeExtraGroupLink(productId, groupId));
-        const OrderedJson *items = CloudValue::member(group, "items");
-        if (!items || !items->is_array())
-            continue;
-        for (const OrderedJson &option : *items) {
-            CataloguePullStore::Extra extra { CloudValue::textOr(option, "id", QStringLiteral("")), groupId,
-                CloudValue::textOr(option, "name", QStringLiteral("")), CloudValue::lenientNumber(option, "price"), now,
-                CloudValue::textOr(option, "stock_mode", QStringLiteral("none")) };
-            throwIfFailed(store.writeExtra(extra));
-            if (extra.stockMode == QLatin1String("recipe"))
-                writeOptionRecipe(store, extra.id, CloudValue::member(option, "raw_materials"));
-        }
     }
     QIV_DEBUG("API")
         << QStringLiteral("Extra Groups synced for product %1: %2 groups").arg(productId).arg(groups->size());
@@ -356,25 +396,7 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
         }
     }
 
-    if (answer.object->contains("billing_units")) {
-        const OrderedJson *units = CloudValue::member(*answer.object, "billing_units");
-        sql::Transaction replace(*db);
-        Result<void> cleared = store.clearBillingUnits();
-        if (cleared && units && units->is_array()) {
-            for (const OrderedJson &unit : *units) {
-                const QString id = catalogueIdOf(unit);
-                const Result<void> row
-                    = store.writeBillingUnit(id, CloudValue::textOr(unit, "name", QStringLiteral("")));
-                if (!row)
-                    QIV_WARN("API") << "incrementalPullProducts: lewati billing_unit " + id + " — "
-                            + row.errorMessage();
-            }
-        }
-        if (cleared)
-            cleared = replace.commit();
-        if (!cleared)
-            QIV_WARN("API") << "incrementalPullProducts error: " + cleared.errorMessage();
-    }
+    replaceBillingUnits(store, *answer.object, "incrementalPullProducts");
 
     if (!updatedAfter) {
         QSet<QString> listed;
@@ -491,6 +513,248 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullRawMaterials()
     }
     QIV_INFO("API") << QStringLiteral("incrementalPullRawMaterials: %1 bahan baku updated").arg(*written);
     co_return *written;
+}
+
+namespace {
+
+// The answer object of the full product download; throws on a non-200
+// answer, no answer, or a body that is not JSON.
+OrderedJson fullProductAnswerOf(const ApiResponse &response)
+{
+    if (!response.hasResponse())
+        throw std::runtime_error(response.error.toStdString());
+    if (response.statusCode != 200)
+        throw std::runtime_error(QStringLiteral("HTTP %1 — %2")
+                                     .arg(response.statusCode)
+                                     .arg(QString::fromUtf8(response.body).left(200))
+                                     .toStdString());
+    Result<OrderedJson> parsed = JsonUtil::parse(response.body);
+    if (!parsed)
+        throw std::runtime_error(parsed.errorMessage().toStdString());
+    return std::move(parsed).value();
+}
+
+OrderedJson fullPullList(const OrderedJson &answer, const char *key)
+{
+    if (!answer.is_object())
+        return OrderedJson::array();
+    Result<OrderedJson> list = CloudValue::list(answer, key);
+    if (!list)
+        throw std::runtime_error(list.errorMessage().toStdString());
+    return std::move(list).value();
+}
+
+// 1 for true, the number 1 or the text "1".
+int fullPullAvailability(const OrderedJson &record)
+{
+    const OrderedJson *value = CloudValue::member(record, "is_available");
+    if (value && value->is_string())
+        return value->get<std::string>() == "1" ? 1 : 0;
+    return CloudValue::flag(record, "is_available");
+}
+
+} // namespace
+
+QCoro::Task<bool> CloudCatalogueApi::fullPullProducts()
+{
+    try {
+        const OrderedJson answer = fullProductAnswerOf(co_await m_client.get(QStringLiteral("/products")));
+        const OrderedJson categories = fullPullList(answer, "categories");
+        const OrderedJson products = fullPullList(answer, "products");
+        if (categories.empty() && products.empty()) {
+            QIV_DEBUG("API") << "syncProducts: no products/categories returned from server";
+            co_return true;
+        }
+        for (const OrderedJson &category : categories) {
+            const OrderedJson *syncId = CloudValue::member(category, "sync_id");
+            if (syncId && !syncId->is_string())
+                throw std::runtime_error("category sync_id is not text");
+        }
+
+        // Photos before any write, so the writes run in one go.
+        QList<PreparedProduct> prepared;
+        for (const OrderedJson &record : products) {
+            const QString id = catalogueIdOf(record);
+            sql::Database *db = m_database.database();
+            if (!db)
+                throw std::runtime_error(m_database.lastError().toStdString());
+            const Result<std::optional<CataloguePullStore::LocalProduct>> local
+                = CataloguePullStore(*db).localProduct(id);
+            if (!local)
+                throw std::runtime_error(local.errorMessage().toStdString());
+            if (*local && (*local)->isPending()) {
+                QIV_DEBUG("API") << "syncProducts: skip " + id + " — local product is pending push";
+                continue;
+            }
+            PreparedProduct product { &record, id, QVariant() };
+            const QString remote = CloudValue::textOr(record, "photo_path", QStringLiteral(""));
+            if (*local && isLocalPhoto((*local)->photoPath)) {
+                product.photoPath = (*local)->photoPath;
+            } else if (remote.startsWith(QLatin1String("http://")) || remote.startsWith(QLatin1String("https://"))) {
+                // Anything else from the server is no address and never a path of this till.
+                const std::optional<QString> cached
+                    = co_await m_client.downloadAndCacheImage(remote, QStringLiteral("prod"));
+                product.photoPath = cached ? *cached : remote;
+                QIV_DEBUG("API") << "Foto produk didownload: " + id + " → " + product.photoPath.toString();
+            }
+            prepared.append(product);
+        }
+
+        sql::Database *db = m_database.database();
+        if (!db)
+            throw std::runtime_error(m_database.lastError().toStdString());
+        CataloguePullStore store(*db);
+        const QString now = catalogueNow();
+        sql::Transaction pull(*db);
+        if (!pull.isActive())
+            throw std::runtime_error(pull.errorText().toStdString());
+        QHash<QString, QString> categoryIds;
+        for (const OrderedJson &category : categories) {
+            const QString id = catalogueIdOf(category);
+            categoryIds.insert(CloudValue::textOr(category, "id", QStringLiteral("")), id);
+            throwIfFailed(store.writeCategory({ id, CloudValue::textOr(category, "name", QStringLiteral("")),
+                CloudValue::text(category, "icon"), now }));
+        }
+        const PendingDeductions::Totals held = PendingDeductions::products(*db);
+        QSet<QString> groupsSeen;
+        for (const PreparedProduct &product : prepared) {
+            sql::Transaction one(*db);
+            try {
+                if (!one.isActive())
+                    throw std::runtime_error(one.errorText().toStdString());
+                // The row may have been edited while the photos came in.
+                const auto local = store.localProduct(product.id);
+                if (!local)
+                    throw std::runtime_error(local.errorMessage().toStdString());
+                if (*local && (*local)->isPending()) {
+                    QIV_DEBUG("API") << "syncProducts: skip " + product.id + " — local product is pending push";
+                    continue;
+                }
+                const OrderedJson &record = *product.record;
+                CataloguePullStore::Product row = productRowOf(record, product.id, now);
+                const QString category = CloudValue::textOr(record, "category_id", QStringLiteral(""));
+                row.categoryId = categoryIds.value(category, category);
+                row.isAvailable = fullPullAvailability(record);
+                row.photoPath = product.photoPath;
+                row.createdAt = now;
+                if (row.trackingMode == QLatin1String("product"))
+                    row.stock -= held.value(product.id);
+                throwIfFailed(store.writeListedProduct(row));
+                if (const OrderedJson *groups = catalogueNonEmptyList(record, "extra_groups")) {
+                    for (const OrderedJson &group : *groups) {
+                        const QString groupId = CloudValue::textOr(group, "id", QStringLiteral(""));
+                        // A group shared by products is written with the first one's options.
+                        if (!groupsSeen.contains(groupId))
+                            groupsSeen.insert(writeOptionGroup(store, group, now));
+                        throwIfFailed(store.writeExtraGroupLink(product.id, groupId));
+                    }
+                }
+                if (const OrderedJson *recipe = catalogueNonEmptyList(record, "recipe"))
+                    writeRecipeRows(store, *recipe, product.id, "syncProducts");
+                throwIfFailed(one.commit());
+            } catch (const std::exception &) {
+                // What came before the failing product stays.
+                one.rollback();
+                (void)pull.commit();
+                throw;
+            }
+        }
+        throwIfFailed(pull.commit());
+        replaceBillingUnits(store, answer, "syncProducts");
+        QIV_INFO("API")
+            << QStringLiteral("syncProducts OK: %1 produk, %2 kategori").arg(products.size()).arg(categories.size());
+        co_return true;
+    } catch (const std::exception &failure) {
+        QIV_WARN("API") << "syncProducts error: " + QString::fromUtf8(failure.what());
+        throw;
+    }
+}
+
+QCoro::Task<bool> CloudCatalogueApi::fullPullPromos()
+{
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/promos"));
+    if (!response.hasResponse() || response.statusCode != 200) {
+        QIV_WARN("API") << "syncPromos failed: "
+                + (response.hasResponse() ? QString::number(response.statusCode) : response.error);
+        co_return false;
+    }
+    try {
+        const OrderedJson promos = fullPullList(fullProductAnswerOf(response), "promos");
+        const auto firstOf = [](const OrderedJson &promo, std::initializer_list<const char *> keys) -> const char * {
+            for (const char *key : keys) {
+                if (CloudValue::member(promo, key))
+                    return key;
+            }
+            return nullptr;
+        };
+        const Result<void> written = m_database.inTransaction([&](sql::Database &db) -> Result<void> {
+            CataloguePullStore store(db);
+            for (const OrderedJson &promo : promos) {
+                CataloguePullStore::Promo row;
+                row.id = CloudValue::textOr(promo, "id", QStringLiteral(""));
+                row.name = CloudValue::textOr(promo, "name", QStringLiteral(""));
+                row.description = CloudValue::text(promo, "description");
+                row.type = CloudValue::textOr(promo, "type", QStringLiteral("percent"));
+                row.value = CloudValue::lenientNumber(promo, "value");
+                if (const char *key = firstOf(promo, { "minOrder", "min_transaction", "min_order" }))
+                    row.minOrder = CloudValue::lenientNumber(promo, key);
+                row.isActive = 1;
+                if (const char *key = firstOf(promo, { "startDate", "start_date" }))
+                    row.startDate = CloudValue::text(promo, key);
+                if (const char *key = firstOf(promo, { "endDate", "end_date" }))
+                    row.endDate = CloudValue::text(promo, key);
+                row.scope = CloudValue::textOr(promo, "scope", QStringLiteral("per_transaksi"));
+                if (const OrderedJson *productIds = CloudValue::member(promo, "productIds"))
+                    row.productId = CloudValue::jsonText(*productIds);
+                const char *created = firstOf(promo, { "createdAt", "created_at" });
+                row.createdAt = created ? CloudValue::textOr(promo, created, catalogueNow()) : catalogueNow();
+                if (const Result<void> one = store.writeListedPromo(row); !one)
+                    return one;
+            }
+            return {};
+        });
+        throwIfFailed(written);
+        QIV_INFO("API") << QStringLiteral("syncPromos OK: %1 promo").arg(promos.size());
+        co_return true;
+    } catch (const std::exception &failure) {
+        QIV_WARN("API") << "syncPromos error: " + QString::fromUtf8(failure.what());
+        co_return false;
+    }
+}
+
+QCoro::Task<bool> CloudCatalogueApi::fullPullRawMaterials()
+{
+    const ApiResponse response = co_await m_client.get(QStringLiteral("/stock/raw-materials"));
+    if (!response.hasResponse() || response.statusCode != 200) {
+        QIV_WARN("API") << "syncRawMaterials failed: "
+                + (response.hasResponse() ? QString::number(response.statusCode) : response.error);
+        co_return false;
+    }
+    try {
+        const OrderedJson materials = fullPullList(fullProductAnswerOf(response), "raw_materials");
+        const Result<void> written = m_database.inTransaction([&](sql::Database &db) -> Result<void> {
+            const PendingDeductions::Totals held = PendingDeductions::rawMaterials(db);
+            CataloguePullStore store(db);
+            const QString now = catalogueNow();
+            for (const OrderedJson &material : materials) {
+                const QString id = CloudValue::textOr(material, "id", QStringLiteral(""));
+                if (const Result<void> one
+                    = store.writeRawMaterial({ id, CloudValue::textOr(material, "name", QStringLiteral("")),
+                        CloudValue::textOr(material, "unit", QStringLiteral("pcs")),
+                        CloudValue::lenientNumber(material, "stock") - held.value(id),
+                        CloudValue::lenientNumber(material, "cost_price"), now });
+                    !one)
+                    return one;
+            }
+            return {};
+        });
+        throwIfFailed(written);
+        QIV_INFO("API") << QStringLiteral("syncRawMaterials OK: %1 bahan baku").arg(materials.size());
+        co_return true;
+    } catch (const std::exception &failure) {
+        QIV_WARN("API") << "syncRawMaterials error: " + QString::fromUtf8(failure.what());
+        co_return false;
+    }
 }
 
 QCoro::Task<bool> CloudCatalogueApi::toggleProductAvailability(QString productId, bool isAvailable)

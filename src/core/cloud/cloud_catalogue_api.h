@@ -44,6 +44,14 @@ public:
     QCoro::Task<int> incrementalPullPromos(std::optional<QString> updatedAfter = {});
     QCoro::Task<int> incrementalPullRawMaterials();
 
+    // The full downloads after sign-in: every listed row is upserted with the
+    // columns the full lists carry and marked synced; nothing unlisted goes.
+    // The product download throws every failure on, its text logged first
+    // (a non-200 answer: "HTTP " + status + " — " + the body's start).
+    QCoro::Task<bool> fullPullProducts();
+    QCoro::Task<bool> fullPullPromos();
+    QCoro::Task<bool> fullPullRawMaterials();
+
     // Switches a product off (sold out) or on for the whole outlet; true
     // only on HTTP 200. Without a session nothing is sent.
     QCoro::Task<bool> toggleProductAvailability(QString productId, bool isAvailable);

@@ -10,16 +10,6 @@
 
 #include <exception>
 
-namespace {
-
-bool notYetAvailable(const char *operation)
-{
-    QIV_DEBUG("API") << QString::fromLatin1(operation) + ": not yet available";
-    return false;
-}
-
-} // namespace
-
 // Each step answers whether it reported a failure of its own. Steps that
 // answer a count or nothing report failures through their own log lines.
 struct CloudDownloadApi::Step
@@ -30,13 +20,14 @@ struct CloudDownloadApi::Step
 };
 
 CloudDownloadApi::CloudDownloadApi(CloudClient &client, CloudOutletSettingsApi &outletSettings, CloudStaffApi &staff,
-    CloudCustomersApi &customers, CloudUploadsApi &uploads, CloudHistoryApi &history)
+    CloudCustomersApi &customers, CloudUploadsApi &uploads, CloudHistoryApi &history, LocalDatabase &database)
     : m_client(client),
       m_outletSettings(outletSettings),
       m_staff(staff),
       m_customers(customers),
       m_uploads(uploads),
-      m_history(history)
+      m_history(history),
+      m_catalogue(client, database)
 { }
 
 QCoro::Task<bool> CloudDownloadApi::outletSettingsStep()
@@ -157,17 +148,17 @@ QCoro::Task<void> CloudDownloadApi::fullSyncWithProgress(ProgressCallback progre
 
 QCoro::Task<bool> CloudDownloadApi::syncProducts()
 {
-    co_return notYetAvailable("syncProducts");
+    return m_catalogue.fullPullProducts();
 }
 
 QCoro::Task<bool> CloudDownloadApi::syncPromos()
 {
-    co_return notYetAvailable("syncPromos");
+    return m_catalogue.fullPullPromos();
 }
 
 QCoro::Task<bool> CloudDownloadApi::syncRawMaterials()
 {
-    co_return notYetAvailable("syncRawMaterials");
+    return m_catalogue.fullPullRawMaterials();
 }
 
 QCoro::Task<bool> CloudDownloadApi::syncAttendance()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloud/cloud_catalogue_api.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -11,6 +13,7 @@ class CloudHistoryApi;
 class CloudOutletSettingsApi;
 class CloudStaffApi;
 class CloudUploadsApi;
+class LocalDatabase;
 
 // The owner's full download after sign-in, and the catalogue, promotion,
 // raw material and attendance downloads it runs.
@@ -20,14 +23,14 @@ public:
     using ProgressCallback = std::function<void(const QString &caption, double fraction)>;
 
     CloudDownloadApi(CloudClient &client, CloudOutletSettingsApi &outletSettings, CloudStaffApi &staff,
-        CloudCustomersApi &customers, CloudUploadsApi &uploads, CloudHistoryApi &history);
+        CloudCustomersApi &customers, CloudUploadsApi &uploads, CloudHistoryApi &history, LocalDatabase &database);
 
     // Thirteen steps in a fixed order, each announced through `progress`
     // before it runs. A failed step is logged and the next one runs. Does
     // nothing without a token.
     QCoro::Task<void> fullSyncWithProgress(ProgressCallback progress);
-    // The catalogue bodies arrive with the catalogue work; until then each logs and
-    // answers no. Attendance is the history pull's.
+    // The full catalogue downloads; syncProducts throws its failures on.
+    // Attendance is the history pull's.
     QCoro::Task<bool> syncProducts();
     QCoro::Task<bool> syncPromos();
     QCoro::Task<bool> syncRawMaterials();
@@ -54,4 +57,5 @@ private:
     CloudCustomersApi &m_customers;
     CloudUploadsApi &m_uploads;
     CloudHistoryApi &m_history;
+    CloudCatalogueApi m_catalogue;
 };

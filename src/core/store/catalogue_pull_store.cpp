@@ -52,6 +52,29 @@ Result<void> CataloguePullStore::writeProduct(const Product &row)
         .exec();
 }
 
+Result<void> CataloguePullStore::writeListedProduct(const Product &row)
+{
+    return m_db
+        .prepare("INSERT INTO products (id, name, sku, categoryId, price, costPrice, stock, trackingMode, description, "
+                 "photoPath, photos, isAvailable, sortOrder, requiresLabel, isBilling, hourlyRate, "
+                 "defaultDurationMinutes, isRawMaterial, createdAt, sync_status, synced, sync_id, retry_count, "
+                 "last_retry_at) "
+                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 'synced', 1, ?1, 0, NULL) "
+                 "ON CONFLICT (id) DO UPDATE SET name = excluded.name, sku = excluded.sku, "
+                 "categoryId = excluded.categoryId, price = excluded.price, costPrice = excluded.costPrice, "
+                 "stock = excluded.stock, trackingMode = excluded.trackingMode, description = excluded.description, "
+                 "photoPath = excluded.photoPath, photos = excluded.photos, isAvailable = excluded.isAvailable, "
+                 "sortOrder = excluded.sortOrder, requiresLabel = excluded.requiresLabel, "
+                 "isBilling = excluded.isBilling, hourlyRate = excluded.hourlyRate, "
+                 "defaultDurationMinutes = excluded.defaultDurationMinutes, isRawMaterial = 0, "
+                 "createdAt = excluded.createdAt, sync_status = 'synced', synced = 1, sync_id = excluded.sync_id, "
+                 "retry_count = 0, last_retry_at = NULL")
+        .bindAll(row.id, row.name, row.sku, row.categoryId, row.price, row.costPrice, row.stock, row.trackingMode,
+            row.description, row.photoPath, row.photos, row.isAvailable, int64_t(row.sortOrder), row.requiresLabel,
+            row.isBilling, row.hourlyRate, row.defaultDurationMinutes, row.createdAt)
+        .exec();
+}
+
 Result<void> CataloguePullStore::clearRecipe(const QString &productId)
 {
     return m_db.prepare("DELETE FROM product_raw_materials WHERE productId = ?").bindAll(productId).exec();
@@ -167,6 +190,20 @@ Result<void> CataloguePullStore::writePromo(const Promo &row)
                  "scope, productId, startDate, endDate, createdAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .bindAll(row.id, row.name, row.description, row.type, row.value, row.minOrder, row.isActive, row.isAutomatic,
             row.scope, row.productId, row.startDate, row.endDate, row.createdAt)
+        .exec();
+}
+
+Result<void> CataloguePullStore::writeListedPromo(const Promo &row)
+{
+    return m_db
+        .prepare("INSERT INTO promos (id, name, description, type, value, minOrder, isActive, scope, productId, "
+                 "startDate, endDate, createdAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                 "ON CONFLICT (id) DO UPDATE SET name = excluded.name, description = excluded.description, "
+                 "type = excluded.type, value = excluded.value, minOrder = excluded.minOrder, "
+                 "isActive = excluded.isActive, scope = excluded.scope, productId = excluded.productId, "
+                 "startDate = excluded.startDate, endDate = excluded.endDate, createdAt = excluded.createdAt")
+        .bindAll(row.id, row.name, row.description, row.type, row.value, row.minOrder, row.isActive, row.scope,
+            row.productId, row.startDate, row.endDate, row.createdAt)
         .exec();
 }
 

@@ -138,6 +138,10 @@ public:
     Result<std::optional<LocalProduct>> localProduct(const QString &id);
     // Written as synced: the row is the cloud's now.
     Result<void> writeProduct(const Product &row);
+    // The full download's write: only the columns the full list carries, so
+    // the negotiable price, maximum discount, package flags and update time
+    // an incremental pull stored stay. Also written as synced.
+    Result<void> writeListedProduct(const Product &row);
     Result<void> clearRecipe(const QString &productId);
     Result<void> writeRecipeRow(const RecipeRow &row);
     Result<void> clearPackageItems(const QString &packageProductId);
@@ -156,6 +160,8 @@ public:
     Result<bool> deleteProductUnlessPending(const QString &id);
 
     Result<void> writePromo(const Promo &row);
+    // Leaves the automatic flag of an existing promo as it is.
+    Result<void> writeListedPromo(const Promo &row);
 
     // The first row whose id or sync_id is `id`.
     Result<std::optional<LocalRawMaterial>> localRawMaterial(const QString &id);

@@ -19,7 +19,7 @@ ApiSyncService::ApiSyncService(CloudClient &client, LocalDatabase &database, Tab
       m_outletSettings(std::make_unique<CloudOutletSettingsApi>(client, database, std::move(hooks.reloadReaders))),
       m_history(std::make_unique<CloudHistoryApi>(client, database)),
       m_download(std::make_unique<CloudDownloadApi>(
-          client, *m_outletSettings, *m_staff, *m_customers, *m_uploads, *m_history)),
+          client, *m_outletSettings, *m_staff, *m_customers, *m_uploads, *m_history, database)),
       m_orders(std::make_unique<CloudOrdersApi>(client, database)),
       m_loyalty(std::make_unique<CloudLoyaltyApi>(database)),
       m_voids(std::make_unique<CloudVoidsApi>(client)),
