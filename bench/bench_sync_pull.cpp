@@ -118,6 +118,21 @@ void BM_IncrementalPullProducts(benchmark::State &state)
 }
 BENCHMARK(BM_IncrementalPullProducts)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The owner's full download of the same answer.
+void BM_FullPullProducts(benchmark::State &state)
+{
+    PullBenchTill till;
+    till.bodies.insert("/api/products", catalogueBody());
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearCatalogue(till.db());
+        state.ResumeTiming();
+        if (!QCoro::waitFor(till.api.syncProducts()))
+            state.SkipWithError("the download failed");
+    }
+}
+BENCHMARK(BM_FullPullProducts)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // What the pull spends on the answer alone: reading the 2,000-product JSON.
 void BM_ParseCatalogueAnswer(benchmark::State &state)
 {
