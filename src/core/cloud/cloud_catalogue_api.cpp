@@ -254,6 +254,21 @@ bool isLocalPhoto(const QVariant &stored)
     return !path.isEmpty() && !path.startsWith(QLatin1String("http")) && QFileInfo::exists(path);
 }
 
+// The list under `key` of a 200 answer, an empty list for other statuses,
+// or none (the error logged under `operation`) when the answer failed.
+std::optional<OrderedJson> catalogueListOf(const ApiResponse &response, const char *key, const char *operation)
+{
+    const CatalogueAnswer answer = catalogueAnswerOf(response);
+    Result<OrderedJson> list
+        = answer.object ? CloudValue::list(*answer.object, key) : Result<OrderedJson>(OrderedJson::array());
+    if (!answer.error.isEmpty() || !list) {
+        QIV_WARN("API") << QString::fromLatin1(operation)
+                + " error: " + (answer.error.isEmpty() ? list.errorMessage() : answer.error);
+        return std::nullopt;
+    }
+    return std::move(list).value();
+}
+
 } // namespace
 
 CloudCatalogueApi::CloudCatalogueApi(CloudClient &client, LocalDatabase &database)
@@ -263,15 +278,8 @@ CloudCatalogueApi::CloudCatalogueApi(CloudClient &client, LocalDatabase &databas
 QCoro::Task<int> CloudCatalogueApi::incrementalPullCategories(std::optional<QString> updatedAfter)
 {
     const ApiResponse response = co_await m_client.get(catalogueQuery(QStringLiteral("/products"), updatedAfter));
-    const CatalogueAnswer answer = catalogueAnswerOf(response);
-    const Result<OrderedJson> categories
-        = answer.object ? CloudValue::list(*answer.object, "categories") : Result<OrderedJson>(OrderedJson::array());
-    if (!answer.error.isEmpty() || !categories) {
-        QIV_WARN("API") << "incrementalPullCategories error: "
-                + (answer.error.isEmpty() ? categories.errorMessage() : answer.error);
-        co_return 0;
-    }
-    if (categories->empty())
+    const std::optional<OrderedJson> categories = catalogueListOf(response, "categories", "incrementalPullCategories");
+    if (!categories || categories->empty())
         co_return 0;
     const Result<void> written = m_database.inTransaction([&](sql::Database &db) -> Result<void> {
         CataloguePullStore store(db);
@@ -426,15 +434,8 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
 QCoro::Task<int> CloudCatalogueApi::incrementalPullPromos(std::optional<QString> updatedAfter)
 {
     const ApiResponse response = co_await m_client.get(catalogueQuery(QStringLiteral("/promos"), updatedAfter));
-    const CatalogueAnswer answer = catalogueAnswerOf(response);
-    const Result<OrderedJson> promos
-        = answer.object ? CloudValue::list(*answer.object, "promos") : Result<OrderedJson>(OrderedJson::array());
-    if (!answer.error.isEmpty() || !promos) {
-        QIV_WARN("API") << "incrementalPullPromos error: "
-                + (answer.error.isEmpty() ? promos.errorMessage() : answer.error);
-        co_return 0;
-    }
-    if (promos->empty())
+    const std::optional<OrderedJson> promos = catalogueListOf(response, "promos", "incrementalPullPromos");
+    if (!promos || promos->empty())
         co_return 0;
     sql::Database *db = m_database.database();
     if (!db) {
@@ -470,15 +471,9 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullPromos(std::optional<QString>
 QCoro::Task<int> CloudCatalogueApi::incrementalPullRawMaterials()
 {
     const ApiResponse response = co_await m_client.get(QStringLiteral("/stock/raw-materials"));
-    const CatalogueAnswer answer = catalogueAnswerOf(response);
-    const Result<OrderedJson> materials
-        = answer.object ? CloudValue::list(*answer.object, "raw_materials") : Result<OrderedJson>(OrderedJson::array());
-    if (!answer.error.isEmpty() || !materials) {
-        QIV_WARN("API") << "incrementalPullRawMaterials error: "
-                + (answer.error.isEmpty() ? materials.errorMessage() : answer.error);
-        co_return 0;
-    }
-    if (materials->empty())
+    const std::optional<OrderedJson> materials
+        = catalogueListOf(response, "raw_materials", "incrementalPullRawMaterials");
+    if (!materials || materials->empty())
         co_return 0;
     const Result<int> written = m_database.inTransaction([&](sql::Database &db) -> Result<int> {
         const PendingDeductions::Totals held = PendingDeductions::rawMaterials(db);
