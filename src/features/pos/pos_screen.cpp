@@ -782,6 +782,10 @@ void PosScreen::choosePromoMenu(const QString &value)
         return;
     if (value == QLatin1String("poin") && order->orderType != QLatin1String("member"))
         return;
+    if (value == QLatin1String("promo")) {
+        showPromoPicker();
+        return;
+    }
     Q_EMIT orderMenuDialogRequested(value);
 }
 

@@ -33,6 +33,7 @@ class OrderActionBar;
 class OrderProvider;
 class OutletInfo;
 class ProductImageCache;
+class PromoPickerDialog;
 class QivHeader;
 class QDialog;
 class QLabel;
@@ -200,6 +201,11 @@ public:
     ExtrasSelectionDialog *extrasDialog() const;
     QDialog *commissionDialog() const;
 
+    // --- promo picker (pos_screen_promo.cpp) -----------------------------------------------
+    // "Promo" of the promo menu: applies the chosen promotion or removes the
+    // applied one, with a toast either way.
+    void showPromoPicker();
+    PromoPickerDialog *promoDialog() const;
 
 Q_SIGNALS:
     // Asked of dialogs that later parts of the screen provide.
@@ -310,4 +316,5 @@ private:
     void storeCommission(const QString &lineId, const Product &product, const CommissionRules::Offer &offer);
     QPointer<ExtrasSelectionDialog> m_extrasDialog;
     QPointer<QDialog> m_commissionDialog;
+    QPointer<PromoPickerDialog> m_promoDialog;
 };

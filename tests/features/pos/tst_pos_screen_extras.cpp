@@ -3,6 +3,8 @@
 #include "features/pos/widgets/extras_option_tile.h"
 #include "features/pos/widgets/extras_selection_dialog.h"
 #include "features/pos/widgets/pos_snack_notice.h"
+#include "features/pos/widgets/promo_picker_dialog.h"
+#include "features/pos/widgets/toast_widget.h"
 #include "features/shell/connectivity_watcher.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/pos/product_image_cache.h"
@@ -377,6 +379,61 @@ private Q_SLOTS:
         pos.commissionDialog()->done(QDialog::Rejected);
         QTRY_VERIFY(!pos.commissionDialog());
         QVERIFY(m_orders->currentOrder()->items.isEmpty());
+    }
+
+    void promoPicker()
+    {
+        PosScreen &pos = screen();
+        m_orders->addItem(product("teh", "Es Teh Manis", 15000));
+        pos.choosePromoMenu("promo");
+        QTRY_VERIFY(pos.promoDialog());
+        QVERIFY(pos.promoDialog()->showsEmptyState());
+        pos.promoDialog()->reject();
+        QTRY_VERIFY(!pos.promoDialog());
+
+        ExtrasSeed seed(*m_store.db());
+        seed.promo("p1", "Akhir Tahun", "percent", 10, 0, "per_transaksi");
+        seed.promo("p2", "Diskon Besar", "nominal", 5000, 50000, "per_transaksi");
+        seed.promo("p3", "Teh Hemat", "nominal", 20000, 0, "per_produk", R"(["teh"])");
+        pos.choosePromoMenu("promo");
+        QTRY_VERIFY(pos.promoDialog());
+        PromoPickerDialog *dialog = pos.promoDialog();
+        QCOMPARE(dialog->promos().size(), 3);
+        QVERIFY(!dialog->removeButton());
+        QVERIFY(!dialog->useButton()->isEnabled());
+        QVERIFY(dialog->cardTexts(0).contains(QString::fromUtf8("Hemat 10% OFF ≈ Rp 1.500")));
+        QVERIFY(dialog->cardTexts(0).contains("TRANSAKSI"));
+        QVERIFY(dialog->cardTexts(1).contains("Min. order Rp 50.000"));
+        dialog->tapCard(1);
+        QVERIFY(!dialog->selectedId());
+        // The saving shown is the one applied: capped at the line's 15,000.
+        QVERIFY(dialog->cardTexts(2).contains(QString::fromUtf8("Hemat -Rp 20.000 ≈ Rp 15.000")));
+        QVERIFY(dialog->cardTexts(2).contains("Berlaku untuk: Es Teh Manis"));
+        QVERIFY(dialog->cardTexts(2).contains("PRODUK"));
+        dialog->tapCard(2);
+        QCOMPARE(dialog->selectedId(), std::optional<QString>("p3"));
+        QTest::mouseClick(dialog->useButton(), Qt::LeftButton);
+        QTRY_VERIFY(!pos.promoDialog());
+        QCOMPARE(m_orders->currentOrder()->promoId, std::optional<QString>("p3"));
+        QCOMPARE(m_orders->currentOrder()->promoName, std::optional<QString>("(Prod) Teh Hemat"));
+        QCOMPARE(m_orders->currentOrder()->discountAmount, 15000.0);
+        QStringList toasts;
+        for (const ToastWidget *toast : pos.window()->findChildren<ToastWidget *>())
+            toasts << toast->message();
+        QVERIFY(toasts.contains("Promo \"(Prod) Teh Hemat\" diterapkan!"));
+
+        pos.choosePromoMenu("promo");
+        QTRY_VERIFY(pos.promoDialog());
+        dialog = pos.promoDialog();
+        QCOMPARE(dialog->selectedId(), std::optional<QString>("p3"));
+        QVERIFY(dialog->removeButton());
+        QTest::mouseClick(dialog->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!pos.promoDialog());
+        QVERIFY(!m_orders->currentOrder()->promoId);
+        toasts.clear();
+        for (const ToastWidget *toast : pos.window()->findChildren<ToastWidget *>())
+            toasts << toast->message();
+        QVERIFY(toasts.contains("Promo dihapus"));
     }
 
     void screenshot()
