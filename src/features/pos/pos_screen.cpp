@@ -33,6 +33,7 @@
 #include "utils/currency_formatter.h"
 #include "utils/log.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
@@ -839,8 +840,13 @@ QCoro::Task<void> PosScreen::pushAndWait(QWidget *page)
         page->show();
         page->raise();
     }
-    if (watched)
-        co_await qCoro(watched.data(), &QObject::destroyed);
+    if (!watched)
+        co_return;
+    // qCoro() on the page itself resumes through a queued call to the page,
+    // which is dropped with the page: an object of this wait is told instead.
+    QAction gone;
+    connect(watched.data(), &QObject::destroyed, &gone, [&gone] { gone.trigger(); });
+    co_await qCoro(&gone, &QAction::triggered);
 }
 
 QCoro::Task<void> PosScreen::holdCurrentOrder()
