@@ -451,6 +451,28 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(scope.save(pos.window(), "pos_extras_dialog"));
         dialog->reject();
+        QTRY_VERIFY(!pos.extrasDialog());
+
+        ExtrasSeed seed(*m_store.db());
+        seed.commissionGroup(7, "Pelayan", "fixed", 1000, true, R"([{"id": "teh"}])",
+            R"([{"id": 1, "name": "Ana", "role": "barista"}, {"id": 2, "name": "Budi"}, {"id": 3, "name": "Citra"}])");
+        seed.promo("p1", "Akhir Tahun", "percent", 10, 0, "per_transaksi");
+        seed.promo("p2", "Diskon Besar", "nominal", 5000, 50000, "per_transaksi");
+        seed.promo("p3", "Teh Hemat", "nominal", 20000, 0, "per_produk", R"(["teh"])");
+        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), row("teh"));
+        CommissionEmployeePicker *picker = openPicker();
+        QVERIFY(picker);
+        picker->selectOffer(0);
+        QTest::qWait(300);
+        QVERIFY(scope.save(pos.window(), "pos_commission_picker"));
+        QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!pos.commissionDialog());
+        pos.choosePromoMenu("promo");
+        QTRY_VERIFY(pos.promoDialog());
+        pos.promoDialog()->tapCard(0);
+        QTest::qWait(300);
+        QVERIFY(scope.save(pos.window(), "pos_promo_picker"));
+        pos.promoDialog()->reject();
     }
 };
 

@@ -1,6 +1,7 @@
 #include "features/pos/widgets/commission_employee_picker.h"
 
 #include "store/commission_group_store.h"
+#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 #include "utils/currency_formatter.h"
 #include "utils/log.h"
@@ -119,9 +120,11 @@ void CommissionEmployeePicker::buildOffers()
                                          "QPushButton:disabled { background: #D1D5DB; }"));
     connect(m_save, &QPushButton::clicked, this, &CommissionEmployeePicker::confirm);
     headerRow->addWidget(m_save);
-    m_close = new QPushButton(QStringLiteral("✕"), header);
+    m_close = new QPushButton(header);
     m_close->setObjectName(QStringLiteral("commissionClose"));
     m_close->setFixedSize(36, 36);
+    m_close->setIcon(QivIcons::icon(QivIcons::Shape::Close, m_mandatory ? QColor(0x9CA3AF) : Qt::white, 18));
+    m_close->setIconSize(QSize(18, 18));
     m_close->setEnabled(!m_mandatory);
     m_close->setStyleSheet(QStringLiteral("QPushButton { background: #EF4444; color: white; border: none;"
                                           " border-radius: 8px; font-size: 16px; font-weight: 700; }"

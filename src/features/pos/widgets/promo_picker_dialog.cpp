@@ -69,7 +69,6 @@ PromoPickerDialog::PromoPickerDialog(
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(380);
     m_listBody = new QWidget;
     m_listBody->setObjectName(QStringLiteral("promoList"));
     m_listBody->setStyleSheet(QStringLiteral("#promoList { background: white; }"));
@@ -229,6 +228,11 @@ void PromoPickerDialog::rebuild()
         m_cards.append(card);
     }
     m_list->addStretch(1);
+    // As high as the cards, up to 380 px; beyond that the list scrolls.
+    int listHeight = 0;
+    for (const QFrame *card : std::as_const(m_cards))
+        listHeight += card->sizeHint().height() + m_list->spacing();
+    m_scroll->setFixedHeight(qMin(380, qMax(0, listHeight - m_list->spacing())));
     m_use->setEnabled(m_selected.has_value());
 }
 
