@@ -276,6 +276,7 @@ void PosScreen::build()
     connect(m_toolbar, &CatalogueToolbar::customRequested, this, [this] {
         QIV_DEBUG("PosScreen") << "Custom item dialog requested";
         Q_EMIT customItemDialogRequested();
+        showCustomAmountDialog();
     });
     wireGrid(m_grid, true);
     connect(m_categoryGrid, &CategoryGridView::categoryChosen, this, &PosScreen::showCategoryProductsModal);
@@ -648,16 +649,14 @@ QCoro::Task<void> PosScreen::runTap(QPointer<PosScreen> self, Product product, Q
             QIV_DEBUG("PosScreen") << "Options dialog not available for " + product.id;
         }
     }
+    if (product.isPriceNegotiable) {
+        co_await runNegotiatedTap(self, product);
+        co_return;
+    }
     orders->addItem(product);
     if (!self)
         co_return;
     co_await self->maybeShowCommissionPicker(product);
-}
-
-QCoro::Task<bool> PosScreen::handlePackageProductTap(QVariantMap row)
-{
-    Q_UNUSED(row);
-    co_return false;
 }
 
 QCoro::Task<QList<ModifierGroup>> PosScreen::loadModifierGroupsFor(QString productId)
@@ -682,6 +681,7 @@ void PosScreen::showProductLongPressMenu(const Product &product)
 {
     QIV_DEBUG("PosScreen") << "Quick menu requested for " + product.id;
     Q_EMIT productQuickMenuRequested(product);
+    openProductQuickMenu(product);
 }
 
 // --- cart lines ----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/pos/pos_screen_state.h"
+#include "features/pos/widgets/nego_price_dialog.h"
 #include "features/pos/widgets/product_grid_view.h"
 #include "models/order.h"
 #include "models/product.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+class ApiSyncService;
 class AuthProvider;
 class CartHeaderActions;
 class CartPanel;
@@ -85,6 +87,14 @@ public:
         std::function<std::optional<QString>(QWidget *context)> scanBarcode;
         std::chrono::milliseconds syncDebounce { 1500 };
         std::chrono::milliseconds barcodeReset { 300 };
+
+        // Packages, negotiated prices, the quick menu and custom items.
+        // The cloud's copy of a product's availability; without it the
+        // change stays on this till.
+        ApiSyncService *cloud = nullptr;
+        // The catalogue's product form; showProductFormDialog by default.
+        std::function<void(QWidget *context, const QVariantMap &product, std::function<void()> onSaved)>
+            openProductForm;
     };
 
     PosScreen(
@@ -164,6 +174,17 @@ public:
     void showToast(const QString &message, const QColor &color);
     void showCenterSuccessToast();
 
+    // --- packages, negotiated prices, quick menu, custom items -------------------------
+    // The agreed price and quantity, or none when the dialog was closed.
+    QCoro::Task<std::optional<NegoPriceDialog::Answer>> showNegoPriceDialog(Product product);
+    // Opens the dialog and returns; "Tambah" adds the item as one line.
+    void showCustomAmountDialog();
+    // Local write, the screen's copy and the notice; the cloud call runs on
+    // without being waited for. Never fails to its caller.
+    QCoro::Task<void> updateProductAvailability(QString productId, bool isAvailable);
+    // Completes when the review dialog has closed.
+    QCoro::Task<void> showPackageReviewDialog(QString label, QString instanceId);
+
 Q_SIGNALS:
     // Asked of dialogs that later parts of the screen provide.
     void orderTypeDialogRequested();
@@ -226,6 +247,13 @@ private:
     static QCoro::Task<void> runHold(QPointer<PosScreen> self);
     static QCoro::Task<void> runPay(QPointer<PosScreen> self);
     static QCoro::Task<void> runHeldOrders(QPointer<PosScreen> self);
+    // Packages, negotiated prices, the quick menu and custom items.
+    static QCoro::Task<void> runPackageTap(QPointer<PosScreen> self, QVariantMap row);
+    static QCoro::Task<void> runNegotiatedTap(QPointer<PosScreen> self, Product product);
+    static QCoro::Task<void> runAvailability(QPointer<PosScreen> self, QString productId, bool isAvailable);
+    static QCoro::Task<void> runPackageReview(QPointer<PosScreen> self, QString label, QString instanceId);
+    void openProductQuickMenu(const Product &product);
+    void openProductFormFor(const QString &productId);
     // Shows the page above the screen and resumes when it is gone.
     QCoro::Task<void> pushAndWait(QWidget *page);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QLabel;
@@ -16,15 +17,19 @@ public:
     static constexpr int kDurationMs = 2000;
 
     static PosSnackNotice *show(QWidget *context, const QString &message);
+    // The same notice on another colour (amber for a refusal, green for a success).
+    static PosSnackNotice *show(QWidget *context, const QString &message, const QColor &background);
 
     QString message() const;
+    QColor background() const { return m_background; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    PosSnackNotice(QWidget *window, const QString &message);
+    PosSnackNotice(QWidget *window, const QString &message, const QColor &background);
     void place();
 
     QLabel *m_label = nullptr;
+    QColor m_background;
 };
