@@ -3,11 +3,14 @@
 
 #include "features/pos/widgets/custom_item_dialog.h"
 #include "orders/order_provider.h"
+
 #include "utils/clock.h"
+#include <QPushButton>
 
 void PosScreen::showCustomAmountDialog()
 {
     auto *dialog = new CustomItemDialog(this, [] { return Clock::currentMSecsSinceEpoch(); });
+    dialog->setCloseButton(buildRedCloseBtn({}));
     QPointer<OrderProvider> orders(m_with.orders);
     connect(dialog, &QDialog::finished, dialog, [dialog, orders] {
         const std::optional<CustomItemDialog::Answer> answer = dialog->answer();

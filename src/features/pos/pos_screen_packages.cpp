@@ -7,7 +7,9 @@
 #include "features/pos/widgets/pos_dialog_wait.h"
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "orders/order_provider.h"
+#include "services/pos/commission_rules.h"
 #include "services/pos/package_plan.h"
+#include "store/commission_group_store.h"
 #include "store/package_item_store.h"
 #include "utils/clock.h"
 #include "utils/log.h"
@@ -61,7 +63,7 @@ QCoro::Task<void> PosScreen::runPackageTap(QPointer<PosScreen> self, QVariantMap
         PosSnackNotice::show(self,
             QStringLiteral("Paket \"") + plan.label
                 + QStringLiteral("\" belum memiliki komponen. Atur dulu dari Dashboard."),
-            QColor::fromRgb(0xF59E0B));
+            PosSnackNotice::amber());
         co_return;
     }
     OrderProvider *orders = self->m_with.orders;
@@ -106,9 +108,77 @@ QCoro::Task<void> PosScreen::runPackageReview(QPointer<PosScreen> self, QString 
             orders->removeItem(lines.constFirst().id);
         review->done(QDialog::Rejected);
     });
-    connect(dialog, &PackageReviewDialog::finishRequested, dialog, [review] {
-        if (review)
-            review->done(QDialog::Accepted);
+    connect(dialog, &PackageReviewDialog::finishRequested, dialog, [self, review] {
+        if (self && review)
+            self->finishPackageReview(review);
     });
+    connect(dialog, &PackageReviewDialog::rowTapped, dialog,
+        [self, review](const OrderItem &line) { runPackageRowTap(self, review, line); });
+    // Each component's commission group, known before the rows are first tapped.
+    CommissionGroupStore groups(*self->m_with.database);
+    QSet<QString> looked;
+    for (const OrderItem &line : dialog->lines()) {
+        if (looked.contains(line.product.id))
+            continue;
+        looked.insert(line.product.id);
+        const Result<std::optional<CommissionGroup>> found = groups.findCommissionGroupForProduct(line.product.id);
+        if (found)
+            dialog->setCommissionGroup(line.product.id, found.value());
+        else
+            QIV_WARN("Commission") << "findCommissionGroupForProduct " + line.product.id + ": " + found.errorMessage();
+    }
     co_await PosDialogWait::openAndWait(dialog);
+}
+
+QCoro::Task<void> PosScreen::runPackageRowTap(
+    QPointer<PosScreen> self, QPointer<PackageReviewDialog> review, OrderItem line)
+{
+    if (!self || self->m_disposed || !review)
+        co_return;
+    if (self->m_state.productIdsWithExtras.contains(line.product.id)) {
+        const QList<ModifierGroup> options = co_await self->loadModifierGroupsFor(line.product.id);
+        if (!self || self->m_disposed)
+            co_return;
+        // Saved there, the line keeps its place, id and package fields. The
+        // arguments are named: GCC 12 destroys temporaries of a co_await
+        // expression twice.
+        if (!options.isEmpty()) {
+            const Product withOptions = line.product.copyWith({ .modifierGroups = options });
+            const std::optional<OrderItem> existing = line;
+            QCoro::Task<void> edit = self->showExtrasSelectionDialog(withOptions, existing);
+            co_await edit;
+        }
+        if (!self || self->m_disposed || !review)
+            co_return;
+    }
+    const std::optional<CommissionGroup> group = review->commissionGroup(line.product.id);
+    if (!group)
+        co_return;
+    Product product = line.product;
+    if (const std::optional<Order> &order = self->m_with.orders->currentOrder()) {
+        for (const OrderItem &item : order->items) {
+            if (item.id == line.id)
+                product = item.product;
+        }
+    }
+    co_await self->showCommissionPickerForItem(line.id, product, *group);
+}
+
+void PosScreen::finishPackageReview(PackageReviewDialog *review)
+{
+    CommissionGroupStore groups(*m_with.database);
+    for (const OrderItem &line : review->lines()) {
+        const Result<std::optional<CommissionGroup>> found = groups.findCommissionGroupForProduct(line.product.id);
+        if (!found) {
+            QIV_WARN("Commission") << "findCommissionGroupForProduct " + line.product.id + ": " + found.errorMessage();
+            continue;
+        }
+        if (found.value() && CommissionRules::isMandatory(*found.value()) && !line.commissionUserId) {
+            PosSnackNotice::show(this,
+                QStringLiteral("\"") + line.product.name + QStringLiteral("\" wajib pilih karyawan komisi dulu."),
+                PosSnackNotice::amber());
+            return;
+        }
+    }
+    review->done(QDialog::Accepted);
 }

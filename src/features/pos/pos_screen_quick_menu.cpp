@@ -97,7 +97,7 @@ QCoro::Task<void> PosScreen::runAvailability(QPointer<PosScreen> self, QString p
         if (isAvailable)
             PosSnackNotice::show(self, QStringLiteral("✅ Menu diaktifkan kembali"), QColor::fromRgb(0x10B981));
         else
-            PosSnackNotice::show(self, QStringLiteral("⏸ Menu dinonaktifkan"), QColor::fromRgb(0xF59E0B));
+            PosSnackNotice::show(self, QStringLiteral("⏸ Menu dinonaktifkan"), PosSnackNotice::amber());
     } catch (const std::exception &failure) {
         fail(QString::fromUtf8(failure.what()));
     }

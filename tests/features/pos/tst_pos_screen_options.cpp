@@ -1,6 +1,9 @@
 #include "features/pos/pos_screen.h"
 #include "features/pos/widgets/availability_panel.h"
+#include "features/pos/widgets/commission_employee_picker.h"
 #include "features/pos/widgets/custom_item_dialog.h"
+#include "features/pos/widgets/extras_option_tile.h"
+#include "features/pos/widgets/extras_selection_dialog.h"
 #include "features/pos/widgets/nego_price_dialog.h"
 #include "features/pos/widgets/package_review_dialog.h"
 #include "features/pos/widgets/pos_snack_notice.h"
@@ -17,6 +20,7 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/extras_seed.h"
 #include "support/log_capture.h"
 #include "support/order_provider_collaborators.h"
 #include "support/sample_catalogue.h"
@@ -252,6 +256,8 @@ private Q_SLOTS:
         QFETCH(std::optional<double>, share);
         QFETCH(double, header);
         screen();
+        // A delivery service's price is for the catalogue, not for a component's share.
+        m_orders->setDeliveryPriceOverrides(QHash<QString, double> { { "a", 15500 } });
         tap(package);
         PackageReviewDialog *dialog = review();
         QVERIFY(dialog);
@@ -316,6 +322,56 @@ private Q_SLOTS:
         QTRY_VERIFY(!optionsDialog<PackageReviewDialog>(m_screen.get()));
     }
 
+    void reviewRowsTakeOptionsAndEmployees()
+    {
+        SampleCatalogue(*m_store.db()).extraGroupLink("b", "gula");
+        ExtrasSeed seed(*m_store.db());
+        seed.group("gula", "Gula", "multiple", false);
+        seed.option("less", "gula", "Less Sugar", 0);
+        seed.commissionGroup(8, "Dapur", "fixed", 1000, true, R"([{"id": "a"}])", R"([{"id": 1, "name": "Ana"}])");
+        PosScreen &pos = screen();
+        tap("pk");
+        PackageReviewDialog *dialog = review();
+        QVERIFY(dialog);
+        QVERIFY(dialog->rowButtons().at(0)->findChild<QLabel *>("packageReviewMandatory"));
+        QVERIFY(dialog->rowButtons().at(1)->findChild<QLabel *>("packageReviewChevron"));
+
+        // A mandatory component without an employee holds "Selesai" back.
+        QTest::mouseClick(dialog->finishButton(), Qt::LeftButton);
+        QCOMPARE(optionsSnacks(&pos), QStringList { "\"Ayam Geprek\" wajib pilih karyawan komisi dulu." });
+        QVERIFY(dialog->isVisible());
+
+        // Options of a component: the line is replaced in place, package and price kept.
+        const OrderItem before = lines().at(1);
+        QTest::mouseClick(dialog->rowButtons().at(1), Qt::LeftButton);
+        QTRY_VERIFY(pos.extrasDialog() && pos.extrasDialog()->isVisible());
+        QTest::mouseClick(pos.extrasDialog()->tile(0, 0)->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(pos.extrasDialog()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(lines().at(1).modifiers.size(), 1);
+        QCOMPARE(lines().at(1).id, before.id);
+        QCOMPARE(lines().at(1).product.price, 8000.0);
+        QCOMPARE(lines().at(1).quantity, 2.0);
+        QCOMPARE(lines().at(1).packageInstanceId, before.packageInstanceId);
+        QVERIFY(!pos.commissionDialog());
+        QTRY_COMPARE(optionsLabel(dialog->rowButtons().at(1), "packageReviewRowDetail"), QStringLiteral("Less Sugar"));
+
+        // The mandatory component's employee, on that very line.
+        QTest::mouseClick(dialog->rowButtons().at(0), Qt::LeftButton);
+        QTRY_VERIFY(pos.commissionDialog());
+        auto *picker = pos.commissionDialog()->findChild<CommissionEmployeePicker *>();
+        QVERIFY(picker);
+        QTRY_VERIFY(!picker->isLoading());
+        QTest::mouseClick(picker->employeeTiles().at(0), Qt::LeftButton);
+        QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(lines().at(0).commissionUserName, std::optional<QString>(QStringLiteral("Ana")));
+        QCOMPARE(lines().at(0).commissionAmount, std::optional<double>(1000));
+        QTRY_COMPARE(optionsLabel(dialog->rowButtons().at(0), "packageReviewRowDetail"), QStringLiteral("👤 Ana"));
+        QVERIFY(!dialog->rowButtons().at(0)->findChild<QLabel *>("packageReviewMandatory"));
+        QTest::mouseClick(dialog->finishButton(), Qt::LeftButton);
+        QTRY_VERIFY(!optionsDialog<PackageReviewDialog>(&pos));
+        QCOMPARE(lines().size(), 2);
+    }
+
     void packagesThatAddNothing()
     {
         PosScreen &pos = screen();
@@ -369,7 +425,7 @@ private Q_SLOTS:
         QCOMPARE(optionsLabel(dialog, "negoHeaderPrice"), QStringLiteral("Rp 22.500"));
 
         // Closed without saving: nothing added.
-        QTest::mouseClick(dialog->findChild<QAbstractButton *>("negoClose"), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QAbstractButton *>("redCloseButton"), Qt::LeftButton);
         QTRY_VERIFY(!optionsDialog<NegoPriceDialog>(&pos));
         QTest::qWait(20);
         QVERIFY(lines().isEmpty());
@@ -385,6 +441,9 @@ private Q_SLOTS:
 
     void negotiatedUnitsAreALineOfTheirOwn()
     {
+        ExtrasSeed(*m_store.db())
+            .commissionGroup(
+                9, "Toko", "percentage", 10, false, R"([{"id": "nego25"}])", R"([{"id": 4, "name": "Dewi"}])");
         PosScreen &pos = screen();
         // An older line of the product at its normal price.
         m_orders->addItem(CatalogueRules::productForScan(row("nego25")));
@@ -408,6 +467,43 @@ private Q_SLOTS:
         QCOMPARE(lines().at(0).product.price, 27000.0);
         QCOMPARE(lines().at(1).quantity, 3.0);
         QCOMPARE(lines().at(1).product.price, 20000.0);
+
+        // The commission goes to the negotiated line, on its agreed unit price.
+        QTRY_VERIFY(pos.commissionDialog());
+        auto *picker = pos.commissionDialog()->findChild<CommissionEmployeePicker *>();
+        QVERIFY(picker);
+        QTRY_VERIFY(!picker->isLoading());
+        QTest::mouseClick(picker->employeeTiles().at(0), Qt::LeftButton);
+        QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(lines().at(1).commissionUserName, std::optional<QString>(QStringLiteral("Dewi")));
+        QCOMPARE(lines().at(1).commissionAmount, std::optional<double>(2000));
+        QVERIFY(!lines().at(0).commissionUserId);
+    }
+
+    // With options: the agreed price goes on into the options dialog, which
+    // takes its own quantity; no delivery price replaces it.
+    void negotiatedProductWithOptions()
+    {
+        SampleCatalogue(*m_store.db()).extraGroupLink("nego25", "ukuran");
+        ExtrasSeed seed(*m_store.db());
+        seed.group("ukuran", "Ukuran", "multiple", false);
+        seed.option("besar", "ukuran", "Besar", 5000);
+        PosScreen &pos = screen();
+        m_orders->setDeliveryPriceOverrides(QHash<QString, double> { { "nego25", 27000 } });
+        tap("nego25");
+        NegoPriceDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = optionsDialog<NegoPriceDialog>(&pos)) != nullptr);
+        dialog->priceField()->setText("21000");
+        QTest::mouseClick(dialog->findChild<QPushButton *>("negoQtyPlus"), Qt::LeftButton);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("negoSave"), Qt::LeftButton);
+        QTRY_VERIFY(pos.extrasDialog() && pos.extrasDialog()->isVisible());
+        QVERIFY(lines().isEmpty());
+        QTest::mouseClick(pos.extrasDialog()->tile(0, 0)->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(pos.extrasDialog()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(lines().size(), 1);
+        QCOMPARE(lines().at(0).product.price, 21000.0);
+        QCOMPARE(lines().at(0).quantity, 1.0);
+        QCOMPARE(lines().at(0).modifiers.size(), 1);
     }
 
     // --- quick menu ----------------------------------------------------------------

@@ -241,6 +241,7 @@ void NegoPriceDialog::setCloseButton(QAbstractButton *button)
         return;
     if (m_close) {
         m_headerActions->removeWidget(m_close);
+        m_close->hide();
         m_close->deleteLater();
     }
     m_close = button;

@@ -1,6 +1,7 @@
 #include "features/pos/widgets/package_review_dialog.h"
 
 #include "orders/order_provider.h"
+#include "services/pos/commission_rules.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -126,7 +127,12 @@ QList<OrderItem> PackageReviewDialog::lines() const
 
 bool PackageReviewDialog::isMandatory(const std::optional<CommissionGroup> &group)
 {
-    return group && group->isMandatory && !group->employees.isEmpty();
+    return group && CommissionRules::isMandatory(*group);
+}
+
+std::optional<CommissionGroup> PackageReviewDialog::commissionGroup(const QString &productId) const
+{
+    return m_groups.value(productId);
 }
 
 void PackageReviewDialog::setCommissionGroup(const QString &productId, const std::optional<CommissionGroup> &group)

@@ -39,6 +39,7 @@ public:
     // behave as if it had none.
     void setCommissionGroup(const QString &productId, const std::optional<CommissionGroup> &group);
     bool hasCommissionGroup(const QString &productId) const;
+    std::optional<CommissionGroup> commissionGroup(const QString &productId) const;
     // Mandatory, with someone to choose.
     static bool isMandatory(const std::optional<CommissionGroup> &group);
     QList<QPushButton *> rowButtons() const { return m_rows; }

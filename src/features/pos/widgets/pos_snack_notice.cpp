@@ -10,15 +10,15 @@ PosSnackNotice *PosSnackNotice::show(QWidget *context, const QString &message)
     return show(context, message, QColor::fromRgb(0xEF4444));
 }
 
-PosSnackNotice *PosSnackNotice::show(QWidget *context, const QString &message, const QColor &background)
+PosSnackNotice *PosSnackNotice::show(QWidget *context, const QString &message, const QColor &background, int durationMs)
 {
-    auto *notice = new PosSnackNotice(context->window(), message, background);
+    auto *notice = new PosSnackNotice(context->window(), message, background, durationMs);
     notice->QWidget::show();
     notice->raise();
     return notice;
 }
 
-PosSnackNotice::PosSnackNotice(QWidget *window, const QString &message, const QColor &background)
+PosSnackNotice::PosSnackNotice(QWidget *window, const QString &message, const QColor &background, int durationMs)
     : QWidget(window), m_background(background)
 {
     setObjectName(QStringLiteral("posSnackNotice"));
@@ -33,7 +33,7 @@ PosSnackNotice::PosSnackNotice(QWidget *window, const QString &message, const QC
     layout->addWidget(m_label);
     window->installEventFilter(this);
     place();
-    QTimer::singleShot(kDurationMs, this, [this] {
+    QTimer::singleShot(durationMs, this, [this] {
         hide();
         deleteLater();
     });

@@ -17,8 +17,11 @@ public:
     static constexpr int kDurationMs = 2000;
 
     static PosSnackNotice *show(QWidget *context, const QString &message);
-    // The same notice on another colour (amber for a refusal, green for a success).
-    static PosSnackNotice *show(QWidget *context, const QString &message, const QColor &background);
+    // The same notice in another colour (amber refusals, dark plain notices).
+    static PosSnackNotice *show(
+        QWidget *context, const QString &message, const QColor &background, int durationMs = kDurationMs);
+    static QColor amber() { return QColor::fromRgb(0xF59E0B); }
+    static QColor plain() { return QColor::fromRgb(0x323232); }
 
     QString message() const;
     QColor background() const { return m_background; }
@@ -27,7 +30,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    PosSnackNotice(QWidget *window, const QString &message, const QColor &background);
+    PosSnackNotice(QWidget *window, const QString &message, const QColor &background, int durationMs);
     void place();
 
     QLabel *m_label = nullptr;
