@@ -66,6 +66,9 @@ QCoro::Task<void> PosScreen::runPackageTap(QPointer<PosScreen> self, QVariantMap
             PosSnackNotice::amber());
         co_return;
     }
+    if (plan.badQuantities > 0)
+        QIV_WARN("PosScreen") << "Paket " + packageId + ": " + QString::number(plan.badQuantities)
+                + " komponen tanpa jumlah yang sah dilewati";
     OrderProvider *orders = self->m_with.orders;
     const QString instanceId = packageInstanceFor(plan.packageId, orders->currentOrder());
     int tagged = 0;

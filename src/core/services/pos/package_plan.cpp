@@ -51,6 +51,7 @@ PackagePlan PackagePlan::build(const QVariantMap &packageRow, const QList<Packag
         // cart at 0 and confuse the total; such a component is left out.
         if (!quantity || *quantity <= 0) {
             ++plan.skipped;
+            ++plan.badQuantities;
             continue;
         }
         const double price = packagePlanReal(component.product.value(QStringLiteral("price"))).value_or(0);

@@ -34,8 +34,9 @@ public:
     std::optional<double> discountShare;
     QList<Line> lines;
     // Components left out: their product is gone, or their quantity is not
-    // a number above 0.
+    // a number above 0 (counted again in badQuantities, which the caller logs).
     int skipped = 0;
+    int badQuantities = 0;
 
     // `categories` are the catalogue's category rows, for the lines' category names.
     static PackagePlan build(const QVariantMap &packageRow, const QList<PackageItemStore::Component> &components,

@@ -172,10 +172,6 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     m_field->setMinimumHeight(40);
     m_field->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; border: none;"));
     connect(m_field, &QLineEdit::textChanged, this, &NegoPriceDialog::redraw);
-    connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        if (priceValid())
-            save();
-    });
     fieldRow->addWidget(m_field, 1);
     column->addWidget(fieldBox);
     m_error = new QLabel(body);

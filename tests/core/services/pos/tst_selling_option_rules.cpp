@@ -162,6 +162,7 @@ private Q_SLOTS:
         QCOMPARE(plan.lines.at(1).quantity, 1.0);
         QCOMPARE(plan.lines.at(0).product.price + plan.lines.at(1).product.price, 0.0);
         QCOMPARE(plan.skipped, 2);
+        QCOMPARE(plan.badQuantities, 2);
         QCOMPARE(
             PackagePlan::instanceId(QStringLiteral("pk"), 1765789200000123), QStringLiteral("pkg_pk_1765789200000123"));
     }
