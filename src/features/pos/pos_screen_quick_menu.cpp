@@ -2,6 +2,7 @@
 // managers the way to the full product form.
 #include "features/pos/pos_screen.h"
 
+#include "features/pos/widgets/category_products_sheet.h"
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "features/pos/widgets/product_quick_menu_dialog.h"
 #include "features/products/product_form_dialog.h"
@@ -92,6 +93,15 @@ QCoro::Task<void> PosScreen::runAvailability(QPointer<PosScreen> self, QString p
                 row.insert(key, isAvailable ? 1 : 0);
         }
         self->refreshCatalogue();
+        // An open category sheet shows its own copy of the rows.
+        if (self->m_sheet) {
+            ProductGridView::Content content = self->m_sheet->grid()->content();
+            for (QVariantMap &row : content.rows) {
+                if (row.value(QStringLiteral("id")).toString() == productId)
+                    row.insert(key, isAvailable ? 1 : 0);
+            }
+            self->m_sheet->grid()->setContent(std::move(content));
+        }
         if (self->m_with.cloud)
             quickMenuPushAvailability(self->m_with.cloud, productId, isAvailable);
         if (isAvailable)

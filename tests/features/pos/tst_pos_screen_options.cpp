@@ -1,5 +1,6 @@
 #include "features/pos/pos_screen.h"
 #include "features/pos/widgets/availability_panel.h"
+#include "features/pos/widgets/category_products_sheet.h"
 #include "features/pos/widgets/commission_employee_picker.h"
 #include "features/pos/widgets/custom_item_dialog.h"
 #include "features/pos/widgets/extras_option_tile.h"
@@ -590,6 +591,18 @@ private Q_SLOTS:
         QCOMPARE(m_cloud->cloud().requestCount("POST", "/products/toggle-availability"), 0);
     }
 
+    void sheetCardsFollowAvailability()
+    {
+        PosScreen &pos = screen();
+        pos.showCategoryProductsModal(QStringLiteral("c1"), QStringLiteral("Minuman"));
+        QVERIFY(pos.categorySheet());
+        ProductGridView *grid = pos.categorySheet()->grid();
+        QCoro::waitFor(pos.updateProductAvailability(QStringLiteral("teh"), false));
+        auto *card = qobject_cast<ProductCard *>(grid->ensureTile(grid->content().rows.indexOf(row("teh"))));
+        QVERIFY(card);
+        QVERIFY(!card->data().product.isAvailable);
+    }
+
     void editOpensTheProductForm()
     {
         signInAs(QStringLiteral("manager"));
@@ -673,6 +686,11 @@ private Q_SLOTS:
         ScreenshotScope scope;
         if (!scope.enabled())
             QSKIP("QIV_UI_SCREENSHOTS is not set");
+        SampleCatalogue(*m_store.db()).extraGroupLink("b", "gula");
+        ExtrasSeed seed(*m_store.db());
+        seed.group("gula", "Gula", "multiple", false);
+        seed.option("less", "gula", "Less Sugar", 0);
+        seed.commissionGroup(8, "Dapur", "fixed", 1000, true, R"([{"id": "a"}])", R"([{"id": 1, "name": "Ana"}])");
         signInAs(QStringLiteral("owner"));
         PosScreen &pos = screen(1280, 760);
         tap("pk2");
@@ -680,6 +698,12 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QTest::qWait(300);
         QVERIFY(scope.save(pos.window(), "pos_package_review"));
+        m_orders->setItemCommission(lines().at(0).id, 8, QStringLiteral("Dapur"), 1, QStringLiteral("Ana"), 1000, 1000,
+            QStringLiteral("fixed"));
+        m_orders->addItemWithModifiers(
+            lines().at(1).product, { SelectedModifier { "less", "Less Sugar", 0 } }, std::nullopt, 2, lines().at(1).id);
+        QTest::qWait(200);
+        QVERIFY(scope.save(pos.window(), "pos_package_review_done"));
         dialog->reject();
         QTRY_VERIFY(!optionsDialog<PackageReviewDialog>(&pos));
         tap("nego");
