@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/pos/pos_screen_state.h"
+#include "features/pos/widgets/nego_price_dialog.h"
 #include "features/pos/widgets/product_grid_view.h"
 #include "models/commission_group.h"
 #include "models/order.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class ApiSyncService;
 class AuthProvider;
 class CartHeaderActions;
 class CartPanel;
@@ -30,6 +32,7 @@ class ExtrasSelectionDialog;
 class LocalDatabase;
 class MultiPrinterManager;
 class OrderActionBar;
+class PackageReviewDialog;
 class OrderProvider;
 class OutletInfo;
 class ProductImageCache;
@@ -91,6 +94,14 @@ public:
         std::function<std::optional<QString>(QWidget *context)> scanBarcode;
         std::chrono::milliseconds syncDebounce { 1500 };
         std::chrono::milliseconds barcodeReset { 300 };
+
+        // Packages, negotiated prices, the quick menu and custom items.
+        // The cloud's copy of a product's availability; without it the
+        // change stays on this till.
+        ApiSyncService *cloud = nullptr;
+        // The catalogue's product form; showProductFormDialog by default.
+        std::function<void(QWidget *context, const QVariantMap &product, std::function<void()> onSaved)>
+            openProductForm;
     };
 
     PosScreen(
@@ -169,6 +180,17 @@ public:
     // --- notices ----------------------------------------------------------------------
     void showToast(const QString &message, const QColor &color);
     void showCenterSuccessToast();
+
+    // --- packages, negotiated prices, quick menu, custom items -------------------------
+    // The agreed price and quantity, or none when the dialog was closed.
+    QCoro::Task<std::optional<NegoPriceDialog::Answer>> showNegoPriceDialog(Product product);
+    // Opens the dialog and returns; "Tambah" adds the item as one line.
+    void showCustomAmountDialog();
+    // Local write, the screen's copy and the notice; the cloud call runs on
+    // without being waited for. Never fails to its caller.
+    QCoro::Task<void> updateProductAvailability(QString productId, bool isAvailable);
+    // Completes when the review dialog has closed.
+    QCoro::Task<void> showPackageReviewDialog(QString label, QString instanceId);
 
     // --- options dialog "Detail Produk" and commission employee (pos_screen_extras.cpp,
     // pos_screen_commission.cpp) ---------------------------------------------------------
@@ -267,6 +289,17 @@ private:
     static QCoro::Task<void> runHold(QPointer<PosScreen> self);
     static QCoro::Task<void> runPay(QPointer<PosScreen> self);
     static QCoro::Task<void> runHeldOrders(QPointer<PosScreen> self);
+    // Packages, negotiated prices, the quick menu and custom items.
+    static QCoro::Task<void> runPackageTap(QPointer<PosScreen> self, QVariantMap row);
+    static QCoro::Task<void> runNegotiatedTap(QPointer<PosScreen> self, Product product);
+    static QCoro::Task<void> runAvailability(QPointer<PosScreen> self, QString productId, bool isAvailable);
+    static QCoro::Task<void> runPackageReview(QPointer<PosScreen> self, QString label, QString instanceId);
+    static QCoro::Task<void> runPackageRowTap(
+        QPointer<PosScreen> self, QPointer<PackageReviewDialog> review, OrderItem line);
+    static QCoro::Task<void> runNegotiatedOptions(QPointer<PosScreen> self, Product product);
+    void finishPackageReview(PackageReviewDialog *review);
+    void openProductQuickMenu(const Product &product);
+    void openProductFormFor(const QString &productId);
     // Shows the page above the screen and resumes when it is gone.
     QCoro::Task<void> pushAndWait(QWidget *page);
 

@@ -100,8 +100,11 @@ QCoro::Task<void> PosScreen::runExtrasDialog(
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!self || self->m_disposed || !outcome->saved)
         co_return;
+    // A negotiable product arrives here at its agreed price, which no
+    // delivery price replaces.
     orders->addItemWithModifiers(product, outcome->selection, outcome->notes, outcome->quantity,
-        existingItem ? std::optional<QString>(existingItem->id) : std::nullopt);
+        existingItem ? std::optional<QString>(existingItem->id) : std::nullopt,
+        product.isPriceNegotiable ? OrderProvider::ItemPrice::AlreadySet : OrderProvider::ItemPrice::Catalogue);
     // Editing a line never asks for a commission employee.
     if (existingItem)
         co_return;
