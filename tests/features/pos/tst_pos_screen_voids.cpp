@@ -60,6 +60,7 @@ class TestPosScreenVoids : public QObject
     std::unique_ptr<PosScreen> m_screen;
     QList<std::optional<QString>> m_pins;
     int m_billingPages = 0;
+    std::optional<CommissionGroup> m_commission;
 
     sql::Database &db() { return *m_store.db()->database(); }
     StandInCloud &cloud() { return m_cloud->cloud(); }
@@ -84,6 +85,8 @@ class TestPosScreenVoids : public QObject
         with.askPin = [this](QWidget *, const QString &, const QString &, const QString &) {
             return m_pins.isEmpty() ? std::nullopt : m_pins.takeFirst();
         };
+        with.findCommissionGroup
+            = [this](QString) -> QCoro::Task<std::optional<CommissionGroup>> { co_return m_commission; };
         with.buildBillingPage = [this]() -> QWidget * {
             ++m_billingPages;
             return new QWidget;
@@ -242,6 +245,7 @@ private Q_SLOTS:
         m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
         m_pins.clear();
         m_billingPages = 0;
+        m_commission.reset();
         SampleCatalogue catalogue(*m_store.db());
         catalogue.category("c1", "Minuman");
         catalogue.product("teh", "c1", "Es Teh Manis", 15000, { { "stock", 10 }, { "trackingMode", "product" } });
@@ -655,6 +659,53 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton *>("editLineSave"), Qt::LeftButton);
         QTRY_COMPARE(m_orders->currentOrder()->items.constFirst().quantity, 4.0);
         QCOMPARE(m_orders->currentOrder()->items.constFirst().notes.value_or(QString()), QStringLiteral("pisah es"));
+    }
+
+    void editDialogCommission()
+    {
+        CommissionGroup group;
+        group.id = 7;
+        group.name = QStringLiteral("Barista");
+        group.type = QStringLiteral("per_product");
+        group.commissionValueType = QStringLiteral("percentage");
+        group.commissionValue = 10;
+        group.isActive = true;
+        CommissionGroupEmployee sari;
+        sari.id = 1;
+        sari.name = QStringLiteral("Sari");
+        CommissionGroupEmployee tono;
+        tono.id = 2;
+        tono.name = QStringLiteral("Tono");
+        group.employees = { sari, tono };
+        m_commission = group;
+        PosScreen &pos = screen();
+        m_orders->addItem(catalogueProduct("teh"));
+        const QString id = m_orders->currentOrder()->items.constFirst().id;
+        m_orders->updateItemQuantity(id, 3);
+        m_orders->setItemCommission(id, 7, QStringLiteral("Barista"), 2, QStringLiteral("Tono"), 1, 1, "fixed");
+        pos.showEditCartItemDialog(m_orders->currentOrder()->items.constFirst(), false);
+        EditCartItemDialog *dialog = topDialog<EditCartItemDialog>();
+        QTRY_VERIFY(dialog->showsCommission());
+        QCOMPARE(dialog->findChild<QPushButton *>("editLineEmployee")->text(), QStringLiteral("Tono"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("editLineSave"), Qt::LeftButton);
+        // Recomputed from the group, for the unit price whatever the quantity.
+        QTRY_COMPARE(m_orders->currentOrder()->items.constFirst().commissionAmount.value_or(0), 1500.0);
+        QCOMPARE(m_orders->currentOrder()->items.constFirst().commissionValueType.value_or(QString()),
+            QStringLiteral("percentage"));
+
+        // Skipping the picker keeps the employee chosen before.
+        int picks = 0;
+        EditCartItemDialog own(
+            m_screen.get(), m_orders->currentOrder()->items.constFirst(), false,
+            [group](QString) -> QCoro::Task<std::optional<CommissionGroup>> { co_return group; }, {},
+            [&picks](QWidget *, const QList<CommissionGroupEmployee> &, const QString &) {
+                ++picks;
+                return std::optional<CommissionGroupEmployee>();
+            });
+        QTRY_VERIFY(own.showsCommission());
+        own.pickEmployee();
+        QCOMPARE(picks, 1);
+        QCOMPARE(own.chosenEmployee() ? own.chosenEmployee()->name : QString(), QStringLiteral("Tono"));
     }
 
     void sentLineLoweredThroughTheItemVoid()
