@@ -6,6 +6,7 @@
 #include "config/preferences.h"
 #include "features/shell/connectivity_watcher.h"
 #include "orders/order_provider.h"
+#include "orders/order_voids.h"
 #include "orders/table_guard.h"
 #include "printing/multi_printer_manager.h"
 #include "providers/app_state.h"
@@ -25,6 +26,7 @@
 #include "services/sync/sync_manager_service.h"
 #include "services/system_secret_store.h"
 #include "services/transaction_sequence_service.h"
+#include "services/void_log_store.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
 #include "store/transaction_dao.h"
@@ -113,6 +115,30 @@ OrderProvider &AppContext::orders()
         m_orders = std::make_unique<OrderProvider>(std::move(with));
     }
     return *m_orders;
+}
+
+OrderVoids &AppContext::voids()
+{
+    if (!m_voids) {
+        OrderVoids::Collaborators with;
+        with.orders = &orders();
+        with.database = m_database.get();
+        with.sales = m_sales.get();
+        with.stock = m_stock.get();
+        with.journal = m_journal.get();
+        with.peerSync = m_peerSync.get();
+        with.cloud = m_cloud.get();
+        with.sync = m_sync.get();
+        m_voids = std::make_unique<OrderVoids>(with);
+    }
+    return *m_voids;
+}
+
+VoidLogStore &AppContext::voidLog()
+{
+    if (!m_voidLog)
+        m_voidLog = std::make_unique<VoidLogStore>();
+    return *m_voidLog;
 }
 
 AppState &AppContext::appState()

@@ -31,6 +31,8 @@ class SyncManagerService;
 class SyncProgressNotifier;
 class SystemUiMode;
 class TableGuard;
+class OrderVoids;
+class VoidLogStore;
 class TransactionDao;
 class TransactionSequenceService;
 
@@ -87,6 +89,10 @@ public:
     OrderProvider &orders();
     AppState &appState();
     AuthProvider &auth();
+    // Voids of the open order and the log of voids authorised on the spot;
+    // built with the order engine's collaborators on first use.
+    OrderVoids &voids();
+    VoidLogStore &voidLog();
 
 private:
     ApiSyncService::Hooks cloudHooks();
@@ -122,4 +128,6 @@ private:
     std::unique_ptr<OrderProvider> m_orders;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AuthProvider> m_auth;
+    std::unique_ptr<VoidLogStore> m_voidLog;
+    std::unique_ptr<OrderVoids> m_voids;
 };

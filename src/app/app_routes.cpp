@@ -9,11 +9,18 @@
 #include "features/auth/owner_login_screen.h"
 #include "features/auth/post_login_sync_screen.h"
 #include "features/auth/splash_screen.h"
+#include "features/billing/billing_unit_grid_screen.h"
+#include "features/billing/occupied_unit_sheet.h"
+#include "features/billing/start_session_sheet.h"
 #include "features/pos/payment_screen.h"
 #include "features/shell/main_shell.h"
+#include "features/tables/table_screen.h"
+#include "orders/order_voids.h"
+#include "providers/auth_provider.h"
 #include "services/billing/billing_server_service.h"
 #include "services/device_id_service.h"
 #include "services/sync/api_sync_service.h"
+#include "services/void_log_store.h"
 #include "ui/system_ui_mode.h"
 
 QWidget *AppRoutes::splash(QivApp &app)
@@ -117,5 +124,34 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.permissions = &context.permissions();
     with.pos.buildPaymentPage = [&app](const Order &order) -> QWidget * { return PaymentRoute::build(app, order); };
     with.pos.cloud = &context.cloud();
+    with.pos.voids = &context.voids();
+    with.pos.voidLog = &context.voidLog();
+    with.pos.buildTablePage = [&app]() -> QWidget * {
+        AppContext &context = app.context();
+        TableScreen::Collaborators table;
+        table.orders = &context.orders();
+        table.cloud = &context.cloud();
+        table.auth = &app.auth();
+        table.permissions = &context.permissions();
+        table.header.auth = &app.auth();
+        table.header.sync = &context.sync();
+        table.header.printers = &context.printers();
+        table.header.connectivity = &context.connectivity();
+        table.header.outlet = &context.outlet();
+        table.returnToPos = [&app] { app.navigator().pop(); };
+        return new TableScreen(std::move(table), true);
+    };
+    with.pos.buildBillingPage = [&app]() -> QWidget * {
+        AppContext &context = app.context();
+        BillingUnitGridScreen::Collaborators billing;
+        billing.sessions = &context.billingSessions();
+        billing.orders = &context.orders();
+        billing.cashierName = [&app] {
+            const std::optional<User> &user = app.auth().currentUser();
+            return user ? user->name : QStringLiteral("Kasir");
+        };
+        billing.closePage = [&app] { app.navigator().pop(); };
+        return new BillingUnitGridScreen(std::move(billing));
+    };
     return new MainShell(std::move(with));
 }

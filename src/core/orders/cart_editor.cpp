@@ -195,7 +195,7 @@ Order CartEditor::resetOrderTypeIfNowEmpty(const Order &order, const QList<Order
         .taxEnabled = m_book.taxAppliesTo(lainnya) });
 }
 
-void CartEditor::removeItem(const QString &itemId, bool isSplitPayment)
+void CartEditor::removeItem(const QString &itemId, bool isSplitPayment, bool cancelAlreadyRecorded)
 {
     if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
         return;
@@ -206,6 +206,8 @@ void CartEditor::removeItem(const QString &itemId, bool isSplitPayment)
     if (order.wasRecalled && !isSplitPayment) {
         // Only sent lines have a journal row and reached the stations.
         for (const QString &id : siblings) {
+            if (cancelAlreadyRecorded && id == itemId)
+                continue;
             const int index = indexOfLine(order.items, id);
             if (index >= 0 && isSent(order, order.items.at(index)))
                 cancelSentQuantity(
@@ -220,7 +222,8 @@ void CartEditor::removeItem(const QString &itemId, bool isSplitPayment)
     storeAndNotify(resetOrderTypeIfNowEmpty(order, items), true);
 }
 
-void CartEditor::updateItemQuantity(const QString &itemId, double quantity, bool isSplitPayment)
+void CartEditor::updateItemQuantity(
+    const QString &itemId, double quantity, bool isSplitPayment, bool cancelAlreadyRecorded)
 {
     if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
         return;
@@ -230,7 +233,7 @@ void CartEditor::updateItemQuantity(const QString &itemId, double quantity, bool
     if (index >= 0 && quantity <= 0) {
         // Zero is a removal and must be journalled and announced like one,
         // or the sent quantity would stay deducted and on the peers' screens.
-        removeItem(itemId, isSplitPayment);
+        removeItem(itemId, isSplitPayment, cancelAlreadyRecorded);
         return;
     }
     if (index >= 0) {
@@ -238,7 +241,8 @@ void CartEditor::updateItemQuantity(const QString &itemId, double quantity, bool
         const double delta = quantity - line.quantity;
         if (isSent(order, line) && delta < 0 && !isSplitPayment) {
             line.quantity = quantity;
-            cancelSentQuantity(order, line, -delta, QStringLiteral("Ubah Qty"));
+            if (!cancelAlreadyRecorded)
+                cancelSentQuantity(order, line, -delta, QStringLiteral("Ubah Qty"));
         } else if (isSent(order, line) && delta > 0) {
             // The sent quantity is already journalled, printed and deducted;
             // only the increase is new, so it goes into the current batch.

@@ -35,8 +35,11 @@ public:
     void addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
         const std::optional<QString> &notes, double quantity, const std::optional<QString> &replaceItemId,
         ItemPrice price = ItemPrice::Catalogue);
-    void removeItem(const QString &itemId, bool isSplitPayment);
-    void updateItemQuantity(const QString &itemId, double quantity, bool isSplitPayment);
+    // `cancelAlreadyRecorded` spares the line itself (not its package
+    // siblings) the journal cancel: an authorised void recorded it.
+    void removeItem(const QString &itemId, bool isSplitPayment, bool cancelAlreadyRecorded = false);
+    void updateItemQuantity(
+        const QString &itemId, double quantity, bool isSplitPayment, bool cancelAlreadyRecorded = false);
     void updateItemNotes(const QString &itemId, const std::optional<QString> &notes);
     void setItemCommission(const QString &itemId, std::optional<qint64> commissionGroupId,
         const std::optional<QString> &commissionGroupName, std::optional<qint64> employeeId,

@@ -373,14 +373,15 @@ void OrderProvider::addItemWithModifiers(const Product &product, const QList<Sel
     m_cart.addItemWithModifiers(product, modifiers, notes, quantity, replaceItemId, price);
 }
 
-void OrderProvider::removeItem(const QString &itemId, bool isSplitPayment)
+void OrderProvider::removeItem(const QString &itemId, bool isSplitPayment, bool cancelAlreadyRecorded)
 {
-    m_cart.removeItem(itemId, isSplitPayment);
+    m_cart.removeItem(itemId, isSplitPayment, cancelAlreadyRecorded);
 }
 
-void OrderProvider::updateItemQuantity(const QString &itemId, double quantity, bool isSplitPayment)
+void OrderProvider::updateItemQuantity(
+    const QString &itemId, double quantity, bool isSplitPayment, bool cancelAlreadyRecorded)
 {
-    m_cart.updateItemQuantity(itemId, quantity, isSplitPayment);
+    m_cart.updateItemQuantity(itemId, quantity, isSplitPayment, cancelAlreadyRecorded);
 }
 
 void OrderProvider::updateItemNotes(const QString &itemId, const std::optional<QString> &notes)

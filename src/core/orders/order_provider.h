@@ -181,8 +181,11 @@ public:
     void addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
         const std::optional<QString> &notes = std::nullopt, double quantity = 1,
         const std::optional<QString> &replaceItemId = std::nullopt, ItemPrice price = ItemPrice::Catalogue);
-    void removeItem(const QString &itemId, bool isSplitPayment = false);
-    void updateItemQuantity(const QString &itemId, double quantity, bool isSplitPayment = false);
+    // `cancelAlreadyRecorded`: an authorised void already journalled this
+    // line's cancel and gave its stock back; the line itself is not recorded again.
+    void removeItem(const QString &itemId, bool isSplitPayment = false, bool cancelAlreadyRecorded = false);
+    void updateItemQuantity(
+        const QString &itemId, double quantity, bool isSplitPayment = false, bool cancelAlreadyRecorded = false);
     void updateItemNotes(const QString &itemId, const std::optional<QString> &notes);
     void setItemCommission(const QString &itemId, std::optional<qint64> commissionGroupId,
         const std::optional<QString> &commissionGroupName, std::optional<qint64> employeeId,

@@ -178,7 +178,7 @@ void PosScreen::build()
     connect(m_headerActions, &CartHeaderActions::heldOrdersRequested, this, [this] { showHoldOrders(); });
     connect(m_headerActions, &CartHeaderActions::clearRequested, this, [this] {
         QIV_DEBUG("PosScreen") << "Clear order requested";
-        Q_EMIT clearOrderRequested();
+        clearCurrentOrder();
     });
     QivHeader::Collaborators header;
     header.auth = m_with.auth;
@@ -309,7 +309,7 @@ void PosScreen::wireCart(CartPanel *panel)
     connect(panel, &CartPanel::breakdownToggleRequested, this, &PosScreen::toggleBillBreakdown);
     connect(panel, &CartPanel::clearRequested, this, [this] {
         QIV_DEBUG("PosScreen") << "Clear order requested";
-        Q_EMIT clearOrderRequested();
+        clearCurrentOrder();
     });
 }
 
@@ -670,7 +670,7 @@ QCoro::Task<void> PosScreen::runTap(QPointer<PosScreen> self, Product product, Q
 void PosScreen::showOrderTypeDialog()
 {
     QIV_DEBUG("PosScreen") << "Order type dialog requested";
-    Q_EMIT orderTypeDialogRequested();
+    openOrderTypeDialog();
 }
 
 void PosScreen::showProductLongPressMenu(const Product &product)
@@ -707,18 +707,21 @@ void PosScreen::handleQtyDecrease(const OrderItem &item)
     }
     // Until the void dialogs are there, a sent line stays as it is.
     if (item.quantity > 1) {
-        Q_EMIT voidAuthDialogRequested(item, QStringLiteral("Kurangi Qty"),
-            item.product.name + QStringLiteral(" (") + QString::number(item.quantity, 'f', 1) + QStringLiteral(" → ")
-                + QString::number(item.quantity - 1, 'f', 1) + QLatin1Char(')'));
+        const QString detail = item.product.name + QStringLiteral(" (") + QString::number(item.quantity, 'f', 1)
+            + QStringLiteral(" → ") + QString::number(item.quantity - 1, 'f', 1) + QLatin1Char(')');
+        Q_EMIT voidAuthDialogRequested(item, QStringLiteral("Kurangi Qty"), detail);
+        voidSentLine(item, QStringLiteral("Kurangi Qty"), detail);
         return;
     }
     Q_EMIT voidAuthDialogRequested(item, QStringLiteral("Hapus Item"), item.product.name);
+    voidSentLine(item, QStringLiteral("Hapus Item"), item.product.name);
 }
 
 void PosScreen::swipeRemoveLine(const OrderItem &item)
 {
     if (CartRules::isSentLine(m_with.orders->currentOrder(), item)) {
         Q_EMIT itemVoidDialogRequested(item);
+        swipeVoidSentLine(item);
         return;
     }
     m_with.orders->removeItem(item.id);
@@ -733,7 +736,7 @@ void PosScreen::onLineTapped(const OrderItem &item)
         showExtrasSelectionDialog(item.product, item);
         return;
     }
-    Q_EMIT editCartItemDialogRequested(item, CartRules::isSentLine(m_with.orders->currentOrder(), item));
+    showEditCartItemDialog(item, CartRules::isSentLine(m_with.orders->currentOrder(), item));
 }
 
 // --- menus -------------------------------------------------------------------------------------
@@ -803,6 +806,8 @@ void PosScreen::chooseOrderType(const QString &id)
         m_with.orders->createOrder(id);
         return;
     }
+    if (openOrderSetup(id))
+        return;
     Q_EMIT orderMenuDialogRequested(id);
 }
 

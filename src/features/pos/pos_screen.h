@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/pos/pos_screen_state.h"
+#include "features/pos/void/void_auth_dialog.h"
 #include "features/pos/widgets/nego_price_dialog.h"
 #include "features/pos/widgets/product_grid_view.h"
 #include "models/commission_group.h"
@@ -31,6 +32,8 @@ class ErrorLogService;
 class ExtrasSelectionDialog;
 class LocalDatabase;
 class MultiPrinterManager;
+class OrderVoids;
+class VoidLogStore;
 class OrderActionBar;
 class PackageReviewDialog;
 class OrderProvider;
@@ -102,6 +105,19 @@ public:
         // The catalogue's product form; showProductFormDialog by default.
         std::function<void(QWidget *context, const QVariantMap &product, std::function<void()> onSaved)>
             openProductForm;
+        // Voids, order setup and line edits. Without `voids` and `voidLog`
+        // sent lines and recalled orders stay as they are; without the page
+        // builders the table and billing pages do not open.
+        OrderVoids *voids = nullptr;
+        VoidLogStore *voidLog = nullptr;
+        std::function<QWidget *()> buildTablePage;
+        std::function<QWidget *()> buildBillingPage;
+        // The product's per-product commission group; the edit dialog shows
+        // no commission section without it.
+        std::function<QCoro::Task<std::optional<CommissionGroup>>(QString productId)> findCommissionGroup;
+        // Seam: the shared PIN pad when empty.
+        VoidAuthDialog::PinPrompt askPin;
+        std::chrono::milliseconds noDeliveryNoticeDuration { 4000 };
     };
 
     PosScreen(
@@ -229,6 +245,26 @@ public:
     void showPromoPicker();
     PromoPickerDialog *promoDialog() const;
 
+    // --- voids, order type, order setup, line edit (pos_screen_voids.cpp,
+    // pos_screen_order_setup.cpp, pos_screen_edit_line.cpp) -------------------------------
+    // The order-type menu's six entries ("id", "label", "icon", "color").
+    static QList<QVariantMap> orderTypesList();
+    // The cart's clear button: a never-held order goes at once, a recalled one needs an authorised void.
+    void clearCurrentOrder();
+    // The void authorisation of the whole order and of "Kurangi Qty" / "Hapus Item".
+    QPointer<VoidAuthDialog> showVoidAuthDialog(const QString &title, const QString &detail,
+        VoidAuthDialog::CompletionStep completion, QList<CloudVoidsApi::Item> requestItems, const QString &orderId,
+        bool approvalIsFullOrder = false);
+    // True only after a void done on the spot; the caller then removes or lowers the line.
+    QCoro::Task<bool> showItemVoidDialog(OrderItem line, Order order);
+    void showEditCartItemDialog(const OrderItem &line, bool sentLine);
+    void openOrderTypeDialog();
+    void showTakeawayNameDialog();
+    void showFreeTableNameDialog();
+    void showTableScreen();
+    void showDeliveryServicePicker();
+    void showBillingScreen();
+
 Q_SIGNALS:
     // Asked of dialogs that later parts of the screen provide.
     void orderTypeDialogRequested();
@@ -302,6 +338,21 @@ private:
     void openProductFormFor(const QString &productId);
     // Shows the page above the screen and resumes when it is gone.
     QCoro::Task<void> pushAndWait(QWidget *page);
+
+    // Voids, order setup and line edit (pos_screen_voids.cpp, pos_screen_order_setup.cpp,
+    // pos_screen_edit_line.cpp).
+    VoidAuthDialog::Collaborators voidAuthCollaborators() const;
+    void voidSentLine(const OrderItem &item, const QString &title, const QString &detail);
+    void swipeVoidSentLine(const OrderItem &item);
+    void pushPageWithoutWaiting(QWidget *page);
+    // The order-type menu's setup dialogs; false for the ids it leaves to others.
+    bool openOrderSetup(const QString &id);
+    static QCoro::Task<bool> runWholeOrderVoid(QPointer<PosScreen> self, Order order, VoidAuthorisation authorisation);
+    static QCoro::Task<bool> runItemVoidSteps(
+        QPointer<PosScreen> self, Order order, OrderItem line, VoidAuthorisation authorisation);
+    static QCoro::Task<void> runSwipeVoid(QPointer<PosScreen> self, OrderItem line);
+    static QCoro::Task<void> runEditSave(QPointer<PosScreen> self, OrderItem line, double quantity, QString notes,
+        std::optional<CommissionGroup> group, std::optional<qint64> employeeId, QString employeeName, bool voidFirst);
 
     std::function<void()> m_openDrawer;
     Collaborators m_with;

@@ -169,3 +169,41 @@ int CartRules::heldTodayCount(const QList<Order> &held, const QDateTime &now)
     return static_cast<int>(std::count_if(held.begin(), held.end(),
         [&today](const Order &order) { return order.createdAt.toLocalTime().date() == today; }));
 }
+
+CartRules::EditBounds CartRules::editQuantityBounds(double lineQuantity, bool sentLine)
+{
+    if (!sentLine)
+        return {};
+    if (lineQuantity < 1)
+        return { lineQuantity, lineQuantity };
+    return { 1, lineQuantity };
+}
+
+double CartRules::editStepped(double working, int step, const EditBounds &bounds)
+{
+    return qBound(bounds.lower, working + step, bounds.upper);
+}
+
+std::optional<double> CartRules::editTypedQuantity(const QString &text, const EditBounds &bounds)
+{
+    QString normalised = text.trimmed();
+    normalised.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = normalised.toDouble(&ok);
+    if (!ok || !(value > 0))
+        return std::nullopt;
+    return qBound(bounds.lower, value, bounds.upper);
+}
+
+double CartRules::editUnitAmount(const OrderItem &line)
+{
+    double amount = line.product.price;
+    for (const SelectedModifier &modifier : line.modifiers)
+        amount += modifier.price;
+    return amount;
+}
+
+bool CartRules::editNeedsVoid(bool sentLine, bool orderOpen, double working, double current)
+{
+    return sentLine && orderOpen && working < current;
+}

@@ -52,4 +52,27 @@ public:
     static QString orderTypeLabel(const std::optional<Order> &order);
     // Held orders created today (local date of `now`).
     static int heldTodayCount(const QList<Order> &held, const QDateTime &now);
+
+    // --- the line edit dialog's quantity: a sent line can only go down (lowering
+    // it is a void; more of the product is a new line from the catalogue).
+    static constexpr double kEditMaxQuantity = 999;
+
+    struct EditBounds
+    {
+        double lower = 1;
+        double upper = kEditMaxQuantity;
+    };
+
+    // 1 to 999; a sent line 1 to its quantity, and a sent line below 1 is
+    // held at its quantity (never an upper bound under the lower one).
+    static EditBounds editQuantityBounds(double lineQuantity, bool sentLine);
+    // The stepper: one more or one less, kept within 1 and 999 (and the bounds).
+    static double editStepped(double working, int step, const EditBounds &bounds);
+    // A typed quantity ("," reads as the decimal point) within the bounds;
+    // none when unreadable or not above 0.
+    static std::optional<double> editTypedQuantity(const QString &text, const EditBounds &bounds);
+    // The product's price plus each chosen option's price.
+    static double editUnitAmount(const OrderItem &line);
+    // A sent line lowered below its current quantity goes through the item void first.
+    static bool editNeedsVoid(bool sentLine, bool orderOpen, double working, double current);
 };

@@ -1,0 +1,88 @@
+// The selling screen's cart line edit: quantity, note and commission
+// employee, with a lowered sent line going through the item void first.
+
+#include "features/pos/pos_screen.h"
+
+#include "features/pos/widgets/edit_cart_item_dialog.h"
+#include "orders/order_provider.h"
+#include "services/pos/cart_rules.h"
+#include "store/commission_group_store.h"
+#include "utils/log.h"
+
+namespace {
+
+QCoro::Task<std::optional<CommissionGroup>> editLineCommissionGroup(LocalDatabase *database, QString productId)
+{
+    const Result<std::optional<CommissionGroup>> found
+        = CommissionGroupStore(*database).findCommissionGroupForProduct(productId);
+    if (!found) {
+        QIV_WARN("Commission") << "findCommissionGroupForProduct " + productId + ": " + found.errorMessage();
+        co_return std::nullopt;
+    }
+    co_return found.value();
+}
+
+} // namespace
+
+void PosScreen::showEditCartItemDialog(const OrderItem &line, bool sentLine)
+{
+    const QPointer<PosScreen> self(this);
+    auto findGroup = m_with.findCommissionGroup;
+    if (!findGroup && m_with.database) {
+        LocalDatabase *database = m_with.database;
+        findGroup = [database](QString productId) { return editLineCommissionGroup(database, std::move(productId)); };
+    }
+    auto *dialog = new EditCartItemDialog(
+        this, line, sentLine, findGroup, [self, line, sentLine](EditCartItemDialog::Edit edit) {
+            if (!self || self->m_disposed)
+                return;
+            const std::optional<Order> &open = self->m_with.orders->currentOrder();
+            double current = line.quantity;
+            if (open) {
+                for (const OrderItem &item : open->items) {
+                    if (item.id == line.id)
+                        current = item.quantity;
+                }
+            }
+            const bool voidFirst = CartRules::editNeedsVoid(sentLine, open.has_value(), edit.quantity, current);
+            std::optional<qint64> employeeId;
+            QString employeeName;
+            if (edit.employee) {
+                employeeId = edit.employee->id;
+                employeeName = edit.employee->name;
+            }
+            OrderItem edited = line;
+            edited.quantity = current;
+            runEditSave(self, edited, edit.quantity, edit.notes, edit.group, employeeId, employeeName, voidFirst);
+        });
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
+}
+
+QCoro::Task<void> PosScreen::runEditSave(QPointer<PosScreen> self, OrderItem line, double quantity, QString notes,
+    std::optional<CommissionGroup> group, std::optional<qint64> employeeId, QString employeeName, bool voidFirst)
+{
+    if (!self || self->m_disposed)
+        co_return;
+    OrderProvider *orders = self->m_with.orders;
+    bool voided = false;
+    if (voidFirst) {
+        if (!orders->currentOrder())
+            co_return;
+        // The void covers only the decrease.
+        OrderItem decrease = line;
+        decrease.quantity = line.quantity - quantity;
+        voided = co_await self->showItemVoidDialog(decrease, *orders->currentOrder());
+        if (!self || self->m_disposed || !voided)
+            co_return;
+    }
+    // The void journalled the decrease and gave its stock back already.
+    orders->updateItemQuantity(line.id, quantity, false, voided);
+    orders->updateItemNotes(line.id, notes);
+    if (group && employeeId) {
+        const QString productId = line.product.id;
+        orders->setItemCommission(line.id, group->id, group->name, employeeId, employeeName,
+            group->calculateCommission(productId, line.product.price), group->effectiveValue(productId),
+            group->effectiveValueType(productId));
+    }
+}

@@ -1,0 +1,153 @@
+// The selling screen's order setup: the new-order dialog, the names of
+// takeaway and free-table orders, the table and billing pages and the
+// delivery service picker.
+
+#include "features/pos/pos_screen.h"
+
+#include "features/pos/widgets/delivery_service_picker.h"
+#include "features/pos/widgets/order_name_dialog.h"
+#include "features/pos/widgets/order_type_dialog.h"
+#include "orders/order_provider.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "utils/log.h"
+
+#include <QTimer>
+
+QList<QVariantMap> PosScreen::orderTypesList()
+{
+    const auto entry = [](const char *id, const char *label, const char *icon, const char *color) {
+        return QVariantMap { { QStringLiteral("id"), QString::fromLatin1(id) },
+            { QStringLiteral("label"), QString::fromUtf8(label) }, { QStringLiteral("icon"), QString::fromUtf8(icon) },
+            { QStringLiteral("color"), QColor(QString::fromLatin1(color)) } };
+    };
+    return {
+        entry("lainnya", "Lainnya", "📋", "#6B7280"),
+        entry("free_table", "Free Table", "🍽️", "#8B5CF6"),
+        entry("member", "Pelanggan", "👤", "#6D28D9"),
+        entry("dine_in", "Meja", "🍽️", "#3B82F6"),
+        entry("takeaway", "Bungkus", "🥡", "#F59E0B"),
+        entry("online", "Ojek Online", "🛵", "#10B981"),
+    };
+}
+
+bool PosScreen::openOrderSetup(const QString &id)
+{
+    if (id == QLatin1String("online"))
+        showDeliveryServicePicker();
+    else if (id == QLatin1String("dine_in"))
+        showTableScreen();
+    else if (id == QLatin1String("free_table"))
+        showFreeTableNameDialog();
+    else if (id == QLatin1String("takeaway"))
+        showTakeawayNameDialog();
+    else
+        return false;
+    return true;
+}
+
+void PosScreen::openOrderTypeDialog()
+{
+    OrderTypeDialog::Collaborators with;
+    with.orders = m_with.orders;
+    with.auth = m_with.auth;
+    const QPointer<PosScreen> self(this);
+    auto *dialog = new OrderTypeDialog(this, with, [self](const QString &type, const std::optional<QString> &) {
+        if (type != QLatin1String("online") && type != QLatin1String("billing"))
+            return;
+        // After the frame: the dialog is still on its way out.
+        QTimer::singleShot(0, self, [self, type] {
+            if (!self || self->m_disposed)
+                return;
+            if (type == QLatin1String("online"))
+                self->showDeliveryServicePicker();
+            else
+                self->showBillingScreen();
+        });
+    });
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
+}
+
+void PosScreen::showTakeawayNameDialog()
+{
+    OrderProvider *orders = m_with.orders;
+    auto *dialog
+        = new OrderNameDialog(this, OrderNameDialog::Kind::Takeaway, [orders](const std::optional<QString> &name) {
+              orders->createOrder(QStringLiteral("takeaway"), std::nullopt, name);
+          });
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
+}
+
+void PosScreen::showFreeTableNameDialog()
+{
+    OrderProvider *orders = m_with.orders;
+    auto *dialog
+        = new OrderNameDialog(this, OrderNameDialog::Kind::FreeTable, [orders](const std::optional<QString> &name) {
+              orders->createOrder(QStringLiteral("free_table"), std::nullopt, name);
+          });
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
+}
+
+void PosScreen::pushPageWithoutWaiting(QWidget *page)
+{
+    if (!page)
+        return;
+    if (m_with.pushPage) {
+        m_with.pushPage(page);
+        return;
+    }
+    QWidget *window = this->window();
+    page->setParent(window);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->setGeometry(window->rect());
+    page->show();
+    page->raise();
+}
+
+void PosScreen::showTableScreen()
+{
+    if (!m_with.buildTablePage) {
+        QIV_WARN("PosScreen") << "Table page not available";
+        return;
+    }
+    pushPageWithoutWaiting(m_with.buildTablePage());
+}
+
+void PosScreen::showBillingScreen()
+{
+    if (!m_with.buildBillingPage) {
+        QIV_WARN("PosScreen") << "Billing page not available";
+        return;
+    }
+    pushPageWithoutWaiting(m_with.buildBillingPage());
+}
+
+void PosScreen::showDeliveryServicePicker()
+{
+    OrderProvider *orders = m_with.orders;
+    if (m_state.deliveryServices.isEmpty()) {
+        QivSnackBar::show(this, QStringLiteral("Belum ada layanan ojek online. Tambahkan di dashboard."),
+            QivDialogType::info, int(m_with.noDeliveryNoticeDuration.count()));
+        orders->createOrder(QStringLiteral("online"));
+        return;
+    }
+    const QPointer<PosScreen> self(this);
+    auto *picker = new DeliveryServicePicker(
+        this, m_state.deliveryServices, [self, orders](const QVariantMap &service, const QString &ordererText) {
+            const qint64 serviceId = service.value(QStringLiteral("id")).toLongLong();
+            QHash<QString, double> prices;
+            if (self)
+                prices = self->m_state.deliveryPricesByService.pricesFor(serviceId);
+            orders->setDeliveryPriceOverrides(
+                prices.isEmpty() ? std::nullopt : std::optional<QHash<QString, double>>(prices));
+            QString name = service.value(QStringLiteral("name")).toString();
+            const QString orderer = ordererText.trimmed();
+            if (!orderer.isEmpty())
+                name += QStringLiteral(" - ") + orderer;
+            orders->createOrder(QStringLiteral("online"), std::nullopt, name);
+        });
+    connect(picker, &QDialog::finished, picker, &QObject::deleteLater);
+    picker->open();
+}
