@@ -1,11 +1,13 @@
 #pragma once
 
+#include "store/sql/statement.h"
 #include "utils/result.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <optional>
 
 namespace sql {
@@ -16,6 +18,10 @@ class Database;
 // cascading foreign keys (products, raw materials, options) are upserted,
 // never replaced: a replace deletes the old row first, and the cascade
 // would take every recipe and package row that points at it.
+//
+// A pull writes tens of thousands of rows through one store, so each of its
+// statements is prepared once and kept for the store's life. Keep a store
+// only across work without waits: the connection may be reopened meanwhile.
 class CataloguePullStore
 {
 public:
@@ -168,5 +174,35 @@ public:
     Result<void> writeRawMaterial(const RawMaterial &row);
 
 private:
+    enum class Query {
+        WriteCategory,
+        LocalProduct,
+        WriteProduct,
+        WriteListedProduct,
+        ClearRecipe,
+        WriteRecipeRow,
+        ClearPackageItems,
+        WritePackageItem,
+        ClearExtraGroupLinks,
+        WriteExtraGroup,
+        WriteExtraGroupLink,
+        WriteExtra,
+        ClearExtraRecipe,
+        WriteExtraRecipeRow,
+        WriteBillingUnit,
+        ProductIdsNotPending,
+        DeleteProductUnlessPending,
+        WritePromo,
+        WriteListedPromo,
+        LocalRawMaterial,
+        WriteRawMaterial,
+        Count
+    };
+    // The statement for `query`, prepared on first use and ready for binding.
+    sql::Statement &statement(Query query, const char *sqlText);
+    // Steps a write to its end and readies it for the next row.
+    static Result<void> run(sql::Statement &write);
+
     sql::Database &m_db;
+    std::array<sql::Statement, size_t(Query::Count)> m_statements;
 };
