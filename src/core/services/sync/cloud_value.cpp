@@ -20,6 +20,12 @@ QString CloudValue::textOf(const OrderedJson &value)
         return QString::fromStdString(value.get<std::string>());
     if (value.is_number_float())
         return QString::number(value.get<double>(), 'g', QLocale::FloatingPointShortest);
+    // Ids come as whole numbers thousands of times a pull: the same digits
+    // as the JSON text, without a serializer.
+    if (value.is_number_unsigned())
+        return QString::number(value.get<quint64>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
     return JsonUtil::dumpString(value);
 }
 
