@@ -15,6 +15,8 @@
 #include <QUrl>
 
 #include <initializer_list>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -188,22 +190,21 @@ int writeRecipeRows(
 }
 
 // An option group with its options and their recipes; answers the group id.
-QString writeOptionGroup(CataloguePullStore &store, const OrderedJson &group, const QString &now)
+std::string writeOptionGroup(CataloguePullStore &store, const OrderedJson &group, const std::string &now)
 {
-    const QString groupId = CloudValue::textOr(group, "id", QStringLiteral(""));
-    throwIfFailed(store.writeExtraGroup({ groupId, CloudValue::textOr(group, "name", QStringLiteral("")),
-        CloudValue::textOr(group, "selection_mode", QStringLiteral("single")), CloudValue::flag(group, "is_required"),
-        now }));
+    std::string groupId = CloudValue::utf8Or(group, "id", "");
+    throwIfFailed(store.writeExtraGroup({ groupId, CloudValue::utf8Or(group, "name", ""),
+        CloudValue::utf8Or(group, "selection_mode", "single"), CloudValue::flag(group, "is_required"), now }));
     const OrderedJson *items = CloudValue::member(group, "items");
     if (!items || !items->is_array())
         return groupId;
     for (const OrderedJson &option : *items) {
-        CataloguePullStore::Extra extra { CloudValue::textOr(option, "id", QStringLiteral("")), groupId,
-            CloudValue::textOr(option, "name", QStringLiteral("")), CloudValue::lenientNumber(option, "price"), now,
-            CloudValue::textOr(option, "stock_mode", QStringLiteral("none")) };
+        const CataloguePullStore::Extra extra { CloudValue::utf8Or(option, "id", ""), groupId,
+            CloudValue::utf8Or(option, "name", ""), CloudValue::lenientNumber(option, "price"), now,
+            CloudValue::utf8Or(option, "stock_mode", "none") };
         throwIfFailed(store.writeExtra(extra));
-        if (extra.stockMode == QLatin1String("recipe"))
-            writeOptionRecipe(store, extra.id, CloudValue::member(option, "raw_materials"));
+        if (extra.stockMode == "recipe")
+            writeOptionRecipe(store, QString::fromStdString(extra.id), CloudValue::member(option, "raw_materials"));
     }
     return groupId;
 }
@@ -235,7 +236,7 @@ void replaceBillingUnits(CataloguePullStore &store, const OrderedJson &answer, c
 // Everything of one product below its row: recipe, package components,
 // option groups, options and their recipes.
 void writeProductParts(CataloguePullStore &store, const OrderedJson &record, const QString &productId,
-    const QString &now, HeldPullLog &log)
+    const std::string &now, HeldPullLog &log)
 {
     if (const OrderedJson *recipe = catalogueNonEmptyList(record, "recipe")) {
         throwIfFailed(store.clearRecipe(productId));
@@ -261,7 +262,7 @@ void writeProductParts(CataloguePullStore &store, const OrderedJson &record, con
     if (!groups)
         return;
     for (const OrderedJson &group : *groups) {
-        const QString groupId = writeOptionGroup(store, group, now);
+        const std::string groupId = writeOptionGroup(store, group, now);
         throwIfFailed(store.writeExtraGroupLink(productId, groupId));
     }
     log.debug([&] {
@@ -276,6 +277,8 @@ struct PreparedProduct
     const OrderedJson *record = nullptr;
     QString id;
     QVariant photoPath;
+    // Photo downloads waited for before its local row was read.
+    int waitsBefore = 0;
 };
 
 // The products of one transaction of an incremental pull.
@@ -287,26 +290,37 @@ struct PulledChunk
     qsizetype end = 0;
     const PendingDeductions::Totals &held;
     const QString &now;
+    const std::string &nowUtf8;
+    // Photo downloads waited for before the writes.
+    int waits = 0;
 };
+
+// Whether the product's local row may have changed since it was read: only
+// while the pull waited for a photo can anything else write it.
+bool mayHaveChanged(const PreparedProduct &product, int waits)
+{
+    return waits > product.waitsBefore;
+}
 
 // One product of an incremental pull with everything below it; throws when
 // it cannot be written. Whether it was (not when it waits for its upload).
 bool writePulledProduct(const PulledChunk &chunk, const PreparedProduct &product, HeldPullLog &log)
 {
-    // The row may have been edited while the photos came in.
-    const auto local = chunk.store.localProduct(product.id);
-    if (!local)
-        throw std::runtime_error(local.errorMessage().toStdString());
-    if (*local && (*local)->isPending()) {
-        log.debug([&] { return "Skip product pull for " + product.id + " — local product is pending push"; });
-        return false;
+    if (mayHaveChanged(product, chunk.waits)) {
+        const auto local = chunk.store.localProduct(product.id);
+        if (!local)
+            throw std::runtime_error(local.errorMessage().toStdString());
+        if (*local && (*local)->isPending()) {
+            log.debug([&] { return "Skip product pull for " + product.id + " — local product is pending push"; });
+            return false;
+        }
     }
     CataloguePullStore::Product row = productRowOf(*product.record, product.id, chunk.now);
     row.photoPath = product.photoPath;
     if (row.trackingMode == QLatin1String("product"))
         row.stock -= chunk.held.value(product.id);
     throwIfFailed(chunk.store.writeProduct(row));
-    writeProductParts(chunk.store, *product.record, product.id, chunk.now, log);
+    writeProductParts(chunk.store, *product.record, product.id, chunk.nowUtf8, log);
     return true;
 }
 
@@ -414,6 +428,7 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
 
     // Photos first, each product in its own guard.
     QList<PreparedProduct> prepared;
+    int waits = 0;
     for (const OrderedJson &record : *products) {
         const QString id = catalogueIdOf(record);
         if (id.isEmpty()) {
@@ -434,7 +449,7 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
             QIV_DEBUG("API") << "Skip product pull for " + id + " — local product is pending push";
             continue;
         }
-        PreparedProduct product { &record, id, QVariant() };
+        PreparedProduct product { &record, id, QVariant(), waits };
         const QString remote = CloudValue::textOr(record, "photo_path", QStringLiteral(""));
         if (*local && isLocalPhoto((*local)->photoPath)) {
             product.photoPath = (*local)->photoPath;
@@ -443,6 +458,7 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
             if (photos->take()) {
                 const std::optional<QString> cached
                     = co_await m_client.downloadAndCacheImage(remote, QStringLiteral("prod"));
+                ++waits;
                 if (cached)
                     product.photoPath = *cached;
             }
@@ -457,10 +473,11 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
     }
     const PendingDeductions::Totals held = PendingDeductions::products(*db);
     const QString now = catalogueNow();
+    const std::string nowUtf8 = now.toStdString();
     CataloguePullStore store(*db);
     for (qsizetype first = 0; first < prepared.size(); first += kProductsPerTransaction) {
         const PulledChunk chunk { store, prepared, first, std::min(prepared.size(), first + kProductsPerTransaction),
-            held, now };
+            held, now, nowUtf8, waits };
         // Failures are rare: the chunk is first written without a savepoint
         // per product, and again with them only when a product failed.
         for (bool guarded : { false, true }) {
@@ -643,22 +660,26 @@ struct ListedCatalogue
     const OrderedJson &categories;
     const QList<PreparedProduct> &products;
     const QString &now;
+    const std::string &nowUtf8;
+    // Photo downloads waited for before the writes.
+    int waits = 0;
 };
 
 // One product of the full download with its option groups and recipe;
 // throws when it cannot be written.
 void writeListedProduct(const ListedCatalogue &listed, const PreparedProduct &product,
-    const QHash<QString, QString> &categoryIds, const PendingDeductions::Totals &held, QSet<QString> &groupsSeen,
-    HeldPullLog &log)
+    const QHash<QString, QString> &categoryIds, const PendingDeductions::Totals &held,
+    std::unordered_set<std::string> &groupsSeen, HeldPullLog &log)
 {
     CataloguePullStore &store = listed.store;
-    // The row may have been edited while the photos came in.
-    const auto local = store.localProduct(product.id);
-    if (!local)
-        throw std::runtime_error(local.errorMessage().toStdString());
-    if (*local && (*local)->isPending()) {
-        log.debug([&] { return "syncProducts: skip " + product.id + " — local product is pending push"; });
-        return;
+    if (mayHaveChanged(product, listed.waits)) {
+        const auto local = store.localProduct(product.id);
+        if (!local)
+            throw std::runtime_error(local.errorMessage().toStdString());
+        if (*local && (*local)->isPending()) {
+            log.debug([&] { return "syncProducts: skip " + product.id + " — local product is pending push"; });
+            return;
+        }
     }
     const OrderedJson &record = *product.record;
     CataloguePullStore::Product row = productRowOf(record, product.id, listed.now);
@@ -672,10 +693,10 @@ void writeListedProduct(const ListedCatalogue &listed, const PreparedProduct &pr
     throwIfFailed(store.writeListedProduct(row));
     if (const OrderedJson *groups = catalogueNonEmptyList(record, "extra_groups")) {
         for (const OrderedJson &group : *groups) {
-            const QString groupId = CloudValue::textOr(group, "id", QStringLiteral(""));
+            const std::string groupId = CloudValue::utf8Or(group, "id", "");
             // A group shared by products is written with the first one's options.
             if (!groupsSeen.contains(groupId))
-                groupsSeen.insert(writeOptionGroup(store, group, listed.now));
+                groupsSeen.insert(writeOptionGroup(store, group, listed.nowUtf8));
             throwIfFailed(store.writeExtraGroupLink(product.id, groupId));
         }
     }
@@ -701,7 +722,7 @@ void writeListedCatalogue(const ListedCatalogue &listed, bool guarded, HeldPullL
             CloudValue::text(category, "icon"), listed.now }));
     }
     const PendingDeductions::Totals held = PendingDeductions::products(db);
-    QSet<QString> groupsSeen;
+    std::unordered_set<std::string> groupsSeen;
     for (const PreparedProduct &product : listed.products) {
         std::optional<sql::Transaction> one;
         try {
@@ -742,6 +763,7 @@ QCoro::Task<bool> CloudCatalogueApi::fullPullProducts()
 
         // Photos before any write, so the writes run in one go.
         QList<PreparedProduct> prepared;
+        int waits = 0;
         for (const OrderedJson &record : products) {
             const QString id = catalogueIdOf(record);
             sql::Database *db = m_database.database();
@@ -755,7 +777,7 @@ QCoro::Task<bool> CloudCatalogueApi::fullPullProducts()
                 QIV_DEBUG("API") << "syncProducts: skip " + id + " — local product is pending push";
                 continue;
             }
-            PreparedProduct product { &record, id, QVariant() };
+            PreparedProduct product { &record, id, QVariant(), waits };
             const QString remote = CloudValue::textOr(record, "photo_path", QStringLiteral(""));
             if (*local && isLocalPhoto((*local)->photoPath)) {
                 product.photoPath = (*local)->photoPath;
@@ -763,6 +785,7 @@ QCoro::Task<bool> CloudCatalogueApi::fullPullProducts()
                 // Anything else from the server is no address and never a path of this till.
                 const std::optional<QString> cached
                     = co_await m_client.downloadAndCacheImage(remote, QStringLiteral("prod"));
+                ++waits;
                 product.photoPath = cached ? *cached : remote;
                 QIV_DEBUG("API") << "Foto produk didownload: " + id + " → " + product.photoPath.toString();
             }
@@ -774,7 +797,8 @@ QCoro::Task<bool> CloudCatalogueApi::fullPullProducts()
             throw std::runtime_error(m_database.lastError().toStdString());
         CataloguePullStore store(*db);
         const QString now = catalogueNow();
-        const ListedCatalogue listed { store, categories, prepared, now };
+        const std::string nowUtf8 = now.toStdString();
+        const ListedCatalogue listed { store, categories, prepared, now, nowUtf8, waits };
         // Failures are rare: the list is first written without a savepoint
         // per product, and again with them only when a product failed.
         for (bool guarded : { false, true }) {

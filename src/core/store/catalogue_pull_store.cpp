@@ -134,11 +134,11 @@ Result<void> CataloguePullStore::writeExtraGroup(const ExtraGroup &row)
                    .bindAll(row.id, row.name, row.selectionMode, row.isRequired, row.createdAt));
 }
 
-Result<void> CataloguePullStore::writeExtraGroupLink(const QString &productId, const QString &groupId)
+Result<void> CataloguePullStore::writeExtraGroupLink(const QString &productId, const std::string &groupId)
 {
     return run(statement(Query::WriteExtraGroupLink,
         "INSERT OR REPLACE INTO product_extra_groups (id, productId, extraGroupId) VALUES (?, ?, ?)")
-                   .bindAll(productId + u'_' + groupId, productId, groupId));
+                   .bindAll(productId.toStdString() + '_' + groupId, productId, groupId));
 }
 
 Result<void> CataloguePullStore::writeExtra(const Extra &row)

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 namespace sql {
 class Database;
@@ -80,22 +81,24 @@ public:
         double quantity = 1;
         int sortOrder = 0;
     };
+    // Options and their groups come by the ten thousand: their texts stay
+    // the UTF-8 of the cloud's answer on their way to SQLite.
     struct ExtraGroup
     {
-        QString id;
-        QString name;
-        QString selectionMode;
+        std::string id;
+        std::string name;
+        std::string selectionMode;
         int isRequired = 0;
-        QString createdAt;
+        std::string createdAt;
     };
     struct Extra
     {
-        QString id;
-        QString groupId;
-        QString name;
+        std::string id;
+        std::string groupId;
+        std::string name;
         double price = 0;
-        QString createdAt;
-        QString stockMode;
+        std::string createdAt;
+        std::string stockMode;
     };
     struct ExtraRecipeRow
     {
@@ -154,7 +157,7 @@ public:
     Result<void> writePackageItem(const PackageItem &row);
     Result<void> clearExtraGroupLinks(const QString &productId);
     Result<void> writeExtraGroup(const ExtraGroup &row);
-    Result<void> writeExtraGroupLink(const QString &productId, const QString &groupId);
+    Result<void> writeExtraGroupLink(const QString &productId, const std::string &groupId);
     Result<void> writeExtra(const Extra &row);
     Result<void> clearExtraRecipe(const QString &extraId);
     Result<void> writeExtraRecipeRow(const ExtraRecipeRow &row);

@@ -205,6 +205,25 @@ private Q_SLOTS:
         QCOMPARE(rig.rows("SELECT COUNT(*) FROM products WHERE photoPath LIKE 'http%'"), QStringList { "8" });
     }
 
+    void productMadePendingDuringAPhotoKeepsItsRow()
+    {
+        PullRig rig;
+        rig.exec("INSERT INTO products (id, categoryId, name, price, createdAt, sync_status) "
+                 "VALUES ('B', 'c', 'Lokal', 1, 'x', 'synced')");
+        // B is read before A's photo is fetched, and edited on the till while it comes.
+        QObject::connect(&rig.server(), &StandInCloud::requestReceived, &rig.server(), [&rig] {
+            if (rig.server().requestCount("GET", "/img/*") > 0)
+                rig.exec("UPDATE products SET sync_status = 'pending' WHERE id = 'B'");
+        });
+        rig.answer(QStringLiteral("/products"),
+            productsAnswer({ productJson("B"),
+                productJson(
+                    "A", ",\"photo_path\":\"" + rig.server().url(QStringLiteral("/img/a.png")).toLatin1() + "\"") }));
+        QCOMPARE(QCoro::waitFor(rig.cloud().api().incrementalPullProducts(QStringLiteral("2026-01-01"))), 2);
+        QCOMPARE(rig.rows("SELECT id, name, sync_status FROM products ORDER BY id"),
+            (QStringList { "A|Produk A|synced", "B|Lokal|pending" }));
+    }
+
     void pendingDeductions()
     {
         PullRig rig;
