@@ -15,6 +15,8 @@
 #include <QUrl>
 
 #include <initializer_list>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -140,8 +142,37 @@ void throwIfFailed(const Result<void> &result)
         throw std::runtime_error(result.errorMessage().toStdString());
 }
 
+// The log lines of products written in one transaction, held back until the
+// transaction's content is final: products written a second time (after one
+// failed part-way) must not log their lines twice.
+class HeldPullLog
+{
+public:
+    // Built only when debug lines are logged at all.
+    template <typename Line> void debug(Line line)
+    {
+        if (lcQiv().isDebugEnabled())
+            m_lines.append({ QtDebugMsg, line() });
+    }
+    void warn(QString line) { m_lines.append({ QtWarningMsg, std::move(line) }); }
+    void flush()
+    {
+        for (const auto &[type, line] : std::as_const(m_lines)) {
+            if (type == QtDebugMsg)
+                QIV_DEBUG("API") << line;
+            else
+                QIV_WARN("API") << line;
+        }
+        m_lines.clear();
+    }
+
+private:
+    QList<std::pair<QtMsgType, QString>> m_lines;
+};
+
 // A product's recipe rows; a row that fails is logged and skipped.
-int writeRecipeRows(CataloguePullStore &store, const OrderedJson &recipe, const QString &productId, const char *pull)
+int writeRecipeRows(
+    CataloguePullStore &store, const OrderedJson &recipe, const QString &productId, const char *pull, HeldPullLog &log)
 {
     int written = 0;
     for (const OrderedJson &material : recipe) {
@@ -152,29 +183,28 @@ int writeRecipeRows(CataloguePullStore &store, const OrderedJson &recipe, const 
         if (row)
             ++written;
         else
-            QIV_WARN("API") << QString::fromLatin1(pull) + ": lewati resep " + materialId + " produk " + productId
-                    + " — " + row.errorMessage();
+            log.warn(QString::fromLatin1(pull) + ": lewati resep " + materialId + " produk " + productId + " — "
+                + row.errorMessage());
     }
     return written;
 }
 
 // An option group with its options and their recipes; answers the group id.
-QString writeOptionGroup(CataloguePullStore &store, const OrderedJson &group, const QString &now)
+std::string writeOptionGroup(CataloguePullStore &store, const OrderedJson &group, const std::string &now)
 {
-    const QString groupId = CloudValue::textOr(group, "id", QStringLiteral(""));
-    throwIfFailed(store.writeExtraGroup({ groupId, CloudValue::textOr(group, "name", QStringLiteral("")),
-        CloudValue::textOr(group, "selection_mode", QStringLiteral("single")), CloudValue::flag(group, "is_required"),
-        now }));
+    std::string groupId = CloudValue::utf8Or(group, "id", "");
+    throwIfFailed(store.writeExtraGroup({ groupId, CloudValue::utf8Or(group, "name", ""),
+        CloudValue::utf8Or(group, "selection_mode", "single"), CloudValue::flag(group, "is_required"), now }));
     const OrderedJson *items = CloudValue::member(group, "items");
     if (!items || !items->is_array())
         return groupId;
     for (const OrderedJson &option : *items) {
-        CataloguePullStore::Extra extra { CloudValue::textOr(option, "id", QStringLiteral("")), groupId,
-            CloudValue::textOr(option, "name", QStringLiteral("")), CloudValue::lenientNumber(option, "price"), now,
-            CloudValue::textOr(option, "stock_mode", QStringLiteral("none")) };
+        const CataloguePullStore::Extra extra { CloudValue::utf8Or(option, "id", ""), groupId,
+            CloudValue::utf8Or(option, "name", ""), CloudValue::lenientNumber(option, "price"), now,
+            CloudValue::utf8Or(option, "stock_mode", "none") };
         throwIfFailed(store.writeExtra(extra));
-        if (extra.stockMode == QLatin1String("recipe"))
-            writeOptionRecipe(store, extra.id, CloudValue::member(option, "raw_materials"));
+        if (extra.stockMode == "recipe")
+            writeOptionRecipe(store, QString::fromStdString(extra.id), CloudValue::member(option, "raw_materials"));
     }
     return groupId;
 }
@@ -205,13 +235,13 @@ void replaceBillingUnits(CataloguePullStore &store, const OrderedJson &answer, c
 
 // Everything of one product below its row: recipe, package components,
 // option groups, options and their recipes.
-void writeProductParts(
-    CataloguePullStore &store, const OrderedJson &record, const QString &productId, const QString &now)
+void writeProductParts(CataloguePullStore &store, const OrderedJson &record, const QString &productId,
+    const std::string &now, HeldPullLog &log)
 {
     if (const OrderedJson *recipe = catalogueNonEmptyList(record, "recipe")) {
         throwIfFailed(store.clearRecipe(productId));
-        const int written = writeRecipeRows(store, *recipe, productId, "incrementalPullProducts");
-        QIV_DEBUG("API") << QStringLiteral("Recipe synced for product %1: %2 bahan").arg(productId).arg(written);
+        const int written = writeRecipeRows(store, *recipe, productId, "incrementalPullProducts", log);
+        log.debug([&] { return QStringLiteral("Recipe synced for product %1: %2 bahan").arg(productId).arg(written); });
     }
     if (const OrderedJson *components = catalogueNonEmptyList(record, "bundle_items")) {
         throwIfFailed(store.clearPackageItems(productId));
@@ -223,8 +253,8 @@ void writeProductParts(
                 = store.writePackageItem({ productId + QStringLiteral("_pkg_") + componentId, productId, componentId,
                     quantity ? CloudValue::lenientNumber(component, "quantity") : 1.0, sortOrder++ });
             if (!row)
-                QIV_WARN("API") << "incrementalPullProducts: lewati komponen paket " + componentId + " produk "
-                        + productId + " — " + row.errorMessage();
+                log.warn("incrementalPullProducts: lewati komponen paket " + componentId + " produk " + productId
+                    + " — " + row.errorMessage());
         }
     }
     throwIfFailed(store.clearExtraGroupLinks(productId));
@@ -232,11 +262,12 @@ void writeProductParts(
     if (!groups)
         return;
     for (const OrderedJson &group : *groups) {
-        const QString groupId = writeOptionGroup(store, group, now);
+        const std::string groupId = writeOptionGroup(store, group, now);
         throwIfFailed(store.writeExtraGroupLink(productId, groupId));
     }
-    QIV_DEBUG("API")
-        << QStringLiteral("Extra Groups synced for product %1: %2 groups").arg(productId).arg(groups->size());
+    log.debug([&] {
+        return QStringLiteral("Extra Groups synced for product %1: %2 groups").arg(productId).arg(groups->size());
+    });
 }
 
 // A product made ready for writing: its photo is settled before any write,
@@ -246,7 +277,84 @@ struct PreparedProduct
     const OrderedJson *record = nullptr;
     QString id;
     QVariant photoPath;
+    // Photo downloads waited for before its local row was read.
+    int waitsBefore = 0;
 };
+
+// The products of one transaction of an incremental pull.
+struct PulledChunk
+{
+    CataloguePullStore &store;
+    const QList<PreparedProduct> &products;
+    qsizetype first = 0;
+    qsizetype end = 0;
+    const PendingDeductions::Totals &held;
+    const QString &now;
+    const std::string &nowUtf8;
+    // Photo downloads waited for before the writes.
+    int waits = 0;
+};
+
+// Whether the product's local row may have changed since it was read: only
+// while the pull waited for a photo can anything else write it.
+bool mayHaveChanged(const PreparedProduct &product, int waits)
+{
+    return waits > product.waitsBefore;
+}
+
+// One product of an incremental pull with everything below it; throws when
+// it cannot be written. Whether it was (not when it waits for its upload).
+bool writePulledProduct(const PulledChunk &chunk, const PreparedProduct &product, HeldPullLog &log)
+{
+    if (mayHaveChanged(product, chunk.waits)) {
+        const auto local = chunk.store.localProduct(product.id);
+        if (!local)
+            throw std::runtime_error(local.errorMessage().toStdString());
+        if (*local && (*local)->isPending()) {
+            log.debug([&] { return "Skip product pull for " + product.id + " — local product is pending push"; });
+            return false;
+        }
+    }
+    CataloguePullStore::Product row = productRowOf(*product.record, product.id, chunk.now);
+    row.photoPath = product.photoPath;
+    if (row.trackingMode == QLatin1String("product"))
+        row.stock -= chunk.held.value(product.id);
+    throwIfFailed(chunk.store.writeProduct(row));
+    writeProductParts(chunk.store, *product.record, product.id, chunk.nowUtf8, log);
+    return true;
+}
+
+// Writes the chunk's products inside its open transaction. Unguarded, the
+// products go in without a savepoint each, which costs a copy of every page
+// they touch; the answer is false as soon as one fails part-way, and the
+// caller rolls the chunk back and writes it again guarded. Guarded, each
+// product has its savepoint, so a bad one is skipped alone.
+bool writePulledChunk(const PulledChunk &chunk, bool guarded, HeldPullLog &log)
+{
+    sql::Database &db = chunk.store.database();
+    for (qsizetype index = chunk.first; index < chunk.end; ++index) {
+        const PreparedProduct &product = chunk.products.at(index);
+        if (!guarded) {
+            try {
+                writePulledProduct(chunk, product, log);
+            } catch (const std::exception &) {
+                return false;
+            }
+            continue;
+        }
+        sql::Transaction one(db);
+        try {
+            if (!one.isActive())
+                throw std::runtime_error(one.errorText().toStdString());
+            if (writePulledProduct(chunk, product, log))
+                throwIfFailed(one.commit());
+        } catch (const std::exception &error) {
+            one.rollback();
+            log.warn("incrementalPullProducts: lewati produk " + product.id + " — " + QString::fromUtf8(error.what()));
+        }
+    }
+    return true;
+}
 
 bool isLocalPhoto(const QVariant &stored)
 {
@@ -320,6 +428,7 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
 
     // Photos first, each product in its own guard.
     QList<PreparedProduct> prepared;
+    int waits = 0;
     for (const OrderedJson &record : *products) {
         const QString id = catalogueIdOf(record);
         if (id.isEmpty()) {
@@ -340,7 +449,7 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
             QIV_DEBUG("API") << "Skip product pull for " + id + " — local product is pending push";
             continue;
         }
-        PreparedProduct product { &record, id, QVariant() };
+        PreparedProduct product { &record, id, QVariant(), waits };
         const QString remote = CloudValue::textOr(record, "photo_path", QStringLiteral(""));
         if (*local && isLocalPhoto((*local)->photoPath)) {
             product.photoPath = (*local)->photoPath;
@@ -349,6 +458,7 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
             if (photos->take()) {
                 const std::optional<QString> cached
                     = co_await m_client.downloadAndCacheImage(remote, QStringLiteral("prod"));
+                ++waits;
                 if (cached)
                     product.photoPath = *cached;
             }
@@ -363,44 +473,30 @@ QCoro::Task<int> CloudCatalogueApi::incrementalPullProducts(
     }
     const PendingDeductions::Totals held = PendingDeductions::products(*db);
     const QString now = catalogueNow();
+    const std::string nowUtf8 = now.toStdString();
     CataloguePullStore store(*db);
     for (qsizetype first = 0; first < prepared.size(); first += kProductsPerTransaction) {
-        sql::Transaction chunk(*db);
-        if (!chunk.isActive()) {
-            QIV_WARN("API") << "incrementalPullProducts error: " + chunk.errorText();
-            co_return 0;
-        }
-        const qsizetype end = std::min(prepared.size(), first + kProductsPerTransaction);
-        for (qsizetype index = first; index < end; ++index) {
-            const PreparedProduct &product = prepared.at(index);
-            sql::Transaction one(*db);
-            try {
-                if (!one.isActive())
-                    throw std::runtime_error(one.errorText().toStdString());
-                // The row may have been edited while the photos came in.
-                const auto local = store.localProduct(product.id);
-                if (!local)
-                    throw std::runtime_error(local.errorMessage().toStdString());
-                if (*local && (*local)->isPending()) {
-                    QIV_DEBUG("API") << "Skip product pull for " + product.id + " — local product is pending push";
-                    continue;
-                }
-                CataloguePullStore::Product row = productRowOf(*product.record, product.id, now);
-                row.photoPath = product.photoPath;
-                if (row.trackingMode == QLatin1String("product"))
-                    row.stock -= held.value(product.id);
-                throwIfFailed(store.writeProduct(row));
-                writeProductParts(store, *product.record, product.id, now);
-                throwIfFailed(one.commit());
-            } catch (const std::exception &error) {
-                one.rollback();
-                QIV_WARN("API") << "incrementalPullProducts: lewati produk " + product.id + " — "
-                        + QString::fromUtf8(error.what());
+        const PulledChunk chunk { store, prepared, first, std::min(prepared.size(), first + kProductsPerTransaction),
+            held, now, nowUtf8, waits };
+        // Failures are rare: the chunk is first written without a savepoint
+        // per product, and again with them only when a product failed.
+        for (bool guarded : { false, true }) {
+            sql::Transaction transaction(*db);
+            if (!transaction.isActive()) {
+                QIV_WARN("API") << "incrementalPullProducts error: " + transaction.errorText();
+                co_return 0;
             }
-        }
-        if (const Result<void> committed = chunk.commit(); !committed) {
-            QIV_WARN("API") << "incrementalPullProducts error: " + committed.errorMessage();
-            co_return 0;
+            HeldPullLog log;
+            if (!writePulledChunk(chunk, guarded, log)) {
+                transaction.rollback();
+                continue;
+            }
+            log.flush();
+            if (const Result<void> committed = transaction.commit(); !committed) {
+                QIV_WARN("API") << "incrementalPullProducts error: " + committed.errorMessage();
+                co_return 0;
+            }
+            break;
         }
     }
 
@@ -529,14 +625,16 @@ OrderedJson fullProductAnswerOf(const ApiResponse &response)
     return std::move(parsed).value();
 }
 
-OrderedJson fullPullList(const OrderedJson &answer, const char *key)
+// The list under `key`, read in place (the product list is megabytes), or
+// `none` when it is absent or null; throws when it is something else.
+const OrderedJson &fullPullList(const OrderedJson &answer, const char *key, const OrderedJson &none)
 {
-    if (!answer.is_object())
-        return OrderedJson::array();
-    Result<OrderedJson> list = CloudValue::list(answer, key);
+    const OrderedJson *list = CloudValue::member(answer, key);
     if (!list)
-        throw std::runtime_error(list.errorMessage().toStdString());
-    return std::move(list).value();
+        return none;
+    if (!list->is_array())
+        throw std::runtime_error(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)).toStdString());
+    return *list;
 }
 
 // 1 for true, the number 1 or the text "1".
@@ -548,14 +646,111 @@ int fullPullAvailability(const OrderedJson &record)
     return CloudValue::flag(record, "is_available");
 }
 
+// A product of the full download that could not be written; the ones
+// before it are kept.
+class ListedProductFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ListedCatalogue
+{
+    CataloguePullStore &store;
+    const OrderedJson &categories;
+    const QList<PreparedProduct> &products;
+    const QString &now;
+    const std::string &nowUtf8;
+    // Photo downloads waited for before the writes.
+    int waits = 0;
+};
+
+// One product of the full download with its option groups and recipe;
+// throws when it cannot be written.
+void writeListedProduct(const ListedCatalogue &listed, const PreparedProduct &product,
+    const QHash<QString, QString> &categoryIds, const PendingDeductions::Totals &held,
+    std::unordered_set<std::string> &groupsSeen, HeldPullLog &log)
+{
+    CataloguePullStore &store = listed.store;
+    if (mayHaveChanged(product, listed.waits)) {
+        const auto local = store.localProduct(product.id);
+        if (!local)
+            throw std::runtime_error(local.errorMessage().toStdString());
+        if (*local && (*local)->isPending()) {
+            log.debug([&] { return "syncProducts: skip " + product.id + " — local product is pending push"; });
+            return;
+        }
+    }
+    const OrderedJson &record = *product.record;
+    CataloguePullStore::Product row = productRowOf(record, product.id, listed.now);
+    const QString category = CloudValue::textOr(record, "category_id", QStringLiteral(""));
+    row.categoryId = categoryIds.value(category, category);
+    row.isAvailable = fullPullAvailability(record);
+    row.photoPath = product.photoPath;
+    row.createdAt = listed.now;
+    if (row.trackingMode == QLatin1String("product"))
+        row.stock -= held.value(product.id);
+    throwIfFailed(store.writeListedProduct(row));
+    if (const OrderedJson *groups = catalogueNonEmptyList(record, "extra_groups")) {
+        for (const OrderedJson &group : *groups) {
+            const std::string groupId = CloudValue::utf8Or(group, "id", "");
+            // A group shared by products is written with the first one's options.
+            if (!groupsSeen.contains(groupId))
+                groupsSeen.insert(writeOptionGroup(store, group, listed.nowUtf8));
+            throwIfFailed(store.writeExtraGroupLink(product.id, groupId));
+        }
+    }
+    if (const OrderedJson *recipe = catalogueNonEmptyList(record, "recipe"))
+        writeRecipeRows(store, *recipe, product.id, "syncProducts", log);
+}
+
+// Categories, then products, inside the download's open transaction. A
+// product that fails ends the list with a ListedProductFailure. Unguarded,
+// the products go in without a savepoint each, which costs a copy of every
+// page they touch, and the caller rolls everything back before writing it
+// again guarded; guarded, the failing product's own writes are undone first,
+// so the caller can keep what came before it.
+void writeListedCatalogue(const ListedCatalogue &listed, bool guarded, HeldPullLog &log)
+{
+    CataloguePullStore &store = listed.store;
+    sql::Database &db = store.database();
+    QHash<QString, QString> categoryIds;
+    for (const OrderedJson &category : listed.categories) {
+        const QString id = catalogueIdOf(category);
+        categoryIds.insert(CloudValue::textOr(category, "id", QStringLiteral("")), id);
+        throwIfFailed(store.writeCategory({ id, CloudValue::textOr(category, "name", QStringLiteral("")),
+            CloudValue::text(category, "icon"), listed.now }));
+    }
+    const PendingDeductions::Totals held = PendingDeductions::products(db);
+    std::unordered_set<std::string> groupsSeen;
+    for (const PreparedProduct &product : listed.products) {
+        std::optional<sql::Transaction> one;
+        try {
+            if (guarded) {
+                one.emplace(db);
+                if (!one->isActive())
+                    throw std::runtime_error(one->errorText().toStdString());
+            }
+            writeListedProduct(listed, product, categoryIds, held, groupsSeen, log);
+            if (one)
+                throwIfFailed(one->commit());
+        } catch (const std::exception &failure) {
+            if (one)
+                one->rollback();
+            throw ListedProductFailure(failure.what());
+        }
+    }
+}
+
 } // namespace
 
 QCoro::Task<bool> CloudCatalogueApi::fullPullProducts()
 {
     try {
         const OrderedJson answer = fullProductAnswerOf(co_await m_client.get(QStringLiteral("/products")));
-        const OrderedJson categories = fullPullList(answer, "categories");
-        const OrderedJson products = fullPullList(answer, "products");
+        const OrderedJson none = OrderedJson::array();
+        const OrderedJson &categories = fullPullList(answer, "categories", none);
+        const OrderedJson &products = fullPullList(answer, "products", none);
         if (categories.empty() && products.empty()) {
             QIV_DEBUG("API") << "syncProducts: no products/categories returned from server";
             co_return true;
@@ -568,6 +763,7 @@ QCoro::Task<bool> CloudCatalogueApi::fullPullProducts()
 
         // Photos before any write, so the writes run in one go.
         QList<PreparedProduct> prepared;
+        int waits = 0;
         for (const OrderedJson &record : products) {
             const QString id = catalogueIdOf(record);
             sql::Database *db = m_database.database();
@@ -581,7 +777,7 @@ QCoro::Task<bool> CloudCatalogueApi::fullPullProducts()
                 QIV_DEBUG("API") << "syncProducts: skip " + id + " — local product is pending push";
                 continue;
             }
-            PreparedProduct product { &record, id, QVariant() };
+            PreparedProduct product { &record, id, QVariant(), waits };
             const QString remote = CloudValue::textOr(record, "photo_path", QStringLiteral(""));
             if (*local && isLocalPhoto((*local)->photoPath)) {
                 product.photoPath = (*local)->photoPath;
@@ -589,6 +785,7 @@ QCoro::Task<bool> CloudCatalogueApi::fullPullProducts()
                 // Anything else from the server is no address and never a path of this till.
                 const std::optional<QString> cached
                     = co_await m_client.downloadAndCacheImage(remote, QStringLiteral("prod"));
+                ++waits;
                 product.photoPath = cached ? *cached : remote;
                 QIV_DEBUG("API") << "Foto produk didownload: " + id + " → " + product.photoPath.toString();
             }
@@ -600,61 +797,31 @@ QCoro::Task<bool> CloudCatalogueApi::fullPullProducts()
             throw std::runtime_error(m_database.lastError().toStdString());
         CataloguePullStore store(*db);
         const QString now = catalogueNow();
-        sql::Transaction pull(*db);
-        if (!pull.isActive())
-            throw std::runtime_error(pull.errorText().toStdString());
-        QHash<QString, QString> categoryIds;
-        for (const OrderedJson &category : categories) {
-            const QString id = catalogueIdOf(category);
-            categoryIds.insert(CloudValue::textOr(category, "id", QStringLiteral("")), id);
-            throwIfFailed(store.writeCategory({ id, CloudValue::textOr(category, "name", QStringLiteral("")),
-                CloudValue::text(category, "icon"), now }));
-        }
-        const PendingDeductions::Totals held = PendingDeductions::products(*db);
-        QSet<QString> groupsSeen;
-        for (const PreparedProduct &product : prepared) {
-            sql::Transaction one(*db);
+        const std::string nowUtf8 = now.toStdString();
+        const ListedCatalogue listed { store, categories, prepared, now, nowUtf8, waits };
+        // Failures are rare: the list is first written without a savepoint
+        // per product, and again with them only when a product failed.
+        for (bool guarded : { false, true }) {
+            sql::Transaction pull(*db);
+            if (!pull.isActive())
+                throw std::runtime_error(pull.errorText().toStdString());
+            HeldPullLog log;
             try {
-                if (!one.isActive())
-                    throw std::runtime_error(one.errorText().toStdString());
-                // The row may have been edited while the photos came in.
-                const auto local = store.localProduct(product.id);
-                if (!local)
-                    throw std::runtime_error(local.errorMessage().toStdString());
-                if (*local && (*local)->isPending()) {
-                    QIV_DEBUG("API") << "syncProducts: skip " + product.id + " — local product is pending push";
+                writeListedCatalogue(listed, guarded, log);
+            } catch (const ListedProductFailure &failure) {
+                if (!guarded) {
+                    pull.rollback();
                     continue;
                 }
-                const OrderedJson &record = *product.record;
-                CataloguePullStore::Product row = productRowOf(record, product.id, now);
-                const QString category = CloudValue::textOr(record, "category_id", QStringLiteral(""));
-                row.categoryId = categoryIds.value(category, category);
-                row.isAvailable = fullPullAvailability(record);
-                row.photoPath = product.photoPath;
-                row.createdAt = now;
-                if (row.trackingMode == QLatin1String("product"))
-                    row.stock -= held.value(product.id);
-                throwIfFailed(store.writeListedProduct(row));
-                if (const OrderedJson *groups = catalogueNonEmptyList(record, "extra_groups")) {
-                    for (const OrderedJson &group : *groups) {
-                        const QString groupId = CloudValue::textOr(group, "id", QStringLiteral(""));
-                        // A group shared by products is written with the first one's options.
-                        if (!groupsSeen.contains(groupId))
-                            groupsSeen.insert(writeOptionGroup(store, group, now));
-                        throwIfFailed(store.writeExtraGroupLink(product.id, groupId));
-                    }
-                }
-                if (const OrderedJson *recipe = catalogueNonEmptyList(record, "recipe"))
-                    writeRecipeRows(store, *recipe, product.id, "syncProducts");
-                throwIfFailed(one.commit());
-            } catch (const std::exception &) {
                 // What came before the failing product stays.
-                one.rollback();
+                log.flush();
                 (void)pull.commit();
-                throw;
+                throw std::runtime_error(failure.what());
             }
+            log.flush();
+            throwIfFailed(pull.commit());
+            break;
         }
-        throwIfFailed(pull.commit());
         replaceBillingUnits(store, answer, "syncProducts");
         QIV_INFO("API")
             << QStringLiteral("syncProducts OK: %1 produk, %2 kategori").arg(products.size()).arg(categories.size());
@@ -674,7 +841,9 @@ QCoro::Task<bool> CloudCatalogueApi::fullPullPromos()
         co_return false;
     }
     try {
-        const OrderedJson promos = fullPullList(fullProductAnswerOf(response), "promos");
+        const OrderedJson answer = fullProductAnswerOf(response);
+        const OrderedJson none = OrderedJson::array();
+        const OrderedJson &promos = fullPullList(answer, "promos", none);
         const auto firstOf = [](const OrderedJson &promo, std::initializer_list<const char *> keys) -> const char * {
             for (const char *key : keys) {
                 if (CloudValue::member(promo, key))
@@ -726,7 +895,9 @@ QCoro::Task<bool> CloudCatalogueApi::fullPullRawMaterials()
         co_return false;
     }
     try {
-        const OrderedJson materials = fullPullList(fullProductAnswerOf(response), "raw_materials");
+        const OrderedJson answer = fullProductAnswerOf(response);
+        const OrderedJson none = OrderedJson::array();
+        const OrderedJson &materials = fullPullList(answer, "raw_materials", none);
         const Result<void> written = m_database.inTransaction([&](sql::Database &db) -> Result<void> {
             const PendingDeductions::Totals held = PendingDeductions::rawMaterials(db);
             CataloguePullStore store(db);

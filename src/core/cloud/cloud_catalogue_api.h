@@ -56,9 +56,10 @@ public:
     // only on HTTP 200. Without a session nothing is sent.
     QCoro::Task<bool> toggleProductAvailability(QString productId, bool isAvailable);
 
-    // Product rows written per transaction; each product has a savepoint of
-    // its own inside, so a bad one is still skipped alone.
-    static constexpr int kProductsPerTransaction = 200;
+    // Product rows written per transaction: each commit waits for the disk,
+    // and a product that fails has the chunk written again with a savepoint
+    // per product, so a bad one is still skipped alone.
+    static constexpr int kProductsPerTransaction = 1000;
 
 private:
     CloudClient &m_client;

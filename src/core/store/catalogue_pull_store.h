@@ -1,12 +1,15 @@
 #pragma once
 
+#include "store/sql/statement.h"
 #include "utils/result.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <array>
 #include <optional>
+#include <string>
 
 namespace sql {
 class Database;
@@ -16,6 +19,10 @@ class Database;
 // cascading foreign keys (products, raw materials, options) are upserted,
 // never replaced: a replace deletes the old row first, and the cascade
 // would take every recipe and package row that points at it.
+//
+// A pull writes tens of thousands of rows through one store, so each of its
+// statements is prepared once and kept for the store's life. Keep a store
+// only across work without waits: the connection may be reopened meanwhile.
 class CataloguePullStore
 {
 public:
@@ -74,22 +81,24 @@ public:
         double quantity = 1;
         int sortOrder = 0;
     };
+    // Options and their groups come by the ten thousand: their texts stay
+    // the UTF-8 of the cloud's answer on their way to SQLite.
     struct ExtraGroup
     {
-        QString id;
-        QString name;
-        QString selectionMode;
+        std::string id;
+        std::string name;
+        std::string selectionMode;
         int isRequired = 0;
-        QString createdAt;
+        std::string createdAt;
     };
     struct Extra
     {
-        QString id;
-        QString groupId;
-        QString name;
+        std::string id;
+        std::string groupId;
+        std::string name;
         double price = 0;
-        QString createdAt;
-        QString stockMode;
+        std::string createdAt;
+        std::string stockMode;
     };
     struct ExtraRecipeRow
     {
@@ -148,7 +157,7 @@ public:
     Result<void> writePackageItem(const PackageItem &row);
     Result<void> clearExtraGroupLinks(const QString &productId);
     Result<void> writeExtraGroup(const ExtraGroup &row);
-    Result<void> writeExtraGroupLink(const QString &productId, const QString &groupId);
+    Result<void> writeExtraGroupLink(const QString &productId, const std::string &groupId);
     Result<void> writeExtra(const Extra &row);
     Result<void> clearExtraRecipe(const QString &extraId);
     Result<void> writeExtraRecipeRow(const ExtraRecipeRow &row);
@@ -168,5 +177,35 @@ public:
     Result<void> writeRawMaterial(const RawMaterial &row);
 
 private:
+    enum class Query {
+        WriteCategory,
+        LocalProduct,
+        WriteProduct,
+        WriteListedProduct,
+        ClearRecipe,
+        WriteRecipeRow,
+        ClearPackageItems,
+        WritePackageItem,
+        ClearExtraGroupLinks,
+        WriteExtraGroup,
+        WriteExtraGroupLink,
+        WriteExtra,
+        ClearExtraRecipe,
+        WriteExtraRecipeRow,
+        WriteBillingUnit,
+        ProductIdsNotPending,
+        DeleteProductUnlessPending,
+        WritePromo,
+        WriteListedPromo,
+        LocalRawMaterial,
+        WriteRawMaterial,
+        Count
+    };
+    // The statement for `query`, prepared on first use and ready for binding.
+    sql::Statement &statement(Query query, const char *sqlText);
+    // Steps a write to its end and readies it for the next row.
+    static Result<void> run(sql::Statement &write);
+
     sql::Database &m_db;
+    std::array<sql::Statement, size_t(Query::Count)> m_statements;
 };

@@ -1,4 +1,5 @@
 #include "services/sync/api_sync_service.h"
+#include "support/log_capture.h"
 #include "support/pull_rig.h"
 #include "support/test_registry.h"
 
@@ -131,6 +132,33 @@ private Q_SLOTS:
         QVERIFY(!pull.ok);
         QCOMPARE(pull.error, error);
         QCOMPARE(rig.rows("SELECT COUNT(*) FROM products"), QStringList { "0" });
+    }
+
+    void productFailingPartWayEndsTheDownload()
+    {
+        PullRig rig;
+        rig.exec("INSERT INTO raw_materials (id, name, unit, createdAt) VALUES ('m1', 'Gula', 'g', 'x');"
+                 "CREATE TRIGGER refuse_option BEFORE INSERT ON extras WHEN NEW.id = '666' "
+                 "BEGIN SELECT RAISE(ABORT, 'opsi ditolak'); END;");
+        rig.answer(QStringLiteral("/products"),
+            R"({"categories":[{"id":5,"name":"Kopi"}],"products":[)"
+            R"({"id":"A","name":"A","category_id":5,"recipe":[{"raw_material_id":"m1","quantity_used":1},)"
+            R"({"raw_material_id":"nope","quantity_used":1}],"extra_groups":[{"id":7,"items":[{"id":71}]}]},)"
+            R"({"id":"B","name":"B","category_id":5,"recipe":[{"raw_material_id":"m1","quantity_used":1}],)"
+            R"("extra_groups":[{"id":8,"items":[{"id":81},{"id":666}]}]},)"
+            R"({"id":"C","name":"C","category_id":5}]})");
+        LogCapture log;
+        const ProductPull pull = runProductPull(rig);
+        QVERIFY(!pull.ok);
+        QVERIFY2(pull.error.contains(QStringLiteral("opsi ditolak")), qPrintable(pull.error));
+        // What came before B stays; nothing of B, and nothing after it.
+        QCOMPARE(rig.rows("SELECT id FROM categories"), QStringList { "5" });
+        QCOMPARE(rig.rows("SELECT id FROM products"), QStringList { "A" });
+        QCOMPARE(rig.rows("SELECT id FROM product_raw_materials"), QStringList { "A_m1" });
+        QCOMPARE(rig.rows("SELECT id FROM product_extra_groups"), QStringList { "A_7" });
+        QCOMPARE(rig.rows("SELECT id FROM extra_groups"), QStringList { "7" });
+        QCOMPARE(rig.rows("SELECT id FROM extras"), QStringList { "71" });
+        QCOMPARE(log.count(QStringLiteral("lewati resep nope produk A")), 1);
     }
 
     void promoKeysAndKeptAutomaticFlag()

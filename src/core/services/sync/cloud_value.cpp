@@ -20,7 +20,30 @@ QString CloudValue::textOf(const OrderedJson &value)
         return QString::fromStdString(value.get<std::string>());
     if (value.is_number_float())
         return QString::number(value.get<double>(), 'g', QLocale::FloatingPointShortest);
+    // Ids come as whole numbers thousands of times a pull: the same digits
+    // as the JSON text, without a serializer.
+    if (value.is_number_unsigned())
+        return QString::number(value.get<quint64>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
     return JsonUtil::dumpString(value);
+}
+
+std::string CloudValue::utf8Of(const OrderedJson &value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number_unsigned())
+        return std::to_string(value.get<quint64>());
+    if (value.is_number_integer())
+        return std::to_string(value.get<qint64>());
+    return textOf(value).toStdString();
+}
+
+std::string CloudValue::utf8Or(const OrderedJson &record, const char *key, std::string_view fallback)
+{
+    const OrderedJson *value = member(record, key);
+    return value ? utf8Of(*value) : std::string(fallback);
 }
 
 QVariant CloudValue::text(const OrderedJson &record, const char *key)

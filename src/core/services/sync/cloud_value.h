@@ -5,6 +5,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <string>
+#include <string_view>
+
 // The value conversions the cloud pulls apply to the fields of a record
 // before they become columns. A JSON null counts as an absent value.
 class CloudValue
@@ -21,6 +24,9 @@ public:
     static QVariant text(const OrderedJson &record, const char *key);
     static QString textOr(const OrderedJson &record, const char *key, const QString &fallback);
     static QString textOf(const OrderedJson &value);
+    // The same text as UTF-8, for rows bound straight to SQLite.
+    static std::string utf8Of(const OrderedJson &value);
+    static std::string utf8Or(const OrderedJson &record, const char *key, std::string_view fallback);
 
     // The value as the database takes it: strings as text, numbers as
     // numbers, flags as 1/0, lists and objects as JSON text; null when absent.

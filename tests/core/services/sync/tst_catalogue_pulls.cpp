@@ -1,6 +1,7 @@
 #include "services/sync/api_sync_service.h"
 #include "services/sync/pending_deductions.h"
 #include "store/sql/database.h"
+#include "support/log_capture.h"
 #include "support/pull_rig.h"
 #include "support/test_registry.h"
 
@@ -117,6 +118,34 @@ private Q_SLOTS:
             QStringList { "exrm_91_m1|91|m1|3.0|pcs" });
     }
 
+    void productFailingPartWayIsSkippedWhole()
+    {
+        PullRig rig;
+        rig.exec("INSERT INTO raw_materials (id, name, unit, createdAt) VALUES ('m1', 'Gula', 'g', 'x');"
+                 "CREATE TRIGGER refuse_option BEFORE INSERT ON extras WHEN NEW.id = '666' "
+                 "BEGIN SELECT RAISE(ABORT, 'opsi ditolak'); END;");
+        const QByteArray recipe = R"(,"recipe":[{"raw_material_id":"m1","quantity_used":1})";
+        rig.answer(QStringLiteral("/products"),
+            productsAnswer({ productJson("A",
+                                 recipe
+                                     + R"(,{"raw_material_id":"nope","quantity_used":1}],)"
+                                       R"("extra_groups":[{"id":7,"items":[{"id":71}]}])"),
+                productJson("B", recipe + R"(],"extra_groups":[{"id":8,"items":[{"id":81},{"id":666}]}])"),
+                productJson("C", recipe + R"(],"extra_groups":[{"id":7,"items":[{"id":71}]}])") }));
+        LogCapture log;
+        QCOMPARE(QCoro::waitFor(rig.cloud().api().incrementalPullProducts(QStringLiteral("2026-01-01"))), 3);
+        // Nothing of B stays: not its row, recipe, group, options or links.
+        QCOMPARE(rig.rows("SELECT id FROM products ORDER BY id"), (QStringList { "A", "C" }));
+        QCOMPARE(rig.rows("SELECT id FROM product_raw_materials ORDER BY id"), (QStringList { "A_m1", "C_m1" }));
+        QCOMPARE(rig.rows("SELECT id FROM product_extra_groups ORDER BY id"), (QStringList { "A_7", "C_7" }));
+        QCOMPARE(rig.rows("SELECT id FROM extra_groups"), QStringList { "7" });
+        QCOMPARE(rig.rows("SELECT id FROM extras"), QStringList { "71" });
+        QCOMPARE(log.count(QStringLiteral("lewati produk B — ")), 1);
+        QVERIFY(log.contains(QStringLiteral("opsi ditolak")));
+        // Written twice when B failed, A's skipped recipe row is still told once.
+        QCOMPARE(log.count(QStringLiteral("lewati resep nope produk A")), 1);
+    }
+
     void billingUnitsOnlyWhenListed_data()
     {
         QTest::addColumn<QByteArray>("tail");
@@ -174,6 +203,25 @@ private Q_SLOTS:
         QCOMPARE(rig.server().requestCount("GET", "/img/*"), 5);
         // Not downloaded (or failed): the address stays, so a later cycle tries again.
         QCOMPARE(rig.rows("SELECT COUNT(*) FROM products WHERE photoPath LIKE 'http%'"), QStringList { "8" });
+    }
+
+    void productMadePendingDuringAPhotoKeepsItsRow()
+    {
+        PullRig rig;
+        rig.exec("INSERT INTO products (id, categoryId, name, price, createdAt, sync_status) "
+                 "VALUES ('B', 'c', 'Lokal', 1, 'x', 'synced')");
+        // B is read before A's photo is fetched, and edited on the till while it comes.
+        QObject::connect(&rig.server(), &StandInCloud::requestReceived, &rig.server(), [&rig] {
+            if (rig.server().requestCount("GET", "/img/*") > 0)
+                rig.exec("UPDATE products SET sync_status = 'pending' WHERE id = 'B'");
+        });
+        rig.answer(QStringLiteral("/products"),
+            productsAnswer({ productJson("B"),
+                productJson(
+                    "A", ",\"photo_path\":\"" + rig.server().url(QStringLiteral("/img/a.png")).toLatin1() + "\"") }));
+        QCOMPARE(QCoro::waitFor(rig.cloud().api().incrementalPullProducts(QStringLiteral("2026-01-01"))), 2);
+        QCOMPARE(rig.rows("SELECT id, name, sync_status FROM products ORDER BY id"),
+            (QStringList { "A|Produk A|synced", "B|Lokal|pending" }));
     }
 
     void pendingDeductions()
