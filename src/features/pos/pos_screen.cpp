@@ -792,6 +792,10 @@ void PosScreen::choosePromoMenu(const QString &value)
         return;
     if (value == QLatin1String("poin") && order->orderType != QLatin1String("member"))
         return;
+    if (value == QLatin1String("poin")) {
+        showClaimPointModal();
+        return;
+    }
     Q_EMIT orderMenuDialogRequested(value);
 }
 
@@ -801,6 +805,10 @@ void PosScreen::chooseOrderType(const QString &id)
         return;
     if (id == QLatin1String(kAutoOrderType)) {
         m_with.orders->createOrder(id);
+        return;
+    }
+    if (id == QLatin1String("member")) {
+        showCrmModal();
         return;
     }
     Q_EMIT orderMenuDialogRequested(id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/customers/crm_services.h"
 #include "features/pos/pos_screen_state.h"
 #include "features/pos/widgets/product_grid_view.h"
 #include "models/order.h"
@@ -15,7 +16,11 @@
 #include <functional>
 #include <optional>
 
+class ApiSyncService;
 class AuthProvider;
+class ClaimPointDialog;
+class CrmModal;
+class FreeProductPickerDialog;
 class CartHeaderActions;
 class CartPanel;
 class CatalogueToolbar;
@@ -85,6 +90,12 @@ public:
         std::function<std::optional<QString>(QWidget *context)> scanBarcode;
         std::chrono::milliseconds syncDebounce { 1500 };
         std::chrono::milliseconds barcodeReset { 300 };
+
+        // Customers and loyalty points: the local customer and point-rule
+        // operations; without it the customer dialog and the claim do nothing.
+        ApiSyncService *api = nullptr;
+        // The customer dialog's modal questions; the real dialogs when empty.
+        CrmServices crm;
     };
 
     PosScreen(
@@ -163,6 +174,18 @@ public:
     // --- notices ----------------------------------------------------------------------
     void showToast(const QString &message, const QColor &color);
     void showCenterSuccessToast();
+
+    // --- customers and loyalty points (pos_screen_customers.cpp) -------------------------
+    // The customer dialog for the open order; returns at once.
+    void showCrmModal();
+    // Today's redeem rules and the customer's balance into the screen's state.
+    QCoro::Task<void> loadPosPointData(std::optional<QString> customerId);
+    // The point claim of the open order: a payment discount is only announced,
+    // free products become lines at price 0 and their points go on the order.
+    QCoro::Task<void> showClaimPointModal();
+    CrmModal *crmModal() const;
+    ClaimPointDialog *claimPointDialog() const;
+    FreeProductPickerDialog *freeProductPicker() const;
 
 Q_SIGNALS:
     // Asked of dialogs that later parts of the screen provide.
@@ -262,4 +285,14 @@ private:
     QPushButton *m_cartButton = nullptr;
     SyncProgressIndicatorOverlay *m_progress = nullptr;
     QPointer<CategoryProductsSheet> m_sheet;
+
+    // Customers and loyalty points (pos_screen_customers.cpp).
+    CrmServices crmServices() const;
+    static QCoro::Task<void> runClaimPoints(QPointer<PosScreen> self);
+    static QCoro::Task<QList<QVariantMap>> freeProductsOfRule(QPointer<PosScreen> self, QVariantMap rule);
+    // Adds one free line; answers whether a line really reached the order.
+    static QCoro::Task<bool> addFreeProduct(QPointer<PosScreen> self, QVariantMap row);
+    QPointer<QObject> m_crmModal;
+    QPointer<QObject> m_claimDialog;
+    QPointer<QObject> m_freePicker;
 };
