@@ -97,20 +97,30 @@ void CartEditor::addItemWithModifiers(const Product &product, const QList<Select
     const Order order = *m_book.currentOrder;
     QList<OrderItem> items = order.items;
     const int index = replaceItemId ? indexOfLine(items, *replaceItemId) : -1;
-    // A sent line keeps its journal row under its id, so the line replacing
-    // it is a new line: the old one is cancelled like a void, and the next
-    // hold journals, prints and deducts the new one in full.
-    const bool replacesSent = index >= 0 && isSent(order, items.at(index));
-    OrderItem line = newLine(replacesSent ? newId() : replaceItemId.value_or(newId()), priced, quantity);
+    OrderItem line = newLine(index >= 0 ? *replaceItemId : newId(), priced, quantity);
     line.notes = notes;
     line.modifiers = modifiers;
     if (index < 0) {
         items.append(line);
     } else {
+        // The replacing line stays in its batch: moved into the current one it
+        // would be journalled, printed and deducted a second time at the next
+        // hold.
         const OrderItem &old = items.at(index);
-        if (replacesSent)
-            cancelSentQuantity(order, old, old.quantity, QStringLiteral("Ubah Opsi"));
-        items[index] = line.withCommissionAndPackageOf(old);
+        line.batchNumber = old.batchNumber;
+        line.batchCashierName = old.batchCashierName;
+        line.batchCreatedAt = old.batchCreatedAt;
+        line.batchCreatedAtText = old.batchCreatedAtText;
+        line = line.withCommissionAndPackageOf(old);
+        if (isSent(order, old)) {
+            // A sent quantity is only lowered through an authorised void; more
+            // units go to the current batch, where the next hold sends them.
+            const double sent = old.quantity;
+            line.quantity = sent;
+            if (quantity > sent)
+                items.append(extraUnitsOf(line, quantity - sent));
+        }
+        items[index] = line;
     }
     storeAndNotify(order.copyWith({ .items = items }), true);
 }

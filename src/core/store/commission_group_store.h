@@ -36,6 +36,15 @@ public:
     // list, or an employee that cannot be read, is an error.
     Result<std::optional<CommissionGroup>> findTransactionCommissionGroup() const;
 
+    // The first active per-product group, by id, that lists the product (by
+    // its id, or its sync_id where the id is null) and has employees. A list
+    // column that is not a JSON list, or an entry of the answered group that
+    // cannot be read, is an error.
+    Result<std::optional<CommissionGroup>> findCommissionGroupForProduct(const QString &productId) const;
+    // Every active per-product group that lists the product and has employees
+    // that can be read, by id. A row that cannot be read is logged and passed over.
+    Result<QList<CommissionGroup>> perProductGroupsFor(const QString &productId) const;
+
 private:
     LocalDatabase &m_database;
 };

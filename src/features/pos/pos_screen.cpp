@@ -643,33 +643,23 @@ QCoro::Task<void> PosScreen::runTap(QPointer<PosScreen> self, Product product, Q
         const QList<ModifierGroup> groups = co_await self->loadModifierGroupsFor(product.id);
         if (!self)
             co_return;
-        if (!groups.isEmpty()) {
-            // The options dialog joins the screen later; it adds its own line.
-            QIV_DEBUG("PosScreen") << "Options dialog not available for " + product.id;
+        if (!groups.isEmpty() && !self->m_disposed) {
+            // The dialog adds its own line and asks for the commission itself.
+            self->showExtrasSelectionDialog(product.copyWith({ .modifierGroups = groups }));
+            co_return;
         }
     }
+    const std::optional<Order> before = orders->currentOrder();
     orders->addItem(product);
     if (!self)
         co_return;
-    co_await self->maybeShowCommissionPicker(product);
+    co_await self->maybeShowCommissionPicker(product, before);
 }
 
 QCoro::Task<bool> PosScreen::handlePackageProductTap(QVariantMap row)
 {
     Q_UNUSED(row);
     co_return false;
-}
-
-QCoro::Task<QList<ModifierGroup>> PosScreen::loadModifierGroupsFor(QString productId)
-{
-    Q_UNUSED(productId);
-    co_return QList<ModifierGroup> {};
-}
-
-QCoro::Task<void> PosScreen::maybeShowCommissionPicker(Product product)
-{
-    Q_UNUSED(product);
-    co_return;
 }
 
 void PosScreen::showOrderTypeDialog()
@@ -734,7 +724,7 @@ void PosScreen::swipeRemoveLine(const OrderItem &item)
 void PosScreen::onLineTapped(const OrderItem &item)
 {
     if (!item.product.modifierGroups.isEmpty()) {
-        Q_EMIT extrasDialogRequested(item);
+        showExtrasSelectionDialog(item.product, item);
         return;
     }
     Q_EMIT editCartItemDialogRequested(item, CartRules::isSentLine(m_with.orders->currentOrder(), item));
@@ -792,6 +782,10 @@ void PosScreen::choosePromoMenu(const QString &value)
         return;
     if (value == QLatin1String("poin") && order->orderType != QLatin1String("member"))
         return;
+    if (value == QLatin1String("promo")) {
+        showPromoPicker();
+        return;
+    }
     if (value == QLatin1String("poin")) {
         showClaimPointModal();
         return;

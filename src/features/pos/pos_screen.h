@@ -3,8 +3,11 @@
 #include "features/customers/crm_services.h"
 #include "features/pos/pos_screen_state.h"
 #include "features/pos/widgets/product_grid_view.h"
+#include "models/commission_group.h"
 #include "models/order.h"
 #include "models/product.h"
+#include "services/pos/commission_rules.h"
+#include "utils/result.h"
 
 #include <QCoroTask>
 #include <QKeyEvent>
@@ -28,13 +31,16 @@ class CategoryGridView;
 class CategoryProductsSheet;
 class ConnectivityWatcher;
 class ErrorLogService;
+class ExtrasSelectionDialog;
 class LocalDatabase;
 class MultiPrinterManager;
 class OrderActionBar;
 class OrderProvider;
 class OutletInfo;
 class ProductImageCache;
+class PromoPickerDialog;
 class QivHeader;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -175,6 +181,43 @@ public:
     void showToast(const QString &message, const QColor &color);
     void showCenterSuccessToast();
 
+    // --- options dialog "Detail Produk" and commission employee (pos_screen_extras.cpp,
+    // pos_screen_commission.cpp) ---------------------------------------------------------
+    // The product's option groups in link order; empty when it has none or
+    // they cannot be read (logged).
+    QCoro::Task<QList<ModifierGroup>> loadModifierGroupsFor(QString productId);
+    // Options, quantity and note of a new line, or of `existingItem` edited in
+    // place. Completes once the dialog and, for a new line, the commission
+    // step have ended. The product must carry its modifier groups.
+    QCoro::Task<void> showExtrasSelectionDialog(
+        const Product &product, std::optional<OrderItem> existingItem = std::nullopt, QString prefillNotes = QString());
+    // Option id to servings its recipe still allows; no entry for options
+    // without a recipe stock.
+    Result<QHash<QString, int>> computeExtraStockInfo(const Product &product);
+    // The red close control of the screen's dialog headers.
+    static QPushButton *buildRedCloseBtn(std::function<void()> action, QWidget *parent = nullptr);
+    // Asks who earns the commission of the line a catalogue addition of
+    // `product` just made or raised, and stores it on that line. Callers
+    // that used OrderProvider::addItem pass the open order as it was before
+    // the addition, so a raised line is found (and only lowered again when a
+    // mandatory pick is skipped); without it the order's last line is the
+    // new one (OrderProvider::addItemWithModifiers always appends).
+    QCoro::Task<void> maybeShowCommissionPicker(
+        const Product &product, std::optional<Order> orderBeforeAdd = std::nullopt);
+    // The same question for a given line (package components); nothing is
+    // removed when it ends without a choice.
+    QCoro::Task<void> showCommissionPickerForItem(
+        const QString &lineId, const Product &product, const CommissionGroup &group);
+    // The dialogs while they are open, for tests.
+    ExtrasSelectionDialog *extrasDialog() const;
+    QDialog *commissionDialog() const;
+
+    // --- promo picker (pos_screen_promo.cpp) -----------------------------------------------
+    // "Promo" of the promo menu: applies the chosen promotion or removes the
+    // applied one, with a toast either way.
+    void showPromoPicker();
+    PromoPickerDialog *promoDialog() const;
+
     // --- customers and loyalty points (pos_screen_customers.cpp) -------------------------
     // The customer dialog for the open order; returns at once.
     void showCrmModal();
@@ -239,8 +282,6 @@ private:
     // Dialogs that arrive with later parts of the screen; until then they
     // have nothing to ask and the tap adds a plain line.
     QCoro::Task<bool> handlePackageProductTap(QVariantMap row);
-    QCoro::Task<QList<ModifierGroup>> loadModifierGroupsFor(QString productId);
-    QCoro::Task<void> maybeShowCommissionPicker(Product product);
     void showOrderTypeDialog();
     void showProductLongPressMenu(const Product &product);
     static QCoro::Task<void> runLoad(QPointer<PosScreen> self);
@@ -285,6 +326,20 @@ private:
     QPushButton *m_cartButton = nullptr;
     SyncProgressIndicatorOverlay *m_progress = nullptr;
     QPointer<CategoryProductsSheet> m_sheet;
+
+    // Options dialog and commission employee.
+    static QCoro::Task<void> runExtrasDialog(
+        QPointer<PosScreen> self, Product product, std::optional<OrderItem> existingItem, QString prefillNotes);
+    static QCoro::Task<void> runCommissionPicker(
+        QPointer<PosScreen> self, Product product, std::optional<Order> orderBeforeAdd);
+    static QCoro::Task<void> runCommissionPickerForItem(
+        QPointer<PosScreen> self, QString lineId, Product product, CommissionGroup group);
+    static QCoro::Task<std::optional<CommissionRules::Offer>> askCommissionEmployee(
+        QPointer<PosScreen> self, Product product, bool mandatory);
+    void storeCommission(const QString &lineId, const Product &product, const CommissionRules::Offer &offer);
+    QPointer<ExtrasSelectionDialog> m_extrasDialog;
+    QPointer<QDialog> m_commissionDialog;
+    QPointer<PromoPickerDialog> m_promoDialog;
 
     // Customers and loyalty points (pos_screen_customers.cpp).
     CrmServices crmServices() const;

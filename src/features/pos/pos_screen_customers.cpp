@@ -9,6 +9,7 @@
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/customer_store.h"
+#include "store/extras_store.h"
 #include "store/redeem_product_store.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/log.h"
@@ -200,17 +201,27 @@ QCoro::Task<bool> PosScreen::addFreeProduct(QPointer<PosScreen> self, QVariantMa
     product.isAvailable = true;
     product.isPriceNegotiable = false;
 
-    const QList<ModifierGroup> groups = co_await self->loadModifierGroupsFor(product.id);
-    if (!self)
-        co_return false;
-    product.modifierGroups = groups;
+    // The same option groups a tap would offer; when they cannot be read the
+    // product is given without options.
+    Result<QList<ModifierGroup>> groups = ExtrasStore(*self->m_with.database).modifierGroupsFor(product.id);
+    if (!groups)
+        QIV_DEBUG("POS") << "Error loading extra group for free product: " + groups.errorMessage();
+    product.modifierGroups = groups.valueOr({});
 
     OrderProvider *orders = self->m_with.orders;
     const qsizetype linesBefore = orders->currentOrder() ? orders->currentOrder()->items.size() : 0;
+    const auto lineAdded = [orders, linesBefore] {
+        return orders->currentOrder() && orders->currentOrder()->items.size() > linesBefore;
+    };
+    if (!product.modifierGroups.isEmpty()) {
+        // The options dialog adds the line (and asks for the commission)
+        // itself; waiting for it tells whether it was saved or cancelled.
+        co_await self->showExtrasSelectionDialog(product, std::nullopt, QStringLiteral("Gratis Poin"));
+        co_return self &&lineAdded();
+    }
     orders->addItemWithModifiers(product, {}, QStringLiteral("Gratis Poin"), 1);
     // The order refuses additions while a void approval is pending.
-    const bool added = orders->currentOrder() && orders->currentOrder()->items.size() > linesBefore;
-    if (!added)
+    if (!lineAdded())
         co_return false;
     co_await self->maybeShowCommissionPicker(product);
     co_return true;

@@ -386,9 +386,9 @@ private Q_SLOTS:
         QCOMPARE(stockOf("pp"), 7.0);
     }
 
-    // New options on a sent line replace it by a new line: the sent one is
-    // cancelled in the journal (stock back, peers told) and the next hold
-    // journals, prints and deducts the new one.
+    // New options on a sent line replace it in place: it keeps its id and
+    // batch, so it is neither cancelled nor sent again; a sent quantity is
+    // never lowered here, and further units go to the current batch.
     void resavedOptionsOfSentLine()
     {
         QVERIFY(addKitchen(QStringLiteral("Semua")));
@@ -399,27 +399,62 @@ private Q_SLOTS:
         const OrderItem sent = order.items.at(0);
 
         provider->recallOrderDirect(*heldById(*provider, "o10"));
+        const OrderItem recalled = provider->currentOrder()->items.at(0);
+        const int currentBatch = provider->currentOrder()->currentBatch;
+        QVERIFY(recalled.batchNumber < currentBatch);
         const QList<SelectedModifier> cheese { SelectedModifier {
             QStringLiteral("x1"), QStringLiteral("Keju"), 2000 } };
-        provider->addItemWithModifiers(sent.product, cheese, QStringLiteral("tidak pedas"), 2, sent.id);
-        const OrderItem edited = provider->currentOrder()->items.at(0);
-        QVERIFY(edited.id != sent.id);
+        provider->addItemWithModifiers(sent.product, cheese, QStringLiteral("tidak pedas"), 3, sent.id);
+        const QList<OrderItem> items = provider->currentOrder()->items;
+        QCOMPARE(items.size(), 3);
+        const OrderItem edited = items.at(0);
+        QCOMPARE(edited.id, sent.id);
         QCOMPARE(edited.modifiers, cheese);
-        QCOMPARE(provider->currentOrder()->items.size(), 2);
-        QCOMPARE(number("SELECT qty FROM order_items WHERE parentItemId = ? AND status = 'cancelled'", sent.id), 2.0);
-        QCOMPARE(stockOf("pn"), 20.0);
-        QCOMPARE(m_events.size(), 1);
-        QCOMPARE(m_events.first().first, "item_voided");
-        QCOMPARE(m_events.first().second.value("itemId").toString(), sent.id);
+        QCOMPARE(edited.quantity, 2.0);
+        QCOMPARE(edited.batchNumber, recalled.batchNumber);
+        QCOMPARE(edited.batchCashierName, recalled.batchCashierName);
+        QCOMPARE(edited.batchCreatedAt, recalled.batchCreatedAt);
+        const OrderItem more = items.at(2);
+        QCOMPARE(more.quantity, 1.0);
+        QCOMPARE(more.batchNumber, currentBatch);
+        QCOMPARE(more.modifiers, cheese);
+        QCOMPARE(more.notes, std::optional<QString>("tidak pedas"));
+        QCOMPARE(
+            number("SELECT COUNT(*) FROM order_items WHERE parentItemId = ? AND status = 'cancelled'", sent.id), 0.0);
+        QCOMPARE(stockOf("pn"), 18.0);
+        QVERIFY(m_events.isEmpty());
+
+        // Fewer units than were sent: the sent quantity stays.
+        provider->addItemWithModifiers(sent.product, cheese, QString(), 1, sent.id);
+        QCOMPARE(provider->currentOrder()->items.at(0).quantity, 2.0);
+        QCOMPARE(provider->currentOrder()->items.size(), 3);
 
         QVERIFY(QCoro::waitFor(provider->holdOrder("Rina")));
-        QCOMPARE(text("SELECT status FROM order_items WHERE id = ?", edited.id), "active");
-        QCOMPARE(stockOf("pn"), 18.0);
+        QCOMPARE(text("SELECT status FROM order_items WHERE id = ?", sent.id), "active");
+        QCOMPARE(stockOf("pn"), 17.0);
         const QList<Order> jobs = stationJobs("dapur");
         QCOMPARE(jobs.size(), 2);
         QCOMPARE(jobs.at(1).items.size(), 1);
-        QCOMPARE(jobs.at(1).items.at(0).modifiers.size(), 1);
+        QCOMPARE(jobs.at(1).items.at(0).quantity, 1.0);
         QCOMPARE(jobs.at(1).items.at(0).notes, std::optional<QString>("tidak pedas"));
+    }
+
+    // A new line of a recalled order edited in place keeps its batch time.
+    void resavedNewLineKeepsItsBatch()
+    {
+        auto provider = makeProvider();
+        QVERIFY(hold(*provider, tableOrder(QStringLiteral("o12"))));
+        provider->recallOrderDirect(*heldById(*provider, "o12"));
+        provider->addItemWithModifiers(product(QStringLiteral("pp"), 8000), {}, QString(), 1);
+        OrderItem added = provider->currentOrder()->items.constLast();
+        QVERIFY(added.batchCreatedAt.has_value());
+        Clock::advance(60 * 60 * 1000);
+        provider->addItemWithModifiers(product(QStringLiteral("pp"), 8000), {}, QStringLiteral("dingin"), 2, added.id);
+        const OrderItem edited = provider->currentOrder()->items.constLast();
+        QCOMPARE(edited.id, added.id);
+        QCOMPARE(edited.quantity, 2.0);
+        QCOMPARE(edited.batchNumber, added.batchNumber);
+        QCOMPARE(edited.batchCreatedAt, added.batchCreatedAt);
     }
 
     // A hold whose lines the journal refuses has sent nothing to the

@@ -3,6 +3,8 @@
 #include "features/customers/customer_row_card.h"
 #include "features/pos/pos_screen.h"
 #include "features/pos/widgets/claim_point_dialog.h"
+#include "features/pos/widgets/extras_option_tile.h"
+#include "features/pos/widgets/extras_selection_dialog.h"
 #include "features/pos/widgets/free_product_picker_dialog.h"
 #include "features/shell/connectivity_watcher.h"
 #include "services/p2p/local_sync_service.h"
@@ -11,6 +13,7 @@
 #include "store/redeem_product_store.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/extras_seed.h"
 #include "support/order_provider_collaborators.h"
 #include "support/sample_catalogue.h"
 #include "support/scratch_store.h"
@@ -20,6 +23,7 @@
 #include "utils/clock.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -335,6 +339,55 @@ private Q_SLOTS:
         QTRY_COMPARE(lines().size(), 1);
         QVERIFY(!pos.freeProductPicker());
         QCOMPARE(lines().first().product.id, "kopi");
+    }
+
+    // A product with options goes through its options dialog with the note
+    // filled in; a cancelled dialog adds no line, and the claim then records
+    // points only for what was added.
+    void optionsDialogDecidesWhatIsAdded()
+    {
+        ExtrasSeed extras(*m_store.db());
+        extras.group("g1", "Gula", "single", false);
+        extras.option("o1", "g1", "Sedikit", 0);
+        extras.option("o2", "g1", "Extra", 2000);
+        SampleCatalogue(*m_store.db()).extraGroupLink("teh", "g1");
+        rule(1, "Dua Gratis", "free_product", 40,
+            { { "product_ids", R"(["teh","kopi"])" }, { "cashier_choice", 0 }, { "max_free_qty", 2 } });
+        PosScreen &pos = screen();
+        memberOrder(100);
+
+        chooseRule(claim(pos), "free_product", 0);
+        const bool tehFirst
+            = RedeemProductStore(*m_store.db()).productsWithIds({ "teh", "kopi" }).value().first().value("id") == "teh";
+        if (!tehFirst)
+            QTRY_COMPARE(lines().size(), 1); // kopi, without options, comes first
+        QTRY_VERIFY(pos.extrasDialog());
+        QCOMPARE(pos.extrasDialog()->notesField()->toPlainText(), "Gratis Poin");
+        pos.extrasDialog()->reject();
+        QTRY_COMPARE(lines().size(), 1);
+        QCOMPARE(lines().first().product.id, "kopi");
+        QTRY_COMPARE(snackTexts(), QStringList({ "Kopi Susu ditambahkan sebagai produk gratis!" }));
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 40);
+
+        // Saved, the options dialog adds the line at price 0 with its options.
+        exec("UPDATE point_redeem_rules SET product_ids = '[\"teh\"]'");
+        chooseRule(claim(pos), "free_product", 0);
+        QTRY_VERIFY(pos.extrasDialog());
+        QTest::mouseClick(pos.extrasDialog()->tile(0, 1), Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::mouseClick(pos.extrasDialog()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(lines().size(), 2);
+        QCOMPARE(lines().last().product.price, 0.0);
+        QCOMPARE(lines().last().notes, std::optional<QString>("Gratis Poin"));
+        QTRY_COMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 80);
+
+        // Every product cancelled: nothing recorded, no notice.
+        chooseRule(claim(pos), "free_product", 0);
+        QTRY_VERIFY(pos.extrasDialog());
+        pos.extrasDialog()->reject();
+        QTRY_VERIFY(!pos.extrasDialog());
+        QTest::qWait(20);
+        QCOMPARE(lines().size(), 2);
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 80);
     }
 
     void refusedAdditionRecordsNoPoints()

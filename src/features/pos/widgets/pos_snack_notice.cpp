@@ -7,18 +7,25 @@
 
 PosSnackNotice *PosSnackNotice::show(QWidget *context, const QString &message)
 {
-    auto *notice = new PosSnackNotice(context->window(), message);
+    return show(context, message, QColor::fromRgb(0xEF4444));
+}
+
+PosSnackNotice *PosSnackNotice::show(QWidget *context, const QString &message, const QColor &background, int durationMs)
+{
+    auto *notice = new PosSnackNotice(context->window(), message, background, durationMs);
     notice->QWidget::show();
     notice->raise();
     return notice;
 }
 
-PosSnackNotice::PosSnackNotice(QWidget *window, const QString &message) : QWidget(window)
+PosSnackNotice::PosSnackNotice(QWidget *window, const QString &message, const QColor &background, int durationMs)
+    : QWidget(window), m_background(background)
 {
     setObjectName(QStringLiteral("posSnackNotice"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#posSnackNotice { background: #EF4444; border-radius: 10px; }"
-                                 "QLabel { color: white; font-size: 14px; font-weight: 600; }"));
+    setStyleSheet(QStringLiteral("#posSnackNotice { background: %1; border-radius: 10px; }"
+                                 "QLabel { color: white; font-size: 14px; font-weight: 600; }")
+                      .arg(background.name()));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
     m_label = new QLabel(message, this);
@@ -26,7 +33,7 @@ PosSnackNotice::PosSnackNotice(QWidget *window, const QString &message) : QWidge
     layout->addWidget(m_label);
     window->installEventFilter(this);
     place();
-    QTimer::singleShot(kDurationMs, this, [this] {
+    QTimer::singleShot(durationMs, this, [this] {
         hide();
         deleteLater();
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class QLabel;
@@ -16,15 +17,22 @@ public:
     static constexpr int kDurationMs = 2000;
 
     static PosSnackNotice *show(QWidget *context, const QString &message);
+    // The same notice in another colour (amber refusals, dark plain notices).
+    static PosSnackNotice *show(
+        QWidget *context, const QString &message, const QColor &background, int durationMs = kDurationMs);
+    static QColor amber() { return QColor::fromRgb(0xF59E0B); }
+    static QColor plain() { return QColor::fromRgb(0x323232); }
 
     QString message() const;
+    QColor background() const { return m_background; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    PosSnackNotice(QWidget *window, const QString &message);
+    PosSnackNotice(QWidget *window, const QString &message, const QColor &background, int durationMs);
     void place();
 
     QLabel *m_label = nullptr;
+    QColor m_background;
 };

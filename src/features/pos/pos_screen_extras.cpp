@@ -1,0 +1,109 @@
+// The options dialog "Detail Produk" of the selling screen.
+#include "features/pos/pos_screen.h"
+
+#include "features/pos/widgets/extras_selection_dialog.h"
+#include "features/pos/widgets/red_close_button.h"
+#include "orders/order_provider.h"
+#include "services/error_log_service.h"
+#include "services/pos/cart_rules.h"
+#include "services/pos/extras_rules.h"
+#include "store/extras_store.h"
+#include "utils/log.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <memory>
+
+ExtrasSelectionDialog *PosScreen::extrasDialog() const
+{
+    return m_extrasDialog.data();
+}
+
+QCoro::Task<QList<ModifierGroup>> PosScreen::loadModifierGroupsFor(QString productId)
+{
+    if (m_disposed)
+        co_return QList<ModifierGroup> {};
+    Result<QList<ModifierGroup>> groups = ExtrasStore(*m_with.database).modifierGroupsFor(productId);
+    if (!groups) {
+        QIV_DEBUG("POS") << "Error loading extra groups: " + groups.errorMessage();
+        co_return QList<ModifierGroup> {};
+    }
+    co_return std::move(groups).value();
+}
+
+Result<QHash<QString, int>> PosScreen::computeExtraStockInfo(const Product &product)
+{
+    const QStringList ids = ExtrasRules::optionIds(product);
+    if (ids.isEmpty())
+        return QHash<QString, int> {};
+    Result<ExtrasStore::RecipeStock> stock = ExtrasStore(*m_with.database).recipeStock(ids);
+    if (!stock)
+        return stock.error();
+    return ExtrasRules::servings(stock.value(), m_state.lastExtraServings);
+}
+
+QPushButton *PosScreen::buildRedCloseBtn(std::function<void()> action, QWidget *parent)
+{
+    return new RedCloseButton(std::move(action), parent);
+}
+
+QCoro::Task<void> PosScreen::showExtrasSelectionDialog(
+    const Product &product, std::optional<OrderItem> existingItem, QString prefillNotes)
+{
+    return runExtrasDialog(this, product, std::move(existingItem), std::move(prefillNotes));
+}
+
+QCoro::Task<void> PosScreen::runExtrasDialog(
+    QPointer<PosScreen> self, Product product, std::optional<OrderItem> existingItem, QString prefillNotes)
+{
+    if (!self || self->m_disposed)
+        co_return;
+    OrderProvider *orders = self->m_with.orders;
+    ExtrasSelectionDialog::Setup setup;
+    setup.product = product;
+    setup.quantity = existingItem ? existingItem->quantity : 1;
+    setup.notes = existingItem && existingItem->notes ? *existingItem->notes : prefillNotes;
+    const Result<QHash<QString, int>> servings = self->computeExtraStockInfo(product);
+    if (!servings) {
+        // Without the stock figures the dialog does not open.
+        QIV_WARN("POS") << "Error loading extra stock: " + servings.errorMessage();
+        if (self->m_with.errorLog)
+            self->m_with.errorLog->logException(
+                QStringLiteral("[POS] computeExtraStockInfo: ") + servings.errorMessage(), QString());
+        co_return;
+    }
+    setup.servings = servings.value();
+    setup.selection = existingItem ? existingItem->modifiers : ExtrasRules::initialSelection(product);
+    if (existingItem && CartRules::isSentLine(orders->currentOrder(), *existingItem))
+        setup.minQuantity = existingItem->quantity;
+    setup.orderLocked = [orders] { return orders->currentOrder() && orders->currentOrder()->voidApprovalPending; };
+
+    struct Outcome
+    {
+        bool saved = false;
+        QList<SelectedModifier> selection;
+        QString notes;
+        double quantity = 1;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QPointer<ExtrasSelectionDialog> dialog = new ExtrasSelectionDialog(self.data(), std::move(setup));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog.data(), &QDialog::finished, dialog.data(), [outcome, view = dialog.data()] {
+        outcome->saved = view->saved();
+        outcome->selection = view->selection();
+        outcome->notes = view->notes();
+        outcome->quantity = view->quantity();
+    });
+    self->m_extrasDialog = dialog;
+    dialog->open();
+    // Resumed through a queued call, after the dialog has reported.
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!self || self->m_disposed || !outcome->saved)
+        co_return;
+    orders->addItemWithModifiers(product, outcome->selection, outcome->notes, outcome->quantity,
+        existingItem ? std::optional<QString>(existingItem->id) : std::nullopt);
+    // Editing a line never asks for a commission employee.
+    if (existingItem)
+        co_return;
+    co_await self->maybeShowCommissionPicker(product);
+}

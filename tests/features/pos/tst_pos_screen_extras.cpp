@@ -1,0 +1,458 @@
+#include "features/pos/pos_screen.h"
+#include "features/pos/widgets/commission_employee_picker.h"
+#include "features/pos/widgets/extras_option_tile.h"
+#include "features/pos/widgets/extras_selection_dialog.h"
+#include "features/pos/widgets/pos_snack_notice.h"
+#include "features/pos/widgets/promo_picker_dialog.h"
+#include "features/pos/widgets/toast_widget.h"
+#include "features/shell/connectivity_watcher.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/pos/product_image_cache.h"
+#include "store/local_database.h"
+#include "support/extras_seed.h"
+#include "support/order_provider_collaborators.h"
+#include "support/sample_catalogue.h"
+#include "support/scratch_store.h"
+#include "support/test_registry.h"
+#include "ui/widgets/screenshot_scope.h"
+#include "utils/clock.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList extrasScreenIds(const QList<SelectedModifier> &selection)
+{
+    QStringList ids;
+    for (const SelectedModifier &chosen : selection)
+        ids << chosen.id;
+    return ids;
+}
+
+QStringList extrasScreenNotices(QWidget *screen)
+{
+    QStringList texts;
+    for (const PosSnackNotice *notice : screen->window()->findChildren<PosSnackNotice *>())
+        texts << notice->message();
+    return texts;
+}
+
+} // namespace
+
+// The options dialog "Detail Produk" and the commission employee of new lines.
+class TestPosScreenExtras : public QObject
+{
+    Q_OBJECT
+
+    ScratchStore m_store;
+    QTemporaryDir m_pictures;
+    LocalSyncService m_peers;
+    std::unique_ptr<CloudFixture> m_cloud;
+    std::unique_ptr<OrderEngineParts> m_engine;
+    std::unique_ptr<OrderProvider> m_orders;
+    std::unique_ptr<ConnectivityWatcher> m_online;
+    std::unique_ptr<ProductImageCache> m_images;
+    std::unique_ptr<PosScreen> m_screen;
+
+    PosScreen &screen(int width = 1024, int height = 700)
+    {
+        PosScreen::Collaborators with;
+        with.orders = m_orders.get();
+        with.database = m_store.db();
+        with.outlet = &m_engine->outlet;
+        with.sync = &m_engine->sync;
+        with.printers = &m_engine->printers;
+        with.connectivity = m_online.get();
+        with.images = m_images.get();
+        with.reloadOutlet = []() -> QCoro::Task<void> { co_return; };
+        with.syncDebounce = std::chrono::milliseconds(120);
+        m_screen = std::make_unique<PosScreen>(
+            true, [] {}, std::move(with));
+        m_screen->resize(width, height);
+        m_screen->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_screen.get());
+        [[maybe_unused]] const bool ready
+            = QTest::qWaitFor([this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); });
+        [[maybe_unused]] const bool pulled = QTest::qWaitFor([this] { return !m_engine->sync.isPulling(); });
+        QTest::qWait(250);
+        return *m_screen;
+    }
+
+    QVariantMap row(const QString &id) const
+    {
+        for (const QVariantMap &row : m_screen->state().dbProducts) {
+            if (row.value("id").toString() == id)
+                return row;
+        }
+        return {};
+    }
+
+    static Product product(const QString &id, const QString &name, double price)
+    {
+        Product product;
+        product.id = id;
+        product.name = name;
+        product.price = price;
+        return product;
+    }
+
+    Product mieWithGroups()
+    {
+        Product mie = product("mie", "Mie Goreng", 20000);
+        mie.modifierGroups = QCoro::waitFor(m_screen->loadModifierGroupsFor("mie"));
+        return mie;
+    }
+
+    ExtrasSelectionDialog *openDialog()
+    {
+        if (!QTest::qWaitFor([this] { return m_screen->extrasDialog() && m_screen->extrasDialog()->isVisible(); }))
+            return nullptr;
+        return m_screen->extrasDialog();
+    }
+
+    CommissionEmployeePicker *openPicker()
+    {
+        if (!QTest::qWaitFor([this] { return m_screen->commissionDialog() != nullptr; }))
+            return nullptr;
+        auto *picker = m_screen->commissionDialog()->findChild<CommissionEmployeePicker *>();
+        if (!picker || !QTest::qWaitFor([picker] { return !picker->isLoading(); }))
+            return nullptr;
+        return picker;
+    }
+
+    const OrderItem *line(const QString &productId) const
+    {
+        for (const OrderItem &item : m_orders->currentOrder()->items) {
+            if (item.product.id == productId)
+                return &item;
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store.open(QStringLiteral("posextras"));
+        Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
+        m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
+        m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
+        m_online = std::make_unique<ConnectivityWatcher>(false);
+        m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
+        SampleCatalogue catalogue(*m_store.db());
+        catalogue.category("c1", "Makanan");
+        catalogue.product("mie", "c1", "Mie Goreng", 20000);
+        catalogue.product("teh", "c1", "Es Teh Manis", 15000);
+        catalogue.extraGroupLink("mie", "ukuran");
+        catalogue.extraGroupLink("mie", "topping");
+        ExtrasSeed seed(*m_store.db());
+        seed.group("ukuran", "Ukuran", "single", true);
+        seed.option("kecil", "ukuran", "Kecil", 0);
+        seed.option("besar", "ukuran", "Besar", 5000);
+        seed.group("topping", "Topping", "multiple", false);
+        seed.option("keju", "topping", "Keju", 3000, "recipe");
+        seed.option("telur", "topping", "Telur", 2000, "recipe");
+        seed.option("sosis", "topping", "Sosis Sapi Panggang Jumbo", 4000, "recipe");
+        seed.rawMaterial("rm-keju", 10);
+        seed.rawMaterial("rm-telur", -3);
+        seed.rawMaterial("rm-sosis", 60);
+        seed.optionRecipe("keju", "rm-keju", 3);
+        seed.optionRecipe("telur", "rm-telur", 1);
+        seed.optionRecipe("sosis", "rm-sosis", 10);
+    }
+
+    void cleanup()
+    {
+        m_screen.reset();
+        m_images.reset();
+        m_online.reset();
+        m_orders.reset();
+        m_engine.reset();
+        m_cloud.reset();
+        Clock::reset();
+        m_store.close();
+    }
+
+    // From the tap: the required size starts chosen, a second tap clears it
+    // and "Simpan" names the group; toppings stop at the group's limit.
+    void newLineFromTheProductTap()
+    {
+        PosScreen &pos = screen();
+        QVERIFY(pos.state().productIdsWithExtras.contains("mie"));
+        pos.handleProductTap(product("mie", "Mie Goreng", 20000), row("mie"));
+        ExtrasSelectionDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(extrasScreenIds(dialog->selection()), QStringList { "kecil" });
+        QCOMPARE(dialog->tile(0, 0)->countText(), QString("x1"));
+        QVERIFY(dialog->tile(0, 0)->isChosen());
+        QCOMPARE(dialog->tile(0, 0)->priceText(), QString("-"));
+        QCOMPARE(dialog->tile(0, 1)->priceText(), QString("+ Rp 5.000"));
+        QCOMPARE(dialog->tile(1, 0)->badgeText(), QString("Sisa 3"));
+        QCOMPARE(dialog->tile(1, 1)->badgeText(), QString("Habis (-3)"));
+        QCOMPARE(dialog->tile(1, 2)->badgeText(), QString("Sisa 6"));
+        QVERIFY(!dialog->quantityMinus()->isEnabled());
+
+        QTest::mouseClick(dialog->tile(0, 0)->plusButton(), Qt::LeftButton);
+        QVERIFY(dialog->selection().isEmpty());
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QVERIFY(extrasScreenNotices(&pos).contains("Pilih minimal 1 dari Ukuran"));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(m_orders->currentOrder()->items.isEmpty());
+
+        QTest::mouseClick(dialog->tile(0, 1), Qt::LeftButton, {}, QPoint(8, 8));
+        for (int i = 0; i < 3; ++i)
+            QTest::mouseClick(dialog->tile(1, 0)->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->tile(1, 1)->plusButton(), Qt::LeftButton);
+        QCOMPARE(extrasScreenIds(dialog->selection()), (QStringList { "besar", "keju", "keju", "keju" }));
+        QTest::mouseClick(dialog->tile(1, 0)->minusButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->tile(1, 1)->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->quantityPlus(), Qt::LeftButton);
+        QCOMPARE(dialog->quantityText(), QString("2"));
+        QCOMPARE(dialog->tile(1, 0)->countText(), QString("x4"));
+        QCOMPARE(dialog->tile(1, 1)->countText(), QString("x2"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+
+        QTRY_VERIFY(!pos.extrasDialog());
+        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
+        const OrderItem &added = m_orders->currentOrder()->items.constFirst();
+        QCOMPARE(extrasScreenIds(added.modifiers), (QStringList { "besar", "keju", "keju", "telur" }));
+        QCOMPARE(added.quantity, 2.0);
+        QCOMPARE(added.notes, std::optional<QString>(QString("")));
+        QCOMPARE(added.product.price, 20000.0);
+    }
+
+    void lockedOrderRefusesTheSave()
+    {
+        PosScreen &pos = screen();
+        m_orders->markCurrentOrderVoidApprovalPending();
+        pos.showExtrasSelectionDialog(mieWithGroups(), std::nullopt, "Gratis Poin");
+        ExtrasSelectionDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->notesField()->toPlainText(), QString("Gratis Poin"));
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QVERIFY(extrasScreenNotices(&pos).contains("Order sedang menunggu Approval Void, tidak bisa ditambah."));
+        const QList<PosSnackNotice *> notices = pos.window()->findChildren<PosSnackNotice *>();
+        QCOMPARE(notices.constLast()->background(), PosSnackNotice::amber());
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!pos.extrasDialog());
+        QVERIFY(m_orders->currentOrder()->items.isEmpty());
+    }
+
+    // A tap on a line edits it in place with exactly its options; its
+    // commission and package stay. A sent line cannot go below its quantity.
+    void editingALine()
+    {
+        PosScreen &pos = screen();
+        const Product mie = mieWithGroups();
+        m_orders->addItemWithModifiers(mie, { SelectedModifier { "besar", "Besar", 5000 } }, QString("pedas"), 1);
+        m_orders->addItem(product("teh", "Es Teh Manis", 15000));
+        OrderItem first = m_orders->currentOrder()->items.constFirst();
+        m_orders->setItemCommission(first.id, 3, QString("Dapur"), 7, QString("Ana"), 500, 500, QString("fixed"));
+        m_orders->setItemPackageInfo(first.id, 1000, QString("pk"), QString("Paket"));
+        first = m_orders->currentOrder()->items.constFirst();
+        pos.onLineTapped(first);
+        ExtrasSelectionDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(extrasScreenIds(dialog->selection()), QStringList { "besar" });
+        QCOMPARE(dialog->notesField()->toPlainText(), QString("pedas"));
+        QTest::mouseClick(dialog->tile(1, 2)->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!pos.extrasDialog());
+        QCOMPARE(m_orders->currentOrder()->items.size(), 2);
+        const OrderItem edited = m_orders->currentOrder()->items.constFirst();
+        QCOMPARE(edited.id, first.id);
+        QCOMPARE(extrasScreenIds(edited.modifiers), (QStringList { "besar", "sosis" }));
+        QCOMPARE(edited.commissionUserId, std::optional<qint64>(7));
+        QCOMPARE(edited.packageInstanceId, std::optional<QString>("pk"));
+        QCOMPARE(edited.packageDiscountShare, std::optional<double>(1000));
+        QVERIFY(!pos.commissionDialog());
+
+        Order recalled = *m_orders->currentOrder();
+        recalled.wasRecalled = true;
+        recalled.currentBatch = 2;
+        recalled.items[0].quantity = 2;
+        m_orders->setCurrentOrderForTesting(recalled);
+        pos.onLineTapped(recalled.items.at(0));
+        dialog = openDialog();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->quantityText(), QString("2"));
+        QVERIFY(!dialog->quantityMinus()->isEnabled());
+        QTest::mouseClick(dialog->quantityPlus(), Qt::LeftButton);
+        QVERIFY(dialog->quantityMinus()->isEnabled());
+        QTest::mouseClick(dialog->quantityMinus(), Qt::LeftButton);
+        QCOMPARE(dialog->quantityText(), QString("2"));
+        QVERIFY(!dialog->quantityMinus()->isEnabled());
+        dialog->reject();
+        QTRY_VERIFY(!pos.extrasDialog());
+    }
+
+    void chosenEmployeeIsStored()
+    {
+        ExtrasSeed(*m_store.db())
+            .commissionGroup(5, "Pelayan", "percentage", 10, false, R"([{"id": "teh"}, {"id": "mie"}])",
+                R"([{"id": 1, "name": "Ana", "role": "barista"}, {"id": 2, "name": "Budi"}])");
+        PosScreen &pos = screen();
+        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), row("teh"));
+        CommissionEmployeePicker *picker = openPicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->offers().size(), 2);
+        QVERIFY(picker->skipButton());
+        QVERIFY(!picker->saveButton()->isEnabled());
+        QTest::mouseClick(picker->employeeTiles().at(1), Qt::LeftButton);
+        QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!pos.commissionDialog());
+        const OrderItem *teh = line("teh");
+        QVERIFY(teh);
+        QCOMPARE(teh->commissionUserId, std::optional<qint64>(2));
+        QCOMPARE(teh->commissionUserName, std::optional<QString>("Budi"));
+        QCOMPARE(teh->commissionGroupId, std::optional<qint64>(5));
+        QCOMPARE(teh->commissionGroupName, std::optional<QString>("Pelayan"));
+        QCOMPARE(teh->commissionAmount, std::optional<double>(1500));
+        QCOMPARE(teh->commissionValue, std::optional<double>(10));
+        QCOMPARE(teh->commissionValueType, std::optional<QString>("percentage"));
+
+        // After the options dialog: on the unit price alone, not the options.
+        pos.handleProductTap(product("mie", "Mie Goreng", 20000), row("mie"));
+        ExtrasSelectionDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->tile(0, 1)->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        picker = openPicker();
+        QVERIFY(picker);
+        QTest::mouseClick(picker->employeeTiles().at(0), Qt::LeftButton);
+        QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!pos.commissionDialog());
+        QCOMPARE(line("mie")->commissionAmount, std::optional<double>(2000));
+
+        // Skipped when not mandatory: the line stays without commission.
+        pos.handleProductTap(product("mie", "Mie Goreng", 20000), row("mie"));
+        dialog = openDialog();
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+        picker = openPicker();
+        QVERIFY(picker);
+        QTest::mouseClick(picker->skipButton(), Qt::LeftButton);
+        QTRY_VERIFY(!pos.commissionDialog());
+        QCOMPARE(m_orders->currentOrder()->items.size(), 3);
+        QVERIFY(!m_orders->currentOrder()->items.constLast().commissionUserId);
+    }
+
+    // A mandatory pick cannot be dismissed; when it ends without a choice the
+    // units just added go again: a raised line drops back, a new line goes.
+    void mandatorySkip()
+    {
+        ExtrasSeed(*m_store.db())
+            .commissionGroup(6, "Wajib", "fixed", 1000, true, R"([{"id": "teh"}])", R"([{"id": 1, "name": "Ana"}])");
+        PosScreen &pos = screen();
+        m_orders->addItem(product("teh", "Es Teh Manis", 15000));
+        const QString tehLine = m_orders->currentOrder()->items.constFirst().id;
+
+        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), row("teh"));
+        CommissionEmployeePicker *picker = openPicker();
+        QVERIFY(picker);
+        QCOMPARE(line("teh")->quantity, 2.0);
+        QVERIFY(!picker->skipButton());
+        QVERIFY(!picker->closeButton()->isEnabled());
+        QPointer<QDialog> dialog = pos.commissionDialog();
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QTest::qWait(50);
+        QVERIFY(dialog && dialog->isVisible());
+
+        dialog->done(QDialog::Rejected);
+        QTRY_VERIFY(!pos.commissionDialog());
+        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
+        QCOMPARE(line("teh")->id, tehLine);
+        QCOMPARE(line("teh")->quantity, 1.0);
+        QVERIFY(extrasScreenNotices(&pos).contains(
+            QString::fromUtf8("Produk \"Es Teh Manis\" dibatalkan — wajib pilih karyawan komisi.")));
+
+        m_orders->removeItem(tehLine);
+        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), row("teh"));
+        picker = openPicker();
+        QVERIFY(picker);
+        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
+        pos.commissionDialog()->done(QDialog::Rejected);
+        QTRY_VERIFY(!pos.commissionDialog());
+        QVERIFY(m_orders->currentOrder()->items.isEmpty());
+    }
+
+    void promoPicker()
+    {
+        PosScreen &pos = screen();
+        m_orders->addItem(product("teh", "Es Teh Manis", 15000));
+        pos.choosePromoMenu("promo");
+        QTRY_VERIFY(pos.promoDialog());
+        QVERIFY(pos.promoDialog()->showsEmptyState());
+        pos.promoDialog()->reject();
+        QTRY_VERIFY(!pos.promoDialog());
+
+        ExtrasSeed seed(*m_store.db());
+        seed.promo("p1", "Akhir Tahun", "percent", 10, 0, "per_transaksi");
+        seed.promo("p2", "Diskon Besar", "nominal", 5000, 50000, "per_transaksi");
+        seed.promo("p3", "Teh Hemat", "nominal", 20000, 0, "per_produk", R"(["teh"])");
+        pos.choosePromoMenu("promo");
+        QTRY_VERIFY(pos.promoDialog());
+        PromoPickerDialog *dialog = pos.promoDialog();
+        QCOMPARE(dialog->promos().size(), 3);
+        QVERIFY(!dialog->removeButton());
+        QVERIFY(!dialog->useButton()->isEnabled());
+        QVERIFY(dialog->cardTexts(0).contains(QString::fromUtf8("Hemat 10% OFF ≈ Rp 1.500")));
+        QVERIFY(dialog->cardTexts(0).contains("TRANSAKSI"));
+        QVERIFY(dialog->cardTexts(1).contains("Min. order Rp 50.000"));
+        dialog->tapCard(1);
+        QVERIFY(!dialog->selectedId());
+        // The saving shown is the one applied: capped at the line's 15,000.
+        QVERIFY(dialog->cardTexts(2).contains(QString::fromUtf8("Hemat -Rp 20.000 ≈ Rp 15.000")));
+        QVERIFY(dialog->cardTexts(2).contains("Berlaku untuk: Es Teh Manis"));
+        QVERIFY(dialog->cardTexts(2).contains("PRODUK"));
+        dialog->tapCard(2);
+        QCOMPARE(dialog->selectedId(), std::optional<QString>("p3"));
+        QTest::mouseClick(dialog->useButton(), Qt::LeftButton);
+        QTRY_VERIFY(!pos.promoDialog());
+        QCOMPARE(m_orders->currentOrder()->promoId, std::optional<QString>("p3"));
+        QCOMPARE(m_orders->currentOrder()->promoName, std::optional<QString>("(Prod) Teh Hemat"));
+        QCOMPARE(m_orders->currentOrder()->discountAmount, 15000.0);
+        QStringList toasts;
+        for (const ToastWidget *toast : pos.window()->findChildren<ToastWidget *>())
+            toasts << toast->message();
+        QVERIFY(toasts.contains("Promo \"(Prod) Teh Hemat\" diterapkan!"));
+
+        pos.choosePromoMenu("promo");
+        QTRY_VERIFY(pos.promoDialog());
+        dialog = pos.promoDialog();
+        QCOMPARE(dialog->selectedId(), std::optional<QString>("p3"));
+        QVERIFY(dialog->removeButton());
+        QTest::mouseClick(dialog->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!pos.promoDialog());
+        QVERIFY(!m_orders->currentOrder()->promoId);
+        toasts.clear();
+        for (const ToastWidget *toast : pos.window()->findChildren<ToastWidget *>())
+            toasts << toast->message();
+        QVERIFY(toasts.contains("Promo dihapus"));
+    }
+
+    void screenshot()
+    {
+        ScreenshotScope scope;
+        if (!scope.enabled())
+            QSKIP("QIV_UI_SCREENSHOTS is not set");
+        PosScreen &pos = screen(1280, 760);
+        pos.handleProductTap(product("mie", "Mie Goreng", 20000), row("mie"));
+        ExtrasSelectionDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        dialog->updateModQty(1, 0, 1);
+        dialog->updateModQty(1, 0, 1);
+        dialog->stepQuantity(1);
+        QTest::qWait(300);
+        QVERIFY(scope.save(pos.window(), "pos_extras_dialog"));
+        dialog->reject();
+    }
+};
+
+QIV_TEST_CLASS(TestPosScreenExtras)
+#include "tst_pos_screen_extras.moc"
