@@ -116,6 +116,6 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.syncProgress = &context.syncProgress();
     with.pos.permissions = &context.permissions();
     with.pos.buildPaymentPage = [&app](const Order &order) -> QWidget * { return PaymentRoute::build(app, order); };
-    with.pos.api = &context.cloud();
+    with.pos.cloud = &context.cloud();
     return new MainShell(std::move(with));
 }

@@ -50,9 +50,10 @@ void CartEditor::storeAndNotify(const Order &order, bool evaluate)
         m_startPromoEvaluation();
 }
 
-Product CartEditor::withDeliveryPrice(const Product &product) const
+Product CartEditor::withDeliveryPrice(const Product &product, ItemPrice price) const
 {
-    if (m_book.deliveryPriceOverrides && m_book.deliveryPriceOverrides->contains(product.id))
+    if (price == ItemPrice::Catalogue && m_book.deliveryPriceOverrides
+        && m_book.deliveryPriceOverrides->contains(product.id))
         return product.copyWith({ .price = m_book.deliveryPriceOverrides->value(product.id) });
     return product;
 }
@@ -67,11 +68,11 @@ OrderItem CartEditor::newLine(const QString &id, const Product &product, double 
     return line;
 }
 
-void CartEditor::addItem(const Product &product)
+void CartEditor::addItem(const Product &product, ItemPrice price)
 {
     if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
         return;
-    const Product priced = withDeliveryPrice(product);
+    const Product priced = withDeliveryPrice(product, price);
     const Order &order = *m_book.currentOrder;
     QList<OrderItem> items = order.items;
     bool merged = false;
@@ -89,14 +90,18 @@ void CartEditor::addItem(const Product &product)
 }
 
 void CartEditor::addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
-    const std::optional<QString> &notes, double quantity, const std::optional<QString> &replaceItemId)
+    const std::optional<QString> &notes, double quantity, const std::optional<QString> &replaceItemId, ItemPrice price)
 {
     if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
         return;
-    const Product priced = withDeliveryPrice(product);
     const Order order = *m_book.currentOrder;
     QList<OrderItem> items = order.items;
     const int index = replaceItemId ? indexOfLine(items, *replaceItemId) : -1;
+    // A package component keeps its share of the package price when its
+    // options change.
+    if (index >= 0 && items.at(index).packageInstanceId)
+        price = ItemPrice::AlreadySet;
+    const Product priced = withDeliveryPrice(product, price);
     OrderItem line = newLine(index >= 0 ? *replaceItemId : newId(), priced, quantity);
     line.notes = notes;
     line.modifiers = modifiers;

@@ -23,12 +23,18 @@ class OrderRevisionService;
 class CartEditor
 {
 public:
+    // Where the price of an added product comes from. A delivery service's
+    // price replaces a catalogue price only; a price that was already set
+    // (negotiated, a package component's share, a free product) stays.
+    enum class ItemPrice { Catalogue, AlreadySet };
+
     CartEditor(OrderBook &book, OrderRevisionService &journal, LocalSyncService &peerSync, CatalogueStore &catalogue,
         std::function<void()> startPromoEvaluation);
 
-    void addItem(const Product &product);
+    void addItem(const Product &product, ItemPrice price = ItemPrice::Catalogue);
     void addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
-        const std::optional<QString> &notes, double quantity, const std::optional<QString> &replaceItemId);
+        const std::optional<QString> &notes, double quantity, const std::optional<QString> &replaceItemId,
+        ItemPrice price = ItemPrice::Catalogue);
     void removeItem(const QString &itemId, bool isSplitPayment);
     void updateItemQuantity(const QString &itemId, double quantity, bool isSplitPayment);
     void updateItemNotes(const QString &itemId, const std::optional<QString> &notes);
@@ -49,7 +55,7 @@ private:
     void editLine(const QString &itemId, const std::function<OrderItem(const OrderItem &)> &edit);
     QStringList packageSiblingIds(const QString &itemId) const;
     Order resetOrderTypeIfNowEmpty(const Order &order, const QList<OrderItem> &items) const;
-    Product withDeliveryPrice(const Product &product) const;
+    Product withDeliveryPrice(const Product &product, ItemPrice price) const;
     OrderItem newLine(const QString &id, const Product &product, double quantity) const;
     // A line of a recalled order's earlier batch: journalled, printed and deducted.
     static bool isSent(const Order &order, const OrderItem &line);

@@ -362,15 +362,15 @@ QCoro::Task<int> OrderProvider::convertTableToFreeTable(QString tableId, std::op
 
 // --- cart editing -----------------------------------------------------------
 
-void OrderProvider::addItem(const Product &product)
+void OrderProvider::addItem(const Product &product, ItemPrice price)
 {
-    m_cart.addItem(product);
+    m_cart.addItem(product, price);
 }
 
 void OrderProvider::addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
-    const std::optional<QString> &notes, double quantity, const std::optional<QString> &replaceItemId)
+    const std::optional<QString> &notes, double quantity, const std::optional<QString> &replaceItemId, ItemPrice price)
 {
-    m_cart.addItemWithModifiers(product, modifiers, notes, quantity, replaceItemId);
+    m_cart.addItemWithModifiers(product, modifiers, notes, quantity, replaceItemId, price);
 }
 
 void OrderProvider::removeItem(const QString &itemId, bool isSplitPayment)

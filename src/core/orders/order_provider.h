@@ -175,10 +175,12 @@ public:
     QCoro::Task<int> convertTableToFreeTable(QString tableId, std::optional<QString> label);
 
     // --- cart editing -----------------------------------------------------------
-    void addItem(const Product &product);
+    // AlreadySet: the product's price is final, no delivery price replaces it.
+    using ItemPrice = CartEditor::ItemPrice;
+    void addItem(const Product &product, ItemPrice price = ItemPrice::Catalogue);
     void addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
         const std::optional<QString> &notes = std::nullopt, double quantity = 1,
-        const std::optional<QString> &replaceItemId = std::nullopt);
+        const std::optional<QString> &replaceItemId = std::nullopt, ItemPrice price = ItemPrice::Catalogue);
     void removeItem(const QString &itemId, bool isSplitPayment = false);
     void updateItemQuantity(const QString &itemId, double quantity, bool isSplitPayment = false);
     void updateItemNotes(const QString &itemId, const std::optional<QString> &notes);

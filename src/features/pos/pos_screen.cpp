@@ -276,6 +276,7 @@ void PosScreen::build()
     connect(m_toolbar, &CatalogueToolbar::customRequested, this, [this] {
         QIV_DEBUG("PosScreen") << "Custom item dialog requested";
         Q_EMIT customItemDialogRequested();
+        showCustomAmountDialog();
     });
     wireGrid(m_grid, true);
     connect(m_categoryGrid, &CategoryGridView::categoryChosen, this, &PosScreen::showCategoryProductsModal);
@@ -644,22 +645,25 @@ QCoro::Task<void> PosScreen::runTap(QPointer<PosScreen> self, Product product, Q
         if (!self)
             co_return;
         if (!groups.isEmpty() && !self->m_disposed) {
+            if (product.isPriceNegotiable) {
+                const Product withGroups = product.copyWith({ .modifierGroups = groups });
+                co_await runNegotiatedOptions(self, withGroups);
+                co_return;
+            }
             // The dialog adds its own line and asks for the commission itself.
             self->showExtrasSelectionDialog(product.copyWith({ .modifierGroups = groups }));
             co_return;
         }
+    }
+    if (product.isPriceNegotiable) {
+        co_await runNegotiatedTap(self, product);
+        co_return;
     }
     const std::optional<Order> before = orders->currentOrder();
     orders->addItem(product);
     if (!self)
         co_return;
     co_await self->maybeShowCommissionPicker(product, before);
-}
-
-QCoro::Task<bool> PosScreen::handlePackageProductTap(QVariantMap row)
-{
-    Q_UNUSED(row);
-    co_return false;
 }
 
 void PosScreen::showOrderTypeDialog()
@@ -672,6 +676,7 @@ void PosScreen::showProductLongPressMenu(const Product &product)
 {
     QIV_DEBUG("PosScreen") << "Quick menu requested for " + product.id;
     Q_EMIT productQuickMenuRequested(product);
+    openProductQuickMenu(product);
 }
 
 // --- cart lines ----------------------------------------------------------------------------

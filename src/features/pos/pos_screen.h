@@ -2,6 +2,7 @@
 
 #include "features/customers/crm_services.h"
 #include "features/pos/pos_screen_state.h"
+#include "features/pos/widgets/nego_price_dialog.h"
 #include "features/pos/widgets/product_grid_view.h"
 #include "models/commission_group.h"
 #include "models/order.h"
@@ -35,6 +36,7 @@ class ExtrasSelectionDialog;
 class LocalDatabase;
 class MultiPrinterManager;
 class OrderActionBar;
+class PackageReviewDialog;
 class OrderProvider;
 class OutletInfo;
 class ProductImageCache;
@@ -97,10 +99,16 @@ public:
         std::chrono::milliseconds syncDebounce { 1500 };
         std::chrono::milliseconds barcodeReset { 300 };
 
-        // Customers and loyalty points: the local customer and point-rule
-        // operations; without it the customer dialog and the claim do nothing.
-        ApiSyncService *api = nullptr;
-        // The customer dialog's modal questions; the real dialogs when empty.
+        // Packages, negotiated prices, the quick menu and custom items.
+        // The cloud's copy of a product's availability; without it the
+        // change stays on this till.
+        ApiSyncService *cloud = nullptr;
+        // The catalogue's product form; showProductFormDialog by default.
+        std::function<void(QWidget *context, const QVariantMap &product, std::function<void()> onSaved)>
+            openProductForm;
+        // Customers and loyalty points use the cloud client's local customer
+        // and point-rule operations (`cloud`); the customer dialog's modal
+        // questions are the real dialogs when empty.
         CrmServices crm;
     };
 
@@ -181,6 +189,17 @@ public:
     void showToast(const QString &message, const QColor &color);
     void showCenterSuccessToast();
 
+    // --- packages, negotiated prices, quick menu, custom items -------------------------
+    // The agreed price and quantity, or none when the dialog was closed.
+    QCoro::Task<std::optional<NegoPriceDialog::Answer>> showNegoPriceDialog(Product product);
+    // Opens the dialog and returns; "Tambah" adds the item as one line.
+    void showCustomAmountDialog();
+    // Local write, the screen's copy and the notice; the cloud call runs on
+    // without being waited for. Never fails to its caller.
+    QCoro::Task<void> updateProductAvailability(QString productId, bool isAvailable);
+    // Completes when the review dialog has closed.
+    QCoro::Task<void> showPackageReviewDialog(QString label, QString instanceId);
+
     // --- options dialog "Detail Produk" and commission employee (pos_screen_extras.cpp,
     // pos_screen_commission.cpp) ---------------------------------------------------------
     // The product's option groups in link order; empty when it has none or
@@ -189,8 +208,11 @@ public:
     // Options, quantity and note of a new line, or of `existingItem` edited in
     // place. Completes once the dialog and, for a new line, the commission
     // step have ended. The product must carry its modifier groups.
-    QCoro::Task<void> showExtrasSelectionDialog(
-        const Product &product, std::optional<OrderItem> existingItem = std::nullopt, QString prefillNotes = QString());
+    // `priceIsFinal`: the product's price stays even under a delivery price
+    // (a free product at 0).
+    QCoro::Task<void> showExtrasSelectionDialog(const Product &product,
+        std::optional<OrderItem> existingItem = std::nullopt, QString prefillNotes = QString(),
+        bool priceIsFinal = false);
     // Option id to servings its recipe still allows; no entry for options
     // without a recipe stock.
     Result<QHash<QString, int>> computeExtraStockInfo(const Product &product);
@@ -290,6 +312,17 @@ private:
     static QCoro::Task<void> runHold(QPointer<PosScreen> self);
     static QCoro::Task<void> runPay(QPointer<PosScreen> self);
     static QCoro::Task<void> runHeldOrders(QPointer<PosScreen> self);
+    // Packages, negotiated prices, the quick menu and custom items.
+    static QCoro::Task<void> runPackageTap(QPointer<PosScreen> self, QVariantMap row);
+    static QCoro::Task<void> runNegotiatedTap(QPointer<PosScreen> self, Product product);
+    static QCoro::Task<void> runAvailability(QPointer<PosScreen> self, QString productId, bool isAvailable);
+    static QCoro::Task<void> runPackageReview(QPointer<PosScreen> self, QString label, QString instanceId);
+    static QCoro::Task<void> runPackageRowTap(
+        QPointer<PosScreen> self, QPointer<PackageReviewDialog> review, OrderItem line);
+    static QCoro::Task<void> runNegotiatedOptions(QPointer<PosScreen> self, Product product);
+    void finishPackageReview(PackageReviewDialog *review);
+    void openProductQuickMenu(const Product &product);
+    void openProductFormFor(const QString &productId);
     // Shows the page above the screen and resumes when it is gone.
     QCoro::Task<void> pushAndWait(QWidget *page);
 
@@ -328,8 +361,8 @@ private:
     QPointer<CategoryProductsSheet> m_sheet;
 
     // Options dialog and commission employee.
-    static QCoro::Task<void> runExtrasDialog(
-        QPointer<PosScreen> self, Product product, std::optional<OrderItem> existingItem, QString prefillNotes);
+    static QCoro::Task<void> runExtrasDialog(QPointer<PosScreen> self, Product product,
+        std::optional<OrderItem> existingItem, QString prefillNotes, bool priceIsFinal);
     static QCoro::Task<void> runCommissionPicker(
         QPointer<PosScreen> self, Product product, std::optional<Order> orderBeforeAdd);
     static QCoro::Task<void> runCommissionPickerForItem(

@@ -45,7 +45,7 @@ FreeProductPickerDialog *PosScreen::freeProductPicker() const
 CrmServices PosScreen::crmServices() const
 {
     CrmServices services = m_with.crm;
-    services.api = m_with.api;
+    services.api = m_with.cloud;
     services.database = m_with.database;
     if (!services.requestPush && m_with.sync) {
         SyncManagerService *sync = m_with.sync;
@@ -57,7 +57,7 @@ CrmServices PosScreen::crmServices() const
 void PosScreen::showCrmModal()
 {
     const std::optional<Order> &order = m_with.orders->currentOrder();
-    if (!order || !m_with.api || m_crmModal)
+    if (!order || !m_with.cloud || m_crmModal)
         return;
     OrderProvider *orders = m_with.orders;
     auto *modal = new CrmModal(this, crmServices(), order->customerId,
@@ -69,9 +69,9 @@ void PosScreen::showCrmModal()
 
 QCoro::Task<void> PosScreen::loadPosPointData(std::optional<QString> customerId)
 {
-    if (!m_with.api)
+    if (!m_with.cloud)
         co_return;
-    const Result<QList<QVariantMap>> rules = m_with.api->getActiveRedeemRules();
+    const Result<QList<QVariantMap>> rules = m_with.cloud->getActiveRedeemRules();
     if (!rules)
         QIV_WARN("POS") << "Redeem rules could not be read: " + rules.errorMessage();
     int balance = 0;
@@ -96,7 +96,7 @@ QCoro::Task<void> PosScreen::showClaimPointModal()
 QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
 {
     const auto shown = [&self] { return self && !self->m_disposed; };
-    if (!shown() || self->m_claimDialog || !self->m_with.api)
+    if (!shown() || self->m_claimDialog || !self->m_with.cloud)
         co_return;
     const std::optional<Order> &open = self->m_with.orders->currentOrder();
     if (!open)
@@ -216,10 +216,12 @@ QCoro::Task<bool> PosScreen::addFreeProduct(QPointer<PosScreen> self, QVariantMa
     if (!product.modifierGroups.isEmpty()) {
         // The options dialog adds the line (and asks for the commission)
         // itself; waiting for it tells whether it was saved or cancelled.
-        co_await self->showExtrasSelectionDialog(product, std::nullopt, QStringLiteral("Gratis Poin"));
+        co_await self->showExtrasSelectionDialog(product, std::nullopt, QStringLiteral("Gratis Poin"), true);
         co_return self &&lineAdded();
     }
-    orders->addItemWithModifiers(product, {}, QStringLiteral("Gratis Poin"), 1);
+    // A free line keeps its price of 0 under a delivery service's prices.
+    orders->addItemWithModifiers(
+        product, {}, QStringLiteral("Gratis Poin"), 1, std::nullopt, OrderProvider::ItemPrice::AlreadySet);
     // The order refuses additions while a void approval is pending.
     if (!lineAdded())
         co_return false;

@@ -439,6 +439,9 @@ private Q_SLOTS:
         QTRY_COMPARE(quickMenu.count(), 1);
         QTest::mouseRelease(held, Qt::LeftButton);
         QCOMPARE(cartQuantity("teh"), 2.0);
+        const QList<QDialog *> menus = posWindowChildren<QDialog>(&pos);
+        QCOMPARE(menus.size(), 1);
+        menus.constFirst()->reject();
 
         // In the list a tap always goes to the product-tap flow.
         pos.setGridSize("list");

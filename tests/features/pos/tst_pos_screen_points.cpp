@@ -56,7 +56,7 @@ class TestPosScreenPoints : public QObject
         with.images = m_images.get();
         with.reloadOutlet = []() -> QCoro::Task<void> { co_return; };
         with.syncDebounce = std::chrono::milliseconds(120);
-        with.api = &m_cloud->api();
+        with.cloud = &m_cloud->api();
         m_screen = std::make_unique<PosScreen>(
             true, [] {}, std::move(with));
         m_screen->resize(1024, 700);
@@ -226,6 +226,9 @@ private Q_SLOTS:
             { { "product_ids", R"(["teh","kopi","roti"])" }, { "cashier_choice", 0 }, { "max_free_qty", 2 } });
         PosScreen &pos = screen();
         memberOrder(80);
+        // Free lines keep their 0 under a delivery service's prices.
+        m_orders->setDeliveryPriceOverrides(
+            QHash<QString, double> { { "teh", 17000.0 }, { "kopi", 19000.0 }, { "roti", 13000.0 } });
         m_orders->addItem(Product { .id = "teh", .name = "Es Teh", .categoryId = "c1", .price = 15000 });
         chooseRule(claim(pos), "free_product", 0);
         QTRY_COMPARE(lines().size(), 3);
@@ -239,7 +242,7 @@ private Q_SLOTS:
             QCOMPARE(lines().at(i).quantity, 1.0);
             QCOMPARE(lines().at(i).notes, std::optional<QString>("Gratis Poin"));
         }
-        QCOMPARE(lines().at(0).product.price, 15000.0); // never merged with the paid line
+        QCOMPARE(lines().at(0).product.price, 17000.0); // never merged with the paid line
         QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 50);
         QCOMPARE(snackTexts(),
             QStringList({ lines().at(1).product.name + ", " + lines().at(2).product.name
@@ -369,8 +372,10 @@ private Q_SLOTS:
         QTRY_COMPARE(snackTexts(), QStringList({ "Kopi Susu ditambahkan sebagai produk gratis!" }));
         QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 40);
 
-        // Saved, the options dialog adds the line at price 0 with its options.
+        // Saved, the options dialog adds the line at price 0 with its options,
+        // also under a delivery service's price.
         exec("UPDATE point_redeem_rules SET product_ids = '[\"teh\"]'");
+        m_orders->setDeliveryPriceOverrides(QHash<QString, double> { { "teh", 17000.0 } });
         chooseRule(claim(pos), "free_product", 0);
         QTRY_VERIFY(pos.extrasDialog());
         QTest::mouseClick(pos.extrasDialog()->tile(0, 1), Qt::LeftButton, {}, QPoint(8, 8));

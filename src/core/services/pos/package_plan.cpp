@@ -1,0 +1,99 @@
+#include "services/pos/package_plan.h"
+
+#include <cmath>
+
+namespace {
+
+std::optional<double> packagePlanReal(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+QString packagePlanText(const QVariantMap &row, const QString &key)
+{
+    const QVariant value = row.value(key);
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+} // namespace
+
+PackagePlan PackagePlan::build(const QVariantMap &packageRow, const QList<PackageItemStore::Component> &components,
+    const QList<QVariantMap> &categories)
+{
+    PackagePlan plan;
+    plan.packageId = packagePlanText(packageRow, QStringLiteral("id"));
+    const QVariant name = packageRow.value(QStringLiteral("name"));
+    plan.label = name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("Paket");
+    plan.packagePrice = packagePlanReal(packageRow.value(QStringLiteral("price"))).value_or(0);
+    plan.discountAsPromoCost = packageRow.value(QStringLiteral("discountAsPromoCost")).toInt() == 1;
+
+    struct Found
+    {
+        const PackageItemStore::Component *component;
+        double quantity;
+        double price;
+    };
+    QList<Found> found;
+    for (const PackageItemStore::Component &component : components) {
+        if (component.product.isEmpty()) {
+            ++plan.skipped;
+            continue;
+        }
+        const std::optional<double> quantity
+            = component.quantity.isNull() ? std::optional<double>(1) : packagePlanReal(component.quantity);
+        // A line of no units (or of an unreadable count) would sit in the
+        // cart at 0 and confuse the total; such a component is left out.
+        if (!quantity || *quantity <= 0) {
+            ++plan.skipped;
+            continue;
+        }
+        const double price = packagePlanReal(component.product.value(QStringLiteral("price"))).value_or(0);
+        found.append({ &component, *quantity, price });
+        plan.normalTotal += price * *quantity;
+    }
+
+    if (plan.discountAsPromoCost) {
+        const double share = plan.normalTotal - plan.packagePrice;
+        if (share > 0)
+            plan.discountShare = share;
+    } else if (plan.normalTotal > 0) {
+        plan.factor = plan.packagePrice / plan.normalTotal;
+    }
+
+    for (const Found &entry : std::as_const(found)) {
+        const QVariantMap &row = entry.component->product;
+        Product product;
+        product.id = packagePlanText(row, QStringLiteral("id"));
+        const QVariant componentName = row.value(QStringLiteral("name"));
+        product.name
+            = componentName.isValid() && !componentName.isNull() ? componentName.toString() : QStringLiteral("Produk");
+        product.categoryId = packagePlanText(row, QStringLiteral("categoryId"));
+        for (const QVariantMap &category : categories) {
+            if (packagePlanText(category, QStringLiteral("id")) == product.categoryId) {
+                product.categoryName = packagePlanText(category, QStringLiteral("name"));
+                break;
+            }
+        }
+        product.price = entry.price * plan.factor;
+        product.costPrice = 0;
+        const QVariant photoPath = row.value(QStringLiteral("photoPath"));
+        if (photoPath.isValid() && !photoPath.isNull())
+            product.photoPath = photoPath.toString();
+        const QVariant available = row.value(QStringLiteral("isAvailable"));
+        product.isAvailable = !available.isValid() || available.isNull() || available.toInt() == 1;
+        product.isPriceNegotiable = false;
+        plan.lines.append({ product, entry.quantity });
+    }
+    return plan;
+}
+
+QString PackagePlan::instanceId(const QString &packageId, qint64 microsSinceEpoch)
+{
+    return QStringLiteral("pkg_") + packageId + QLatin1Char('_') + QString::number(microsSinceEpoch);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "models/product.h"
+#include "store/package_item_store.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// What one tap on a package product puts into the order: a line per
+// component, priced so that the package costs its own price. Either the
+// components are scaled to the package price, or (the package's
+// discountAsPromoCost set) they keep their own prices and the difference
+// reaches the order once as the package's discount share.
+class PackagePlan
+{
+public:
+    struct Line
+    {
+        Product product;
+        double quantity = 1;
+    };
+
+    // The package as the catalogue row gives it.
+    QString packageId;
+    QString label;
+    double packagePrice = 0;
+    bool discountAsPromoCost = false;
+    // Over the components found, at their own prices.
+    double normalTotal = 0;
+    double factor = 1;
+    std::optional<double> discountShare;
+    QList<Line> lines;
+    // Components left out: their product is gone, or their quantity is not
+    // a number above 0.
+    int skipped = 0;
+
+    // `categories` are the catalogue's category rows, for the lines' category names.
+    static PackagePlan build(const QVariantMap &packageRow, const QList<PackageItemStore::Component> &components,
+        const QList<QVariantMap> &categories);
+    // "pkg_", the package id, "_" and the time in microseconds.
+    static QString instanceId(const QString &packageId, qint64 microsSinceEpoch);
+};

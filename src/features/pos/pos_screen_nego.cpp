@@ -1,0 +1,49 @@
+// The negotiated price of a product, and the line it gives.
+#include "features/pos/pos_screen.h"
+
+#include "features/pos/widgets/nego_price_dialog.h"
+#include "features/pos/widgets/pos_dialog_wait.h"
+#include "orders/order_provider.h"
+
+#include <QPushButton>
+
+#include <memory>
+
+QCoro::Task<std::optional<NegoPriceDialog::Answer>> PosScreen::showNegoPriceDialog(Product product)
+{
+    auto *dialog = new NegoPriceDialog(this, product);
+    dialog->setCloseButton(buildRedCloseBtn({}));
+    auto answer = std::make_shared<std::optional<NegoPriceDialog::Answer>>();
+    connect(dialog, &QDialog::finished, dialog, [dialog, answer] { *answer = dialog->answer(); });
+    // Only the dialog and the shared answer are touched after the wait, so
+    // the screen may be gone by then.
+    co_await PosDialogWait::openAndWait(dialog);
+    co_return *answer;
+}
+
+QCoro::Task<void> PosScreen::runNegotiatedTap(QPointer<PosScreen> self, Product product)
+{
+    if (!self || self->m_disposed)
+        co_return;
+    const std::optional<NegoPriceDialog::Answer> answer = co_await self->showNegoPriceDialog(product);
+    if (!answer || !self || self->m_disposed)
+        co_return;
+    // The negotiated units are a line of their own: merged into an older
+    // line of the product they would be charged at that line's price.
+    OrderProvider *orders = self->m_with.orders;
+    const std::optional<Order> before = orders->currentOrder();
+    orders->addItemWithModifiers(
+        answer->product, {}, std::nullopt, answer->qty, std::nullopt, OrderProvider::ItemPrice::AlreadySet);
+    co_await self->maybeShowCommissionPicker(answer->product, before);
+}
+
+QCoro::Task<void> PosScreen::runNegotiatedOptions(QPointer<PosScreen> self, Product product)
+{
+    if (!self || self->m_disposed)
+        co_return;
+    const std::optional<NegoPriceDialog::Answer> answer = co_await self->showNegoPriceDialog(product);
+    if (!answer || !self || self->m_disposed)
+        co_return;
+    // The options dialog takes its own quantity; the one chosen here is not used.
+    self->showExtrasSelectionDialog(answer->product);
+}

@@ -1,0 +1,241 @@
+#include "features/pos/widgets/custom_item_dialog.h"
+
+#include "services/pos/custom_item_rules.h"
+#include "ui/widgets/qiv_icons.h"
+#include "utils/currency_formatter.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *customItemCaption(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #374151; font-size: 13px; font-weight: 600;"));
+    return label;
+}
+
+QPushButton *customItemStep(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFixedSize(40, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #F3F4F6; border: none; border-radius: 10px;"
+        " font-size: 18px; font-weight: 700; color: #1A1A2E; padding: 0px; min-width: 36px; max-width: 40px; }"
+        "QPushButton:disabled { color: #D1D5DB; }"));
+    return button;
+}
+
+const char *const kCustomFieldStyle = "QLineEdit { border: 1px solid #D1D5DB; border-radius: 10px; padding: 8px 12px;"
+                                      " font-size: 15px; background: white; }"
+                                      "QLineEdit:focus { border-color: #6D28D9; }";
+
+} // namespace
+
+CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> nowMs)
+    : QivModalBarrier(context), m_nowMs(std::move(nowMs))
+{
+    setObjectName(QStringLiteral("customItemLayer"));
+    setMaxCardWidth(kMaxWidth);
+    setSideMargin(16);
+
+    m_cardWidget = new QFrame;
+    m_cardWidget->setObjectName(QStringLiteral("customItemCard"));
+    m_cardWidget->setAttribute(Qt::WA_StyledBackground);
+    m_cardWidget->setStyleSheet(QStringLiteral("#customItemCard { background: white; border-radius: 16px; }"));
+    auto *outer = new QVBoxLayout(m_cardWidget);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *header = new QWidget(m_cardWidget);
+    header->setObjectName(QStringLiteral("customItemHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#customItemHeader { border-bottom: 1px solid #E5E7EB; }"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(18, 12, 12, 12);
+    auto *title = new QLabel(QStringLiteral("Produk Custom"), header);
+    title->setObjectName(QStringLiteral("customItemTitle"));
+    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
+    headerRow->addWidget(title, 1);
+    m_headerActions = new QHBoxLayout;
+    m_headerActions->setSpacing(8);
+    m_add = new QPushButton(QStringLiteral("Tambah"), header);
+    m_add->setObjectName(QStringLiteral("customItemAdd"));
+    m_add->setCursor(Qt::PointingHandCursor);
+    m_add->setMinimumHeight(38);
+    m_add->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border: none;"
+                                        " border-radius: 10px; padding: 0 18px; font-weight: 700; }"
+                                        "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }"));
+    connect(m_add, &QPushButton::clicked, this, &CustomItemDialog::add);
+    m_headerActions->addWidget(m_add);
+    auto *close = new QPushButton(QString(), header);
+    close->setObjectName(QStringLiteral("customItemClose"));
+    close->setFixedSize(38, 38);
+    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QColor::fromRgb(0xEF4444), 20));
+    close->setIconSize(QSize(20, 20));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton { background: #FEE2E2; color: #EF4444; border: none;"
+                                        " border-radius: 10px; font-weight: 700; padding: 0px; min-width: 0px; }"));
+    headerRow->addLayout(m_headerActions);
+    outer->addWidget(header);
+    setCloseButton(close);
+
+    auto *scroll = new QScrollArea(m_cardWidget);
+    m_scroll = scroll;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(scroll);
+    m_body = body;
+    body->setObjectName(QStringLiteral("customItemBody"));
+    body->setStyleSheet(QStringLiteral("#customItemBody { background: white; }"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(18, 16, 18, 18);
+    column->setSpacing(8);
+
+    column->addWidget(customItemCaption(QStringLiteral("Nama Produk"), body));
+    m_name = new QLineEdit(body);
+    m_name->setObjectName(QStringLiteral("customItemName"));
+    m_name->setPlaceholderText(QStringLiteral("cth: Jasa, Titipan, Top-up"));
+    m_name->setStyleSheet(QLatin1String(kCustomFieldStyle));
+    connect(m_name, &QLineEdit::textChanged, this, &CustomItemDialog::redraw);
+    column->addWidget(m_name);
+
+    column->addWidget(customItemCaption(QStringLiteral("Jumlah (Qty)"), body));
+    auto *stepper = new QHBoxLayout;
+    m_minus = customItemStep(QStringLiteral("−"), QStringLiteral("customItemMinus"), body);
+    connect(m_minus, &QPushButton::clicked, this, [this] { setQuantity(m_quantity - 1); });
+    stepper->addWidget(m_minus);
+    m_quantityLabel = new QLabel(body);
+    m_quantityLabel->setObjectName(QStringLiteral("customItemQty"));
+    m_quantityLabel->setAlignment(Qt::AlignCenter);
+    m_quantityLabel->setMinimumWidth(48);
+    m_quantityLabel->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
+    stepper->addWidget(m_quantityLabel);
+    auto *plus = customItemStep(QStringLiteral("+"), QStringLiteral("customItemPlus"), body);
+    connect(plus, &QPushButton::clicked, this, [this] { setQuantity(m_quantity + 1); });
+    stepper->addWidget(plus);
+    stepper->addStretch(1);
+    column->addLayout(stepper);
+
+    column->addWidget(customItemCaption(QStringLiteral("Harga Satuan"), body));
+    auto *priceBox = new QFrame(body);
+    priceBox->setObjectName(QStringLiteral("customItemPriceBox"));
+    priceBox->setStyleSheet(
+        QStringLiteral("#customItemPriceBox { border: 1px solid #D1D5DB; border-radius: 10px; background: white; }"));
+    auto *priceRow = new QHBoxLayout(priceBox);
+    priceRow->setContentsMargins(12, 2, 12, 2);
+    auto *prefix = new QLabel(QStringLiteral("Rp "), priceBox);
+    prefix->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 15px;"));
+    priceRow->addWidget(prefix);
+    m_price = new QLineEdit(priceBox);
+    m_price->setObjectName(QStringLiteral("customItemPrice"));
+    m_price->setPlaceholderText(QStringLiteral("0"));
+    m_price->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_price->setFrame(false);
+    m_price->setMinimumHeight(38);
+    m_price->setStyleSheet(QStringLiteral("font-size: 15px; border: none;"));
+    connect(m_price, &QLineEdit::textChanged, this, &CustomItemDialog::redraw);
+    priceRow->addWidget(m_price, 1);
+    column->addWidget(priceBox);
+
+    auto *total = new QFrame(body);
+    total->setObjectName(QStringLiteral("customItemTotal"));
+    total->setStyleSheet(QStringLiteral("#customItemTotal { background: #F5F3FF; border-radius: 12px; }"));
+    auto *totalRow = new QHBoxLayout(total);
+    totalRow->setContentsMargins(14, 12, 14, 12);
+    m_totalLabel = new QLabel(total);
+    m_totalLabel->setObjectName(QStringLiteral("customItemTotalLabel"));
+    m_totalLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    totalRow->addWidget(m_totalLabel, 1);
+    m_totalAmount = new QLabel(total);
+    m_totalAmount->setObjectName(QStringLiteral("customItemTotalAmount"));
+    m_totalAmount->setStyleSheet(QStringLiteral("color: #6D28D9; font-size: 20px; font-weight: 800;"));
+    totalRow->addWidget(m_totalAmount);
+    column->addSpacing(6);
+    column->addWidget(total);
+    column->addStretch(1);
+
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    setCard(m_cardWidget);
+    redraw();
+}
+
+void CustomItemDialog::setCloseButton(QAbstractButton *button)
+{
+    if (m_close == button)
+        return;
+    if (m_close) {
+        m_headerActions->removeWidget(m_close);
+        m_close->hide();
+        m_close->deleteLater();
+    }
+    m_close = button;
+    m_headerActions->addWidget(button);
+    connect(button, &QAbstractButton::clicked, this, [this] { done(Rejected); });
+}
+
+qint64 CustomItemDialog::unitPrice() const
+{
+    return CustomItemRules::unitPrice(m_price->text());
+}
+
+bool CustomItemDialog::canAdd() const
+{
+    return CustomItemRules::canAdd(m_name->text(), unitPrice());
+}
+
+void CustomItemDialog::setQuantity(int quantity)
+{
+    m_quantity = qMax(1, quantity);
+    redraw();
+}
+
+void CustomItemDialog::add()
+{
+    if (!canAdd())
+        return;
+    m_answer = Answer { CustomItemRules::product(m_name->text(), unitPrice(), m_nowMs()), m_quantity };
+    done(Accepted);
+}
+
+void CustomItemDialog::redraw()
+{
+    const qint64 price = unitPrice();
+    m_minus->setEnabled(m_quantity > 1);
+    m_quantityLabel->setText(QString::number(m_quantity));
+    m_totalLabel->setText(QStringLiteral("Total (") + QString::number(m_quantity) + QStringLiteral(" × ")
+        + CurrencyFormatter::format(static_cast<double>(price)) + QLatin1Char(')'));
+    m_totalAmount->setText(CurrencyFormatter::format(static_cast<double>(m_quantity) * static_cast<double>(price)));
+    m_add->setEnabled(canAdd());
+}
+
+void CustomItemDialog::showEvent(QShowEvent *event)
+{
+    QivModalBarrier::showEvent(event);
+    fitHeight();
+    m_name->setFocus();
+}
+
+void CustomItemDialog::resizeEvent(QResizeEvent *event)
+{
+    fitHeight();
+    QivModalBarrier::resizeEvent(event);
+}
+
+void CustomItemDialog::fitHeight()
+{
+    const int room = qMax(200, static_cast<int>(height() * 0.85));
+    m_cardWidget->setMaximumHeight(room);
+    m_scroll->setMinimumHeight(qMin(m_body->sizeHint().height(), room - 70));
+}

@@ -1,0 +1,322 @@
+#include "features/pos/widgets/nego_price_dialog.h"
+
+#include "services/pos/nego_price_rules.h"
+#include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_theme.h"
+#include "utils/currency_formatter.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const char *const kNegoAccent = "#6D28D9";
+const char *const kNegoRed = "#EF4444";
+
+QPushButton *negoStepButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFixedSize(36, 36);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #F3F4F6; border: none; border-radius: 8px;"
+        " font-size: 18px; font-weight: 700; color: #1A1A2E; padding: 0px; min-width: 36px; max-width: 40px; }"
+        "QPushButton:disabled { color: #D1D5DB; }"));
+    return button;
+}
+
+} // namespace
+
+NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
+    : QivModalBarrier(context),
+      m_product(product),
+      m_minimum(NegoPriceRules::minimumPrice(product.price, product.maxDiscountPct)),
+      m_maxShown(NegoPriceRules::maxDiscountShown(product.maxDiscountPct)),
+      m_quickDiscounts(NegoPriceRules::quickDiscounts(m_maxShown))
+{
+    setObjectName(QStringLiteral("negoPriceLayer"));
+    setMaxCardWidth(kMaxWidth);
+    setSideMargin(16);
+
+    m_cardWidget = new QFrame;
+    m_cardWidget->setObjectName(QStringLiteral("negoPriceCard"));
+    m_cardWidget->setAttribute(Qt::WA_StyledBackground);
+    m_cardWidget->setStyleSheet(QStringLiteral("#negoPriceCard { background: white; border-radius: 16px; }"));
+    auto *outer = new QVBoxLayout(m_cardWidget);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto *header = new QWidget(m_cardWidget);
+    header->setObjectName(QStringLiteral("negoHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#negoHeader { border-bottom: 1px solid #E5E7EB; }"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(18, 12, 12, 12);
+    auto *headerText = new QVBoxLayout;
+    headerText->setSpacing(2);
+    auto *caption = new QLabel(QStringLiteral("Detail Produk | Harga Jual"), header);
+    caption->setObjectName(QStringLiteral("negoCaption"));
+    caption->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
+    headerText->addWidget(caption);
+    m_headerPrice = new QLabel(header);
+    m_headerPrice->setObjectName(QStringLiteral("negoHeaderPrice"));
+    headerText->addWidget(m_headerPrice);
+    headerRow->addLayout(headerText, 1);
+    m_headerActions = new QHBoxLayout;
+    m_headerActions->setSpacing(8);
+    m_save = new QPushButton(QStringLiteral("Simpan"), header);
+    m_save->setObjectName(QStringLiteral("negoSave"));
+    m_save->setCursor(Qt::PointingHandCursor);
+    m_save->setMinimumHeight(38);
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+                       " padding: 0 18px; font-weight: 700; }"
+                       "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }")
+            .arg(QLatin1String(kNegoAccent)));
+    connect(m_save, &QPushButton::clicked, this, &NegoPriceDialog::save);
+    m_headerActions->addWidget(m_save);
+    auto *close = new QPushButton(QString(), header);
+    close->setObjectName(QStringLiteral("negoClose"));
+    close->setFixedSize(38, 38);
+    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QColor::fromRgb(0xEF4444), 20));
+    close->setIconSize(QSize(20, 20));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton { background: #FEE2E2; color: #EF4444; border: none;"
+                                        " border-radius: 10px; font-weight: 700; padding: 0px; min-width: 0px; }"));
+    headerRow->addLayout(m_headerActions);
+    outer->addWidget(header);
+    setCloseButton(close);
+
+    auto *scroll = new QScrollArea(m_cardWidget);
+    m_scroll = scroll;
+    scroll->setObjectName(QStringLiteral("negoScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(scroll);
+    m_body = body;
+    body->setObjectName(QStringLiteral("negoBody"));
+    body->setStyleSheet(QStringLiteral("#negoBody { background: white; }"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(18, 16, 18, 18);
+    column->setSpacing(10);
+
+    auto *productRow = new QHBoxLayout;
+    auto *productText = new QVBoxLayout;
+    productText->setSpacing(2);
+    auto *name = new QLabel(product.name, body);
+    name->setObjectName(QStringLiteral("negoProductName"));
+    name->setWordWrap(true);
+    name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    productText->addWidget(name);
+    auto *normal = new QLabel(CurrencyFormatter::format(product.price), body);
+    normal->setObjectName(QStringLiteral("negoNormalPrice"));
+    normal->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(QLatin1String(kNegoAccent)));
+    productText->addWidget(normal);
+    productRow->addLayout(productText, 1);
+    m_minus = negoStepButton(QStringLiteral("−"), QStringLiteral("negoQtyMinus"), body);
+    connect(m_minus, &QPushButton::clicked, this, [this] { setQuantity(m_quantity - 1); });
+    productRow->addWidget(m_minus);
+    m_quantityLabel = new QLabel(body);
+    m_quantityLabel->setObjectName(QStringLiteral("negoQty"));
+    m_quantityLabel->setAlignment(Qt::AlignCenter);
+    m_quantityLabel->setMinimumWidth(36);
+    m_quantityLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    productRow->addWidget(m_quantityLabel);
+    auto *plus = negoStepButton(QStringLiteral("+"), QStringLiteral("negoQtyPlus"), body);
+    connect(plus, &QPushButton::clicked, this, [this] { setQuantity(m_quantity + 1); });
+    productRow->addWidget(plus);
+    column->addLayout(productRow);
+
+    auto *heading = new QLabel(QStringLiteral("Harga Nego"), body);
+    heading->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: #1A1A2E;"));
+    column->addWidget(heading);
+
+    if (m_maxShown > 0) {
+        auto *note = new QLabel(QStringLiteral("Harga minimal ") + CurrencyFormatter::format(m_minimum)
+                + QStringLiteral(" (maks diskon ") + QString::number(m_maxShown) + QStringLiteral("%)"),
+            body);
+        note->setObjectName(QStringLiteral("negoMinimumNote"));
+        note->setWordWrap(true);
+        note->setStyleSheet(QStringLiteral("color: #EA580C; font-size: 12px;"));
+        column->addWidget(note);
+    }
+
+    auto *fieldLabel = new QLabel(QStringLiteral("Harga Jual"), body);
+    fieldLabel->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    column->addWidget(fieldLabel);
+    auto *fieldBox = new QFrame(body);
+    fieldBox->setObjectName(QStringLiteral("negoFieldBox"));
+    fieldBox->setStyleSheet(
+        QStringLiteral("#negoFieldBox { border: 1px solid #D1D5DB; border-radius: 10px; background: white; }"));
+    auto *fieldRow = new QHBoxLayout(fieldBox);
+    fieldRow->setContentsMargins(12, 4, 12, 4);
+    auto *prefix = new QLabel(QStringLiteral("Rp "), fieldBox);
+    prefix->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 16px;"));
+    fieldRow->addWidget(prefix);
+    m_field = new QLineEdit(NegoPriceRules::fieldText(product.price), fieldBox);
+    m_field->setObjectName(QStringLiteral("negoPriceField"));
+    m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_field->setFrame(false);
+    m_field->setMinimumHeight(40);
+    m_field->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; border: none;"));
+    connect(m_field, &QLineEdit::textChanged, this, &NegoPriceDialog::redraw);
+    connect(m_field, &QLineEdit::returnPressed, this, [this] {
+        if (priceValid())
+            save();
+    });
+    fieldRow->addWidget(m_field, 1);
+    column->addWidget(fieldBox);
+    m_error = new QLabel(body);
+    m_error->setObjectName(QStringLiteral("negoError"));
+    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QLatin1String(kNegoRed)));
+    column->addWidget(m_error);
+
+    if (!m_quickDiscounts.isEmpty()) {
+        auto *chipsCaption = new QLabel(QStringLiteral("Diskon Cepat"), body);
+        chipsCaption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; font-weight: 600;"));
+        column->addWidget(chipsCaption);
+        auto *chips = new QHBoxLayout;
+        chips->setSpacing(8);
+        for (const int percent : std::as_const(m_quickDiscounts)) {
+            const double chipPrice = NegoPriceRules::discounted(product.price, percent);
+            auto *chip = new QPushButton(
+                QStringLiteral("-%1%\n%2").arg(percent).arg(CurrencyFormatter::format(chipPrice)), body);
+            chip->setObjectName(QStringLiteral("negoChip%1").arg(percent));
+            chip->setProperty("chipPrice", NegoPriceRules::fieldText(chipPrice));
+            chip->setCheckable(true);
+            chip->setFocusPolicy(Qt::NoFocus);
+            chip->setCursor(Qt::PointingHandCursor);
+            chip->setMinimumHeight(48);
+            chip->setStyleSheet(
+                QStringLiteral("QPushButton { background: #F3F4F6; color: #1A1A2E; border: none; border-radius: 10px;"
+                               " padding: 4px 8px; font-size: 12px; font-weight: 600; }"
+                               "QPushButton:checked { background: %1; color: white; }")
+                    .arg(QLatin1String(kNegoAccent)));
+            connect(chip, &QPushButton::clicked, this,
+                [this, chip] { m_field->setText(chip->property("chipPrice").toString()); });
+            chips->addWidget(chip, 1);
+            m_chips.append(chip);
+        }
+        column->addLayout(chips);
+    }
+
+    auto *summary = new QFrame(body);
+    summary->setObjectName(QStringLiteral("negoSummary"));
+    summary->setStyleSheet(QStringLiteral("#negoSummary { background: #F5F3FF; border-radius: 10px; }"));
+    auto *summaryRow = new QHBoxLayout(summary);
+    summaryRow->setContentsMargins(14, 10, 14, 10);
+    m_totalLabel = new QLabel(summary);
+    m_totalLabel->setObjectName(QStringLiteral("negoTotalLabel"));
+    m_totalLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    summaryRow->addWidget(m_totalLabel, 1);
+    m_totalAmount = new QLabel(summary);
+    m_totalAmount->setObjectName(QStringLiteral("negoTotalAmount"));
+    m_totalAmount->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 16px; font-weight: 700;").arg(QLatin1String(kNegoAccent)));
+    summaryRow->addWidget(m_totalAmount);
+    column->addWidget(summary);
+    column->addStretch(1);
+
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    setCard(m_cardWidget);
+    redraw();
+}
+
+void NegoPriceDialog::setCloseButton(QAbstractButton *button)
+{
+    if (m_close == button)
+        return;
+    if (m_close) {
+        m_headerActions->removeWidget(m_close);
+        m_close->hide();
+        m_close->deleteLater();
+    }
+    m_close = button;
+    m_headerActions->addWidget(button);
+    connect(button, &QAbstractButton::clicked, this, [this] { done(Rejected); });
+}
+
+double NegoPriceDialog::price() const
+{
+    return NegoPriceRules::parsedPrice(m_field->text(), m_product.price);
+}
+
+bool NegoPriceDialog::priceValid() const
+{
+    return NegoPriceRules::check(price(), m_minimum, m_product.price) == NegoPriceRules::Check::Valid;
+}
+
+void NegoPriceDialog::setQuantity(double quantity)
+{
+    m_quantity = std::max(1.0, quantity);
+    redraw();
+}
+
+void NegoPriceDialog::save()
+{
+    if (!priceValid())
+        return;
+    m_answer = Answer { m_product.copyWith({ .price = price() }), static_cast<int>(m_quantity) };
+    done(Accepted);
+}
+
+void NegoPriceDialog::redraw()
+{
+    const double current = price();
+    const NegoPriceRules::Check check = NegoPriceRules::check(current, m_minimum, m_product.price);
+    const bool valid = check == NegoPriceRules::Check::Valid;
+    const QString text = m_field->text();
+    m_headerPrice->setText(text.isEmpty() ? CurrencyFormatter::format(0) : CurrencyFormatter::format(current));
+    m_headerPrice->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;")
+                                     .arg(QLatin1String(valid ? kNegoAccent : kNegoRed)));
+    m_save->setEnabled(valid);
+    QString error;
+    if (!valid && !text.isEmpty()) {
+        error = check == NegoPriceRules::Check::AboveNormal
+            ? QStringLiteral("Tidak boleh melebihi harga normal")
+            : QStringLiteral("Minimal ") + CurrencyFormatter::format(m_minimum);
+    }
+    m_error->setText(error);
+    m_error->setVisible(!error.isEmpty());
+    for (QPushButton *chip : std::as_const(m_chips))
+        chip->setChecked(chip->property("chipPrice").toString() == text);
+    m_minus->setEnabled(m_quantity > 1);
+    const QString quantityText = QString::number(static_cast<qint64>(m_quantity));
+    m_quantityLabel->setText(quantityText);
+    m_totalLabel->setText(QStringLiteral("Total (") + quantityText + QStringLiteral("x)"));
+    m_totalAmount->setText(CurrencyFormatter::format(m_quantity * current));
+}
+
+void NegoPriceDialog::showEvent(QShowEvent *event)
+{
+    QivModalBarrier::showEvent(event);
+    fitHeight();
+    m_field->setFocus();
+    m_field->selectAll();
+}
+
+void NegoPriceDialog::resizeEvent(QResizeEvent *event)
+{
+    fitHeight();
+    QivModalBarrier::resizeEvent(event);
+}
+
+void NegoPriceDialog::fitHeight()
+{
+    const int room = qMax(200, static_cast<int>(height() * 0.85));
+    m_cardWidget->setMaximumHeight(room);
+    m_scroll->setMinimumHeight(qMin(m_body->sizeHint().height(), room - 70));
+}

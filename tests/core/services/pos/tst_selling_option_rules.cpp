@@ -1,0 +1,171 @@
+#include "services/pos/custom_item_rules.h"
+#include "services/pos/nego_price_rules.h"
+#include "services/pos/package_plan.h"
+#include "support/test_registry.h"
+
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+PackageItemStore::Component optionComponent(const QString &id, const QVariant &price, const QVariant &quantity)
+{
+    PackageItemStore::Component component;
+    component.componentProductId = id;
+    component.quantity = quantity;
+    if (price.isValid()) {
+        component.product = { { "id", id }, { "name", QStringLiteral("Produk ") + id }, { "price", price },
+            { "categoryId", "c1" }, { "isAvailable", QVariant() }, { "photoPath", QVariant() } };
+    }
+    return component;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+class TestSellingOptionRules : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void negotiatedBounds_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<std::optional<double>>("maxPct");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QList<int>>("chips");
+        QTest::newRow("10 % of 25,000") << 25000.0 << std::optional<double>(10) << 22500.0 << 10
+                                        << QList<int> { 5, 10 };
+        QTest::newRow("8,499.15 rounds down")
+            << 9999.0 << std::optional<double>(15) << 8499.0 << 15 << QList<int> { 5, 10, 15 };
+        QTest::newRow("a half rounds away from zero")
+            << 25.0 << std::optional<double>(10) << 23.0 << 10 << QList<int> { 5, 10 };
+        QTest::newRow("20 % still steps by 5")
+            << 10000.0 << std::optional<double>(20) << 8000.0 << 20 << QList<int> { 5, 10, 15, 20 };
+        QTest::newRow("25 % steps by 10")
+            << 10000.0 << std::optional<double>(25) << 7500.0 << 25 << QList<int> { 10, 20 };
+        QTest::newRow("at most five chips")
+            << 10000.0 << std::optional<double>(100) << 0.0 << 100 << QList<int> { 10, 20, 30, 40, 50 };
+        QTest::newRow("0.5 %: a floor, but nothing shown")
+            << 10000.0 << std::optional<double>(0.5) << 9950.0 << 0 << QList<int> {};
+        QTest::newRow("no maximum: anything down to 0")
+            << 10000.0 << std::optional<double>() << 0.0 << 0 << QList<int> {};
+    }
+    void negotiatedBounds()
+    {
+        QFETCH(double, price);
+        QFETCH(std::optional<double>, maxPct);
+        QFETCH(double, minimum);
+        QFETCH(int, shown);
+        QFETCH(QList<int>, chips);
+        QCOMPARE(NegoPriceRules::minimumPrice(price, maxPct), minimum);
+        QCOMPARE(NegoPriceRules::maxDiscountShown(maxPct), shown);
+        QCOMPARE(NegoPriceRules::quickDiscounts(shown), chips);
+    }
+
+    void negotiatedFieldText()
+    {
+        QCOMPARE(NegoPriceRules::parsedPrice(QString(), 25000), 25000.0);
+        QCOMPARE(NegoPriceRules::parsedPrice(QStringLiteral("abc"), 25000), 25000.0);
+        QCOMPARE(NegoPriceRules::parsedPrice(QStringLiteral(" 22499 "), 25000), 22499.0);
+        QCOMPARE(NegoPriceRules::check(22499, 22500, 25000), NegoPriceRules::Check::BelowMinimum);
+        QCOMPARE(NegoPriceRules::check(25001, 22500, 25000), NegoPriceRules::Check::AboveNormal);
+        QCOMPARE(NegoPriceRules::check(22500, 22500, 25000), NegoPriceRules::Check::Valid);
+        QCOMPARE(NegoPriceRules::fieldText(23750), QStringLiteral("23750"));
+    }
+
+    void customItemPrice_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("price");
+        QTest::newRow("dots") << "15.000" << qint64(15000);
+        QTest::newRow("prefix and comma") << "Rp 15,000" << qint64(15000);
+        QTest::newRow("no decimals") << "1,5" << qint64(15);
+        QTest::newRow("letters only") << "abc" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(0);
+        QTest::newRow("leading zeros") << "000250" << qint64(250);
+        QTest::newRow("too many digits to be a price") << "12345678901234567890" << qint64(0);
+    }
+    void customItemPrice()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, price);
+        QCOMPARE(CustomItemRules::unitPrice(text), price);
+    }
+
+    void customItemProduct()
+    {
+        QVERIFY(!CustomItemRules::canAdd(QStringLiteral("   "), 5000));
+        QVERIFY(!CustomItemRules::canAdd(QStringLiteral("Jasa"), 0));
+        QVERIFY(CustomItemRules::canAdd(QStringLiteral("Jasa"), 1));
+        const Product product = CustomItemRules::product(QStringLiteral("  Jasa Cuci  "), 25000, 1765789200123);
+        QCOMPARE(product.id, QStringLiteral("custom-1765789200123"));
+        QCOMPARE(product.name, QStringLiteral("Jasa Cuci"));
+        QCOMPARE(product.categoryName, std::optional<QString>(QStringLiteral("Custom")));
+        QCOMPARE(product.categoryId, QString());
+        QCOMPARE(product.price, 25000.0);
+        QVERIFY(product.isAvailable && !product.isPriceNegotiable && !product.maxDiscountPct);
+    }
+
+    void packagePricing_data()
+    {
+        QTest::addColumn<double>("packagePrice");
+        QTest::addColumn<int>("promoCost");
+        QTest::addColumn<QList<double>>("unitPrices");
+        QTest::addColumn<std::optional<double>>("share");
+        QTest::newRow("scaled: 40,000 of 50,000")
+            << 40000.0 << 0 << QList<double> { 24000, 8000 } << std::optional<double>();
+        QTest::newRow("scaled: at the normal total")
+            << 50000.0 << 0 << QList<double> { 30000, 10000 } << std::optional<double>();
+        QTest::newRow("own prices with a share")
+            << 40000.0 << 1 << QList<double> { 30000, 10000 } << std::optional<double>(10000);
+        QTest::newRow("own prices above the normal total: no share")
+            << 60000.0 << 1 << QList<double> { 30000, 10000 } << std::optional<double>();
+    }
+    void packagePricing()
+    {
+        QFETCH(double, packagePrice);
+        QFETCH(int, promoCost);
+        QFETCH(QList<double>, unitPrices);
+        QFETCH(std::optional<double>, share);
+        const QVariantMap row { { "id", "pk" }, { "name", "Hemat" }, { "price", packagePrice },
+            { "discountAsPromoCost", promoCost } };
+        const QList<PackageItemStore::Component> components { optionComponent("a", 30000, 1),
+            optionComponent("gone", QVariant(), 1), optionComponent("b", 10000, 2) };
+        const PackagePlan plan = PackagePlan::build(row, components, { { { "id", "c1" }, { "name", "Minuman" } } });
+        QCOMPARE(plan.label, QStringLiteral("Hemat"));
+        QCOMPARE(plan.normalTotal, 50000.0);
+        QCOMPARE(plan.discountShare, share);
+        QCOMPARE(plan.skipped, 1);
+        QCOMPARE(plan.lines.size(), 2);
+        QCOMPARE(plan.lines.at(0).product.price, unitPrices.at(0));
+        QCOMPARE(plan.lines.at(1).product.price, unitPrices.at(1));
+        QCOMPARE(plan.lines.at(1).quantity, 2.0);
+        QCOMPARE(plan.lines.at(1).product.categoryName, std::optional<QString>(QStringLiteral("Minuman")));
+        QVERIFY(plan.lines.at(1).product.isAvailable);
+    }
+
+    void packageOddRows()
+    {
+        // All components free: factor 1, lines at 0; a component without a
+        // price counts 0; unreadable or non-positive counts are left out.
+        const QList<PackageItemStore::Component> components { optionComponent("a", 0, 1),
+            optionComponent("b", QVariant::fromValue(nullptr), QVariant()), optionComponent("c", 5000, 0),
+            optionComponent("d", 5000, "abc") };
+        const PackagePlan plan = PackagePlan::build({ { "id", "pk" }, { "price", 10000 } }, components, {});
+        QCOMPARE(plan.label, QStringLiteral("Paket"));
+        QCOMPARE(plan.factor, 1.0);
+        QCOMPARE(plan.lines.size(), 2);
+        QCOMPARE(plan.lines.at(1).quantity, 1.0);
+        QCOMPARE(plan.lines.at(0).product.price + plan.lines.at(1).product.price, 0.0);
+        QCOMPARE(plan.skipped, 2);
+        QCOMPARE(
+            PackagePlan::instanceId(QStringLiteral("pk"), 1765789200000123), QStringLiteral("pkg_pk_1765789200000123"));
+    }
+};
+
+QIV_TEST_CLASS(TestSellingOptionRules)
+#include "tst_selling_option_rules.moc"
