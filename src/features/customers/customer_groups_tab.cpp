@@ -89,6 +89,7 @@ void CustomerGroupsTab::build()
     auto *scroll = new QScrollArea(m_body);
     scroll->setObjectName(QStringLiteral("groupList"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     scroll->setWidgetResizable(true);
     auto *list = new QWidget;
     m_list = new QVBoxLayout(list);
@@ -113,8 +114,10 @@ void CustomerGroupsTab::redraw()
 {
     while (m_list->count() > 1) {
         QLayoutItem *item = m_list->takeAt(0);
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     if (m_groups.isEmpty()) {

@@ -38,8 +38,10 @@ void clearHistoryList(QVBoxLayout *list)
 {
     while (list->count() > 1) {
         QLayoutItem *item = list->takeAt(0);
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
 }
@@ -49,6 +51,7 @@ QWidget *historyScrollPage(QVBoxLayout *&column, const QString &objectName, QWid
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(objectName);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;

@@ -70,6 +70,7 @@ void CustomerListTab::build()
     m_chipStrip->setObjectName(QStringLiteral("chipStrip"));
     m_chipStrip->setFixedHeight(36);
     m_chipStrip->setFrameShape(QFrame::NoFrame);
+    m_chipStrip->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     m_chipStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip->setWidgetResizable(true);
@@ -109,6 +110,7 @@ void CustomerListTab::build()
     m_listScroll = new QScrollArea(m_body);
     m_listScroll->setObjectName(QStringLiteral("customerList"));
     m_listScroll->setFrameShape(QFrame::NoFrame);
+    m_listScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     m_listScroll->setWidgetResizable(true);
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
@@ -208,8 +210,10 @@ void CustomerListTab::selectGroup(const std::optional<QString> &groupId)
 void CustomerListTab::rebuildChips()
 {
     while (QLayoutItem *item = m_chipRow->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_chipStrip->setVisible(!m_groups.isEmpty());
@@ -234,8 +238,10 @@ void CustomerListTab::showCustomers()
         return;
     while (m_listColumn->count() > 1) {
         QLayoutItem *item = m_listColumn->takeAt(0);
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_built = 0;

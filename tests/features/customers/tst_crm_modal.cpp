@@ -226,6 +226,7 @@ private Q_SLOTS:
         QCOMPARE(list().customerRows().size(), 100);
         QCOMPARE(list().searchField()->text(), "dod");
         QVERIFY(list().chips().first()->isSelectedChip());
+        QCoreApplication::processEvents();
         ScreenshotFolder(*this).save(*m_window, QStringLiteral("customer-list.png"));
     }
 
@@ -386,6 +387,7 @@ private Q_SLOTS:
             QStringList({ "Arisan|#6366F1||pending" }));
         QCOMPARE(groups->groupRows().size(), 2);
         QCOMPARE(groups->groupRows().first().value("name").toString(), "Arisan");
+        QCoreApplication::processEvents();
         ScreenshotFolder(*this).save(*m_window, QStringLiteral("customer-groups.png"));
 
         // Deleting asks first and clears exact matches only.
@@ -479,6 +481,7 @@ private Q_SLOTS:
         QLabel *summary = sheet->findChildren<QLabel *>("itemSummaryLabel").last();
         QCOMPARE(summary->text(), "2.0× Nasi, 1× Teh +1 lagi");
         QCOMPARE(sheet->findChildren<QLabel *>("dateLabel").first()->text(), "01/12/2026  23:30");
+        QCoreApplication::processEvents();
         ScreenshotFolder(*this).save(*m_window, QStringLiteral("customer-history.png"));
 
         // The same day as start and end keeps a sale at 23:30.

@@ -208,6 +208,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->tabButton("free_product"), Qt::LeftButton);
         QCOMPARE(dialog->shownRules().size(), 1);
         QTRY_COMPARE(dialog->findChildren<QPushButton *>("ruleRow").size(), 1);
+        QCoreApplication::processEvents();
         ScreenshotFolder(*this).save(*m_screen, QStringLiteral("claim-points.png"));
 
         // A locked rule ignores the tap; an enabled discount is only announced.
@@ -316,6 +317,7 @@ private Q_SLOTS:
         QVERIFY(picker->canChoose(1));
         picker->toggle(0);
         QCOMPARE(picker->confirmButton()->text(), "Tambah 2 Produk Gratis");
+        QCoreApplication::processEvents();
         ScreenshotFolder(*this).save(*m_screen, QStringLiteral("free-product-picker.png"));
         QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(lines().size(), 2);

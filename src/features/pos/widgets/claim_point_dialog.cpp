@@ -68,6 +68,7 @@ ClaimPointDialog::ClaimPointDialog(QWidget *context, QList<QVariantMap> rules, i
     auto *scroll = new QScrollArea(card.frame);
     scroll->setObjectName(QStringLiteral("ruleList"));
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(kClaimListHeight);
@@ -193,8 +194,10 @@ void ClaimPointDialog::redraw()
     m_freeTab->setStyleSheet(m_selectedType == QLatin1String(RedeemRuleReading::kFreeProduct) ? chosen : other);
 
     while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     QWidget *body = m_list->parentWidget();

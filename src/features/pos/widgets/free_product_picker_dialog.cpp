@@ -45,6 +45,7 @@ FreeProductPickerDialog::FreeProductPickerDialog(QWidget *context, QList<QVarian
 
     auto *scroll = new QScrollArea(card.frame);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setMaximumHeight(kPickerListHeight);
@@ -104,8 +105,10 @@ void FreeProductPickerDialog::redraw()
                                             : QStringLiteral("Tambah %1 Produk Gratis").arg(m_selected.size()));
 
     while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     QWidget *body = m_list->parentWidget();
