@@ -115,6 +115,7 @@ void CustomerListTab::build()
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("customerListBody"));
+    list->setStyleSheet(CustomerRowCard::listStyleSheet());
     m_listColumn = new QVBoxLayout(list);
     m_listColumn->setContentsMargins(0, 4, 0, 4);
     m_listColumn->setSpacing(2);
@@ -274,7 +275,6 @@ CustomerRowCard *CustomerListTab::buildRow(int index)
         label->setObjectName(QStringLiteral("phoneLabel"));
         label->setTextFormat(Qt::PlainText);
         label->setFont(QivTheme::textFont(9, QFont::Normal));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
         card->addDetail(label);
     }
     const QVariant groupId = row.value(QStringLiteral("group_id"));
@@ -286,17 +286,24 @@ CustomerRowCard *CustomerListTab::buildRow(int index)
                 groupName, parseColor(group->value(QStringLiteral("color"))), QStringLiteral("groupBadge"), card));
     }
     const QVariant points = row.value(QStringLiteral("points"));
-    QLabel *pointsBadge = CrmParts::badge(QStringLiteral("★ %1 poin").arg(points.isNull() ? 0 : points.toLongLong()),
-        QColor::fromRgba(0xFFB45309), QStringLiteral("pointsBadge"), card);
-    pointsBadge->setStyleSheet(pointsBadge->styleSheet() + QStringLiteral("background: #FEF3C7;"));
+    auto *pointsBadge = new QLabel(QStringLiteral("★ %1 poin").arg(points.isNull() ? 0 : points.toLongLong()), card);
+    pointsBadge->setObjectName(QStringLiteral("pointsBadge"));
+    pointsBadge->setFont(QivTheme::textFont(9, QFont::DemiBold));
     card->addDetail(pointsBadge);
 
-    QPushButton *edit
-        = CrmParts::iconButton(CrmIcons::Shape::Pencil, CrmParts::kGreen, QStringLiteral("editButton"), card);
+    // The buttons take their look from the list's style sheet.
+    const auto rowButton = [card](CrmIcons::Shape shape, const QColor &colour, const QString &name) {
+        auto *button = new QPushButton(card);
+        button->setObjectName(name);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFixedSize(30, 30);
+        button->setIcon(CrmIcons::icon(shape, colour, 18));
+        return button;
+    };
+    QPushButton *edit = rowButton(CrmIcons::Shape::Pencil, CrmParts::kGreen, QStringLiteral("editButton"));
     connect(edit, &QPushButton::clicked, this, [this, row] { showEditCustomer(row); });
     card->addTrailing(edit);
-    QPushButton *history
-        = CrmParts::iconButton(CrmIcons::Shape::Clock, CrmParts::kBlue, QStringLiteral("historyButton"), card);
+    QPushButton *history = rowButton(CrmIcons::Shape::Clock, CrmParts::kBlue, QStringLiteral("historyButton"));
     connect(history, &QPushButton::clicked, this, [this, row] { showHistory(row); });
     card->addTrailing(history);
     connect(card, &QPushButton::clicked, this, [this, index] { chooseRow(index); });

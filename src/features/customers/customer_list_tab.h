@@ -32,7 +32,7 @@ class CustomerListTab : public QWidget
 public:
     using OnSelected = std::function<void(std::optional<QString> id, std::optional<QString> name)>;
 
-    static constexpr int kRowsPerBatch = 20;
+    static constexpr int kRowsPerBatch = 12;
 
     CustomerListTab(CrmServices services, std::optional<QString> selectedCustomerId, OnSelected onSelected,
         QWidget *parent = nullptr);

@@ -23,9 +23,7 @@ CustomerRowCard::CustomerRowCard(const QString &name, const Look &look, QWidget 
     avatar->setObjectName(QStringLiteral("avatarLabel"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(look.avatarSize, look.avatarSize);
-    avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: %3px; font-weight: 700;")
-                              .arg(CrmParts::tint(QivTheme::primary(), 0.12).name(), QivTheme::primary().name())
-                              .arg(look.avatarSize / 2));
+    avatar->setProperty("compact", look.avatarSize < 36);
     line->addWidget(avatar);
 
     auto *texts = new QVBoxLayout;
@@ -66,12 +64,7 @@ void CustomerRowCard::addTrailing(QWidget *control)
 void CustomerRowCard::setChosen(bool chosen)
 {
     m_chosen = chosen;
-    const QString background
-        = chosen ? CrmParts::tint(QivTheme::primary(), 0.06).name() : QStringLiteral("transparent");
-    setStyleSheet(QStringLiteral("QPushButton#customerRow { background: %1; border: none; text-align: left; "
-                                 "border-radius: 8px; }"
-                                 "QPushButton#customerRow:hover { background: #F3F4F6; }")
-                      .arg(background));
+    setProperty("chosen", chosen);
     if (m_check)
         m_check->setVisible(chosen);
 }
@@ -79,4 +72,22 @@ void CustomerRowCard::setChosen(bool chosen)
 QString CustomerRowCard::initialOf(const QString &name)
 {
     return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+}
+
+QString CustomerRowCard::listStyleSheet()
+{
+    const QColor accent = QivTheme::primary();
+    return QStringLiteral(
+        "QPushButton#customerRow { background: transparent; border: none; text-align: left; border-radius: 8px; }"
+        "QPushButton#customerRow:hover { background: #F3F4F6; }"
+        "QPushButton#customerRow[chosen=\"true\"] { background: %1; }"
+        "QLabel#avatarLabel { background: %2; color: %3; border-radius: 18px; font-weight: 700; }"
+        "QLabel#avatarLabel[compact=\"true\"] { border-radius: 16px; }"
+        "QLabel#phoneLabel { color: %4; }"
+        "QLabel#pointsBadge { color: #B45309; background: #FEF3C7; border-radius: 6px; padding: 1px 6px; }"
+        "QPushButton#editButton { background: %5; border: none; border-radius: 8px; }"
+        "QPushButton#historyButton { background: %6; border: none; border-radius: 8px; }")
+        .arg(CrmParts::tint(accent, 0.06).name(), CrmParts::tint(accent, 0.12).name(), accent.name(),
+            QivTheme::textSecondary().name(), CrmParts::tint(CrmParts::kGreen, 0.12).name(),
+            CrmParts::tint(CrmParts::kBlue, 0.12).name());
 }

@@ -31,6 +31,9 @@ public:
     // The initial the avatar shows: the first character in upper case, "?"
     // for an empty name.
     static QString initialOf(const QString &name);
+    // The look of the rows, set once on the widget that holds them: a style
+    // sheet per row would be parsed again for every row of every keystroke.
+    static QString listStyleSheet();
 
 private:
     QHBoxLayout *m_details = nullptr;

@@ -54,6 +54,7 @@ CustomerPickerDialog::CustomerPickerDialog(QWidget *context, QList<QVariantMap> 
     card.column->addWidget(m_search);
 
     auto *listWidget = new QWidget;
+    listWidget->setStyleSheet(CustomerRowCard::listStyleSheet());
     m_list = new QVBoxLayout(listWidget);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
@@ -121,7 +122,6 @@ void CustomerPickerDialog::redraw()
             auto *sub = new QLabel(phone, row);
             sub->setObjectName(QStringLiteral("phoneLabel"));
             sub->setTextFormat(Qt::PlainText);
-            sub->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
             row->addDetail(sub);
         }
         row->setMinimumHeight(44);
