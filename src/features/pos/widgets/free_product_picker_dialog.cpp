@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kPickerListHeight = 320;
+constexpr int kPickerRowHeight = 52;
 
 QString pickerProductId(const QVariantMap &row)
 {
@@ -48,7 +49,9 @@ FreeProductPickerDialog::FreeProductPickerDialog(QWidget *context, QList<QVarian
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(kPickerListHeight);
+    // A scroll area asks for little room of its own: it gets the rows'
+    // height, up to the list's limit.
+    scroll->setFixedHeight(qMin(kPickerListHeight, int(m_products.size()) * (kPickerRowHeight + 1) + 4));
     auto *body = new QWidget;
     m_list = new QVBoxLayout(body);
     m_list->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +126,7 @@ void FreeProductPickerDialog::redraw()
         row->setProperty("chosen", chosen);
         row->setProperty("blocked", !choosable);
         row->setCursor(choosable ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
-        row->setMinimumHeight(52);
+        row->setMinimumHeight(kPickerRowHeight);
         row->setStyleSheet(QStringLiteral("QPushButton#productRow { background: transparent; border: none; }"
                                           "QPushButton#productRow:hover { background: #F9FAFB; }"));
         auto *line = new QHBoxLayout(row);
