@@ -220,7 +220,7 @@ QCoro::Task<std::optional<QVariantMap>> CloudCustomersApi::createCustomer(QStrin
     co_return written;
 }
 
-QCoro::Task<void> CloudCustomersApi::updateCustomer(QString id, QString name, std::optional<QString> phone,
+QCoro::Task<bool> CloudCustomersApi::updateCustomer(QString id, QString name, std::optional<QString> phone,
     std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address,
     std::optional<QString> notes)
 {
@@ -230,9 +230,10 @@ QCoro::Task<void> CloudCustomersApi::updateCustomer(QString id, QString name, st
                                          notes.value_or(QStringLiteral("")), IsoTime::nowLocalIso());
     if (!written) {
         QIV_WARN("API") << "updateCustomer error: " + written.errorMessage();
-        co_return;
+        co_return false;
     }
     askForPush();
+    co_return true;
 }
 
 std::optional<QVariantMap> CloudCustomersApi::createCustomerGroup(QString name, QString color, QString description)
@@ -249,11 +250,12 @@ std::optional<QVariantMap> CloudCustomersApi::createCustomerGroup(QString name, 
     return row;
 }
 
-void CloudCustomersApi::deleteCustomerGroup(QString groupId)
+bool CloudCustomersApi::deleteCustomerGroup(QString groupId)
 {
     const Result<void> deleted = CustomerStore(m_database).deleteGroup(groupId);
     if (!deleted)
         QIV_WARN("API") << "deleteCustomerGroup error: " + deleted.errorMessage();
+    return deleted.isOk();
 }
 
 QList<QVariantMap> CloudCustomersApi::getCustomerGroups()

@@ -29,9 +29,10 @@ public:
     // time); rows waiting for upload keep their sync status. Answers how many came.
     QCoro::Task<int> syncCustomers(std::optional<QString> updatedAfter = {});
     // Local customer edits; both ask the sync engine for an immediate push.
+    // The update answers whether the row was written (failures are logged).
     QCoro::Task<std::optional<QVariantMap>> createCustomer(QString name, std::optional<QString> phone = {},
         std::optional<QString> email = {}, std::optional<QString> birthDate = {}, std::optional<QString> address = {});
-    QCoro::Task<void> updateCustomer(QString id, QString name, std::optional<QString> phone = {},
+    QCoro::Task<bool> updateCustomer(QString id, QString name, std::optional<QString> phone = {},
         std::optional<QString> email = {}, std::optional<QString> birthDate = {}, std::optional<QString> address = {},
         std::optional<QString> notes = {});
 
@@ -39,8 +40,9 @@ public:
     // A group made on this till ("cg_" + ms); it stays local and asks for no
     // push. nullopt (logged) when it could not be written.
     std::optional<QVariantMap> createCustomerGroup(QString name, QString color, QString description);
-    // Deletes the group and clears it from customers holding exactly its id.
-    void deleteCustomerGroup(QString groupId);
+    // Deletes the group and clears it from customers holding exactly its id;
+    // false (logged) when nothing could be changed.
+    bool deleteCustomerGroup(QString groupId);
     // Every group by name; an empty list (logged) on failure.
     QList<QVariantMap> getCustomerGroups();
     // Up to 100 customers by name whose name (any case) or phone holds the

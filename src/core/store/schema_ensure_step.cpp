@@ -138,6 +138,12 @@ constexpr EnsuredIndex kSaleTimeIndexes[] = {
 constexpr EnsuredIndex kJournalIndex { "idx_order_items_order",
     "CREATE INDEX IF NOT EXISTS idx_order_items_order ON order_items (orderId)" };
 
+// The customer search lists the first 100 matches by name on every
+// keystroke; walking this index in name order stops after them, and the
+// name, phone and group tests are read from the index before any row.
+constexpr EnsuredIndex kCustomerSearchIndex { "idx_customers_search",
+    "CREATE INDEX IF NOT EXISTS idx_customers_search ON customers (name, phone, group_id)" };
+
 // The catalogue pull replaces each product's recipe, package components and
 // option links by product id, thousands of products per pull; unindexed,
 // every one of those deletes scans the whole child table.
@@ -184,6 +190,13 @@ Result<void> addReadIndexes(sql::Database &db)
     for (const EnsuredIndex &index : kSaleTimeIndexes) {
         if (auto done = ensureChecked(db.execScript(index.statement), index.name); !done)
             return done;
+    }
+    if (!tableExists(db, "customers", lookup)) {
+        if (!lookup)
+            return lookup;
+    } else if (auto done = ensureChecked(db.execScript(kCustomerSearchIndex.statement), kCustomerSearchIndex.name);
+               !done) {
+        return done;
     }
     if (!tableExists(db, "order_items", lookup))
         return lookup;

@@ -795,6 +795,10 @@ void PosScreen::choosePromoMenu(const QString &value)
         showPromoPicker();
         return;
     }
+    if (value == QLatin1String("poin")) {
+        showClaimPointModal();
+        return;
+    }
     Q_EMIT orderMenuDialogRequested(value);
 }
 
@@ -804,6 +808,10 @@ void PosScreen::chooseOrderType(const QString &id)
         return;
     if (id == QLatin1String(kAutoOrderType)) {
         m_with.orders->createOrder(id);
+        return;
+    }
+    if (id == QLatin1String("member")) {
+        showCrmModal();
         return;
     }
     if (openOrderSetup(id))

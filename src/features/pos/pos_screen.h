@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/customers/crm_services.h"
 #include "features/pos/pos_screen_state.h"
 #include "features/pos/void/void_auth_dialog.h"
 #include "features/pos/widgets/nego_price_dialog.h"
@@ -22,6 +23,9 @@
 
 class ApiSyncService;
 class AuthProvider;
+class ClaimPointDialog;
+class CrmModal;
+class FreeProductPickerDialog;
 class CartHeaderActions;
 class CartPanel;
 class CatalogueToolbar;
@@ -118,6 +122,11 @@ public:
         // Seam: the shared PIN pad when empty.
         VoidAuthDialog::PinPrompt askPin;
         std::chrono::milliseconds noDeliveryNoticeDuration { 4000 };
+
+        // Customers and loyalty points use the cloud client's local customer
+        // and point-rule operations (`cloud`); the customer dialog's modal
+        // questions are the real dialogs when empty.
+        CrmServices crm;
     };
 
     PosScreen(
@@ -216,8 +225,11 @@ public:
     // Options, quantity and note of a new line, or of `existingItem` edited in
     // place. Completes once the dialog and, for a new line, the commission
     // step have ended. The product must carry its modifier groups.
-    QCoro::Task<void> showExtrasSelectionDialog(
-        const Product &product, std::optional<OrderItem> existingItem = std::nullopt, QString prefillNotes = QString());
+    // `priceIsFinal`: the product's price stays even under a delivery price
+    // (a free product at 0).
+    QCoro::Task<void> showExtrasSelectionDialog(const Product &product,
+        std::optional<OrderItem> existingItem = std::nullopt, QString prefillNotes = QString(),
+        bool priceIsFinal = false);
     // Option id to servings its recipe still allows; no entry for options
     // without a recipe stock.
     Result<QHash<QString, int>> computeExtraStockInfo(const Product &product);
@@ -264,6 +276,18 @@ public:
     void showTableScreen();
     void showDeliveryServicePicker();
     void showBillingScreen();
+
+    // --- customers and loyalty points (pos_screen_customers.cpp) -------------------------
+    // The customer dialog for the open order; returns at once.
+    void showCrmModal();
+    // Today's redeem rules and the customer's balance into the screen's state.
+    QCoro::Task<void> loadPosPointData(std::optional<QString> customerId);
+    // The point claim of the open order: a payment discount is only announced,
+    // free products become lines at price 0 and their points go on the order.
+    QCoro::Task<void> showClaimPointModal();
+    CrmModal *crmModal() const;
+    ClaimPointDialog *claimPointDialog() const;
+    FreeProductPickerDialog *freeProductPicker() const;
 
 Q_SIGNALS:
     // Asked of dialogs that later parts of the screen provide.
@@ -389,8 +413,8 @@ private:
     QPointer<CategoryProductsSheet> m_sheet;
 
     // Options dialog and commission employee.
-    static QCoro::Task<void> runExtrasDialog(
-        QPointer<PosScreen> self, Product product, std::optional<OrderItem> existingItem, QString prefillNotes);
+    static QCoro::Task<void> runExtrasDialog(QPointer<PosScreen> self, Product product,
+        std::optional<OrderItem> existingItem, QString prefillNotes, bool priceIsFinal);
     static QCoro::Task<void> runCommissionPicker(
         QPointer<PosScreen> self, Product product, std::optional<Order> orderBeforeAdd);
     static QCoro::Task<void> runCommissionPickerForItem(
@@ -401,4 +425,14 @@ private:
     QPointer<ExtrasSelectionDialog> m_extrasDialog;
     QPointer<QDialog> m_commissionDialog;
     QPointer<PromoPickerDialog> m_promoDialog;
+
+    // Customers and loyalty points (pos_screen_customers.cpp).
+    CrmServices crmServices() const;
+    static QCoro::Task<void> runClaimPoints(QPointer<PosScreen> self);
+    static QCoro::Task<QList<QVariantMap>> freeProductsOfRule(QPointer<PosScreen> self, QVariantMap rule);
+    // Adds one free line; answers whether a line really reached the order.
+    static QCoro::Task<bool> addFreeProduct(QPointer<PosScreen> self, QVariantMap row);
+    QPointer<QObject> m_crmModal;
+    QPointer<QObject> m_claimDialog;
+    QPointer<QObject> m_freePicker;
 };

@@ -48,13 +48,13 @@ QPushButton *PosScreen::buildRedCloseBtn(std::function<void()> action, QWidget *
 }
 
 QCoro::Task<void> PosScreen::showExtrasSelectionDialog(
-    const Product &product, std::optional<OrderItem> existingItem, QString prefillNotes)
+    const Product &product, std::optional<OrderItem> existingItem, QString prefillNotes, bool priceIsFinal)
 {
-    return runExtrasDialog(this, product, std::move(existingItem), std::move(prefillNotes));
+    return runExtrasDialog(this, product, std::move(existingItem), std::move(prefillNotes), priceIsFinal);
 }
 
-QCoro::Task<void> PosScreen::runExtrasDialog(
-    QPointer<PosScreen> self, Product product, std::optional<OrderItem> existingItem, QString prefillNotes)
+QCoro::Task<void> PosScreen::runExtrasDialog(QPointer<PosScreen> self, Product product,
+    std::optional<OrderItem> existingItem, QString prefillNotes, bool priceIsFinal)
 {
     if (!self || self->m_disposed)
         co_return;
@@ -100,11 +100,12 @@ QCoro::Task<void> PosScreen::runExtrasDialog(
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!self || self->m_disposed || !outcome->saved)
         co_return;
-    // A negotiable product arrives here at its agreed price, which no
-    // delivery price replaces.
+    // A negotiable product arrives here at its agreed price, and a free one
+    // at 0, which no delivery price replaces.
     orders->addItemWithModifiers(product, outcome->selection, outcome->notes, outcome->quantity,
         existingItem ? std::optional<QString>(existingItem->id) : std::nullopt,
-        product.isPriceNegotiable ? OrderProvider::ItemPrice::AlreadySet : OrderProvider::ItemPrice::Catalogue);
+        product.isPriceNegotiable || priceIsFinal ? OrderProvider::ItemPrice::AlreadySet
+                                                  : OrderProvider::ItemPrice::Catalogue);
     // Editing a line never asks for a commission employee.
     if (existingItem)
         co_return;

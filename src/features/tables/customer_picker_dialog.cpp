@@ -1,5 +1,7 @@
 #include "features/tables/customer_picker_dialog.h"
 
+#include "features/customers/customer_row_card.h"
+
 #include "features/tables/table_dialog_parts.h"
 #include "features/tables/table_icons.h"
 #include "ui/widgets/qiv_icons.h"
@@ -52,6 +54,7 @@ CustomerPickerDialog::CustomerPickerDialog(QWidget *context, QList<QVariantMap> 
     card.column->addWidget(m_search);
 
     auto *listWidget = new QWidget;
+    listWidget->setStyleSheet(CustomerRowCard::listStyleSheet());
     m_list = new QVBoxLayout(listWidget);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
@@ -114,36 +117,13 @@ void CustomerPickerDialog::redraw()
     for (qsizetype i = 0; i < m_shown.size(); ++i) {
         const QString name = pickerText(m_shown[i].value(QStringLiteral("name")));
         const QString phone = pickerText(m_shown[i].value(QStringLiteral("phone")));
-        auto *row = new QPushButton;
-        row->setObjectName(QStringLiteral("customerRow"));
-        row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"
-                                          "QPushButton:hover { background: #F3F4F6; border-radius: 8px; }"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(6, 4, 6, 4);
-        line->setSpacing(10);
-        auto *avatar = new QLabel(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(), row);
-        avatar->setObjectName(QStringLiteral("avatarLabel"));
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setFixedSize(32, 32);
-        avatar->setStyleSheet(QStringLiteral("background: #EDE9FE; color: %1; border-radius: 16px; font-weight: 700;")
-                                  .arg(QivTheme::primary().name()));
-        line->addWidget(avatar);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto *title = new QLabel(name.isEmpty() ? QStringLiteral("-") : name, row);
-        title->setObjectName(QStringLiteral("nameLabel"));
-        title->setTextFormat(Qt::PlainText);
-        title->setFont(QivTheme::textFont(13, QFont::DemiBold));
-        texts->addWidget(title);
+        auto *row = new CustomerRowCard(name, { QStringLiteral("-"), 32 });
         if (!phone.isEmpty()) {
             auto *sub = new QLabel(phone, row);
             sub->setObjectName(QStringLiteral("phoneLabel"));
             sub->setTextFormat(Qt::PlainText);
-            sub->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
-            texts->addWidget(sub);
+            row->addDetail(sub);
         }
-        line->addLayout(texts, 1);
         row->setMinimumHeight(44);
         connect(row, &QPushButton::clicked, this, [this, i] { choose(int(i)); });
         m_list->addWidget(row);

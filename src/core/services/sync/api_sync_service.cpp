@@ -343,7 +343,7 @@ QCoro::Task<std::optional<QVariantMap>> ApiSyncService::createCustomer(QString n
         std::move(name), std::move(phone), std::move(email), std::move(birthDate), std::move(address));
 }
 
-QCoro::Task<void> ApiSyncService::updateCustomer(QString id, QString name, std::optional<QString> phone,
+QCoro::Task<bool> ApiSyncService::updateCustomer(QString id, QString name, std::optional<QString> phone,
     std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address,
     std::optional<QString> notes)
 {
@@ -356,9 +356,9 @@ std::optional<QVariantMap> ApiSyncService::createCustomerGroup(QString name, QSt
     return m_customers->createCustomerGroup(std::move(name), std::move(color), std::move(description));
 }
 
-void ApiSyncService::deleteCustomerGroup(QString groupId)
+bool ApiSyncService::deleteCustomerGroup(QString groupId)
 {
-    m_customers->deleteCustomerGroup(std::move(groupId));
+    return m_customers->deleteCustomerGroup(std::move(groupId));
 }
 
 QList<QVariantMap> ApiSyncService::getCustomerGroups()

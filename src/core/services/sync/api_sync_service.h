@@ -165,13 +165,13 @@ public:
         sql::Database &db, const char *table, const QSet<QString> &serverIds, bool spareLocalIds);
     QCoro::Task<std::optional<QVariantMap>> createCustomer(QString name, std::optional<QString> phone = {},
         std::optional<QString> email = {}, std::optional<QString> birthDate = {}, std::optional<QString> address = {});
-    QCoro::Task<void> updateCustomer(QString id, QString name, std::optional<QString> phone = {},
+    QCoro::Task<bool> updateCustomer(QString id, QString name, std::optional<QString> phone = {},
         std::optional<QString> email = {}, std::optional<QString> birthDate = {}, std::optional<QString> address = {},
         std::optional<QString> notes = {});
 
     // --- customer groups, search and history (CloudCustomersApi) ----------------
     std::optional<QVariantMap> createCustomerGroup(QString name, QString color, QString description);
-    void deleteCustomerGroup(QString groupId);
+    bool deleteCustomerGroup(QString groupId);
     QList<QVariantMap> getCustomerGroups();
     Result<QList<QVariantMap>> searchCustomersLocalByGroup(QString query, std::optional<QString> groupId = {});
     QCoro::Task<Result<QList<QVariantMap>>> fetchCustomerTransactions(

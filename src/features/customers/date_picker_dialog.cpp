@@ -1,0 +1,54 @@
+#include "features/customers/date_picker_dialog.h"
+
+#include "features/customers/crm_parts.h"
+
+#include <QCalendarWidget>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DatePickerDialog::DatePickerDialog(QWidget *context, const Request &request) : QivModalBarrier(context)
+{
+    setObjectName(QStringLiteral("datePickerDialog"));
+    const CrmParts::Card card = CrmParts::makeCard(QStringLiteral("datePickerCard"));
+    card.column->addWidget(CrmParts::captionLabel(request.helpText, card.frame));
+
+    m_calendar = new QCalendarWidget(card.frame);
+    m_calendar->setObjectName(QStringLiteral("calendar"));
+    m_calendar->setDateRange(request.first, request.last);
+    m_calendar->setSelectedDate(qBound(request.first, request.initial, request.last));
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    card.column->addWidget(m_calendar);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    QPushButton *cancel = CrmParts::textButton(
+        QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame, QColor::fromRgba(0xFF6B7280));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    QPushButton *ok = CrmParts::filledButton(QStringLiteral("OK"), QStringLiteral("okButton"), card.frame);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        m_answer = m_calendar->selectedDate();
+        accept();
+    });
+    actions->addWidget(ok);
+    card.column->addLayout(actions);
+
+    setMaxCardWidth(380);
+    setCard(card.frame);
+}
+
+std::optional<QDate> DatePickerDialog::pick(QWidget *context, const Request &request)
+{
+    QPointer<DatePickerDialog> dialog = new DatePickerDialog(context, request);
+    dialog->exec();
+    if (!dialog)
+        return std::nullopt;
+    const std::optional<QDate> answer = dialog->answer();
+    delete dialog.data();
+    return answer;
+}

@@ -1,0 +1,25 @@
+#include "features/customers/group_chip.h"
+
+#include "ui/widgets/qiv_theme.h"
+
+GroupChip::GroupChip(const QString &label, bool selected, std::optional<QColor> color, QWidget *parent)
+    : QPushButton(label, parent), m_selected(selected), m_color(std::move(color))
+{
+    setObjectName(QStringLiteral("groupChip"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(30);
+    const QString fill = fillColor().name(QColor::HexArgb);
+    if (selected)
+        setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %1; color: white; "
+                                     "border-radius: 15px; padding: 0 12px; font-weight: 600; }")
+                          .arg(fill));
+    else
+        setStyleSheet(QStringLiteral("QPushButton { background: #F3F4F6; border: 1px solid #D1D5DB; color: %1; "
+                                     "border-radius: 15px; padding: 0 12px; }")
+                          .arg(QivTheme::textSecondary().name()));
+}
+
+QColor GroupChip::fillColor() const
+{
+    return m_color.value_or(QivTheme::primary());
+}

@@ -1,0 +1,111 @@
+#include "features/customers/group_form_dialog.h"
+
+#include "features/customers/crm_parts.h"
+#include "features/customers/customer_groups_tab.h"
+#include "features/tables/table_dialog_parts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *groupFormField(const QString &label, const QString &objectName, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(label);
+    field->setMinimumHeight(44);
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 8px; padding: 0 10px; "
+                                        "background: white; }"));
+    return field;
+}
+
+} // namespace
+
+const QStringList &GroupFormDialog::palette()
+{
+    static const QStringList colors { QStringLiteral("#6366F1"), QStringLiteral("#0EA5E9"), QStringLiteral("#10B981"),
+        QStringLiteral("#F59E0B"), QStringLiteral("#EF4444"), QStringLiteral("#EC4899"), QStringLiteral("#8B5CF6"),
+        QStringLiteral("#14B8A6") };
+    return colors;
+}
+
+GroupFormDialog::GroupFormDialog(QWidget *context, Save save) : QivModalBarrier(context), m_onSave(std::move(save))
+{
+    setObjectName(QStringLiteral("groupFormDialog"));
+    const CrmParts::Card card = CrmParts::makeCard(QStringLiteral("groupFormCard"));
+    card.column->addWidget(CrmParts::titleLabel(QStringLiteral("Grup Baru"), card.frame, 17));
+    m_name = groupFormField(QStringLiteral("Nama Grup *"), QStringLiteral("nameField"), card.frame);
+    TableDialogParts::capitaliseWordsAsTyped(m_name);
+    card.column->addWidget(m_name);
+    m_description = groupFormField(QStringLiteral("Deskripsi"), QStringLiteral("descriptionField"), card.frame);
+    card.column->addWidget(m_description);
+    card.column->addWidget(CrmParts::captionLabel(QStringLiteral("Warna"), card.frame));
+    auto *circles = new QHBoxLayout;
+    circles->setSpacing(8);
+    for (const QString &color : palette()) {
+        auto *circle = new QPushButton(card.frame);
+        circle->setObjectName(QStringLiteral("colorCircle"));
+        circle->setProperty("paletteColor", color);
+        circle->setFixedSize(32, 32);
+        circle->setCursor(Qt::PointingHandCursor);
+        connect(circle, &QPushButton::clicked, this, [this, color] { chooseColor(color); });
+        circles->addWidget(circle);
+        m_circles.append(circle);
+    }
+    circles->addStretch(1);
+    card.column->addLayout(circles);
+
+    auto *actions = new QHBoxLayout;
+    QPushButton *cancel = CrmParts::outlinedButton(QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel, 1);
+    m_save = CrmParts::filledButton(QStringLiteral("Simpan"), QStringLiteral("saveButton"), card.frame);
+    connect(m_save, &QPushButton::clicked, this, &GroupFormDialog::save);
+    actions->addWidget(m_save, 2);
+    card.column->addLayout(actions);
+
+    redrawCircles();
+    setMaxCardWidth(420);
+    setCard(card.frame);
+    QTimer::singleShot(0, m_name, [field = m_name] { field->setFocus(Qt::OtherFocusReason); });
+}
+
+void GroupFormDialog::chooseColor(const QString &color)
+{
+    m_color = color;
+    redrawCircles();
+}
+
+void GroupFormDialog::redrawCircles()
+{
+    for (QPushButton *circle : std::as_const(m_circles)) {
+        const QString color = circle->property("paletteColor").toString();
+        const bool chosen = color == m_color;
+        circle->setText(chosen ? QStringLiteral("✓") : QString());
+        circle->setStyleSheet(QStringLiteral("QPushButton { background: %1; border-radius: 16px; color: white; "
+                                             "font-weight: 700; border: %2; }")
+                                  .arg(CustomerGroupsTab::colorOf(color).name(),
+                                      chosen ? QStringLiteral("2px solid black") : QStringLiteral("none")));
+    }
+}
+
+void GroupFormDialog::save()
+{
+    const QString name = m_name->text().trimmed();
+    if (name.isEmpty() || CrmParts::isBusy(m_save))
+        return;
+    CrmParts::setBusy(m_save, true, QStringLiteral("Simpan"));
+    const Save onSave = m_onSave;
+    const QString description = m_description->text().trimmed();
+    const QString color = m_color;
+    accept();
+    if (onSave)
+        onSave(name, description, color);
+}

@@ -1,0 +1,415 @@
+#include "features/customers/crm_modal.h"
+#include "features/customers/customer_list_tab.h"
+#include "features/customers/customer_row_card.h"
+#include "features/pos/pos_screen.h"
+#include "features/pos/widgets/claim_point_dialog.h"
+#include "features/pos/widgets/extras_option_tile.h"
+#include "features/pos/widgets/extras_selection_dialog.h"
+#include "features/pos/widgets/free_product_picker_dialog.h"
+#include "features/shell/connectivity_watcher.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/pos/product_image_cache.h"
+#include "store/local_database.h"
+#include "store/redeem_product_store.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "support/extras_seed.h"
+#include "support/order_provider_collaborators.h"
+#include "support/sample_catalogue.h"
+#include "support/scratch_store.h"
+#include "support/screenshot_folder.h"
+#include "support/test_registry.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "utils/clock.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The selling screen's customer dialog and point claim, over a real order
+// engine and database.
+class TestPosScreenPoints : public QObject
+{
+    Q_OBJECT
+
+    ScratchStore m_store;
+    QTemporaryDir m_pictures;
+    LocalSyncService m_peers;
+    std::unique_ptr<CloudFixture> m_cloud;
+    std::unique_ptr<OrderEngineParts> m_engine;
+    std::unique_ptr<OrderProvider> m_orders;
+    std::unique_ptr<ConnectivityWatcher> m_online;
+    std::unique_ptr<ProductImageCache> m_images;
+    std::unique_ptr<PosScreen> m_screen;
+
+    PosScreen &screen()
+    {
+        PosScreen::Collaborators with;
+        with.orders = m_orders.get();
+        with.database = m_store.db();
+        with.outlet = &m_engine->outlet;
+        with.sync = &m_engine->sync;
+        with.printers = &m_engine->printers;
+        with.connectivity = m_online.get();
+        with.images = m_images.get();
+        with.reloadOutlet = []() -> QCoro::Task<void> { co_return; };
+        with.syncDebounce = std::chrono::milliseconds(120);
+        with.cloud = &m_cloud->api();
+        m_screen = std::make_unique<PosScreen>(
+            true, [] {}, std::move(with));
+        m_screen->resize(1024, 700);
+        m_screen->show();
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_screen.get());
+        [[maybe_unused]] const bool ready
+            = QTest::qWaitFor([this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); });
+        [[maybe_unused]] const bool pulled = QTest::qWaitFor([this] { return !m_engine->sync.isPulling(); });
+        return *m_screen;
+    }
+
+    sql::Database &db() { return *m_store.db()->database(); }
+    void exec(const QByteArray &script) { QVERIFY2(db().execScript(script).isOk(), script.constData()); }
+
+    void memberOrder(int points)
+    {
+        QVERIFY(db().prepare("INSERT INTO customers (id, name, points) VALUES ('c1', 'Budi', ?)")
+                    .bindAll(points)
+                    .exec()
+                    .isOk());
+        m_orders->setCustomer(QStringLiteral("c1"), QStringLiteral("Budi"));
+        QCOMPARE(m_orders->currentOrder()->orderType, "member");
+    }
+
+    void rule(int id, const QString &name, const QString &type, int points, const QVariantMap &more = {})
+    {
+        QVariantMap columns { { "product_id", QVariant() }, { "product_ids", QVariant() }, { "cashier_choice", 1 },
+            { "max_free_qty", 1 }, { "discount_value", 0.0 }, { "discount_type", "fixed" } };
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            columns.insert(it.key(), it.value());
+        QVERIFY(db().prepare("INSERT INTO point_redeem_rules (id, name, redeem_type, points_required, is_active, "
+                             "product_id, product_ids, cashier_choice, max_free_qty, discount_value, discount_type) "
+                             "VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)")
+                    .bindAll(id, name, type, points, columns.value("product_id"), columns.value("product_ids"),
+                        columns.value("cashier_choice"), columns.value("max_free_qty"), columns.value("discount_value"),
+                        columns.value("discount_type"))
+                    .exec()
+                    .isOk());
+    }
+
+    // Starts the claim and waits for its dialog.
+    ClaimPointDialog *claim(PosScreen &pos)
+    {
+        pos.choosePromoMenu(QStringLiteral("poin"));
+        [[maybe_unused]] const bool open = QTest::qWaitFor([&pos] { return pos.claimPointDialog() != nullptr; });
+        return pos.claimPointDialog();
+    }
+
+    void chooseRule(ClaimPointDialog *dialog, const QString &type, int index)
+    {
+        dialog->selectType(type);
+        dialog->tapRule(index);
+    }
+
+    QList<OrderItem> lines() const { return m_orders->currentOrder()->items; }
+
+    QStringList snackTexts() const
+    {
+        QStringList out;
+        if (QivSnackBar *bar = QivSnackBar::forWindow(m_screen.get()); bar && bar->current())
+            out << bar->current()->message;
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_store.open(QStringLiteral("points"));
+        Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
+        m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
+        m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
+        m_online = std::make_unique<ConnectivityWatcher>(false);
+        m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
+        SampleCatalogue catalogue(*m_store.db());
+        catalogue.category("c1", "Minuman");
+        catalogue.product("teh", "c1", "Es Teh", 15000);
+        catalogue.product("kopi", "c1", "Kopi Susu", 18000);
+        catalogue.product("roti", "c1", "Roti Bakar", 12000);
+    }
+
+    void cleanup()
+    {
+        m_screen.reset();
+        m_images.reset();
+        m_online.reset();
+        m_orders.reset();
+        m_engine.reset();
+        m_cloud.reset();
+        Clock::reset();
+        m_store.close();
+    }
+
+    void memberMenuOpensTheCustomerDialog()
+    {
+        exec("INSERT INTO customers (id, name) VALUES ('c1', 'Sari'), ('c2', 'Tono')");
+        PosScreen &pos = screen();
+        QCOMPARE(m_orders->currentOrder()->orderType, "lainnya");
+        pos.chooseOrderType(QStringLiteral("member"));
+        QPointer<CrmModal> modal = pos.crmModal();
+        QVERIFY(modal);
+        // Closing changes nothing.
+        modal->reject();
+        QTRY_VERIFY(!pos.crmModal());
+        QCOMPARE(m_orders->currentOrder()->orderType, "lainnya");
+        QVERIFY(!m_orders->currentOrder()->customerId);
+
+        pos.chooseOrderType(QStringLiteral("member"));
+        modal = pos.crmModal();
+        QTest::mouseClick(modal->listTab()->rowCards().at(0), Qt::LeftButton);
+        QCOMPARE(m_orders->currentOrder()->orderType, "member");
+        QCOMPARE(m_orders->currentOrder()->customerId, std::optional<QString>("c1"));
+        QCOMPARE(m_orders->currentOrder()->customerName, std::optional<QString>("Sari"));
+        QTRY_VERIFY(!pos.crmModal());
+
+        // The customer on the order is checked next time.
+        pos.chooseOrderType(QStringLiteral("member"));
+        QVERIFY(pos.crmModal()->listTab()->rowCards().at(0)->isChosen());
+        QVERIFY(!pos.crmModal()->listTab()->rowCards().at(1)->isChosen());
+    }
+
+    void shortBalanceLocksTheRule()
+    {
+        rule(
+            1, "Diskon Sepuluh", "payment_discount", 100, { { "discount_type", "percent" }, { "discount_value", 10 } });
+        rule(2, "Diskon Murah", "payment_discount", 99, { { "discount_value", 10000 } });
+        rule(3, "Teh Gratis", "free_product", 500, { { "product_id", "teh" }, { "max_free_qty", 2 } });
+        rule(4, "Tidak Aktif", "payment_discount", 1);
+        exec("UPDATE point_redeem_rules SET is_active = 0 WHERE id = 4");
+        exec("INSERT INTO point_redeem_rules (id, name, redeem_type, points_required, is_active, end_date) "
+             "VALUES (5, 'Kedaluwarsa', 'payment_discount', 1, 1, '2026-12-14')");
+        PosScreen &pos = screen();
+        memberOrder(99);
+        ClaimPointDialog *dialog = claim(pos);
+        QVERIFY(dialog);
+        QCOMPARE(pos.state().customerPoints, 99);
+        QCOMPARE(dialog->selectedType(), "payment_discount");
+        QCOMPARE(dialog->findChild<QLabel *>("customerNameLabel")->text(), "Budi");
+        QVERIFY(dialog->findChild<QLabel *>("balanceBadge")->text().endsWith("99 poin"));
+        QCOMPARE(dialog->tabButton("payment_discount")->text(), "Potongan Bayar\n2 aturan");
+        QCOMPARE(dialog->tabButton("free_product")->text(), "Produk Gratis\n1 aturan");
+        const QList<QPushButton *> rows = dialog->findChildren<QPushButton *>("ruleRow");
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows.at(0)->property("locked").toBool());
+        QVERIFY(rows.at(0)->findChild<QLabel *>("lockIcon"));
+        QCOMPARE(rows.at(0)->findChild<QLabel *>("ruleTextLabel")->text(), "Diskon 10%");
+        QVERIFY(!rows.at(1)->property("locked").toBool());
+        QCOMPARE(rows.at(1)->findChild<QLabel *>("ruleTextLabel")->text(), "Diskon Rp 10.000");
+        QTest::mouseClick(dialog->tabButton("free_product"), Qt::LeftButton);
+        QCOMPARE(dialog->shownRules().size(), 1);
+        QTRY_COMPARE(dialog->findChildren<QPushButton *>("ruleRow").size(), 1);
+        QCoreApplication::processEvents();
+        ScreenshotFolder(*this).save(*m_screen, QStringLiteral("claim-points.png"));
+
+        // A locked rule ignores the tap; an enabled discount is only announced.
+        dialog->selectType("payment_discount");
+        dialog->tapRule(0);
+        QVERIFY(dialog->isVisible());
+        dialog->tapRule(1);
+        QTRY_COMPARE(snackTexts(), QStringList({ "Potongan poin akan diterapkan saat proses pembayaran" }));
+        QVERIFY(lines().isEmpty());
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 0);
+    }
+
+    void freeProductsWithoutChoiceTakeTheFirstRows()
+    {
+        rule(1, "Gratis Dua", "free_product", 50,
+            { { "product_ids", R"(["teh","kopi","roti"])" }, { "cashier_choice", 0 }, { "max_free_qty", 2 } });
+        PosScreen &pos = screen();
+        memberOrder(80);
+        // Free lines keep their 0 under a delivery service's prices.
+        m_orders->setDeliveryPriceOverrides(
+            QHash<QString, double> { { "teh", 17000.0 }, { "kopi", 19000.0 }, { "roti", 13000.0 } });
+        m_orders->addItem(Product { .id = "teh", .name = "Es Teh", .categoryId = "c1", .price = 15000 });
+        chooseRule(claim(pos), "free_product", 0);
+        QTRY_COMPARE(lines().size(), 3);
+        // The first two products as the catalogue gives them, whatever order the rule names them in.
+        const QList<QVariantMap> read
+            = RedeemProductStore(*m_store.db()).productsWithIds({ "teh", "kopi", "roti" }).value();
+        QCOMPARE(lines().at(1).product.id, read.at(0).value("id").toString());
+        QCOMPARE(lines().at(2).product.id, read.at(1).value("id").toString());
+        for (int i : { 1, 2 }) {
+            QCOMPARE(lines().at(i).product.price, 0.0);
+            QCOMPARE(lines().at(i).quantity, 1.0);
+            QCOMPARE(lines().at(i).notes, std::optional<QString>("Gratis Poin"));
+        }
+        QCOMPARE(lines().at(0).product.price, 17000.0); // never merged with the paid line
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 50);
+        QCOMPARE(snackTexts(),
+            QStringList({ lines().at(1).product.name + ", " + lines().at(2).product.name
+                + " ditambahkan sebagai produk gratis!" }));
+
+        // A second claim adds its points to the first.
+        chooseRule(claim(pos), "free_product", 0);
+        QTRY_COMPARE(lines().size(), 5);
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 100);
+        // Removing a free line leaves the points.
+        m_orders->removeItem(lines().at(4).id);
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 100);
+    }
+
+    void productIdsFallBackAndMissingProductsSaySo_data()
+    {
+        QTest::addColumn<QVariant>("productIds");
+        QTest::addColumn<QVariant>("productId");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("numbers fall back") << QVariant("[1,2]") << QVariant("roti") << "roti"
+                                           << "Roti Bakar ditambahkan sebagai produk gratis!";
+        QTest::newRow("empty list falls back") << QVariant("[]") << QVariant("kopi") << "kopi"
+                                               << "Kopi Susu ditambahkan sebagai produk gratis!";
+        QTest::newRow("no product") << QVariant() << QVariant() << QString()
+                                    << "Produk tidak dikonfigurasi pada aturan ini";
+        QTest::newRow("unknown product") << QVariant(R"(["hilang"])") << QVariant() << QString()
+                                         << "Produk gratis tidak ditemukan di database";
+    }
+
+    void productIdsFallBackAndMissingProductsSaySo()
+    {
+        QFETCH(QVariant, productIds);
+        QFETCH(QVariant, productId);
+        QFETCH(QString, added);
+        QFETCH(QString, notice);
+        rule(1, "Gratis", "free_product", 10, { { "product_ids", productIds }, { "product_id", productId } });
+        PosScreen &pos = screen();
+        memberOrder(10);
+        chooseRule(claim(pos), "free_product", 0);
+        QTRY_COMPARE(snackTexts(), QStringList({ notice }));
+        QCOMPARE(lines().size(), added.isEmpty() ? 0 : 1);
+        if (!added.isEmpty())
+            QCOMPARE(lines().first().product.id, added);
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, added.isEmpty() ? 0 : 10);
+    }
+
+    void pickerReturnsTheListOrder()
+    {
+        rule(1, "Pilih Dua", "free_product", 30,
+            { { "product_ids", R"(["teh","kopi","roti"])" }, { "max_free_qty", 2 } });
+        PosScreen &pos = screen();
+        memberOrder(30);
+        chooseRule(claim(pos), "free_product", 0);
+        QTRY_VERIFY(pos.freeProductPicker());
+        FreeProductPickerDialog *picker = pos.freeProductPicker();
+        QCOMPARE(picker->subtitle()->text(), "Pilih maks 2 item (2 tersisa)");
+        QVERIFY(!picker->confirmButton()->isEnabled());
+        QCOMPARE(picker->confirmButton()->text(), "Pilih Produk");
+        const QStringList order = { picker->products().at(0).value("id").toString(),
+            picker->products().at(1).value("id").toString(), picker->products().at(2).value("id").toString() };
+        picker->toggle(2);
+        picker->toggle(0);
+        QCOMPARE(picker->subtitle()->text(), "Pilih maks 2 item (0 tersisa)");
+        QVERIFY(!picker->canChoose(1));
+        picker->toggle(1);
+        QVERIFY(!picker->selectedIds().contains(order.at(1)));
+        QTRY_COMPARE(picker->findChildren<QLabel *>("blockedIcon").size(), 1);
+        picker->toggle(0);
+        QCOMPARE(picker->subtitle()->text(), "Pilih maks 2 item (1 tersisa)");
+        QVERIFY(picker->canChoose(1));
+        picker->toggle(0);
+        QCOMPARE(picker->confirmButton()->text(), "Tambah 2 Produk Gratis");
+        QCoreApplication::processEvents();
+        ScreenshotFolder(*this).save(*m_screen, QStringLiteral("free-product-picker.png"));
+        QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(lines().size(), 2);
+        QCOMPARE(lines().at(0).product.id, order.at(0));
+        QCOMPARE(lines().at(1).product.id, order.at(2));
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 30);
+
+        // Closing the picker adds nothing and records nothing.
+        chooseRule(claim(pos), "free_product", 0);
+        QTRY_VERIFY(pos.freeProductPicker());
+        pos.freeProductPicker()->reject();
+        QTRY_VERIFY(!pos.freeProductPicker());
+        QTest::qWait(20);
+        QCOMPARE(lines().size(), 2);
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 30);
+    }
+
+    void oneMatchingProductSkipsThePicker()
+    {
+        rule(1, "Satu", "free_product", 5, { { "product_ids", R"(["kopi","hilang"])" }, { "max_free_qty", 2 } });
+        PosScreen &pos = screen();
+        memberOrder(5);
+        chooseRule(claim(pos), "free_product", 0);
+        QTRY_COMPARE(lines().size(), 1);
+        QVERIFY(!pos.freeProductPicker());
+        QCOMPARE(lines().first().product.id, "kopi");
+    }
+
+    // A product with options goes through its options dialog with the note
+    // filled in; a cancelled dialog adds no line, and the claim then records
+    // points only for what was added.
+    void optionsDialogDecidesWhatIsAdded()
+    {
+        ExtrasSeed extras(*m_store.db());
+        extras.group("g1", "Gula", "single", false);
+        extras.option("o1", "g1", "Sedikit", 0);
+        extras.option("o2", "g1", "Extra", 2000);
+        SampleCatalogue(*m_store.db()).extraGroupLink("teh", "g1");
+        rule(1, "Dua Gratis", "free_product", 40,
+            { { "product_ids", R"(["teh","kopi"])" }, { "cashier_choice", 0 }, { "max_free_qty", 2 } });
+        PosScreen &pos = screen();
+        memberOrder(100);
+
+        chooseRule(claim(pos), "free_product", 0);
+        const bool tehFirst
+            = RedeemProductStore(*m_store.db()).productsWithIds({ "teh", "kopi" }).value().first().value("id") == "teh";
+        if (!tehFirst)
+            QTRY_COMPARE(lines().size(), 1); // kopi, without options, comes first
+        QTRY_VERIFY(pos.extrasDialog());
+        QCOMPARE(pos.extrasDialog()->notesField()->toPlainText(), "Gratis Poin");
+        pos.extrasDialog()->reject();
+        QTRY_COMPARE(lines().size(), 1);
+        QCOMPARE(lines().first().product.id, "kopi");
+        QTRY_COMPARE(snackTexts(), QStringList({ "Kopi Susu ditambahkan sebagai produk gratis!" }));
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 40);
+
+        // Saved, the options dialog adds the line at price 0 with its options,
+        // also under a delivery service's price.
+        exec("UPDATE point_redeem_rules SET product_ids = '[\"teh\"]'");
+        m_orders->setDeliveryPriceOverrides(QHash<QString, double> { { "teh", 17000.0 } });
+        chooseRule(claim(pos), "free_product", 0);
+        QTRY_VERIFY(pos.extrasDialog());
+        QTest::mouseClick(pos.extrasDialog()->tile(0, 1), Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::mouseClick(pos.extrasDialog()->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(lines().size(), 2);
+        QCOMPARE(lines().last().product.price, 0.0);
+        QCOMPARE(lines().last().notes, std::optional<QString>("Gratis Poin"));
+        QTRY_COMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 80);
+
+        // Every product cancelled: nothing recorded, no notice.
+        chooseRule(claim(pos), "free_product", 0);
+        QTRY_VERIFY(pos.extrasDialog());
+        pos.extrasDialog()->reject();
+        QTRY_VERIFY(!pos.extrasDialog());
+        QTest::qWait(20);
+        QCOMPARE(lines().size(), 2);
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 80);
+    }
+
+    void refusedAdditionRecordsNoPoints()
+    {
+        rule(1, "Gratis", "free_product", 10, { { "product_id", "teh" } });
+        PosScreen &pos = screen();
+        memberOrder(10);
+        m_orders->markCurrentOrderVoidApprovalPending();
+        chooseRule(claim(pos), "free_product", 0);
+        QTest::qWait(50);
+        QVERIFY(lines().isEmpty());
+        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 0);
+        QVERIFY(snackTexts().isEmpty());
+    }
+};
+
+QIV_TEST_CLASS(TestPosScreenPoints)
+#include "tst_pos_screen_points.moc"
