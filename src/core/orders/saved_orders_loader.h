@@ -1,0 +1,85 @@
+#pragma once
+
+#include "models/order.h"
+#include "models/restaurant_table.h"
+#include "models/transaction.h"
+#include "store/active_order_store.h"
+#include "store/catalogue_store.h"
+#include "store/order_journal_store.h"
+#include "store/transaction_dao.h"
+#include "utils/result.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class LocalDatabase;
+class OrderProvider;
+
+// The held orders of the saved-orders list: the unpaid sales of a date range
+// (this till's and those the live-order mirror brought from other tills),
+// rebuilt as orders with the journal's line ids, the catalogue's prices for
+// lines stored without one, and the locks of the live-order mirror. It only
+// reads; one instance keeps the sale cache of its last read, so a reload
+// after a sync event decodes only the rows that changed.
+class SavedOrdersLoader
+{
+public:
+    static constexpr int kLimit = 500;
+
+    // The order engine's current tax and service values, which every
+    // rebuilt order takes, and its tables, by which a row stored without
+    // table id finds its table.
+    struct Defaults
+    {
+        std::function<bool(const QString &orderType)> taxAppliesTo;
+        bool serviceChargeEnabled = false;
+        double taxRate = 0;
+        double serviceChargeRate = 0;
+        QString taxMode;
+        QString taxName;
+        QList<RestaurantTable> tables;
+
+        static Defaults of(const OrderProvider &engine);
+    };
+
+    // Whole local days, both inclusive; none: every unpaid sale.
+    struct Range
+    {
+        QDate from;
+        QDate to;
+    };
+
+    struct Snapshot
+    {
+        QList<Order> orders; // newest first
+        QHash<QString, double> storedTotals; // by order id
+        QHash<QString, int> storedLineCounts; // every stored line, zero quantities too
+        QHash<QString, Transaction> rows;
+    };
+
+    explicit SavedOrdersLoader(LocalDatabase &database);
+
+    Result<Snapshot> load(const std::optional<Range> &range, const Defaults &defaults);
+
+    // One unpaid sale as a held order. Line ids come from `journalIds`
+    // (journal key → ids in journal order, taken as used); a line beyond the
+    // journal gets the row's id, its product and its batch as id.
+    static Order toOrder(const Transaction &row, QHash<QString, QStringList> &journalIds,
+        const QHash<QString, double> &catalogue, const ActiveOrderStore::Locks &locks, const Defaults &defaults);
+    // The product id of a stored line, or its name when it has none: the
+    // middle of its journal key and its fallback id.
+    static QString lineKeyPart(const TransactionItem &line);
+
+private:
+    LocalDatabase &m_database;
+    TransactionDao m_sales;
+    TransactionDao::ReadCache m_cache;
+    CatalogueStore m_catalogue;
+    OrderJournalStore m_journal;
+};
