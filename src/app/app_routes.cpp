@@ -4,12 +4,14 @@
 #include "app/app_navigator.h"
 #include "app/payment_route.h"
 #include "app/qiv_app.h"
+#include "app/saved_orders_route.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/outlet_selection_screen.h"
 #include "features/auth/owner_login_screen.h"
 #include "features/auth/post_login_sync_screen.h"
 #include "features/auth/splash_screen.h"
 #include "features/pos/payment_screen.h"
+#include "features/pos/screens/saved_orders_screen.h"
 #include "features/shell/main_shell.h"
 #include "services/billing/billing_server_service.h"
 #include "services/device_id_service.h"
@@ -116,5 +118,6 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.syncProgress = &context.syncProgress();
     with.pos.permissions = &context.permissions();
     with.pos.buildPaymentPage = [&app](const Order &order) -> QWidget * { return PaymentRoute::build(app, order); };
+    with.pos.buildSavedOrdersPage = [&app]() -> QWidget * { return SavedOrdersRoute::build(app); };
     return new MainShell(std::move(with));
 }

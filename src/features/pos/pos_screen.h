@@ -85,6 +85,8 @@ public:
         std::function<std::optional<QString>(QWidget *context)> scanBarcode;
         std::chrono::milliseconds syncDebounce { 1500 };
         std::chrono::milliseconds barcodeReset { 300 };
+        // Held orders: the saved-orders page; without it nothing opens.
+        std::function<QWidget *()> buildSavedOrdersPage;
     };
 
     PosScreen(
