@@ -53,6 +53,7 @@ Result<QHash<QString, ActiveOrderStore::Locks>> ActiveOrderStore::locksOf(const 
     QHash<QString, Locks> locks;
     if (ids.isEmpty())
         return locks;
+    locks.reserve(ids.size());
     OrderedJson list = OrderedJson::array();
     for (const QString &id : ids)
         list.push_back(id.toStdString());

@@ -69,6 +69,7 @@ public:
     {
         bool voidApprovalPending = false;
         bool splitPaymentPending = false;
+        bool operator==(const Locks &) const = default;
     };
     // The locks of the mirrored orders among `ids`; a flag counts only when
     // it holds 1, and an order without a row is not in the answer.

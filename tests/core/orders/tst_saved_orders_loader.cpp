@@ -247,6 +247,37 @@ private Q_SLOTS:
         QCOMPARE(loaded.value().storedTotals.value("r"), 11111.0);
     }
 
+    // One loader reloads what changed since its last read: the locks, a
+    // catalogue price a line took, a journal row, and the engine's tax.
+    void reloadFollowsEveryInput()
+    {
+        QVERIFY(store(database(),
+            sale(QStringLiteral("c1"), may(6, 9),
+                { line(QStringLiteral("nasi"), "Nasi", 1, 0, 1), line(QStringLiteral("teh"), "Es Teh", 1, 5000, 1) })));
+        SavedOrdersLoader loader(database());
+        SavedOrdersLoader::Defaults defaults = SavedOrdersLoader::Defaults::of(m_rig->orders());
+        auto first = [&] {
+            const Result<SavedOrdersLoader::Snapshot> loaded = loader.load(std::nullopt, defaults);
+            return loaded ? loaded.value().orders.first() : Order(QStringLiteral("<error>"), {}, {}, {});
+        };
+        Order order = first();
+        QCOMPARE(order.items.first().product.price, 10000.0);
+        QCOMPARE(order.items.last().id, QStringLiteral("c1_teh_1"));
+        QVERIFY(!order.voidApprovalPending);
+        QCOMPARE(first(), order);
+
+        QVERIFY(mirror(database(), "c1", 1, 0));
+        QVERIFY(first().voidApprovalPending);
+        QVERIFY(database().database()->execScript("UPDATE products SET price = 11000 WHERE id = 'nasi'"));
+        QCOMPARE(first().items.first().product.price, 11000.0);
+        QVERIFY(journal(database(), "c1", "j-teh", "teh", 1));
+        QCOMPARE(first().items.last().id, QStringLiteral("j-teh"));
+        defaults.taxAppliesTo = [](const QString &) { return true; };
+        defaults.taxRate = 0.1;
+        QVERIFY(first().taxEnabled);
+        QCOMPARE(first().taxRate, 0.1);
+    }
+
     // A failed read is an error; the caller keeps what it had.
     void failedReadIsAnError()
     {
