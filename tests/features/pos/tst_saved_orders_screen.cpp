@@ -59,6 +59,7 @@ class TestSavedOrdersScreen : public QObject
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<QWidget> m_window;
     std::optional<SavedOrdersScreen::DateRange> m_pickedRange;
+    SavedOrdersScreen::DateRange m_rangeBounds;
     QList<QWidget *> m_pushed;
     QList<Order> m_paid;
     QStringList m_opened;
@@ -94,7 +95,10 @@ class TestSavedOrdersScreen : public QObject
             m_opened.append(QString::fromLatin1(url.toEncoded()));
             return true;
         };
-        with.pickDateRange = [this](QWidget *, QDate, QDate, SavedOrdersScreen::DateRange) { return m_pickedRange; };
+        with.pickDateRange = [this](QWidget *, QDate first, QDate last, SavedOrdersScreen::DateRange) {
+            m_rangeBounds = { first, last };
+            return m_pickedRange;
+        };
         return with;
     }
 
@@ -207,6 +211,7 @@ private Q_SLOTS:
         m_pickedRange = SavedOrdersScreen::DateRange { QDate(2026, 5, 3), QDate(2026, 5, 5) };
         tap(screen.get(), QStringLiteral("dateRangeChip"));
         QCOMPARE(screen->dateChipText(), QStringLiteral("03 Mei - 05 Mei"));
+        QCOMPARE(m_rangeBounds, SavedOrdersScreen::DateRange(QDate(2024, 1, 1), QDate(2026, 5, 7)));
         QCOMPARE(cardIds(screen.get()), QStringList({ "c", "b", "a" }));
 
         m_pickedRange = SavedOrdersScreen::DateRange { QDate(2026, 5, 1), QDate(2026, 5, 2) };

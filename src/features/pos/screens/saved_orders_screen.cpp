@@ -549,11 +549,11 @@ QCoro::Task<void> SavedOrdersScreen::runDigitalReceipt(QPointer<SavedOrdersScree
     QPointer<HeldReceiptDialog> dialog
         = new HeldReceiptDialog(self, HeldReceiptDialog::orderLine(order.orderNumber, order.customerName), phone);
     dialog->exec();
-    if (!dialog || !self)
+    if (!dialog)
         co_return;
     const std::optional<QString> entered = dialog->answer();
     delete dialog.data();
-    if (!entered)
+    if (!self || !entered)
         co_return;
     const QString number = DigitalReceipt::normalizePhone(*entered);
     const QString link = DigitalReceipt::receiptLink(self->m_with.receipts, order.id);
