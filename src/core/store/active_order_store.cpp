@@ -125,3 +125,10 @@ Result<void> ActiveOrderStore::setSplitPaymentPending(const QString &id, bool pe
         .bindAll(pending ? 1 : 0, id)
         .exec();
 }
+
+Result<void> ActiveOrderStore::setVoidApprovalPending(const QString &id, bool pending)
+{
+    return m_db.prepare("UPDATE active_orders SET voidApprovalPending = ? WHERE id = ?")
+        .bindAll(pending ? 1 : 0, id)
+        .exec();
+}

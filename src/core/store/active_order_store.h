@@ -82,6 +82,9 @@ public:
     Result<void> remove(const QString &id);
     // A missing row is not an error.
     Result<void> setSplitPaymentPending(const QString &id, bool pending);
+    // Lets the cloud's answer to a void request remove this till's own order
+    // from the mirror. A missing row is not an error.
+    Result<void> setVoidApprovalPending(const QString &id, bool pending);
 
 private:
     sql::Database &m_db;
