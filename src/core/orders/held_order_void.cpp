@@ -3,6 +3,7 @@
 #include "orders/order_provider.h"
 #include "services/stock_helper.h"
 #include "services/sync/sync_manager_service.h"
+#include "store/active_order_store.h"
 #include "store/local_database.h"
 #include "store/table_state_store.h"
 #include "store/transaction_dao.h"
@@ -57,4 +58,15 @@ QCoro::Task<Result<void>> HeldOrderVoid::voidNow(Collaborators with, Order order
     heldVoidTellServer(with.cloud, order.id, reason, approvedBy);
     with.sync->triggerPushNow();
     co_return Result<void> {};
+}
+
+Result<void> HeldOrderVoid::markApprovalRequested(const Collaborators &with, const QString &orderId)
+{
+    const Result<sql::Database *> opened = with.database->connection();
+    if (!opened)
+        return opened.error();
+    const Result<void> marked = ActiveOrderStore(*opened.value()).setVoidApprovalPending(orderId, true);
+    if (!marked)
+        QIV_WARN("SavedOrders") << "voidApprovalPending not marked for " + orderId + ": " + marked.errorMessage();
+    return marked;
 }

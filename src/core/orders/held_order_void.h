@@ -13,8 +13,9 @@ class StockHelper;
 class SyncManagerService;
 class TransactionDao;
 
-// Voiding a held (unpaid) order as a whole on an authorised employee's PIN.
-// The dialog that asks who allows it lives on the screen; these are the
+// Voiding a held (unpaid) order as a whole, at once on an authorised
+// employee's PIN or by the owner's answer to a request. The dialog that asks
+// who allows it (and sends the request) lives on the screen; these are the
 // steps behind it.
 class HeldOrderVoid
 {
@@ -36,4 +37,10 @@ public:
     // error: the sale stays unpaid and the order is listed again at the
     // next reload.
     static QCoro::Task<Result<void>> voidNow(Collaborators with, Order order, QString reason, QString approvedBy);
+
+    // After the cloud accepted a void request: marks the order's live-order
+    // row as waiting, so the owner's answer reaches this till (the mirror
+    // spares a till's own orders otherwise). Nothing is voided here; a till
+    // without the row yet marks nothing.
+    static Result<void> markApprovalRequested(const Collaborators &with, const QString &orderId);
 };

@@ -4,6 +4,8 @@
 #include "features/pos/saved_orders/saved_order_detail.h"
 #include "features/pos/saved_orders/saved_order_sheet.h"
 #include "features/pos/screens/saved_orders_screen.h"
+#include "features/pos/void/void_auth_dialog.h"
+#include "features/shell/connectivity_watcher.h"
 #include "providers/auth_provider.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
@@ -57,6 +59,8 @@ class TestSavedOrdersScreen : public QObject
     std::unique_ptr<SaleCompletionRig> m_rig;
     std::unique_ptr<RolePermissions> m_permissions;
     std::unique_ptr<AuthProvider> m_auth;
+    std::unique_ptr<ConnectivityWatcher> m_online;
+    QList<std::optional<QString>> m_pinAnswers;
     std::unique_ptr<QWidget> m_window;
     std::optional<SavedOrdersScreen::DateRange> m_pickedRange;
     SavedOrdersScreen::DateRange m_rangeBounds;
@@ -77,6 +81,10 @@ class TestSavedOrdersScreen : public QObject
         with.printers = &m_rig->parts().printers;
         with.outlet = &m_rig->parts().outlet;
         with.auth = m_auth.get();
+        with.connectivity = m_online.get();
+        with.askPin = [this](QWidget *, const QString &, const QString &, const QString &) {
+            return m_pinAnswers.isEmpty() ? std::nullopt : m_pinAnswers.takeFirst();
+        };
         with.voids.orders = &m_rig->orders();
         with.voids.database = &database();
         with.voids.sales = &m_rig->parts().sales;
@@ -155,6 +163,34 @@ class TestSavedOrdersScreen : public QObject
         QVERIFY(store(database(), sale(id, at, { line(QStringLiteral("nasi"), "Nasi Goreng", 2, 10000) }, 20000)));
     }
 
+    void addStaff()
+    {
+        QVERIFY(database().database()->execScript(
+            "INSERT INTO users (id, name, role, pin) VALUES ('o', 'O', 'owner', '1234'), ('m', 'M', 'manager', NULL), "
+            "('a', 'A', 'admin', '5555'), ('k', 'K', 'cashier', '7777'), ('w', 'W', 'waiter', '8888');"));
+        m_auth->reloadUsers();
+        QTRY_COMPARE(m_auth->users().size(), 5);
+    }
+
+    User staff(const QString &id) const
+    {
+        for (const User &user : m_auth->users()) {
+            if (user.id == id)
+                return user;
+        }
+        return {};
+    }
+
+    QPointer<VoidAuthDialog> openVoidDialog(SavedOrdersScreen *screen, const QString &orderId)
+    {
+        tap(screen, QStringLiteral("orderCard_") + orderId);
+        tap(screen->detail(), QStringLiteral("voidButton"));
+        QPointer<VoidAuthDialog> dialog;
+        [[maybe_unused]] const bool shown = QTest::qWaitFor(
+            [&] { return (dialog = m_window->findChild<VoidAuthDialog *>()) && dialog->isVisible(); });
+        return dialog;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -169,6 +205,8 @@ private Q_SLOTS:
         auth.signInDelay = 0ms;
         auth.pinCheckDelay = 0ms;
         m_auth = std::make_unique<AuthProvider>(database(), m_rig->cloud().preferences(), std::move(auth));
+        m_online = std::make_unique<ConnectivityWatcher>(false);
+        m_pinAnswers.clear();
         m_window = showHostWindow();
         QVERIFY(m_window);
         m_pickedRange.reset();
@@ -183,6 +221,7 @@ private Q_SLOTS:
         qDeleteAll(m_pushed);
         m_pushed.clear();
         m_window.reset();
+        m_online.reset();
         m_auth.reset();
         m_permissions.reset();
         m_rig.reset();
@@ -596,6 +635,93 @@ private Q_SLOTS:
         QCOMPARE(cardIds(screen.get()), QStringList({ "v" }));
     }
 
+    // Owners, managers and admins authorise; a PIN and a reason void the
+    // held order: sale voided with reason and approver, stock back, table
+    // free here and in table_states, released and voided in the cloud,
+    // pushed, and the card gone.
+    void voidByPinThroughTheDialog()
+    {
+        addStaff();
+        m_rig->standIn().setAnswer("POST", "/transactions/*/void", StandInCloud::Answer::json(200, "{}"));
+        QVERIFY(database().database()->execScript(
+            "INSERT INTO restaurant_tables (id, name, capacity, isActive) VALUES ('t1', 'A1', 4, 1);"
+            "INSERT INTO table_states (table_id, table_name, status, active_order_id) VALUES "
+            "('t1', 'A1', 'occupied', 'v1');"));
+        Transaction row = sale(QStringLiteral("v1"), kSavedNow,
+            { line(QStringLiteral("nasi"), "Nasi Goreng", 2, 10000), line(QStringLiteral("teh"), "Es Teh", 1, 5000) });
+        row.orderType = QStringLiteral("dine_in");
+        row.tableId = QStringLiteral("t1");
+        row.tableName = QStringLiteral("A1");
+        QVERIFY(store(database(), row));
+        QCoro::waitFor(m_rig->orders().loadTablesFromDb());
+        const double rice = m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi");
+        auto screen = open();
+        QPointer<VoidAuthDialog> dialog = openVoidDialog(screen.get(), QStringLiteral("v1"));
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChild<QLabel *>("voidAuthTitle")->text(), QStringLiteral("Void Order"));
+        QCOMPARE(dialog->findChild<QLabel *>("voidAuthDetail")->text(),
+            QStringLiteral("Order: N-v1 • 3.0 item - Rp 25.000"));
+        QStringList tiles;
+        for (QPushButton *tile : dialog->findChildren<QPushButton *>("voidEmployeeTile"))
+            tiles << tile->text();
+        QCOMPARE(tiles, QStringList({ "A", "M", "O" }));
+        QCOMPARE(
+            dialog->findChildren<QPushButton *>("voidReasonChip").at(2)->text(), QStringLiteral("🏃 Pelanggan Pergi"));
+
+        m_pinAnswers = { QStringLiteral("1234") };
+        dialog->selectAuthEmployee(staff(QStringLiteral("o")));
+        QVERIFY(dialog->pinVerified());
+        dialog->chooseReason(QStringLiteral("batal_pesan"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("voidConfirm"), Qt::LeftButton);
+        QTRY_VERIFY(cardIds(screen.get()).isEmpty());
+        QTRY_COMPARE(notice(), QStringLiteral("Order N-v1 di-void oleh O"));
+        QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "v1"), QStringLiteral("voided"));
+        QCOMPARE(m_rig->text("SELECT voidReason FROM transactions WHERE id = ?", "v1"), QStringLiteral("Batal Pesan"));
+        QCOMPARE(m_rig->text("SELECT voidApprovedBy FROM transactions WHERE id = ?", "v1"), QStringLiteral("O"));
+        QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), rice + 2);
+        QCOMPARE(m_rig->text("SELECT status FROM table_states WHERE table_id = ?", "t1"), QStringLiteral("available"));
+        QCOMPARE(m_rig->standIn().requestCount("POST", "/tables/t1/release"), 1);
+        QTRY_COMPARE(m_rig->standIn().requestCount("POST", "/transactions/v1/void"), 1);
+        QTRY_VERIFY(m_rig->standIn().requestCount("POST", "/sync/upload") >= 1);
+        QVERIFY(!screen->state().selectedOrderId);
+        m_rig->settle();
+    }
+
+    // A request needs the network; an accepted one marks the order as
+    // waiting, and the reload shows it locked while its sale stays unpaid.
+    void approvalRequestMarksTheOrder()
+    {
+        addStaff();
+        m_rig->parts().outlet.voidApprovalEnabled = true;
+        seedOne(QStringLiteral("r1"));
+        QVERIFY(mirror(database(), "r1", 0, 0));
+        m_online->setOnline(false);
+        auto screen = open();
+        QPointer<VoidAuthDialog> dialog = openVoidDialog(screen.get(), QStringLiteral("r1"));
+        QVERIFY(dialog);
+        dialog->setMode(VoidAuthMode::Approval);
+        dialog->chooseReason(QStringLiteral("salah_input"));
+        dialog->submitApproval();
+        QTRY_COMPARE(notice(),
+            QStringLiteral(
+                "Perlu koneksi internet untuk mengajukan approval void. Gunakan Void Otoritas jika mendesak."));
+        QCOMPARE(m_rig->standIn().requestCount("POST", "/void-approvals"), 0);
+        delete QivSnackBar::forWindow(m_window.get());
+
+        m_online->setOnline(true);
+        m_rig->standIn().setAnswer(
+            "POST", "/void-approvals", StandInCloud::Answer::json(201, R"({"message":"Diajukan ke Owner"})"));
+        const int loads = screen->reloadCount();
+        dialog->submitApproval();
+        QTRY_COMPARE(notice(), QStringLiteral("Diajukan ke Owner"));
+        QTRY_VERIFY(!dialog);
+        QCOMPARE(m_rig->number("SELECT voidApprovalPending FROM active_orders WHERE id = ?", "r1"), 1.0);
+        QVERIFY(screen->reloadCount() > loads);
+        QVERIFY(screen->chosenOrder()->voidApprovalPending);
+        QVERIFY(find(find(screen.get(), QStringLiteral("orderCard_r1")), QStringLiteral("lockChip")));
+        QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "r1"), QStringLiteral("unpaid"));
+    }
+
     void screenshots()
     {
         ScreenshotScope shots;
@@ -627,6 +753,16 @@ private Q_SLOTS:
             tap(screen.get(), QStringLiteral("orderCard_locked"));
             QTest::qWait(50);
             QVERIFY(shots.save(m_window.get(), QStringLiteral("saved_orders_locked")));
+        }
+        addStaff();
+        {
+            auto screen = open(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
+            QPointer<VoidAuthDialog> dialog = openVoidDialog(screen.get(), QStringLiteral("t1"));
+            QVERIFY(dialog);
+            dialog->chooseReason(QStringLiteral("pelanggan_pergi"));
+            QTest::qWait(300);
+            QVERIFY(shots.save(m_window.get(), QStringLiteral("saved_orders_void_dialog")));
+            dialog->done(QDialog::Rejected);
         }
         m_window->resize(600, 900);
         {

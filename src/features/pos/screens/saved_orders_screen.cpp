@@ -7,6 +7,7 @@
 #include "features/pos/saved_orders/saved_order_detail.h"
 #include "features/pos/saved_orders/saved_order_sheet.h"
 #include "features/pos/widgets/pos_icons.h"
+#include "models/void_reason.h"
 #include "orders/held_order_printing.h"
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
@@ -17,6 +18,7 @@
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
+#include "utils/currency_formatter.h"
 #include "utils/date_formatter.h"
 #include "utils/log.h"
 
@@ -377,6 +379,7 @@ SavedOrderDetail *SavedOrdersScreen::buildDetail(const Order &order)
     connect(detail, &SavedOrderDetail::printBillRequested, this, [this, order] { printBill(order); });
     connect(detail, &SavedOrderDetail::reprintRequested, this, [this, order] { reprintToStations(order); });
     connect(detail, &SavedOrderDetail::chatRequested, this, [this, order] { sendDigitalReceipt(order); });
+    connect(detail, &SavedOrderDetail::voidRequested, this, [this, order] { showVoidDialog(order); });
     return detail;
 }
 
@@ -565,15 +568,48 @@ QCoro::Task<void> SavedOrdersScreen::runDigitalReceipt(QPointer<SavedOrdersScree
         QivDialogType::error, kChatFailureMs);
 }
 
+QPointer<VoidAuthDialog> SavedOrdersScreen::showVoidDialog(const Order &order)
+{
+    VoidAuthDialog::Collaborators with;
+    with.auth = m_with.auth;
+    with.outlet = m_with.outlet;
+    with.connectivity = m_with.connectivity;
+    with.cloud = m_with.voids.cloud;
+    with.voidLog = m_with.voidLog;
+    with.askPin = m_with.askPin;
+    VoidAuthDialog::Params params;
+    params.headerTitle = QStringLiteral("Void Order");
+    params.detail = voidDialogDetail(order);
+    params.mayAuthorise = [](const User &user) { return user.isOwnerOrManager() || user.role == UserRoles::Admin; };
+    params.reasons = VoidReason::lineReasons();
+    for (const OrderItem &item : order.items)
+        params.requestItems.append({ item.product.id, item.product.name, item.quantity });
+    params.orderId = order.id;
+    params.approvalIsFullOrder = true;
+    const QPointer<SavedOrdersScreen> self(this);
+    const HeldOrderVoid::Collaborators voids = m_with.voids;
+    params.completion = [self, voids, order](VoidAuthorisation authorisation) {
+        return runVoidNow(self, voids, order, authorisation.reason, authorisation.approver.name);
+    };
+    params.onApprovalAccepted = [self, voids, id = order.id]() { return runApprovalAccepted(self, voids, id); };
+    return VoidAuthDialog::present(this, std::move(with), std::move(params));
+}
+
+QString SavedOrdersScreen::voidDialogDetail(const Order &order)
+{
+    return QStringLiteral("Order: ") + order.orderNumber + QStringLiteral(" • ")
+        + DigitalReceipt::plainQuantity(order.totalItems()) + QStringLiteral(" item - ")
+        + CurrencyFormatter::format(order.grandTotal());
+}
+
 QCoro::Task<bool> SavedOrdersScreen::voidOrderNow(Order order, QString reason, QString approvedBy)
 {
-    return runVoidNow(this, std::move(order), std::move(reason), std::move(approvedBy));
+    return runVoidNow(this, m_with.voids, std::move(order), std::move(reason), std::move(approvedBy));
 }
 
 QCoro::Task<bool> SavedOrdersScreen::runVoidNow(
-    QPointer<SavedOrdersScreen> self, Order order, QString reason, QString by)
+    QPointer<SavedOrdersScreen> self, HeldOrderVoid::Collaborators with, Order order, QString reason, QString by)
 {
-    const HeldOrderVoid::Collaborators with = self->m_with.voids;
     const Result<void> voided = co_await HeldOrderVoid::voidNow(with, order, reason, by);
     if (!voided) {
         if (self)
@@ -592,4 +628,14 @@ QCoro::Task<bool> SavedOrdersScreen::runVoidNow(
     QivSnackBar::show(self, QStringLiteral("Order ") + order.orderNumber + QStringLiteral(" di-void oleh ") + by,
         QivDialogType::success);
     co_return true;
+}
+
+QCoro::Task<void> SavedOrdersScreen::runApprovalAccepted(
+    QPointer<SavedOrdersScreen> self, HeldOrderVoid::Collaborators with, QString orderId)
+{
+    // A failed mark is logged; the request itself stands.
+    (void)HeldOrderVoid::markApprovalRequested(with, orderId);
+    if (self)
+        self->reloadOrders();
+    co_return;
 }

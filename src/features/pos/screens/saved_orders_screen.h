@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/pos/void/void_auth_dialog.h"
 #include "models/order.h"
 #include "models/transaction.h"
 #include "orders/digital_receipt.h"
@@ -31,6 +32,7 @@ class QVBoxLayout;
 class SavedOrderDetail;
 class SavedOrderSheet;
 class SyncManagerService;
+class VoidLogStore;
 
 // The held orders of the outlet: the unpaid sales of a date range (this
 // till's and those the live-order mirror brings from other tills) as cards,
@@ -61,6 +63,10 @@ public:
         // employee is "Kasir".
         AuthProvider *auth = nullptr;
         ConnectivityWatcher *connectivity = nullptr;
+        // The void dialog's log of on-the-spot voids and PIN pad (the shared
+        // pad when empty).
+        VoidLogStore *voidLog = nullptr;
+        VoidAuthDialog::PinPrompt askPin;
         // The page header around the back control; a plain bar without it.
         std::function<QWidget *(QWidget *leading)> makeHeader;
         // Closes this page (its back control, "+ Order").
@@ -120,8 +126,13 @@ public:
     QCoro::Task<void> printBill(Order order);
     void reprintToStations(const Order &order);
     QCoro::Task<void> sendDigitalReceipt(Order order);
-    // The steps behind the void dialog's confirmation on an authoriser's PIN.
+    // "Void Order": owners, managers and admins authorise on the spot, or
+    // the owner answers a request; shown without waiting.
+    QPointer<VoidAuthDialog> showVoidDialog(const Order &order);
+    // The steps behind the dialog's confirmation on an authoriser's PIN.
     QCoro::Task<bool> voidOrderNow(Order order, QString reason, QString approvedBy);
+    // "Order: N • 3.0 item - Rp …".
+    static QString voidDialogDetail(const Order &order);
     QString actingEmployee() const;
     bool isWaiter() const;
 
@@ -141,7 +152,10 @@ private:
     double storedTotalOf(const Order &order) const;
     static QCoro::Task<void> runPrintBill(QPointer<SavedOrdersScreen> self, Order order);
     static QCoro::Task<void> runDigitalReceipt(QPointer<SavedOrdersScreen> self, Order order);
-    static QCoro::Task<bool> runVoidNow(QPointer<SavedOrdersScreen> self, Order order, QString reason, QString by);
+    static QCoro::Task<bool> runVoidNow(
+        QPointer<SavedOrdersScreen> self, HeldOrderVoid::Collaborators with, Order order, QString reason, QString by);
+    static QCoro::Task<void> runApprovalAccepted(
+        QPointer<SavedOrdersScreen> self, HeldOrderVoid::Collaborators with, QString orderId);
 
     Collaborators m_with;
     State m_state;
