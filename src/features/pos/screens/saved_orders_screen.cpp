@@ -368,6 +368,7 @@ void SavedOrdersScreen::rebuildDetail()
     m_detailContent = chosen ? static_cast<QWidget *>(buildDetail(*chosen)) : buildDetailPlaceholder();
     m_detailContent->setParent(m_detailPane);
     m_detailLayout->addWidget(m_detailContent);
+    m_detailContent->show();
 }
 
 SavedOrderDetail *SavedOrdersScreen::buildDetail(const Order &order)
@@ -453,7 +454,7 @@ void SavedOrdersScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const bool wide = isWideLayout();
-    if (wide != m_wide) {
+    if (wide != m_wide || m_detailPane->isHidden() == wide) {
         m_wide = wide;
         rebuildDetail();
     }
