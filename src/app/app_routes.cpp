@@ -4,6 +4,7 @@
 #include "app/app_navigator.h"
 #include "app/payment_route.h"
 #include "app/qiv_app.h"
+#include "app/saved_orders_route.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/outlet_selection_screen.h"
 #include "features/auth/owner_login_screen.h"
@@ -13,6 +14,7 @@
 #include "features/billing/occupied_unit_sheet.h"
 #include "features/billing/start_session_sheet.h"
 #include "features/pos/payment_screen.h"
+#include "features/pos/screens/saved_orders_screen.h"
 #include "features/shell/main_shell.h"
 #include "features/tables/table_screen.h"
 #include "orders/order_voids.h"
@@ -153,5 +155,6 @@ QWidget *AppRoutes::mainShell(QivApp &app)
         billing.closePage = [&app] { app.navigator().pop(); };
         return new BillingUnitGridScreen(std::move(billing));
     };
+    with.pos.buildSavedOrdersPage = [&app]() -> QWidget * { return SavedOrdersRoute::build(app); };
     return new MainShell(std::move(with));
 }

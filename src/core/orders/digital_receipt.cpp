@@ -2,7 +2,12 @@
 
 #include "config/app_environment.h"
 #include "config/preferences.h"
+#include "models/order.h"
 #include "utils/currency_formatter.h"
+
+#include <QLocale>
+
+#include <cmath>
 
 namespace {
 
@@ -79,6 +84,48 @@ QList<QUrl> DigitalReceipt::chatLinks(const Settings &settings, const QString &n
                                        .toUtf8(),
         QUrl::StrictMode));
     return links;
+}
+
+QString DigitalReceipt::plainQuantity(double quantity)
+{
+    QString text = QString::number(quantity, 'g', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString DigitalReceipt::heldOrderMessage(const QString &outletName, const Order &order, const QString &link)
+{
+    const QString separator(32, QLatin1Char('-'));
+    QString text = QStringLiteral("*") + outletName + QStringLiteral("*\n");
+    text += QStringLiteral("Struk Pesanan: ") + order.orderNumber + QLatin1Char('\n');
+    if (order.tableName && !order.tableName->isEmpty())
+        text += QStringLiteral("Meja: ") + *order.tableName + QLatin1Char('\n');
+    text += separator + QLatin1Char('\n');
+    for (const OrderItem &item : order.items) {
+        const double amount = std::round(item.product.price * item.quantity + item.modifierTotal());
+        text += plainQuantity(item.quantity) + QStringLiteral("x ") + item.product.name + QStringLiteral("  ")
+            + CurrencyFormatter::format(amount) + QLatin1Char('\n');
+    }
+    text += separator + QLatin1Char('\n');
+    text += QStringLiteral("TOTAL: ") + CurrencyFormatter::format(order.grandTotal()) + QLatin1Char('\n');
+    text += QLatin1Char('\n');
+    text += QStringLiteral("Struk digital: ") + link + QLatin1Char('\n');
+    text += QLatin1Char('\n');
+    text += QStringLiteral("Terima kasih atas kunjungan Anda 🙏\n");
+    return text;
+}
+
+bool DigitalReceipt::openFirst(const QList<QUrl> &links, const std::function<bool(const QUrl &)> &canOpen,
+    const std::function<bool(const QUrl &)> &open)
+{
+    for (const QUrl &url : links) {
+        if (canOpen && !canOpen(url))
+            continue;
+        if (open && open(url))
+            return true;
+    }
+    return false;
 }
 
 QString DigitalReceipt::mailSubject(const QString &orderNumber)

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
+class Order;
 class Preferences;
 
 // The short digital receipt of a payment: a greeting with the order number,
@@ -35,6 +38,16 @@ public:
     static QString chatMessage(const QString &orderNumber, double total, const QString &link);
     // The chat app's own link, then its short web link, then its web API link.
     static QList<QUrl> chatLinks(const Settings &settings, const QString &number, const QString &message);
+    // The chat receipt of an order not yet paid: its lines, its total and
+    // the public link, signed with the outlet's name.
+    static QString heldOrderMessage(const QString &outletName, const Order &order, const QString &link);
+    // A quantity as the receipt writes it: shortest form, ".0" kept on whole numbers.
+    static QString plainQuantity(double quantity);
+    // Opens the first link that a handler takes. Opening reports success as
+    // soon as an opener starts, even with no application for the link, so
+    // `canOpen` is asked first or the web links would never be tried.
+    static bool openFirst(const QList<QUrl> &links, const std::function<bool(const QUrl &)> &canOpen,
+        const std::function<bool(const QUrl &)> &open);
     static QString mailSubject(const QString &orderNumber);
     static QString mailBody(const QString &orderNumber, double total, const QString &link);
     static QUrl mailLink(const QString &address, const QString &subject, const QString &body);

@@ -76,38 +76,10 @@ Order OrderSaleMapping::toHeldOrder(
         currentBatch = std::max(currentBatch, batch);
         if (!(line.quantity > 0))
             continue;
-        Product product;
-        product.id = line.productId.value_or(QStringLiteral("unknown"));
-        product.name = line.productName;
-        product.price = line.price;
-        product.categoryId = QString();
-        product.categoryName = QString();
-        QList<SelectedModifier> modifiers;
-        for (const QVariantMap &extra : line.extras.value_or(QList<QVariantMap>())) {
-            SelectedModifier modifier;
-            modifier.id = extra.value(QStringLiteral("id")).toString();
-            modifier.name = extra.value(QStringLiteral("name")).toString();
-            modifier.price = extra.value(QStringLiteral("price")).toDouble();
-            modifiers.append(modifier);
-        }
-        QStringList &queue = journalIds[journalKey(sale.orderId, product.id, batch)];
+        const QString productId = line.productId.value_or(QStringLiteral("unknown"));
+        QStringList &queue = journalIds[journalKey(sale.orderId, productId, batch)];
         const QString id = queue.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : queue.takeFirst();
-        OrderItem item(id, product, line.quantity, line.notes, modifiers);
-        item.batchNumber = batch;
-        item.batchCashierName = line.batchCashierName;
-        item.batchCreatedAt = line.batchCreatedAt;
-        item.batchCreatedAtText = line.batchCreatedAtText;
-        item.commissionGroupId = line.commissionGroupId;
-        item.commissionGroupName = line.commissionGroupName;
-        item.commissionUserId = line.commissionUserId;
-        item.commissionUserName = line.commissionEmployee;
-        item.commissionValueType = line.commissionValueType;
-        item.commissionValue = line.commissionValue;
-        item.commissionAmount = line.commissionAmount;
-        item.packageLabel = line.packageLabel;
-        item.packageInstanceId = line.packageInstanceId;
-        item.packageDiscountShare = line.packageDiscountShare;
-        items.append(item);
+        items.append(heldLine(line, id, line.price));
     }
 
     Order order(sale.orderId, sale.orderType, items, sale.orderNumber);
@@ -132,11 +104,50 @@ Order OrderSaleMapping::toHeldOrder(
     order.status = QString(OrderStatuses::Hold);
     order.wasRecalled = true;
     order.currentBatch = currentBatch;
+    order.discountPercent = 0;
+    order.discountAmount = discountBesidePackages(sale, order);
+    return order;
+}
+
+OrderItem OrderSaleMapping::heldLine(const TransactionItem &line, const QString &id, double unitPrice)
+{
+    Product product;
+    product.id = line.productId.value_or(QStringLiteral("unknown"));
+    product.name = line.productName;
+    product.price = unitPrice;
+    product.categoryId = QString();
+    product.categoryName = QString();
+    QList<SelectedModifier> modifiers;
+    for (const QVariantMap &extra : line.extras.value_or(QList<QVariantMap>())) {
+        SelectedModifier modifier;
+        modifier.id = extra.value(QStringLiteral("id")).toString();
+        modifier.name = extra.value(QStringLiteral("name")).toString();
+        modifier.price = extra.value(QStringLiteral("price")).toDouble();
+        modifiers.append(modifier);
+    }
+    OrderItem item(id, product, line.quantity, line.notes, modifiers);
+    item.batchNumber = line.batchNumber.value_or(1);
+    item.batchCashierName = line.batchCashierName;
+    item.batchCreatedAt = line.batchCreatedAt;
+    item.batchCreatedAtText = line.batchCreatedAtText;
+    item.commissionGroupId = line.commissionGroupId;
+    item.commissionGroupName = line.commissionGroupName;
+    item.commissionUserId = line.commissionUserId;
+    item.commissionUserName = line.commissionEmployee;
+    item.commissionValueType = line.commissionValueType;
+    item.commissionValue = line.commissionValue;
+    item.commissionAmount = line.commissionAmount;
+    item.packageLabel = line.packageLabel;
+    item.packageInstanceId = line.packageInstanceId;
+    item.packageDiscountShare = line.packageDiscountShare;
+    return item;
+}
+
+double OrderSaleMapping::discountBesidePackages(const Transaction &sale, const Order &order)
+{
     // The stored discount already holds the package shares, which the order
     // adds again from its lines: keep only the rest.
-    order.discountPercent = 0;
-    order.discountAmount = std::max(0.0, sale.discount - order.packageDiscountTotal());
-    return order;
+    return std::max(0.0, sale.discount - order.packageDiscountTotal());
 }
 
 QString OrderSaleMapping::journalKey(const QString &orderId, const QString &productId, int batchNumber)

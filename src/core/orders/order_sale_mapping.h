@@ -38,4 +38,11 @@ public:
         const Transaction &sale, QHash<QString, QStringList> &journalIds, const QList<RestaurantTable> &tables);
 
     static QString journalKey(const QString &orderId, const QString &productId, int batchNumber);
+
+    // One stored line as a held order's line with the given id and unit
+    // price (category left empty, batch 1 when the line names none).
+    static OrderItem heldLine(const TransactionItem &line, const QString &id, double unitPrice);
+    // The order discount of a held order rebuilt from `sale` with its lines:
+    // the stored discount less the package shares the lines add again.
+    static double discountBesidePackages(const Transaction &sale, const Order &order);
 };

@@ -33,7 +33,12 @@ QCoro::Task<OrderVoids::ItemVoidOutcome> OrderVoids::voidItem(
 
 Result<void> OrderVoids::markVoidApprovalPending(const QString &orderId)
 {
-    const Result<sql::Database *> connection = m_with.database->connection();
+    return markVoidApprovalPending(*m_with.database, orderId);
+}
+
+Result<void> OrderVoids::markVoidApprovalPending(LocalDatabase &database, const QString &orderId)
+{
+    const Result<sql::Database *> connection = database.connection();
     if (!connection)
         return connection.error();
     const Result<void> marked = ActiveOrderStore(*connection.value()).setVoidApprovalPending(orderId, true);
@@ -165,8 +170,9 @@ QCoro::Task<void> OrderVoids::releaseTableInCloud(ApiSyncService *cloud, QString
 QCoro::Task<void> OrderVoids::voidOnServer(ApiSyncService *cloud, QString orderId, QString reason, QString approver)
 {
     try {
-        // The pushed sale carries the void too; a refusal here is only logged.
-        co_await cloud->voidTransactionOnServer(orderId, reason, approver);
+        const bool told = co_await cloud->voidTransactionOnServer(orderId, reason, approver);
+        if (!told)
+            QIV_INFO("OrderVoids") << "Server void not confirmed for " + orderId;
     } catch (const std::exception &error) {
         QIV_WARN("OrderVoids") << "Server void of " + orderId + " failed: " + QString::fromUtf8(error.what());
     }

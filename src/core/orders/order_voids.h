@@ -78,6 +78,11 @@ public:
     static QString wholeOrderDetail(const Order &order);
     static QList<CloudVoidsApi::Item> requestItems(const QList<OrderItem> &lines);
 
+    // --- steps shared with the held-order void -------------------------------------
+    static Result<void> markVoidApprovalPending(LocalDatabase &database, const QString &orderId);
+    // The pushed sale carries the void too; a refusal here is only logged.
+    static QCoro::Task<void> voidOnServer(ApiSyncService *cloud, QString orderId, QString reason, QString approver);
+
 private:
     static QCoro::Task<Result<void>> runWholeOrder(
         Collaborators with, Order order, QString reason, QString approverName);
@@ -85,7 +90,6 @@ private:
         Collaborators with, Order order, OrderItem line, QString reason, QString approverName);
     static void freeTable(const Collaborators &with, const QString &tableId);
     static QCoro::Task<void> releaseTableInCloud(ApiSyncService *cloud, QString tableId);
-    static QCoro::Task<void> voidOnServer(ApiSyncService *cloud, QString orderId, QString reason, QString approver);
 
     Collaborators m_with;
 };

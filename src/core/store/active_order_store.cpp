@@ -4,6 +4,7 @@
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 #include "utils/iso_time.h"
+#include "utils/json_util.h"
 
 ActiveOrderStore::ActiveOrderStore(sql::Database &db) : m_db(db)
 { }
@@ -45,6 +46,30 @@ QList<ActiveOrderStore::Entry> ActiveOrderStore::unpaidEntries()
         entries.append(Entry { mirror.text(0), mirror.optText(1), mirror.integer(2) == 1 });
     mirror.reset();
     return entries;
+}
+
+Result<QHash<QString, ActiveOrderStore::Locks>> ActiveOrderStore::locksOf(const QStringList &ids)
+{
+    QHash<QString, Locks> locks;
+    if (ids.isEmpty())
+        return locks;
+    locks.reserve(ids.size());
+    OrderedJson list = OrderedJson::array();
+    for (const QString &id : ids)
+        list.push_back(id.toStdString());
+    // One bound list, so the statement text stays the same for any number of orders.
+    sql::Statement rows = m_db.prepare("SELECT id, voidApprovalPending, splitPaymentPending FROM active_orders "
+                                       "WHERE id IN (SELECT value FROM json_each(?))");
+    rows.bindAll(JsonUtil::dumpString(list));
+    sql::Step step = rows.step();
+    for (; step == sql::Step::Row; step = rows.step()) {
+        locks.insert(rows.text(0), Locks { rows.optInt64(1).value_or(0) == 1, rows.optInt64(2).value_or(0) == 1 });
+    }
+    const QString error = rows.errorText();
+    rows.reset();
+    if (step == sql::Step::Error)
+        return Error { error };
+    return locks;
 }
 
 Result<void> ActiveOrderStore::mirror(const Row &row)

@@ -2,8 +2,10 @@
 
 #include "utils/result.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -61,6 +63,17 @@ public:
     Result<std::optional<Entry>> entryOf(const QString &id);
     // The unpaid ones; a read error ends the list where it happened.
     QList<Entry> unpaidEntries();
+
+    // The two locks of the held-orders list.
+    struct Locks
+    {
+        bool voidApprovalPending = false;
+        bool splitPaymentPending = false;
+        bool operator==(const Locks &) const = default;
+    };
+    // The locks of the mirrored orders among `ids`; a flag counts only when
+    // it holds 1, and an order without a row is not in the answer.
+    Result<QHash<QString, Locks>> locksOf(const QStringList &ids);
 
     Result<void> mirror(const Row &row);
     // The order as an already synced unpaid sale; an existing sale stays.

@@ -25,3 +25,23 @@ Result<std::optional<CatalogueStore::Category>> CatalogueStore::categoryOf(const
         return Error { error };
     return category;
 }
+
+Result<QHash<QString, double>> CatalogueStore::prices()
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement rows = db->prepare("SELECT id, price FROM products");
+    QHash<QString, double> prices;
+    sql::Step step = rows.step();
+    for (; step == sql::Step::Row; step = rows.step()) {
+        if (rows.isNull(0))
+            continue;
+        prices.insert(rows.text(0), rows.optReal(1).value_or(0));
+    }
+    const QString error = rows.errorText();
+    rows.reset();
+    if (step == sql::Step::Error)
+        return Error { error };
+    return prices;
+}

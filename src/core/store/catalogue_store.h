@@ -2,6 +2,7 @@
 
 #include "utils/result.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -24,6 +25,9 @@ public:
 
     // nullopt when the product is not in the catalogue.
     Result<std::optional<Category>> categoryOf(const QString &productId);
+    // Every product's current price by id; a row without an id is left out
+    // and a missing price counts as 0.
+    Result<QHash<QString, double>> prices();
 
 private:
     LocalDatabase &m_database;

@@ -35,9 +35,12 @@ Result<QList<OrderJournalStore::Line>> OrderJournalStore::linesOf(const QStringL
         ids.push_back(id.toStdString());
     // One bound list, so the statement text stays the same for any number of orders.
     // Order by order, each in journal order: the orderId index gives them
-    // so without sorting.
+    // so without sorting. Cancellation rows stand for no line of the order
+    // (they carry no batch and point at the line they cancel), so they never
+    // lend a line their id.
     sql::Statement journal = db->prepare("SELECT id, orderId, productId, batchNumber FROM order_items "
-                                         "WHERE orderId IN (SELECT value FROM json_each(?)) ORDER BY orderId, rowid");
+                                         "WHERE orderId IN (SELECT value FROM json_each(?)) "
+                                         "AND status <> 'cancelled' ORDER BY orderId, rowid");
     journal.bindAll(JsonUtil::dumpString(ids));
     QList<Line> lines;
     // Lines come order by order: one text per order id is enough.

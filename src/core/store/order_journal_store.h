@@ -27,7 +27,7 @@ public:
 
     Result<bool> hasOrder(const QString &orderId);
     // The lines of all given orders, order by order, each order's in the
-    // order they were journalled.
+    // order they were journalled; cancellations are left out.
     Result<QList<Line>> linesOf(const QStringList &orderIds);
     Result<QSet<QString>> lineIdsOf(const QString &orderId);
     // Files one order's journal lines under another, when its lines were

@@ -504,14 +504,9 @@ void PaymentScreen::showShareDialog()
         = DigitalReceipt::receiptLink(m_with.receipts, m_model.finalTransactionId().value_or(m_model.order().id));
     const QString message = DigitalReceipt::chatMessage(
         m_model.finalOrderNumber().value_or(m_model.order().orderNumber), m_model.finalTotal(), link);
-    for (const QUrl &url : DigitalReceipt::chatLinks(m_with.receipts, number, message)) {
-        // Opening reports success as soon as an opener starts, even with no
-        // application for the link: ask first, or the web links are never tried.
-        if (m_with.canOpenUrl && !m_with.canOpenUrl(url))
-            continue;
-        if (m_with.openUrl && m_with.openUrl(url))
-            return;
-    }
+    if (DigitalReceipt::openFirst(
+            DigitalReceipt::chatLinks(m_with.receipts, number, message), m_with.canOpenUrl, m_with.openUrl))
+        return;
     if (self)
         QivSnackBar::show(
             this, QStringLiteral("Tidak dapat membuka WhatsApp. Pastikan WhatsApp terinstall."), QivDialogType::error);

@@ -14,7 +14,6 @@
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "features/pos/widgets/raw_material_stock_page.h"
 #include "features/pos/widgets/toast_widget.h"
-#include "features/saved_orders/saved_orders_screen.h"
 #include "features/shell/qiv_header.h"
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
@@ -939,9 +938,11 @@ QCoro::Task<void> PosScreen::runHeldOrders(QPointer<PosScreen> self)
     if (!self || self->m_disposed)
         co_return;
     Q_EMIT self->heldOrdersRequested();
-    std::function<void()> close = self->m_with.popPage;
-    auto *page = new SavedOrdersScreen(close);
-    co_await self->pushAndWait(page);
+    if (!self->m_with.buildSavedOrdersPage) {
+        QIV_WARN("PosScreen") << "Saved-orders page not available";
+        co_return;
+    }
+    co_await self->pushAndWait(self->m_with.buildSavedOrdersPage());
     if (!self || self->m_disposed)
         co_return;
     self->loadData();

@@ -127,6 +127,8 @@ public:
         // and point-rule operations (`cloud`); the customer dialog's modal
         // questions are the real dialogs when empty.
         CrmServices crm;
+        // Held orders: the saved-orders page; without it nothing opens.
+        std::function<QWidget *()> buildSavedOrdersPage;
     };
 
     PosScreen(

@@ -1,0 +1,189 @@
+// The saved-orders list's reload, which runs on opening and after every sync
+// event: 500 unpaid sales of 10 lines (5,000 journal rows and a live-order
+// mirror row each) over a catalogue of 2,000 products, against the bare
+// SELECTs of the same rows, so the list's own cost shows as the ratio.
+#include "models/transaction.h"
+#include "orders/saved_orders_loader.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/sql/transaction.h"
+#include "store/transaction_dao.h"
+#include "utils/clock.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kProducts = 2000;
+constexpr int kHeld = 500;
+constexpr int kLines = 10;
+const QDateTime kNow(QDate(2026, 12, 14), QTime(18, 0));
+
+const char *const kBareSelects[] = {
+    "SELECT * FROM transactions WHERE status = 'unpaid' ORDER BY createdAt DESC LIMIT 500",
+    "SELECT id, price FROM products",
+    "SELECT id, orderId, productId, batchNumber FROM order_items ORDER BY orderId, rowid",
+    "SELECT id, voidApprovalPending, splitPaymentPending FROM active_orders",
+};
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    std::unique_ptr<LocalDatabase> local;
+    SavedOrdersLoader::Defaults defaults;
+
+    Fixture()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+        Clock::setFixed(kNow);
+        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
+        defaults.taxAppliesTo = [](const QString &) { return true; };
+        defaults.taxRate = 0.11;
+        defaults.serviceChargeRate = 0.05;
+        defaults.taxMode = QStringLiteral("before_discount");
+        defaults.taxName = QStringLiteral("PB1");
+        TransactionDao sales(*local);
+        sql::Database *db = local->database();
+        sql::Transaction tx(*db);
+        (void)db->prepare("INSERT INTO categories (id, name, createdAt) VALUES ('c', 'Makanan', 'x')").exec();
+        for (int p = 0; p < kProducts; ++p) {
+            (void)db
+                ->prepare("INSERT INTO products (id, categoryId, name, price, stock, createdAt) "
+                          "VALUES (?, 'c', ?, ?, 100, 'x')")
+                .bindAll(QStringLiteral("p_%1").arg(p), QStringLiteral("Produk %1").arg(p), 1000.0 * (p % 50 + 1))
+                .exec();
+        }
+        const QString now = kNow.toString(Qt::ISODateWithMs);
+        for (int o = 0; o < kHeld; ++o) {
+            const QString orderId = QStringLiteral("o%1").arg(o);
+            (void)db
+                ->prepare("INSERT INTO orders (id, orderNumber, status, revisionNumber, createdAt, updatedAt) "
+                          "VALUES (?, ?, 'held', 1, ?, ?)")
+                .bindAll(orderId, QStringLiteral("A-%1").arg(o), now, now)
+                .exec();
+            QList<TransactionItem> lines;
+            for (int l = 0; l < kLines; ++l) {
+                const QString productId = QStringLiteral("p_%1").arg((o * kLines + l) % kProducts);
+                // One line in ten was stored without a price: the catalogue supplies it.
+                const double price = l == 0 ? 0 : 25000;
+                TransactionItem item(productId, QStringLiteral("Nasi Goreng Spesial"), 1, price, price);
+                item.notes = QStringLiteral("pedas");
+                item.batchNumber = l < 5 ? 1 : 2;
+                item.extras = QList<QVariantMap> { { { "id", "x1" }, { "name", "Keju" }, { "price", 2000 } } };
+                lines.append(item);
+                (void)db
+                    ->prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, "
+                              "price, revisionNumber, status, batchNumber) "
+                              "VALUES (?, ?, ?, 'Nasi Goreng Spesial', 'Makanan', 1, 25000, 1, 'active', ?)")
+                    .bindAll(QStringLiteral("%1_l%2").arg(orderId).arg(l), orderId, productId, item.batchNumber)
+                    .exec();
+            }
+            Transaction sale(orderId, orderId, QStringLiteral("A-%1").arg(o), QStringLiteral("dine_in"),
+                QStringLiteral("Sari"), lines, 250000, 0, 250000, {});
+            sale.status = QString(TransactionStatuses::Unpaid);
+            sale.tableName = QStringLiteral("Meja %1").arg(o % 100 + 1);
+            sale.createdAt = kNow.addSecs(-o * 60);
+            (void)sales.insert(sale);
+            (void)db->prepare("INSERT INTO active_orders (id, voidApprovalPending) VALUES (?, ?)")
+                .bindAll(orderId, o % 7 == 0 ? 1 : 0)
+                .exec();
+        }
+        (void)tx.commit();
+    }
+
+    ~Fixture() { Clock::reset(); }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void checkLoaded(benchmark::State &state, const Result<SavedOrdersLoader::Snapshot> &loaded)
+{
+    if (!loaded || loaded.value().orders.size() != kHeld || loaded.value().orders.first().items.size() != kLines
+        || loaded.value().orders.first().items.first().product.price <= 0)
+        state.SkipWithError("unexpected result");
+}
+
+// The first load, on opening the page: every row decoded.
+void BM_SavedOrdersFirstLoad(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        SavedOrdersLoader loader(*f.local);
+        checkLoaded(state, loader.load(std::nullopt, f.defaults));
+    }
+}
+
+// A reload after a sync event with the page open and nothing written since:
+// the usual case, as the push cycle announces an event every few seconds.
+void BM_SavedOrdersSyncReload(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    SavedOrdersLoader loader(*f.local);
+    (void)loader.load(std::nullopt, f.defaults);
+    for (auto _ : state)
+        checkLoaded(state, loader.load(std::nullopt, f.defaults));
+}
+
+// A sync event after the push cycle marked one sale uploaded: the file
+// changed, so everything is read again, and that one row rebuilt.
+void BM_SavedOrdersAfterWrite(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    SavedOrdersLoader loader(*f.local);
+    (void)loader.load(std::nullopt, f.defaults);
+    sql::Database *db = f.local->database();
+    for (auto _ : state) {
+        state.PauseTiming();
+        (void)db
+            ->prepare("UPDATE transactions SET sync_status = CASE sync_status WHEN 'synced' THEN 'pending' "
+                      "ELSE 'synced' END WHERE id = 'o0'")
+            .exec();
+        state.ResumeTiming();
+        checkLoaded(state, loader.load(std::nullopt, f.defaults));
+    }
+}
+
+void BM_BareSelectsSameRows(benchmark::State &state)
+{
+    sql::Database *db = fixture().local->database();
+    for (auto _ : state) {
+        for (const char *text : kBareSelects) {
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(db->handle(), text, -1, &stmt, nullptr);
+            const int columns = sqlite3_column_count(stmt);
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c)
+                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+            }
+            sqlite3_finalize(stmt);
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SavedOrdersFirstLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavedOrdersSyncReload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavedOrdersAfterWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSelectsSameRows)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

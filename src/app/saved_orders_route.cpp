@@ -1,0 +1,46 @@
+#include "app/saved_orders_route.h"
+
+#include "app/app_context.h"
+#include "app/app_navigator.h"
+#include "app/payment_route.h"
+#include "app/qiv_app.h"
+#include "features/pos/payment_screen.h"
+#include "features/pos/screens/saved_orders_screen.h"
+#include "features/shell/qiv_header.h"
+#include "ui/widgets/url_launcher.h"
+
+SavedOrdersScreen *SavedOrdersRoute::build(QivApp &app)
+{
+    AppContext &context = app.context();
+    SavedOrdersScreen::Collaborators with;
+    with.orders = &app.orders();
+    with.database = &context.database();
+    with.sync = &context.sync();
+    with.printers = &context.printers();
+    with.outlet = &context.outlet();
+    with.auth = &app.auth();
+    with.connectivity = &context.connectivity();
+    with.voidLog = &context.voidLog();
+    with.voids.orders = &app.orders();
+    with.voids.database = &context.database();
+    with.voids.sales = &context.sales();
+    with.voids.stock = &context.stock();
+    with.voids.cloud = &context.cloud();
+    with.voids.sync = &context.sync();
+    with.makeHeader = [&app, &context](QWidget *leading) -> QWidget * {
+        QivHeader::Collaborators header;
+        header.auth = &app.auth();
+        header.sync = &context.sync();
+        header.printers = &context.printers();
+        header.connectivity = &context.connectivity();
+        header.outlet = &context.outlet();
+        return new QivHeader(header, leading, {});
+    };
+    with.close = [&app] { app.navigator().pop(); };
+    with.pushPage = [&app](QWidget *page) { app.navigator().push(page); };
+    with.buildPaymentPage = [&app](const Order &order) -> QWidget * { return PaymentRoute::build(app, order); };
+    with.receipts = DigitalReceipt::Settings::read(context.preferences());
+    with.canOpenUrl = [](const QUrl &url) { return UrlLauncher::hasHandler(url); };
+    with.openUrl = [](const QUrl &url) { return UrlLauncher::open(url); };
+    return new SavedOrdersScreen(std::move(with));
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "models/order.h"
+#include "services/sync/api_sync_service.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QString>
+
+class LocalDatabase;
+class OrderProvider;
+class StockHelper;
+class SyncManagerService;
+class TransactionDao;
+
+// Voiding a held (unpaid) order as a whole, at once on an authorised
+// employee's PIN or by the owner's answer to a request. The dialog that asks
+// who allows it (and sends the request) lives on the screen; these are the
+// steps behind it.
+class HeldOrderVoid
+{
+public:
+    struct Collaborators
+    {
+        OrderProvider *orders = nullptr;
+        LocalDatabase *database = nullptr;
+        TransactionDao *sales = nullptr;
+        StockHelper *stock = nullptr;
+        ApiSyncService *cloud = nullptr;
+        SyncManagerService *sync = nullptr;
+    };
+
+    // The order leaves the held list and its table is freed first; then the
+    // sale is voided with reason and approver, stock and options come back,
+    // the table is released in the cloud, the cloud is told of the void and
+    // a push is asked for. A failed void write stops there and is the
+    // error: the sale stays unpaid and the order is listed again at the
+    // next reload.
+    static QCoro::Task<Result<void>> voidNow(Collaborators with, Order order, QString reason, QString approvedBy);
+
+    // After the cloud accepted a void request: marks the order's live-order
+    // row as waiting, so the owner's answer reaches this till (the mirror
+    // spares a till's own orders otherwise). Nothing is voided here; a till
+    // without the row yet marks nothing.
+    static Result<void> markApprovalRequested(const Collaborators &with, const QString &orderId);
+};
