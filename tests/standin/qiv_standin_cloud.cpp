@@ -13,6 +13,7 @@
 #include "utils/unix_signal_watcher.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 
@@ -83,6 +84,11 @@ int main(int argc, char **argv)
     if (!cloud.start(quint16(port)))
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1 (in use?)").arg(port));
     QObject::connect(&outlet, &SampleOutletCloud::requestLogged, &app, &printLine);
+    QObject::connect(&cloud, &StandInCloud::realtimeConnected, &app, [&cloud] {
+        const QStringList paths = cloud.realtimePaths();
+        printLine(QDateTime::currentDateTime().toString(Qt::ISODate) + QStringLiteral(" realtime channel opened ")
+            + (paths.isEmpty() ? QString() : paths.constLast()));
+    });
 
     printLine(QStringLiteral("Stand-in cloud on %1").arg(baseUrl));
     printLine(QStringLiteral("Uploads: %1 (GET http://127.0.0.1:%2/_standin/uploads)")

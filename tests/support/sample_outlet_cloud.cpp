@@ -254,6 +254,10 @@ std::optional<Answer> SampleOutletCloud::respondSignedIn(const StandInCloud::Req
         return messageAnswer(500, "Nomor order dibuat di perangkat.");
     if (pathIs(request, "/pairing/create"))
         return messageAnswer(404, "Tidak tersedia di cloud contoh.");
+    // Claims, releases and locks change no record here: one till, no rivals.
+    if (request.path.startsWith(QLatin1String("/tables/")) || request.path.endsWith(QLatin1String("/split-lock"))
+        || pathIs(request, "/products/toggle-availability"))
+        return jsonAnswer(200, OrderedJson { { "message", "OK" } });
     return respondToUpload(request);
 }
 
