@@ -31,6 +31,7 @@
 #include "ui/system_ui_mode.h"
 #include "ui/widgets/screenshot_scope.h"
 #include "ui/widgets/widget_fixture.h"
+#include "utils/clock.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -211,8 +212,16 @@ class TestWholeSale : public QObject
         }
         QLineEdit *search = pos.toolbar()->searchField();
         search->setFocus();
-        QTest::keyClicks(search, kScannedCode);
+        // A scanner's keys come a few milliseconds apart, however busy the
+        // machine running the test is.
+        Clock::setFixed(Clock::now());
+        for (const QChar digit : kScannedCode) {
+            Clock::advance(5);
+            QTest::keyClick(search, digit.toLatin1());
+        }
+        Clock::advance(5);
         QTest::keyClick(search, Qt::Key_Return);
+        Clock::reset();
         QTRY_VERIFY2(cartProductIds() == (QStringList { kTapped[0], kTapped[1], kScannedId }),
             qPrintable(cartProductIds().join(u',')));
         QCOMPARE(search->text(), QString());
@@ -329,6 +338,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        Clock::reset();
         m_root.reset();
         m_context.reset();
         m_printer.reset();
