@@ -1,9 +1,74 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the till and starts it.
+#   --demo  tries the till without a cloud account: builds and starts the
+#           stand-in cloud with its sample outlet, starts the till in a
+#           throwaway profile pointed at it, and stops the stand-in when the
+#           till exits. The user's own till profile is never touched.
+# Other arguments go to the till.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+demo=false
+args=()
+for arg in "$@"; do
+    if [[ $arg == --demo ]]; then
+        demo=true
+    else
+        args+=("$arg")
+    fi
+done
+
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_BUILD_TESTS=OFF
-cmake --build build --target qivpos
-exec ./build/bin/qivpos "$@"
+
+if ! $demo; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_BUILD_TESTS=OFF
+    cmake --build build --target qivpos
+    exec ./build/bin/qivpos "${args[@]}"
+fi
+
+# The stand-in cloud is built from the tests' sources; only its own target
+# and the till are compiled, not the tests.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_BUILD_TESTS=ON -DQIV_BUILD_BENCH=OFF
+cmake --build build --target qivpos qiv-standin-cloud
+
+port=${QIV_DEMO_PORT:-47317}
+profile=$(mktemp -d "${TMPDIR:-/tmp}/qiv-demo.XXXXXX")
+standin_pid=
+stop_standin() {
+    if [[ -n $standin_pid ]]; then
+        kill "$standin_pid" 2>/dev/null || true
+        wait "$standin_pid" 2>/dev/null || true
+    fi
+    rm -rf "$profile"
+}
+trap stop_standin EXIT
+
+# The base address goes into the profile's preferences the way the
+# administrator's "Pengaturan Server" dialog stores it.
+./build/tests/qiv-standin-cloud --port "$port" --preset-profile "$profile"
+
+log="$profile/standin.log"
+./build/tests/qiv-standin-cloud --port "$port" --uploads "$profile/standin-uploads.db" >"$log" 2>&1 &
+standin_pid=$!
+for _ in $(seq 100); do
+    grep -q '^Staff PINs' "$log" && break
+    if ! kill -0 "$standin_pid" 2>/dev/null; then
+        cat "$log" >&2
+        echo "The stand-in cloud did not start (is port $port in use? set QIV_DEMO_PORT)." >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+
+echo "Demo: the till uses the stand-in cloud on http://127.0.0.1:$port/api"
+grep -E '^(Owner sign-in|Staff PINs)' "$log"
+echo "What the till uploads: http://127.0.0.1:$port/_standin/uploads"
+echo "Request log: $log (removed with the profile when the till exits)"
+
+# Its own data, preferences and cache folders; no keychain (the demo's token
+# would replace the user's own till's), so the token stays in the profile.
+status=0
+XDG_DATA_HOME="$profile/share" XDG_CONFIG_HOME="$profile/config" XDG_CACHE_HOME="$profile/cache" \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$profile/no-session-bus" \
+    ./build/bin/qivpos "${args[@]}" || status=$?
+exit "$status"

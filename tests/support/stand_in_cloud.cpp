@@ -139,7 +139,12 @@ StandInCloud::~StandInCloud()
 
 bool StandInCloud::start()
 {
-    m_port = listen(QHostAddress::LocalHost, 0);
+    return start(0);
+}
+
+bool StandInCloud::start(quint16 port)
+{
+    m_port = listen(QHostAddress::LocalHost, port);
     return m_port != 0;
 }
 
@@ -235,6 +240,21 @@ StandInCloud::Answer StandInCloud::takeAnswer(const QByteArray &method, const QS
     return Answer::json(404, R"({"message":"not found"})");
 }
 
+bool StandInCloud::hasRule(const QByteArray &method, const QString &path) const
+{
+    return std::any_of(m_rules.cbegin(), m_rules.cend(),
+        [&](const Rule &rule) { return rule.method == method && matches(rule.pattern, path); });
+}
+
+StandInCloud::Answer StandInCloud::answerFor(const Request &request)
+{
+    if (m_responder && !hasRule(request.method, request.path)) {
+        if (std::optional<Answer> answer = m_responder(request))
+            return *answer;
+    }
+    return takeAnswer(request.method, request.path);
+}
+
 bool StandInCloud::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     const QString fullPath = request.url().path();
@@ -258,7 +278,7 @@ bool StandInCloud::handleRequest(const QHttpServerRequest &request, QTcpSocket *
     m_requests.append(entry);
     m_sockets.append(QPointer<QTcpSocket>(socket));
 
-    const Answer answer = takeAnswer(entry.method, entry.path);
+    const Answer answer = answerFor(entry);
     if (answer.held) {
         m_held.append(Held { QPointer<QTcpSocket>(socket), answer, entry.method, entry.path });
     } else if (!answer.neverAnswer) {

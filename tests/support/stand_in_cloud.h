@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTcpSocket;
@@ -74,6 +76,9 @@ public:
 
     // Listens on 127.0.0.1 with a port of the system's choosing.
     bool start();
+    // Listens on 127.0.0.1 on `port` (0: the system's choice), for a
+    // stand-in that a person points a till at.
+    bool start(quint16 port);
     quint16 port() const { return m_port; }
     // "http://127.0.0.1:<port>/api"
     QString baseUrl() const;
@@ -84,6 +89,12 @@ public:
     void setAnswer(const QByteArray &method, const QString &pathPattern, const Answer &answer);
     // One-shot answers, used in order before the standing answer.
     void enqueueAnswer(const QByteArray &method, const QString &pathPattern, const Answer &answer);
+
+    // Answers what no answer set by a test matches; nullopt falls through
+    // to the usual 404. A stand-in with state (sample data, stored uploads)
+    // answers through it.
+    using Responder = std::function<std::optional<Answer>(const Request &)>;
+    void setResponder(Responder responder) { m_responder = std::move(responder); }
 
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray &method, const QString &path) const;
@@ -151,6 +162,8 @@ private:
     };
 
     Answer takeAnswer(const QByteArray &method, const QString &path);
+    bool hasRule(const QByteArray &method, const QString &path) const;
+    Answer answerFor(const Request &request);
     void writeAnswer(QTcpSocket *socket, const Answer &answer, const QByteArray &method, const QString &path);
     void acceptWebSockets();
     void onRealtimeText(QWebSocket *socket, const QString &text);
@@ -167,4 +180,5 @@ private:
     QStringList m_realtimePaths;
     QList<HeaderList> m_realtimeHeaders;
     QStringList m_realtimeMessages;
+    Responder m_responder;
 };

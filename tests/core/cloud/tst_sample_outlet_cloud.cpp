@@ -1,0 +1,136 @@
+#include "cloud/cloud_client.h"
+#include "config/preferences.h"
+#include "models/payment.h"
+#include "models/transaction.h"
+#include "models/transaction_item.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/transaction_dao.h"
+#include "support/cloud_fixture.h"
+#include "support/query_rows.h"
+#include "support/sample_outlet_cloud.h"
+#include "support/test_registry.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+#include <memory>
+
+// The sample outlet the demo serves, read by the till's own download and
+// pulls: every part of it must land in the till's tables, and what the till
+// uploads must be kept once per record.
+class TestSampleOutletCloud : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<CloudFixture> m_fixture;
+    std::unique_ptr<SampleOutletCloud> m_outlet;
+
+    QStringList rows(const QByteArray &query) { return queryRows(*m_fixture->database().database(), query); }
+
+    bool signIn(const QString &password)
+    {
+        return QCoro::waitFor(m_fixture->api().login(m_outlet->email(), password)).has_value();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_fixture = std::make_unique<CloudFixture>();
+        QVERIFY(m_fixture->isReady());
+        m_fixture->client().setTimeoutCap(std::chrono::milliseconds(5000));
+        Result<OrderedJson> sample = SampleOutletCloud::readSample(SampleOutletCloud::sourceSamplePath());
+        QVERIFY2(sample.isOk(), qPrintable(sample.errorMessage()));
+        m_outlet = std::make_unique<SampleOutletCloud>(m_fixture->cloud(), std::move(sample).value());
+        QVERIFY(m_outlet->open(m_fixture->path(QStringLiteral("uploads.db"))).isOk());
+    }
+    void cleanup()
+    {
+        m_outlet.reset();
+        m_fixture.reset();
+    }
+
+    void sampleReachesEveryTableOfTheTill()
+    {
+        QVERIFY(!signIn(QStringLiteral("salah")));
+        QVERIFY(signIn(m_outlet->password()));
+        QCOMPARE(QCoro::waitFor(m_fixture->api().getMyOutlets()).size(), 2);
+        m_fixture->preferences().setString(PreferenceKeys::SelectedOutletId, QStringLiteral("outlet-2"));
+        QCoro::waitFor(m_fixture->api().fullSyncWithProgress({}));
+
+        QCOMPARE(rows("SELECT namaOutlet FROM outlet_settings"), QStringList { "Kopi Contoh Dago" });
+        QCOMPARE(rows("SELECT role, pin FROM users ORDER BY pin"),
+            (QStringList { "owner|1111", "manager|2222", "cashier|3333", "waiter|4444" }));
+        QCOMPARE(rows("SELECT count(*) FROM categories"), QStringList { "6" });
+        QCOMPARE(rows("SELECT count(*), count(DISTINCT categoryId) FROM products"), QStringList { "40|6" });
+        // Pictures come from the stand-in and are cached as files.
+        QCOMPARE(rows("SELECT count(*) FROM products WHERE photoPath NOT LIKE 'http%'"), QStringList { "40" });
+        QCOMPARE(rows("SELECT type, mdrFeePercentage FROM payment_methods ORDER BY id"),
+            (QStringList { "edc|2.0", "qris|0.0", "transfer|0.0", "cash|0.0" }));
+        QCOMPARE(rows("SELECT zone, count(*) FROM restaurant_tables GROUP BY zone ORDER BY zone"),
+            (QStringList { "Dalam|8", "Teras|4" }));
+        QCOMPARE(rows("SELECT count(*) FROM product_extra_groups WHERE productId = 'p03'"), QStringList { "2" });
+        QCOMPARE(rows("SELECT count(*) FROM raw_materials"), QStringList { "3" });
+        QCOMPARE(rows("SELECT count(*) FROM customers"), QStringList { "3" });
+        QCOMPARE(rows("SELECT count(*) FROM point_earn_rules"), QStringList { "1" });
+
+        // The first pull brings what only the incremental pulls write:
+        // package components, the promotions' automatic flag, and recipes
+        // (the download writes products before the raw materials they use).
+        SyncManagerService engine(m_fixture->database(), m_fixture->api());
+        QCoro::waitFor(engine.runPullCycle(true));
+        QCOMPARE(rows("SELECT componentProductId, quantity FROM product_package_items "
+                      "WHERE packageProductId = 'p39'"),
+            QStringList { "p04|2.0" });
+        QCOMPARE(rows("SELECT id FROM promos WHERE isAutomatic = 1 ORDER BY id"),
+            (QStringList { "promo-croissant", "promo-pagi" }));
+        QCOMPARE(rows("SELECT rawMaterialId FROM product_raw_materials WHERE productId = 'p07' ORDER BY 1"),
+            (QStringList { "rm-gula", "rm-kopi" }));
+        // A later pull asks only for what changed since, and the catalogue stays.
+        QCoro::waitFor(engine.runPullCycle(true));
+        const QList<StandInCloud::Request> asked = m_fixture->cloud().requests("GET", QStringLiteral("/products"));
+        QVERIFY(asked.last().query.startsWith(QLatin1String("updated_after=")));
+        QCOMPARE(rows("SELECT count(*) FROM products"), QStringList { "40" });
+    }
+
+    void uploadsAreKeptOncePerRecordAndListed()
+    {
+        QVERIFY(signIn(m_outlet->password()));
+        m_fixture->preferences().setString(PreferenceKeys::SelectedOutletId, QStringLiteral("outlet-1"));
+        TransactionDao sales(m_fixture->database());
+        Transaction sale(QStringLiteral("tx-1"), QStringLiteral("tx-1"), QStringLiteral("A-1"),
+            QStringLiteral("take_away"), QStringLiteral("Sari"),
+            { TransactionItem(QStringLiteral("p08"), QStringLiteral("Es Teh Manis"), 2, 8000, 16000) }, 16000, 0, 16000,
+            { Payment(QStringLiteral("cash"), 16000) });
+        QVERIFY(sales.insert(sale).isOk());
+        QCOMPARE(QCoro::waitFor(m_fixture->api().uploadPendingTransactions()), 1);
+        // Sent again (as after a crash before the answer was stored): one sale.
+        QVERIFY(m_fixture->database().database()->execScript(
+            "UPDATE transactions SET sync_status = 'pending', synced = 0"));
+        QCOMPARE(QCoro::waitFor(m_fixture->api().uploadPendingTransactions()), 1);
+
+        const QList<SampleOutletCloud::Upload> kept = m_outlet->uploads(QStringLiteral("transaction"));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().syncId, QStringLiteral("tx-1"));
+        QCOMPARE(kept.first().outletId, QStringLiteral("outlet-1"));
+        QCOMPARE(kept.first().timesReceived, 2);
+        QCOMPARE(kept.first().body["items"][0]["product_id"].get<std::string>(), std::string("p08"));
+
+        // The same list for a person or a script, without signing in.
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(
+            QStringLiteral("http://127.0.0.1:%1/_standin/uploads?kind=transaction").arg(m_fixture->cloud().port())))));
+        QTRY_VERIFY(reply->isFinished());
+        const Result<OrderedJson> listed = JsonUtil::parse(reply->readAll());
+        QVERIFY(listed.isOk());
+        QCOMPARE((*listed)["uploads"].size(), size_t(1));
+        QCOMPARE((*listed)["uploads"][0]["sync_id"].get<std::string>(), std::string("tx-1"));
+        QCOMPARE((*listed)["uploads"][0]["times_received"].get<int>(), 2);
+    }
+};
+
+QIV_TEST_CLASS(TestSampleOutletCloud)
+#include "tst_sample_outlet_cloud.moc"

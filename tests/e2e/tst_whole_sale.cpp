@@ -1,0 +1,410 @@
+#include "app/app_context.h"
+#include "app/app_navigator.h"
+#include "app/app_startup.h"
+#include "app/error_hooks.h"
+#include "app/main_window.h"
+#include "app/qiv_app.h"
+#include "cloud/cloud_client.h"
+#include "features/auth/login_screen.h"
+#include "features/auth/opening_cash_step.h"
+#include "features/auth/outlet_card.h"
+#include "features/auth/server_address.h"
+#include "features/pos/payment_screen.h"
+#include "features/pos/pos_screen.h"
+#include "features/pos/widgets/catalogue_toolbar.h"
+#include "features/pos/widgets/product_grid_view.h"
+#include "orders/order_provider.h"
+#include "printing/multi_printer_manager.h"
+#include "printing/printer_config.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "store/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "support/fake_lan_printer.h"
+#include "support/memory_secret_store.h"
+#include "support/printed_jobs.h"
+#include "support/sample_outlet_cloud.h"
+#include "support/screen_probe.h"
+#include "support/stand_in_cloud.h"
+#include "support/test_registry.h"
+#include "ui/system_ui_mode.h"
+#include "ui/widgets/screenshot_scope.h"
+#include "ui/widgets/widget_fixture.h"
+#include "utils/clock.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+using ScreenProbe::find;
+using ScreenProbe::tap;
+
+namespace {
+
+// "Kopi Tubruk" (its stock follows a recipe) and "Kentang Goreng" are
+// tapped, "Air Mineral" is scanned; none of them asks for options.
+const QString kTapped[] = { QStringLiteral("p07"), QStringLiteral("p23") };
+const QString kScannedId = QStringLiteral("p13");
+const QString kScannedCode = QStringLiteral("899100000013");
+// 39,000 and 10 % PB1.
+constexpr double kGrandTotal = 42900;
+
+QString js(const OrderedJson &value)
+{
+    return JsonUtil::dumpString(value);
+}
+
+int saleRequests(StandInCloud &cloud, const QString &id)
+{
+    int count = 0;
+    for (const StandInCloud::Request &request : cloud.requests("POST", "/sync/upload")) {
+        const Result<OrderedJson> body = JsonUtil::parse(request.body);
+        if (!body || !body->is_object() || !body->contains("items"))
+            continue;
+        for (const OrderedJson &item : (*body)["items"]) {
+            if (item.value("sync_id", std::string()) == id.toStdString())
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// One sale from the owner's sign-in to "Transaksi Baru", through the real
+// screens of one till over the stand-in cloud's sample outlet and a receipt
+// printer on 127.0.0.1.
+class TestWholeSale : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<StandInCloud> m_cloud;
+    std::unique_ptr<SampleOutletCloud> m_outlet;
+    std::unique_ptr<FakeLanPrinter> m_printer;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<QivApp> m_root;
+
+    AppNavigator &navigator() { return m_root->navigator(); }
+    QString route() { return navigator().currentRoute(); }
+
+    template <typename W> W *shown()
+    {
+        for (W *widget : m_root->window().findChildren<W *>()) {
+            if (widget->isVisible())
+                return widget;
+        }
+        return nullptr;
+    }
+
+    PosScreen *stoppedAt(int step)
+    {
+        qWarning() << "sign-in stopped at step" << step << "on" << route();
+        return nullptr;
+    }
+
+    // Owner sign-in, outlet choice, the download, the cashier's PIN and the
+    // opening cash: the selling screen with the sample catalogue.
+    PosScreen *signInAndOpenTheShift()
+    {
+        if (!QTest::qWaitFor([&] { return route() == QLatin1String("/owner_login"); }, 15000))
+            return stoppedAt(1);
+        QWidget *owner = navigator().currentPage();
+        find<QLineEdit>(owner, QStringLiteral("accountField"))->setText(m_outlet->email());
+        find<QLineEdit>(owner, QStringLiteral("passwordField"))->setText(m_outlet->password());
+        tap(owner, QStringLiteral("loginButton"));
+
+        OutletCard *menteng = nullptr;
+        const auto outletShown = [&] {
+            for (OutletCard *card : m_root->window().findChildren<OutletCard *>()) {
+                if (card->name() == QLatin1String("Kopi Contoh Menteng") && card->isVisible())
+                    menteng = card;
+            }
+            return menteng != nullptr;
+        };
+        if (!QTest::qWaitFor(outletShown, 15000))
+            return stoppedAt(2);
+        QTest::mouseClick(menteng, Qt::LeftButton);
+
+        // The download, then the employee sign-in.
+        if (!QTest::qWaitFor([&] { return route() == QLatin1String("/login"); }, 60000))
+            return stoppedAt(3);
+        auto *login = qobject_cast<LoginScreen *>(navigator().currentPage());
+        if (!login || !QTest::qWaitFor([&] { return login->selectedUser().has_value(); }, 10000))
+            return stoppedAt(4);
+        auto *staff = find<QComboBox>(login, QStringLiteral("employeeDropdown"));
+        const int sari = staff->findText(QStringLiteral("Sari Lestari"));
+        staff->setCurrentIndex(sari);
+        Q_EMIT staff->activated(sari); // as a pick from the open list
+        if (!QTest::qWaitFor([&] { return login->selectedUser()->id == QLatin1String("emp-cashier"); }, 5000))
+            return stoppedAt(5);
+        pressKeys(find(login, QStringLiteral("pinPad")), QStringLiteral("3333"));
+        if (!QTest::qWaitFor([&] { return login->step() == LoginScreen::FlowStep::cashInput; }, 10000))
+            return stoppedAt(6);
+        QTest::mouseClick(find<QPushButton>(login->cashStep(), QStringLiteral("chip_200000")), Qt::LeftButton);
+        QTest::mouseClick(find<QPushButton>(login->cashStep(), QStringLiteral("openShiftButton")), Qt::LeftButton);
+
+        PosScreen *pos = nullptr;
+        const auto selling = [&] {
+            pos = shown<PosScreen>();
+            return pos && pos->productGrid()->content().rows.size() >= 40;
+        };
+        return QTest::qWaitFor(selling, 60000) ? pos : nullptr;
+    }
+
+    // Once the page has settled (layout and entrance animations).
+    void saveScreen(const ScreenshotScope &shots, const QString &name)
+    {
+        if (!shots.enabled())
+            return;
+        QTest::qWait(400);
+        QVERIFY(shots.save(&m_root->window(), name));
+    }
+
+    static int rowOf(PosScreen &pos, const QString &id)
+    {
+        const QList<QVariantMap> rows = pos.productGrid()->content().rows;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows.at(i).value(QStringLiteral("id")).toString() == id)
+                return i;
+        }
+        return -1;
+    }
+
+    QStringList cartProductIds()
+    {
+        QStringList ids;
+        if (const std::optional<Order> &order = m_context->orders().currentOrder()) {
+            for (const OrderItem &item : order->items)
+                ids.append(item.product.id);
+        }
+        return ids;
+    }
+
+    // Two taps and a scan from the keyboard-wedge scanner.
+    void sellThreeProducts(PosScreen &pos)
+    {
+        // The first tap of a sale asks for its order type. That dialog is
+        // not on the selling screen yet: the answer a cashier picking
+        // "Takeaway" gives is given here, and the tap repeated.
+        QSignalSpy orderTypeAsked(&pos, &PosScreen::orderTypeDialogRequested);
+        for (const QString &id : kTapped) {
+            const int row = rowOf(pos, id);
+            QVERIFY2(row >= 0, qPrintable(id));
+            QWidget *tile = pos.productGrid()->ensureTile(row);
+            QVERIFY(tile);
+            pos.productGrid()->scrollArea()->ensureWidgetVisible(tile);
+            QTest::mouseClick(tile, Qt::LeftButton);
+            if (!orderTypeAsked.isEmpty() && !m_context->orders().currentOrder()) {
+                QCoro::waitFor(m_context->orders().createOrder(QStringLiteral("takeaway")));
+                QTest::mouseClick(tile, Qt::LeftButton);
+            }
+            QTRY_VERIFY2(cartProductIds().contains(id), qPrintable(cartProductIds().join(u',')));
+        }
+        QLineEdit *search = pos.toolbar()->searchField();
+        search->setFocus();
+        // A scanner's keys come a few milliseconds apart, however busy the
+        // machine running the test is.
+        Clock::setFixed(Clock::now());
+        for (const QChar digit : kScannedCode) {
+            Clock::advance(5);
+            QTest::keyClick(search, digit.toLatin1());
+        }
+        Clock::advance(5);
+        QTest::keyClick(search, Qt::Key_Return);
+        Clock::reset();
+        QTRY_VERIFY2(cartProductIds() == (QStringList { kTapped[0], kTapped[1], kScannedId }),
+            qPrintable(cartProductIds().join(u',')));
+        QCOMPARE(search->text(), QString());
+    }
+
+    // "Bayar", cash with change; answers the sale's id.
+    QString payCash(PosScreen &pos, ScreenshotScope &shots)
+    {
+        tap(&pos, QStringLiteral("payOrderButton"));
+        PaymentScreen *payment = nullptr;
+        if (!QTest::qWaitFor([&] { return (payment = shown<PaymentScreen>()) != nullptr; }, 10000))
+            return {};
+        tap(payment, QStringLiteral("methodTab_cash"));
+        tap(payment, QStringLiteral("quickAmount_50000"));
+        saveScreen(shots, QStringLiteral("e2e_payment"));
+        tap(payment, QStringLiteral("payButton"));
+        if (!QTest::qWaitFor([&] { return payment->model().paymentSuccess(); }, 20000))
+            return {};
+        return payment->model().order().id;
+    }
+
+    QString storedColumn(const QString &id, const char *sqlText)
+    {
+        sql::Statement row = m_context->database().database()->prepare(sqlText);
+        row.bindAll(id);
+        return row.step() == sql::Step::Row ? row.text(0) : QStringLiteral("<none>");
+    }
+
+    // The upload carries the items and payments of the stored row.
+    void compareWithStoredRow(const QString &id, const OrderedJson &uploaded)
+    {
+        const Result<OrderedJson> items
+            = JsonUtil::parse(storedColumn(id, "SELECT items FROM transactions WHERE id = ?"));
+        const Result<OrderedJson> payments
+            = JsonUtil::parse(storedColumn(id, "SELECT payments FROM transactions WHERE id = ?"));
+        QVERIFY(items.isOk() && payments.isOk());
+        QCOMPARE(uploaded["items"].size(), items->size());
+        for (size_t i = 0; i < items->size(); ++i) {
+            const OrderedJson &line = (*items)[i];
+            const OrderedJson &sent = uploaded["items"][i];
+            QCOMPARE(js(sent["product_id"]), js(line["productId"]));
+            QCOMPARE(js(sent["quantity"]), js(line["quantity"]));
+            QCOMPARE(js(sent["unit_price"]), js(line["price"]));
+            QCOMPARE(js(sent["total"]), js(line["total"]));
+        }
+        QCOMPARE(uploaded["payments"].size(), payments->size());
+        QCOMPARE(js(uploaded["payments"][0]["method"]), js((*payments)[0]["method"]));
+        QCOMPARE(js(uploaded["payments"][0]["amount"]), js((*payments)[0]["amount"]));
+    }
+
+    void finishWithANewTransaction(ScreenshotScope &shots)
+    {
+        PaymentScreen *payment = shown<PaymentScreen>();
+        QVERIFY(payment);
+        QCOMPARE(find<QLabel>(payment, QStringLiteral("successTitle"))->text(), QStringLiteral("Pembayaran Berhasil!"));
+        saveScreen(shots, QStringLiteral("e2e_success"));
+        tap(payment, QStringLiteral("newTransactionButton"));
+        QTRY_VERIFY(!shown<PaymentScreen>());
+        PosScreen *pos = shown<PosScreen>();
+        QVERIFY(pos);
+        QCOMPARE(cartProductIds(), QStringList());
+        QTRY_VERIFY(
+            find(pos, QStringLiteral("cartEmptyHint")) && find(pos, QStringLiteral("cartEmptyHint"))->isVisible());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_cloud = std::make_unique<StandInCloud>();
+        QVERIFY(m_cloud->start());
+        Result<OrderedJson> sample = SampleOutletCloud::readSample(SampleOutletCloud::sourceSamplePath());
+        QVERIFY2(sample.isOk(), qPrintable(sample.errorMessage()));
+        m_outlet = std::make_unique<SampleOutletCloud>(*m_cloud, std::move(sample).value());
+        QVERIFY(m_outlet->open(m_dir->filePath(QStringLiteral("uploads.db"))).isOk());
+        m_printer = std::make_unique<FakeLanPrinter>();
+        QVERIFY(m_printer->start());
+
+        QDir(m_dir->path()).mkpath(QStringLiteral("till"));
+        AppContext::Options options;
+        options.dataFolder = m_dir->filePath(QStringLiteral("till"));
+        options.preferencesFile = m_dir->filePath(QStringLiteral("till.ini"));
+        options.secrets = std::make_unique<MemorySecretStore>();
+        m_context = std::make_unique<AppContext>(std::move(options));
+        m_context->uiMode().setEnabled(false);
+        // Set as the administrator's "Pengaturan Server" sets it.
+        QVERIFY(QCoro::waitFor(ServerAddress::apply(m_context->cloud(), m_cloud->baseUrl())).saved);
+        SyncManagerService::Intervals quick;
+        quick.push = 300ms;
+        quick.pull = 1000ms;
+        quick.initialHistoryDelay = 300ms;
+        quick.watchConnectivity = false;
+        m_context->sync().setIntervalsForTesting(quick);
+        m_context->cloudClient().setTimeoutCap(3000ms);
+        QVERIFY(QCoro::waitFor(AppStartup(*m_context).run()).isOk());
+        ErrorHooks::uninstallMessageHandler();
+
+        PrinterConfig receipt;
+        receipt.id = QStringLiteral("kasir1");
+        receipt.name = QStringLiteral("Kasir");
+        receipt.type = QStringLiteral("lan");
+        receipt.ipAddress = QStringLiteral("127.0.0.1");
+        receipt.port = m_printer->port();
+        receipt.role = QStringLiteral("kasir");
+        receipt.kategoriProduk = { QStringLiteral("Semua") };
+        receipt.autoReconnect = false;
+        receipt.autoPrintPayment = true;
+        QVERIFY(QCoro::waitFor(m_context->printers().savePrinter(receipt)).isOk());
+
+        m_root = std::make_unique<QivApp>(*m_context);
+        m_root->window().resize(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
+        m_root->run();
+    }
+    void cleanup()
+    {
+        Clock::reset();
+        m_root.reset();
+        m_context.reset();
+        m_printer.reset();
+        m_outlet.reset();
+        m_cloud.reset();
+        m_dir.reset();
+    }
+
+    void cashSaleFromSignInToTheNextCustomer()
+    {
+        ScreenshotScope shots;
+        PosScreen *pos = signInAndOpenTheShift();
+        QVERIFY2(pos, qPrintable(route()));
+        sellThreeProducts(*pos);
+        saveScreen(shots, QStringLiteral("e2e_selling"));
+        const QString id = payCash(*pos, shots);
+        QVERIFY(!id.isEmpty());
+        QCOMPARE(storedColumn(id, "SELECT grandTotal FROM transactions WHERE id = ?").toDouble(), kGrandTotal);
+
+        // The receipt ends with the drawer kick of a cash sale.
+        QTRY_COMPARE(printedJobs(*m_printer).size(), 1);
+        QVERIFY(printedJobs(*m_printer).first().endsWith(QByteArray("\x1bp030", 5)));
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_outlet->uploads(QStringLiteral("transaction")).size(), 1, 20000);
+        const SampleOutletCloud::Upload sale = m_outlet->uploads(QStringLiteral("transaction")).first();
+        QCOMPARE(sale.syncId, id);
+        QCOMPARE(sale.outletId, QStringLiteral("outlet-1"));
+        compareWithStoredRow(id, sale.body);
+        finishWithANewTransaction(shots);
+
+        // Later pushes do not send it again.
+        QCoro::waitFor(m_context->sync().triggerPushNow());
+        QCOMPARE(saleRequests(*m_cloud, id), 1);
+        QCOMPARE(m_outlet->uploads(QStringLiteral("transaction")).first().timesReceived, 1);
+    }
+
+    void cashSaleWhileTheCloudIsAway()
+    {
+        ScreenshotScope shots;
+        PosScreen *pos = signInAndOpenTheShift();
+        QVERIFY2(pos, qPrintable(route()));
+        sellThreeProducts(*pos);
+
+        m_cloud->refuseConnections();
+        const QString id = payCash(*pos, shots);
+        QVERIFY(!id.isEmpty());
+        QTRY_COMPARE(printedJobs(*m_printer).size(), 1);
+        QCOMPARE(storedColumn(id, "SELECT status FROM transactions WHERE id = ?"), QStringLiteral("completed"));
+        finishWithANewTransaction(shots);
+        auto *pending = find<QPushButton>(&m_root->window(), QStringLiteral("pendingBadge"));
+        QVERIFY(pending);
+        QTRY_VERIFY(pending->isVisible());
+        QCOMPARE(pending->text(), QStringLiteral("1"));
+        QCOMPARE(m_outlet->uploads(QStringLiteral("transaction")).size(), 0);
+
+        QVERIFY(m_cloud->resumeConnections());
+        QTRY_COMPARE_WITH_TIMEOUT(m_outlet->uploads(QStringLiteral("transaction")).size(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pending->isVisible(), 20000);
+        QCoro::waitFor(m_context->sync().triggerPushNow());
+        QCOMPARE(saleRequests(*m_cloud, id), 1);
+        const SampleOutletCloud::Upload sale = m_outlet->uploads(QStringLiteral("transaction")).first();
+        QCOMPARE(sale.syncId, id);
+        QCOMPARE(sale.timesReceived, 1);
+        compareWithStoredRow(id, sale.body);
+    }
+};
+
+QIV_TEST_CLASS(TestWholeSale)
+#include "tst_whole_sale.moc"

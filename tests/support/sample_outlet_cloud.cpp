@@ -1,0 +1,471 @@
+#include "support/sample_outlet_cloud.h"
+
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDateTime>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QUrlQuery>
+
+using Answer = StandInCloud::Answer;
+
+namespace {
+
+// Records without a time of their own count as changed long ago, so an
+// incremental pull after the first download finds nothing new.
+const char *const kSampleUpdatedAt = "2026-01-01T00:00:00";
+
+Answer jsonAnswer(int status, const OrderedJson &body)
+{
+    return Answer::json(status, JsonUtil::dump(body));
+}
+
+Answer messageAnswer(int status, const char *message)
+{
+    OrderedJson body = OrderedJson::object();
+    body["message"] = message;
+    return jsonAnswer(status, body);
+}
+
+const OrderedJson &sampleMember(const OrderedJson &object, const char *key)
+{
+    static const OrderedJson kNull;
+    if (!object.is_object())
+        return kNull;
+    const auto it = object.find(key);
+    return it == object.end() ? kNull : *it;
+}
+
+OrderedJson sampleList(const OrderedJson &object, const char *key)
+{
+    const OrderedJson &list = sampleMember(object, key);
+    return list.is_array() ? list : OrderedJson::array();
+}
+
+QString sampleText(const OrderedJson &object, const char *key)
+{
+    const OrderedJson &value = sampleMember(object, key);
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return {};
+}
+
+QString queryValue(const StandInCloud::Request &request, const char *key)
+{
+    return QUrlQuery(request.query).queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+}
+
+bool pathIs(const StandInCloud::Request &request, const char *path)
+{
+    return request.path == QLatin1String(path);
+}
+
+} // namespace
+
+SampleOutletCloud::SampleOutletCloud(StandInCloud &cloud, OrderedJson sample, QObject *parent)
+    : QObject(parent), m_cloud(cloud), m_sample(std::move(sample))
+{ }
+
+SampleOutletCloud::~SampleOutletCloud()
+{
+    m_cloud.setResponder({});
+}
+
+Result<OrderedJson> SampleOutletCloud::readSample(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Result<OrderedJson>::failure(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    Result<OrderedJson> parsed = JsonUtil::parse(file.readAll());
+    if (!parsed)
+        return Result<OrderedJson>::failure(QStringLiteral("%1 is not JSON: %2").arg(path, parsed.errorMessage()));
+    if (!parsed->is_object() || !sampleMember(*parsed, "account").is_object())
+        return Result<OrderedJson>::failure(QStringLiteral("%1 holds no \"account\" object").arg(path));
+    return parsed;
+}
+
+QString SampleOutletCloud::sourceSamplePath()
+{
+    return QStringLiteral(QIV_STANDIN_SAMPLE);
+}
+
+Result<void> SampleOutletCloud::open(const QString &uploadsFile)
+{
+    m_uploads = std::make_unique<sql::Database>();
+    if (Result<void> opened = m_uploads->open(uploadsFile); !opened)
+        return opened;
+    const Result<void> created = m_uploads->execScript(
+        "CREATE TABLE IF NOT EXISTS uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, "
+        "sync_id TEXT, outlet_id TEXT, body TEXT NOT NULL, first_received_at TEXT NOT NULL, "
+        "last_received_at TEXT NOT NULL, times_received INTEGER NOT NULL DEFAULT 1, UNIQUE (kind, sync_id));");
+    if (!created)
+        return created;
+    m_cloud.setResponder([this](const StandInCloud::Request &request) {
+        std::optional<Answer> answer = respond(request);
+        const int status = answer ? answer->status : 404;
+        QString line = QDateTime::currentDateTime().toString(Qt::ISODate) + u' ' + QString::fromLatin1(request.method)
+            + u' ' + request.fullPath + (request.query.isEmpty() ? QString() : u'?' + request.query) + u' '
+            + QString::number(status);
+        const QByteArray outlet = request.header("X-Outlet-Id");
+        if (!outlet.isEmpty())
+            line += QStringLiteral(" outlet=") + QString::fromUtf8(outlet);
+        Q_EMIT requestLogged(line);
+        return answer;
+    });
+    return {};
+}
+
+QString SampleOutletCloud::email() const
+{
+    return sampleText(sampleMember(m_sample, "account"), "email");
+}
+
+QString SampleOutletCloud::password() const
+{
+    return sampleText(sampleMember(m_sample, "account"), "password");
+}
+
+QStringList SampleOutletCloud::staffPins() const
+{
+    QStringList lines;
+    for (const OrderedJson &employee : sampleList(m_sample, "employees")) {
+        lines.append(QStringLiteral("%1 (%2): %3")
+                         .arg(sampleText(employee, "name"), sampleText(employee, "role"), sampleText(employee, "pin")));
+    }
+    return lines;
+}
+
+QString SampleOutletCloud::absolute(const QString &address) const
+{
+    if (!address.startsWith(u'/'))
+        return address;
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_cloud.port()) + address;
+}
+
+// --- answers ------------------------------------------------------------------
+
+std::optional<Answer> SampleOutletCloud::respond(const StandInCloud::Request &request)
+{
+    if (request.method == "GET" && pathIs(request, "/_standin/uploads"))
+        return uploadList(request);
+    if (request.method == "GET" && request.path.startsWith(QLatin1String("/img/")))
+        return picture(request.path);
+
+    const OrderedJson &account = sampleMember(m_sample, "account");
+    if (request.method == "POST" && pathIs(request, "/auth/login")) {
+        const Result<OrderedJson> body = JsonUtil::parse(request.body);
+        if (!body || sampleText(*body, "email").compare(email(), Qt::CaseInsensitive) != 0
+            || sampleText(*body, "password") != password())
+            return messageAnswer(401, "Email atau password salah.");
+        OrderedJson answer = OrderedJson::object();
+        answer["token"] = sampleMember(account, "token");
+        answer["user"] = sampleMember(account, "user");
+        OrderedJson outlets = OrderedJson::array();
+        for (const OrderedJson &outlet : sampleList(m_sample, "outlets")) {
+            OrderedJson entry = outlet;
+            entry.erase("settings");
+            outlets.push_back(entry);
+        }
+        answer["outlets"] = outlets;
+        answer["device"] = sampleMember(account, "device");
+        return jsonAnswer(200, answer);
+    }
+    if (request.method == "POST" && pathIs(request, "/pairing/redeem"))
+        return messageAnswer(401, "Kode login tidak dikenal.");
+
+    const QByteArray expected = "Bearer " + QByteArray::fromStdString(sampleText(account, "token").toStdString());
+    if (request.header("Authorization") != expected)
+        return messageAnswer(401, "Unauthenticated.");
+    return respondSignedIn(request);
+}
+
+std::optional<Answer> SampleOutletCloud::respondSignedIn(const StandInCloud::Request &request)
+{
+    const OrderedJson &account = sampleMember(m_sample, "account");
+    if (request.method == "GET") {
+        if (pathIs(request, "/auth/me"))
+            return jsonAnswer(200, OrderedJson { { "user", sampleMember(account, "user") } });
+        if (pathIs(request, "/auth/my-outlets")) {
+            OrderedJson outlets = OrderedJson::array();
+            for (OrderedJson outlet : sampleList(m_sample, "outlets")) {
+                outlet.erase("settings");
+                outlets.push_back(outlet);
+            }
+            return jsonAnswer(200, OrderedJson { { "outlets", outlets } });
+        }
+        if (pathIs(request, "/outlet/settings"))
+            return outletSettings(request);
+        if (pathIs(request, "/delivery-services"))
+            return jsonAnswer(200, sampleList(m_sample, "delivery_services"));
+        if (pathIs(request, "/employees"))
+            return jsonAnswer(200, OrderedJson { { "employees", sampleList(m_sample, "employees") } });
+        if (pathIs(request, "/products"))
+            return catalogue("products", request);
+        if (pathIs(request, "/promos"))
+            return catalogue("promos", request);
+        if (pathIs(request, "/stock/raw-materials"))
+            return jsonAnswer(200, OrderedJson { { "raw_materials", sampleList(m_sample, "raw_materials") } });
+        if (pathIs(request, "/customers"))
+            return catalogue("customers", request);
+        if (pathIs(request, "/customer-groups"))
+            return jsonAnswer(200, OrderedJson { { "groups", sampleList(m_sample, "customer_groups") } });
+        if (pathIs(request, "/v2/point-rules")) {
+            const OrderedJson &rules = sampleMember(m_sample, "point_rules");
+            return jsonAnswer(200,
+                OrderedJson { { "earn_rules", sampleList(rules, "earn_rules") },
+                    { "redeem_rules", sampleList(rules, "redeem_rules") } });
+        }
+        if (pathIs(request, "/commissions/groups"))
+            return jsonAnswer(200, OrderedJson { { "data", sampleList(m_sample, "commission_groups") } });
+        if (pathIs(request, "/sync/logs"))
+            return jsonAnswer(200,
+                OrderedJson { { "sync_logs", OrderedJson::array() }, { "last_id", nullptr }, { "has_more", false } });
+        if (pathIs(request, "/menu/version"))
+            return jsonAnswer(200, OrderedJson { { "version", "1" } });
+        if (pathIs(request, "/tables/states"))
+            return jsonAnswer(200, OrderedJson { { "table_states", OrderedJson::array() } });
+        if (pathIs(request, "/orders/active"))
+            return jsonAnswer(200, OrderedJson { { "active_orders", OrderedJson::array() } });
+        // The history downloads: this cloud keeps no history of its own.
+        if (pathIs(request, "/transactions"))
+            return jsonAnswer(200, OrderedJson { { "data", OrderedJson::array() }, { "last_page", 1 } });
+        if (pathIs(request, "/shifts"))
+            return jsonAnswer(200, OrderedJson { { "shifts", OrderedJson::array() } });
+        if (pathIs(request, "/cash-register"))
+            return jsonAnswer(200, OrderedJson { { "entries", OrderedJson::array() } });
+        if (pathIs(request, "/attendance"))
+            return jsonAnswer(200, OrderedJson { { "attendance", OrderedJson::array() } });
+        return std::nullopt;
+    }
+    if (request.method != "POST")
+        return std::nullopt;
+    if (pathIs(request, "/auth/logout") || pathIs(request, "/devices"))
+        return jsonAnswer(200, OrderedJson { { "message", "OK" } });
+    // No order numbers from here: the till numbers its sales itself, as it
+    // does whenever the cloud cannot.
+    if (pathIs(request, "/transaction-sequences/generate"))
+        return messageAnswer(500, "Nomor order dibuat di perangkat.");
+    if (pathIs(request, "/pairing/create"))
+        return messageAnswer(404, "Tidak tersedia di cloud contoh.");
+    // Claims, releases and locks change no record here: one till, no rivals.
+    if (request.path.startsWith(QLatin1String("/tables/")) || request.path.endsWith(QLatin1String("/split-lock"))
+        || pathIs(request, "/products/toggle-availability"))
+        return jsonAnswer(200, OrderedJson { { "message", "OK" } });
+    return respondToUpload(request);
+}
+
+Answer SampleOutletCloud::outletSettings(const StandInCloud::Request &request) const
+{
+    const QString outletId = QString::fromUtf8(request.header("X-Outlet-Id"));
+    for (const OrderedJson &outlet : sampleList(m_sample, "outlets")) {
+        if (sampleText(outlet, "id") == outletId)
+            return jsonAnswer(200, sampleMember(outlet, "settings"));
+    }
+    return messageAnswer(404, "Outlet tidak ditemukan.");
+}
+
+// The lists the pulls ask for with "updated_after": only records changed
+// since then, which in a fixed sample is none after the first download.
+Answer SampleOutletCloud::catalogue(const char *key, const StandInCloud::Request &request) const
+{
+    const QString after = queryValue(request, "updated_after");
+    const auto changed = [&after](const OrderedJson &record) {
+        const QString updated = sampleText(record, "updated_at");
+        return after.isEmpty() || (updated.isEmpty() ? QString::fromLatin1(kSampleUpdatedAt) : updated) > after;
+    };
+    OrderedJson answer = OrderedJson::object();
+    const bool products = qstrcmp(key, "products") == 0;
+    if (products) {
+        OrderedJson categories = OrderedJson::array();
+        for (const OrderedJson &category : sampleList(m_sample, "categories")) {
+            if (changed(category))
+                categories.push_back(category);
+        }
+        answer["categories"] = categories;
+    }
+    OrderedJson list = OrderedJson::array();
+    for (OrderedJson record : sampleList(m_sample, key)) {
+        if (!changed(record))
+            continue;
+        if (products && sampleMember(record, "photo_path").is_string())
+            record["photo_path"] = absolute(sampleText(record, "photo_path")).toStdString();
+        list.push_back(record);
+    }
+    answer[key] = list;
+    return jsonAnswer(200, answer);
+}
+
+// A small picture per product in its category's colour, drawn on request
+// so the sample file stays text.
+Answer SampleOutletCloud::picture(const QString &path) const
+{
+    QString id = path.mid(5);
+    if (!id.endsWith(QLatin1String(".png")))
+        return messageAnswer(404, "not found");
+    id.chop(4);
+    for (const OrderedJson &product : sampleList(m_sample, "products")) {
+        if (sampleText(product, "id") != id)
+            continue;
+        QColor colour(0x64748B);
+        for (const OrderedJson &category : sampleList(m_sample, "categories")) {
+            if (sampleText(category, "id") == sampleText(product, "category_id"))
+                colour = QColor(sampleText(category, "color"));
+        }
+        QImage image(240, 180, QImage::Format_RGB32);
+        image.fill(colour.isValid() ? colour : QColor(0x64748B));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 70));
+        painter.drawEllipse(QPointF(120, 90), 62, 62);
+        // Text needs the fonts of a GUI application.
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QString initials;
+            for (const QString &word : sampleText(product, "name").split(u' ', Qt::SkipEmptyParts)) {
+                if (initials.size() < 2 && word.at(0).isLetter())
+                    initials += word.at(0).toUpper();
+            }
+            QFont font = painter.font();
+            font.setPixelSize(48);
+            font.setBold(true);
+            painter.setFont(font);
+            painter.setPen(Qt::white);
+            painter.drawText(image.rect(), Qt::AlignCenter, initials);
+        }
+        painter.end();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        Answer answer = Answer::json(200, png);
+        answer.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("image/png")));
+        return answer;
+    }
+    return messageAnswer(404, "not found");
+}
+
+// --- uploads ------------------------------------------------------------------
+
+Answer SampleOutletCloud::respondToUpload(const StandInCloud::Request &request)
+{
+    const QString outletId = QString::fromUtf8(request.header("X-Outlet-Id"));
+    if (!request.parts.isEmpty()) {
+        // Multipart uploads (attendance, photos): the text fields as an object.
+        OrderedJson fields = OrderedJson::object();
+        for (const StandInCloud::Part &part : request.parts) {
+            if (part.fileName.isEmpty())
+                fields[part.name.toStdString()] = part.data.toStdString();
+            else
+                fields[part.name.toStdString()] = QStringLiteral("<%1, %2 bytes>")
+                                                      .arg(QString::fromUtf8(part.fileName))
+                                                      .arg(part.data.size())
+                                                      .toStdString();
+        }
+        const QString kind = pathIs(request, "/attendance") ? QStringLiteral("attendance") : request.path;
+        if (!store(kind, sampleText(fields, "sync_id"), outletId, fields))
+            return messageAnswer(500, "upload not stored");
+        return jsonAnswer(pathIs(request, "/attendance") ? 201 : 200, OrderedJson { { "success", true } });
+    }
+
+    const Result<OrderedJson> parsed = JsonUtil::parse(request.body);
+    if (!parsed || !parsed->is_object())
+        return messageAnswer(422, "Body bukan objek JSON.");
+    const OrderedJson &body = *parsed;
+
+    if (pathIs(request, "/sync/upload")) {
+        OrderedJson results = OrderedJson::array();
+        for (const OrderedJson &item : sampleList(body, "items")) {
+            const QString syncId = sampleText(item, "sync_id");
+            const bool kept = item.is_object() && store(sampleText(item, "type"), syncId, outletId, item);
+            results.push_back(OrderedJson {
+                { "sync_id", sampleMember(item, "sync_id") }, { "status", kept ? "success" : "failed" } });
+        }
+        return jsonAnswer(200, OrderedJson { { "results", results } });
+    }
+
+    QString kind = request.path;
+    if (pathIs(request, "/shifts"))
+        kind = QStringLiteral("shift");
+    else if (pathIs(request, "/cash-register"))
+        kind = QStringLiteral("cash_entry");
+    else if (pathIs(request, "/orders/sync"))
+        kind = QStringLiteral("order");
+    else if (pathIs(request, "/error/log"))
+        kind = QStringLiteral("error_log");
+    else if (pathIs(request, "/commissions/sync-records"))
+        kind = QStringLiteral("commission_records");
+    QString syncId = sampleText(body, "sync_id");
+    if (syncId.isEmpty() && kind == QLatin1String("order"))
+        syncId = sampleText(body, "id");
+    if (!store(kind, syncId, outletId, body))
+        return messageAnswer(500, "upload not stored");
+    const bool created = kind == QLatin1String("shift") || kind == QLatin1String("cash_entry");
+    return jsonAnswer(created ? 201 : 200, OrderedJson { { "success", true }, { "message", "OK" } });
+}
+
+bool SampleOutletCloud::store(
+    const QString &kind, const QString &syncId, const QString &outletId, const OrderedJson &body)
+{
+    if (!m_uploads)
+        return false;
+    const QString now = QDateTime::currentDateTime().toString(Qt::ISODate);
+    const Result<void> stored
+        = m_uploads
+              ->prepare(
+                  "INSERT INTO uploads (kind, sync_id, outlet_id, body, first_received_at, last_received_at) "
+                  "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (kind, sync_id) DO UPDATE SET body = excluded.body, "
+                  "outlet_id = coalesce(excluded.outlet_id, outlet_id), last_received_at = excluded.last_received_at, "
+                  "times_received = times_received + 1")
+              .bindAll(kind, syncId.isEmpty() ? QVariant() : QVariant(syncId),
+                  outletId.isEmpty() ? QVariant() : QVariant(outletId), JsonUtil::dumpString(body), now, now)
+              .exec();
+    if (!stored)
+        qWarning().noquote() << "[StandIn] upload not stored:" << stored.errorMessage();
+    return stored.isOk();
+}
+
+QList<SampleOutletCloud::Upload> SampleOutletCloud::uploads(const QString &kind) const
+{
+    QList<Upload> found;
+    if (!m_uploads)
+        return found;
+    sql::Statement rows = m_uploads->prepare("SELECT id, kind, sync_id, outlet_id, times_received, body FROM uploads "
+                                             "WHERE coalesce(?, '') = '' OR kind = ? ORDER BY id");
+    rows.bindAll(kind, kind);
+    while (rows.step() == sql::Step::Row) {
+        Upload upload;
+        upload.id = rows.int64(0);
+        upload.kind = rows.text(1);
+        upload.syncId = rows.text(2);
+        upload.outletId = rows.text(3);
+        upload.timesReceived = rows.integer(4);
+        const Result<OrderedJson> body = JsonUtil::parse(rows.text(5));
+        upload.body = body ? *body : OrderedJson();
+        found.append(upload);
+    }
+    return found;
+}
+
+Answer SampleOutletCloud::uploadList(const StandInCloud::Request &request) const
+{
+    OrderedJson list = OrderedJson::array();
+    for (const Upload &upload : uploads(queryValue(request, "kind"))) {
+        OrderedJson entry = OrderedJson::object();
+        entry["id"] = upload.id;
+        entry["kind"] = upload.kind.toStdString();
+        entry["sync_id"] = JsonUtil::textOrNull(upload.syncId.isEmpty() ? std::nullopt : std::optional(upload.syncId));
+        entry["outlet_id"]
+            = JsonUtil::textOrNull(upload.outletId.isEmpty() ? std::nullopt : std::optional(upload.outletId));
+        entry["times_received"] = upload.timesReceived;
+        entry["body"] = upload.body;
+        list.push_back(entry);
+    }
+    return jsonAnswer(200, OrderedJson { { "uploads", list } });
+}

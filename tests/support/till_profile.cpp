@@ -1,0 +1,52 @@
+#include "support/till_profile.h"
+
+#include "cloud/cloud_client.h"
+#include "config/preferences.h"
+#include "services/device_id_service.h"
+#include "services/system_secret_store.h"
+#include "support/memory_secret_store.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+TillProfile::TillProfile(const QString &home) : m_home(home)
+{ }
+
+// The organisation and application names are those AppPaths gives the till.
+QString TillProfile::dataFolder() const
+{
+    return m_home + QStringLiteral("/share/qiv/qivpos");
+}
+
+QString TillProfile::preferencesFile() const
+{
+    return m_home + QStringLiteral("/config/qiv/qivpos/preferences.ini");
+}
+
+bool TillProfile::presetServer(const QString &address) const
+{
+    if (!QDir().mkpath(QFileInfo(preferencesFile()).absolutePath()))
+        return false;
+    Preferences preferences(preferencesFile());
+    DeviceIdService deviceIds(preferences);
+    MemorySecretStore secrets;
+    CloudClient client(preferences, deviceIds, secrets);
+    QCoro::waitFor(client.saveBaseUrl(address));
+    preferences.sync();
+    return preferences.getString(QStringLiteral("api_base_url")).has_value();
+}
+
+bool TillProfile::storeToken(const QString &token) const
+{
+    if (!QDir().mkpath(dataFolder()))
+        return false;
+    const SystemSecretStore store(QStringLiteral("qivpos"), dataFolder());
+    QSaveFile file(store.fallbackPath(QString::fromLatin1(kTokenKey)));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    file.write(token.toUtf8());
+    return file.commit();
+}
