@@ -12,6 +12,7 @@
 #include "features/pos/payment_screen.h"
 #include "features/pos/pos_screen.h"
 #include "features/pos/widgets/catalogue_toolbar.h"
+#include "features/pos/widgets/order_type_dialog.h"
 #include "features/pos/widgets/product_grid_view.h"
 #include "orders/order_provider.h"
 #include "printing/multi_printer_manager.h"
@@ -193,10 +194,8 @@ class TestWholeSale : public QObject
     // Two taps and a scan from the keyboard-wedge scanner.
     void sellThreeProducts(PosScreen &pos)
     {
-        // The first tap of a sale asks for its order type. That dialog is
-        // not on the selling screen yet: the answer a cashier picking
-        // "Takeaway" gives is given here, and the tap repeated.
-        QSignalSpy orderTypeAsked(&pos, &PosScreen::orderTypeDialogRequested);
+        // The first tap of a sale asks for its order type: the cashier picks
+        // "Takeaway", starts the order without a name and taps again.
         for (const QString &id : kTapped) {
             const int row = rowOf(pos, id);
             QVERIFY2(row >= 0, qPrintable(id));
@@ -204,8 +203,13 @@ class TestWholeSale : public QObject
             QVERIFY(tile);
             pos.productGrid()->scrollArea()->ensureWidgetVisible(tile);
             QTest::mouseClick(tile, Qt::LeftButton);
-            if (!orderTypeAsked.isEmpty() && !m_context->orders().currentOrder()) {
-                QCoro::waitFor(m_context->orders().createOrder(QStringLiteral("takeaway")));
+            if (!m_context->orders().currentOrder()) {
+                OrderTypeDialog *dialog = nullptr;
+                QVERIFY(QTest::qWaitFor([&] { return (dialog = shown<OrderTypeDialog>()) != nullptr; }, 5000));
+                tap(dialog, QStringLiteral("orderTypeCard_takeaway"));
+                tap(dialog, QStringLiteral("orderTypeStart"));
+                QTRY_VERIFY(m_context->orders().currentOrder().has_value());
+                QTRY_VERIFY(!shown<OrderTypeDialog>());
                 QTest::mouseClick(tile, Qt::LeftButton);
             }
             QTRY_VERIFY2(cartProductIds().contains(id), qPrintable(cartProductIds().join(u',')));
