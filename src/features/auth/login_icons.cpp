@@ -1,5 +1,7 @@
 #include "features/auth/login_icons.h"
 
+#include "ui/widgets/qiv_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -80,14 +82,7 @@ void drawShape(QPainter &p, LoginIcons::Shape shape, const QColor &color)
 
 QPixmap LoginIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
 {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 24.0, size / 24.0);
-    drawShape(painter, shape, color);
-    return pixmap;
+    return QivIcons::canvas(size, devicePixelRatio, [&](QPainter &painter) { drawShape(painter, shape, color); });
 }
 
 QIcon LoginIcons::icon(Shape shape, const QColor &color, int size)

@@ -1,5 +1,7 @@
 #include "features/customers/crm_icons.h"
 
+#include "ui/widgets/qiv_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -163,16 +165,10 @@ void drawCrmShape(QPainter &p, CrmIcons::Shape shape)
 
 QPixmap CrmIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
 {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    p.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    drawCrmShape(p, shape);
-    return pixmap;
+    return QivIcons::canvas(size, devicePixelRatio, [&](QPainter &p) {
+        QivIcons::setStrokePen(p, color);
+        drawCrmShape(p, shape);
+    });
 }
 
 QIcon CrmIcons::icon(Shape shape, const QColor &color, int size)

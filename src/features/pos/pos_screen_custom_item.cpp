@@ -10,7 +10,6 @@
 void PosScreen::showCustomAmountDialog()
 {
     auto *dialog = new CustomItemDialog(this, [] { return Clock::currentMSecsSinceEpoch(); });
-    dialog->setCloseButton(buildRedCloseBtn({}));
     QPointer<OrderProvider> orders(m_with.orders);
     connect(dialog, &QDialog::finished, dialog, [dialog, orders] {
         const std::optional<CustomItemDialog::Answer> answer = dialog->answer();

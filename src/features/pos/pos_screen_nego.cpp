@@ -12,7 +12,6 @@
 QCoro::Task<std::optional<NegoPriceDialog::Answer>> PosScreen::showNegoPriceDialog(Product product)
 {
     auto *dialog = new NegoPriceDialog(this, product);
-    dialog->setCloseButton(buildRedCloseBtn({}));
     auto answer = std::make_shared<std::optional<NegoPriceDialog::Answer>>();
     connect(dialog, &QDialog::finished, dialog, [dialog, answer] { *answer = dialog->answer(); });
     // Only the dialog and the shared answer are touched after the wait, so

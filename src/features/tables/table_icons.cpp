@@ -1,5 +1,7 @@
 #include "features/tables/table_icons.h"
 
+#include "ui/widgets/qiv_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -93,17 +95,10 @@ void drawTableShape(QPainter &p, TableIcons::Shape shape)
 
 QPixmap TableIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
 {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    drawTableShape(p, shape);
-    return pixmap;
+    return QivIcons::canvas(size, devicePixelRatio, [&](QPainter &p) {
+        QivIcons::setStrokePen(p, color);
+        drawTableShape(p, shape);
+    });
 }
 
 QIcon TableIcons::icon(Shape shape, const QColor &color, int size)

@@ -310,3 +310,21 @@ QPixmap QivIcons::pixmap(Shape shape, const QColor &color, int size, qreal devic
     }
     return pm;
 }
+
+QPixmap QivIcons::canvas(int size, qreal devicePixelRatio, const std::function<void(QPainter &)> &draw)
+{
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 24.0, size / 24.0);
+    draw(painter);
+    return pixmap;
+}
+
+void QivIcons::setStrokePen(QPainter &painter, const QColor &color)
+{
+    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+}

@@ -4,6 +4,10 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <functional>
+
+class QPainter;
+
 // The pictograms of the shared dialogs and pads, the shell's header, drawer
 // and bottom bar, drawn with QPainter so they need no icon or emoji font and
 // all come out at one size and weight.
@@ -44,4 +48,10 @@ public:
     static QPixmap pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio = 1.0);
     // The same drawing for a button, sharp on a screen of twice the density.
     static QIcon icon(Shape shape, const QColor &color, int size = 20);
+
+    // A transparent square of `size` pixels on which `draw` paints in
+    // 24 units, antialiased: the grid every icon set of the till draws on.
+    static QPixmap canvas(int size, qreal devicePixelRatio, const std::function<void(QPainter &)> &draw);
+    // A stroke of 2 units with round ends and joins, no fill.
+    static void setStrokePen(QPainter &painter, const QColor &color);
 };

@@ -1,5 +1,7 @@
 #include "features/pos/payment/payment_icons.h"
 
+#include "ui/widgets/qiv_icons.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -130,14 +132,7 @@ void drawPaymentShape(QPainter &p, PaymentIcons::Shape shape, const QColor &c)
 QPixmap PaymentIcons::pixmap(Shape shape, const QColor &color, int size)
 {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 24.0, size / 24.0);
-    drawPaymentShape(painter, shape, color);
-    return pixmap;
+    return QivIcons::canvas(size, ratio, [&](QPainter &painter) { drawPaymentShape(painter, shape, color); });
 }
 
 QIcon PaymentIcons::icon(Shape shape, const QColor &color, int size)

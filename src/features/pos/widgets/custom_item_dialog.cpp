@@ -1,7 +1,8 @@
 #include "features/pos/widgets/custom_item_dialog.h"
 
+#include "features/pos/widgets/red_close_button.h"
+
 #include "services/pos/custom_item_rules.h"
-#include "ui/widgets/qiv_icons.h"
 #include "utils/currency_formatter.h"
 
 #include <QFrame>
@@ -77,17 +78,9 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
                                         "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }"));
     connect(m_add, &QPushButton::clicked, this, &CustomItemDialog::add);
     m_headerActions->addWidget(m_add);
-    auto *close = new QPushButton(QString(), header);
-    close->setObjectName(QStringLiteral("customItemClose"));
-    close->setFixedSize(38, 38);
-    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QColor::fromRgb(0xEF4444), 20));
-    close->setIconSize(QSize(20, 20));
-    close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: #FEE2E2; color: #EF4444; border: none;"
-                                        " border-radius: 10px; font-weight: 700; padding: 0px; min-width: 0px; }"));
+    m_headerActions->addWidget(new RedCloseButton([this] { done(Rejected); }, header));
     headerRow->addLayout(m_headerActions);
     outer->addWidget(header);
-    setCloseButton(close);
 
     auto *scroll = new QScrollArea(m_cardWidget);
     m_scroll = scroll;
@@ -169,20 +162,6 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     outer->addWidget(scroll, 1);
     setCard(m_cardWidget);
     redraw();
-}
-
-void CustomItemDialog::setCloseButton(QAbstractButton *button)
-{
-    if (m_close == button)
-        return;
-    if (m_close) {
-        m_headerActions->removeWidget(m_close);
-        m_close->hide();
-        m_close->deleteLater();
-    }
-    m_close = button;
-    m_headerActions->addWidget(button);
-    connect(button, &QAbstractButton::clicked, this, [this] { done(Rejected); });
 }
 
 qint64 CustomItemDialog::unitPrice() const

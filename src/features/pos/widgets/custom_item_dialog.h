@@ -8,7 +8,6 @@
 #include <functional>
 #include <optional>
 
-class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -41,7 +40,6 @@ public:
     QLineEdit *nameField() const { return m_name; }
     QLineEdit *priceField() const { return m_price; }
     QPushButton *addButton() const { return m_add; }
-    void setCloseButton(QAbstractButton *button);
 
     void setQuantity(int quantity);
     void add();
@@ -62,7 +60,6 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_body = nullptr;
     QHBoxLayout *m_headerActions = nullptr;
-    QAbstractButton *m_close = nullptr;
     QPushButton *m_add = nullptr;
     QLineEdit *m_name = nullptr;
     QPushButton *m_minus = nullptr;

@@ -1,7 +1,8 @@
 #include "features/pos/widgets/nego_price_dialog.h"
 
+#include "features/pos/widgets/red_close_button.h"
+
 #include "services/pos/nego_price_rules.h"
-#include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 
@@ -86,17 +87,9 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
             .arg(QLatin1String(kNegoAccent)));
     connect(m_save, &QPushButton::clicked, this, &NegoPriceDialog::save);
     m_headerActions->addWidget(m_save);
-    auto *close = new QPushButton(QString(), header);
-    close->setObjectName(QStringLiteral("negoClose"));
-    close->setFixedSize(38, 38);
-    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QColor::fromRgb(0xEF4444), 20));
-    close->setIconSize(QSize(20, 20));
-    close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: #FEE2E2; color: #EF4444; border: none;"
-                                        " border-radius: 10px; font-weight: 700; padding: 0px; min-width: 0px; }"));
+    m_headerActions->addWidget(new RedCloseButton([this] { done(Rejected); }, header));
     headerRow->addLayout(m_headerActions);
     outer->addWidget(header);
-    setCloseButton(close);
 
     auto *scroll = new QScrollArea(m_cardWidget);
     m_scroll = scroll;
@@ -229,20 +222,6 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     outer->addWidget(scroll, 1);
     setCard(m_cardWidget);
     redraw();
-}
-
-void NegoPriceDialog::setCloseButton(QAbstractButton *button)
-{
-    if (m_close == button)
-        return;
-    if (m_close) {
-        m_headerActions->removeWidget(m_close);
-        m_close->hide();
-        m_close->deleteLater();
-    }
-    m_close = button;
-    m_headerActions->addWidget(button);
-    connect(button, &QAbstractButton::clicked, this, [this] { done(Rejected); });
 }
 
 double NegoPriceDialog::price() const

@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -43,9 +42,6 @@ public:
     double price() const;
     bool priceValid() const;
     QLineEdit *priceField() const { return m_field; }
-    // Puts `button` in the place of the header's close control; it closes
-    // the dialog without an answer.
-    void setCloseButton(QAbstractButton *button);
 
     void setQuantity(double quantity);
     void save();
@@ -69,7 +65,6 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_body = nullptr;
     QHBoxLayout *m_headerActions = nullptr;
-    QAbstractButton *m_close = nullptr;
     QLabel *m_headerPrice = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_minus = nullptr;
