@@ -357,7 +357,8 @@ private Q_SLOTS:
         QVERIFY(rig.engine->isStarted());
         QTRY_VERIFY(events.count() >= 2);
         rig.engine->stop();
-        QTRY_VERIFY(!rig.engine->isPushing());
+        // A cycle already running ends and reports; nothing starts after it.
+        QTRY_VERIFY(!rig.engine->isPushing() && !rig.engine->isPulling());
         const int after = events.count();
         QTest::qWait(80);
         QCOMPARE(events.count(), after);
