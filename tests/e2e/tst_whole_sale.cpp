@@ -11,6 +11,9 @@
 #include "features/auth/server_address.h"
 #include "features/pos/payment_screen.h"
 #include "features/pos/pos_screen.h"
+#include "features/pos/saved_orders/saved_order_card.h"
+#include "features/pos/saved_orders/saved_order_detail.h"
+#include "features/pos/screens/saved_orders_screen.h"
 #include "features/pos/widgets/catalogue_toolbar.h"
 #include "features/pos/widgets/order_type_dialog.h"
 #include "features/pos/widgets/product_grid_view.h"
@@ -38,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -291,6 +295,97 @@ class TestWholeSale : public QObject
             find(pos, QStringLiteral("cartEmptyHint")) && find(pos, QStringLiteral("cartEmptyHint"))->isVisible());
     }
 
+    // The till's context over the files in m_dir, as a start of the program
+    // builds it; the secrets stand for the system keychain, which outlives
+    // the program.
+    void startTill(const QHash<QString, QString> &keychain)
+    {
+        AppContext::Options options;
+        options.dataFolder = m_dir->filePath(QStringLiteral("till"));
+        options.preferencesFile = m_dir->filePath(QStringLiteral("till.ini"));
+        auto secrets = std::make_unique<MemorySecretStore>();
+        secrets->m_values = keychain;
+        options.secrets = std::move(secrets);
+        m_context = std::make_unique<AppContext>(std::move(options));
+        m_context->uiMode().setEnabled(false);
+        // Set as the administrator's "Pengaturan Server" sets it, once: a new
+        // address signs the owner out.
+        if (keychain.isEmpty())
+            QVERIFY(QCoro::waitFor(ServerAddress::apply(m_context->cloud(), m_cloud->baseUrl())).saved);
+        SyncManagerService::Intervals quick;
+        quick.push = 300ms;
+        quick.pull = 1000ms;
+        quick.initialHistoryDelay = 300ms;
+        quick.watchConnectivity = false;
+        m_context->sync().setIntervalsForTesting(quick);
+        m_context->cloudClient().setTimeoutCap(3000ms);
+        QVERIFY(QCoro::waitFor(AppStartup(*m_context).run()).isOk());
+        ErrorHooks::uninstallMessageHandler();
+    }
+
+    void openTheWindow()
+    {
+        m_root = std::make_unique<QivApp>(*m_context);
+        m_root->window().resize(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
+        m_root->run();
+    }
+
+    // The program quits and starts again over the same files.
+    void restartTill()
+    {
+        const QHash<QString, QString> keychain = static_cast<MemorySecretStore &>(m_context->secrets()).m_values;
+        m_root.reset();
+        m_context.reset();
+        startTill(keychain);
+        if (!QTest::currentTestFailed())
+            openTheWindow();
+    }
+
+    // After a restart the cashier's PIN, if asked, leads back to the
+    // selling screen: the shift is still open.
+    PosScreen *backToSelling()
+    {
+        PosScreen *pos = nullptr;
+        const auto selling = [&] {
+            pos = shown<PosScreen>();
+            return pos && pos->productGrid()->content().rows.size() >= 40;
+        };
+        const auto settled = [&] { return selling() || route() == QLatin1String("/login"); };
+        if (!QTest::qWaitFor(settled, 30000))
+            return stoppedAt(7);
+        if (pos)
+            return pos;
+        auto *login = qobject_cast<LoginScreen *>(navigator().currentPage());
+        if (!login || !QTest::qWaitFor([&] { return login->selectedUser().has_value(); }, 10000))
+            return stoppedAt(8);
+        auto *staff = find<QComboBox>(login, QStringLiteral("employeeDropdown"));
+        const int sari = staff->findText(QStringLiteral("Sari Lestari"));
+        staff->setCurrentIndex(sari);
+        Q_EMIT staff->activated(sari);
+        if (!QTest::qWaitFor([&] { return login->selectedUser()->id == QLatin1String("emp-cashier"); }, 5000))
+            return stoppedAt(9);
+        pressKeys(find(login, QStringLiteral("pinPad")), QStringLiteral("3333"));
+        return QTest::qWaitFor(selling, 60000) ? pos : stoppedAt(10);
+    }
+
+    QString tableStatus(const QString &tableId)
+    {
+        for (const RestaurantTable &table : m_context->orders().tables()) {
+            if (table.id == tableId)
+                return table.status;
+        }
+        return QStringLiteral("<none>");
+    }
+
+    QPushButton *visibleButton(QWidget *screen, const QString &name)
+    {
+        for (QPushButton *button : screen->findChildren<QPushButton *>(name)) {
+            if (button->isVisible())
+                return button;
+        }
+        return nullptr;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -306,23 +401,7 @@ private Q_SLOTS:
         QVERIFY(m_printer->start());
 
         QDir(m_dir->path()).mkpath(QStringLiteral("till"));
-        AppContext::Options options;
-        options.dataFolder = m_dir->filePath(QStringLiteral("till"));
-        options.preferencesFile = m_dir->filePath(QStringLiteral("till.ini"));
-        options.secrets = std::make_unique<MemorySecretStore>();
-        m_context = std::make_unique<AppContext>(std::move(options));
-        m_context->uiMode().setEnabled(false);
-        // Set as the administrator's "Pengaturan Server" sets it.
-        QVERIFY(QCoro::waitFor(ServerAddress::apply(m_context->cloud(), m_cloud->baseUrl())).saved);
-        SyncManagerService::Intervals quick;
-        quick.push = 300ms;
-        quick.pull = 1000ms;
-        quick.initialHistoryDelay = 300ms;
-        quick.watchConnectivity = false;
-        m_context->sync().setIntervalsForTesting(quick);
-        m_context->cloudClient().setTimeoutCap(3000ms);
-        QVERIFY(QCoro::waitFor(AppStartup(*m_context).run()).isOk());
-        ErrorHooks::uninstallMessageHandler();
+        startTill({});
 
         PrinterConfig receipt;
         receipt.id = QStringLiteral("kasir1");
@@ -335,10 +414,7 @@ private Q_SLOTS:
         receipt.autoReconnect = false;
         receipt.autoPrintPayment = true;
         QVERIFY(QCoro::waitFor(m_context->printers().savePrinter(receipt)).isOk());
-
-        m_root = std::make_unique<QivApp>(*m_context);
-        m_root->window().resize(ScreenshotScope::kWidth, ScreenshotScope::kHeight);
-        m_root->run();
+        openTheWindow();
     }
     void cleanup()
     {
@@ -407,6 +483,77 @@ private Q_SLOTS:
         QCOMPARE(sale.syncId, id);
         QCOMPARE(sale.timesReceived, 1);
         compareWithStoredRow(id, sale.body);
+    }
+    // A dine-in order held on a table outlives a restart of the till, is
+    // recalled from the saved orders and paid once; the table is free again.
+    void heldTableOrderPaidAfterARestart()
+    {
+        PosScreen *pos = signInAndOpenTheShift();
+        QVERIFY2(pos, qPrintable(route()));
+        const int row = rowOf(*pos, kTapped[0]);
+        QVERIFY(row >= 0);
+        QWidget *tile = pos->productGrid()->ensureTile(row);
+        QVERIFY(tile);
+        pos->productGrid()->scrollArea()->ensureWidgetVisible(tile);
+        QTest::mouseClick(tile, Qt::LeftButton);
+        OrderTypeDialog *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (dialog = shown<OrderTypeDialog>()) != nullptr; }, 5000));
+        tap(dialog, QStringLiteral("orderTypeCard_dine_in"));
+        QPushButton *chip = nullptr;
+        QTRY_VERIFY((chip = visibleButton(dialog, QStringLiteral("orderTypeTableChip"))) != nullptr);
+        const QString tableId = chip->property("tableId").toString();
+        QTest::mouseClick(chip, Qt::LeftButton);
+        tap(dialog, QStringLiteral("orderTypeStart"));
+        QTRY_VERIFY_WITH_TIMEOUT(m_context->orders().currentOrder()
+                && m_context->orders().currentOrder()->tableId == std::optional<QString>(tableId),
+            10000);
+        QTRY_VERIFY(!shown<OrderTypeDialog>());
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QTRY_COMPARE(cartProductIds(), QStringList { kTapped[0] });
+        const QString id = m_context->orders().currentOrder()->id;
+
+        QPushButton *hold = visibleButton(pos, QStringLiteral("holdOrderButton"));
+        QVERIFY(hold);
+        QTest::mouseClick(hold, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            storedColumn(id, "SELECT status FROM transactions WHERE id = ?"), QStringLiteral("unpaid"), 10000);
+        QTRY_COMPARE(tableStatus(tableId), QStringLiteral("occupied"));
+
+        restartTill();
+        QVERIFY(!QTest::currentTestFailed());
+        pos = backToSelling();
+        QVERIFY2(pos, qPrintable(route()));
+        QCOMPARE(tableStatus(tableId), QStringLiteral("occupied"));
+
+        QPushButton *heldOrders = visibleButton(pos, QStringLiteral("headerHeldOrdersButton"));
+        QVERIFY(heldOrders);
+        QTest::mouseClick(heldOrders, Qt::LeftButton);
+        SavedOrdersScreen *saved = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (saved = shown<SavedOrdersScreen>()) != nullptr; }, 10000));
+        QWidget *card = nullptr;
+        QTRY_VERIFY((card = find(saved, QStringLiteral("orderCard_") + id)) != nullptr);
+        QTest::mouseClick(card, Qt::LeftButton);
+        SavedOrderDetail *detail = nullptr;
+        QTRY_VERIFY((detail = shown<SavedOrderDetail>()) != nullptr && detail->order().id == id);
+        tap(detail, QStringLiteral("payButton"));
+
+        PaymentScreen *payment = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (payment = shown<PaymentScreen>()) != nullptr; }, 10000));
+        QCOMPARE(payment->model().order().id, id);
+        tap(payment, QStringLiteral("methodTab_cash"));
+        const QList<QPushButton *> amounts
+            = payment->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^quickAmount_")));
+        QVERIFY(!amounts.isEmpty());
+        QTest::mouseClick(amounts.last(), Qt::LeftButton);
+        tap(payment, QStringLiteral("payButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(payment->model().paymentSuccess(), 20000);
+
+        sql::Statement sales = m_context->database().database()->prepare("SELECT COUNT(*) FROM transactions");
+        QVERIFY(sales.step() == sql::Step::Row);
+        QCOMPARE(sales.text(0), QStringLiteral("1"));
+        QCOMPARE(storedColumn(id, "SELECT status FROM transactions WHERE id = ?"), QStringLiteral("completed"));
+        QTRY_COMPARE(tableStatus(tableId), QStringLiteral("available"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_outlet->uploads(QStringLiteral("transaction")).size(), 1, 20000);
     }
 };
 
