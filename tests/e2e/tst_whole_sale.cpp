@@ -437,6 +437,8 @@ private Q_SLOTS:
         const QString id = payCash(*pos, shots);
         QVERIFY(!id.isEmpty());
         QCOMPARE(storedColumn(id, "SELECT grandTotal FROM transactions WHERE id = ?").toDouble(), kGrandTotal);
+        // Paid before the cloud's number came, the sale still has one.
+        QVERIFY(!storedColumn(id, "SELECT orderNumber FROM transactions WHERE id = ?").isEmpty());
 
         // The receipt ends with the drawer kick of a cash sale.
         QTRY_COMPARE(printedJobs(*m_printer).size(), 1);

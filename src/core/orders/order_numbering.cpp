@@ -86,6 +86,8 @@ QCoro::Task<void> OrderNumbering::numberNewOrder(QString orderId)
     const std::optional<QString> fromCloud = co_await cloudNumber();
     if (!self)
         co_return;
+    if (m_numberedNow.remove(orderId))
+        co_return;
     QString number;
     if (fromCloud) {
         number = *fromCloud;
@@ -122,4 +124,26 @@ QCoro::Task<QString> OrderNumbering::next()
     ++m_counter;
     saveCounter();
     co_return localNumber();
+}
+
+QString OrderNumbering::numberNow(const QString &orderId)
+{
+    if (m_book.currentOrder && m_book.currentOrder->id == orderId && !m_book.currentOrder->orderNumber.isEmpty())
+        return m_book.currentOrder->orderNumber;
+    for (const Order &held : std::as_const(m_book.holdOrders)) {
+        if (held.id == orderId && !held.orderNumber.isEmpty())
+            return held.orderNumber;
+    }
+    ++m_counter;
+    saveCounter();
+    const QString number = localNumber();
+    m_numberedNow.insert(orderId);
+    if (m_book.currentOrder && m_book.currentOrder->id == orderId)
+        m_book.currentOrder = m_book.currentOrder->copyWith({ .orderNumber = number });
+    for (Order &held : m_book.holdOrders) {
+        if (held.id == orderId)
+            held = held.copyWith({ .orderNumber = number });
+    }
+    m_book.notifyChanged();
+    return number;
 }

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -35,6 +36,10 @@ public:
     QCoro::Task<QString> next();
     // Numbers an order already in use (open or held) once the number is known.
     QCoro::Task<void> numberNewOrder(QString orderId);
+    // The number of an order that is stored now (paid or held) while the
+    // cloud has not answered yet: its own number when it has one, else the
+    // next local number, which the late answer then leaves alone.
+    QString numberNow(const QString &orderId);
 
 private:
     QCoro::Task<std::optional<QString>> cloudNumber();
@@ -47,4 +52,6 @@ private:
     qint64 m_counter = 0;
     QString m_shortDeviceId = QStringLiteral("DEV");
     int m_deviceNumber = 1;
+    // Orders numbered by numberNow while their cloud number was on its way.
+    QSet<QString> m_numberedNow;
 };

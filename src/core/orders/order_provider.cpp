@@ -453,8 +453,15 @@ QCoro::Task<QString> OrderProvider::generateOrderNumber()
 
 // --- holding, recalling, completing -----------------------------------------
 
+QString OrderProvider::numberOrderNow(const QString &orderId)
+{
+    return m_numbering.numberNow(orderId);
+}
+
 QCoro::Task<bool> OrderProvider::holdOrder(QString cashierName)
 {
+    if (m_book.currentOrder && !m_book.currentOrder->items.isEmpty() && m_book.currentOrder->orderNumber.isEmpty())
+        m_numbering.numberNow(m_book.currentOrder->id);
     return m_holding.holdOrder(std::move(cashierName));
 }
 

@@ -216,6 +216,9 @@ public:
     QString generateLocalOrderNumber() const;
     // Waits for the cloud; the local form when it gives no number.
     QCoro::Task<QString> generateOrderNumber();
+    // The order's number, given now from the local counter when the cloud's
+    // has not come yet: a stored sale never goes without one.
+    QString numberOrderNow(const QString &orderId);
 
     // Tests start from an order as the hold and recall flows leave it.
     void setCurrentOrderForTesting(std::optional<Order> order) { setCurrentOrder(std::move(order)); }

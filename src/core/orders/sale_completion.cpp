@@ -169,6 +169,9 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
             if (open && open->id == order.id && !open->orderNumber.isEmpty())
                 orderNumber = open->orderNumber;
         }
+        // A quick sale can be paid before the cloud's number arrives.
+        if (orderNumber.isEmpty())
+            orderNumber = with.orders->numberOrderNow(order.id);
 
         double mdrPercent = 0;
         double feePercent = 0;

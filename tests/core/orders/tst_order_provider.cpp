@@ -593,6 +593,32 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(provider->generateOrderNumber()), nextLocal);
     }
 
+    // A sale held (or paid) before the cloud's number came is stored with
+    // the next local number, and the late answer leaves it alone.
+    void heldBeforeTheCloudNumbersKeepsALocalNumber()
+    {
+        m_cloud->signIn("tok");
+        m_cloud->preferences().setInt("order_counter", 41);
+        m_cloud->preferences().setInt("device_number", 7);
+        m_cloud->cloud().enqueueAnswer("POST", "/transaction-sequences/generate",
+            Answer::heldBack(200, R"({"order_number":"A-0099","sequence":99})"));
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder("takeaway"));
+        const QString id = provider->currentOrder()->id;
+        QTRY_COMPARE(m_cloud->cloud().heldAnswerCount(), 1);
+        provider->addItem(product("pp", 8000));
+        QVERIFY(QCoro::waitFor(provider->holdOrder("Kasir")));
+        sql::Statement row = db().prepare("SELECT orderNumber FROM transactions WHERE id = ?");
+        row.bindAll(id);
+        QCOMPARE(row.step(), sql::Step::Row);
+        QCOMPARE(row.text(0), QStringLiteral("261213042-7"));
+        m_cloud->cloud().releaseHeldAnswers();
+        QTRY_COMPARE(m_cloud->cloud().answersSent("POST", "/transaction-sequences/generate"), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(provider->holdOrders().first().orderNumber, QStringLiteral("261213042-7"));
+        QCOMPARE(provider->numberOrderNow(id), QStringLiteral("261213042-7"));
+    }
+
     void retagAndPark()
     {
         auto provider = makeProvider();
