@@ -15,6 +15,7 @@
 #include "features/pos/saved_orders/saved_order_detail.h"
 #include "features/pos/screens/saved_orders_screen.h"
 #include "features/pos/widgets/catalogue_toolbar.h"
+#include "features/pos/widgets/extras_selection_dialog.h"
 #include "features/pos/widgets/order_type_dialog.h"
 #include "features/pos/widgets/product_grid_view.h"
 #include "orders/order_provider.h"
@@ -55,13 +56,14 @@ using ScreenProbe::tap;
 
 namespace {
 
-// "Kopi Tubruk" (its stock follows a recipe) and "Kentang Goreng" are
-// tapped, "Air Mineral" is scanned; none of them asks for options.
-const QString kTapped[] = { QStringLiteral("p07"), QStringLiteral("p23") };
+// "Kopi Tubruk" (its stock follows a recipe) and "Americano" (with options)
+// are tapped, "Air Mineral" is scanned.
+const QString kTapped[] = { QStringLiteral("p07"), QStringLiteral("p02") };
+const QString kWithOptions = QStringLiteral("p02");
 const QString kScannedId = QStringLiteral("p13");
 const QString kScannedCode = QStringLiteral("899100000013");
 // 39,000 and 10 % PB1.
-constexpr double kGrandTotal = 42900;
+constexpr double kGrandTotal = 47300;
 
 QString js(const OrderedJson &value)
 {
@@ -215,6 +217,14 @@ class TestWholeSale : public QObject
                 QTRY_VERIFY(m_context->orders().currentOrder().has_value());
                 QTRY_VERIFY(!shown<OrderTypeDialog>());
                 QTest::mouseClick(tile, Qt::LeftButton);
+            }
+            // A product with options asks for them; its required sugar level
+            // comes chosen, so "Simpan" adds the line.
+            if (id == kWithOptions) {
+                ExtrasSelectionDialog *extras = nullptr;
+                QVERIFY(QTest::qWaitFor([&] { return (extras = shown<ExtrasSelectionDialog>()) != nullptr; }, 5000));
+                tap(extras, QStringLiteral("extrasSave"));
+                QTRY_VERIFY(!shown<ExtrasSelectionDialog>());
             }
             QTRY_VERIFY2(cartProductIds().contains(id), qPrintable(cartProductIds().join(u',')));
         }
