@@ -34,20 +34,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/bench_order_engine.h"
+
 #include <memory>
 
 namespace {
 
 constexpr int kLines = 200;
 constexpr int kAutomaticPromos = 50;
-
-class NoSecrets : public SecretStore
-{
-public:
-    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
-    QCoro::Task<bool> write(QString, QString) override { co_return false; }
-    QCoro::Task<bool> remove(QString) override { co_return true; }
-};
 
 Product benchProduct(int n)
 {
@@ -79,38 +73,11 @@ Order benchOrder()
     return Order(QStringLiteral("o"), QStringLiteral("dine_in"), lines, QStringLiteral("A-1"));
 }
 
-struct Fixture
+struct Fixture : BenchOrderEngine
 {
-    QTemporaryDir dir;
-    Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
-    std::unique_ptr<LocalDatabase> local;
-    std::unique_ptr<TransactionDao> sales;
-    std::unique_ptr<StockHelper> stock;
-    std::unique_ptr<OrderRevisionService> journal;
-    std::unique_ptr<OutletInfo> outlet;
-    std::unique_ptr<MultiPrinterManager> printers;
-    LocalSyncService peers;
-    NoSecrets secrets;
-    DeviceIdService deviceIds { preferences };
-    CloudClient client { preferences, deviceIds, secrets };
-    TableGuard guard;
-    std::unique_ptr<ApiSyncService> api;
-    std::unique_ptr<TransactionSequenceService> sequences;
-    std::unique_ptr<SyncManagerService> sync;
-    std::unique_ptr<OrderProvider> provider;
 
-    Fixture()
+    Fixture() : BenchOrderEngine()
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
-        sales = std::make_unique<TransactionDao>(*local);
-        stock = std::make_unique<StockHelper>(*local);
-        journal = std::make_unique<OrderRevisionService>(*local, *stock);
-        outlet = std::make_unique<OutletInfo>(*local, preferences);
-        printers = std::make_unique<MultiPrinterManager>(*local, preferences, *outlet);
-        api = std::make_unique<ApiSyncService>(client, *local, guard);
-        sequences = std::make_unique<TransactionSequenceService>(*api);
-        sync = std::make_unique<SyncManagerService>(*local, *api);
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
         for (int i = 0; i < kAutomaticPromos; ++i) {
@@ -126,19 +93,7 @@ struct Fixture
                 .exec();
         }
         (void)tx.commit();
-        provider = std::make_unique<OrderProvider>(OrderProvider::Collaborators { .database = local.get(),
-            .peerSync = &peers,
-            .tableGuard = &guard,
-            .preferences = &preferences,
-            .deviceIds = &deviceIds,
-            .sequences = sequences.get(),
-            .sales = sales.get(),
-            .journal = journal.get(),
-            .stock = stock.get(),
-            .printers = printers.get(),
-            .sync = sync.get(),
-            .cloud = api.get(),
-            .startImmediately = false });
+        startEngine();
         provider->setCurrentOrderForTesting(benchOrder());
     }
 };

@@ -31,6 +31,8 @@
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
+
+#include "support/bench_order_engine.h"
 #include <sqlite3.h>
 
 #include <memory>
@@ -51,47 +53,11 @@ const char *const kBareSelects[] = {
 };
 
 // The order engine reads no secret here; nothing is stored.
-class NoSecrets : public SecretStore
+struct Fixture : BenchOrderEngine
 {
-public:
-    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
-    QCoro::Task<bool> write(QString, QString) override { co_return false; }
-    QCoro::Task<bool> remove(QString) override { co_return true; }
-};
 
-struct Fixture
-{
-    QTemporaryDir dir;
-    Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
-    std::unique_ptr<LocalDatabase> local;
-    std::unique_ptr<TransactionDao> sales;
-    std::unique_ptr<StockHelper> stock;
-    std::unique_ptr<OrderRevisionService> journal;
-    std::unique_ptr<OutletInfo> outlet;
-    std::unique_ptr<MultiPrinterManager> printers;
-    LocalSyncService peers;
-    NoSecrets secrets;
-    DeviceIdService deviceIds { preferences };
-    CloudClient client { preferences, deviceIds, secrets };
-    TableGuard guard;
-    std::unique_ptr<ApiSyncService> api;
-    std::unique_ptr<TransactionSequenceService> sequences;
-    std::unique_ptr<SyncManagerService> sync;
-    std::unique_ptr<OrderProvider> provider;
-
-    Fixture()
+    Fixture() : BenchOrderEngine(kNow)
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-        Clock::setFixed(kNow);
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
-        sales = std::make_unique<TransactionDao>(*local);
-        stock = std::make_unique<StockHelper>(*local);
-        journal = std::make_unique<OrderRevisionService>(*local, *stock);
-        outlet = std::make_unique<OutletInfo>(*local, preferences);
-        printers = std::make_unique<MultiPrinterManager>(*local, preferences, *outlet);
-        api = std::make_unique<ApiSyncService>(client, *local, guard);
-        sequences = std::make_unique<TransactionSequenceService>(*api);
-        sync = std::make_unique<SyncManagerService>(*local, *api);
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
         (void)db->prepare("INSERT OR REPLACE INTO outlet_settings (id) VALUES ('default')").exec();
@@ -132,25 +98,7 @@ struct Fixture
             (void)sales->insert(sale);
         }
         (void)tx.commit();
-        provider = std::make_unique<OrderProvider>(OrderProvider::Collaborators { .database = local.get(),
-            .peerSync = &peers,
-            .tableGuard = &guard,
-            .preferences = &preferences,
-            .deviceIds = &deviceIds,
-            .sequences = sequences.get(),
-            .sales = sales.get(),
-            .journal = journal.get(),
-            .stock = stock.get(),
-            .printers = printers.get(),
-            .sync = sync.get(),
-            .cloud = api.get(),
-            .startImmediately = false });
-    }
-
-    ~Fixture()
-    {
-        provider.reset();
-        Clock::reset();
+        startEngine();
     }
 };
 

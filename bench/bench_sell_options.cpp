@@ -35,6 +35,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "support/bench_order_engine.h"
+
 #include <memory>
 
 namespace {
@@ -44,49 +46,13 @@ constexpr int kPromos = 50;
 constexpr int kComponents = 10;
 constexpr int kCustomQuantity = 100;
 
-class SellOptionsNoSecrets : public SecretStore
+struct Fixture : BenchOrderEngine
 {
-public:
-    QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
-    QCoro::Task<bool> write(QString, QString) override { co_return false; }
-    QCoro::Task<bool> remove(QString) override { co_return true; }
-};
-
-struct Fixture
-{
-    QTemporaryDir dir;
-    Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
-    std::unique_ptr<LocalDatabase> local;
-    std::unique_ptr<TransactionDao> sales;
-    std::unique_ptr<StockHelper> stock;
-    std::unique_ptr<OrderRevisionService> journal;
-    std::unique_ptr<OutletInfo> outlet;
-    std::unique_ptr<MultiPrinterManager> printers;
-    LocalSyncService peers;
-    SellOptionsNoSecrets secrets;
-    DeviceIdService deviceIds { preferences };
-    CloudClient client { preferences, deviceIds, secrets };
-    TableGuard guard;
-    std::unique_ptr<ApiSyncService> api;
-    std::unique_ptr<TransactionSequenceService> sequences;
-    std::unique_ptr<SyncManagerService> sync;
-    std::unique_ptr<OrderProvider> provider;
     std::optional<Order> cart;
     QVariantMap packageRow;
 
-    Fixture()
+    Fixture() : BenchOrderEngine(QDateTime(QDate(2026, 12, 15), QTime(12, 0)))
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-        Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(12, 0)));
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
-        sales = std::make_unique<TransactionDao>(*local);
-        stock = std::make_unique<StockHelper>(*local);
-        journal = std::make_unique<OrderRevisionService>(*local, *stock);
-        outlet = std::make_unique<OutletInfo>(*local, preferences);
-        printers = std::make_unique<MultiPrinterManager>(*local, preferences, *outlet);
-        api = std::make_unique<ApiSyncService>(client, *local, guard);
-        sequences = std::make_unique<TransactionSequenceService>(*api);
-        sync = std::make_unique<SyncManagerService>(*local, *api);
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
         (void)db->prepare("INSERT OR REPLACE INTO outlet_settings (id) VALUES ('default')").exec();
@@ -133,25 +99,7 @@ struct Fixture
         cart = Order(QStringLiteral("o"), QStringLiteral("lainnya"), lines, QStringLiteral("A-1"));
         packageRow
             = { { "id", "pkg" }, { "name", "Paket Keluarga" }, { "price", 150000 }, { "discountAsPromoCost", 0 } };
-        provider = std::make_unique<OrderProvider>(OrderProvider::Collaborators { .database = local.get(),
-            .peerSync = &peers,
-            .tableGuard = &guard,
-            .preferences = &preferences,
-            .deviceIds = &deviceIds,
-            .sequences = sequences.get(),
-            .sales = sales.get(),
-            .journal = journal.get(),
-            .stock = stock.get(),
-            .printers = printers.get(),
-            .sync = sync.get(),
-            .cloud = api.get(),
-            .startImmediately = false });
-    }
-
-    ~Fixture()
-    {
-        provider.reset();
-        Clock::reset();
+        startEngine();
     }
 
     // A fresh 50-line cart, its promotion check settled.

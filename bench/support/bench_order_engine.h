@@ -1,0 +1,100 @@
+#pragma once
+
+#include "cloud/cloud_client.h"
+#include "config/preferences.h"
+#include "orders/order_provider.h"
+#include "orders/table_guard.h"
+#include "printing/multi_printer_manager.h"
+#include "services/device_id_service.h"
+#include "services/p2p/local_sync_service.h"
+#include "services/secret_store.h"
+#include "services/settings/outlet_info.h"
+#include "services/stock_helper.h"
+#include "services/sync/api_sync_service.h"
+#include "services/sync/sync_manager_service.h"
+#include "services/transaction_sequence_service.h"
+#include "store/local_database.h"
+#include "store/order_revision_service.h"
+#include "store/transaction_dao.h"
+#include "utils/clock.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// The order engine over a scratch database with every collaborator it
+// needs and no cloud behind it. A benchmark seeds `local`, then calls
+// startEngine() so the engine loads what was seeded.
+struct BenchOrderEngine
+{
+    class NoSecrets : public SecretStore
+    {
+    public:
+        QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
+        QCoro::Task<bool> write(QString, QString) override { co_return false; }
+        QCoro::Task<bool> remove(QString) override { co_return true; }
+    };
+
+    QTemporaryDir dir;
+    Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
+    std::unique_ptr<LocalDatabase> local;
+    std::unique_ptr<TransactionDao> sales;
+    std::unique_ptr<StockHelper> stock;
+    std::unique_ptr<OrderRevisionService> journal;
+    std::unique_ptr<OutletInfo> outlet;
+    std::unique_ptr<MultiPrinterManager> printers;
+    LocalSyncService peers;
+    NoSecrets secrets;
+    DeviceIdService deviceIds { preferences };
+    CloudClient client { preferences, deviceIds, secrets };
+    TableGuard guard;
+    std::unique_ptr<ApiSyncService> api;
+    std::unique_ptr<TransactionSequenceService> sequences;
+    std::unique_ptr<SyncManagerService> sync;
+    std::unique_ptr<OrderProvider> provider;
+
+    // `now` fixes the till's clock for the whole benchmark.
+    explicit BenchOrderEngine(std::optional<QDateTime> now = std::nullopt)
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
+        if (now)
+            Clock::setFixed(*now);
+        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
+        sales = std::make_unique<TransactionDao>(*local);
+        stock = std::make_unique<StockHelper>(*local);
+        journal = std::make_unique<OrderRevisionService>(*local, *stock);
+        outlet = std::make_unique<OutletInfo>(*local, preferences);
+        printers = std::make_unique<MultiPrinterManager>(*local, preferences, *outlet);
+        api = std::make_unique<ApiSyncService>(client, *local, guard);
+        sequences = std::make_unique<TransactionSequenceService>(*api);
+        sync = std::make_unique<SyncManagerService>(*local, *api);
+    }
+
+    ~BenchOrderEngine()
+    {
+        provider.reset();
+        Clock::reset();
+    }
+
+    void startEngine()
+    {
+        provider = std::make_unique<OrderProvider>(OrderProvider::Collaborators { .database = local.get(),
+            .peerSync = &peers,
+            .tableGuard = &guard,
+            .preferences = &preferences,
+            .deviceIds = &deviceIds,
+            .sequences = sequences.get(),
+            .sales = sales.get(),
+            .journal = journal.get(),
+            .stock = stock.get(),
+            .printers = printers.get(),
+            .sync = sync.get(),
+            .cloud = api.get(),
+            .startImmediately = false });
+    }
+};
