@@ -62,8 +62,7 @@ class TestTwoTills : public QObject
         return ids;
     }
 
-    // The sale ids of the sale uploads that carried `token`, each once (the
-    // push a hold starts and the bulk upload may both send the same sale).
+    // The sale ids of the sale uploads that carried `token`, in the order sent.
     QStringList uploadedBy(const QByteArray &token) const
     {
         QStringList ids;
@@ -76,7 +75,6 @@ class TestTwoTills : public QObject
             for (const auto &item : body["items"])
                 ids.append(QString::fromStdString(item.value("sync_id", std::string())));
         }
-        ids.removeDuplicates();
         return ids;
     }
 
@@ -104,7 +102,18 @@ private Q_SLOTS:
         QVERIFY(m_cloud->start());
         m_cloud->setAnswer("POST", "/transaction-sequences/generate", Answer::json(500, "{}"));
         m_cloud->setAnswer("POST", "/orders/sync", Answer::json(200, "{}"));
-        m_cloud->setAnswer("POST", "/sync/upload", Answer::json(200, R"({"results": []})"));
+        // Accepts every sale it is sent, as the cloud does.
+        m_cloud->setResponder([](const StandInCloud::Request &request) -> std::optional<Answer> {
+            if (request.method != "POST" || request.path != QLatin1String("/sync/upload"))
+                return std::nullopt;
+            const auto body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+            nlohmann::json results = nlohmann::json::array();
+            if (body.is_object() && body.contains("items") && body["items"].is_array()) {
+                for (const auto &item : body["items"])
+                    results.push_back({ { "sync_id", item.value("sync_id", std::string()) }, { "status", "success" } });
+            }
+            return Answer::json(200, QByteArray::fromStdString(nlohmann::json { { "results", results } }.dump()));
+        });
     }
     void cleanup() { m_cloud.reset(); }
 
@@ -133,9 +142,13 @@ private Q_SLOTS:
         QCOMPARE(a.context->orders().holdOrders().size(), 1);
         QCOMPARE(b.context->orders().holdOrders().size(), 1);
 
-        // And each till uploads only its own sale, under its own session and device.
+        // And each till uploads only its own sale, once, under its own session
+        // and device: the push a hold starts and the bulk upload never both
+        // carry it.
         QCoro::waitFor(a.context->cloud().uploadPendingTransactions());
         QCoro::waitFor(b.context->cloud().uploadPendingTransactions());
+        QTRY_VERIFY(!a.context->sync().isPushing());
+        QTRY_VERIFY(!b.context->sync().isPushing());
         QCOMPARE(uploadedBy("tok-A"), QStringList { orderA });
         QCOMPARE(uploadedBy("tok-B"), QStringList { orderB });
         for (const StandInCloud::Request &request : m_cloud->requests("POST", "/sync/upload")) {
@@ -143,10 +156,6 @@ private Q_SLOTS:
                 = request.header("Authorization") == "Bearer tok-A" ? "win_TILLA_4096mb" : "win_TILLB_4096mb";
             QCOMPARE(request.header("X-Device-Id"), device);
         }
-
-        // The push cycles the holds started end before the tills close.
-        QTRY_VERIFY(!a.context->sync().isPushing());
-        QTRY_VERIFY(!b.context->sync().isPushing());
     }
 };
 

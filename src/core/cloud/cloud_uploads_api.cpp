@@ -16,6 +16,7 @@
 #include <QHttpMultiPart>
 #include <QMultiHash>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 namespace {
@@ -230,6 +231,13 @@ QCoro::Task<ApiResponse> CloudUploadsApi::uploadTransaction(QVariantMap row)
     }
     OrderedJson body = OrderedJson::object();
     body["items"] = OrderedJson::array({ upload.value() });
+    const QString id = row.value(QStringLiteral("id")).toString();
+    const bool registered = !m_salesInFlight.contains(id);
+    m_salesInFlight.insert(id);
+    const auto done = qScopeGuard([this, id, registered] {
+        if (registered)
+            m_salesInFlight.remove(id);
+    });
     ApiResponse response
         = co_await m_client.post(QStringLiteral("/sync/upload"), std::move(body), kRecordUploadTimeout);
     if (!response.hasResponse())
@@ -249,9 +257,25 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
         QIV_WARN("API") << "uploadPendingTransactions error: " + rows.errorMessage();
         co_return 0;
     }
-    if (rows.value().isEmpty())
+    QList<QVariantMap> pending;
+    for (QVariantMap &row : rows.value()) {
+        if (!m_salesInFlight.contains(row.value(QStringLiteral("id")).toString()))
+            pending.append(std::move(row));
+    }
+    if (pending.isEmpty())
         co_return 0;
-    QIV_INFO("API") << QStringLiteral("Uploading %1 pending transactions...").arg(rows.value().size());
+    QIV_INFO("API") << QStringLiteral("Uploading %1 pending transactions...").arg(pending.size());
+    // Claimed before the first suspension, so a push starting meanwhile
+    // leaves these sales to this batch.
+    QStringList claimed;
+    for (const QVariantMap &row : std::as_const(pending))
+        claimed.append(row.value(QStringLiteral("id")).toString());
+    for (const QString &id : std::as_const(claimed))
+        m_salesInFlight.insert(id);
+    const auto released = qScopeGuard([this, claimed] {
+        for (const QString &id : claimed)
+            m_salesInFlight.remove(id);
+    });
 
     const QString deviceId = co_await m_client.getDeviceId();
     OrderedJson items = OrderedJson::array();
@@ -259,7 +283,7 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
     // marking goes by primary key instead of scanning for the sync id.
     QMultiHash<QString, QString> rowsBySyncId;
     QHash<QString, QByteArray> sentContent;
-    for (const QVariantMap &row : rows.value()) {
+    for (const QVariantMap &row : std::as_const(pending)) {
         // One damaged row must not hold back the rest of the batch.
         auto upload = buildTransactionUpload(row, true, deviceId);
         if (!upload.isOk()) {

@@ -5,6 +5,7 @@
 #include "utils/result.h"
 
 #include <QCoroTask>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -40,6 +41,10 @@ public:
     QCoro::Task<ApiResponse> uploadTransaction(QVariantMap row);
     // Up to 50 unsynced sales in one request; answers how many were marked.
     QCoro::Task<int> uploadPendingTransactions();
+    // Whether one of the two sale uploads is sending this sale now. The push
+    // cycle and the bulk upload of a download may run side by side; each
+    // leaves to the other a sale it already carries, so a sale goes out once.
+    bool isSaleUploading(const QString &id) const { return m_salesInFlight.contains(id); }
     QCoro::Task<bool> uploadSingleItem(OrderedJson item, QString type);
     // How one item upload ended; only a refusal is a failed try of the row.
     enum class ItemUpload { Accepted, Refused, Unreachable };
@@ -64,4 +69,5 @@ private:
     // The payment screen and the push cycle both start the commission
     // upload; a second run beside the first would send the same records again.
     bool m_commissionUploadRunning = false;
+    QSet<QString> m_salesInFlight;
 };

@@ -1,13 +1,22 @@
 #include "config/preferences.h"
 
 #include "config/app_paths.h"
+#include "utils/abandoned_lock.h"
+
+#include <QLockFile>
 
 Preferences::Preferences() : Preferences(AppPaths::preferencesFile())
 { }
 
 Preferences::Preferences(const QString &iniFilePath)
-    : m_settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
-{ }
+{
+    // A till killed mid-save must not freeze its first save after the
+    // restart. Only one till runs per user (SingleTillLock), so no other
+    // writer can be half-way through creating this lock.
+    QLockFile saving(iniFilePath + QStringLiteral(".lock"));
+    clearAbandonedLock(saving);
+    m_settings = std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat);
+}
 
 Preferences::~Preferences()
 {

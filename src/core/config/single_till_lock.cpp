@@ -1,5 +1,6 @@
 #include "config/single_till_lock.h"
 
+#include "utils/abandoned_lock.h"
 #include "utils/log.h"
 
 SingleTillLock::SingleTillLock(const QString &dataFolder)
@@ -14,6 +15,10 @@ bool SingleTillLock::tryAcquire()
     if (m_lock.isLocked())
         return true;
     if (m_lock.tryLock(0))
+        return true;
+    // A till killed while taking the lock leaves it without an owner, which
+    // would keep every later start out.
+    if (clearAbandonedLock(m_lock) && m_lock.tryLock(0))
         return true;
     qint64 pid = 0;
     QString host;

@@ -1,6 +1,8 @@
 #include "config/preferences.h"
 #include "support/test_registry.h"
 
+#include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,6 +11,32 @@ class TestPreferences : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A till killed mid-save leaves an empty lock file; the next start must
+    // not wait for it to go stale before its first save. A lock that names
+    // a running owner is left alone.
+    void lockOfAKilledSaveIsCleared()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs.ini");
+        const QString lockPath = path + ".lock";
+        {
+            QFile abandoned(lockPath);
+            QVERIFY(abandoned.open(QIODevice::WriteOnly));
+        }
+        {
+            Preferences prefs(path);
+            QVERIFY(!QFile::exists(lockPath));
+            prefs.setString("selectedOutletId", "OUT-7");
+        }
+        QCOMPARE(Preferences(path).getString("selectedOutletId"), std::optional<QString>("OUT-7"));
+
+        QLockFile held(lockPath);
+        QVERIFY(held.tryLock(0));
+        Preferences beside(path);
+        QVERIFY(QFile::exists(lockPath));
+        QCOMPARE(beside.getString("selectedOutletId"), std::optional<QString>("OUT-7"));
+    }
+
     void typedValuesSurviveARestart()
     {
         QTemporaryDir dir;

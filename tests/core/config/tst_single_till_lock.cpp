@@ -51,6 +51,20 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(next.filePath())); // left behind by the crash
         QVERIFY(next.tryAcquire());
     }
+
+    // Killed after creating the lock file but before writing its owner.
+    void emptyLockOfAKilledStartIsTakenOver()
+    {
+        QTemporaryDir dir;
+        SingleTillLock next(dir.path());
+        {
+            QFile empty(next.filePath());
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(next.tryAcquire());
+        SingleTillLock second(dir.path());
+        QVERIFY(!second.tryAcquire());
+    }
 };
 
 QIV_TEST_CLASS(TestSingleTillLock)

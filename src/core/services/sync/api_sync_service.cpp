@@ -262,6 +262,11 @@ QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
     return m_uploads->uploadPendingTransactions();
 }
 
+bool ApiSyncService::isSaleUploading(const QString &id) const
+{
+    return m_uploads->isSaleUploading(id);
+}
+
 QCoro::Task<bool> ApiSyncService::uploadSingleItem(OrderedJson item, QString type)
 {
     return m_uploads->uploadSingleItem(std::move(item), std::move(type));

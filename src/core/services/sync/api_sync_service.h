@@ -145,6 +145,7 @@ public:
     static Result<OrderedJson> buildTransactionUpload(const QVariantMap &row, bool bulk, const QString &deviceId);
     QCoro::Task<ApiResponse> uploadTransaction(QVariantMap row);
     QCoro::Task<int> uploadPendingTransactions();
+    bool isSaleUploading(const QString &id) const;
     QCoro::Task<bool> uploadSingleItem(OrderedJson item, QString type);
     using ItemUpload = CloudUploadsApi::ItemUpload;
     QCoro::Task<ItemUpload> sendSingleItem(OrderedJson item, QString type);

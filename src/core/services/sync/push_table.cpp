@@ -144,6 +144,7 @@ PushTable PushTable::sales(ApiSyncService &cloud)
     PushTable sales { SyncQueueStore::Table::Transactions, QStringLiteral("_pushTransactions"),
         QStringLiteral("Transaction"), QStringLiteral("transaction(s)") };
     sales.skipSynced = true;
+    sales.sentElsewhere = [&cloud](const QString &id) { return cloud.isSaleUploading(id); };
     sales.send = [&cloud](sql::Database &, QVariantMap row, Session) { return sendSale(cloud, std::move(row)); };
     return sales;
 }

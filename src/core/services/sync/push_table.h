@@ -47,6 +47,9 @@ struct PushTable
     bool signedInOnly = false; // a row is not even read without a session
     bool skipSynced = false; // a row another upload settled meanwhile stays out
     bool needsDeviceId = false;
+    // Set when another upload may be carrying a row: such a row is left
+    // alone this cycle, its tries unchanged.
+    std::function<bool(const QString &id)> sentElsewhere;
     Send send;
 
     // In upload order: attendance, sales, shifts, cash entries, raw

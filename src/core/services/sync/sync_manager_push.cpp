@@ -185,7 +185,7 @@ QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QStri
             co_return true;
         session.token = *token;
     }
-    if (m_inFlight.contains(key))
+    if (m_inFlight.contains(key) || (table.sentElsewhere && table.sentElsewhere(id)))
         co_return true;
     sql::Database *db = localDatabase().database();
     std::optional<QVariantMap> fresh = db ? SyncQueueStore(*db).row(table.table, id) : std::nullopt;

@@ -74,6 +74,13 @@ QCoro::Task<void> runUpload(UploadRig &rig, Upload upload, QString photo, bool &
     ended = true;
 }
 
+// Answers -1: the push cycle counts nothing.
+QCoro::Task<int> pushAll(UploadRig &rig)
+{
+    co_await rig.engine->triggerPushNow();
+    co_return -1;
+}
+
 OrderedJson bodyOf(const StandInCloud::Request &request)
 {
     auto parsed = JsonUtil::parse(request.body);
@@ -142,6 +149,40 @@ private Q_SLOTS:
             std::string(R"([{"product_id":"p1","product_name":"Kopi","quantity":1,"unit_price":15000.0,)"
                         R"("total":15000.0,"notes":"tanpa gula","extras":[{"name":"Es"}],)"
                         R"("commission_employee":"Rina","package_label":"Paket"}])"));
+    }
+
+    // Right after sign-in the download's bulk upload runs while the push
+    // cycle sends a sale just paid; whichever starts first carries it, the
+    // other leaves it alone without counting a failed try.
+    void aSaleGoesOutOnceWhenBothUploadsRun_data()
+    {
+        QTest::addColumn<bool>("pushFirst");
+        QTest::newRow("push first") << true;
+        QTest::newRow("bulk first") << false;
+    }
+    void aSaleGoesOutOnceWhenBothUploadsRun()
+    {
+        QFETCH(bool, pushFirst);
+        UploadRig rig;
+        rig.addSale(QStringLiteral("t1"), QStringLiteral("2026-03-01T10:00:00.000"));
+        rig.cloud.cloud().setAnswer(
+            "POST", "/sync/upload", Answer::heldBack(200, R"({"results":[{"sync_id":"t1","status":"success"}]})"));
+        auto first = pushFirst ? pushAll(rig) : rig.cloud.api().uploadPendingTransactions();
+        QTRY_COMPARE(rig.cloud.cloud().heldAnswerCount(), 1);
+        if (pushFirst) {
+            QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadPendingTransactions()), 0);
+        } else {
+            auto push = rig.engine->triggerPushNow();
+            QTest::qWait(50);
+            rig.cloud.cloud().releaseHeldAnswers();
+            QCoro::waitFor(std::move(push));
+        }
+        rig.cloud.cloud().releaseHeldAnswers();
+        const int counted = QCoro::waitFor(std::move(first));
+        QCOMPARE(counted, pushFirst ? -1 : 1);
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
+        QCOMPARE(
+            rig.value("SELECT synced || '/' || retry_count FROM transactions WHERE id = 't1'"), QStringLiteral("1/0"));
     }
 
     // The cloud names rows by sync id; only rows sent in this batch are
