@@ -171,15 +171,7 @@ QColor CustomerListTab::parseColor(const QVariant &text)
 {
     if (text.isNull())
         return QivTheme::primary();
-    QString hex = text.toString();
-    const qsizetype hash = hex.indexOf(QLatin1Char('#'));
-    if (hash >= 0)
-        hex.replace(hash, 1, QStringLiteral("FF"));
-    bool ok = false;
-    const qulonglong value = hex.toULongLong(&ok, 16);
-    if (!ok || hex.isEmpty() || hex.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        return QivTheme::primary();
-    return QColor::fromRgba(QRgb(value & 0xFFFFFFFFULL));
+    return CrmParts::colourFromHex(text.toString());
 }
 
 std::optional<QVariantMap> CustomerListTab::groupOf(const QString &groupId, const QList<QVariantMap> &groups)
@@ -210,13 +202,7 @@ void CustomerListTab::selectGroup(const std::optional<QString> &groupId)
 
 void CustomerListTab::rebuildChips()
 {
-    while (QLayoutItem *item = m_chipRow->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    CrmParts::clearRows(m_chipRow);
     m_chipStrip->setVisible(!m_groups.isEmpty());
     if (m_groups.isEmpty())
         return;
@@ -237,14 +223,7 @@ void CustomerListTab::showCustomers()
 {
     if (m_loading)
         return;
-    while (m_listColumn->count() > 1) {
-        QLayoutItem *item = m_listColumn->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    CrmParts::clearRows(m_listColumn, 1);
     m_built = 0;
     if (m_customers.isEmpty()) {
         m_body->setCurrentWidget(m_emptyPage);

@@ -43,15 +43,7 @@ QColor statusColour(const QString &status)
 
 Card makeCard(const QString &objectName, int radius)
 {
-    Card card;
-    card.frame = new QFrame;
-    card.frame->setObjectName(objectName);
-    card.frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: white; border-radius: %2px; }").arg(objectName).arg(radius));
-    card.column = new QVBoxLayout(card.frame);
-    card.column->setContentsMargins(20, 18, 20, 14);
-    card.column->setSpacing(10);
-    return card;
+    return DialogCard::make(objectName, radius, 14);
 }
 
 QLabel *titleLabel(const QString &text, QWidget *parent)
