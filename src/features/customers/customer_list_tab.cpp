@@ -29,6 +29,11 @@ QString customerText(const QVariant &value)
     return value.isNull() ? QString() : value.toString();
 }
 
+std::optional<QString> customerTextOrNothing(const QVariant &value)
+{
+    return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
+}
+
 } // namespace
 
 CustomerListTab::CustomerListTab(
@@ -294,10 +299,8 @@ void CustomerListTab::chooseRow(int index)
     if (index < 0 || index >= m_customers.size() || !m_onSelected)
         return;
     const QVariantMap row = m_customers.at(index);
-    const QVariant id = row.value(QStringLiteral("id"));
-    const QVariant name = row.value(QStringLiteral("name"));
-    m_onSelected(id.isNull() ? std::nullopt : std::optional<QString>(id.toString()),
-        name.isNull() ? std::nullopt : std::optional<QString>(name.toString()));
+    m_onSelected(customerTextOrNothing(row.value(QStringLiteral("id"))),
+        customerTextOrNothing(row.value(QStringLiteral("name"))));
 }
 
 void CustomerListTab::showAddNew()
@@ -319,11 +322,9 @@ void CustomerListTab::openForm(const std::optional<QVariantMap> &row)
         if (!self)
             return;
         if (!editing) {
-            const QVariant id = saved.value(QStringLiteral("id"));
-            const QVariant name = saved.value(QStringLiteral("name"));
             if (self->m_onSelected)
-                self->m_onSelected(id.isNull() ? std::nullopt : std::optional<QString>(id.toString()),
-                    name.isNull() ? std::nullopt : std::optional<QString>(name.toString()));
+                self->m_onSelected(customerTextOrNothing(saved.value(QStringLiteral("id"))),
+                    customerTextOrNothing(saved.value(QStringLiteral("name"))));
             return;
         }
         self->loadAll();
