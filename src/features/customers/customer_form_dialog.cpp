@@ -2,11 +2,11 @@
 
 #include "features/customers/birth_date_box.h"
 #include "features/customers/crm_parts.h"
-#include "features/tables/table_dialog_parts.h"
 #include "services/sync/api_sync_service.h"
 #include "ui/widgets/numeric_keypad_field.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/text_controller.h"
+#include "ui/widgets/word_capitaliser.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -43,7 +43,7 @@ CustomerFormDialog::CustomerFormDialog(
         isEdit() ? QStringLiteral("Edit Pelanggan") : QStringLiteral("Pelanggan Baru"), card.frame, 17));
 
     m_name = CrmParts::formField(QStringLiteral("Nama *"), QStringLiteral("nameField"), card.frame);
-    TableDialogParts::capitaliseWordsAsTyped(m_name);
+    WordCapitaliser::attach(m_name);
     card.column->addWidget(m_name);
 
     auto *contact = new QHBoxLayout;

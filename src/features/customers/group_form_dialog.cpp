@@ -2,7 +2,7 @@
 
 #include "features/customers/crm_parts.h"
 #include "features/customers/customer_groups_tab.h"
-#include "features/tables/table_dialog_parts.h"
+#include "ui/widgets/word_capitaliser.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ GroupFormDialog::GroupFormDialog(QWidget *context, Save save) : QivModalBarrier(
     const CrmParts::Card card = CrmParts::makeCard(QStringLiteral("groupFormCard"));
     card.column->addWidget(CrmParts::titleLabel(QStringLiteral("Grup Baru"), card.frame, 17));
     m_name = CrmParts::formField(QStringLiteral("Nama Grup *"), QStringLiteral("nameField"), card.frame);
-    TableDialogParts::capitaliseWordsAsTyped(m_name);
+    WordCapitaliser::attach(m_name);
     card.column->addWidget(m_name);
     m_description = CrmParts::formField(QStringLiteral("Deskripsi"), QStringLiteral("descriptionField"), card.frame);
     card.column->addWidget(m_description);

@@ -1,6 +1,7 @@
 #include "features/tables/table_dialog_parts.h"
 
 #include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/word_capitaliser.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -9,26 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString tablePartsCapitalisedWords(const QString &text)
-{
-    QString out = text;
-    bool wordStart = true;
-    for (QChar &c : out) {
-        if (c.isSpace()) {
-            wordStart = true;
-        } else {
-            if (wordStart)
-                c = c.toUpper();
-            wordStart = false;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 namespace TableDialogParts {
 
@@ -110,14 +91,7 @@ QPushButton *addCancelConfirmRow(
 
 void capitaliseWordsAsTyped(QLineEdit *field)
 {
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
-        const QString capitalised = tablePartsCapitalisedWords(text);
-        if (capitalised != text) {
-            const int cursor = field->cursorPosition();
-            field->setText(capitalised);
-            field->setCursorPosition(cursor);
-        }
-    });
+    WordCapitaliser::attach(field);
 }
 
 } // namespace TableDialogParts
