@@ -28,14 +28,14 @@ inline const QColor kOrange = QColor::fromRgba(0xFFF97316);
 
 // `colour` at `alpha` (0..1) over white, for tinted backgrounds.
 QColor tint(const QColor &colour, qreal alpha);
-// A stored group colour ("#RRGGBB", "#AARRGGBB" or bare hex digits); text
-// that does not read as one falls back to the theme's primary colour.
+// A stored group colour, "#RRGGBB" or "#AARRGGBB" (digits without the '#'
+// read as ARGB); text that does not read as hex gives the primary colour.
 QColor colourFromHex(QString hex);
 
 using Card = DialogCard;
 Card makeCard(const QString &objectName, int radius = 16);
-// Adds the icon, title and close button (which rejects `dialog`) across the
-// top of `card`; returns the title's column for the line under it.
+// Adds an amber icon, the title and a close button (which rejects `dialog`)
+// across the top of `card`; returns the title's column for the line under it.
 QVBoxLayout *addHeader(QDialog *dialog, const Card &card, CrmIcons::Shape shape, int iconSize, const QString &title);
 // Ends a form card with "Batal" (rejects) and a wider filled "Simpan";
 // returns the save button for the form to connect.
