@@ -24,16 +24,8 @@ AddNoteDialog::AddNoteDialog(QWidget *context, Save save) : QivModalBarrier(cont
         QStringLiteral("QPlainTextEdit { border: 1px solid #D1D5DB; border-radius: 8px; background: white; }"));
     card.column->addWidget(m_text);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    QPushButton *cancel = CrmParts::textButton(
-        QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame, QColor::fromRgba(0xFF6B7280));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    m_save = CrmParts::filledButton(QStringLiteral("Simpan"), QStringLiteral("saveButton"), card.frame);
+    m_save = CrmParts::addCancelConfirmRow(this, card, QStringLiteral("Simpan"), QStringLiteral("saveButton"));
     connect(m_save, &QPushButton::clicked, this, &AddNoteDialog::save);
-    actions->addWidget(m_save);
-    card.column->addLayout(actions);
 
     setMaxCardWidth(420);
     setCard(card.frame);

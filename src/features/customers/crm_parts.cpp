@@ -2,11 +2,14 @@
 
 #include "ui/widgets/qiv_theme.h"
 
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -19,17 +22,63 @@ QColor tint(const QColor &colour, qreal alpha)
     return QColor(mix(colour.red()), mix(colour.green()), mix(colour.blue()));
 }
 
+QColor colourFromHex(QString hex)
+{
+    const qsizetype hash = hex.indexOf(QLatin1Char('#'));
+    if (hash >= 0)
+        hex.replace(hash, 1, QStringLiteral("FF"));
+    bool ok = false;
+    const qulonglong value = hex.toULongLong(&ok, 16);
+    if (!ok || hex.isEmpty() || hex.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return QivTheme::primary();
+    return QColor::fromRgba(QRgb(value & 0xFFFFFFFFULL));
+}
+
 Card makeCard(const QString &objectName, int radius)
 {
-    Card card;
-    card.frame = new QFrame;
-    card.frame->setObjectName(objectName);
-    card.frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: white; border-radius: %2px; }").arg(objectName).arg(radius));
-    card.column = new QVBoxLayout(card.frame);
-    card.column->setContentsMargins(20, 18, 20, 16);
-    card.column->setSpacing(10);
-    return card;
+    return DialogCard::make(objectName, radius, 16);
+}
+
+QVBoxLayout *addHeader(QDialog *dialog, const Card &card, CrmIcons::Shape shape, int iconSize, const QString &title)
+{
+    auto *header = new QHBoxLayout;
+    header->addWidget(iconLabel(shape, kAmber, iconSize, card.frame));
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(titleLabel(title, card.frame, 16));
+    header->addLayout(titles, 1);
+    QPushButton *close = closeButton(card.frame);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    header->addWidget(close, 0, Qt::AlignTop);
+    card.column->addLayout(header);
+    return titles;
+}
+
+QPushButton *addCancelSaveRow(QDialog *dialog, const Card &card)
+{
+    auto *actions = new QHBoxLayout;
+    QPushButton *cancel = outlinedButton(QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    actions->addWidget(cancel, 1);
+    QPushButton *save = filledButton(QStringLiteral("Simpan"), QStringLiteral("saveButton"), card.frame);
+    actions->addWidget(save, 2);
+    card.column->addLayout(actions);
+    return save;
+}
+
+QPushButton *addCancelConfirmRow(
+    QDialog *dialog, const Card &card, const QString &confirmText, const QString &confirmObjectName)
+{
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    QPushButton *cancel
+        = textButton(QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame, QColor::fromRgba(0xFF6B7280));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    actions->addWidget(cancel);
+    QPushButton *confirm = filledButton(confirmText, confirmObjectName, card.frame);
+    actions->addWidget(confirm);
+    card.column->addLayout(actions);
+    return confirm;
 }
 
 QLabel *titleLabel(const QString &text, QWidget *parent, int pointSize)
@@ -47,6 +96,46 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
     return label;
+}
+
+QLineEdit *formField(const QString &label, const QString &objectName, QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(label);
+    field->setMinimumHeight(44);
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 8px; padding: 0 10px; "
+                                        "background: white; }"));
+    return field;
+}
+
+ScrollList makeScrollList(QWidget *parent, const QString &objectName)
+{
+    ScrollList list;
+    list.area = new QScrollArea(parent);
+    list.area->setObjectName(objectName);
+    list.area->setFrameShape(QFrame::NoFrame);
+    list.area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    list.area->setWidgetResizable(true);
+    list.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    list.rows = new QVBoxLayout(body);
+    list.rows->setContentsMargins(0, 0, 0, 0);
+    list.rows->setSpacing(0);
+    list.area->setWidget(body);
+    return list;
+}
+
+void clearRows(QLayout *rows, int keepLast)
+{
+    while (rows->count() > keepLast) {
+        QLayoutItem *item = rows->takeAt(0);
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
 }
 
 QLabel *iconLabel(CrmIcons::Shape shape, const QColor &colour, int size, QWidget *parent)

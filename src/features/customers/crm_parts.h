@@ -1,14 +1,19 @@
 #pragma once
 
 #include "features/customers/crm_icons.h"
+#include "ui/widgets/dialog_card.h"
 
 #include <QColor>
 #include <QString>
 
+class QDialog;
 class QFrame;
 class QLabel;
+class QLayout;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
@@ -23,15 +28,35 @@ inline const QColor kOrange = QColor::fromRgba(0xFFF97316);
 
 // `colour` at `alpha` (0..1) over white, for tinted backgrounds.
 QColor tint(const QColor &colour, qreal alpha);
+// A stored group colour, "#RRGGBB" or "#AARRGGBB" (digits without the '#'
+// read as ARGB); text that does not read as hex gives the primary colour.
+QColor colourFromHex(QString hex);
 
-struct Card
-{
-    QFrame *frame = nullptr;
-    QVBoxLayout *column = nullptr;
-};
+using Card = DialogCard;
 Card makeCard(const QString &objectName, int radius = 16);
+// Adds an amber icon, the title and a close button (which rejects `dialog`)
+// across the top of `card`; returns the title's column for the line under it.
+QVBoxLayout *addHeader(QDialog *dialog, const Card &card, CrmIcons::Shape shape, int iconSize, const QString &title);
+// Ends a form card with "Batal" (rejects) and a wider filled "Simpan";
+// returns the save button for the form to connect.
+QPushButton *addCancelSaveRow(QDialog *dialog, const Card &card);
+// Ends a card with a quiet "Batal" (rejects) and a filled confirm button,
+// right-aligned; returns the confirm button for the dialog to connect.
+QPushButton *addCancelConfirmRow(
+    QDialog *dialog, const Card &card, const QString &confirmText, const QString &confirmObjectName);
 QLabel *titleLabel(const QString &text, QWidget *parent, int pointSize = 16);
 QLabel *captionLabel(const QString &text, QWidget *parent);
+QLineEdit *formField(const QString &label, const QString &objectName, QWidget *parent);
+struct ScrollList
+{
+    QScrollArea *area = nullptr;
+    QVBoxLayout *rows = nullptr;
+};
+// A frameless white scroll area whose rows stack in one column.
+ScrollList makeScrollList(QWidget *parent, const QString &objectName);
+// Takes the rows out of `rows` and deletes their widgets, keeping the last
+// `keepLast` items (a closing stretch).
+void clearRows(QLayout *rows, int keepLast = 0);
 QLabel *iconLabel(CrmIcons::Shape shape, const QColor &colour, int size, QWidget *parent);
 QPushButton *filledButton(const QString &text, const QString &objectName, QWidget *parent,
     const QColor &colour = QColor(), bool withAddIcon = false);

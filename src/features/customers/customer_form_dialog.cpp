@@ -2,11 +2,11 @@
 
 #include "features/customers/birth_date_box.h"
 #include "features/customers/crm_parts.h"
-#include "features/tables/table_dialog_parts.h"
 #include "services/sync/api_sync_service.h"
 #include "ui/widgets/numeric_keypad_field.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/text_controller.h"
+#include "ui/widgets/word_capitaliser.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,17 +31,6 @@ std::optional<QString> givenOrNothing(const QString &text)
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
-QLineEdit *formField(const QString &label, const QString &objectName, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(objectName);
-    field->setPlaceholderText(label);
-    field->setMinimumHeight(44);
-    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 8px; padding: 0 10px; "
-                                        "background: white; }"));
-    return field;
-}
-
 } // namespace
 
 CustomerFormDialog::CustomerFormDialog(
@@ -53,8 +42,8 @@ CustomerFormDialog::CustomerFormDialog(
     card.column->addWidget(CrmParts::titleLabel(
         isEdit() ? QStringLiteral("Edit Pelanggan") : QStringLiteral("Pelanggan Baru"), card.frame, 17));
 
-    m_name = formField(QStringLiteral("Nama *"), QStringLiteral("nameField"), card.frame);
-    TableDialogParts::capitaliseWordsAsTyped(m_name);
+    m_name = CrmParts::formField(QStringLiteral("Nama *"), QStringLiteral("nameField"), card.frame);
+    WordCapitaliser::attach(m_name);
     card.column->addWidget(m_name);
 
     auto *contact = new QHBoxLayout;
@@ -64,7 +53,7 @@ CustomerFormDialog::CustomerFormDialog(
     m_phoneField = new NumericKeypadField(m_phone, QStringLiteral("Telepon"), phoneOptions, card.frame);
     m_phoneField->setObjectName(QStringLiteral("phoneField"));
     contact->addWidget(m_phoneField, 1);
-    m_email = formField(QStringLiteral("Email"), QStringLiteral("emailField"), card.frame);
+    m_email = CrmParts::formField(QStringLiteral("Email"), QStringLiteral("emailField"), card.frame);
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     contact->addWidget(m_email, 1);
     card.column->addLayout(contact);
@@ -80,7 +69,7 @@ CustomerFormDialog::CustomerFormDialog(
     m_birthDate = new BirthDateBox(m_with, birthDate, card.frame);
     connect(m_birthDate, &BirthDateBox::dateChanged, this, [this] { m_dateChanged = true; });
     more->addWidget(m_birthDate, 1);
-    m_address = formField(QStringLiteral("Alamat"), QStringLiteral("addressField"), card.frame);
+    m_address = CrmParts::formField(QStringLiteral("Alamat"), QStringLiteral("addressField"), card.frame);
     more->addWidget(m_address, 1);
     card.column->addLayout(more);
 
@@ -99,14 +88,8 @@ CustomerFormDialog::CustomerFormDialog(
         m_notes->setPlainText(formText(m_row->value(QStringLiteral("notes"))));
     }
 
-    auto *actions = new QHBoxLayout;
-    QPushButton *cancel = CrmParts::outlinedButton(QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel, 1);
-    m_save = CrmParts::filledButton(QStringLiteral("Simpan"), QStringLiteral("saveButton"), card.frame);
+    m_save = CrmParts::addCancelSaveRow(this, card);
     connect(m_save, &QPushButton::clicked, this, &CustomerFormDialog::save);
-    actions->addWidget(m_save, 2);
-    card.column->addLayout(actions);
 
     setMaxCardWidth(480);
     setCard(card.frame);
@@ -146,37 +129,29 @@ QCoro::Task<void> CustomerFormDialog::runSave(QPointer<CustomerFormDialog> self)
         birthDate = givenOrNothing(formText(self->m_row->value(QStringLiteral("birth_date"))));
     }
 
+    std::optional<QVariantMap> saved;
     if (!self->isEdit()) {
-        const std::optional<QVariantMap> created = co_await api->createCustomer(name, phone, email, birthDate, address);
-        if (!created) {
-            if (self) {
-                self->setSaving(false);
-                QivSnackBar::show(self, QString::fromLatin1(kSaveFailed), QivDialogType::error);
-            }
-            co_return;
-        }
-        // A form closed by a tap outside while saving still hands the new
-        // customer on; the list decides whether anyone still listens.
-        if (self)
-            self->accept();
-        if (done)
-            done(*created);
-        co_return;
+        saved = co_await api->createCustomer(name, phone, email, birthDate, address);
+    } else {
+        const QVariantMap row = *self->m_row;
+        const std::optional<QString> notes = givenOrNothing(self->m_notes->toPlainText());
+        const bool written = co_await api->updateCustomer(
+            formText(row.value(QStringLiteral("id"))), name, phone, email, birthDate, address, notes);
+        if (written)
+            saved = row;
     }
 
-    QVariantMap row = *self->m_row;
-    const std::optional<QString> notes = givenOrNothing(self->m_notes->toPlainText());
-    const bool written = co_await api->updateCustomer(
-        formText(row.value(QStringLiteral("id"))), name, phone, email, birthDate, address, notes);
-    if (!written) {
+    if (!saved) {
         if (self) {
             self->setSaving(false);
             QivSnackBar::show(self, QString::fromLatin1(kSaveFailed), QivDialogType::error);
         }
         co_return;
     }
+    // A form closed by a tap outside while saving still hands the customer
+    // on; the list decides whether anyone still listens.
     if (self)
         self->accept();
     if (done)
-        done(row);
+        done(*saved);
 }

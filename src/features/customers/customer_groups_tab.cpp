@@ -35,15 +35,8 @@ CustomerGroupsTab::CustomerGroupsTab(CrmServices services, QWidget *parent)
 
 QColor CustomerGroupsTab::colorOf(const QVariant &text)
 {
-    QString hex = text.isNull() ? QString::fromLatin1(GroupFormDialog::kDefaultColor) : text.toString();
-    const qsizetype hash = hex.indexOf(QLatin1Char('#'));
-    if (hash >= 0)
-        hex.replace(hash, 1, QStringLiteral("FF"));
-    bool ok = false;
-    const qulonglong value = hex.toULongLong(&ok, 16);
-    if (!ok || hex.isEmpty() || hex.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        return QivTheme::primary();
-    return QColor::fromRgba(QRgb(value & 0xFFFFFFFFULL));
+    return CrmParts::colourFromHex(
+        text.isNull() ? QString::fromLatin1(GroupFormDialog::kDefaultColor) : text.toString());
 }
 
 void CustomerGroupsTab::build()
@@ -112,14 +105,7 @@ void CustomerGroupsTab::load()
 
 void CustomerGroupsTab::redraw()
 {
-    while (m_list->count() > 1) {
-        QLayoutItem *item = m_list->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    CrmParts::clearRows(m_list, 1);
     if (m_groups.isEmpty()) {
         m_body->setCurrentIndex(1);
         return;

@@ -29,6 +29,11 @@ QString customerText(const QVariant &value)
     return value.isNull() ? QString() : value.toString();
 }
 
+std::optional<QString> customerTextOrNothing(const QVariant &value)
+{
+    return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
+}
+
 } // namespace
 
 CustomerListTab::CustomerListTab(
@@ -171,15 +176,7 @@ QColor CustomerListTab::parseColor(const QVariant &text)
 {
     if (text.isNull())
         return QivTheme::primary();
-    QString hex = text.toString();
-    const qsizetype hash = hex.indexOf(QLatin1Char('#'));
-    if (hash >= 0)
-        hex.replace(hash, 1, QStringLiteral("FF"));
-    bool ok = false;
-    const qulonglong value = hex.toULongLong(&ok, 16);
-    if (!ok || hex.isEmpty() || hex.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        return QivTheme::primary();
-    return QColor::fromRgba(QRgb(value & 0xFFFFFFFFULL));
+    return CrmParts::colourFromHex(text.toString());
 }
 
 std::optional<QVariantMap> CustomerListTab::groupOf(const QString &groupId, const QList<QVariantMap> &groups)
@@ -210,13 +207,7 @@ void CustomerListTab::selectGroup(const std::optional<QString> &groupId)
 
 void CustomerListTab::rebuildChips()
 {
-    while (QLayoutItem *item = m_chipRow->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    CrmParts::clearRows(m_chipRow);
     m_chipStrip->setVisible(!m_groups.isEmpty());
     if (m_groups.isEmpty())
         return;
@@ -237,14 +228,7 @@ void CustomerListTab::showCustomers()
 {
     if (m_loading)
         return;
-    while (m_listColumn->count() > 1) {
-        QLayoutItem *item = m_listColumn->takeAt(0);
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    CrmParts::clearRows(m_listColumn, 1);
     m_built = 0;
     if (m_customers.isEmpty()) {
         m_body->setCurrentWidget(m_emptyPage);
@@ -315,10 +299,8 @@ void CustomerListTab::chooseRow(int index)
     if (index < 0 || index >= m_customers.size() || !m_onSelected)
         return;
     const QVariantMap row = m_customers.at(index);
-    const QVariant id = row.value(QStringLiteral("id"));
-    const QVariant name = row.value(QStringLiteral("name"));
-    m_onSelected(id.isNull() ? std::nullopt : std::optional<QString>(id.toString()),
-        name.isNull() ? std::nullopt : std::optional<QString>(name.toString()));
+    m_onSelected(customerTextOrNothing(row.value(QStringLiteral("id"))),
+        customerTextOrNothing(row.value(QStringLiteral("name"))));
 }
 
 void CustomerListTab::showAddNew()
@@ -340,11 +322,9 @@ void CustomerListTab::openForm(const std::optional<QVariantMap> &row)
         if (!self)
             return;
         if (!editing) {
-            const QVariant id = saved.value(QStringLiteral("id"));
-            const QVariant name = saved.value(QStringLiteral("name"));
             if (self->m_onSelected)
-                self->m_onSelected(id.isNull() ? std::nullopt : std::optional<QString>(id.toString()),
-                    name.isNull() ? std::nullopt : std::optional<QString>(name.toString()));
+                self->m_onSelected(customerTextOrNothing(saved.value(QStringLiteral("id"))),
+                    customerTextOrNothing(saved.value(QStringLiteral("name"))));
             return;
         }
         self->loadAll();

@@ -24,19 +24,11 @@ DatePickerDialog::DatePickerDialog(QWidget *context, const Request &request) : Q
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     card.column->addWidget(m_calendar);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    QPushButton *cancel = CrmParts::textButton(
-        QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame, QColor::fromRgba(0xFF6B7280));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    QPushButton *ok = CrmParts::filledButton(QStringLiteral("OK"), QStringLiteral("okButton"), card.frame);
+    QPushButton *ok = CrmParts::addCancelConfirmRow(this, card, QStringLiteral("OK"), QStringLiteral("okButton"));
     connect(ok, &QPushButton::clicked, this, [this] {
         m_answer = m_calendar->selectedDate();
         accept();
     });
-    actions->addWidget(ok);
-    card.column->addLayout(actions);
 
     setMaxCardWidth(380);
     setCard(card.frame);

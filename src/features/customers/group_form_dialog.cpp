@@ -2,7 +2,7 @@
 
 #include "features/customers/crm_parts.h"
 #include "features/customers/customer_groups_tab.h"
-#include "features/tables/table_dialog_parts.h"
+#include "ui/widgets/word_capitaliser.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -12,21 +12,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-QLineEdit *groupFormField(const QString &label, const QString &objectName, QWidget *parent)
-{
-    auto *field = new QLineEdit(parent);
-    field->setObjectName(objectName);
-    field->setPlaceholderText(label);
-    field->setMinimumHeight(44);
-    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 8px; padding: 0 10px; "
-                                        "background: white; }"));
-    return field;
-}
-
-} // namespace
 
 const QStringList &GroupFormDialog::palette()
 {
@@ -41,10 +26,10 @@ GroupFormDialog::GroupFormDialog(QWidget *context, Save save) : QivModalBarrier(
     setObjectName(QStringLiteral("groupFormDialog"));
     const CrmParts::Card card = CrmParts::makeCard(QStringLiteral("groupFormCard"));
     card.column->addWidget(CrmParts::titleLabel(QStringLiteral("Grup Baru"), card.frame, 17));
-    m_name = groupFormField(QStringLiteral("Nama Grup *"), QStringLiteral("nameField"), card.frame);
-    TableDialogParts::capitaliseWordsAsTyped(m_name);
+    m_name = CrmParts::formField(QStringLiteral("Nama Grup *"), QStringLiteral("nameField"), card.frame);
+    WordCapitaliser::attach(m_name);
     card.column->addWidget(m_name);
-    m_description = groupFormField(QStringLiteral("Deskripsi"), QStringLiteral("descriptionField"), card.frame);
+    m_description = CrmParts::formField(QStringLiteral("Deskripsi"), QStringLiteral("descriptionField"), card.frame);
     card.column->addWidget(m_description);
     card.column->addWidget(CrmParts::captionLabel(QStringLiteral("Warna"), card.frame));
     auto *circles = new QHBoxLayout;
@@ -62,14 +47,8 @@ GroupFormDialog::GroupFormDialog(QWidget *context, Save save) : QivModalBarrier(
     circles->addStretch(1);
     card.column->addLayout(circles);
 
-    auto *actions = new QHBoxLayout;
-    QPushButton *cancel = CrmParts::outlinedButton(QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel, 1);
-    m_save = CrmParts::filledButton(QStringLiteral("Simpan"), QStringLiteral("saveButton"), card.frame);
+    m_save = CrmParts::addCancelSaveRow(this, card);
     connect(m_save, &QPushButton::clicked, this, &GroupFormDialog::save);
-    actions->addWidget(m_save, 2);
-    card.column->addLayout(actions);
 
     redrawCircles();
     setMaxCardWidth(420);

@@ -1,6 +1,7 @@
 #include "features/tables/table_dialog_parts.h"
 
 #include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/word_capitaliser.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -9,26 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString tablePartsCapitalisedWords(const QString &text)
-{
-    QString out = text;
-    bool wordStart = true;
-    for (QChar &c : out) {
-        if (c.isSpace()) {
-            wordStart = true;
-        } else {
-            if (wordStart)
-                c = c.toUpper();
-            wordStart = false;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 namespace TableDialogParts {
 
@@ -43,15 +24,7 @@ QColor statusColour(const QString &status)
 
 Card makeCard(const QString &objectName, int radius)
 {
-    Card card;
-    card.frame = new QFrame;
-    card.frame->setObjectName(objectName);
-    card.frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background: white; border-radius: %2px; }").arg(objectName).arg(radius));
-    card.column = new QVBoxLayout(card.frame);
-    card.column->setContentsMargins(20, 18, 20, 14);
-    card.column->setSpacing(10);
-    return card;
+    return DialogCard::make(objectName, radius, 14);
 }
 
 QLabel *titleLabel(const QString &text, QWidget *parent)
@@ -118,14 +91,7 @@ QPushButton *addCancelConfirmRow(
 
 void capitaliseWordsAsTyped(QLineEdit *field)
 {
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
-        const QString capitalised = tablePartsCapitalisedWords(text);
-        if (capitalised != text) {
-            const int cursor = field->cursorPosition();
-            field->setText(capitalised);
-            field->setCursorPosition(cursor);
-        }
-    });
+    WordCapitaliser::attach(field);
 }
 
 } // namespace TableDialogParts

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/dialog_card.h"
+
 #include <QColor>
 #include <QString>
 
@@ -21,11 +23,7 @@ inline const QColor kAvailable = QColor::fromRgba(0xFF10B981);
 // The colour of a table status: red, amber or green.
 QColor statusColour(const QString &status);
 
-struct Card
-{
-    QFrame *frame = nullptr;
-    QVBoxLayout *column = nullptr;
-};
+using Card = DialogCard;
 Card makeCard(const QString &objectName, int radius);
 QLabel *titleLabel(const QString &text, QWidget *parent);
 QLabel *bodyLabel(const QString &text, QWidget *parent);

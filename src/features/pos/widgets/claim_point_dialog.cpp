@@ -28,11 +28,7 @@ ClaimPointDialog::ClaimPointDialog(QWidget *context, QList<QVariantMap> rules, i
     setObjectName(QStringLiteral("claimPointDialog"));
     const CrmParts::Card card = CrmParts::makeCard(QStringLiteral("claimPointCard"));
 
-    auto *header = new QHBoxLayout;
-    header->addWidget(CrmParts::iconLabel(CrmIcons::Shape::Star, CrmParts::kAmber, 28, card.frame));
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(CrmParts::titleLabel(QStringLiteral("Tukar Poin"), card.frame, 16));
+    QVBoxLayout *titles = CrmParts::addHeader(this, card, CrmIcons::Shape::Star, 28, QStringLiteral("Tukar Poin"));
     auto *who = new QHBoxLayout;
     auto *name = CrmParts::captionLabel(customerName, card.frame);
     name->setObjectName(QStringLiteral("customerNameLabel"));
@@ -42,11 +38,6 @@ ClaimPointDialog::ClaimPointDialog(QWidget *context, QList<QVariantMap> rules, i
     who->addWidget(balance);
     who->addStretch(1);
     titles->addLayout(who);
-    header->addLayout(titles, 1);
-    QPushButton *close = CrmParts::closeButton(card.frame);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    header->addWidget(close, 0, Qt::AlignTop);
-    card.column->addLayout(header);
 
     int paymentCount = 0;
     int freeCount = 0;
@@ -65,19 +56,10 @@ ClaimPointDialog::ClaimPointDialog(QWidget *context, QList<QVariantMap> rules, i
     tabs->addWidget(m_freeTab, 1);
     card.column->addLayout(tabs);
 
-    auto *scroll = new QScrollArea(card.frame);
-    scroll->setObjectName(QStringLiteral("ruleList"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(kClaimListHeight);
-    auto *body = new QWidget;
-    m_list = new QVBoxLayout(body);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
-    scroll->setWidget(body);
-    card.column->addWidget(scroll);
+    const CrmParts::ScrollList list = CrmParts::makeScrollList(card.frame, QStringLiteral("ruleList"));
+    list.area->setFixedHeight(kClaimListHeight);
+    m_list = list.rows;
+    card.column->addWidget(list.area);
 
     setMaxCardWidth(440);
     setCard(card.frame);
@@ -193,13 +175,7 @@ void ClaimPointDialog::redraw()
     m_paymentTab->setStyleSheet(m_selectedType == QLatin1String(RedeemRuleReading::kPaymentDiscount) ? chosen : other);
     m_freeTab->setStyleSheet(m_selectedType == QLatin1String(RedeemRuleReading::kFreeProduct) ? chosen : other);
 
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    CrmParts::clearRows(m_list);
     QWidget *body = m_list->parentWidget();
     const QList<QVariantMap> shown = shownRules();
     if (shown.isEmpty()) {

@@ -30,34 +30,18 @@ FreeProductPickerDialog::FreeProductPickerDialog(QWidget *context, QList<QVarian
 {
     setObjectName(QStringLiteral("freeProductPickerDialog"));
     const CrmParts::Card card = CrmParts::makeCard(QStringLiteral("freeProductCard"));
-    auto *header = new QHBoxLayout;
-    header->addWidget(CrmParts::iconLabel(CrmIcons::Shape::Gift, CrmParts::kAmber, 26, card.frame));
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(CrmParts::titleLabel(QStringLiteral("Pilih Produk Gratis"), card.frame, 16));
+    QVBoxLayout *titles
+        = CrmParts::addHeader(this, card, CrmIcons::Shape::Gift, 26, QStringLiteral("Pilih Produk Gratis"));
     m_subtitle = CrmParts::captionLabel(QString(), card.frame);
     m_subtitle->setObjectName(QStringLiteral("subtitleLabel"));
     titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
-    QPushButton *close = CrmParts::closeButton(card.frame);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    header->addWidget(close, 0, Qt::AlignTop);
-    card.column->addLayout(header);
 
-    auto *scroll = new QScrollArea(card.frame);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const CrmParts::ScrollList list = CrmParts::makeScrollList(card.frame, QString());
     // A scroll area asks for little room of its own: it gets the rows'
     // height, up to the list's limit.
-    scroll->setFixedHeight(qMin(kPickerListHeight, int(m_products.size()) * (kPickerRowHeight + 1) + 4));
-    auto *body = new QWidget;
-    m_list = new QVBoxLayout(body);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(0);
-    scroll->setWidget(body);
-    card.column->addWidget(scroll);
+    list.area->setFixedHeight(qMin(kPickerListHeight, int(m_products.size()) * (kPickerRowHeight + 1) + 4));
+    m_list = list.rows;
+    card.column->addWidget(list.area);
 
     m_confirm = CrmParts::filledButton(QString(), QStringLiteral("confirmButton"), card.frame);
     m_confirm->setMinimumHeight(46);
@@ -107,13 +91,7 @@ void FreeProductPickerDialog::redraw()
     m_confirm->setText(m_selected.isEmpty() ? QStringLiteral("Pilih Produk")
                                             : QStringLiteral("Tambah %1 Produk Gratis").arg(m_selected.size()));
 
-    while (QLayoutItem *item = m_list->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    CrmParts::clearRows(m_list);
     QWidget *body = m_list->parentWidget();
     for (int i = 0; i < m_products.size(); ++i) {
         const QVariantMap &product = m_products.at(i);
