@@ -4,39 +4,14 @@
 // the rows are read, and the applied promotion re-checked or the best
 // automatic one chosen, before addItem returns), and the merge of identical
 // lines of a 200-line order that the payment page gets.
-#include "cloud/cloud_client.h"
-#include "config/preferences.h"
-#include "orders/order_provider.h"
-#include "orders/table_guard.h"
-#include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
-#include "services/p2p/local_sync_service.h"
 #include "services/pos/cart_rules.h"
-#include "services/secret_store.h"
-#include "services/settings/outlet_info.h"
-#include "services/stock_helper.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
-#include "services/transaction_sequence_service.h"
-#include "store/local_database.h"
-#include "store/order_revision_service.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "store/transaction_dao.h"
-#include "utils/clock.h"
-
-#include <QCoreApplication>
-#include <QLoggingCategory>
-#include <QTemporaryDir>
-
-#include <QCoro/QCoroTask>
-
-#include <benchmark/benchmark.h>
-
+#include "support/bench_main.h"
 #include "support/bench_order_engine.h"
 
-#include <memory>
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -75,8 +50,7 @@ Order benchOrder()
 
 struct Fixture : BenchOrderEngine
 {
-
-    Fixture() : BenchOrderEngine()
+    Fixture()
     {
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
@@ -162,9 +136,5 @@ BENCHMARK(BM_MergeIdenticalItems)->Unit(benchmark::kMillisecond)->Repetitions(10
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -3,61 +3,40 @@
 // beside the bare SELECT of the same rows, and twenty keystrokes typed into
 // the customer list one after the other, each followed by its rows on
 // screen, ending on the result of the last text.
-#include "cloud/cloud_client.h"
-#include "config/preferences.h"
 #include "features/customers/customer_list_tab.h"
-#include "orders/table_guard.h"
-#include "services/device_id_service.h"
-#include "services/sync/api_sync_service.h"
-#include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
+#include "support/bench_bare_select.h"
 #include "support/bench_cloud.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QLoggingCategory>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <memory>
 
 namespace {
 
 constexpr int kCustomers = 50000;
 constexpr int kGroups = 40;
 
-struct SearchBenchTill
+struct SearchBenchTill : BenchCloudTill
 {
-    QTemporaryDir dir;
-    Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
-    BenchSecrets secrets;
-    LocalDatabase local { dir.filePath(QStringLiteral("bench.db")) };
-    DeviceIdService deviceIds { preferences };
-    CloudClient client { preferences, deviceIds, secrets };
-    TableGuard guard;
-    ApiSyncService api { client, local, guard };
-
     SearchBenchTill()
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("qiv.*=false\nqiv=false"));
         const QStringList first { "Budi", "Sari", "Andi", "Dewi", "Rudi", "Wati", "Agus", "Rina", "Joko", "Tuti" };
         const QStringList last { "Santoso", "Wijaya", "Hartono", "Lestari", "Saputra", "Putri", "Kusuma", "Halim" };
-        sql::Database &db = *local.database();
-        sql::Transaction tx(db);
+        sql::Transaction tx(db());
         for (int g = 0; g < kGroups; ++g)
-            (void)db.prepare("INSERT INTO customer_groups (id, name, color) VALUES (?, ?, '#6366F1')")
+            (void)db()
+                .prepare("INSERT INTO customer_groups (id, name, color) VALUES (?, ?, '#6366F1')")
                 .bindAll(QStringLiteral("srv_%1").arg(g), QStringLiteral("Grup %1").arg(g))
                 .exec();
         for (int c = 0; c < kCustomers; ++c) {
             const int g = c % kGroups;
             // Customers pulled earlier carry the bare server id of their group.
             const QString group = c % 2 ? QStringLiteral("srv_%1").arg(g) : QString::number(g);
-            (void)db
+            (void)db()
                 .prepare("INSERT INTO customers (id, name, phone, points, group_id, sync_status) "
                          "VALUES (?, ?, ?, ?, ?, 'synced')")
                 .bindAll(QStringLiteral("srv_%1").arg(c),
@@ -112,7 +91,7 @@ void BM_BareSelectSameRows(benchmark::State &state)
 {
     const Case &c = kCases[state.range(0)];
     state.SetLabel(c.label);
-    sql::Database *db = till().local.database();
+    sql::Database &db = till().db();
     const QByteArray pattern = "%" + QByteArray(c.query).toLower() + "%";
     const char *text = c.group ? "SELECT * FROM customers WHERE (group_id = ? OR group_id = ?) AND (lower(name) LIKE ? "
                                  "OR phone LIKE ?) ORDER BY name ASC LIMIT 100"
@@ -120,7 +99,7 @@ void BM_BareSelectSameRows(benchmark::State &state)
                                  "LIMIT 100";
     for (auto _ : state) {
         sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db->handle(), text, -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db.handle(), text, -1, &stmt, nullptr);
         int at = 1;
         QByteArray bare;
         QByteArray prefixed;
@@ -132,11 +111,7 @@ void BM_BareSelectSameRows(benchmark::State &state)
         }
         sqlite3_bind_text(stmt, at++, pattern.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(stmt, at++, pattern.constData(), -1, SQLITE_STATIC);
-        const int columns = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int col = 0; col < columns; ++col)
-                benchmark::DoNotOptimize(sqlite3_column_text(stmt, col));
-        }
+        readEveryRow(stmt);
         sqlite3_finalize(stmt);
     }
 }
@@ -169,13 +144,6 @@ BENCHMARK(BM_TwentyKeystrokesIntoTheList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // The list is built offscreen: no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    paintOffscreen();
+    return runNetworkBenchmarks<QApplication>(argc, argv);
 }

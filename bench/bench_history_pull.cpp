@@ -2,22 +2,12 @@
 // over 5,000 local products, from a loopback cloud. Reports the share of the
 // time that is the till's own work (decoding, product lookups, writes, stock)
 // rather than HTTP round trips, which are timed alone over the same pages.
-#include "cloud/cloud_client.h"
-#include "config/preferences.h"
-#include "orders/table_guard.h"
-#include "services/device_id_service.h"
-#include "services/sync/api_sync_service.h"
-#include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 #include "support/bench_cloud.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <benchmark/benchmark.h>
@@ -64,7 +54,6 @@ void fillProducts(sql::Database &db)
 
 void BM_SalesHistoryPull(benchmark::State &state)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("qiv.*=false\nqiv=false"));
     QList<QByteArray> pages;
     for (int page = 1; page <= kPages; ++page)
         pages.append(salesPage(page));
@@ -72,17 +61,9 @@ void BM_SalesHistoryPull(benchmark::State &state)
         const QUrlQuery query(QUrl(QString::fromLatin1(target)).query());
         return pages.value(query.queryItemValue(QStringLiteral("page")).toInt() - 1, QByteArray("{\"data\":[]}"));
     });
-    QTemporaryDir dir;
-    Preferences preferences(dir.filePath(QStringLiteral("bench.ini")));
-    BenchSecrets secrets;
-    LocalDatabase local(dir.filePath(QStringLiteral("bench.db")));
-    DeviceIdService deviceIds(preferences);
-    CloudClient client(preferences, deviceIds, secrets);
-    TableGuard guard;
-    ApiSyncService api(client, local, guard);
-    QCoro::waitFor(api.saveToken(QStringLiteral("bench")));
-    QCoro::waitFor(api.saveBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(cloud.serverPort())));
-    sql::Database &db = *local.database();
+    BenchCloudTill till;
+    till.signInTo(cloud);
+    sql::Database &db = till.db();
     fillProducts(db);
 
     double httpSeconds = 0;
@@ -94,13 +75,13 @@ void BM_SalesHistoryPull(benchmark::State &state)
         http.start();
         for (int page = 1; page <= kPages; ++page)
             benchmark::DoNotOptimize(QCoro::waitFor(
-                client.get(QStringLiteral("/transactions?date_from=2026-09-15&per_page=500&page=%1").arg(page))));
+                till.client.get(QStringLiteral("/transactions?date_from=2026-09-15&per_page=500&page=%1").arg(page))));
         httpSeconds += http.nsecsElapsed() / 1e9;
         state.ResumeTiming();
 
         QElapsedTimer total;
         total.start();
-        const int pulled = QCoro::waitFor(api.syncTransactionsFromServer());
+        const int pulled = QCoro::waitFor(till.api.syncTransactionsFromServer());
         totalSeconds += total.nsecsElapsed() / 1e9;
         if (pulled != kPages * kPerPage)
             state.SkipWithError("not every sale was stored");

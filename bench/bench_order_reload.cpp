@@ -2,40 +2,18 @@
 // and held orders with their journal) over 100 tables and 200 held orders of
 // 10 lines (2,000 journal rows), against the bare SELECTs of the same rows,
 // so the engine's own cost shows as the ratio of the two.
-#include "cloud/cloud_client.h"
-#include "config/preferences.h"
 #include "models/transaction.h"
-#include "orders/order_provider.h"
-#include "orders/table_guard.h"
-#include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
-#include "services/p2p/local_sync_service.h"
-#include "services/secret_store.h"
-#include "services/settings/outlet_info.h"
-#include "services/stock_helper.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
-#include "services/transaction_sequence_service.h"
-#include "store/local_database.h"
-#include "store/order_revision_service.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "store/transaction_dao.h"
-#include "utils/clock.h"
-
-#include <QCoreApplication>
-#include <QLoggingCategory>
-#include <QTemporaryDir>
+#include "support/bench_bare_select.h"
+#include "support/bench_held_order.h"
+#include "support/bench_main.h"
+#include "support/bench_order_engine.h"
 
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
-
-#include "support/bench_order_engine.h"
-#include <sqlite3.h>
-
-#include <memory>
 
 namespace {
 
@@ -52,10 +30,8 @@ const char *const kBareSelects[] = {
     "SELECT id, orderId, productId, batchNumber FROM order_items ORDER BY rowid",
 };
 
-// The order engine reads no secret here; nothing is stored.
 struct Fixture : BenchOrderEngine
 {
-
     Fixture() : BenchOrderEngine(kNow)
     {
         sql::Database *db = local->database();
@@ -69,12 +45,6 @@ struct Fixture : BenchOrderEngine
         const QString now = kNow.toString(Qt::ISODateWithMs);
         for (int o = 0; o < kHeld; ++o) {
             const QString orderId = QStringLiteral("o%1").arg(o);
-            const QString tableId = QStringLiteral("t%1").arg(o % kTables);
-            (void)db
-                ->prepare("INSERT INTO orders (id, orderNumber, status, revisionNumber, createdAt, updatedAt) "
-                          "VALUES (?, ?, 'held', 1, ?, ?)")
-                .bindAll(orderId, QStringLiteral("A-%1").arg(o), now, now)
-                .exec();
             QList<TransactionItem> lines;
             for (int l = 0; l < kLines; ++l) {
                 TransactionItem item(
@@ -82,20 +52,13 @@ struct Fixture : BenchOrderEngine
                 item.notes = QStringLiteral("pedas");
                 item.batchNumber = 1;
                 lines.append(item);
-                (void)db
-                    ->prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, "
-                              "price, revisionNumber, status, batchNumber) "
-                              "VALUES (?, ?, ?, 'Nasi Goreng Spesial', 'Makanan', 1, 25000, 1, 'active', 1)")
-                    .bindAll(QStringLiteral("%1_l%2").arg(orderId).arg(l), orderId, QStringLiteral("p_%1").arg(l))
-                    .exec();
             }
             Transaction sale(orderId, orderId, QStringLiteral("A-%1").arg(o), QStringLiteral("dine_in"),
                 QStringLiteral("Sari"), lines, 250000, 0, 250000, {});
-            sale.status = QString(TransactionStatuses::Unpaid);
-            sale.tableId = tableId;
+            sale.tableId = QStringLiteral("t%1").arg(o % kTables);
             sale.tableName = QStringLiteral("Meja %1").arg(o % kTables + 1);
             sale.createdAt = kNow.addSecs(-o * 60);
-            (void)sales->insert(sale);
+            insertHeldOrder(*db, *sales, sale, now);
         }
         (void)tx.commit();
         startEngine();
@@ -146,10 +109,7 @@ void BM_SyncEventAfterWrite(benchmark::State &state)
     sql::Database *db = fixture().local->database();
     for (auto _ : state) {
         state.PauseTiming();
-        (void)db
-            ->prepare("UPDATE transactions SET sync_status = CASE sync_status WHEN 'synced' THEN 'pending' "
-                      "ELSE 'synced' END WHERE id = 'o0'")
-            .exec();
+        toggleUploadMark(*db, QStringLiteral("o0"));
         state.ResumeTiming();
         provider.onSyncEvent();
         if (provider.holdOrders().size() != kHeld)
@@ -160,18 +120,8 @@ void BM_SyncEventAfterWrite(benchmark::State &state)
 void BM_BareSelectsSameRows(benchmark::State &state)
 {
     sql::Database *db = fixture().local->database();
-    for (auto _ : state) {
-        for (const char *text : kBareSelects) {
-            sqlite3_stmt *stmt = nullptr;
-            sqlite3_prepare_v2(db->handle(), text, -1, &stmt, nullptr);
-            const int columns = sqlite3_column_count(stmt);
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                for (int c = 0; c < columns; ++c)
-                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-            }
-            sqlite3_finalize(stmt);
-        }
-    }
+    for (auto _ : state)
+        readBareSelects(*db, kBareSelects);
 }
 
 } // namespace
@@ -183,9 +133,5 @@ BENCHMARK(BM_BareSelectsSameRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -13,16 +13,16 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
+#include "support/bench_bare_select.h"
+#include "support/bench_main.h"
+#include "support/bench_scratch_database.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QPixmap>
-#include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -45,18 +45,14 @@ const char *const kBareSelects[] = {
     "SELECT productId FROM product_extra_groups",
 };
 
-struct Fixture
+struct Fixture : BenchScratchDatabase
 {
-    QTemporaryDir dir;
     Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
-    std::unique_ptr<LocalDatabase> local;
     std::unique_ptr<OutletInfo> outlet;
     QList<QVariantMap> rows;
 
-    Fixture()
+    Fixture() : BenchScratchDatabase(QStringLiteral("*.debug=false\n*.info=false"))
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
         outlet = std::make_unique<OutletInfo>(*local, preferences);
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
@@ -140,18 +136,8 @@ void BM_LoadData(benchmark::State &state)
 void BM_BareSelectsSameRows(benchmark::State &state)
 {
     sql::Database *db = fixture().local->database();
-    for (auto _ : state) {
-        for (const char *text : kBareSelects) {
-            sqlite3_stmt *stmt = nullptr;
-            sqlite3_prepare_v2(db->handle(), text, -1, &stmt, nullptr);
-            const int columns = sqlite3_column_count(stmt);
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                for (int c = 0; c < columns; ++c)
-                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-            }
-            sqlite3_finalize(stmt);
-        }
-    }
+    for (auto _ : state)
+        readBareSelects(*db, kBareSelects);
 }
 
 // One keystroke: the search grows from "es t" to "es te" over every row.
@@ -204,12 +190,6 @@ BENCHMARK(BM_FirstPaintSmallGrid)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // The grid paints offscreen: no display is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    paintOffscreen();
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -10,10 +10,8 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/transaction.h"
-
-#include <QCoreApplication>
-#include <QLoggingCategory>
-#include <QTemporaryDir>
+#include "support/bench_main.h"
+#include "support/bench_scratch_database.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,18 +49,14 @@ Order thirtyLineOrder()
     return order;
 }
 
-struct Fixture
+struct Fixture : BenchScratchDatabase
 {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> local;
     std::unique_ptr<Preferences> prefs;
     std::unique_ptr<OutletInfo> outlet;
     std::unique_ptr<MultiPrinterManager> manager;
 
-    Fixture()
+    Fixture() : BenchScratchDatabase(QStringLiteral("*.debug=false"))
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
         prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("prefs.ini")));
         outlet = std::make_unique<OutletInfo>(*local, *prefs);
         manager = std::make_unique<MultiPrinterManager>(*local, *prefs, *outlet);
@@ -124,9 +118,5 @@ BENCHMARK(BM_WorkerRunOverThousandJobs)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

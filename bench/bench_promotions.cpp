@@ -8,30 +8,22 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-
-#include <QLoggingCategory>
-#include <QTemporaryDir>
+#include "support/bench_bare_select.h"
+#include "support/bench_scratch_database.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <memory>
 
 namespace {
 
 constexpr int kPromos = 1000;
 constexpr int kLines = 50;
 
-struct Fixture
+struct Fixture : BenchScratchDatabase
 {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> local;
     std::optional<Order> order;
 
-    Fixture()
+    Fixture() : BenchScratchDatabase(QStringLiteral("*.debug=false"))
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
         for (int i = 0; i < kPromos; ++i) {
@@ -95,13 +87,7 @@ void BM_BareSelectSameRows(benchmark::State &state)
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db->handle(), "SELECT * FROM promos", -1, &stmt, nullptr);
     for (auto _ : state) {
-        int rows = 0;
-        const int columns = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-            ++rows;
-        }
+        const int rows = readEveryRow(stmt);
         sqlite3_reset(stmt);
         if (rows != kPromos)
             state.SkipWithError("unexpected row count");

@@ -3,33 +3,23 @@
 // loopback. Printing runs on after the timed part, as on the till: only its
 // start (building the receipt up to the first connect) is on the clock. The
 // bound for a cashier not to notice is 100 ms of UI-thread time.
-#include "cloud/cloud_client.h"
-#include "config/preferences.h"
 #include "orders/order_provider.h"
 #include "orders/payment_printing.h"
 #include "orders/sale_completion.h"
-#include "orders/table_guard.h"
 #include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/stock_helper.h"
-#include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
-#include "store/local_database.h"
 #include "store/order_revision_service.h"
-#include "store/sql/database.h"
 #include "store/transaction_dao.h"
 #include "support/bench_cloud.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -76,22 +66,14 @@ Order thirtyLines(const QString &id)
 
 void BM_ProcessPaymentToSuccess(benchmark::State &state)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("qiv.*=false\nqiv=false"));
-    QTemporaryDir dir;
-    Preferences preferences(dir.filePath(QStringLiteral("bench.ini")));
-    BenchSecrets secrets;
-    LocalDatabase local(dir.filePath(QStringLiteral("bench.db")));
-    DeviceIdService deviceIds(preferences);
-    CloudClient client(preferences, deviceIds, secrets);
-    TableGuard guard;
-    ApiSyncService api(client, local, guard);
-    SyncManagerService sync(local, api);
-    TransactionSequenceService sequences(api);
-    TransactionDao sales(local);
-    StockHelper stock(local);
-    OrderRevisionService journal(local, stock);
-    OutletInfo outlet(local, preferences);
-    MultiPrinterManager printers(local, preferences, outlet);
+    BenchCloudTill till;
+    SyncManagerService sync(till.local, till.api);
+    TransactionSequenceService sequences(till.api);
+    TransactionDao sales(till.local);
+    StockHelper stock(till.local);
+    OrderRevisionService journal(till.local, stock);
+    OutletInfo outlet(till.local, till.preferences);
+    MultiPrinterManager printers(till.local, till.preferences, outlet);
     LocalSyncService peers;
     SinkPrinter receipt;
     SinkPrinter kitchen;
@@ -109,23 +91,23 @@ void BM_ProcessPaymentToSuccess(benchmark::State &state)
         (void)QCoro::waitFor(printers.savePrinter(config));
     }
     OrderProvider::Collaborators parts;
-    parts.database = &local;
+    parts.database = &till.local;
     parts.peerSync = &peers;
-    parts.tableGuard = &guard;
-    parts.preferences = &preferences;
-    parts.deviceIds = &deviceIds;
+    parts.tableGuard = &till.guard;
+    parts.preferences = &till.preferences;
+    parts.deviceIds = &till.deviceIds;
     parts.sequences = &sequences;
     parts.sales = &sales;
     parts.journal = &journal;
     parts.stock = &stock;
     parts.printers = &printers;
     parts.sync = &sync;
-    parts.cloud = &api;
+    parts.cloud = &till.api;
     parts.promoSource = [] { return completionBenchNoPromos(); };
     parts.startImmediately = false;
     OrderProvider orders(parts);
     QCoro::waitFor(orders.init());
-    SaleCompletion::Collaborators with { &local, &sales, &orders, &sync, &api, &deviceIds, &stock, {} };
+    SaleCompletion::Collaborators with { &till.local, &sales, &orders, &sync, &till.api, &till.deviceIds, &stock, {} };
 
     double worst = 0;
     int run = 0;

@@ -9,16 +9,12 @@
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 #include "store/transaction_dao.h"
-#include "utils/clock.h"
-
-#include <QCoreApplication>
-#include <QLoggingCategory>
-#include <QTemporaryDir>
+#include "support/bench_bare_select.h"
+#include "support/bench_held_order.h"
+#include "support/bench_main.h"
+#include "support/bench_scratch_database.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
-#include <memory>
 
 namespace {
 
@@ -34,17 +30,12 @@ const char *const kBareSelects[] = {
     "SELECT id, voidApprovalPending, splitPaymentPending FROM active_orders",
 };
 
-struct Fixture
+struct Fixture : BenchScratchDatabase
 {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> local;
     SavedOrdersLoader::Defaults defaults;
 
-    Fixture()
+    Fixture() : BenchScratchDatabase(QStringLiteral("*.debug=false\n*.info=false"), kNow)
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-        Clock::setFixed(kNow);
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
         defaults.taxAppliesTo = [](const QString &) { return true; };
         defaults.taxRate = 0.11;
         defaults.serviceChargeRate = 0.05;
@@ -64,11 +55,6 @@ struct Fixture
         const QString now = kNow.toString(Qt::ISODateWithMs);
         for (int o = 0; o < kHeld; ++o) {
             const QString orderId = QStringLiteral("o%1").arg(o);
-            (void)db
-                ->prepare("INSERT INTO orders (id, orderNumber, status, revisionNumber, createdAt, updatedAt) "
-                          "VALUES (?, ?, 'held', 1, ?, ?)")
-                .bindAll(orderId, QStringLiteral("A-%1").arg(o), now, now)
-                .exec();
             QList<TransactionItem> lines;
             for (int l = 0; l < kLines; ++l) {
                 const QString productId = QStringLiteral("p_%1").arg((o * kLines + l) % kProducts);
@@ -79,27 +65,18 @@ struct Fixture
                 item.batchNumber = l < 5 ? 1 : 2;
                 item.extras = QList<QVariantMap> { { { "id", "x1" }, { "name", "Keju" }, { "price", 2000 } } };
                 lines.append(item);
-                (void)db
-                    ->prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, "
-                              "price, revisionNumber, status, batchNumber) "
-                              "VALUES (?, ?, ?, 'Nasi Goreng Spesial', 'Makanan', 1, 25000, 1, 'active', ?)")
-                    .bindAll(QStringLiteral("%1_l%2").arg(orderId).arg(l), orderId, productId, item.batchNumber)
-                    .exec();
             }
             Transaction sale(orderId, orderId, QStringLiteral("A-%1").arg(o), QStringLiteral("dine_in"),
                 QStringLiteral("Sari"), lines, 250000, 0, 250000, {});
-            sale.status = QString(TransactionStatuses::Unpaid);
             sale.tableName = QStringLiteral("Meja %1").arg(o % 100 + 1);
             sale.createdAt = kNow.addSecs(-o * 60);
-            (void)sales.insert(sale);
+            insertHeldOrder(*db, sales, sale, now);
             (void)db->prepare("INSERT INTO active_orders (id, voidApprovalPending) VALUES (?, ?)")
                 .bindAll(orderId, o % 7 == 0 ? 1 : 0)
                 .exec();
         }
         (void)tx.commit();
     }
-
-    ~Fixture() { Clock::reset(); }
 };
 
 Fixture &fixture()
@@ -146,10 +123,7 @@ void BM_SavedOrdersAfterWrite(benchmark::State &state)
     sql::Database *db = f.local->database();
     for (auto _ : state) {
         state.PauseTiming();
-        (void)db
-            ->prepare("UPDATE transactions SET sync_status = CASE sync_status WHEN 'synced' THEN 'pending' "
-                      "ELSE 'synced' END WHERE id = 'o0'")
-            .exec();
+        toggleUploadMark(*db, QStringLiteral("o0"));
         state.ResumeTiming();
         checkLoaded(state, loader.load(std::nullopt, f.defaults));
     }
@@ -158,18 +132,8 @@ void BM_SavedOrdersAfterWrite(benchmark::State &state)
 void BM_BareSelectsSameRows(benchmark::State &state)
 {
     sql::Database *db = fixture().local->database();
-    for (auto _ : state) {
-        for (const char *text : kBareSelects) {
-            sqlite3_stmt *stmt = nullptr;
-            sqlite3_prepare_v2(db->handle(), text, -1, &stmt, nullptr);
-            const int columns = sqlite3_column_count(stmt);
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                for (int c = 0; c < columns; ++c)
-                    benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-            }
-            sqlite3_finalize(stmt);
-        }
-    }
+    for (auto _ : state)
+        readBareSelects(*db, kBareSelects);
 }
 
 } // namespace
@@ -181,9 +145,5 @@ BENCHMARK(BM_BareSelectsSameRows)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -3,41 +3,18 @@
 // promotions: a custom item of quantity 100 as one line (against the same
 // item added unit by unit), and a tap on a package of 10 components (read
 // the components, price them, add and tag a line for each).
-#include "cloud/cloud_client.h"
-#include "config/preferences.h"
-#include "orders/order_provider.h"
-#include "orders/table_guard.h"
-#include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
-#include "services/p2p/local_sync_service.h"
 #include "services/pos/custom_item_rules.h"
 #include "services/pos/package_plan.h"
-#include "services/secret_store.h"
-#include "services/settings/outlet_info.h"
-#include "services/stock_helper.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
-#include "services/transaction_sequence_service.h"
-#include "store/local_database.h"
-#include "store/order_revision_service.h"
 #include "store/package_item_store.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "store/transaction_dao.h"
-#include "utils/clock.h"
-
-#include <QCoreApplication>
-#include <QLoggingCategory>
-#include <QTemporaryDir>
-
-#include <QCoro/QCoroTask>
-
-#include <benchmark/benchmark.h>
-
+#include "support/bench_main.h"
 #include "support/bench_order_engine.h"
 
-#include <memory>
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -189,9 +166,5 @@ BENCHMARK(BM_PackageTenComponents)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

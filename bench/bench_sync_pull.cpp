@@ -5,23 +5,13 @@
 // pending stock deductions over 1,000 held sales of five lines; and one idle
 // pull cycle, outlet settings download included. "CPU" is the main (UI)
 // thread's time; HTTP runs on Qt's network thread.
-#include "cloud/cloud_client.h"
-#include "config/preferences.h"
-#include "orders/table_guard.h"
-#include "services/device_id_service.h"
-#include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
-#include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 #include "support/bench_cloud.h"
 
-#include <QCoreApplication>
 #include <QHash>
-#include <QLoggingCategory>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -33,16 +23,8 @@ constexpr int kOptionsPerGroup = 5;
 constexpr int kRawMaterials = 20;
 
 // One till: database, cloud client, facade and engine over the loopback cloud.
-struct PullBenchTill
+struct PullBenchTill : BenchCloudTill
 {
-    QTemporaryDir dir;
-    Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
-    BenchSecrets secrets;
-    LocalDatabase local { dir.filePath(QStringLiteral("bench.db")) };
-    DeviceIdService deviceIds { preferences };
-    CloudClient client { preferences, deviceIds, secrets };
-    TableGuard guard;
-    ApiSyncService api { client, local, guard };
     SyncManagerService engine { local, api };
     // Every GET gets the body set for its path at once, "{}" otherwise.
     QHash<QByteArray, QByteArray> bodies;
@@ -53,13 +35,10 @@ struct PullBenchTill
 
     PullBenchTill()
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("qiv.*=false\nqiv=false"));
-        QCoro::waitFor(api.saveToken(QStringLiteral("bench")));
-        QCoro::waitFor(api.saveBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(cloud.serverPort())));
-        sql::Database &db = *local.database();
-        sql::Transaction tx(db);
-        auto insert = db.prepare("INSERT INTO raw_materials (id, name, unit, createdAt, sync_status, sync_id) "
-                                 "VALUES (?, 'Bahan', 'g', 'x', 'synced', ?1)");
+        signInTo(cloud);
+        sql::Transaction tx(db());
+        auto insert = db().prepare("INSERT INTO raw_materials (id, name, unit, createdAt, sync_status, sync_id) "
+                                   "VALUES (?, 'Bahan', 'g', 'x', 'synced', ?1)");
         for (int i = 0; i < kRawMaterials; ++i) {
             insert.bindAll(QStringLiteral("rm%1").arg(i));
             (void)insert.exec();
@@ -67,7 +46,6 @@ struct PullBenchTill
         }
         (void)tx.commit();
     }
-    sql::Database &db() { return *local.database(); }
 };
 
 QByteArray catalogueBody()

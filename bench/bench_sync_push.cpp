@@ -2,26 +2,14 @@
 // minimal cloud stand-in on loopback. Reports rows per second and the share
 // of the time that is the till's own work (reading rows, building upload
 // objects, marking them synced) rather than HTTP round trips.
-#include "cloud/cloud_client.h"
-#include "config/preferences.h"
-#include "orders/table_guard.h"
-#include "services/device_id_service.h"
-#include "services/sync/api_sync_service.h"
-#include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 #include "support/bench_cloud.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QLoggingCategory>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace {
 
@@ -82,20 +70,11 @@ void localWork(sql::Database &db)
 
 void BM_BulkPush5000(benchmark::State &state)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("qiv.*=false\nqiv=false"));
-    QTemporaryDir dir;
-    Preferences preferences(dir.filePath(QStringLiteral("bench.ini")));
-    BenchSecrets secrets;
-    LocalDatabase local(dir.filePath(QStringLiteral("bench.db")));
-    DeviceIdService deviceIds(preferences);
-    CloudClient client(preferences, deviceIds, secrets);
-    TableGuard guard;
-    ApiSyncService api(client, local, guard);
-    QCoro::waitFor(api.saveToken(QStringLiteral("bench")));
-    sql::Database &db = *local.database();
+    BenchCloudTill till;
+    sql::Database &db = till.db();
     fill(db);
     LoopbackCloud cloud(&successForEach);
-    QCoro::waitFor(api.saveBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(cloud.serverPort())));
+    till.signInTo(cloud);
 
     double localSeconds = 0;
     double totalSeconds = 0;
@@ -113,7 +92,7 @@ void BM_BulkPush5000(benchmark::State &state)
         total.start();
         int pushed = 0;
         for (;;) {
-            const int marked = QCoro::waitFor(api.uploadPendingTransactions());
+            const int marked = QCoro::waitFor(till.api.uploadPendingTransactions());
             if (marked == 0)
                 break;
             pushed += marked;

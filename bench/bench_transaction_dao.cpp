@@ -6,13 +6,10 @@
 #include "store/sql/database.h"
 #include "store/sql/transaction.h"
 #include "store/transaction_dao.h"
-#include "utils/clock.h"
-
-#include <QLoggingCategory>
-#include <QTemporaryDir>
+#include "support/bench_bare_select.h"
+#include "support/bench_scratch_database.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -30,17 +27,12 @@ const char *kBareSelect = "SELECT * FROM transactions WHERE createdAt >= ?1 AND 
 const char *kBareScan = "SELECT * FROM transactions WHERE date(createdAt) >= ?2 AND date(createdAt) <= ?4 "
                         "ORDER BY createdAt DESC LIMIT ?5 OFFSET 0";
 
-struct Fixture
+struct Fixture : BenchScratchDatabase
 {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> local;
     std::unique_ptr<TransactionDao> sales;
 
-    Fixture()
+    Fixture() : BenchScratchDatabase(QStringLiteral("*.debug=false"), kNow)
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-        Clock::setFixed(kNow);
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
         sales = std::make_unique<TransactionDao>(*local);
         sql::Database *db = local->database();
         sql::Transaction tx(*db);
@@ -62,7 +54,6 @@ struct Fixture
         }
         (void)tx.commit();
     }
-    ~Fixture() { Clock::reset(); }
 };
 
 Fixture &fixture()
@@ -99,13 +90,7 @@ void bareSelect(benchmark::State &state, const char *text)
         sqlite3_bind_text(stmt, 3, below.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_text(stmt, 4, to.constData(), -1, SQLITE_STATIC);
         sqlite3_bind_int(stmt, 5, kLimit);
-        int rows = 0;
-        const int columns = sqlite3_column_count(stmt);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-            ++rows;
-        }
+        const int rows = readEveryRow(stmt);
         sqlite3_reset(stmt);
         if (rows != kLimit)
             state.SkipWithError("unexpected row count");

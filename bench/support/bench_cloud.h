@@ -1,17 +1,27 @@
 #pragma once
 
 // What the network benchmarks share: secrets kept in memory, away from the
-// system keychain, a minimal HTTP/1.1 cloud on loopback, and the run loop.
+// system keychain, a minimal HTTP/1.1 cloud on loopback, a till's cloud side
+// over a scratch database, and the run loop.
 #include "../../tests/support/memory_secret_store.h"
+#include "cloud/cloud_client.h"
+#include "config/preferences.h"
+#include "orders/table_guard.h"
+#include "services/device_id_service.h"
+#include "services/sync/api_sync_service.h"
+#include "store/local_database.h"
+#include "support/bench_main.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <memory>
@@ -61,13 +71,38 @@ private:
     Answer m_answer;
 };
 
+// The till's own logs are silenced before anything of it opens.
+struct BenchQuietTill
+{
+    BenchQuietTill() { QLoggingCategory::setFilterRules(QStringLiteral("qiv.*=false\nqiv=false")); }
+};
+
+// One till's cloud side over a scratch database: preferences, secrets in
+// memory, the cloud client and the sync facade, with no cloud set yet.
+struct BenchCloudTill : private BenchQuietTill
+{
+    QTemporaryDir dir;
+    Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
+    BenchSecrets secrets;
+    LocalDatabase local { dir.filePath(QStringLiteral("bench.db")) };
+    DeviceIdService deviceIds { preferences };
+    CloudClient client { preferences, deviceIds, secrets };
+    TableGuard guard;
+    ApiSyncService api { client, local, guard };
+
+    // Signed in to `cloud`, as a till with a token and a server address is.
+    void signInTo(const LoopbackCloud &cloud)
+    {
+        QCoro::waitFor(api.saveToken(QStringLiteral("bench")));
+        QCoro::waitFor(api.saveBaseUrl(QStringLiteral("http://127.0.0.1:%1").arg(cloud.serverPort())));
+    }
+
+    sql::Database &db() { return *local.database(); }
+};
+
 // Test mode keeps the benchmarks' files out of the user's own folders.
-inline int runNetworkBenchmarks(int &argc, char **argv)
+template <typename App = QCoreApplication> int runNetworkBenchmarks(int &argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<App>(argc, argv);
 }

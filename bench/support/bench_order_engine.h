@@ -7,7 +7,6 @@
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
 #include "services/p2p/local_sync_service.h"
-#include "services/secret_store.h"
 #include "services/settings/outlet_info.h"
 #include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
@@ -16,11 +15,10 @@
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
 #include "store/transaction_dao.h"
-#include "utils/clock.h"
+#include "support/bench_cloud.h"
+#include "support/bench_scratch_database.h"
 
 #include <QDateTime>
-#include <QLoggingCategory>
-#include <QTemporaryDir>
 
 #include <QCoro/QCoroTask>
 
@@ -30,26 +28,16 @@
 // The order engine over a scratch database with every collaborator it
 // needs and no cloud behind it. A benchmark seeds `local`, then calls
 // startEngine() so the engine loads what was seeded.
-struct BenchOrderEngine
+struct BenchOrderEngine : BenchScratchDatabase
 {
-    class NoSecrets : public SecretStore
-    {
-    public:
-        QCoro::Task<std::optional<QString>> read(QString) override { co_return std::nullopt; }
-        QCoro::Task<bool> write(QString, QString) override { co_return false; }
-        QCoro::Task<bool> remove(QString) override { co_return true; }
-    };
-
-    QTemporaryDir dir;
     Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
-    std::unique_ptr<LocalDatabase> local;
     std::unique_ptr<TransactionDao> sales;
     std::unique_ptr<StockHelper> stock;
     std::unique_ptr<OrderRevisionService> journal;
     std::unique_ptr<OutletInfo> outlet;
     std::unique_ptr<MultiPrinterManager> printers;
     LocalSyncService peers;
-    NoSecrets secrets;
+    BenchSecrets secrets; // stays empty: the engine reads no secret here
     DeviceIdService deviceIds { preferences };
     CloudClient client { preferences, deviceIds, secrets };
     TableGuard guard;
@@ -60,11 +48,8 @@ struct BenchOrderEngine
 
     // `now` fixes the till's clock for the whole benchmark.
     explicit BenchOrderEngine(std::optional<QDateTime> now = std::nullopt)
+        : BenchScratchDatabase(QStringLiteral("*.debug=false\n*.info=false"), now)
     {
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
-        if (now)
-            Clock::setFixed(*now);
-        local = std::make_unique<LocalDatabase>(dir.filePath(QStringLiteral("bench.db")));
         sales = std::make_unique<TransactionDao>(*local);
         stock = std::make_unique<StockHelper>(*local);
         journal = std::make_unique<OrderRevisionService>(*local, *stock);
@@ -75,11 +60,7 @@ struct BenchOrderEngine
         sync = std::make_unique<SyncManagerService>(*local, *api);
     }
 
-    ~BenchOrderEngine()
-    {
-        provider.reset();
-        Clock::reset();
-    }
+    ~BenchOrderEngine() { provider.reset(); }
 
     void startEngine()
     {

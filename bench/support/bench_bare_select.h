@@ -1,0 +1,38 @@
+#pragma once
+
+// The "bare SELECT" baseline: the same rows the project's code reads,
+// stepped through with sqlite3 alone, so the code's own cost shows as the
+// ratio of the two figures.
+#include "store/sql/database.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <span>
+
+// Steps `stmt` to its end, reading every column of every row as text, and
+// returns the number of rows. The statement is left for the caller to reset
+// or finalize.
+inline int readEveryRow(sqlite3_stmt *stmt)
+{
+    int rows = 0;
+    const int columns = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+        ++rows;
+    }
+    return rows;
+}
+
+// Each statement prepared, read to its end and finalized, as a reload that
+// prepares its queries afresh does.
+inline void readBareSelects(sql::Database &db, std::span<const char *const> texts)
+{
+    for (const char *text : texts) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db.handle(), text, -1, &stmt, nullptr);
+        readEveryRow(stmt);
+        sqlite3_finalize(stmt);
+    }
+}
