@@ -11,6 +11,7 @@
 #include "ui/widgets/qiv_loading_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/sheet_handle.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
@@ -19,7 +20,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -138,18 +138,14 @@ void CustomerHistorySheet::build()
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(10);
 
-    m_handle = new QWidget(m_card);
-    m_handle->setObjectName(QStringLiteral("dragHandle"));
-    m_handle->setFixedHeight(18);
-    m_handle->setCursor(Qt::SizeVerCursor);
-    auto *handleRow = new QHBoxLayout(m_handle);
-    handleRow->setContentsMargins(0, 6, 0, 6);
-    auto *grip = new QFrame(m_handle);
-    grip->setFixedSize(40, 5);
-    grip->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
-    handleRow->addWidget(grip, 0, Qt::AlignCenter);
-    m_handle->installEventFilter(this);
-    column->addWidget(m_handle);
+    auto *handle = new SheetHandle(40, m_card);
+    handle->setObjectName(QStringLiteral("dragHandle"));
+    connect(handle, &SheetHandle::pressed, this, [this] { m_dragStartFraction = m_card->fraction(); });
+    connect(handle, &SheetHandle::dragged, this,
+        [this](int dy) { m_card->setFraction(fractionAfterDrag(m_dragStartFraction, dy)); });
+    connect(handle, &SheetHandle::released, this,
+        [this](int dy) { settleDrag(fractionAfterDrag(m_dragStartFraction, dy)); });
+    column->addWidget(handle);
 
     auto *header = new QHBoxLayout;
     header->addWidget(CrmParts::iconLabel(CrmIcons::Shape::Person, QivTheme::primary(), 22, m_card));
@@ -282,31 +278,18 @@ void CustomerHistorySheet::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { reload(); });
 }
 
-bool CustomerHistorySheet::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_handle) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_dragStartY = int(static_cast<QMouseEvent *>(event)->globalPosition().y());
-            m_dragStartFraction = m_card->fraction();
-            return true;
-        }
-        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
-            const int y = int(static_cast<QMouseEvent *>(event)->globalPosition().y());
-            const qreal fraction = m_dragStartFraction - qreal(y - m_dragStartY) / qMax(1, height());
-            if (event->type() == QEvent::MouseButtonRelease && fraction < kLowest - 0.1) {
-                reject();
-                return true;
-            }
-            m_card->setFraction(fraction);
-            return true;
-        }
-    }
-    return QivModalBarrier::eventFilter(watched, event);
-}
-
 void CustomerHistorySheet::dragBy(int dy)
 {
-    const qreal fraction = m_card->fraction() - qreal(dy) / qMax(1, height());
+    settleDrag(fractionAfterDrag(m_card->fraction(), dy));
+}
+
+qreal CustomerHistorySheet::fractionAfterDrag(qreal from, int dy) const
+{
+    return from - qreal(dy) / qMax(1, height());
+}
+
+void CustomerHistorySheet::settleDrag(qreal fraction)
+{
     if (fraction < kLowest - 0.1) {
         reject();
         return;

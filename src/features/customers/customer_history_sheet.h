@@ -69,7 +69,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static QCoro::Task<void> runReload(QPointer<CustomerHistorySheet> self);
@@ -80,6 +79,9 @@ private:
     void redrawSales();
     void redrawNotes();
     void redrawTabs();
+    qreal fractionAfterDrag(qreal from, int dy) const;
+    // Where a drag ends: the new height, or closed when well below the lowest.
+    void settleDrag(qreal fraction);
 
     CrmServices m_with;
     QVariantMap m_customer;
@@ -96,11 +98,9 @@ private:
     int m_reloadGeneration = 0;
     int m_reloadsDone = 0;
     int m_tab = 0;
-    int m_dragStartY = 0;
     qreal m_dragStartFraction = 0;
 
     FractionCard *m_card = nullptr;
-    QWidget *m_handle = nullptr;
     QLabel *m_count = nullptr;
     QPushButton *m_salesTab = nullptr;
     QPushButton *m_notesTab = nullptr;
