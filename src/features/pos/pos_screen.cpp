@@ -847,16 +847,7 @@ void PosScreen::keyPressEvent(QKeyEvent *event)
 QCoro::Task<void> PosScreen::pushAndWait(QWidget *page)
 {
     QPointer<QWidget> watched(page);
-    if (m_with.pushPage) {
-        m_with.pushPage(page);
-    } else {
-        QWidget *window = this->window();
-        page->setParent(window);
-        page->setAttribute(Qt::WA_DeleteOnClose);
-        page->setGeometry(window->rect());
-        page->show();
-        page->raise();
-    }
+    pushPageWithoutWaiting(page);
     if (!watched)
         co_return;
     // qCoro() on the page itself resumes through a queued call to the page,
