@@ -770,13 +770,10 @@ void PosScreen::showOrderTypeMenu(QWidget *anchor)
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 18px; }"));
-    static const std::pair<const char *, const char *> types[]
-        = { { "lainnya", "Lainnya" }, { "free_table", "Free Table" }, { "member", "Pelanggan" }, { "dine_in", "Meja" },
-              { "takeaway", "Bungkus" }, { "online", "Ojek Online" } };
-    for (const auto &[id, label] : types) {
-        const QString typeId = QString::fromLatin1(id);
-        connect(menu->addAction(QStringLiteral("●  ") + QString::fromUtf8(label)), &QAction::triggered, this,
-            [this, typeId] { chooseOrderType(typeId); });
+    for (const QVariantMap &type : orderTypesList()) {
+        const QString typeId = type.value(QStringLiteral("id")).toString();
+        connect(menu->addAction(QStringLiteral("●  ") + type.value(QStringLiteral("label")).toString()),
+            &QAction::triggered, this, [this, typeId] { chooseOrderType(typeId); });
     }
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
