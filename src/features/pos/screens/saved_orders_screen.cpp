@@ -224,12 +224,12 @@ void SavedOrdersScreen::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    QPushButton *back = savedScreenBackButton(nullptr, QivTheme::textOnSurface());
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (m_with.close)
+            m_with.close();
+    });
     if (m_with.makeHeader) {
-        QPushButton *back = savedScreenBackButton(nullptr, QivTheme::textOnSurface());
-        connect(back, &QPushButton::clicked, this, [this] {
-            if (m_with.close)
-                m_with.close();
-        });
         m_header = m_with.makeHeader(back);
     } else {
         m_header = new QWidget(this);
@@ -239,11 +239,6 @@ void SavedOrdersScreen::build()
             QStringLiteral("#savedOrdersBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
         m_header->setFixedHeight(56);
         auto *row = new QHBoxLayout(m_header);
-        QPushButton *back = savedScreenBackButton(m_header, QivTheme::textOnSurface());
-        connect(back, &QPushButton::clicked, this, [this] {
-            if (m_with.close)
-                m_with.close();
-        });
         row->addWidget(back);
         auto *title = new QLabel(QStringLiteral("Daftar Order"), m_header);
         title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
