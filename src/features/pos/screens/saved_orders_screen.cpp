@@ -10,6 +10,7 @@
 #include "models/void_reason.h"
 #include "orders/held_order_printing.h"
 #include "orders/order_provider.h"
+#include "orders/order_voids.h"
 #include "providers/auth_provider.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
@@ -578,8 +579,7 @@ QPointer<VoidAuthDialog> SavedOrdersScreen::showVoidDialog(const Order &order)
     params.detail = voidDialogDetail(order);
     params.mayAuthorise = [](const User &user) { return user.isOwnerOrManager() || user.role == UserRoles::Admin; };
     params.reasons = VoidReason::lineReasons();
-    for (const OrderItem &item : order.items)
-        params.requestItems.append({ item.product.id, item.product.name, item.quantity });
+    params.requestItems = OrderVoids::requestItems(order.items);
     params.orderId = order.id;
     params.approvalIsFullOrder = true;
     const QPointer<SavedOrdersScreen> self(this);
