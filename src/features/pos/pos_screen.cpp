@@ -770,13 +770,10 @@ void PosScreen::showOrderTypeMenu(QWidget *anchor)
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 18px; }"));
-    static const std::pair<const char *, const char *> types[]
-        = { { "lainnya", "Lainnya" }, { "free_table", "Free Table" }, { "member", "Pelanggan" }, { "dine_in", "Meja" },
-              { "takeaway", "Bungkus" }, { "online", "Ojek Online" } };
-    for (const auto &[id, label] : types) {
-        const QString typeId = QString::fromLatin1(id);
-        connect(menu->addAction(QStringLiteral("●  ") + QString::fromUtf8(label)), &QAction::triggered, this,
-            [this, typeId] { chooseOrderType(typeId); });
+    for (const QVariantMap &type : orderTypesList()) {
+        const QString typeId = type.value(QStringLiteral("id")).toString();
+        connect(menu->addAction(QStringLiteral("●  ") + type.value(QStringLiteral("label")).toString()),
+            &QAction::triggered, this, [this, typeId] { chooseOrderType(typeId); });
     }
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
@@ -847,16 +844,7 @@ void PosScreen::keyPressEvent(QKeyEvent *event)
 QCoro::Task<void> PosScreen::pushAndWait(QWidget *page)
 {
     QPointer<QWidget> watched(page);
-    if (m_with.pushPage) {
-        m_with.pushPage(page);
-    } else {
-        QWidget *window = this->window();
-        page->setParent(window);
-        page->setAttribute(Qt::WA_DeleteOnClose);
-        page->setGeometry(window->rect());
-        page->show();
-        page->raise();
-    }
+    pushPageWithoutWaiting(page);
     if (!watched)
         co_return;
     // qCoro() on the page itself resumes through a queued call to the page,

@@ -423,7 +423,8 @@ private:
         QPointer<PosScreen> self, QString lineId, Product product, CommissionGroup group);
     static QCoro::Task<std::optional<CommissionRules::Offer>> askCommissionEmployee(
         QPointer<PosScreen> self, Product product, bool mandatory);
-    void storeCommission(const QString &lineId, const Product &product, const CommissionRules::Offer &offer);
+    void storeCommission(const QString &lineId, const Product &product, const CommissionGroup &group, qint64 employeeId,
+        const QString &employeeName);
     QPointer<ExtrasSelectionDialog> m_extrasDialog;
     QPointer<QDialog> m_commissionDialog;
     QPointer<PromoPickerDialog> m_promoDialog;

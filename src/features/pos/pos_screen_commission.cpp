@@ -47,11 +47,11 @@ QCoro::Task<std::optional<CommissionRules::Offer>> PosScreen::askCommissionEmplo
     co_return *choice;
 }
 
-void PosScreen::storeCommission(const QString &lineId, const Product &product, const CommissionRules::Offer &offer)
+void PosScreen::storeCommission(const QString &lineId, const Product &product, const CommissionGroup &group,
+    qint64 employeeId, const QString &employeeName)
 {
-    const CommissionGroup &group = offer.group;
     // On the unit price as sold, without options or quantity.
-    m_with.orders->setItemCommission(lineId, group.id, group.name, offer.employee.id, offer.employee.name,
+    m_with.orders->setItemCommission(lineId, group.id, group.name, employeeId, employeeName,
         group.calculateCommission(product.id, product.price), group.effectiveValue(product.id),
         group.effectiveValueType(product.id));
 }
@@ -88,7 +88,7 @@ QCoro::Task<void> PosScreen::runCommissionPicker(
     if (!self || self->m_disposed)
         co_return;
     if (choice) {
-        self->storeCommission(addition->lineId, product, *choice);
+        self->storeCommission(addition->lineId, product, choice->group, choice->employee.id, choice->employee.name);
         co_return;
     }
     if (!mandatory || !orders->currentOrder())
@@ -118,5 +118,5 @@ QCoro::Task<void> PosScreen::runCommissionPickerForItem(
     const std::optional<CommissionRules::Offer> choice
         = co_await askCommissionEmployee(self, product, CommissionRules::isMandatory(group));
     if (self && !self->m_disposed && choice)
-        self->storeCommission(lineId, product, *choice);
+        self->storeCommission(lineId, product, choice->group, choice->employee.id, choice->employee.name);
 }

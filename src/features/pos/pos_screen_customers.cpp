@@ -9,7 +9,6 @@
 #include "services/sync/api_sync_service.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/customer_store.h"
-#include "store/extras_store.h"
 #include "store/redeem_product_store.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/log.h"
@@ -203,10 +202,9 @@ QCoro::Task<bool> PosScreen::addFreeProduct(QPointer<PosScreen> self, QVariantMa
 
     // The same option groups a tap would offer; when they cannot be read the
     // product is given without options.
-    Result<QList<ModifierGroup>> groups = ExtrasStore(*self->m_with.database).modifierGroupsFor(product.id);
-    if (!groups)
-        QIV_DEBUG("POS") << "Error loading extra group for free product: " + groups.errorMessage();
-    product.modifierGroups = groups.valueOr({});
+    product.modifierGroups = co_await self->loadModifierGroupsFor(product.id);
+    if (!self)
+        co_return false;
 
     OrderProvider *orders = self->m_with.orders;
     const qsizetype linesBefore = orders->currentOrder() ? orders->currentOrder()->items.size() : 0;

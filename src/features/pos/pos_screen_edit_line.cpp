@@ -79,10 +79,6 @@ QCoro::Task<void> PosScreen::runEditSave(QPointer<PosScreen> self, OrderItem lin
     // The void journalled the decrease and gave its stock back already.
     orders->updateItemQuantity(line.id, quantity, false, voided);
     orders->updateItemNotes(line.id, notes);
-    if (group && employeeId) {
-        const QString productId = line.product.id;
-        orders->setItemCommission(line.id, group->id, group->name, employeeId, employeeName,
-            group->calculateCommission(productId, line.product.price), group->effectiveValue(productId),
-            group->effectiveValueType(productId));
-    }
+    if (group && employeeId)
+        self->storeCommission(line.id, line.product, *group, *employeeId, employeeName);
 }

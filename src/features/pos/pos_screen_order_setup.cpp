@@ -13,6 +13,19 @@
 
 #include <QTimer>
 
+namespace {
+
+void posOpenOrderNameDialog(QWidget *context, OrderProvider *orders, OrderNameDialog::Kind kind, QString orderType)
+{
+    auto *dialog = new OrderNameDialog(context, kind, [orders, orderType](const std::optional<QString> &name) {
+        orders->createOrder(orderType, std::nullopt, name);
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
+}
+
+} // namespace
+
 QList<QVariantMap> PosScreen::orderTypesList()
 {
     const auto entry = [](const char *id, const char *label, const char *icon, const char *color) {
@@ -70,24 +83,12 @@ void PosScreen::openOrderTypeDialog()
 
 void PosScreen::showTakeawayNameDialog()
 {
-    OrderProvider *orders = m_with.orders;
-    auto *dialog
-        = new OrderNameDialog(this, OrderNameDialog::Kind::Takeaway, [orders](const std::optional<QString> &name) {
-              orders->createOrder(QStringLiteral("takeaway"), std::nullopt, name);
-          });
-    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    dialog->open();
+    posOpenOrderNameDialog(this, m_with.orders, OrderNameDialog::Kind::Takeaway, QStringLiteral("takeaway"));
 }
 
 void PosScreen::showFreeTableNameDialog()
 {
-    OrderProvider *orders = m_with.orders;
-    auto *dialog
-        = new OrderNameDialog(this, OrderNameDialog::Kind::FreeTable, [orders](const std::optional<QString> &name) {
-              orders->createOrder(QStringLiteral("free_table"), std::nullopt, name);
-          });
-    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    dialog->open();
+    posOpenOrderNameDialog(this, m_with.orders, OrderNameDialog::Kind::FreeTable, QStringLiteral("free_table"));
 }
 
 void PosScreen::pushPageWithoutWaiting(QWidget *page)

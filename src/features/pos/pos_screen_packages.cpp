@@ -7,7 +7,6 @@
 #include "features/pos/widgets/pos_dialog_wait.h"
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "orders/order_provider.h"
-#include "services/pos/commission_rules.h"
 #include "services/pos/package_plan.h"
 #include "store/commission_group_store.h"
 #include "store/package_item_store.h"
@@ -169,14 +168,9 @@ QCoro::Task<void> PosScreen::runPackageRowTap(
 
 void PosScreen::finishPackageReview(PackageReviewDialog *review)
 {
-    CommissionGroupStore groups(*m_with.database);
+    // The groups the review looked up when it opened: the same its badges show.
     for (const OrderItem &line : review->lines()) {
-        const Result<std::optional<CommissionGroup>> found = groups.findCommissionGroupForProduct(line.product.id);
-        if (!found) {
-            QIV_WARN("Commission") << "findCommissionGroupForProduct " + line.product.id + ": " + found.errorMessage();
-            continue;
-        }
-        if (found.value() && CommissionRules::isMandatory(*found.value()) && !line.commissionUserId) {
+        if (PackageReviewDialog::isMandatory(review->commissionGroup(line.product.id)) && !line.commissionUserId) {
             PosSnackNotice::show(this,
                 QStringLiteral("\"") + line.product.name + QStringLiteral("\" wajib pilih karyawan komisi dulu."),
                 PosSnackNotice::amber());

@@ -2,6 +2,7 @@
 
 #include "orders/held_order_printing.h"
 #include "printing/multi_printer_manager.h"
+#include "services/pos/catalogue_rules.h"
 #include "ui/widgets/qiv_check_box.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -14,8 +15,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 namespace {
 
@@ -145,9 +144,7 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
 
 QString ReprintStationsDialog::lineTitle(const OrderItem &item)
 {
-    const QString quantity = item.quantity == std::trunc(item.quantity) ? QString::number(qint64(item.quantity))
-                                                                        : QString::number(item.quantity, 'f', 1);
-    return quantity + QStringLiteral("x ") + item.product.name;
+    return CatalogueRules::quantityText(item.quantity) + QStringLiteral("x ") + item.product.name;
 }
 
 void ReprintStationsDialog::toggleAll()

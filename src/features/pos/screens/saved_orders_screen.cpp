@@ -10,6 +10,7 @@
 #include "models/void_reason.h"
 #include "orders/held_order_printing.h"
 #include "orders/order_provider.h"
+#include "orders/order_voids.h"
 #include "providers/auth_provider.h"
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
@@ -224,12 +225,12 @@ void SavedOrdersScreen::build()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
+    QPushButton *back = savedScreenBackButton(nullptr, QivTheme::textOnSurface());
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (m_with.close)
+            m_with.close();
+    });
     if (m_with.makeHeader) {
-        QPushButton *back = savedScreenBackButton(nullptr, QivTheme::textOnSurface());
-        connect(back, &QPushButton::clicked, this, [this] {
-            if (m_with.close)
-                m_with.close();
-        });
         m_header = m_with.makeHeader(back);
     } else {
         m_header = new QWidget(this);
@@ -239,11 +240,6 @@ void SavedOrdersScreen::build()
             QStringLiteral("#savedOrdersBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
         m_header->setFixedHeight(56);
         auto *row = new QHBoxLayout(m_header);
-        QPushButton *back = savedScreenBackButton(m_header, QivTheme::textOnSurface());
-        connect(back, &QPushButton::clicked, this, [this] {
-            if (m_with.close)
-                m_with.close();
-        });
         row->addWidget(back);
         auto *title = new QLabel(QStringLiteral("Daftar Order"), m_header);
         title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
@@ -583,8 +579,7 @@ QPointer<VoidAuthDialog> SavedOrdersScreen::showVoidDialog(const Order &order)
     params.detail = voidDialogDetail(order);
     params.mayAuthorise = [](const User &user) { return user.isOwnerOrManager() || user.role == UserRoles::Admin; };
     params.reasons = VoidReason::lineReasons();
-    for (const OrderItem &item : order.items)
-        params.requestItems.append({ item.product.id, item.product.name, item.quantity });
+    params.requestItems = OrderVoids::requestItems(order.items);
     params.orderId = order.id;
     params.approvalIsFullOrder = true;
     const QPointer<SavedOrdersScreen> self(this);

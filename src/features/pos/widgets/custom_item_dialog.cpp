@@ -1,6 +1,6 @@
 #include "features/pos/widgets/custom_item_dialog.h"
 
-#include "features/pos/widgets/red_close_button.h"
+#include "features/pos/widgets/pos_action_card.h"
 
 #include "services/pos/custom_item_rules.h"
 #include "utils/currency_formatter.h"
@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,48 +48,17 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     setMaxCardWidth(kMaxWidth);
     setSideMargin(16);
 
-    m_cardWidget = new QFrame;
-    m_cardWidget->setObjectName(QStringLiteral("customItemCard"));
-    m_cardWidget->setAttribute(Qt::WA_StyledBackground);
-    m_cardWidget->setStyleSheet(QStringLiteral("#customItemCard { background: white; border-radius: 16px; }"));
-    auto *outer = new QVBoxLayout(m_cardWidget);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *header = new QWidget(m_cardWidget);
-    header->setObjectName(QStringLiteral("customItemHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#customItemHeader { border-bottom: 1px solid #E5E7EB; }"));
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(18, 12, 12, 12);
-    auto *title = new QLabel(QStringLiteral("Produk Custom"), header);
+    m_card = new PosActionCard({ QStringLiteral("customItemCard"), QStringLiteral("customItemHeader"),
+                                   QStringLiteral("customItemAdd"), QStringLiteral("customItemBody"), QString() },
+        QStringLiteral("Tambah"), [this] { done(Rejected); });
+    auto *title = new QLabel(QStringLiteral("Produk Custom"), m_card->header());
     title->setObjectName(QStringLiteral("customItemTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
-    headerRow->addWidget(title, 1);
-    m_headerActions = new QHBoxLayout;
-    m_headerActions->setSpacing(8);
-    m_add = new QPushButton(QStringLiteral("Tambah"), header);
-    m_add->setObjectName(QStringLiteral("customItemAdd"));
-    m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setMinimumHeight(38);
-    m_add->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border: none;"
-                                        " border-radius: 10px; padding: 0 18px; font-weight: 700; }"
-                                        "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }"));
+    m_card->headerRow()->insertWidget(0, title, 1);
+    m_add = m_card->actionButton();
     connect(m_add, &QPushButton::clicked, this, &CustomItemDialog::add);
-    m_headerActions->addWidget(m_add);
-    m_headerActions->addWidget(new RedCloseButton([this] { done(Rejected); }, header));
-    headerRow->addLayout(m_headerActions);
-    outer->addWidget(header);
 
-    auto *scroll = new QScrollArea(m_cardWidget);
-    m_scroll = scroll;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
-    m_body = body;
-    body->setObjectName(QStringLiteral("customItemBody"));
-    body->setStyleSheet(QStringLiteral("#customItemBody { background: white; }"));
+    QWidget *body = m_card->body();
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(18, 16, 18, 18);
     column->setSpacing(8);
@@ -158,9 +126,7 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     column->addWidget(total);
     column->addStretch(1);
 
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
-    setCard(m_cardWidget);
+    setCard(m_card);
     redraw();
 }
 
@@ -202,19 +168,12 @@ void CustomItemDialog::redraw()
 void CustomItemDialog::showEvent(QShowEvent *event)
 {
     QivModalBarrier::showEvent(event);
-    fitHeight();
+    m_card->fitInto(height());
     m_name->setFocus();
 }
 
 void CustomItemDialog::resizeEvent(QResizeEvent *event)
 {
-    fitHeight();
+    m_card->fitInto(height());
     QivModalBarrier::resizeEvent(event);
-}
-
-void CustomItemDialog::fitHeight()
-{
-    const int room = qMax(200, static_cast<int>(height() * 0.85));
-    m_cardWidget->setMaximumHeight(room);
-    m_scroll->setMinimumHeight(qMin(m_body->sizeHint().height(), room - 70));
 }

@@ -8,11 +8,10 @@
 #include <functional>
 #include <optional>
 
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
+class PosActionCard;
 
 // "Produk Custom": a line for something the catalogue does not hold, with a
 // name, a unit price in whole rupiah and a quantity. Every keystroke and
@@ -50,16 +49,12 @@ protected:
 
 private:
     void redraw();
-    void fitHeight();
 
     std::function<qint64()> m_nowMs;
     int m_quantity = 1;
     std::optional<Answer> m_answer;
 
-    QWidget *m_cardWidget = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_body = nullptr;
-    QHBoxLayout *m_headerActions = nullptr;
+    PosActionCard *m_card = nullptr;
     QPushButton *m_add = nullptr;
     QLineEdit *m_name = nullptr;
     QPushButton *m_minus = nullptr;

@@ -24,12 +24,11 @@ namespace {
 const QColor kEditAccent = QColor::fromRgb(0x6D28D9);
 const QColor kEditRed = QColor::fromRgb(0xEF4444);
 
-QString editStepStyle(bool active, const QColor &color)
+QString editStepStyle(bool active, const QColor &color, const QString &activeBackground)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
                           " font-size: 18px; font-weight: 700; }")
-        .arg(active ? QStringLiteral("#FEF2F2") : QStringLiteral("#F3F4F6"),
-            active ? color.name() : QStringLiteral("#D1D5DB"));
+        .arg(active ? activeBackground : QStringLiteral("#F3F4F6"), active ? color.name() : QStringLiteral("#D1D5DB"));
 }
 
 } // namespace
@@ -230,11 +229,10 @@ void EditCartItemDialog::redraw()
     m_totalBottom->setText(total);
     const bool minusActive = m_working > 1 && m_working > m_bounds.lower;
     m_minus->setEnabled(minusActive);
-    m_minus->setStyleSheet(editStepStyle(minusActive, kEditRed));
+    m_minus->setStyleSheet(editStepStyle(minusActive, kEditRed, QStringLiteral("#FEF2F2")));
     const bool plusActive = !m_sentLine && m_working < m_bounds.upper;
     m_plus->setEnabled(plusActive);
-    m_plus->setStyleSheet(
-        editStepStyle(plusActive, kEditAccent).replace(QStringLiteral("#FEF2F2"), QStringLiteral("#EDE9FE")));
+    m_plus->setStyleSheet(editStepStyle(plusActive, kEditAccent, QStringLiteral("#EDE9FE")));
     m_commission->setVisible(showsCommission());
     if (m_employee) {
         m_employeeRow->setText(m_employee->name);

@@ -1,6 +1,6 @@
 #include "features/pos/widgets/nego_price_dialog.h"
 
-#include "features/pos/widgets/red_close_button.h"
+#include "features/pos/widgets/pos_action_card.h"
 
 #include "services/pos/nego_price_rules.h"
 #include "ui/widgets/qiv_theme.h"
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -50,20 +49,11 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     setMaxCardWidth(kMaxWidth);
     setSideMargin(16);
 
-    m_cardWidget = new QFrame;
-    m_cardWidget->setObjectName(QStringLiteral("negoPriceCard"));
-    m_cardWidget->setAttribute(Qt::WA_StyledBackground);
-    m_cardWidget->setStyleSheet(QStringLiteral("#negoPriceCard { background: white; border-radius: 16px; }"));
-    auto *outer = new QVBoxLayout(m_cardWidget);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    auto *header = new QWidget(m_cardWidget);
-    header->setObjectName(QStringLiteral("negoHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#negoHeader { border-bottom: 1px solid #E5E7EB; }"));
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(18, 12, 12, 12);
+    m_card
+        = new PosActionCard({ QStringLiteral("negoPriceCard"), QStringLiteral("negoHeader"), QStringLiteral("negoSave"),
+                                QStringLiteral("negoBody"), QStringLiteral("negoScroll") },
+            QStringLiteral("Simpan"), [this] { done(Rejected); });
+    QWidget *header = m_card->header();
     auto *headerText = new QVBoxLayout;
     headerText->setSpacing(2);
     auto *caption = new QLabel(QStringLiteral("Detail Produk | Harga Jual"), header);
@@ -73,34 +63,11 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     m_headerPrice = new QLabel(header);
     m_headerPrice->setObjectName(QStringLiteral("negoHeaderPrice"));
     headerText->addWidget(m_headerPrice);
-    headerRow->addLayout(headerText, 1);
-    m_headerActions = new QHBoxLayout;
-    m_headerActions->setSpacing(8);
-    m_save = new QPushButton(QStringLiteral("Simpan"), header);
-    m_save->setObjectName(QStringLiteral("negoSave"));
-    m_save->setCursor(Qt::PointingHandCursor);
-    m_save->setMinimumHeight(38);
-    m_save->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                       " padding: 0 18px; font-weight: 700; }"
-                       "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }")
-            .arg(QLatin1String(kNegoAccent)));
+    m_card->headerRow()->insertLayout(0, headerText, 1);
+    m_save = m_card->actionButton();
     connect(m_save, &QPushButton::clicked, this, &NegoPriceDialog::save);
-    m_headerActions->addWidget(m_save);
-    m_headerActions->addWidget(new RedCloseButton([this] { done(Rejected); }, header));
-    headerRow->addLayout(m_headerActions);
-    outer->addWidget(header);
 
-    auto *scroll = new QScrollArea(m_cardWidget);
-    m_scroll = scroll;
-    scroll->setObjectName(QStringLiteral("negoScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
-    m_body = body;
-    body->setObjectName(QStringLiteral("negoBody"));
-    body->setStyleSheet(QStringLiteral("#negoBody { background: white; }"));
+    QWidget *body = m_card->body();
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(18, 16, 18, 18);
     column->setSpacing(10);
@@ -218,9 +185,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     column->addWidget(summary);
     column->addStretch(1);
 
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
-    setCard(m_cardWidget);
+    setCard(m_card);
     redraw();
 }
 
@@ -278,20 +243,13 @@ void NegoPriceDialog::redraw()
 void NegoPriceDialog::showEvent(QShowEvent *event)
 {
     QivModalBarrier::showEvent(event);
-    fitHeight();
+    m_card->fitInto(height());
     m_field->setFocus();
     m_field->selectAll();
 }
 
 void NegoPriceDialog::resizeEvent(QResizeEvent *event)
 {
-    fitHeight();
+    m_card->fitInto(height());
     QivModalBarrier::resizeEvent(event);
-}
-
-void NegoPriceDialog::fitHeight()
-{
-    const int room = qMax(200, static_cast<int>(height() * 0.85));
-    m_cardWidget->setMaximumHeight(room);
-    m_scroll->setMinimumHeight(qMin(m_body->sizeHint().height(), room - 70));
 }

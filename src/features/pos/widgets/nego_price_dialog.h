@@ -7,11 +7,10 @@
 
 #include <optional>
 
-class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
+class PosActionCard;
 
 // The price a negotiable product is sold at, and how many: the cashier types
 // the agreed price or takes a quick-discount chip, never below the product's
@@ -52,7 +51,6 @@ protected:
 
 private:
     void redraw();
-    void fitHeight();
 
     Product m_product;
     double m_minimum = 0;
@@ -61,10 +59,7 @@ private:
     double m_quantity = 1;
     std::optional<Answer> m_answer;
 
-    QWidget *m_cardWidget = nullptr;
-    QScrollArea *m_scroll = nullptr;
-    QWidget *m_body = nullptr;
-    QHBoxLayout *m_headerActions = nullptr;
+    PosActionCard *m_card = nullptr;
     QLabel *m_headerPrice = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_minus = nullptr;
