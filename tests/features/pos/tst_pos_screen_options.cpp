@@ -21,6 +21,7 @@
 #include "support/extras_seed.h"
 #include "support/log_capture.h"
 #include "support/sample_catalogue.h"
+#include "support/seed_sql.h"
 #include "support/test_registry.h"
 #include "support/ui/pos_screen_rig.h"
 #include "ui/widgets/screenshot_scope.h"
@@ -61,10 +62,7 @@ class TestPosScreenOptions : public QObject
 
     void exec(const QByteArray &sqlText, const QVariantList &values = {})
     {
-        sql::Statement statement = m_rig->sql().prepare(sqlText);
-        for (int i = 0; i < values.size(); ++i)
-            statement.bind(i + 1, values.at(i));
-        QVERIFY2(statement.exec().isOk(), qPrintable(statement.errorText()));
+        SeedSql::exec(m_rig->database(), sqlText, values);
     }
 
     void packageItem(const QString &packageId, const QString &componentId, double quantity, int sortOrder)
