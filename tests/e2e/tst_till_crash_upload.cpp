@@ -10,6 +10,7 @@
 #include "store/sql/statement.h"
 #include "store/transaction_dao.h"
 #include "support/memory_secret_store.h"
+#include "support/sale_uploads.h"
 #include "support/sample_outlet_cloud.h"
 #include "support/stand_in_cloud.h"
 #include "support/test_registry.h"
@@ -26,22 +27,6 @@
 namespace {
 
 const QString kSaleId = QStringLiteral("crash-sale-1");
-
-// The sale uploads the stand-in was sent for `id`, answered or not.
-int saleRequests(StandInCloud &cloud, const QString &id)
-{
-    int count = 0;
-    for (const StandInCloud::Request &request : cloud.requests("POST", "/sync/upload")) {
-        const Result<OrderedJson> body = JsonUtil::parse(request.body);
-        if (!body || !body->is_object() || !body->contains("items"))
-            continue;
-        for (const OrderedJson &item : (*body)["items"]) {
-            if (item.value("sync_id", std::string()) == id.toStdString())
-                ++count;
-        }
-    }
-    return count;
-}
 
 QString storedSyncStatus(const QString &databaseFile, const QString &id)
 {
@@ -143,7 +128,7 @@ private Q_SLOTS:
             QVERIFY2(syncing, till.process().readAll().constData());
             QCOMPARE(till.process().exitStatus(), QProcess::CrashExit);
         }
-        QCOMPARE(saleRequests(cloud, kSaleId), 0);
+        QCOMPARE(SaleUploads::count(cloud, kSaleId), 0);
 
         // Second run over the same files: the sale goes up, once.
         {
@@ -164,7 +149,7 @@ private Q_SLOTS:
             QVERIFY2(uploaded && settled, till.process().readAll().constData());
         }
 
-        QCOMPARE(saleRequests(cloud, kSaleId), 1);
+        QCOMPARE(SaleUploads::count(cloud, kSaleId), 1);
         const QList<SampleOutletCloud::Upload> sales = outlet.uploads(QStringLiteral("transaction"));
         QCOMPARE(sales.size(), 1);
         QCOMPARE(sales.first().syncId, kSaleId);

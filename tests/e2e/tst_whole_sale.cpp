@@ -29,6 +29,7 @@
 #include "support/fake_lan_printer.h"
 #include "support/memory_secret_store.h"
 #include "support/printed_jobs.h"
+#include "support/sale_uploads.h"
 #include "support/sample_outlet_cloud.h"
 #include "support/screen_probe.h"
 #include "support/stand_in_cloud.h"
@@ -68,21 +69,6 @@ constexpr double kGrandTotal = 47300;
 QString js(const OrderedJson &value)
 {
     return JsonUtil::dumpString(value);
-}
-
-int saleRequests(StandInCloud &cloud, const QString &id)
-{
-    int count = 0;
-    for (const StandInCloud::Request &request : cloud.requests("POST", "/sync/upload")) {
-        const Result<OrderedJson> body = JsonUtil::parse(request.body);
-        if (!body || !body->is_object() || !body->contains("items"))
-            continue;
-        for (const OrderedJson &item : (*body)["items"]) {
-            if (item.value("sync_id", std::string()) == id.toStdString())
-                ++count;
-        }
-    }
-    return count;
 }
 
 } // namespace
@@ -463,7 +449,7 @@ private Q_SLOTS:
 
         // Later pushes do not send it again.
         QCoro::waitFor(m_context->sync().triggerPushNow());
-        QCOMPARE(saleRequests(*m_cloud, id), 1);
+        QCOMPARE(SaleUploads::count(*m_cloud, id), 1);
         QCOMPARE(m_outlet->uploads(QStringLiteral("transaction")).first().timesReceived, 1);
     }
 
@@ -490,7 +476,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(m_outlet->uploads(QStringLiteral("transaction")).size(), 1, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!pending->isVisible(), 20000);
         QCoro::waitFor(m_context->sync().triggerPushNow());
-        QCOMPARE(saleRequests(*m_cloud, id), 1);
+        QCOMPARE(SaleUploads::count(*m_cloud, id), 1);
         const SampleOutletCloud::Upload sale = m_outlet->uploads(QStringLiteral("transaction")).first();
         QCOMPARE(sale.syncId, id);
         QCOMPARE(sale.timesReceived, 1);

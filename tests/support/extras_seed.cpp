@@ -1,19 +1,10 @@
 #include "support/extras_seed.h"
 
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
-
-#include <QTest>
+#include "support/seed_sql.h"
 
 void ExtrasSeed::exec(const QByteArray &sqlText, const QVariantList &values)
 {
-    sql::Statement statement = m_database.database()->prepare(sqlText);
-    for (int i = 0; i < values.size(); ++i)
-        statement.bind(i + 1, values.at(i));
-    const Result<void> done = statement.exec();
-    if (!done)
-        QFAIL(qPrintable(done.errorMessage()));
+    SeedSql::exec(m_database, sqlText, values);
 }
 
 void ExtrasSeed::group(const QString &id, const QString &name, const QString &selectionMode, bool required)

@@ -1,23 +1,15 @@
 #include "support/sample_catalogue.h"
 
-#include "store/local_database.h"
-#include "store/sql/database.h"
-#include "store/sql/statement.h"
+#include "support/seed_sql.h"
 
 #include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QTest>
 
 void SampleCatalogue::exec(const QByteArray &sqlText, const QVariantList &values)
 {
-    sql::Statement statement = m_database.database()->prepare(sqlText);
-    for (int i = 0; i < values.size(); ++i)
-        statement.bind(i + 1, values.at(i));
-    const Result<void> done = statement.exec();
-    if (!done)
-        QFAIL(qPrintable(done.errorMessage()));
+    SeedSql::exec(m_database, sqlText, values);
 }
 
 void SampleCatalogue::category(const QString &id, const QString &name)

@@ -11,89 +11,45 @@
 #include "features/pos/widgets/product_card.h"
 #include "features/pos/widgets/product_tile_error.h"
 #include "features/pos/widgets/toast_widget.h"
-#include "features/shell/connectivity_watcher.h"
-#include "services/p2p/local_sync_service.h"
-#include "services/pos/product_image_cache.h"
 #include "store/local_database.h"
 #include "support/log_capture.h"
-#include "support/order_provider_collaborators.h"
 #include "support/sample_catalogue.h"
-#include "support/scratch_store.h"
 #include "support/test_registry.h"
+#include "support/ui/pos_screen_rig.h"
 #include "ui/widgets/screenshot_scope.h"
 #include "utils/clock.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <QCoro/QCoroTimer>
 
-namespace {
-
-template <typename T> QList<T *> posWindowChildren(QWidget *screen)
-{
-    return screen->window()->findChildren<T *>();
-}
-
-} // namespace
-
 class TestPosScreen : public QObject
 {
     Q_OBJECT
 
-    ScratchStore m_store;
-    QTemporaryDir m_pictures;
-    LocalSyncService m_peers;
-    std::unique_ptr<CloudFixture> m_cloud;
-    std::unique_ptr<OrderEngineParts> m_engine;
-    std::unique_ptr<OrderProvider> m_orders;
-    std::unique_ptr<ConnectivityWatcher> m_online;
-    std::unique_ptr<ProductImageCache> m_images;
-    std::unique_ptr<PosScreen> m_screen;
+    std::unique_ptr<PosScreenRig> m_rig;
     std::function<QCoro::Task<void>()> m_reloadOutlet;
     std::optional<QString> m_cameraCode;
 
     PosScreen &screen(int width = 1024, int height = 700, bool show = true)
     {
-        PosScreen::Collaborators with;
-        with.orders = m_orders.get();
-        with.database = m_store.db();
-        with.outlet = &m_engine->outlet;
-        with.sync = &m_engine->sync;
-        with.printers = &m_engine->printers;
-        with.connectivity = m_online.get();
-        with.images = m_images.get();
+        PosScreen::Collaborators with = m_rig->collaborators();
         with.reloadOutlet = m_reloadOutlet;
         with.scanBarcode = [this](QWidget *) { return m_cameraCode; };
-        with.syncDebounce = std::chrono::milliseconds(120);
-        m_screen.reset();
-        m_screen = std::make_unique<PosScreen>(
-            true, [] {}, std::move(with));
-        m_screen->resize(width, height);
-        if (show) {
-            m_screen->show();
-            [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_screen.get());
-            // Callers check what they rely on; this only lets the start settle.
-            [[maybe_unused]] const bool ready = QTest::qWaitFor(
-                [this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); });
-            // The pull the screen asks for at start ends in a sync event; the
-            // reload it brings is let through before the test goes on.
-            [[maybe_unused]] const bool pulled = QTest::qWaitFor([this] { return !m_engine->sync.isPulling(); });
-            QTest::qWait(250);
-        }
-        return *m_screen;
+        if (!show)
+            return m_rig->build(std::move(with), QSize(width, height));
+        return m_rig->open(std::move(with), QSize(width, height));
     }
 
     int productIndex(const QString &id) const
     {
-        const QList<QVariantMap> rows = m_screen->productGrid()->content().rows;
+        const QList<QVariantMap> rows = m_rig->screen().productGrid()->content().rows;
         for (int i = 0; i < rows.size(); ++i) {
             if (rows.at(i).value("id").toString() == id)
                 return i;
@@ -104,8 +60,8 @@ class TestPosScreen : public QObject
     double cartQuantity(const QString &productId) const
     {
         double quantity = 0;
-        if (m_orders->currentOrder()) {
-            for (const OrderItem &item : m_orders->currentOrder()->items) {
+        if (m_rig->orders().currentOrder()) {
+            for (const OrderItem &item : m_rig->orders().currentOrder()->items) {
                 if (item.product.id == productId)
                     quantity += item.quantity;
             }
@@ -139,29 +95,6 @@ class TestPosScreen : public QObject
         return order;
     }
 
-    CartLineCard *cartCard(CartPanel *panel, const QString &lineId) const
-    {
-        for (CartLineCard *card : panel->lineCards()) {
-            if (card->item().id == lineId)
-                return card;
-        }
-        return nullptr;
-    }
-
-    static void swipeLeft(CartLineCard *card)
-    {
-        const QPointF start(card->width() - 5, card->height() / 2.0);
-        const QPointF end(5, card->height() / 2.0);
-        QMouseEvent press(
-            QEvent::MouseButtonPress, start, card->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(card, &press);
-        QMouseEvent move(QEvent::MouseMove, end, card->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(card, &move);
-        QMouseEvent release(
-            QEvent::MouseButtonRelease, end, card->mapToGlobal(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(card, &release);
-    }
-
     // Keys as they come from the keyboard, `gapMs` apart on the till's clock.
     void typeInto(QWidget *target, const QString &text, int gapMs)
     {
@@ -174,16 +107,10 @@ class TestPosScreen : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_store.open(QStringLiteral("pos"));
-        Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
-        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
-        m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
-        m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
-        m_online = std::make_unique<ConnectivityWatcher>(false);
-        m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
+        m_rig = std::make_unique<PosScreenRig>(QStringLiteral("pos"));
         m_reloadOutlet = nullptr;
         m_cameraCode.reset();
-        SampleCatalogue catalogue(*m_store.db());
+        SampleCatalogue catalogue(m_rig->database());
         catalogue.category("c1", "Minuman");
         catalogue.category("c2", "Makanan");
         catalogue.category("c3", "Kosong");
@@ -193,17 +120,7 @@ private Q_SLOTS:
         catalogue.product("habis", "c2", "Nasi Habis", 20000, { { "isAvailable", 0 } });
     }
 
-    void cleanup()
-    {
-        m_screen.reset();
-        m_images.reset();
-        m_online.reset();
-        m_orders.reset();
-        m_engine.reset();
-        m_cloud.reset();
-        Clock::reset();
-        m_store.close();
-    }
+    void cleanup() { m_rig.reset(); }
 
     void layoutFollowsTheWidth_data()
     {
@@ -243,11 +160,11 @@ private Q_SLOTS:
             QResizeEvent resize(QSize(width, 700), pos.size());
             QCoreApplication::sendEvent(&pos, &resize);
         }
-        QVERIFY(!m_orders->currentOrder());
-        QTRY_VERIFY(m_orders->currentOrder().has_value());
+        QVERIFY(!m_rig->orders().currentOrder());
+        QTRY_VERIFY(m_rig->orders().currentOrder().has_value());
         QTest::qWait(20);
         QCOMPARE(pos.autoOrderRequests(), 1);
-        QCOMPARE(m_orders->currentOrder()->orderType, QString("lainnya"));
+        QCOMPARE(m_rig->orders().currentOrder()->orderType, QString("lainnya"));
     }
 
     void floatingCartButtonInTheNarrowLayout()
@@ -262,8 +179,8 @@ private Q_SLOTS:
         teh.id = "teh";
         teh.name = "Es Teh Manis";
         teh.price = 15000;
-        m_orders->addItem(teh);
-        m_orders->addItem(teh);
+        m_rig->orders().addItem(teh);
+        m_rig->orders().addItem(teh);
         QVERIFY(pos.floatingCartVisible());
         QCOMPARE(pos.floatingCartText(), QString("2.0 item • Rp 30.000"));
         QTest::mouseClick(pos.floatingCartButton(), Qt::LeftButton);
@@ -282,7 +199,7 @@ private Q_SLOTS:
         LogCapture logs;
         const quint64 before = pos.state().loadGeneration;
         for (int i = 0; i < 10; ++i) {
-            Q_EMIT m_engine->sync.onSyncComplete();
+            Q_EMIT m_rig->engine().sync.onSyncComplete();
             QTest::qWait(20);
         }
         QCOMPARE(pos.state().loadGeneration, before);
@@ -292,8 +209,8 @@ private Q_SLOTS:
         QCOMPARE(logs.count("[PosScreen] Sync completed. Reloading UI..."), 1);
 
         // Gone before its timer fired: nothing reloads.
-        Q_EMIT m_engine->sync.onSyncComplete();
-        m_screen.reset();
+        Q_EMIT m_rig->engine().sync.onSyncComplete();
+        m_rig->dropScreen();
         QTest::qWait(200);
         QCOMPARE(logs.count("[PosScreen] Sync completed. Reloading UI..."), 1);
     }
@@ -311,10 +228,10 @@ private Q_SLOTS:
         const quint64 before = pos.state().loadGeneration;
         slowNext = true;
         pos.loadData(); // the slow one
-        SampleCatalogue(*m_store.db()).product("baru", "c1", "Jus Baru", 9000);
+        SampleCatalogue(m_rig->database()).product("baru", "c1", "Jus Baru", 9000);
         pos.loadData(); // started later, finishes first
         QCOMPARE(pos.state().dbProducts.size(), 5);
-        SampleCatalogue(*m_store.db()).product("lagi", "c1", "Jus Lagi", 9000);
+        SampleCatalogue(m_rig->database()).product("lagi", "c1", "Jus Lagi", 9000);
         QTest::qWait(250);
         QCOMPARE(pos.state().dbProducts.size(), 5);
         QCOMPARE(pos.state().loadGeneration, before + 2);
@@ -324,8 +241,8 @@ private Q_SLOTS:
     {
         PosScreen &pos = screen();
         LogCapture logs;
-        SampleCatalogue(*m_store.db()).product("baru", "c1", "Jus Baru", 9000);
-        QVERIFY(m_store.db()->database()->execScript("DROP TABLE product_extra_groups").isOk());
+        SampleCatalogue(m_rig->database()).product("baru", "c1", "Jus Baru", 9000);
+        QVERIFY(m_rig->sql().execScript("DROP TABLE product_extra_groups").isOk());
         QCoro::waitFor(pos.loadData());
         QCOMPARE(pos.state().dbProducts.size(), 4);
         QCOMPARE(pos.productGrid()->content().rows.size(), 4);
@@ -349,7 +266,7 @@ private Q_SLOTS:
 
         // A new customer changes the order but not the cart's products: no rebuild.
         const int before = pos.productGrid()->buildCount();
-        m_orders->setCustomer(QString("cust_1"), QString("Ani"));
+        m_rig->orders().setCustomer(QString("cust_1"), QString("Ani"));
         QCOMPARE(pos.productGrid()->buildCount(), before);
     }
 
@@ -392,7 +309,7 @@ private Q_SLOTS:
     {
         PosScreen &pos = screen();
         pos.addProductFromBarcode("DUP");
-        QList<PosSnackNotice *> notices = posWindowChildren<PosSnackNotice>(&pos);
+        QList<PosSnackNotice *> notices = m_rig->windowChildren<PosSnackNotice>();
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices.constFirst()->message(), QString("Produk \"DUP\" tidak ditemukan"));
         QCOMPARE(cartQuantity("kopi") + cartQuantity("roti"), 0.0);
@@ -402,10 +319,10 @@ private Q_SLOTS:
         QCoro::waitFor(pos.openBarcodeScanner());
         QCOMPARE(pos.toolbar()->searchField()->text(), QString("dup"));
         QCOMPARE(pos.productGrid()->content().rows.size(), 2);
-        QCOMPARE(posWindowChildren<PosSnackNotice>(&pos).size(), 1);
+        QCOMPARE(m_rig->windowChildren<PosSnackNotice>().size(), 1);
         m_cameraCode = "0000";
         QCoro::waitFor(pos.openBarcodeScanner());
-        notices = posWindowChildren<PosSnackNotice>(&pos);
+        notices = m_rig->windowChildren<PosSnackNotice>();
         QCOMPARE(notices.size(), 2);
         QCOMPARE(notices.constLast()->message(), QString("Produk dengan barcode \"0000\" tidak ditemukan"));
         m_cameraCode = "8991234567890";
@@ -420,7 +337,7 @@ private Q_SLOTS:
         QWidget *unavailable = pos.productGrid()->ensureTile(productIndex("habis"));
         QVERIFY(qobject_cast<ProductCard *>(unavailable));
         QTest::mouseClick(unavailable, Qt::LeftButton);
-        const QList<ToastWidget *> toasts = posWindowChildren<ToastWidget>(&pos);
+        const QList<ToastWidget *> toasts = m_rig->windowChildren<ToastWidget>();
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.constFirst()->message(), QString("Menu sedang habis (dinonaktifkan)"));
         QCOMPARE(toasts.constFirst()->icon(), ToastWidget::Icon::Info);
@@ -439,7 +356,7 @@ private Q_SLOTS:
         QTRY_COMPARE(quickMenu.count(), 1);
         QTest::mouseRelease(held, Qt::LeftButton);
         QCOMPARE(cartQuantity("teh"), 2.0);
-        const QList<QDialog *> menus = posWindowChildren<QDialog>(&pos);
+        const QList<QDialog *> menus = m_rig->windowChildren<QDialog>();
         QCOMPARE(menus.size(), 1);
         menus.constFirst()->reject();
 
@@ -451,7 +368,7 @@ private Q_SLOTS:
 
     void aBrokenRowCostsOnlyItsTile()
     {
-        SampleCatalogue(*m_store.db()).product("rusak", "c1", "Teh Rusak", 0, { { "price", "seribu" } });
+        SampleCatalogue(m_rig->database()).product("rusak", "c1", "Teh Rusak", 0, { { "price", "seribu" } });
         LogCapture logs;
         PosScreen &pos = screen();
         auto *error = qobject_cast<ProductTileError *>(pos.productGrid()->ensureTile(productIndex("rusak")));
@@ -480,21 +397,16 @@ private Q_SLOTS:
         QCOMPARE(pos.categorySheet()->countText(), QString("2 produk"));
         QTest::mouseClick(pos.categorySheet()->grid()->ensureTile(0), Qt::LeftButton);
         QVERIFY(pos.categorySheet());
-        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
+        QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
     }
 
     void emptyCatalogueOffersAReload()
     {
-        m_store.close();
-        m_store.open(QStringLiteral("empty"));
-        m_engine.reset();
-        m_orders.reset();
-        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
-        m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
-        m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
+        m_rig.reset();
+        m_rig = std::make_unique<PosScreenRig>(QStringLiteral("empty"));
         PosScreen &pos = screen();
         QVERIFY(pos.productGrid()->showsEmptyCatalogue());
-        SampleCatalogue(*m_store.db()).product("teh", "c1", "Es Teh", 5000);
+        SampleCatalogue(m_rig->database()).product("teh", "c1", "Es Teh", 5000);
         QTest::mouseClick(pos.productGrid()->findChild<QPushButton *>("reloadButton"), Qt::LeftButton);
         QTRY_COMPARE(pos.state().dbProducts.size(), 1);
         QVERIFY(!pos.productGrid()->showsEmptyCatalogue());
@@ -507,65 +419,65 @@ private Q_SLOTS:
         teh.id = "teh";
         teh.name = "Es Teh Manis";
         teh.price = 15000;
-        m_orders->addItem(teh);
-        const QString id = m_orders->currentOrder()->items.constFirst().id;
-        m_orders->updateItemQuantity(id, 2.5);
+        m_rig->orders().addItem(teh);
+        const QString id = m_rig->orders().currentOrder()->items.constFirst().id;
+        m_rig->orders().updateItemQuantity(id, 2.5);
         CartPanel *cart = pos.cartColumn();
         QVERIFY(!cart->showsEmptyHint());
-        CartLineCard *card = cartCard(cart, id);
+        CartLineCard *card = m_rig->cartCard(id);
         QVERIFY(card);
         QCOMPARE(card->quantityText(), QStringLiteral("2.5"));
         QCOMPARE(card->unitPriceText(), QStringLiteral("Satuan: Rp 15.000"));
         QTest::mouseClick(card->minusButton(), Qt::LeftButton);
         QCOMPARE(cartQuantity("teh"), 1.5);
-        QTest::mouseClick(cartCard(cart, id)->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(m_rig->cartCard(id)->plusButton(), Qt::LeftButton);
         QCOMPARE(cartQuantity("teh"), 2.5);
-        m_orders->updateItemQuantity(id, 1);
-        QTest::mouseClick(cartCard(cart, id)->minusButton(), Qt::LeftButton);
-        QVERIFY(m_orders->currentOrder()->items.isEmpty());
+        m_rig->orders().updateItemQuantity(id, 1);
+        QTest::mouseClick(m_rig->cartCard(id)->minusButton(), Qt::LeftButton);
+        QVERIFY(m_rig->orders().currentOrder()->items.isEmpty());
         QVERIFY(cart->showsEmptyHint());
 
         // A swipe removes a new line; a refused one (void approval pending) shows it again.
-        m_orders->addItem(teh);
-        m_orders->markCurrentOrderVoidApprovalPending();
+        m_rig->orders().addItem(teh);
+        m_rig->orders().markCurrentOrderVoidApprovalPending();
         QVERIFY(cart->showsVoidNotice());
-        const QString second = m_orders->currentOrder()->items.constFirst().id;
-        swipeLeft(cartCard(cart, second));
-        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
-        QTRY_VERIFY(cartCard(cart, second) && cartCard(cart, second)->isVisible());
-        QCOMPARE(cartCard(cart, second)->swipeOffset(), 0);
+        const QString second = m_rig->orders().currentOrder()->items.constFirst().id;
+        PosScreenRig::swipeLeft(m_rig->cartCard(second));
+        QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
+        QTRY_VERIFY(m_rig->cartCard(second) && m_rig->cartCard(second)->isVisible());
+        QCOMPARE(m_rig->cartCard(second)->swipeOffset(), 0);
     }
 
     void sentLinesNeedAVoid()
     {
         PosScreen &pos = screen();
-        m_orders->setCurrentOrderForTesting(recalledCartOrder());
-        Q_EMIT m_orders->changed();
+        m_rig->orders().setCurrentOrderForTesting(recalledCartOrder());
+        Q_EMIT m_rig->orders().changed();
         CartPanel *cart = pos.cartColumn();
         QCOMPARE(cart->batchSeparatorTexts(),
             (QStringList { "Pesanan #2  |  Budi  |  09:05", "Pesanan #3  |  Budi  |  09:05" }));
         QCOMPARE(cart->packageHeaderTexts(), QStringList { "📦 Paket Hemat|Rp 17.500" });
-        QCOMPARE(cartCard(cart, "l2")->amountText(), QString());
-        QCOMPARE(cartCard(cart, "l2")->unitPriceText(), QString());
+        QCOMPARE(m_rig->cartCard("l2")->amountText(), QString());
+        QCOMPARE(m_rig->cartCard("l2")->unitPriceText(), QString());
 
         QSignalSpy voids(&pos, &PosScreen::voidAuthDialogRequested);
         QSignalSpy itemVoids(&pos, &PosScreen::itemVoidDialogRequested);
-        QTest::mouseClick(cartCard(cart, "l0")->minusButton(), Qt::LeftButton);
-        QTest::mouseClick(cartCard(cart, "l1")->minusButton(), Qt::LeftButton);
+        QTest::mouseClick(m_rig->cartCard("l0")->minusButton(), Qt::LeftButton);
+        QTest::mouseClick(m_rig->cartCard("l1")->minusButton(), Qt::LeftButton);
         QCOMPARE(voids.size(), 2);
         QCOMPARE(voids.at(0).at(1).toString(), QStringLiteral("Kurangi Qty"));
         QCOMPARE(voids.at(0).at(2).toString(), QStringLiteral("Menu 0 (3.0 → 2.0)"));
         QCOMPARE(voids.at(1).at(1).toString(), QStringLiteral("Hapus Item"));
         QCOMPARE(cartQuantity("p0"), 3.0);
         QCOMPARE(cartQuantity("p1"), 1.0);
-        swipeLeft(cartCard(cart, "l1"));
+        PosScreenRig::swipeLeft(m_rig->cartCard("l1"));
         QCOMPARE(itemVoids.size(), 1);
         QCOMPARE(cartQuantity("p1"), 1.0);
-        QCOMPARE(cartCard(cart, "l1")->swipeOffset(), 0);
+        QCOMPARE(m_rig->cartCard("l1")->swipeOffset(), 0);
         // Raising needs nothing; the new batch line lowers freely.
-        QTest::mouseClick(cartCard(cart, "l0")->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(m_rig->cartCard("l0")->plusButton(), Qt::LeftButton);
         QCOMPARE(cartQuantity("p0"), 4.0);
-        QTest::mouseClick(cartCard(cart, "l4")->minusButton(), Qt::LeftButton);
+        QTest::mouseClick(m_rig->cartCard("l4")->minusButton(), Qt::LeftButton);
         QCOMPARE(cartQuantity("p4"), 0.0);
     }
 
@@ -583,8 +495,8 @@ private Q_SLOTS:
         order.discountPercent = 10;
         order.taxEnabled = true;
         order.taxRate = 0.11;
-        m_orders->setCurrentOrderForTesting(order);
-        Q_EMIT m_orders->changed();
+        m_rig->orders().setCurrentOrderForTesting(order);
+        Q_EMIT m_rig->orders().changed();
         BillBreakdown *breakdown = pos.cartColumn()->breakdown();
         QCOMPARE(breakdown->rowTexts(),
             (QStringList { "Rincian Tagihan|Rp 101.000", "Subtotal|Rp 100.000", "Diskon (promo)|-Rp 10.000",
@@ -621,28 +533,29 @@ private Q_SLOTS:
         teh.id = "teh";
         teh.name = "Es Teh Manis";
         teh.price = 15000;
-        m_orders->addItem(teh);
+        m_rig->orders().addItem(teh);
         pos.setShowMobileCart(true);
         QVERIFY(pos.showsCartView());
         if (storeFails)
-            m_store.db()->database()->failStatementAt(0);
+            m_rig->sql().failStatementAt(0);
         QTest::mouseClick(pos.cartViewPanel()->summary()->holdButton(), Qt::LeftButton);
-        QTRY_COMPARE(m_orders->holdOrders().size(), 1);
-        QTRY_VERIFY(m_orders->currentOrder() && m_orders->currentOrder()->items.isEmpty());
-        QCOMPARE(m_orders->currentOrder()->orderType, QStringLiteral("lainnya"));
+        QTRY_COMPARE(m_rig->orders().holdOrders().size(), 1);
+        QTRY_VERIFY(m_rig->orders().currentOrder() && m_rig->orders().currentOrder()->items.isEmpty());
+        QCOMPARE(m_rig->orders().currentOrder()->orderType, QStringLiteral("lainnya"));
         if (!storeFails)
-            QCOMPARE(m_orders->holdOrders().constFirst().cashierName.value_or(QString()), QStringLiteral("Kasir"));
-        QTRY_COMPARE(posWindowChildren<CenterSuccessOverlay>(&pos).size(), storeFails ? 0 : 1);
-        QTRY_COMPARE(posWindowChildren<PosSnackNotice>(&pos).size(), storeFails ? 1 : 0);
+            QCOMPARE(
+                m_rig->orders().holdOrders().constFirst().cashierName.value_or(QString()), QStringLiteral("Kasir"));
+        QTRY_COMPARE(m_rig->windowChildren<CenterSuccessOverlay>().size(), storeFails ? 0 : 1);
+        QTRY_COMPARE(m_rig->windowChildren<PosSnackNotice>().size(), storeFails ? 1 : 0);
         QVERIFY(!pos.showsCartView());
-        m_store.db()->database()->failStatementAt(-1);
+        m_rig->sql().failStatementAt(-1);
 
         // An empty order is neither held nor paid.
         QCoro::waitFor(pos.holdCurrentOrder());
-        QCOMPARE(m_orders->holdOrders().size(), 1);
+        QCOMPARE(m_rig->orders().holdOrders().size(), 1);
         QCoro::waitFor(pos.showPaymentDialog());
         QStringList texts;
-        for (const QLabel *label : posWindowChildren<QLabel>(&pos))
+        for (const QLabel *label : m_rig->windowChildren<QLabel>())
             texts << label->text();
         QVERIFY(texts.contains(QStringLiteral("Order masih kosong")));
     }
@@ -652,14 +565,14 @@ private Q_SLOTS:
         ScreenshotScope scope;
         if (!scope.enabled())
             QSKIP("QIV_UI_SCREENSHOTS is not set");
-        SampleCatalogue(*m_store.db()).fortyWithPictures(m_pictures.filePath("foto"));
+        SampleCatalogue(m_rig->database()).fortyWithPictures(m_rig->picturePath("foto"));
         PosScreen &pos = screen(1280, 760);
         Product teh;
         teh.id = "p00";
         teh.name = "Es Teh Manis";
         teh.price = 8000;
-        m_orders->addItem(teh);
-        m_orders->addItem(teh);
+        m_rig->orders().addItem(teh);
+        m_rig->orders().addItem(teh);
         QTest::qWait(300);
         QVERIFY(scope.save(&pos, "pos_wide"));
         pos.resize(600, 900);
@@ -679,8 +592,8 @@ private Q_SLOTS:
         QVERIFY(scope.save(pos.window(), "pos_category_sheet"));
         pos.toggleCategoryGrid();
         delete pos.categorySheet();
-        m_orders->setCurrentOrderForTesting(recalledCartOrder());
-        Q_EMIT m_orders->changed();
+        m_rig->orders().setCurrentOrderForTesting(recalledCartOrder());
+        Q_EMIT m_rig->orders().changed();
         QTest::qWait(300);
         QVERIFY(scope.save(&pos, "pos_cart_wide"));
         pos.resize(600, 900);

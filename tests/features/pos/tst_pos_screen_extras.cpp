@@ -5,21 +5,15 @@
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "features/pos/widgets/promo_picker_dialog.h"
 #include "features/pos/widgets/toast_widget.h"
-#include "features/shell/connectivity_watcher.h"
-#include "services/p2p/local_sync_service.h"
-#include "services/pos/product_image_cache.h"
 #include "store/local_database.h"
 #include "support/extras_seed.h"
-#include "support/order_provider_collaborators.h"
 #include "support/sample_catalogue.h"
-#include "support/scratch_store.h"
 #include "support/test_registry.h"
+#include "support/ui/pos_screen_rig.h"
 #include "ui/widgets/screenshot_scope.h"
-#include "utils/clock.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -32,14 +26,6 @@ QStringList extrasScreenIds(const QList<SelectedModifier> &selection)
     return ids;
 }
 
-QStringList extrasScreenNotices(QWidget *screen)
-{
-    QStringList texts;
-    for (const PosSnackNotice *notice : screen->window()->findChildren<PosSnackNotice *>())
-        texts << notice->message();
-    return texts;
-}
-
 } // namespace
 
 // The options dialog "Detail Produk" and the commission employee of new lines.
@@ -47,47 +33,11 @@ class TestPosScreenExtras : public QObject
 {
     Q_OBJECT
 
-    ScratchStore m_store;
-    QTemporaryDir m_pictures;
-    LocalSyncService m_peers;
-    std::unique_ptr<CloudFixture> m_cloud;
-    std::unique_ptr<OrderEngineParts> m_engine;
-    std::unique_ptr<OrderProvider> m_orders;
-    std::unique_ptr<ConnectivityWatcher> m_online;
-    std::unique_ptr<ProductImageCache> m_images;
-    std::unique_ptr<PosScreen> m_screen;
+    std::unique_ptr<PosScreenRig> m_rig;
 
     PosScreen &screen(int width = 1024, int height = 700)
     {
-        PosScreen::Collaborators with;
-        with.orders = m_orders.get();
-        with.database = m_store.db();
-        with.outlet = &m_engine->outlet;
-        with.sync = &m_engine->sync;
-        with.printers = &m_engine->printers;
-        with.connectivity = m_online.get();
-        with.images = m_images.get();
-        with.reloadOutlet = []() -> QCoro::Task<void> { co_return; };
-        with.syncDebounce = std::chrono::milliseconds(120);
-        m_screen = std::make_unique<PosScreen>(
-            true, [] {}, std::move(with));
-        m_screen->resize(width, height);
-        m_screen->show();
-        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_screen.get());
-        [[maybe_unused]] const bool ready
-            = QTest::qWaitFor([this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); });
-        [[maybe_unused]] const bool pulled = QTest::qWaitFor([this] { return !m_engine->sync.isPulling(); });
-        QTest::qWait(250);
-        return *m_screen;
-    }
-
-    QVariantMap row(const QString &id) const
-    {
-        for (const QVariantMap &row : m_screen->state().dbProducts) {
-            if (row.value("id").toString() == id)
-                return row;
-        }
-        return {};
+        return m_rig->open(m_rig->collaborators(), QSize(width, height));
     }
 
     static Product product(const QString &id, const QString &name, double price)
@@ -102,53 +52,21 @@ class TestPosScreenExtras : public QObject
     Product mieWithGroups()
     {
         Product mie = product("mie", "Mie Goreng", 20000);
-        mie.modifierGroups = QCoro::waitFor(m_screen->loadModifierGroupsFor("mie"));
+        mie.modifierGroups = QCoro::waitFor(m_rig->screen().loadModifierGroupsFor("mie"));
         return mie;
-    }
-
-    ExtrasSelectionDialog *openDialog()
-    {
-        if (!QTest::qWaitFor([this] { return m_screen->extrasDialog() && m_screen->extrasDialog()->isVisible(); }))
-            return nullptr;
-        return m_screen->extrasDialog();
-    }
-
-    CommissionEmployeePicker *openPicker()
-    {
-        if (!QTest::qWaitFor([this] { return m_screen->commissionDialog() != nullptr; }))
-            return nullptr;
-        auto *picker = m_screen->commissionDialog()->findChild<CommissionEmployeePicker *>();
-        if (!picker || !QTest::qWaitFor([picker] { return !picker->isLoading(); }))
-            return nullptr;
-        return picker;
-    }
-
-    const OrderItem *line(const QString &productId) const
-    {
-        for (const OrderItem &item : m_orders->currentOrder()->items) {
-            if (item.product.id == productId)
-                return &item;
-        }
-        return nullptr;
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_store.open(QStringLiteral("posextras"));
-        Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
-        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
-        m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
-        m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
-        m_online = std::make_unique<ConnectivityWatcher>(false);
-        m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
-        SampleCatalogue catalogue(*m_store.db());
+        m_rig = std::make_unique<PosScreenRig>(QStringLiteral("posextras"));
+        SampleCatalogue catalogue(m_rig->database());
         catalogue.category("c1", "Makanan");
         catalogue.product("mie", "c1", "Mie Goreng", 20000);
         catalogue.product("teh", "c1", "Es Teh Manis", 15000);
         catalogue.extraGroupLink("mie", "ukuran");
         catalogue.extraGroupLink("mie", "topping");
-        ExtrasSeed seed(*m_store.db());
+        ExtrasSeed seed(m_rig->database());
         seed.group("ukuran", "Ukuran", "single", true);
         seed.option("kecil", "ukuran", "Kecil", 0);
         seed.option("besar", "ukuran", "Besar", 5000);
@@ -164,17 +82,7 @@ private Q_SLOTS:
         seed.optionRecipe("sosis", "rm-sosis", 10);
     }
 
-    void cleanup()
-    {
-        m_screen.reset();
-        m_images.reset();
-        m_online.reset();
-        m_orders.reset();
-        m_engine.reset();
-        m_cloud.reset();
-        Clock::reset();
-        m_store.close();
-    }
+    void cleanup() { m_rig.reset(); }
 
     // From the tap: the required size starts chosen, a second tap clears it
     // and "Simpan" names the group; toppings stop at the group's limit.
@@ -182,8 +90,8 @@ private Q_SLOTS:
     {
         PosScreen &pos = screen();
         QVERIFY(pos.state().productIdsWithExtras.contains("mie"));
-        pos.handleProductTap(product("mie", "Mie Goreng", 20000), row("mie"));
-        ExtrasSelectionDialog *dialog = openDialog();
+        pos.handleProductTap(product("mie", "Mie Goreng", 20000), m_rig->productRow("mie"));
+        ExtrasSelectionDialog *dialog = m_rig->extrasDialog();
         QVERIFY(dialog);
         QCOMPARE(extrasScreenIds(dialog->selection()), QStringList { "kecil" });
         QCOMPARE(dialog->tile(0, 0)->countText(), QString("x1"));
@@ -198,9 +106,9 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->tile(0, 0)->plusButton(), Qt::LeftButton);
         QVERIFY(dialog->selection().isEmpty());
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QVERIFY(extrasScreenNotices(&pos).contains("Pilih minimal 1 dari Ukuran"));
+        QVERIFY(m_rig->snackNotices().contains("Pilih minimal 1 dari Ukuran"));
         QVERIFY(dialog->isVisible());
-        QVERIFY(m_orders->currentOrder()->items.isEmpty());
+        QVERIFY(m_rig->orders().currentOrder()->items.isEmpty());
 
         QTest::mouseClick(dialog->tile(0, 1), Qt::LeftButton, {}, QPoint(8, 8));
         for (int i = 0; i < 3; ++i)
@@ -216,8 +124,8 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 
         QTRY_VERIFY(!pos.extrasDialog());
-        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
-        const OrderItem &added = m_orders->currentOrder()->items.constFirst();
+        QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
+        const OrderItem &added = m_rig->orders().currentOrder()->items.constFirst();
         QCOMPARE(extrasScreenIds(added.modifiers), (QStringList { "besar", "keju", "keju", "telur" }));
         QCOMPARE(added.quantity, 2.0);
         QCOMPARE(added.notes, std::optional<QString>(QString("")));
@@ -227,19 +135,19 @@ private Q_SLOTS:
     void lockedOrderRefusesTheSave()
     {
         PosScreen &pos = screen();
-        m_orders->markCurrentOrderVoidApprovalPending();
+        m_rig->orders().markCurrentOrderVoidApprovalPending();
         pos.showExtrasSelectionDialog(mieWithGroups(), std::nullopt, "Gratis Poin");
-        ExtrasSelectionDialog *dialog = openDialog();
+        ExtrasSelectionDialog *dialog = m_rig->extrasDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->notesField()->toPlainText(), QString("Gratis Poin"));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QVERIFY(extrasScreenNotices(&pos).contains("Order sedang menunggu Approval Void, tidak bisa ditambah."));
+        QVERIFY(m_rig->snackNotices().contains("Order sedang menunggu Approval Void, tidak bisa ditambah."));
         const QList<PosSnackNotice *> notices = pos.window()->findChildren<PosSnackNotice *>();
         QCOMPARE(notices.constLast()->background(), PosSnackNotice::amber());
         QVERIFY(dialog->isVisible());
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
         QTRY_VERIFY(!pos.extrasDialog());
-        QVERIFY(m_orders->currentOrder()->items.isEmpty());
+        QVERIFY(m_rig->orders().currentOrder()->items.isEmpty());
     }
 
     // A tap on a line edits it in place with exactly its options; its
@@ -248,22 +156,22 @@ private Q_SLOTS:
     {
         PosScreen &pos = screen();
         const Product mie = mieWithGroups();
-        m_orders->addItemWithModifiers(mie, { SelectedModifier { "besar", "Besar", 5000 } }, QString("pedas"), 1);
-        m_orders->addItem(product("teh", "Es Teh Manis", 15000));
-        OrderItem first = m_orders->currentOrder()->items.constFirst();
-        m_orders->setItemCommission(first.id, 3, QString("Dapur"), 7, QString("Ana"), 500, 500, QString("fixed"));
-        m_orders->setItemPackageInfo(first.id, 1000, QString("pk"), QString("Paket"));
-        first = m_orders->currentOrder()->items.constFirst();
+        m_rig->orders().addItemWithModifiers(mie, { SelectedModifier { "besar", "Besar", 5000 } }, QString("pedas"), 1);
+        m_rig->orders().addItem(product("teh", "Es Teh Manis", 15000));
+        OrderItem first = m_rig->orders().currentOrder()->items.constFirst();
+        m_rig->orders().setItemCommission(first.id, 3, QString("Dapur"), 7, QString("Ana"), 500, 500, QString("fixed"));
+        m_rig->orders().setItemPackageInfo(first.id, 1000, QString("pk"), QString("Paket"));
+        first = m_rig->orders().currentOrder()->items.constFirst();
         pos.onLineTapped(first);
-        ExtrasSelectionDialog *dialog = openDialog();
+        ExtrasSelectionDialog *dialog = m_rig->extrasDialog();
         QVERIFY(dialog);
         QCOMPARE(extrasScreenIds(dialog->selection()), QStringList { "besar" });
         QCOMPARE(dialog->notesField()->toPlainText(), QString("pedas"));
         QTest::mouseClick(dialog->tile(1, 2)->plusButton(), Qt::LeftButton);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!pos.extrasDialog());
-        QCOMPARE(m_orders->currentOrder()->items.size(), 2);
-        const OrderItem edited = m_orders->currentOrder()->items.constFirst();
+        QCOMPARE(m_rig->orders().currentOrder()->items.size(), 2);
+        const OrderItem edited = m_rig->orders().currentOrder()->items.constFirst();
         QCOMPARE(edited.id, first.id);
         QCOMPARE(extrasScreenIds(edited.modifiers), (QStringList { "besar", "sosis" }));
         QCOMPARE(edited.commissionUserId, std::optional<qint64>(7));
@@ -271,13 +179,13 @@ private Q_SLOTS:
         QCOMPARE(edited.packageDiscountShare, std::optional<double>(1000));
         QVERIFY(!pos.commissionDialog());
 
-        Order recalled = *m_orders->currentOrder();
+        Order recalled = *m_rig->orders().currentOrder();
         recalled.wasRecalled = true;
         recalled.currentBatch = 2;
         recalled.items[0].quantity = 2;
-        m_orders->setCurrentOrderForTesting(recalled);
+        m_rig->orders().setCurrentOrderForTesting(recalled);
         pos.onLineTapped(recalled.items.at(0));
-        dialog = openDialog();
+        dialog = m_rig->extrasDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->quantityText(), QString("2"));
         QVERIFY(!dialog->quantityMinus()->isEnabled());
@@ -292,12 +200,12 @@ private Q_SLOTS:
 
     void chosenEmployeeIsStored()
     {
-        ExtrasSeed(*m_store.db())
+        ExtrasSeed(m_rig->database())
             .commissionGroup(5, "Pelayan", "percentage", 10, false, R"([{"id": "teh"}, {"id": "mie"}])",
                 R"([{"id": 1, "name": "Ana", "role": "barista"}, {"id": 2, "name": "Budi"}])");
         PosScreen &pos = screen();
-        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), row("teh"));
-        CommissionEmployeePicker *picker = openPicker();
+        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), m_rig->productRow("teh"));
+        CommissionEmployeePicker *picker = m_rig->commissionPicker();
         QVERIFY(picker);
         QCOMPARE(picker->offers().size(), 2);
         QVERIFY(picker->skipButton());
@@ -305,7 +213,7 @@ private Q_SLOTS:
         QTest::mouseClick(picker->employeeTiles().at(1), Qt::LeftButton);
         QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!pos.commissionDialog());
-        const OrderItem *teh = line("teh");
+        const OrderItem *teh = m_rig->cartLine("teh");
         QVERIFY(teh);
         QCOMPARE(teh->commissionUserId, std::optional<qint64>(2));
         QCOMPARE(teh->commissionUserName, std::optional<QString>("Budi"));
@@ -316,45 +224,45 @@ private Q_SLOTS:
         QCOMPARE(teh->commissionValueType, std::optional<QString>("percentage"));
 
         // After the options dialog: on the unit price alone, not the options.
-        pos.handleProductTap(product("mie", "Mie Goreng", 20000), row("mie"));
-        ExtrasSelectionDialog *dialog = openDialog();
+        pos.handleProductTap(product("mie", "Mie Goreng", 20000), m_rig->productRow("mie"));
+        ExtrasSelectionDialog *dialog = m_rig->extrasDialog();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->tile(0, 1)->plusButton(), Qt::LeftButton);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        picker = openPicker();
+        picker = m_rig->commissionPicker();
         QVERIFY(picker);
         QTest::mouseClick(picker->employeeTiles().at(0), Qt::LeftButton);
         QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!pos.commissionDialog());
-        QCOMPARE(line("mie")->commissionAmount, std::optional<double>(2000));
+        QCOMPARE(m_rig->cartLine("mie")->commissionAmount, std::optional<double>(2000));
 
         // Skipped when not mandatory: the line stays without commission.
-        pos.handleProductTap(product("mie", "Mie Goreng", 20000), row("mie"));
-        dialog = openDialog();
+        pos.handleProductTap(product("mie", "Mie Goreng", 20000), m_rig->productRow("mie"));
+        dialog = m_rig->extrasDialog();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        picker = openPicker();
+        picker = m_rig->commissionPicker();
         QVERIFY(picker);
         QTest::mouseClick(picker->skipButton(), Qt::LeftButton);
         QTRY_VERIFY(!pos.commissionDialog());
-        QCOMPARE(m_orders->currentOrder()->items.size(), 3);
-        QVERIFY(!m_orders->currentOrder()->items.constLast().commissionUserId);
+        QCOMPARE(m_rig->orders().currentOrder()->items.size(), 3);
+        QVERIFY(!m_rig->orders().currentOrder()->items.constLast().commissionUserId);
     }
 
     // A mandatory pick cannot be dismissed; when it ends without a choice the
     // units just added go again: a raised line drops back, a new line goes.
     void mandatorySkip()
     {
-        ExtrasSeed(*m_store.db())
+        ExtrasSeed(m_rig->database())
             .commissionGroup(6, "Wajib", "fixed", 1000, true, R"([{"id": "teh"}])", R"([{"id": 1, "name": "Ana"}])");
         PosScreen &pos = screen();
-        m_orders->addItem(product("teh", "Es Teh Manis", 15000));
-        const QString tehLine = m_orders->currentOrder()->items.constFirst().id;
+        m_rig->orders().addItem(product("teh", "Es Teh Manis", 15000));
+        const QString tehLine = m_rig->orders().currentOrder()->items.constFirst().id;
 
-        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), row("teh"));
-        CommissionEmployeePicker *picker = openPicker();
+        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), m_rig->productRow("teh"));
+        CommissionEmployeePicker *picker = m_rig->commissionPicker();
         QVERIFY(picker);
-        QCOMPARE(line("teh")->quantity, 2.0);
+        QCOMPARE(m_rig->cartLine("teh")->quantity, 2.0);
         QVERIFY(!picker->skipButton());
         QVERIFY(!picker->closeButton()->isEnabled());
         QPointer<QDialog> dialog = pos.commissionDialog();
@@ -365,33 +273,33 @@ private Q_SLOTS:
 
         dialog->done(QDialog::Rejected);
         QTRY_VERIFY(!pos.commissionDialog());
-        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
-        QCOMPARE(line("teh")->id, tehLine);
-        QCOMPARE(line("teh")->quantity, 1.0);
-        QVERIFY(extrasScreenNotices(&pos).contains(
+        QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
+        QCOMPARE(m_rig->cartLine("teh")->id, tehLine);
+        QCOMPARE(m_rig->cartLine("teh")->quantity, 1.0);
+        QVERIFY(m_rig->snackNotices().contains(
             QString::fromUtf8("Produk \"Es Teh Manis\" dibatalkan — wajib pilih karyawan komisi.")));
 
-        m_orders->removeItem(tehLine);
-        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), row("teh"));
-        picker = openPicker();
+        m_rig->orders().removeItem(tehLine);
+        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), m_rig->productRow("teh"));
+        picker = m_rig->commissionPicker();
         QVERIFY(picker);
-        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
+        QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
         pos.commissionDialog()->done(QDialog::Rejected);
         QTRY_VERIFY(!pos.commissionDialog());
-        QVERIFY(m_orders->currentOrder()->items.isEmpty());
+        QVERIFY(m_rig->orders().currentOrder()->items.isEmpty());
     }
 
     void promoPicker()
     {
         PosScreen &pos = screen();
-        m_orders->addItem(product("teh", "Es Teh Manis", 15000));
+        m_rig->orders().addItem(product("teh", "Es Teh Manis", 15000));
         pos.choosePromoMenu("promo");
         QTRY_VERIFY(pos.promoDialog());
         QVERIFY(pos.promoDialog()->showsEmptyState());
         pos.promoDialog()->reject();
         QTRY_VERIFY(!pos.promoDialog());
 
-        ExtrasSeed seed(*m_store.db());
+        ExtrasSeed seed(m_rig->database());
         seed.promo("p1", "Akhir Tahun", "percent", 10, 0, "per_transaksi");
         seed.promo("p2", "Diskon Besar", "nominal", 5000, 50000, "per_transaksi");
         seed.promo("p3", "Teh Hemat", "nominal", 20000, 0, "per_produk", R"(["teh"])");
@@ -414,9 +322,9 @@ private Q_SLOTS:
         QCOMPARE(dialog->selectedId(), std::optional<QString>("p3"));
         QTest::mouseClick(dialog->useButton(), Qt::LeftButton);
         QTRY_VERIFY(!pos.promoDialog());
-        QCOMPARE(m_orders->currentOrder()->promoId, std::optional<QString>("p3"));
-        QCOMPARE(m_orders->currentOrder()->promoName, std::optional<QString>("(Prod) Teh Hemat"));
-        QCOMPARE(m_orders->currentOrder()->discountAmount, 15000.0);
+        QCOMPARE(m_rig->orders().currentOrder()->promoId, std::optional<QString>("p3"));
+        QCOMPARE(m_rig->orders().currentOrder()->promoName, std::optional<QString>("(Prod) Teh Hemat"));
+        QCOMPARE(m_rig->orders().currentOrder()->discountAmount, 15000.0);
         QStringList toasts;
         for (const ToastWidget *toast : pos.window()->findChildren<ToastWidget *>())
             toasts << toast->message();
@@ -429,7 +337,7 @@ private Q_SLOTS:
         QVERIFY(dialog->removeButton());
         QTest::mouseClick(dialog->removeButton(), Qt::LeftButton);
         QTRY_VERIFY(!pos.promoDialog());
-        QVERIFY(!m_orders->currentOrder()->promoId);
+        QVERIFY(!m_rig->orders().currentOrder()->promoId);
         toasts.clear();
         for (const ToastWidget *toast : pos.window()->findChildren<ToastWidget *>())
             toasts << toast->message();
@@ -442,8 +350,8 @@ private Q_SLOTS:
         if (!scope.enabled())
             QSKIP("QIV_UI_SCREENSHOTS is not set");
         PosScreen &pos = screen(1280, 760);
-        pos.handleProductTap(product("mie", "Mie Goreng", 20000), row("mie"));
-        ExtrasSelectionDialog *dialog = openDialog();
+        pos.handleProductTap(product("mie", "Mie Goreng", 20000), m_rig->productRow("mie"));
+        ExtrasSelectionDialog *dialog = m_rig->extrasDialog();
         QVERIFY(dialog);
         dialog->updateModQty(1, 0, 1);
         dialog->updateModQty(1, 0, 1);
@@ -453,14 +361,14 @@ private Q_SLOTS:
         dialog->reject();
         QTRY_VERIFY(!pos.extrasDialog());
 
-        ExtrasSeed seed(*m_store.db());
+        ExtrasSeed seed(m_rig->database());
         seed.commissionGroup(7, "Pelayan", "fixed", 1000, true, R"([{"id": "teh"}])",
             R"([{"id": 1, "name": "Ana", "role": "barista"}, {"id": 2, "name": "Budi"}, {"id": 3, "name": "Citra"}])");
         seed.promo("p1", "Akhir Tahun", "percent", 10, 0, "per_transaksi");
         seed.promo("p2", "Diskon Besar", "nominal", 5000, 50000, "per_transaksi");
         seed.promo("p3", "Teh Hemat", "nominal", 20000, 0, "per_produk", R"(["teh"])");
-        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), row("teh"));
-        CommissionEmployeePicker *picker = openPicker();
+        pos.handleProductTap(product("teh", "Es Teh Manis", 15000), m_rig->productRow("teh"));
+        CommissionEmployeePicker *picker = m_rig->commissionPicker();
         QVERIFY(picker);
         picker->selectOffer(0);
         QTest::qWait(300);

@@ -11,22 +11,19 @@
 #include "features/pos/widgets/product_card.h"
 #include "features/pos/widgets/product_grid_view.h"
 #include "features/pos/widgets/product_quick_menu_dialog.h"
-#include "features/shell/connectivity_watcher.h"
 #include "providers/auth_provider.h"
-#include "services/p2p/local_sync_service.h"
 #include "services/permissions/role_permissions.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/catalogue_rules.h"
-#include "services/pos/product_image_cache.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/extras_seed.h"
 #include "support/log_capture.h"
-#include "support/order_provider_collaborators.h"
 #include "support/sample_catalogue.h"
-#include "support/scratch_store.h"
+#include "support/seed_sql.h"
 #include "support/test_registry.h"
+#include "support/ui/pos_screen_rig.h"
 #include "ui/widgets/screenshot_scope.h"
 #include "utils/clock.h"
 
@@ -35,30 +32,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <QTest>
 
 using Answer = StandInCloud::Answer;
 
 namespace {
-
-template <typename T> T *optionsDialog(QWidget *screen)
-{
-    const QList<T *> all = screen->window()->findChildren<T *>();
-    for (T *dialog : all) {
-        if (dialog->isVisible())
-            return dialog;
-    }
-    return nullptr;
-}
-
-QStringList optionsSnacks(QWidget *screen)
-{
-    QStringList texts;
-    for (const PosSnackNotice *notice : screen->window()->findChildren<PosSnackNotice *>())
-        texts << notice->message();
-    return texts;
-}
 
 QString optionsLabel(QWidget *parent, const QString &name)
 {
@@ -76,26 +54,15 @@ class TestPosScreenOptions : public QObject
 {
     Q_OBJECT
 
-    ScratchStore m_store;
-    QTemporaryDir m_pictures;
-    LocalSyncService m_peers;
-    std::unique_ptr<CloudFixture> m_cloud;
-    std::unique_ptr<OrderEngineParts> m_engine;
-    std::unique_ptr<OrderProvider> m_orders;
-    std::unique_ptr<ConnectivityWatcher> m_online;
-    std::unique_ptr<ProductImageCache> m_images;
+    std::unique_ptr<PosScreenRig> m_rig;
     std::unique_ptr<RolePermissions> m_permissions;
     std::unique_ptr<AuthProvider> m_auth;
-    std::unique_ptr<PosScreen> m_screen;
     QList<QVariantMap> m_formsOpened;
     std::function<void()> m_formSaved;
 
     void exec(const QByteArray &sqlText, const QVariantList &values = {})
     {
-        sql::Statement statement = m_store.db()->database()->prepare(sqlText);
-        for (int i = 0; i < values.size(); ++i)
-            statement.bind(i + 1, values.at(i));
-        QVERIFY2(statement.exec().isOk(), qPrintable(statement.errorText()));
+        SeedSql::exec(m_rig->database(), sqlText, values);
     }
 
     void packageItem(const QString &packageId, const QString &componentId, double quantity, int sortOrder)
@@ -109,75 +76,52 @@ class TestPosScreenOptions : public QObject
     void signInAs(const QString &role)
     {
         exec("INSERT INTO users (id, name, email, role, pin) VALUES ('u1', 'Rina', NULL, ?, '1234')", { role });
-        m_store.prefs()->setString(QStringLiteral("lastActiveUserId"), QStringLiteral("u1"));
-        m_permissions = std::make_unique<RolePermissions>(*m_store.db());
+        m_rig->preferences().setString(QStringLiteral("lastActiveUserId"), QStringLiteral("u1"));
+        m_permissions = std::make_unique<RolePermissions>(m_rig->database());
         m_permissions->reload();
         AuthProvider::Collaborators with;
-        with.secrets = &m_cloud->secrets();
+        with.secrets = &m_rig->cloud().secrets();
         with.permissions = m_permissions.get();
         with.signInDelay = std::chrono::milliseconds(0);
         with.pinCheckDelay = std::chrono::milliseconds(0);
-        m_auth = std::make_unique<AuthProvider>(*m_store.db(), *m_store.prefs(), std::move(with));
+        m_auth = std::make_unique<AuthProvider>(m_rig->database(), m_rig->preferences(), std::move(with));
         QCoro::waitFor(m_auth->ready());
         QVERIFY(m_auth->currentUser());
     }
 
     PosScreen &screen(int width = 1100, int height = 720)
     {
-        PosScreen::Collaborators with;
-        with.orders = m_orders.get();
-        with.database = m_store.db();
-        with.outlet = &m_engine->outlet;
-        with.sync = &m_engine->sync;
-        with.printers = &m_engine->printers;
-        with.connectivity = m_online.get();
-        with.images = m_images.get();
+        PosScreen::Collaborators with = m_rig->collaborators();
         with.auth = m_auth.get();
-        with.cloud = &m_cloud->api();
-        with.reloadOutlet = []() -> QCoro::Task<void> { co_return; };
+        with.cloud = &m_rig->cloud().api();
         with.syncDebounce = std::chrono::milliseconds(60000);
         with.openProductForm = [this](QWidget *, const QVariantMap &row, std::function<void()> onSaved) {
             m_formsOpened << row;
             m_formSaved = std::move(onSaved);
         };
-        m_screen = std::make_unique<PosScreen>(
-            true, [] {}, std::move(with));
-        m_screen->resize(width, height);
-        m_screen->show();
-        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_screen.get());
-        [[maybe_unused]] const bool ready
-            = QTest::qWaitFor([this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); });
-        return *m_screen;
-    }
-
-    QVariantMap row(const QString &id) const
-    {
-        for (const QVariantMap &candidate : m_screen->state().dbProducts) {
-            if (candidate.value("id").toString() == id)
-                return candidate;
-        }
-        return {};
+        return m_rig->open(std::move(with), QSize(width, height), std::nullopt);
     }
 
     void tap(const QString &id)
     {
-        const QVariantMap tapped = row(id);
+        const QVariantMap tapped = m_rig->productRow(id);
         QVERIFY2(!tapped.isEmpty(), qPrintable(id));
-        m_screen->handleProductTap(CatalogueRules::productForScan(tapped), tapped);
+        m_rig->screen().handleProductTap(CatalogueRules::productForScan(tapped), tapped);
     }
 
-    QList<OrderItem> lines() const { return m_orders->currentOrder()->items; }
+    QList<OrderItem> lines() const { return m_rig->cartLines(); }
 
     // Held on its card until the quick menu opens.
     ProductQuickMenuDialog *longPress(const QString &id)
     {
-        QWidget *tile = m_screen->productGrid()->ensureTile(m_screen->productGrid()->content().rows.indexOf(row(id)));
+        QWidget *tile = m_rig->screen().productGrid()->ensureTile(
+            m_rig->screen().productGrid()->content().rows.indexOf(m_rig->productRow(id)));
         if (!tile)
             return nullptr;
         QTest::mousePress(tile, Qt::LeftButton);
         ProductQuickMenuDialog *menu = nullptr;
-        [[maybe_unused]] const bool up = QTest::qWaitFor(
-            [&] { return (menu = optionsDialog<ProductQuickMenuDialog>(m_screen.get())) != nullptr; });
+        [[maybe_unused]] const bool up
+            = QTest::qWaitFor([&] { return (menu = m_rig->shownDialog<ProductQuickMenuDialog>()) != nullptr; });
         QTest::mouseRelease(tile, Qt::LeftButton);
         return menu;
     }
@@ -187,23 +131,17 @@ class TestPosScreenOptions : public QObject
     {
         PackageReviewDialog *dialog = nullptr;
         [[maybe_unused]] const bool up
-            = QTest::qWaitFor([&] { return (dialog = optionsDialog<PackageReviewDialog>(m_screen.get())) != nullptr; });
+            = QTest::qWaitFor([&] { return (dialog = m_rig->shownDialog<PackageReviewDialog>()) != nullptr; });
         return dialog;
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_store.open(QStringLiteral("posopt"));
-        Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
-        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
-        m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
-        m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
-        m_online = std::make_unique<ConnectivityWatcher>(false);
-        m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
+        m_rig = std::make_unique<PosScreenRig>(QStringLiteral("posopt"));
         m_formsOpened.clear();
         m_formSaved = nullptr;
-        SampleCatalogue catalogue(*m_store.db());
+        SampleCatalogue catalogue(m_rig->database());
         catalogue.category("c1", "Minuman");
         catalogue.product("a", "c1", "Ayam Geprek", 30000);
         catalogue.product("b", "c1", "Es Teh", 10000);
@@ -223,15 +161,10 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_screen.reset();
+        m_rig->dropScreen();
         m_auth.reset();
         m_permissions.reset();
-        m_images.reset();
-        m_online.reset();
-        m_orders.reset();
-        m_engine.reset();
-        m_cloud.reset();
-        Clock::reset();
+        m_rig.reset();
     }
 
     // --- packages -------------------------------------------------------------
@@ -258,12 +191,12 @@ private Q_SLOTS:
         QFETCH(double, header);
         screen();
         // A delivery service's price is for the catalogue, not for a component's share.
-        m_orders->setDeliveryPriceOverrides(QHash<QString, double> { { "a", 15500 } });
+        m_rig->orders().setDeliveryPriceOverrides(QHash<QString, double> { { "a", 15500 } });
         tap(package);
         PackageReviewDialog *dialog = review();
         QVERIFY(dialog);
         QCOMPARE(optionsLabel(dialog, "packageReviewTitle"),
-            QStringLiteral("Paket ") + row(package).value("name").toString());
+            QStringLiteral("Paket ") + m_rig->productRow(package).value("name").toString());
         QCOMPARE(lines().size(), 2);
         const OrderItem &a = lines().at(0);
         const OrderItem &b = lines().at(1);
@@ -274,18 +207,18 @@ private Q_SLOTS:
         QCOMPARE(b.product.categoryName, std::optional<QString>(QStringLiteral("Minuman")));
         QVERIFY(a.packageInstanceId->startsWith(QStringLiteral("pkg_") + package + QLatin1Char('_')));
         QCOMPARE(b.packageInstanceId, a.packageInstanceId);
-        QCOMPARE(b.packageLabel, row(package).value("name").toString());
+        QCOMPARE(b.packageLabel, m_rig->productRow(package).value("name").toString());
         QCOMPARE(a.packageDiscountShare, share);
         QCOMPARE(b.packageDiscountShare, share);
         // The share reaches the order once, however many lines carry it.
-        QCOMPARE(m_orders->currentOrder()->orderDiscount(), share.value_or(0));
-        QCOMPARE(CartRules::packageGroupTotal(*m_orders->currentOrder(), *a.packageInstanceId), header);
+        QCOMPARE(m_rig->orders().currentOrder()->orderDiscount(), share.value_or(0));
+        QCOMPARE(CartRules::packageGroupTotal(*m_rig->orders().currentOrder(), *a.packageInstanceId), header);
         QStringList rows;
         for (QPushButton *button : dialog->rowButtons())
             rows << optionsLabel(button, "packageReviewRowName");
         QCOMPARE(rows, QStringList({ "1x Ayam Geprek", "2x Es Teh" }));
         QTest::mouseClick(dialog->finishButton(), Qt::LeftButton);
-        QTRY_VERIFY(!optionsDialog<PackageReviewDialog>(m_screen.get()));
+        QTRY_VERIFY(!m_rig->shownDialog<PackageReviewDialog>());
         QCOMPARE(lines().size(), 2);
     }
 
@@ -294,21 +227,22 @@ private Q_SLOTS:
         screen();
         tap("pk");
         QTest::mouseClick(review()->finishButton(), Qt::LeftButton);
-        QTRY_VERIFY(!optionsDialog<PackageReviewDialog>(m_screen.get()));
+        QTRY_VERIFY(!m_rig->shownDialog<PackageReviewDialog>());
         // The same clock reading: still two packages.
         tap("pk");
         PackageReviewDialog *dialog = review();
         QCOMPARE(lines().size(), 4);
         QVERIFY(lines().at(0).packageInstanceId != lines().at(2).packageInstanceId);
-        QCOMPARE(CartRules::packageGroupTotal(*m_orders->currentOrder(), *lines().at(2).packageInstanceId), 40000.0);
+        QCOMPARE(
+            CartRules::packageGroupTotal(*m_rig->orders().currentOrder(), *lines().at(2).packageInstanceId), 40000.0);
 
         // Options on a component show in its row and stay in the package.
         const OrderItem component = lines().at(3);
-        m_orders->addItemWithModifiers(component.product, { SelectedModifier { "x1", "Less Sugar", 0 } }, std::nullopt,
-            component.quantity, component.id);
+        m_rig->orders().addItemWithModifiers(component.product, { SelectedModifier { "x1", "Less Sugar", 0 } },
+            std::nullopt, component.quantity, component.id);
         QTRY_COMPARE(optionsLabel(dialog->rowButtons().at(1), "packageReviewRowDetail"), QStringLiteral("Less Sugar"));
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-        QTRY_VERIFY(!optionsDialog<PackageReviewDialog>(m_screen.get()));
+        QTRY_VERIFY(!m_rig->shownDialog<PackageReviewDialog>());
         QCOMPARE(lines().size(), 2);
         QCOMPARE(lines().at(0).packageInstanceId, lines().at(1).packageInstanceId);
 
@@ -316,17 +250,17 @@ private Q_SLOTS:
         tap("pk");
         dialog = review();
         QCOMPARE(dialog->rowButtons().size(), 2);
-        m_orders->removeItem(lines().at(2).id);
+        m_rig->orders().removeItem(lines().at(2).id);
         QTRY_COMPARE(dialog->rowButtons().size(), 0);
         QVERIFY(!dialog->finishButton()->isVisible());
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
-        QTRY_VERIFY(!optionsDialog<PackageReviewDialog>(m_screen.get()));
+        QTRY_VERIFY(!m_rig->shownDialog<PackageReviewDialog>());
     }
 
     void reviewRowsTakeOptionsAndEmployees()
     {
-        SampleCatalogue(*m_store.db()).extraGroupLink("b", "gula");
-        ExtrasSeed seed(*m_store.db());
+        SampleCatalogue(m_rig->database()).extraGroupLink("b", "gula");
+        ExtrasSeed seed(m_rig->database());
         seed.group("gula", "Gula", "multiple", false);
         seed.option("less", "gula", "Less Sugar", 0);
         seed.commissionGroup(8, "Dapur", "fixed", 1000, true, R"([{"id": "a"}])", R"([{"id": 1, "name": "Ana"}])");
@@ -339,7 +273,7 @@ private Q_SLOTS:
 
         // A mandatory component without an employee holds "Selesai" back.
         QTest::mouseClick(dialog->finishButton(), Qt::LeftButton);
-        QCOMPARE(optionsSnacks(&pos), QStringList { "\"Ayam Geprek\" wajib pilih karyawan komisi dulu." });
+        QCOMPARE(m_rig->snackNotices(), QStringList { "\"Ayam Geprek\" wajib pilih karyawan komisi dulu." });
         QVERIFY(dialog->isVisible());
 
         // Options of a component: the line is replaced in place, package and price kept.
@@ -358,10 +292,8 @@ private Q_SLOTS:
 
         // The mandatory component's employee, on that very line.
         QTest::mouseClick(dialog->rowButtons().at(0), Qt::LeftButton);
-        QTRY_VERIFY(pos.commissionDialog());
-        auto *picker = pos.commissionDialog()->findChild<CommissionEmployeePicker *>();
+        CommissionEmployeePicker *picker = m_rig->commissionPicker();
         QVERIFY(picker);
-        QTRY_VERIFY(!picker->isLoading());
         QTest::mouseClick(picker->employeeTiles().at(0), Qt::LeftButton);
         QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(lines().at(0).commissionUserName, std::optional<QString>(QStringLiteral("Ana")));
@@ -369,7 +301,7 @@ private Q_SLOTS:
         QTRY_COMPARE(optionsLabel(dialog->rowButtons().at(0), "packageReviewRowDetail"), QStringLiteral("👤 Ana"));
         QVERIFY(!dialog->rowButtons().at(0)->findChild<QLabel *>("packageReviewMandatory"));
         QTest::mouseClick(dialog->finishButton(), Qt::LeftButton);
-        QTRY_VERIFY(!optionsDialog<PackageReviewDialog>(&pos));
+        QTRY_VERIFY(!m_rig->shownDialog<PackageReviewDialog>());
         QCOMPARE(lines().size(), 2);
     }
 
@@ -377,17 +309,17 @@ private Q_SLOTS:
     {
         PosScreen &pos = screen();
         tap("kosong");
-        QTRY_COMPARE(optionsSnacks(&pos),
+        QTRY_COMPARE(m_rig->snackNotices(),
             QStringList { "Paket \"Paket Kosong\" belum memiliki komponen. Atur dulu dari Dashboard." });
         QCOMPARE(pos.window()->findChildren<PosSnackNotice *>().constFirst()->background(), QColor::fromRgb(0xF59E0B));
         QVERIFY(lines().isEmpty());
 
         // A void approval pending: nothing added, nothing tagged, no review.
-        m_orders->addItem(CatalogueRules::productForScan(row("teh")));
-        m_orders->markCurrentOrderVoidApprovalPending();
+        m_rig->orders().addItem(CatalogueRules::productForScan(m_rig->productRow("teh")));
+        m_rig->orders().markCurrentOrderVoidApprovalPending();
         tap("pk");
         QTest::qWait(50);
-        QVERIFY(!optionsDialog<PackageReviewDialog>(&pos));
+        QVERIFY(!m_rig->shownDialog<PackageReviewDialog>());
         QCOMPARE(lines().size(), 1);
         QVERIFY(!lines().constFirst().packageInstanceId);
     }
@@ -399,7 +331,7 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         tap("nego");
         NegoPriceDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = optionsDialog<NegoPriceDialog>(&pos)) != nullptr);
+        QTRY_VERIFY((dialog = m_rig->shownDialog<NegoPriceDialog>()) != nullptr);
         QCOMPARE(optionsLabel(dialog, "negoMinimumNote"), QStringLiteral("Harga minimal Rp 22.500 (maks diskon 10%)"));
         auto *chip5 = dialog->findChild<QPushButton *>("negoChip5");
         auto *chip10 = dialog->findChild<QPushButton *>("negoChip10");
@@ -427,12 +359,12 @@ private Q_SLOTS:
 
         // Closed without saving: nothing added.
         QTest::mouseClick(dialog->findChild<QAbstractButton *>("redCloseButton"), Qt::LeftButton);
-        QTRY_VERIFY(!optionsDialog<NegoPriceDialog>(&pos));
+        QTRY_VERIFY(!m_rig->shownDialog<NegoPriceDialog>());
         QTest::qWait(20);
         QVERIFY(lines().isEmpty());
 
         // 0.5 %: a floor below the price, but neither note nor chips.
-        Product small = CatalogueRules::productForScan(row("nego"));
+        Product small = CatalogueRules::productForScan(m_rig->productRow("nego"));
         small.maxDiscountPct = 0.5;
         NegoPriceDialog half(&pos, small);
         QVERIFY(!half.findChild<QLabel *>("negoMinimumNote"));
@@ -442,17 +374,17 @@ private Q_SLOTS:
 
     void negotiatedUnitsAreALineOfTheirOwn()
     {
-        ExtrasSeed(*m_store.db())
+        ExtrasSeed(m_rig->database())
             .commissionGroup(
                 9, "Toko", "percentage", 10, false, R"([{"id": "nego25"}])", R"([{"id": 4, "name": "Dewi"}])");
-        PosScreen &pos = screen();
+        screen();
         // An older line of the product at its normal price.
-        m_orders->addItem(CatalogueRules::productForScan(row("nego25")));
+        m_rig->orders().addItem(CatalogueRules::productForScan(m_rig->productRow("nego25")));
         // A delivery price must not undo the agreed one.
-        m_orders->setDeliveryPriceOverrides(QHash<QString, double> { { "nego25", 27000 } });
+        m_rig->orders().setDeliveryPriceOverrides(QHash<QString, double> { { "nego25", 27000 } });
         tap("nego25");
         NegoPriceDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = optionsDialog<NegoPriceDialog>(&pos)) != nullptr);
+        QTRY_VERIFY((dialog = m_rig->shownDialog<NegoPriceDialog>()) != nullptr);
         dialog->priceField()->setText("20000");
         auto *plus = dialog->findChild<QPushButton *>("negoQtyPlus");
         auto *minus = dialog->findChild<QPushButton *>("negoQtyMinus");
@@ -470,10 +402,8 @@ private Q_SLOTS:
         QCOMPARE(lines().at(1).product.price, 20000.0);
 
         // The commission goes to the negotiated line, on its agreed unit price.
-        QTRY_VERIFY(pos.commissionDialog());
-        auto *picker = pos.commissionDialog()->findChild<CommissionEmployeePicker *>();
+        CommissionEmployeePicker *picker = m_rig->commissionPicker();
         QVERIFY(picker);
-        QTRY_VERIFY(!picker->isLoading());
         QTest::mouseClick(picker->employeeTiles().at(0), Qt::LeftButton);
         QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(lines().at(1).commissionUserName, std::optional<QString>(QStringLiteral("Dewi")));
@@ -485,15 +415,15 @@ private Q_SLOTS:
     // takes its own quantity; no delivery price replaces it.
     void negotiatedProductWithOptions()
     {
-        SampleCatalogue(*m_store.db()).extraGroupLink("nego25", "ukuran");
-        ExtrasSeed seed(*m_store.db());
+        SampleCatalogue(m_rig->database()).extraGroupLink("nego25", "ukuran");
+        ExtrasSeed seed(m_rig->database());
         seed.group("ukuran", "Ukuran", "multiple", false);
         seed.option("besar", "ukuran", "Besar", 5000);
         PosScreen &pos = screen();
-        m_orders->setDeliveryPriceOverrides(QHash<QString, double> { { "nego25", 27000 } });
+        m_rig->orders().setDeliveryPriceOverrides(QHash<QString, double> { { "nego25", 27000 } });
         tap("nego25");
         NegoPriceDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = optionsDialog<NegoPriceDialog>(&pos)) != nullptr);
+        QTRY_VERIFY((dialog = m_rig->shownDialog<NegoPriceDialog>()) != nullptr);
         dialog->priceField()->setText("21000");
         QTest::mouseClick(dialog->findChild<QPushButton *>("negoQtyPlus"), Qt::LeftButton);
         QTest::mouseClick(dialog->findChild<QPushButton *>("negoSave"), Qt::LeftButton);
@@ -534,8 +464,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, signedInToCloud);
         if (signedInToCloud)
-            m_cloud->signIn(QStringLiteral("tok"));
-        m_cloud->cloud().setAnswer("POST", "/products/toggle-availability", Answer::json(200, "{}"));
+            m_rig->cloud().signIn(QStringLiteral("tok"));
+        m_rig->cloud().cloud().setAnswer("POST", "/products/toggle-availability", Answer::json(200, "{}"));
         signInAs(QStringLiteral("owner"));
         LogCapture log;
         PosScreen &pos = screen();
@@ -546,27 +476,26 @@ private Q_SLOTS:
         QCOMPARE(menu->tabController()->currentIndex(), 0);
         menu->availabilityPanel()->checkBox()->setChecked(false);
         QTest::mouseClick(menu->availabilityPanel()->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!optionsDialog<ProductQuickMenuDialog>(&pos));
+        QTRY_VERIFY(!m_rig->shownDialog<ProductQuickMenuDialog>());
 
-        sql::Statement stored
-            = m_store.db()->database()->prepare("SELECT isAvailable, sync_status FROM products WHERE id = 'teh'");
+        sql::Statement stored = m_rig->sql().prepare("SELECT isAvailable, sync_status FROM products WHERE id = 'teh'");
         QCOMPARE(stored.step(), sql::Step::Row);
         QCOMPARE(stored.integer(0), 0);
         QCOMPARE(stored.text(1), QStringLiteral("synced"));
-        QCOMPARE(row("teh").value("isAvailable").toInt(), 0);
+        QCOMPARE(m_rig->productRow("teh").value("isAvailable").toInt(), 0);
         auto *card = qobject_cast<ProductCard *>(
-            pos.productGrid()->ensureTile(pos.productGrid()->content().rows.indexOf(row("teh"))));
+            pos.productGrid()->ensureTile(pos.productGrid()->content().rows.indexOf(m_rig->productRow("teh"))));
         QVERIFY(card);
         QVERIFY(!card->data().product.isAvailable);
-        QCOMPARE(optionsSnacks(&pos), QStringList { "⏸ Menu dinonaktifkan" });
+        QCOMPARE(m_rig->snackNotices(), QStringList { "⏸ Menu dinonaktifkan" });
         QCOMPARE(pos.window()->findChildren<PosSnackNotice *>().constFirst()->background(), QColor::fromRgb(0xF59E0B));
         if (signedInToCloud) {
-            QTRY_COMPARE(m_cloud->cloud().requestCount("POST", "/products/toggle-availability"), 1);
-            QCOMPARE(m_cloud->cloud().requests("POST", "/products/toggle-availability").constFirst().body,
+            QTRY_COMPARE(m_rig->cloud().cloud().requestCount("POST", "/products/toggle-availability"), 1);
+            QCOMPARE(m_rig->cloud().cloud().requests("POST", "/products/toggle-availability").constFirst().body,
                 QByteArray(R"({"product_id":"teh","is_available":false})"));
         } else {
             QTRY_VERIFY(log.contains(QStringLiteral("[POS] toggleProductAvailability push failed (offline?)")));
-            QCOMPARE(m_cloud->cloud().requestCount("POST", "/products/toggle-availability"), 0);
+            QCOMPARE(m_rig->cloud().cloud().requestCount("POST", "/products/toggle-availability"), 0);
         }
         // A tap on the dimmed card is refused.
         QTest::mouseClick(card, Qt::LeftButton);
@@ -577,18 +506,18 @@ private Q_SLOTS:
     {
         PosScreen &pos = screen();
         QCoro::waitFor(pos.updateProductAvailability(QStringLiteral("teh"), true));
-        QCOMPARE(optionsSnacks(&pos), QStringList { "✅ Menu diaktifkan kembali" });
+        QCOMPARE(m_rig->snackNotices(), QStringList { "✅ Menu diaktifkan kembali" });
         QCOMPARE(pos.window()->findChildren<PosSnackNotice *>().constFirst()->background(), QColor::fromRgb(0x10B981));
         qDeleteAll(pos.window()->findChildren<PosSnackNotice *>());
 
         exec("ALTER TABLE products RENAME TO products_moved");
         QCoro::waitFor(pos.updateProductAvailability(QStringLiteral("teh"), false));
-        const QStringList snacks = optionsSnacks(&pos);
+        const QStringList snacks = m_rig->snackNotices();
         QCOMPARE(snacks.size(), 1);
         QVERIFY2(
             snacks.constFirst().startsWith(QStringLiteral("Gagal memperbarui status: ")), qPrintable(snacks.join('|')));
-        QCOMPARE(row("teh").value("isAvailable").toInt(), 1);
-        QCOMPARE(m_cloud->cloud().requestCount("POST", "/products/toggle-availability"), 0);
+        QCOMPARE(m_rig->productRow("teh").value("isAvailable").toInt(), 1);
+        QCOMPARE(m_rig->cloud().cloud().requestCount("POST", "/products/toggle-availability"), 0);
     }
 
     void sheetCardsFollowAvailability()
@@ -598,7 +527,8 @@ private Q_SLOTS:
         QVERIFY(pos.categorySheet());
         ProductGridView *grid = pos.categorySheet()->grid();
         QCoro::waitFor(pos.updateProductAvailability(QStringLiteral("teh"), false));
-        auto *card = qobject_cast<ProductCard *>(grid->ensureTile(grid->content().rows.indexOf(row("teh"))));
+        auto *card
+            = qobject_cast<ProductCard *>(grid->ensureTile(grid->content().rows.indexOf(m_rig->productRow("teh"))));
         QVERIFY(card);
         QVERIFY(!card->data().product.isAvailable);
     }
@@ -611,7 +541,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         menu->tabController()->setCurrentIndex(1);
         QTest::mouseClick(menu->findChild<QPushButton *>("editMenuOpen"), Qt::LeftButton);
-        QTRY_VERIFY(!optionsDialog<ProductQuickMenuDialog>(&pos));
+        QTRY_VERIFY(!m_rig->shownDialog<ProductQuickMenuDialog>());
         QCOMPARE(m_formsOpened.size(), 1);
         QCOMPARE(m_formsOpened.constFirst().value("id").toString(), QStringLiteral("teh"));
         // The form's save reloads the catalogue.
@@ -625,10 +555,10 @@ private Q_SLOTS:
         QVERIFY(menu);
         exec("DELETE FROM products WHERE id = 'teh'");
         QCoro::waitFor(pos.loadData());
-        QVERIFY(row("teh").isEmpty());
+        QVERIFY(m_rig->productRow("teh").isEmpty());
         menu->tabController()->setCurrentIndex(1);
         QTest::mouseClick(menu->findChild<QPushButton *>("editMenuOpen"), Qt::LeftButton);
-        QTRY_VERIFY(!optionsDialog<ProductQuickMenuDialog>(&pos));
+        QTRY_VERIFY(!m_rig->shownDialog<ProductQuickMenuDialog>());
         QCOMPARE(m_formsOpened.size(), 1);
     }
 
@@ -640,7 +570,7 @@ private Q_SLOTS:
         for (int round = 0; round < 2; ++round) {
             pos.showCustomAmountDialog();
             CustomItemDialog *dialog = nullptr;
-            QTRY_VERIFY((dialog = optionsDialog<CustomItemDialog>(&pos)) != nullptr);
+            QTRY_VERIFY((dialog = m_rig->shownDialog<CustomItemDialog>()) != nullptr);
             QCOMPARE(dialog->quantity(), 1);
             QVERIFY(dialog->nameField()->text().isEmpty());
             auto *minus = dialog->findChild<QPushButton *>("customItemMinus");
@@ -656,7 +586,7 @@ private Q_SLOTS:
             QCOMPARE(optionsLabel(dialog, "customItemTotalLabel"), QStringLiteral("Total (3 × Rp 25.000)"));
             QCOMPARE(optionsLabel(dialog, "customItemTotalAmount"), QStringLiteral("Rp 75.000"));
             QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
-            QTRY_VERIFY(!optionsDialog<CustomItemDialog>(&pos));
+            QTRY_VERIFY(!m_rig->shownDialog<CustomItemDialog>());
         }
         // Two items of the same name are two lines, each one line of three.
         QCOMPARE(lines().size(), 2);
@@ -670,14 +600,14 @@ private Q_SLOTS:
         }
 
         // Refused by the engine: the dialog closes, the cart stays.
-        m_orders->markCurrentOrderVoidApprovalPending();
+        m_rig->orders().markCurrentOrderVoidApprovalPending();
         pos.showCustomAmountDialog();
         CustomItemDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = optionsDialog<CustomItemDialog>(&pos)) != nullptr);
+        QTRY_VERIFY((dialog = m_rig->shownDialog<CustomItemDialog>()) != nullptr);
         dialog->nameField()->setText("Titipan");
         dialog->priceField()->setText("5000");
         QTest::mouseClick(dialog->addButton(), Qt::LeftButton);
-        QTRY_VERIFY(!optionsDialog<CustomItemDialog>(&pos));
+        QTRY_VERIFY(!m_rig->shownDialog<CustomItemDialog>());
         QCOMPARE(lines().size(), 2);
     }
 
@@ -686,8 +616,8 @@ private Q_SLOTS:
         ScreenshotScope scope;
         if (!scope.enabled())
             QSKIP("QIV_UI_SCREENSHOTS is not set");
-        SampleCatalogue(*m_store.db()).extraGroupLink("b", "gula");
-        ExtrasSeed seed(*m_store.db());
+        SampleCatalogue(m_rig->database()).extraGroupLink("b", "gula");
+        ExtrasSeed seed(m_rig->database());
         seed.group("gula", "Gula", "multiple", false);
         seed.option("less", "gula", "Less Sugar", 0);
         seed.commissionGroup(8, "Dapur", "fixed", 1000, true, R"([{"id": "a"}])", R"([{"id": 1, "name": "Ana"}])");
@@ -698,17 +628,17 @@ private Q_SLOTS:
         QVERIFY(dialog);
         QTest::qWait(300);
         QVERIFY(scope.save(pos.window(), "pos_package_review"));
-        m_orders->setItemCommission(lines().at(0).id, 8, QStringLiteral("Dapur"), 1, QStringLiteral("Ana"), 1000, 1000,
-            QStringLiteral("fixed"));
-        m_orders->addItemWithModifiers(
+        m_rig->orders().setItemCommission(lines().at(0).id, 8, QStringLiteral("Dapur"), 1, QStringLiteral("Ana"), 1000,
+            1000, QStringLiteral("fixed"));
+        m_rig->orders().addItemWithModifiers(
             lines().at(1).product, { SelectedModifier { "less", "Less Sugar", 0 } }, std::nullopt, 2, lines().at(1).id);
         QTest::qWait(200);
         QVERIFY(scope.save(pos.window(), "pos_package_review_done"));
         dialog->reject();
-        QTRY_VERIFY(!optionsDialog<PackageReviewDialog>(&pos));
+        QTRY_VERIFY(!m_rig->shownDialog<PackageReviewDialog>());
         tap("nego");
         NegoPriceDialog *nego = nullptr;
-        QTRY_VERIFY((nego = optionsDialog<NegoPriceDialog>(&pos)) != nullptr);
+        QTRY_VERIFY((nego = m_rig->shownDialog<NegoPriceDialog>()) != nullptr);
         nego->priceField()->setText("23750");
         QTest::qWait(300);
         QVERIFY(scope.save(pos.window(), "pos_nego_price"));
@@ -716,15 +646,15 @@ private Q_SLOTS:
         QTest::qWait(100);
         QVERIFY(scope.save(pos.window(), "pos_nego_price_invalid"));
         nego->reject();
-        QTRY_VERIFY(!optionsDialog<NegoPriceDialog>(&pos));
+        QTRY_VERIFY(!m_rig->shownDialog<NegoPriceDialog>());
         QVERIFY(longPress("teh"));
         QTest::qWait(300);
         QVERIFY(scope.save(pos.window(), "pos_quick_menu_owner"));
-        optionsDialog<ProductQuickMenuDialog>(&pos)->reject();
-        QTRY_VERIFY(!optionsDialog<ProductQuickMenuDialog>(&pos));
+        m_rig->shownDialog<ProductQuickMenuDialog>()->reject();
+        QTRY_VERIFY(!m_rig->shownDialog<ProductQuickMenuDialog>());
         pos.showCustomAmountDialog();
         CustomItemDialog *custom = nullptr;
-        QTRY_VERIFY((custom = optionsDialog<CustomItemDialog>(&pos)) != nullptr);
+        QTRY_VERIFY((custom = m_rig->shownDialog<CustomItemDialog>()) != nullptr);
         custom->nameField()->setText("Jasa Cuci");
         custom->priceField()->setText("25.000");
         QTest::qWait(300);

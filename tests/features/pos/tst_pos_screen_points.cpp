@@ -6,26 +6,19 @@
 #include "features/pos/widgets/extras_option_tile.h"
 #include "features/pos/widgets/extras_selection_dialog.h"
 #include "features/pos/widgets/free_product_picker_dialog.h"
-#include "features/shell/connectivity_watcher.h"
-#include "services/p2p/local_sync_service.h"
-#include "services/pos/product_image_cache.h"
 #include "store/local_database.h"
 #include "store/redeem_product_store.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/extras_seed.h"
-#include "support/order_provider_collaborators.h"
 #include "support/sample_catalogue.h"
-#include "support/scratch_store.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
-#include "ui/widgets/qiv_snack_bar.h"
-#include "utils/clock.h"
+#include "support/ui/pos_screen_rig.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 // The selling screen's customer dialog and point claim, over a real order
@@ -34,41 +27,16 @@ class TestPosScreenPoints : public QObject
 {
     Q_OBJECT
 
-    ScratchStore m_store;
-    QTemporaryDir m_pictures;
-    LocalSyncService m_peers;
-    std::unique_ptr<CloudFixture> m_cloud;
-    std::unique_ptr<OrderEngineParts> m_engine;
-    std::unique_ptr<OrderProvider> m_orders;
-    std::unique_ptr<ConnectivityWatcher> m_online;
-    std::unique_ptr<ProductImageCache> m_images;
-    std::unique_ptr<PosScreen> m_screen;
+    std::unique_ptr<PosScreenRig> m_rig;
 
     PosScreen &screen()
     {
-        PosScreen::Collaborators with;
-        with.orders = m_orders.get();
-        with.database = m_store.db();
-        with.outlet = &m_engine->outlet;
-        with.sync = &m_engine->sync;
-        with.printers = &m_engine->printers;
-        with.connectivity = m_online.get();
-        with.images = m_images.get();
-        with.reloadOutlet = []() -> QCoro::Task<void> { co_return; };
-        with.syncDebounce = std::chrono::milliseconds(120);
-        with.cloud = &m_cloud->api();
-        m_screen = std::make_unique<PosScreen>(
-            true, [] {}, std::move(with));
-        m_screen->resize(1024, 700);
-        m_screen->show();
-        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_screen.get());
-        [[maybe_unused]] const bool ready
-            = QTest::qWaitFor([this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); });
-        [[maybe_unused]] const bool pulled = QTest::qWaitFor([this] { return !m_engine->sync.isPulling(); });
-        return *m_screen;
+        PosScreen::Collaborators with = m_rig->collaborators();
+        with.cloud = &m_rig->cloud().api();
+        return m_rig->open(std::move(with), QSize(1024, 700), std::chrono::milliseconds(0));
     }
 
-    sql::Database &db() { return *m_store.db()->database(); }
+    sql::Database &db() { return m_rig->sql(); }
     void exec(const QByteArray &script) { QVERIFY2(db().execScript(script).isOk(), script.constData()); }
 
     void memberOrder(int points)
@@ -77,8 +45,8 @@ class TestPosScreenPoints : public QObject
                     .bindAll(points)
                     .exec()
                     .isOk());
-        m_orders->setCustomer(QStringLiteral("c1"), QStringLiteral("Budi"));
-        QCOMPARE(m_orders->currentOrder()->orderType, "member");
+        m_rig->orders().setCustomer(QStringLiteral("c1"), QStringLiteral("Budi"));
+        QCOMPARE(m_rig->orders().currentOrder()->orderType, "member");
     }
 
     void rule(int id, const QString &name, const QString &type, int points, const QVariantMap &more = {})
@@ -111,65 +79,49 @@ class TestPosScreenPoints : public QObject
         dialog->tapRule(index);
     }
 
-    QList<OrderItem> lines() const { return m_orders->currentOrder()->items; }
+    QList<OrderItem> lines() const { return m_rig->cartLines(); }
 
     QStringList snackTexts() const
     {
         QStringList out;
-        if (QivSnackBar *bar = QivSnackBar::forWindow(m_screen.get()); bar && bar->current())
-            out << bar->current()->message;
+        if (const std::optional<QString> shown = m_rig->shownSnack())
+            out << *shown;
         return out;
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_store.open(QStringLiteral("points"));
-        Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
-        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
-        m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
-        m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
-        m_online = std::make_unique<ConnectivityWatcher>(false);
-        m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
-        SampleCatalogue catalogue(*m_store.db());
+        m_rig = std::make_unique<PosScreenRig>(QStringLiteral("points"));
+        SampleCatalogue catalogue(m_rig->database());
         catalogue.category("c1", "Minuman");
         catalogue.product("teh", "c1", "Es Teh", 15000);
         catalogue.product("kopi", "c1", "Kopi Susu", 18000);
         catalogue.product("roti", "c1", "Roti Bakar", 12000);
     }
 
-    void cleanup()
-    {
-        m_screen.reset();
-        m_images.reset();
-        m_online.reset();
-        m_orders.reset();
-        m_engine.reset();
-        m_cloud.reset();
-        Clock::reset();
-        m_store.close();
-    }
+    void cleanup() { m_rig.reset(); }
 
     void memberMenuOpensTheCustomerDialog()
     {
         exec("INSERT INTO customers (id, name) VALUES ('c1', 'Sari'), ('c2', 'Tono')");
         PosScreen &pos = screen();
-        QCOMPARE(m_orders->currentOrder()->orderType, "lainnya");
+        QCOMPARE(m_rig->orders().currentOrder()->orderType, "lainnya");
         pos.chooseOrderType(QStringLiteral("member"));
         QPointer<CrmModal> modal = pos.crmModal();
         QVERIFY(modal);
         // Closing changes nothing.
         modal->reject();
         QTRY_VERIFY(!pos.crmModal());
-        QCOMPARE(m_orders->currentOrder()->orderType, "lainnya");
-        QVERIFY(!m_orders->currentOrder()->customerId);
+        QCOMPARE(m_rig->orders().currentOrder()->orderType, "lainnya");
+        QVERIFY(!m_rig->orders().currentOrder()->customerId);
 
         pos.chooseOrderType(QStringLiteral("member"));
         modal = pos.crmModal();
         QTest::mouseClick(modal->listTab()->rowCards().at(0), Qt::LeftButton);
-        QCOMPARE(m_orders->currentOrder()->orderType, "member");
-        QCOMPARE(m_orders->currentOrder()->customerId, std::optional<QString>("c1"));
-        QCOMPARE(m_orders->currentOrder()->customerName, std::optional<QString>("Sari"));
+        QCOMPARE(m_rig->orders().currentOrder()->orderType, "member");
+        QCOMPARE(m_rig->orders().currentOrder()->customerId, std::optional<QString>("c1"));
+        QCOMPARE(m_rig->orders().currentOrder()->customerName, std::optional<QString>("Sari"));
         QTRY_VERIFY(!pos.crmModal());
 
         // The customer on the order is checked next time.
@@ -209,7 +161,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->shownRules().size(), 1);
         QTRY_COMPARE(dialog->findChildren<QPushButton *>("ruleRow").size(), 1);
         QCoreApplication::processEvents();
-        ScreenshotFolder(*this).save(*m_screen, QStringLiteral("claim-points.png"));
+        ScreenshotFolder(*this).save(m_rig->screen(), QStringLiteral("claim-points.png"));
 
         // A locked rule ignores the tap; an enabled discount is only announced.
         dialog->selectType("payment_discount");
@@ -218,7 +170,7 @@ private Q_SLOTS:
         dialog->tapRule(1);
         QTRY_COMPARE(snackTexts(), QStringList({ "Potongan poin akan diterapkan saat proses pembayaran" }));
         QVERIFY(lines().isEmpty());
-        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 0);
+        QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 0);
     }
 
     void freeProductsWithoutChoiceTakeTheFirstRows()
@@ -228,14 +180,14 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         memberOrder(80);
         // Free lines keep their 0 under a delivery service's prices.
-        m_orders->setDeliveryPriceOverrides(
+        m_rig->orders().setDeliveryPriceOverrides(
             QHash<QString, double> { { "teh", 17000.0 }, { "kopi", 19000.0 }, { "roti", 13000.0 } });
-        m_orders->addItem(Product { .id = "teh", .name = "Es Teh", .categoryId = "c1", .price = 15000 });
+        m_rig->orders().addItem(Product { .id = "teh", .name = "Es Teh", .categoryId = "c1", .price = 15000 });
         chooseRule(claim(pos), "free_product", 0);
         QTRY_COMPARE(lines().size(), 3);
         // The first two products as the catalogue gives them, whatever order the rule names them in.
         const QList<QVariantMap> read
-            = RedeemProductStore(*m_store.db()).productsWithIds({ "teh", "kopi", "roti" }).value();
+            = RedeemProductStore(m_rig->database()).productsWithIds({ "teh", "kopi", "roti" }).value();
         QCOMPARE(lines().at(1).product.id, read.at(0).value("id").toString());
         QCOMPARE(lines().at(2).product.id, read.at(1).value("id").toString());
         for (int i : { 1, 2 }) {
@@ -244,7 +196,7 @@ private Q_SLOTS:
             QCOMPARE(lines().at(i).notes, std::optional<QString>("Gratis Poin"));
         }
         QCOMPARE(lines().at(0).product.price, 17000.0); // never merged with the paid line
-        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 50);
+        QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 50);
         QCOMPARE(snackTexts(),
             QStringList({ lines().at(1).product.name + ", " + lines().at(2).product.name
                 + " ditambahkan sebagai produk gratis!" }));
@@ -252,10 +204,10 @@ private Q_SLOTS:
         // A second claim adds its points to the first.
         chooseRule(claim(pos), "free_product", 0);
         QTRY_COMPARE(lines().size(), 5);
-        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 100);
+        QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 100);
         // Removing a free line leaves the points.
-        m_orders->removeItem(lines().at(4).id);
-        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 100);
+        m_rig->orders().removeItem(lines().at(4).id);
+        QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 100);
     }
 
     void productIdsFallBackAndMissingProductsSaySo_data()
@@ -288,7 +240,7 @@ private Q_SLOTS:
         QCOMPARE(lines().size(), added.isEmpty() ? 0 : 1);
         if (!added.isEmpty())
             QCOMPARE(lines().first().product.id, added);
-        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, added.isEmpty() ? 0 : 10);
+        QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, added.isEmpty() ? 0 : 10);
     }
 
     void pickerReturnsTheListOrder()
@@ -318,12 +270,12 @@ private Q_SLOTS:
         picker->toggle(0);
         QCOMPARE(picker->confirmButton()->text(), "Tambah 2 Produk Gratis");
         QCoreApplication::processEvents();
-        ScreenshotFolder(*this).save(*m_screen, QStringLiteral("free-product-picker.png"));
+        ScreenshotFolder(*this).save(m_rig->screen(), QStringLiteral("free-product-picker.png"));
         QTest::mouseClick(picker->confirmButton(), Qt::LeftButton);
         QTRY_COMPARE(lines().size(), 2);
         QCOMPARE(lines().at(0).product.id, order.at(0));
         QCOMPARE(lines().at(1).product.id, order.at(2));
-        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 30);
+        QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 30);
 
         // Closing the picker adds nothing and records nothing.
         chooseRule(claim(pos), "free_product", 0);
@@ -332,7 +284,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!pos.freeProductPicker());
         QTest::qWait(20);
         QCOMPARE(lines().size(), 2);
-        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 30);
+        QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 30);
     }
 
     void oneMatchingProductSkipsThePicker()
@@ -351,11 +303,11 @@ private Q_SLOTS:
     // points only for what was added.
     void optionsDialogDecidesWhatIsAdded()
     {
-        ExtrasSeed extras(*m_store.db());
+        ExtrasSeed extras(m_rig->database());
         extras.group("g1", "Gula", "single", false);
         extras.option("o1", "g1", "Sedikit", 0);
         extras.option("o2", "g1", "Extra", 2000);
-        SampleCatalogue(*m_store.db()).extraGroupLink("teh", "g1");
+        SampleCatalogue(m_rig->database()).extraGroupLink("teh", "g1");
         rule(1, "Dua Gratis", "free_product", 40,
             { { "product_ids", R"(["teh","kopi"])" }, { "cashier_choice", 0 }, { "max_free_qty", 2 } });
         PosScreen &pos = screen();
@@ -363,7 +315,8 @@ private Q_SLOTS:
 
         chooseRule(claim(pos), "free_product", 0);
         const bool tehFirst
-            = RedeemProductStore(*m_store.db()).productsWithIds({ "teh", "kopi" }).value().first().value("id") == "teh";
+            = RedeemProductStore(m_rig->database()).productsWithIds({ "teh", "kopi" }).value().first().value("id")
+            == "teh";
         if (!tehFirst)
             QTRY_COMPARE(lines().size(), 1); // kopi, without options, comes first
         QTRY_VERIFY(pos.extrasDialog());
@@ -372,12 +325,12 @@ private Q_SLOTS:
         QTRY_COMPARE(lines().size(), 1);
         QCOMPARE(lines().first().product.id, "kopi");
         QTRY_COMPARE(snackTexts(), QStringList({ "Kopi Susu ditambahkan sebagai produk gratis!" }));
-        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 40);
+        QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 40);
 
         // Saved, the options dialog adds the line at price 0 with its options,
         // also under a delivery service's price.
         exec("UPDATE point_redeem_rules SET product_ids = '[\"teh\"]'");
-        m_orders->setDeliveryPriceOverrides(QHash<QString, double> { { "teh", 17000.0 } });
+        m_rig->orders().setDeliveryPriceOverrides(QHash<QString, double> { { "teh", 17000.0 } });
         chooseRule(claim(pos), "free_product", 0);
         QTRY_VERIFY(pos.extrasDialog());
         QTest::mouseClick(pos.extrasDialog()->tile(0, 1), Qt::LeftButton, {}, QPoint(8, 8));
@@ -385,7 +338,7 @@ private Q_SLOTS:
         QTRY_COMPARE(lines().size(), 2);
         QCOMPARE(lines().last().product.price, 0.0);
         QCOMPARE(lines().last().notes, std::optional<QString>("Gratis Poin"));
-        QTRY_COMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 80);
+        QTRY_COMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 80);
 
         // Every product cancelled: nothing recorded, no notice.
         chooseRule(claim(pos), "free_product", 0);
@@ -394,7 +347,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!pos.extrasDialog());
         QTest::qWait(20);
         QCOMPARE(lines().size(), 2);
-        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 80);
+        QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 80);
     }
 
     void refusedAdditionRecordsNoPoints()
@@ -402,11 +355,11 @@ private Q_SLOTS:
         rule(1, "Gratis", "free_product", 10, { { "product_id", "teh" } });
         PosScreen &pos = screen();
         memberOrder(10);
-        m_orders->markCurrentOrderVoidApprovalPending();
+        m_rig->orders().markCurrentOrderVoidApprovalPending();
         chooseRule(claim(pos), "free_product", 0);
         QTest::qWait(50);
         QVERIFY(lines().isEmpty());
-        QCOMPARE(m_orders->currentOrder()->pendingFreeProductPoints, 0);
+        QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 0);
         QVERIFY(snackTexts().isEmpty());
     }
 };

@@ -7,34 +7,27 @@
 #include "features/pos/widgets/order_name_dialog.h"
 #include "features/pos/widgets/order_type_dialog.h"
 #include "features/pos/widgets/toast_widget.h"
-#include "features/shell/connectivity_watcher.h"
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
-#include "services/p2p/local_sync_service.h"
 #include "services/permissions/role_permissions.h"
-#include "services/pos/product_image_cache.h"
 #include "services/void_log_store.h"
 #include "store/active_order_store.h"
 #include "store/local_database.h"
 #include "store/sql/statement.h"
-#include "support/order_provider_collaborators.h"
 #include "support/query_rows.h"
 #include "support/sample_catalogue.h"
-#include "support/scratch_store.h"
 #include "support/test_registry.h"
+#include "support/ui/pos_screen_rig.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/screenshot_scope.h"
-#include "utils/clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -45,40 +38,23 @@ class TestPosScreenVoids : public QObject
 {
     Q_OBJECT
 
-    ScratchStore m_store;
-    QTemporaryDir m_pictures;
-    LocalSyncService m_peers;
-    std::unique_ptr<CloudFixture> m_cloud;
-    std::unique_ptr<OrderEngineParts> m_engine;
-    std::unique_ptr<OrderProvider> m_orders;
+    std::unique_ptr<PosScreenRig> m_rig;
     std::unique_ptr<RolePermissions> m_permissions;
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<OrderVoids> m_voids;
     std::unique_ptr<VoidLogStore> m_voidLog;
-    std::unique_ptr<ConnectivityWatcher> m_online;
-    std::unique_ptr<ProductImageCache> m_images;
-    std::unique_ptr<PosScreen> m_screen;
     QList<std::optional<QString>> m_pins;
     int m_billingPages = 0;
     std::optional<CommissionGroup> m_commission;
 
-    sql::Database &db() { return *m_store.db()->database(); }
-    StandInCloud &cloud() { return m_cloud->cloud(); }
+    sql::Database &db() { return m_rig->sql(); }
+    StandInCloud &cloud() { return m_rig->cloud().cloud(); }
 
     PosScreen &screen()
     {
-        PosScreen::Collaborators with;
-        with.orders = m_orders.get();
-        with.database = m_store.db();
-        with.outlet = &m_engine->outlet;
-        with.sync = &m_engine->sync;
-        with.printers = &m_engine->printers;
-        with.connectivity = m_online.get();
-        with.images = m_images.get();
+        PosScreen::Collaborators with = m_rig->collaborators();
         with.auth = m_auth.get();
-        with.reloadOutlet = []() -> QCoro::Task<void> { co_return; };
-        with.syncDebounce = 120ms;
-        with.cloud = &m_cloud->api();
+        with.cloud = &m_rig->cloud().api();
         with.voids = m_voids.get();
         with.voidLog = m_voidLog.get();
         with.noDeliveryNoticeDuration = 50ms;
@@ -91,51 +67,25 @@ class TestPosScreenVoids : public QObject
             ++m_billingPages;
             return new QWidget;
         };
-        m_screen.reset();
-        m_screen = std::make_unique<PosScreen>(
-            true, [] {}, std::move(with));
-        m_screen->resize(1024, 700);
-        m_screen->show();
-        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_screen.get());
-        [[maybe_unused]] const bool ready
-            = QTest::qWaitFor([this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); });
-        [[maybe_unused]] const bool pulled = QTest::qWaitFor([this] { return !m_engine->sync.isPulling(); });
-        QTest::qWait(200);
-        return *m_screen;
-    }
-
-    template <typename D> D *topDialog() const
-    {
-        const QList<D *> all = m_screen->window()->findChildren<D *>();
-        for (int i = all.size() - 1; i >= 0; --i) {
-            if (all.at(i)->isVisible())
-                return all.at(i);
-        }
-        return nullptr;
+        return m_rig->open(std::move(with), QSize(1024, 700), 200ms);
     }
 
     // The notice on show. Notices queue behind one another, so a test drops
     // the ones it has read before the next action.
-    QString notice() const
-    {
-        QivSnackBar *area = QivSnackBar::forWindow(m_screen.get());
-        return area && area->current() ? area->current()->message : QString();
-    }
+    QString notice() const { return m_rig->shownSnack().value_or(QString()); }
 
-    void clearNotices() const { delete QivSnackBar::forWindow(m_screen.get()); }
+    void clearNotices() const { delete QivSnackBar::forWindow(&m_rig->screen()); }
 
     Product catalogueProduct(const QString &id) const
     {
-        for (const QVariantMap &row : m_screen->state().dbProducts) {
-            if (row.value("id").toString() == id) {
-                Product product;
-                product.id = id;
-                product.name = row.value("name").toString();
-                product.price = row.value("price").toDouble();
-                return product;
-            }
-        }
-        return {};
+        const QVariantMap row = m_rig->productRow(id);
+        if (row.isEmpty())
+            return {};
+        Product product;
+        product.id = id;
+        product.name = row.value("name").toString();
+        product.price = row.value("price").toDouble();
+        return product;
     }
 
     int stockOf(const QString &productId)
@@ -148,17 +98,17 @@ class TestPosScreenVoids : public QObject
     // and, with `twoLines`, Kopi x3.
     Order recallHeldOrder(bool twoLines)
     {
-        QCoro::waitFor(m_orders->createOrder(
+        QCoro::waitFor(m_rig->orders().createOrder(
             QStringLiteral("dine_in"), std::nullopt, std::nullopt, QStringLiteral("T1"), QStringLiteral("Meja 1")));
-        m_orders->addItem(catalogueProduct("teh"));
+        m_rig->orders().addItem(catalogueProduct("teh"));
         if (twoLines) {
-            m_orders->addItem(catalogueProduct("kopi"));
-            m_orders->updateItemQuantity(m_orders->currentOrder()->items.at(1).id, 3);
+            m_rig->orders().addItem(catalogueProduct("kopi"));
+            m_rig->orders().updateItemQuantity(m_rig->orders().currentOrder()->items.at(1).id, 3);
         }
-        [[maybe_unused]] const bool held = QCoro::waitFor(m_orders->holdOrder(QStringLiteral("Kasir")));
-        const Order stored = m_orders->holdOrders().constFirst();
-        m_orders->recallOrderDirect(stored);
-        return *m_orders->currentOrder();
+        [[maybe_unused]] const bool held = QCoro::waitFor(m_rig->orders().holdOrder(QStringLiteral("Kasir")));
+        const Order stored = m_rig->orders().holdOrders().constFirst();
+        m_rig->orders().recallOrderDirect(stored);
+        return *m_rig->orders().currentOrder();
     }
 
     static User employeeNamed(VoidAuthDialog *dialog, const QString &name)
@@ -178,6 +128,19 @@ class TestPosScreenVoids : public QObject
         Q_EMIT field->textEdited(text);
     }
 
+    // The void dialog a swipe on that line's card asks for, once it is up;
+    // null when the card or the dialog does not come.
+    VoidAuthDialog *swipeToVoid(const QString &lineId)
+    {
+        if (!QTest::qWaitFor([&] { return m_rig->cartCard(lineId) != nullptr; }))
+            return nullptr;
+        PosScreenRig::swipeLeft(m_rig->cartCard(lineId));
+        VoidAuthDialog *dialog = nullptr;
+        [[maybe_unused]] const bool up
+            = QTest::qWaitFor([&] { return (dialog = m_rig->shownDialog<VoidAuthDialog>()) != nullptr; });
+        return dialog;
+    }
+
     // Owner O verified with 1234, the reason chosen, confirmed.
     void authoriseAsOwner(VoidAuthDialog *dialog, const QString &reason)
     {
@@ -188,65 +151,35 @@ class TestPosScreenVoids : public QObject
         QTest::mouseClick(dialog->findChild<QPushButton *>("voidConfirm"), Qt::LeftButton);
     }
 
-    CartLineCard *cartCard(const QString &lineId) const
-    {
-        for (CartLineCard *card : m_screen->cartColumn()->lineCards()) {
-            if (card->item().id == lineId)
-                return card;
-        }
-        return nullptr;
-    }
-
-    static void swipeLeft(CartLineCard *card)
-    {
-        const QPointF start(card->width() - 5, card->height() / 2.0);
-        const QPointF end(5, card->height() / 2.0);
-        QMouseEvent press(
-            QEvent::MouseButtonPress, start, card->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(card, &press);
-        QMouseEvent move(QEvent::MouseMove, end, card->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(card, &move);
-        QMouseEvent release(
-            QEvent::MouseButtonRelease, end, card->mapToGlobal(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(card, &release);
-    }
-
 private Q_SLOTS:
     void init()
     {
-        m_store.open(QStringLiteral("posvoids"));
-        Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
-        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
-        m_cloud->signIn(QStringLiteral("token"));
-        m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
-        m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
-        m_permissions = std::make_unique<RolePermissions>(*m_store.db());
+        m_rig = std::make_unique<PosScreenRig>(QStringLiteral("posvoids"), QStringLiteral("token"));
+        m_permissions = std::make_unique<RolePermissions>(m_rig->database());
         m_permissions->reload();
         QVERIFY(db().execScript("INSERT INTO users (id, name, role, pin) VALUES ('o', 'O', 'owner', '1234'), "
                                 "('m', 'M', 'manager', NULL), ('a', 'A', 'admin', '5555');"));
         AuthProvider::Collaborators auth;
-        auth.secrets = &m_cloud->secrets();
+        auth.secrets = &m_rig->cloud().secrets();
         auth.permissions = m_permissions.get();
         auth.signInDelay = 0ms;
         auth.pinCheckDelay = 0ms;
-        m_auth = std::make_unique<AuthProvider>(*m_store.db(), *m_store.prefs(), std::move(auth));
+        m_auth = std::make_unique<AuthProvider>(m_rig->database(), m_rig->preferences(), std::move(auth));
         OrderVoids::Collaborators voids;
-        voids.orders = m_orders.get();
-        voids.database = m_store.db();
-        voids.sales = &m_engine->sales;
-        voids.stock = &m_engine->stock;
-        voids.journal = &m_engine->journal;
-        voids.peerSync = &m_peers;
-        voids.cloud = &m_cloud->api();
-        voids.sync = &m_engine->sync;
+        voids.orders = &m_rig->orders();
+        voids.database = &m_rig->database();
+        voids.sales = &m_rig->engine().sales;
+        voids.stock = &m_rig->engine().stock;
+        voids.journal = &m_rig->engine().journal;
+        voids.peerSync = &m_rig->peers();
+        voids.cloud = &m_rig->cloud().api();
+        voids.sync = &m_rig->engine().sync;
         m_voids = std::make_unique<OrderVoids>(voids);
         m_voidLog = std::make_unique<VoidLogStore>();
-        m_online = std::make_unique<ConnectivityWatcher>(false);
-        m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
         m_pins.clear();
         m_billingPages = 0;
         m_commission.reset();
-        SampleCatalogue catalogue(*m_store.db());
+        SampleCatalogue catalogue(m_rig->database());
         catalogue.category("c1", "Minuman");
         catalogue.product("teh", "c1", "Es Teh Manis", 15000, { { "stock", 10 }, { "trackingMode", "product" } });
         catalogue.product("kopi", "c1", "Kopi Susu", 18000, { { "stock", 20 }, { "trackingMode", "product" } });
@@ -260,18 +193,12 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_screen.reset();
-        m_images.reset();
-        m_online.reset();
+        m_rig->dropScreen();
         m_voidLog.reset();
         m_voids.reset();
         m_auth.reset();
         m_permissions.reset();
-        m_orders.reset();
-        m_engine.reset();
-        m_cloud.reset();
-        m_store.close();
-        Clock::reset();
+        m_rig.reset();
     }
 
     // --- order type dialog -----------------------------------------------------
@@ -297,9 +224,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, customerName);
         PosScreen &pos = screen();
-        m_orders->clearCurrentOrder();
+        m_rig->orders().clearCurrentOrder();
         pos.openOrderTypeDialog();
-        OrderTypeDialog *dialog = topDialog<OrderTypeDialog>();
+        OrderTypeDialog *dialog = m_rig->shownDialog<OrderTypeDialog>();
         QVERIFY(dialog);
         auto *start = dialog->findChild<QPushButton *>("orderTypeStart");
         QVERIFY(!start->isEnabled());
@@ -307,17 +234,17 @@ private Q_SLOTS:
         QVERIFY(start->isEnabled());
         dialog->setNameText(name);
         QTest::mouseClick(start, Qt::LeftButton);
-        QTRY_VERIFY(m_orders->currentOrder() && m_orders->currentOrder()->orderType == type);
-        QCOMPARE(m_orders->currentOrder()->customerName.value_or(QString()), customerName);
-        QTRY_VERIFY(!topDialog<OrderTypeDialog>());
+        QTRY_VERIFY(m_rig->orders().currentOrder() && m_rig->orders().currentOrder()->orderType == type);
+        QCOMPARE(m_rig->orders().currentOrder()->customerName.value_or(QString()), customerName);
+        QTRY_VERIFY(!m_rig->shownDialog<OrderTypeDialog>());
     }
 
     void tableChoiceAndClaimRefusal()
     {
         PosScreen &pos = screen();
-        QTRY_COMPARE(m_orders->tables().size(), 2);
+        QTRY_COMPARE(m_rig->orders().tables().size(), 2);
         pos.openOrderTypeDialog();
-        OrderTypeDialog *dialog = topDialog<OrderTypeDialog>();
+        OrderTypeDialog *dialog = m_rig->shownDialog<OrderTypeDialog>();
         auto *start = dialog->findChild<QPushButton *>("orderTypeStart");
         dialog->selectType("dine_in");
         QVERIFY(!start->isEnabled());
@@ -335,7 +262,7 @@ private Q_SLOTS:
 
         cloud().setAnswer(
             "POST", "/tables/T2/claim", StandInCloud::Answer::heldBack(409, R"({"message":"Meja dipakai Kasir 2"})"));
-        const QString before = m_orders->currentOrder()->id;
+        const QString before = m_rig->orders().currentOrder()->id;
         QTest::mouseClick(start, Qt::LeftButton);
         QVERIFY(dialog->isCreating());
         QVERIFY(!start->isEnabled());
@@ -346,28 +273,28 @@ private Q_SLOTS:
         QCOMPARE(notice(), QStringLiteral("Meja dipakai Kasir 2"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->selectedTableId().value_or(QString()), QStringLiteral("T2"));
-        QCOMPARE(m_orders->currentOrder()->id, before);
+        QCOMPARE(m_rig->orders().currentOrder()->id, before);
 
         ScreenshotScope shots;
         if (shots.enabled())
-            QVERIFY(shots.save(m_screen.get(), "order_type_dialog"));
+            QVERIFY(shots.save(&m_rig->screen(), "order_type_dialog"));
     }
 
     void onlineAndBillingHandOver()
     {
         PosScreen &pos = screen();
         pos.openOrderTypeDialog();
-        OrderTypeDialog *dialog = topDialog<OrderTypeDialog>();
+        OrderTypeDialog *dialog = m_rig->shownDialog<OrderTypeDialog>();
         dialog->selectType("online");
-        const QString before = m_orders->currentOrder()->id;
+        const QString before = m_rig->orders().currentOrder()->id;
         dialog->createOrder();
-        QTRY_VERIFY(topDialog<DeliveryServicePicker>());
-        QCOMPARE(m_orders->currentOrder()->id, before);
-        topDialog<DeliveryServicePicker>()->done(QDialog::Rejected);
+        QTRY_VERIFY(m_rig->shownDialog<DeliveryServicePicker>());
+        QCOMPARE(m_rig->orders().currentOrder()->id, before);
+        m_rig->shownDialog<DeliveryServicePicker>()->done(QDialog::Rejected);
 
         pos.openOrderTypeDialog();
-        topDialog<OrderTypeDialog>()->selectType("billing");
-        topDialog<OrderTypeDialog>()->createOrder();
+        m_rig->shownDialog<OrderTypeDialog>()->selectType("billing");
+        m_rig->shownDialog<OrderTypeDialog>()->createOrder();
         QTRY_COMPARE(m_billingPages, 1);
     }
 
@@ -376,25 +303,26 @@ private Q_SLOTS:
     void deliveryPickerNamesAndPrices()
     {
         PosScreen &pos = screen();
-        m_orders->addItem(catalogueProduct("teh"));
+        m_rig->orders().addItem(catalogueProduct("teh"));
         pos.chooseOrderType("online");
-        DeliveryServicePicker *picker = topDialog<DeliveryServicePicker>();
+        DeliveryServicePicker *picker = m_rig->shownDialog<DeliveryServicePicker>();
         QVERIFY(picker);
         QCOMPARE(picker->serviceNames(), QStringList({ "GoFood", "GrabFood" }));
         QVERIFY(!picker->findChild<QLineEdit *>("deliveryOrderer")->isVisibleTo(picker));
         picker->chooseService(1);
         picker->ordererField()->setText("  X12 ");
         QTest::mouseClick(picker->findChild<QPushButton *>("deliveryCreate"), Qt::LeftButton);
-        QTRY_COMPARE(m_orders->currentOrder()->customerName.value_or(QString()), QStringLiteral("GrabFood - X12"));
-        QCOMPARE(m_orders->currentOrder()->orderType, QStringLiteral("online"));
-        QCOMPARE(m_orders->currentOrder()->items.constFirst().product.price, 17000.0);
+        QTRY_COMPARE(
+            m_rig->orders().currentOrder()->customerName.value_or(QString()), QStringLiteral("GrabFood - X12"));
+        QCOMPARE(m_rig->orders().currentOrder()->orderType, QStringLiteral("online"));
+        QCOMPARE(m_rig->orders().currentOrder()->items.constFirst().product.price, 17000.0);
 
         // A service without prices clears them; a blank field names the order after it.
         pos.chooseOrderType("online");
-        topDialog<DeliveryServicePicker>()->chooseService(0);
-        topDialog<DeliveryServicePicker>()->create();
-        QTRY_COMPARE(m_orders->currentOrder()->customerName.value_or(QString()), QStringLiteral("GoFood"));
-        QVERIFY(!m_orders->deliveryPriceOverrides());
+        m_rig->shownDialog<DeliveryServicePicker>()->chooseService(0);
+        m_rig->shownDialog<DeliveryServicePicker>()->create();
+        QTRY_COMPARE(m_rig->orders().currentOrder()->customerName.value_or(QString()), QStringLiteral("GoFood"));
+        QVERIFY(!m_rig->orders().deliveryPriceOverrides());
     }
 
     void noDeliveryServiceStillGoesOnline()
@@ -402,32 +330,32 @@ private Q_SLOTS:
         QVERIFY(db().execScript("DELETE FROM delivery_services;"));
         PosScreen &pos = screen();
         pos.chooseOrderType("online");
-        QVERIFY(!topDialog<DeliveryServicePicker>());
+        QVERIFY(!m_rig->shownDialog<DeliveryServicePicker>());
         QCOMPARE(notice(), QStringLiteral("Belum ada layanan ojek online. Tambahkan di dashboard."));
-        QTRY_COMPARE(m_orders->currentOrder()->orderType, QStringLiteral("online"));
+        QTRY_COMPARE(m_rig->orders().currentOrder()->orderType, QStringLiteral("online"));
     }
 
     void nameDialogs()
     {
         PosScreen &pos = screen();
-        m_orders->setCustomer(QStringLiteral("c1"), QStringLiteral("Ani"));
-        QCOMPARE(m_orders->currentOrder()->orderType, QStringLiteral("member"));
+        m_rig->orders().setCustomer(QStringLiteral("c1"), QStringLiteral("Ani"));
+        QCOMPARE(m_rig->orders().currentOrder()->orderType, QStringLiteral("member"));
         pos.chooseOrderType("takeaway");
-        OrderNameDialog *dialog = topDialog<OrderNameDialog>();
+        OrderNameDialog *dialog = m_rig->shownDialog<OrderNameDialog>();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton *>("orderNameSkip"), Qt::LeftButton);
-        QTRY_COMPARE(m_orders->currentOrder()->orderType, QStringLiteral("takeaway"));
-        QVERIFY(!m_orders->currentOrder()->customerName);
-        QVERIFY(!m_orders->currentOrder()->customerId);
+        QTRY_COMPARE(m_rig->orders().currentOrder()->orderType, QStringLiteral("takeaway"));
+        QVERIFY(!m_rig->orders().currentOrder()->customerName);
+        QVERIFY(!m_rig->orders().currentOrder()->customerId);
 
         pos.chooseOrderType("free_table");
-        dialog = topDialog<OrderNameDialog>();
+        dialog = m_rig->shownDialog<OrderNameDialog>();
         QCOMPARE(dialog->findChild<QLineEdit *>("orderNameField")->placeholderText(),
             QStringLiteral("cth: Nomor meja, nama tamu..."));
         dialog->field()->setText("  meja teras ");
         Q_EMIT dialog->field()->returnPressed();
-        QTRY_COMPARE(m_orders->currentOrder()->orderType, QStringLiteral("free_table"));
-        QCOMPARE(m_orders->currentOrder()->customerName.value_or(QString()), QStringLiteral("meja teras"));
+        QTRY_COMPARE(m_rig->orders().currentOrder()->orderType, QStringLiteral("free_table"));
+        QCOMPARE(m_rig->orders().currentOrder()->customerName.value_or(QString()), QStringLiteral("meja teras"));
     }
 
     // --- whole-order void ------------------------------------------------------
@@ -435,15 +363,15 @@ private Q_SLOTS:
     void neverHeldOrderIsDroppedAtOnce()
     {
         PosScreen &pos = screen();
-        m_orders->addItem(catalogueProduct("teh"));
+        m_rig->orders().addItem(catalogueProduct("teh"));
         const QStringList sales = queryRows(db(), "SELECT id, status FROM transactions");
-        const QString before = m_orders->currentOrder()->id;
+        const QString before = m_rig->orders().currentOrder()->id;
         pos.clearCurrentOrder();
-        QVERIFY(!topDialog<VoidAuthDialog>());
-        QTRY_VERIFY(m_orders->currentOrder() && m_orders->currentOrder()->id != before);
-        QVERIFY(m_orders->currentOrder()->items.isEmpty());
+        QVERIFY(!m_rig->shownDialog<VoidAuthDialog>());
+        QTRY_VERIFY(m_rig->orders().currentOrder() && m_rig->orders().currentOrder()->id != before);
+        QVERIFY(m_rig->orders().currentOrder()->items.isEmpty());
         QCOMPARE(queryRows(db(), "SELECT id, status FROM transactions"), sales);
-        const QList<ToastWidget *> toasts = m_screen->window()->findChildren<ToastWidget *>();
+        const QList<ToastWidget *> toasts = m_rig->screen().window()->findChildren<ToastWidget *>();
         QVERIFY(!toasts.isEmpty());
         QCOMPARE(toasts.last()->message(), QStringLiteral("Order dihapus"));
     }
@@ -457,7 +385,7 @@ private Q_SLOTS:
                     .bindAll(QStringLiteral("T1"), QStringLiteral("occupied"), order.id)
                     .exec());
         pos.clearCurrentOrder();
-        VoidAuthDialog *dialog = topDialog<VoidAuthDialog>();
+        VoidAuthDialog *dialog = m_rig->shownDialog<VoidAuthDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel *>("voidAuthTitle")->text(), QStringLiteral("Otorisasi Hapus Semua Item"));
         QCOMPARE(dialog->findChild<QLabel *>("voidAuthDetail")->text(), QStringLiteral("1 item - Rp 15.000"));
@@ -479,8 +407,8 @@ private Q_SLOTS:
             queryRows(db(),
                 "SELECT status, voidReason, voidApprovedBy FROM transactions WHERE id = '" + order.id.toUtf8() + "'"),
             QStringList { "voided|Batal Pesan|O" });
-        QTRY_VERIFY(m_orders->currentOrder() && m_orders->currentOrder()->id != order.id);
-        QCOMPARE(m_orders->currentOrder()->orderType, QStringLiteral("lainnya"));
+        QTRY_VERIFY(m_rig->orders().currentOrder() && m_rig->orders().currentOrder()->id != order.id);
+        QCOMPARE(m_rig->orders().currentOrder()->orderType, QStringLiteral("lainnya"));
         QCOMPARE(stockOf("teh"), 10);
         QTRY_COMPARE(cloud().requestCount("POST", "/tables/T1/release"), 1);
         QTRY_COMPARE(cloud().requestCount("POST", "/transactions/" + order.id + "/void"), 1);
@@ -493,8 +421,8 @@ private Q_SLOTS:
             QStringList { "available|<null>" });
         QCOMPARE(m_voidLog->entries().size(), 1);
         // Reloading the held orders does not bring it back.
-        QCoro::waitFor(m_orders->loadHoldOrdersFromDb());
-        QVERIFY(m_orders->holdOrders().isEmpty());
+        QCoro::waitFor(m_rig->orders().loadHoldOrdersFromDb());
+        QVERIFY(m_rig->orders().holdOrders().isEmpty());
     }
 
     void approvalRequestLocksTheOrder_data()
@@ -506,8 +434,8 @@ private Q_SLOTS:
     void approvalRequestLocksTheOrder()
     {
         QFETCH(bool, online);
-        m_engine->outlet.voidApprovalEnabled = true;
-        m_online->setOnline(online);
+        m_rig->engine().outlet.voidApprovalEnabled = true;
+        m_rig->online().setOnline(online);
         cloud().setAnswer("POST", "/void-approvals", StandInCloud::Answer::json(201, R"({"message":"Terkirim"})"));
         PosScreen &pos = screen();
         const Order order = recallHeldOrder(true);
@@ -518,7 +446,7 @@ private Q_SLOTS:
         row.deviceId = QString::fromLatin1(CloudFixture::kDeviceId);
         QVERIFY(ActiveOrderStore(db()).mirror(row));
         pos.clearCurrentOrder();
-        VoidAuthDialog *dialog = topDialog<VoidAuthDialog>();
+        VoidAuthDialog *dialog = m_rig->shownDialog<VoidAuthDialog>();
         QTest::mouseClick(dialog->findChild<QPushButton *>("voidModeApproval"), Qt::LeftButton);
         dialog->chooseReason("menu_habis");
         QTest::mouseClick(dialog->findChild<QPushButton *>("voidConfirm"), Qt::LeftButton);
@@ -527,10 +455,10 @@ private Q_SLOTS:
                 QStringLiteral("Perlu koneksi internet untuk mengajukan approval void. Gunakan Void Otoritas jika "
                                "mendesak."));
             QCOMPARE(cloud().requestCount("POST", "/void-approvals"), 0);
-            QVERIFY(!m_orders->currentOrder()->voidApprovalPending);
+            QVERIFY(!m_rig->orders().currentOrder()->voidApprovalPending);
             return;
         }
-        QTRY_VERIFY(m_orders->currentOrder()->voidApprovalPending);
+        QTRY_VERIFY(m_rig->orders().currentOrder()->voidApprovalPending);
         QTRY_COMPARE(notice(), QStringLiteral("Terkirim"));
         QCOMPARE(
             queryRows(db(), "SELECT voidApprovalPending FROM active_orders WHERE id = '" + order.id.toUtf8() + "'"),
@@ -539,8 +467,8 @@ private Q_SLOTS:
             = QJsonDocument::fromJson(cloud().requests("POST", "/void-approvals").first().body).object();
         QCOMPARE(sent.value("items").toArray().size(), 2);
         QCOMPARE(sent.value("is_full_refund").toBool(), true);
-        m_orders->addItem(catalogueProduct("teh"));
-        QCOMPARE(m_orders->currentOrder()->items.size(), 2);
+        m_rig->orders().addItem(catalogueProduct("teh"));
+        QCOMPARE(m_rig->orders().currentOrder()->items.size(), 2);
         QCOMPARE(queryRows(db(), "SELECT status FROM transactions WHERE id = '" + order.id.toUtf8() + "'"),
             QStringList { "unpaid" });
     }
@@ -553,15 +481,13 @@ private Q_SLOTS:
         const Order order = recallHeldOrder(true);
         QCOMPARE(stockOf("kopi"), 17);
         const QString kopi = order.items.at(1).id;
-        QTRY_VERIFY(cartCard(kopi));
-        swipeLeft(cartCard(kopi));
-        VoidAuthDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = topDialog<VoidAuthDialog>()));
+        VoidAuthDialog *dialog = swipeToVoid(kopi);
+        QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel *>("voidAuthTitle")->text(), QStringLiteral("Void Item"));
         QCOMPARE(
             dialog->findChild<QLabel *>("voidAuthDetail")->text(), QStringLiteral("Item: Kopi Susu × 3 = Rp 54.000"));
         authoriseAsOwner(dialog, "pelanggan_pergi");
-        QTRY_COMPARE(m_orders->currentOrder()->items.size(), 1);
+        QTRY_COMPARE(m_rig->orders().currentOrder()->items.size(), 1);
         QCOMPARE(queryRows(db(), "SELECT parentItemId, qty FROM order_items WHERE status = 'cancelled'"),
             QStringList { kopi + "|3.0" });
         QCOMPARE(stockOf("kopi"), 20);
@@ -576,15 +502,13 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         const Order order = recallHeldOrder(false);
         const QString teh = order.items.constFirst().id;
-        QTRY_VERIFY(cartCard(teh));
-        swipeLeft(cartCard(teh));
-        VoidAuthDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = topDialog<VoidAuthDialog>()));
+        VoidAuthDialog *dialog = swipeToVoid(teh);
+        QVERIFY(dialog);
         authoriseAsOwner(dialog, "salah_input");
         QTRY_COMPARE(
             queryRows(db(), "SELECT status, voidReason FROM transactions WHERE id = '" + order.id.toUtf8() + "'"),
             QStringList { "voided|Salah Input" });
-        QTRY_VERIFY(m_orders->currentOrder() && m_orders->currentOrder()->id != order.id);
+        QTRY_VERIFY(m_rig->orders().currentOrder() && m_rig->orders().currentOrder()->id != order.id);
         QCOMPARE(stockOf("teh"), 10);
         QTRY_COMPARE(cloud().requestCount("POST", "/tables/T1/release"), 1);
         QTRY_COMPARE(notice(), QStringLiteral("Order \"%1\" di-void oleh O (item terakhir)").arg(order.orderNumber));
@@ -598,16 +522,14 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         const Order order = recallHeldOrder(false);
         const QString teh = order.items.constFirst().id;
-        QTRY_VERIFY(cartCard(teh));
-        swipeLeft(cartCard(teh));
-        VoidAuthDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = topDialog<VoidAuthDialog>()));
+        VoidAuthDialog *dialog = swipeToVoid(teh);
+        QVERIFY(dialog);
         db().failStatementAt(0);
         authoriseAsOwner(dialog, "salah_input");
         QTRY_COMPARE(notice(), QString::fromUtf8(OrderVoids::kVoidFailed));
         db().failStatementAt(-1);
-        QCOMPARE(m_orders->currentOrder()->id, order.id);
-        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
+        QCOMPARE(m_rig->orders().currentOrder()->id, order.id);
+        QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
         QCOMPARE(queryRows(db(), "SELECT status FROM transactions WHERE id = '" + order.id.toUtf8() + "'"),
             QStringList { "unpaid" });
         QCOMPARE(stockOf("teh"), 9);
@@ -622,15 +544,13 @@ private Q_SLOTS:
         const Order order = recallHeldOrder(true);
         const QString kopi = order.items.at(1).id;
         QVERIFY(db().prepare("DELETE FROM order_items WHERE id = ?").bindAll(kopi).exec());
-        QTRY_VERIFY(cartCard(kopi));
-        swipeLeft(cartCard(kopi));
-        VoidAuthDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = topDialog<VoidAuthDialog>()));
+        VoidAuthDialog *dialog = swipeToVoid(kopi);
+        QVERIFY(dialog);
         authoriseAsOwner(dialog, "salah_input");
-        QTRY_COMPARE(m_orders->currentOrder()->items.size(), 1);
+        QTRY_COMPARE(m_rig->orders().currentOrder()->items.size(), 1);
         QTRY_COMPARE(notice(), QStringLiteral("Item \"Kopi Susu\" di-void oleh O"));
         // The warning waits behind it.
-        QivSnackBar::forWindow(m_screen.get())->setDisplayDuration(400);
+        QivSnackBar::forWindow(&m_rig->screen())->setDisplayDuration(400);
         QTRY_VERIFY(
             notice().startsWith(QStringLiteral("Void tercatat, tetapi stok dan riwayat item gagal diperbarui")));
         Q_UNUSED(pos);
@@ -641,10 +561,10 @@ private Q_SLOTS:
     void editDialogQuantities()
     {
         PosScreen &pos = screen();
-        m_orders->addItem(catalogueProduct("teh"));
-        const OrderItem line = m_orders->currentOrder()->items.constFirst();
+        m_rig->orders().addItem(catalogueProduct("teh"));
+        const OrderItem line = m_rig->orders().currentOrder()->items.constFirst();
         pos.showEditCartItemDialog(line, false);
-        EditCartItemDialog *dialog = topDialog<EditCartItemDialog>();
+        EditCartItemDialog *dialog = m_rig->shownDialog<EditCartItemDialog>();
         QVERIFY(dialog);
         QVERIFY(!dialog->findChild<QPushButton *>("editLineMinus")->isEnabled());
         QLineEdit *field = dialog->quantityField();
@@ -657,8 +577,9 @@ private Q_SLOTS:
         typeInto(field, "4");
         dialog->notesField()->setPlainText("  pisah es ");
         QTest::mouseClick(dialog->findChild<QPushButton *>("editLineSave"), Qt::LeftButton);
-        QTRY_COMPARE(m_orders->currentOrder()->items.constFirst().quantity, 4.0);
-        QCOMPARE(m_orders->currentOrder()->items.constFirst().notes.value_or(QString()), QStringLiteral("pisah es"));
+        QTRY_COMPARE(m_rig->orders().currentOrder()->items.constFirst().quantity, 4.0);
+        QCOMPARE(
+            m_rig->orders().currentOrder()->items.constFirst().notes.value_or(QString()), QStringLiteral("pisah es"));
     }
 
     void editDialogCommission()
@@ -679,24 +600,24 @@ private Q_SLOTS:
         group.employees = { sari, tono };
         m_commission = group;
         PosScreen &pos = screen();
-        m_orders->addItem(catalogueProduct("teh"));
-        const QString id = m_orders->currentOrder()->items.constFirst().id;
-        m_orders->updateItemQuantity(id, 3);
-        m_orders->setItemCommission(id, 7, QStringLiteral("Barista"), 2, QStringLiteral("Tono"), 1, 1, "fixed");
-        pos.showEditCartItemDialog(m_orders->currentOrder()->items.constFirst(), false);
-        EditCartItemDialog *dialog = topDialog<EditCartItemDialog>();
+        m_rig->orders().addItem(catalogueProduct("teh"));
+        const QString id = m_rig->orders().currentOrder()->items.constFirst().id;
+        m_rig->orders().updateItemQuantity(id, 3);
+        m_rig->orders().setItemCommission(id, 7, QStringLiteral("Barista"), 2, QStringLiteral("Tono"), 1, 1, "fixed");
+        pos.showEditCartItemDialog(m_rig->orders().currentOrder()->items.constFirst(), false);
+        EditCartItemDialog *dialog = m_rig->shownDialog<EditCartItemDialog>();
         QTRY_VERIFY(dialog->showsCommission());
         QCOMPARE(dialog->findChild<QPushButton *>("editLineEmployee")->text(), QStringLiteral("Tono"));
         QTest::mouseClick(dialog->findChild<QPushButton *>("editLineSave"), Qt::LeftButton);
         // Recomputed from the group, for the unit price whatever the quantity.
-        QTRY_COMPARE(m_orders->currentOrder()->items.constFirst().commissionAmount.value_or(0), 1500.0);
-        QCOMPARE(m_orders->currentOrder()->items.constFirst().commissionValueType.value_or(QString()),
+        QTRY_COMPARE(m_rig->orders().currentOrder()->items.constFirst().commissionAmount.value_or(0), 1500.0);
+        QCOMPARE(m_rig->orders().currentOrder()->items.constFirst().commissionValueType.value_or(QString()),
             QStringLiteral("percentage"));
 
         // Skipping the picker keeps the employee chosen before.
         int picks = 0;
         EditCartItemDialog own(
-            m_screen.get(), m_orders->currentOrder()->items.constFirst(), false,
+            &m_rig->screen(), m_rig->orders().currentOrder()->items.constFirst(), false,
             [group](QString) -> QCoro::Task<std::optional<CommissionGroup>> { co_return group; }, {},
             [&picks](QWidget *, const QList<CommissionGroupEmployee> &, const QString &) {
                 ++picks;
@@ -714,7 +635,7 @@ private Q_SLOTS:
         const Order order = recallHeldOrder(true);
         const OrderItem kopi = order.items.at(1);
         pos.showEditCartItemDialog(kopi, true);
-        EditCartItemDialog *dialog = topDialog<EditCartItemDialog>();
+        EditCartItemDialog *dialog = m_rig->shownDialog<EditCartItemDialog>();
         QVERIFY(!dialog->findChild<QPushButton *>("editLinePlus")->isEnabled());
         QVERIFY(dialog->findChild<QLabel *>("editLineSentNotice"));
         typeInto(dialog->quantityField(), "5");
@@ -722,11 +643,11 @@ private Q_SLOTS:
         typeInto(dialog->quantityField(), "2");
         QTest::mouseClick(dialog->findChild<QPushButton *>("editLineSave"), Qt::LeftButton);
         VoidAuthDialog *voidDialog = nullptr;
-        QTRY_VERIFY((voidDialog = topDialog<VoidAuthDialog>()));
+        QTRY_VERIFY((voidDialog = m_rig->shownDialog<VoidAuthDialog>()));
         QCOMPARE(voidDialog->findChild<QLabel *>("voidAuthDetail")->text(),
             QStringLiteral("Item: Kopi Susu × 1 = Rp 18.000"));
         authoriseAsOwner(voidDialog, "salah_input");
-        QTRY_COMPARE(m_orders->currentOrder()->items.at(1).quantity, 2.0);
+        QTRY_COMPARE(m_rig->orders().currentOrder()->items.at(1).quantity, 2.0);
         QCOMPARE(queryRows(db(), "SELECT parentItemId, qty FROM order_items WHERE status = 'cancelled'"),
             QStringList { kopi.id + "|1.0" });
         QCOMPARE(stockOf("kopi"), 18);

@@ -1,0 +1,159 @@
+#include "support/ui/pos_screen_rig.h"
+
+#include "features/pos/widgets/cart_line_card.h"
+#include "features/pos/widgets/cart_panel.h"
+#include "features/pos/widgets/commission_employee_picker.h"
+#include "features/pos/widgets/extras_selection_dialog.h"
+#include "features/pos/widgets/pos_snack_notice.h"
+#include "store/local_database.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "utils/clock.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QTest>
+
+PosScreenRig::PosScreenRig(const QString &storePrefix, const std::optional<QString> &token)
+{
+    m_store.open(storePrefix);
+    Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+    m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
+    if (token)
+        m_cloud->signIn(*token);
+    m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
+    m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
+    m_online = std::make_unique<ConnectivityWatcher>(false);
+    m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
+}
+
+PosScreenRig::~PosScreenRig()
+{
+    m_screen.reset();
+    m_images.reset();
+    m_online.reset();
+    m_orders.reset();
+    m_engine.reset();
+    m_cloud.reset();
+    Clock::reset();
+    m_store.close();
+}
+
+sql::Database &PosScreenRig::sql()
+{
+    return *m_store.db()->database();
+}
+
+PosScreen::Collaborators PosScreenRig::collaborators()
+{
+    PosScreen::Collaborators with;
+    with.orders = m_orders.get();
+    with.database = m_store.db();
+    with.outlet = &m_engine->outlet;
+    with.sync = &m_engine->sync;
+    with.printers = &m_engine->printers;
+    with.connectivity = m_online.get();
+    with.images = m_images.get();
+    with.reloadOutlet = []() -> QCoro::Task<void> { co_return; };
+    with.syncDebounce = std::chrono::milliseconds(120);
+    return with;
+}
+
+PosScreen &PosScreenRig::build(PosScreen::Collaborators with, QSize size)
+{
+    m_screen.reset();
+    m_screen = std::make_unique<PosScreen>(
+        true, [] {}, std::move(with));
+    m_screen->resize(size);
+    return *m_screen;
+}
+
+PosScreen &PosScreenRig::open(
+    PosScreen::Collaborators with, QSize size, std::optional<std::chrono::milliseconds> afterPull)
+{
+    build(std::move(with), size);
+    m_screen->show();
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_screen.get());
+    [[maybe_unused]] const bool ready
+        = QTest::qWaitFor([this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); });
+    if (afterPull) {
+        [[maybe_unused]] const bool pulled = QTest::qWaitFor([this] { return !m_engine->sync.isPulling(); });
+        if (afterPull->count() > 0)
+            QTest::qWait(int(afterPull->count()));
+    }
+    return *m_screen;
+}
+
+QVariantMap PosScreenRig::productRow(const QString &id) const
+{
+    for (const QVariantMap &row : m_screen->state().dbProducts) {
+        if (row.value("id").toString() == id)
+            return row;
+    }
+    return {};
+}
+
+const OrderItem *PosScreenRig::cartLine(const QString &productId) const
+{
+    for (const OrderItem &item : m_orders->currentOrder()->items) {
+        if (item.product.id == productId)
+            return &item;
+    }
+    return nullptr;
+}
+
+CartLineCard *PosScreenRig::cartCard(const QString &lineId) const
+{
+    for (CartLineCard *card : m_screen->cartColumn()->lineCards()) {
+        if (card->item().id == lineId)
+            return card;
+    }
+    return nullptr;
+}
+
+void PosScreenRig::swipeLeft(CartLineCard *card)
+{
+    const QPointF start(card->width() - 5, card->height() / 2.0);
+    const QPointF end(5, card->height() / 2.0);
+    QMouseEvent press(
+        QEvent::MouseButtonPress, start, card->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card, &press);
+    QMouseEvent move(QEvent::MouseMove, end, card->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card, &move);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, end, card->mapToGlobal(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(card, &release);
+}
+
+QStringList PosScreenRig::snackNotices() const
+{
+    QStringList texts;
+    for (const PosSnackNotice *notice : windowChildren<PosSnackNotice>())
+        texts << notice->message();
+    return texts;
+}
+
+std::optional<QString> PosScreenRig::shownSnack() const
+{
+    QivSnackBar *bar = QivSnackBar::forWindow(m_screen.get());
+    if (!bar || !bar->current())
+        return std::nullopt;
+    return bar->current()->message;
+}
+
+ExtrasSelectionDialog *PosScreenRig::extrasDialog()
+{
+    if (!QTest::qWaitFor([this] { return m_screen->extrasDialog() && m_screen->extrasDialog()->isVisible(); }))
+        return nullptr;
+    return m_screen->extrasDialog();
+}
+
+CommissionEmployeePicker *PosScreenRig::commissionPicker()
+{
+    if (!QTest::qWaitFor([this] { return m_screen->commissionDialog() != nullptr; }))
+        return nullptr;
+    auto *picker = m_screen->commissionDialog()->findChild<CommissionEmployeePicker *>();
+    if (!picker || !QTest::qWaitFor([picker] { return !picker->isLoading(); }))
+        return nullptr;
+    return picker;
+}
