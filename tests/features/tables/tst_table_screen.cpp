@@ -162,6 +162,18 @@ class TestTableScreen : public QObject
         return names;
     }
 
+    // Held orders as compared across a reload. A line stored without a
+    // journal row gets a fresh id on each reload, and a background pull may
+    // start one at any time; everything else must come back the same.
+    static QList<Order> withoutLineIds(QList<Order> orders)
+    {
+        for (Order &order : orders) {
+            for (OrderItem &item : order.items)
+                item.id.clear();
+        }
+        return orders;
+    }
+
     QStringList tableStates()
     {
         sql::Statement rows
@@ -539,7 +551,7 @@ private Q_SLOTS:
         cloud().setAnswer("POST", "/tables/C3/claim", Answer::json(409, R"({"message":"Dipakai"})"));
         cloud().setAnswer("POST", "/tables/A1/claim", Answer::json(200, "{}"));
         TableScreen &screen = openScreen();
-        const QList<Order> heldBefore = m_orders->holdOrders();
+        const QList<Order> heldBefore = withoutLineIds(m_orders->holdOrders());
         const QList<RestaurantTable> tablesBefore = m_orders->tables();
         const QStringList statesBefore = tableStates();
         const QStringList salesBefore = salesRows();
@@ -556,7 +568,7 @@ private Q_SLOTS:
         QTRY_COMPARE(notice(),
             QStringLiteral("Gagal pindah meja — kemungkinan meja tujuan baru saja dipakai perangkat "
                            "lain. Pesanan tetap di A1."));
-        QCOMPARE(m_orders->holdOrders(), heldBefore);
+        QCOMPARE(withoutLineIds(m_orders->holdOrders()), heldBefore);
         QCOMPARE(m_orders->tables(), tablesBefore);
         QCOMPARE(tableStates(), statesBefore);
         QCOMPARE(salesRows(), salesBefore);
@@ -663,7 +675,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->step(), 1);
         QTest::mouseClick(dialog->destinationButton("C3"), Qt::LeftButton);
         QTRY_COMPARE(notice(), QStringLiteral("Gagal memisah pesanan"));
-        QCOMPARE(m_orders->holdOrders(), heldBefore);
+        QCOMPARE(withoutLineIds(m_orders->holdOrders()), withoutLineIds(heldBefore));
         QCOMPARE(salesRows(), salesBefore);
         QCOMPARE(tableOf("C3").status, "available");
     }
