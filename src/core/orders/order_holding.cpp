@@ -209,12 +209,10 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
     }
     m_book.holdOrders = unstored;
 
-    // Journal rows by order, in journal order: the rows come order by order,
-    // so each order's rows are one run of the list, kept by position.
+    // Journal rows by order, in journal order.
     QList<OrderJournalStore::Line> journalLines;
-    QHash<QString, std::pair<qsizetype, qsizetype>> journalOf;
+    QHash<QString, std::span<const OrderJournalStore::Line>> journalOf;
     QHash<QString, int> salesOfOrder;
-    journalOf.reserve(sales.value().size());
     salesOfOrder.reserve(sales.value().size());
     if (!sales.value().isEmpty()) {
         QStringList orderIds;
@@ -228,13 +226,7 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
             co_return;
         }
         journalLines = std::move(lines.value());
-        for (qsizetype at = 0; at < journalLines.size();) {
-            qsizetype end = at + 1;
-            while (end < journalLines.size() && journalLines.at(end).orderId == journalLines.at(at).orderId)
-                ++end;
-            journalOf.insert(journalLines.at(at).orderId, { at, end });
-            at = end;
-        }
+        journalOf = OrderJournalStore::runsByOrder(journalLines);
     }
 
     // A held order is built again only when its sale, its journal rows or
@@ -246,9 +238,7 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
     QHash<QString, QStringList> journalIds;
     QSet<QString> journalled;
     for (const Transaction &sale : sales.value()) {
-        const std::pair<qsizetype, qsizetype> run = journalOf.value(sale.orderId, { 0, 0 });
-        const std::span<const OrderJournalStore::Line> journal(
-            journalLines.constData() + run.first, size_t(run.second - run.first));
+        const std::span<const OrderJournalStore::Line> journal = journalOf.value(sale.orderId);
         const std::optional<QString> foundByName = tableFoundByName(sale);
         const bool ownJournal = salesOfOrder.value(sale.orderId) == 1;
         const auto before = m_builtHeldOrders.constFind(sale.id);

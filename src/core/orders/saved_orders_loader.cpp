@@ -102,17 +102,14 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
     if (!catalogue)
         return catalogue.error();
 
-    // Journal rows come order by order, so each order's rows are one run
-    // of the list, kept by position.
     QList<OrderJournalStore::Line> journalLines;
-    QHash<QString, std::pair<qsizetype, qsizetype>> journalOf;
+    QHash<QString, std::span<const OrderJournalStore::Line>> journalOf;
     QHash<QString, int> rowsOfOrder;
     QHash<QString, ActiveOrderStore::Locks> locks;
     if (!rows.value().isEmpty()) {
         QStringList orderIds;
         orderIds.reserve(rows.value().size());
         rowsOfOrder.reserve(rows.value().size());
-        journalOf.reserve(rows.value().size());
         for (const Transaction &row : rows.value()) {
             orderIds.append(row.orderId);
             ++rowsOfOrder[row.orderId];
@@ -121,13 +118,7 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
         if (!journal)
             return journal.error();
         journalLines = std::move(journal.value());
-        for (qsizetype at = 0; at < journalLines.size();) {
-            qsizetype end = at + 1;
-            while (end < journalLines.size() && journalLines.at(end).orderId == journalLines.at(at).orderId)
-                ++end;
-            journalOf.insert(journalLines.at(at).orderId, { at, end });
-            at = end;
-        }
+        journalOf = OrderJournalStore::runsByOrder(journalLines);
         const Result<sql::Database *> opened = m_database.connection();
         if (!opened)
             return opened.error();
@@ -149,9 +140,7 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
     snapshot.storedLineCounts.reserve(rows.value().size());
     snapshot.rows.reserve(rows.value().size());
     for (const Transaction &row : rows.value()) {
-        const std::pair<qsizetype, qsizetype> run = journalOf.value(row.orderId, { 0, 0 });
-        const std::span<const OrderJournalStore::Line> journal(
-            journalLines.constData() + run.first, size_t(run.second - run.first));
+        const std::span<const OrderJournalStore::Line> journal = journalOf.value(row.orderId);
         const ActiveOrderStore::Locks rowLocks = locks.value(row.orderId);
         const std::optional<QString> foundByName = tableByName(row, defaults);
         const bool ownJournal = rowsOfOrder.value(row.orderId) == 1;

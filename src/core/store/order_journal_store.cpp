@@ -59,6 +59,20 @@ Result<QList<OrderJournalStore::Line>> OrderJournalStore::linesOf(const QStringL
     return lines;
 }
 
+QHash<QString, std::span<const OrderJournalStore::Line>> OrderJournalStore::runsByOrder(const QList<Line> &lines)
+{
+    // Lines come order by order, so each order's lines are one run of the list.
+    QHash<QString, std::span<const Line>> runs;
+    for (qsizetype at = 0; at < lines.size();) {
+        qsizetype end = at + 1;
+        while (end < lines.size() && lines.at(end).orderId == lines.at(at).orderId)
+            ++end;
+        runs.insert(lines.at(at).orderId, std::span<const Line>(lines.constData() + at, size_t(end - at)));
+        at = end;
+    }
+    return runs;
+}
+
 Result<QSet<QString>> OrderJournalStore::lineIdsOf(const QString &orderId)
 {
     sql::Database *db = m_database.database();
