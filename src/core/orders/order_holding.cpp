@@ -177,18 +177,6 @@ Order OrderHolding::withTaxSettings(Order order) const
     return order;
 }
 
-// The table a sale without table id gets from its table name.
-std::optional<QString> OrderHolding::tableFoundByName(const Transaction &sale) const
-{
-    if (sale.tableId || !sale.tableName)
-        return std::nullopt;
-    for (const RestaurantTable &table : m_book.tables) {
-        if (table.name == *sale.tableName)
-            return table.id;
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
 {
     QList<Order> unstored;
@@ -239,7 +227,7 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
     QSet<QString> journalled;
     for (const Transaction &sale : sales.value()) {
         const std::span<const OrderJournalStore::Line> journal = journalOf.value(sale.orderId);
-        const std::optional<QString> foundByName = tableFoundByName(sale);
+        const std::optional<QString> foundByName = OrderSaleMapping::tableFoundByName(sale, m_book.tables);
         const bool ownJournal = salesOfOrder.value(sale.orderId) == 1;
         const auto before = m_builtHeldOrders.constFind(sale.id);
         const bool unchanged = ownJournal && before != m_builtHeldOrders.cend() && before->sale == sale

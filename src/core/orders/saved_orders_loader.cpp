@@ -142,7 +142,7 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
     for (const Transaction &row : rows.value()) {
         const std::span<const OrderJournalStore::Line> journal = journalOf.value(row.orderId);
         const ActiveOrderStore::Locks rowLocks = locks.value(row.orderId);
-        const std::optional<QString> foundByName = tableByName(row, defaults);
+        const std::optional<QString> foundByName = OrderSaleMapping::tableFoundByName(row, defaults.tables);
         const bool ownJournal = rowsOfOrder.value(row.orderId) == 1;
         const auto before = m_built.find(row.id);
         const bool unchanged = ownJournal && before != m_built.end() && before->row == row
@@ -191,17 +191,6 @@ QList<std::pair<QString, QString>> SavedOrdersLoader::tableNames(const Defaults 
     return names;
 }
 
-std::optional<QString> SavedOrdersLoader::tableByName(const Transaction &row, const Defaults &defaults)
-{
-    if (row.tableId || !row.tableName)
-        return std::nullopt;
-    for (const RestaurantTable &table : defaults.tables) {
-        if (table.name == *row.tableName)
-            return table.id;
-    }
-    return std::nullopt;
-}
-
 void SavedOrdersLoader::applyDefaults(Order &order, const Defaults &defaults)
 {
     order.taxEnabled = defaults.taxAppliesTo ? defaults.taxAppliesTo(order.orderType) : false;
@@ -241,7 +230,7 @@ Order SavedOrdersLoader::toOrder(const Transaction &row, QHash<QString, QStringL
 
     Order order(row.orderId, row.orderType, items, row.orderNumber);
     order.tableName = row.tableName;
-    order.tableId = row.tableId ? row.tableId : tableByName(row, defaults);
+    order.tableId = row.tableId ? row.tableId : OrderSaleMapping::tableFoundByName(row, defaults.tables);
     order.customerId = row.customerId;
     order.customerName = row.customerName;
     order.status = QString(OrderStatuses::Hold);
