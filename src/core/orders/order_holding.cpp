@@ -32,16 +32,6 @@ namespace {
 
 constexpr int kHeldOrderLimit = 200;
 
-QStringList optionIdsOf(const OrderItem &item)
-{
-    QStringList ids;
-    for (const SelectedModifier &modifier : item.modifiers) {
-        if (!modifier.id.isEmpty())
-            ids.append(modifier.id);
-    }
-    return ids;
-}
-
 } // namespace
 
 OrderHolding::OrderHolding(OrderBook &book, Collaborators collaborators, QObject *parent)
@@ -155,7 +145,7 @@ QCoro::Task<bool> OrderHolding::holdJournalPrintAndStock(Order held, QString cas
             QIV_WARN("holdOrder") << "StockHelper error for " + item.product.name + ": " + deducted.errorMessage();
             continue;
         }
-        const QStringList options = optionIdsOf(item);
+        const QStringList options = item.modifierIds();
         if (options.isEmpty())
             continue;
         if (const Result<void> deducted = m_with.stock.deductExtrasStock(options, item.quantity); !deducted)
@@ -292,7 +282,7 @@ QCoro::Task<void> OrderHolding::discardRecalledOrder(Order order)
             if (!sent.value().contains(item.id))
                 continue; // never sent, so never deducted
             Result<void> restored = m_with.stock.restoreStock(item.product.id, item.quantity);
-            const QStringList options = optionIdsOf(item);
+            const QStringList options = item.modifierIds();
             if (restored && !options.isEmpty())
                 restored = m_with.stock.restoreExtrasStock(options, item.quantity);
             if (!restored) {
