@@ -135,11 +135,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
         table.cloud = &context.cloud();
         table.auth = &app.auth();
         table.permissions = &context.permissions();
-        table.header.auth = &app.auth();
-        table.header.sync = &context.sync();
-        table.header.printers = &context.printers();
-        table.header.connectivity = &context.connectivity();
-        table.header.outlet = &context.outlet();
+        table.header = header(app);
         table.returnToPos = [&app] { app.navigator().pop(); };
         return new TableScreen(std::move(table), true);
     };
@@ -157,4 +153,16 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     };
     with.pos.buildSavedOrdersPage = [&app]() -> QWidget * { return SavedOrdersRoute::build(app); };
     return new MainShell(std::move(with));
+}
+
+QivHeader::Collaborators AppRoutes::header(QivApp &app)
+{
+    AppContext &context = app.context();
+    QivHeader::Collaborators header;
+    header.auth = &app.auth();
+    header.sync = &context.sync();
+    header.printers = &context.printers();
+    header.connectivity = &context.connectivity();
+    header.outlet = &context.outlet();
+    return header;
 }

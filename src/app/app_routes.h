@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/shell/qiv_header.h"
 #include "services/outlet_switch_guard.h"
 #include "utils/json_util.h"
 
@@ -25,6 +26,10 @@ public:
     static QWidget *postLoginSync(
         QivApp &app, bool isOutletSwitch, std::optional<OutletSwitchGuard::StoredOutlet> chosen = std::nullopt);
     static QWidget *mainShell(QivApp &app);
+
+    // What the header of a page pushed over the shell shows: the signed-in
+    // user, sync, printers, connection and outlet of the app root.
+    static QivHeader::Collaborators header(QivApp &app);
 
 private:
     static void toOutletSwitch(QivApp &app, const QString &id, const QString &name);

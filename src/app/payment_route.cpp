@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/app_navigator.h"
+#include "app/app_routes.h"
 #include "app/qiv_app.h"
 #include "features/auth/supervisor_auth_dialog.h"
 #include "features/pos/payment_screen.h"
@@ -70,15 +71,8 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
     };
     with.employees = [auth] { return auth->users(); };
     with.verifyPin = [auth](QString userId, QString pin) { return auth->verifyPinForUser(userId, pin); };
-    with.makeHeader = [&app, &context](QWidget *leading) -> QWidget * {
-        QivHeader::Collaborators header;
-        header.auth = &app.auth();
-        header.sync = &context.sync();
-        header.printers = &context.printers();
-        header.connectivity = &context.connectivity();
-        header.outlet = &context.outlet();
-        return new QivHeader(header, leading, {});
-    };
+    with.makeHeader
+        = [&app](QWidget *leading) -> QWidget * { return new QivHeader(AppRoutes::header(app), leading, {}); };
     with.close = [&app] { app.navigator().pop(); };
 
     with.completion.database = database;

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/app_navigator.h"
+#include "app/app_routes.h"
 #include "app/payment_route.h"
 #include "app/qiv_app.h"
 #include "features/pos/payment_screen.h"
@@ -27,15 +28,8 @@ SavedOrdersScreen *SavedOrdersRoute::build(QivApp &app)
     with.voids.stock = &context.stock();
     with.voids.cloud = &context.cloud();
     with.voids.sync = &context.sync();
-    with.makeHeader = [&app, &context](QWidget *leading) -> QWidget * {
-        QivHeader::Collaborators header;
-        header.auth = &app.auth();
-        header.sync = &context.sync();
-        header.printers = &context.printers();
-        header.connectivity = &context.connectivity();
-        header.outlet = &context.outlet();
-        return new QivHeader(header, leading, {});
-    };
+    with.makeHeader
+        = [&app](QWidget *leading) -> QWidget * { return new QivHeader(AppRoutes::header(app), leading, {}); };
     with.close = [&app] { app.navigator().pop(); };
     with.pushPage = [&app](QWidget *page) { app.navigator().push(page); };
     with.buildPaymentPage = [&app](const Order &order) -> QWidget * { return PaymentRoute::build(app, order); };

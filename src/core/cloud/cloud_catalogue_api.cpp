@@ -295,25 +295,26 @@ struct PulledChunk
     int waits = 0;
 };
 
-// Whether the product's local row may have changed since it was read: only
-// while the pull waited for a photo can anything else write it.
-bool mayHaveChanged(const PreparedProduct &product, int waits)
+// Whether the product's local row now waits for its upload, after `waits`
+// photo downloads: only while the pull waited for a photo can anything else
+// write the row, so it is read again only then. Throws when it cannot be read.
+bool pendingSincePrepared(CataloguePullStore &store, const PreparedProduct &product, int waits)
 {
-    return waits > product.waitsBefore;
+    if (waits <= product.waitsBefore)
+        return false;
+    const auto local = store.localProduct(product.id);
+    if (!local)
+        throw std::runtime_error(local.errorMessage().toStdString());
+    return *local && (*local)->isPending();
 }
 
 // One product of an incremental pull with everything below it; throws when
 // it cannot be written. Whether it was (not when it waits for its upload).
 bool writePulledProduct(const PulledChunk &chunk, const PreparedProduct &product, HeldPullLog &log)
 {
-    if (mayHaveChanged(product, chunk.waits)) {
-        const auto local = chunk.store.localProduct(product.id);
-        if (!local)
-            throw std::runtime_error(local.errorMessage().toStdString());
-        if (*local && (*local)->isPending()) {
-            log.debug([&] { return "Skip product pull for " + product.id + " — local product is pending push"; });
-            return false;
-        }
+    if (pendingSincePrepared(chunk.store, product, chunk.waits)) {
+        log.debug([&] { return "Skip product pull for " + product.id + " — local product is pending push"; });
+        return false;
     }
     CataloguePullStore::Product row = productRowOf(*product.record, product.id, chunk.now);
     row.photoPath = product.photoPath;
@@ -672,14 +673,9 @@ void writeListedProduct(const ListedCatalogue &listed, const PreparedProduct &pr
     std::unordered_set<std::string> &groupsSeen, HeldPullLog &log)
 {
     CataloguePullStore &store = listed.store;
-    if (mayHaveChanged(product, listed.waits)) {
-        const auto local = store.localProduct(product.id);
-        if (!local)
-            throw std::runtime_error(local.errorMessage().toStdString());
-        if (*local && (*local)->isPending()) {
-            log.debug([&] { return "syncProducts: skip " + product.id + " — local product is pending push"; });
-            return;
-        }
+    if (pendingSincePrepared(store, product, listed.waits)) {
+        log.debug([&] { return "syncProducts: skip " + product.id + " — local product is pending push"; });
+        return;
     }
     const OrderedJson &record = *product.record;
     CataloguePullStore::Product row = productRowOf(record, product.id, listed.now);

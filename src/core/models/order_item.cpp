@@ -42,6 +42,16 @@ double OrderItem::modifierTotal() const
     return total;
 }
 
+QStringList OrderItem::modifierIds() const
+{
+    QStringList ids;
+    for (const SelectedModifier &modifier : modifiers) {
+        if (!modifier.id.isEmpty())
+            ids.append(modifier.id);
+    }
+    return ids;
+}
+
 bool OrderItem::operator==(const OrderItem &other) const = default;
 
 OrderItem OrderItem::withCommissionAndPackageOf(const OrderItem &source) const

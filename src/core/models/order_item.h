@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -76,6 +77,9 @@ public:
 
     // Option prices are per unit, so they scale with the line's quantity.
     double modifierTotal() const;
+    // The ids of the line's options, one per choice, empty ids left out:
+    // what the options' stock is deducted and given back by.
+    QStringList modifierIds() const;
 
     bool operator==(const OrderItem &other) const;
 };

@@ -21,16 +21,6 @@ int indexOfLine(const QList<OrderItem> &items, const QString &itemId)
     return -1;
 }
 
-QStringList extraIdsOf(const OrderItem &item)
-{
-    QStringList ids;
-    for (const SelectedModifier &modifier : item.modifiers) {
-        if (!modifier.id.isEmpty())
-            ids.append(modifier.id);
-    }
-    return ids;
-}
-
 } // namespace
 
 CartEditor::CartEditor(OrderBook &book, OrderRevisionService &journal, LocalSyncService &peerSync,
@@ -146,7 +136,7 @@ QStringList CartEditor::packageSiblingIds(const QString &itemId) const
 
 void CartEditor::cancelSentQuantity(const Order &order, const OrderItem &item, double quantity, const QString &reason)
 {
-    const QStringList extras = extraIdsOf(item);
+    const QStringList extras = item.modifierIds();
     // The journal also gives the stock of the product and its extras back.
     const Result<void> cancelled = m_journal.cancelItem(order.id, item.id, extras, quantity);
     if (!cancelled)

@@ -24,7 +24,7 @@ QCoro::Task<Result<void>> HeldOrderVoid::voidNow(Collaborators with, Order order
     // The helper logs its own failures; one line's failure never stops the others.
     for (const OrderItem &item : std::as_const(order.items)) {
         (void)with.stock->restoreStock(item.product.id, item.quantity);
-        const QStringList options = OrderVoids::extraIds(item);
+        const QStringList options = item.modifierIds();
         if (!options.isEmpty())
             (void)with.stock->restoreExtrasStock(options, item.quantity);
     }

@@ -32,16 +32,6 @@ namespace {
 
 constexpr int kHeldOrderLimit = 200;
 
-QStringList optionIdsOf(const OrderItem &item)
-{
-    QStringList ids;
-    for (const SelectedModifier &modifier : item.modifiers) {
-        if (!modifier.id.isEmpty())
-            ids.append(modifier.id);
-    }
-    return ids;
-}
-
 } // namespace
 
 OrderHolding::OrderHolding(OrderBook &book, Collaborators collaborators, QObject *parent)
@@ -155,7 +145,7 @@ QCoro::Task<bool> OrderHolding::holdJournalPrintAndStock(Order held, QString cas
             QIV_WARN("holdOrder") << "StockHelper error for " + item.product.name + ": " + deducted.errorMessage();
             continue;
         }
-        const QStringList options = optionIdsOf(item);
+        const QStringList options = item.modifierIds();
         if (options.isEmpty())
             continue;
         if (const Result<void> deducted = m_with.stock.deductExtrasStock(options, item.quantity); !deducted)
@@ -175,18 +165,6 @@ Order OrderHolding::withTaxSettings(Order order) const
     order.taxMode = m_book.taxMode;
     order.taxName = m_book.taxName;
     return order;
-}
-
-// The table a sale without table id gets from its table name.
-std::optional<QString> OrderHolding::tableFoundByName(const Transaction &sale) const
-{
-    if (sale.tableId || !sale.tableName)
-        return std::nullopt;
-    for (const RestaurantTable &table : m_book.tables) {
-        if (table.name == *sale.tableName)
-            return table.id;
-    }
-    return std::nullopt;
 }
 
 QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
@@ -209,12 +187,10 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
     }
     m_book.holdOrders = unstored;
 
-    // Journal rows by order, in journal order: the rows come order by order,
-    // so each order's rows are one run of the list, kept by position.
+    // Journal rows by order, in journal order.
     QList<OrderJournalStore::Line> journalLines;
-    QHash<QString, std::pair<qsizetype, qsizetype>> journalOf;
+    QHash<QString, std::span<const OrderJournalStore::Line>> journalOf;
     QHash<QString, int> salesOfOrder;
-    journalOf.reserve(sales.value().size());
     salesOfOrder.reserve(sales.value().size());
     if (!sales.value().isEmpty()) {
         QStringList orderIds;
@@ -228,13 +204,7 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
             co_return;
         }
         journalLines = std::move(lines.value());
-        for (qsizetype at = 0; at < journalLines.size();) {
-            qsizetype end = at + 1;
-            while (end < journalLines.size() && journalLines.at(end).orderId == journalLines.at(at).orderId)
-                ++end;
-            journalOf.insert(journalLines.at(at).orderId, { at, end });
-            at = end;
-        }
+        journalOf = OrderJournalStore::runsByOrder(journalLines);
     }
 
     // A held order is built again only when its sale, its journal rows or
@@ -246,10 +216,8 @@ QCoro::Task<void> OrderHolding::loadHoldOrdersFromDb()
     QHash<QString, QStringList> journalIds;
     QSet<QString> journalled;
     for (const Transaction &sale : sales.value()) {
-        const std::pair<qsizetype, qsizetype> run = journalOf.value(sale.orderId, { 0, 0 });
-        const std::span<const OrderJournalStore::Line> journal(
-            journalLines.constData() + run.first, size_t(run.second - run.first));
-        const std::optional<QString> foundByName = tableFoundByName(sale);
+        const std::span<const OrderJournalStore::Line> journal = journalOf.value(sale.orderId);
+        const std::optional<QString> foundByName = OrderSaleMapping::tableFoundByName(sale, m_book.tables);
         const bool ownJournal = salesOfOrder.value(sale.orderId) == 1;
         const auto before = m_builtHeldOrders.constFind(sale.id);
         const bool unchanged = ownJournal && before != m_builtHeldOrders.cend() && before->sale == sale
@@ -314,7 +282,7 @@ QCoro::Task<void> OrderHolding::discardRecalledOrder(Order order)
             if (!sent.value().contains(item.id))
                 continue; // never sent, so never deducted
             Result<void> restored = m_with.stock.restoreStock(item.product.id, item.quantity);
-            const QStringList options = optionIdsOf(item);
+            const QStringList options = item.modifierIds();
             if (restored && !options.isEmpty())
                 restored = m_with.stock.restoreExtrasStock(options, item.quantity);
             if (!restored) {

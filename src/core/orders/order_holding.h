@@ -80,7 +80,6 @@ private:
         std::optional<QString> tableFoundByName;
         Order order;
     };
-    std::optional<QString> tableFoundByName(const Transaction &sale) const;
 
     OrderBook &m_book;
     Collaborators m_with;

@@ -84,15 +84,7 @@ Order OrderSaleMapping::toHeldOrder(
 
     Order order(sale.orderId, sale.orderType, items, sale.orderNumber);
     order.tableName = sale.tableName;
-    order.tableId = sale.tableId;
-    if (!order.tableId && sale.tableName) {
-        for (const RestaurantTable &table : tables) {
-            if (table.name == *sale.tableName) {
-                order.tableId = table.id;
-                break;
-            }
-        }
-    }
+    order.tableId = sale.tableId ? sale.tableId : tableFoundByName(sale, tables);
     order.customerId = sale.customerId;
     order.customerName = sale.customerName;
     order.promoId = sale.promoId;
@@ -148,6 +140,17 @@ double OrderSaleMapping::discountBesidePackages(const Transaction &sale, const O
     // The stored discount already holds the package shares, which the order
     // adds again from its lines: keep only the rest.
     return std::max(0.0, sale.discount - order.packageDiscountTotal());
+}
+
+std::optional<QString> OrderSaleMapping::tableFoundByName(const Transaction &sale, const QList<RestaurantTable> &tables)
+{
+    if (sale.tableId || !sale.tableName)
+        return std::nullopt;
+    for (const RestaurantTable &table : tables) {
+        if (table.name == *sale.tableName)
+            return table.id;
+    }
+    return std::nullopt;
 }
 
 QString OrderSaleMapping::journalKey(const QString &orderId, const QString &productId, int batchNumber)

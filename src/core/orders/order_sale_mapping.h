@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The one translation between an open order and the unpaid sale it is
 // stored as, used when holding, splitting, re-pointing and reloading orders.
 class OrderSaleMapping
@@ -38,6 +40,9 @@ public:
         const Transaction &sale, QHash<QString, QStringList> &journalIds, const QList<RestaurantTable> &tables);
 
     static QString journalKey(const QString &orderId, const QString &productId, int batchNumber);
+    // The table a sale stored without table id finds by its name in
+    // `tables`; none for a sale with a table id or without a name.
+    static std::optional<QString> tableFoundByName(const Transaction &sale, const QList<RestaurantTable> &tables);
 
     // One stored line as a held order's line with the given id and unit
     // price (category left empty, batch 1 when the line names none).

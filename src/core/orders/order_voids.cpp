@@ -56,16 +56,6 @@ bool OrderVoids::isLastItemVoid(const Order &order, const OrderItem &line)
     return line.quantity >= order.items.constFirst().quantity;
 }
 
-QStringList OrderVoids::extraIds(const OrderItem &line)
-{
-    QStringList ids;
-    for (const SelectedModifier &modifier : line.modifiers) {
-        if (!modifier.id.isEmpty())
-            ids.append(modifier.id);
-    }
-    return ids;
-}
-
 QString OrderVoids::itemVoidDetail(const OrderItem &line)
 {
     const double amount = line.product.price * line.quantity + line.modifierTotal();
@@ -113,7 +103,7 @@ QCoro::Task<OrderVoids::ItemVoidOutcome> OrderVoids::runItem(
     Collaborators with, Order order, OrderItem line, QString reason, QString approverName)
 {
     ItemVoidOutcome outcome;
-    const QStringList extras = extraIds(line);
+    const QStringList extras = line.modifierIds();
     if (isLastItemVoid(order, line)) {
         outcome.lastItem = true;
         const Result<void> voided = with.sales->voidTransaction(order.id, reason, approverName);

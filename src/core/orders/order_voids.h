@@ -70,8 +70,6 @@ public:
     // --- rules -----------------------------------------------------------------
     // The order's only line, voided to its full quantity (or more).
     static bool isLastItemVoid(const Order &order, const OrderItem &line);
-    // The line's option ids, one per choice, empty ids left out.
-    static QStringList extraIds(const OrderItem &line);
     // "Item: Es Teh × 2 = Rp 30.000": the product and options at that quantity.
     static QString itemVoidDetail(const OrderItem &line);
     // "N item - Rp …": the order's lines and grand total.

@@ -25,16 +25,6 @@ bool isNonCashKind(const QString &method)
         || method == PaymentModel::kEwallet;
 }
 
-QStringList saleOptionIdsOf(const OrderItem &line)
-{
-    QStringList ids;
-    for (const SelectedModifier &modifier : line.modifiers) {
-        if (!modifier.id.isEmpty())
-            ids.append(modifier.id);
-    }
-    return ids;
-}
-
 } // namespace
 
 QString SaleCompletion::methodKey(const std::optional<QString> &method, const std::optional<QString> &subMethodId)
@@ -297,7 +287,7 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
                 ++handled;
                 if (const Result<void> deducted = with.stock->deductStock(line.product.id, line.quantity); !deducted)
                     QIV_DEBUG("Payment") << "Error deducting stock at payment time: " + deducted.errorMessage();
-                const QStringList options = saleOptionIdsOf(line);
+                const QStringList options = line.modifierIds();
                 if (!options.isEmpty()) {
                     if (const Result<void> deducted = with.stock->deductExtrasStock(options, line.quantity); !deducted)
                         QIV_DEBUG("Payment") << "Error deducting stock at payment time: " + deducted.errorMessage();

@@ -102,17 +102,14 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
     if (!catalogue)
         return catalogue.error();
 
-    // Journal rows come order by order, so each order's rows are one run
-    // of the list, kept by position.
     QList<OrderJournalStore::Line> journalLines;
-    QHash<QString, std::pair<qsizetype, qsizetype>> journalOf;
+    QHash<QString, std::span<const OrderJournalStore::Line>> journalOf;
     QHash<QString, int> rowsOfOrder;
     QHash<QString, ActiveOrderStore::Locks> locks;
     if (!rows.value().isEmpty()) {
         QStringList orderIds;
         orderIds.reserve(rows.value().size());
         rowsOfOrder.reserve(rows.value().size());
-        journalOf.reserve(rows.value().size());
         for (const Transaction &row : rows.value()) {
             orderIds.append(row.orderId);
             ++rowsOfOrder[row.orderId];
@@ -121,13 +118,7 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
         if (!journal)
             return journal.error();
         journalLines = std::move(journal.value());
-        for (qsizetype at = 0; at < journalLines.size();) {
-            qsizetype end = at + 1;
-            while (end < journalLines.size() && journalLines.at(end).orderId == journalLines.at(at).orderId)
-                ++end;
-            journalOf.insert(journalLines.at(at).orderId, { at, end });
-            at = end;
-        }
+        journalOf = OrderJournalStore::runsByOrder(journalLines);
         const Result<sql::Database *> opened = m_database.connection();
         if (!opened)
             return opened.error();
@@ -149,11 +140,9 @@ Result<SavedOrdersLoader::Snapshot> SavedOrdersLoader::load(const std::optional<
     snapshot.storedLineCounts.reserve(rows.value().size());
     snapshot.rows.reserve(rows.value().size());
     for (const Transaction &row : rows.value()) {
-        const std::pair<qsizetype, qsizetype> run = journalOf.value(row.orderId, { 0, 0 });
-        const std::span<const OrderJournalStore::Line> journal(
-            journalLines.constData() + run.first, size_t(run.second - run.first));
+        const std::span<const OrderJournalStore::Line> journal = journalOf.value(row.orderId);
         const ActiveOrderStore::Locks rowLocks = locks.value(row.orderId);
-        const std::optional<QString> foundByName = tableByName(row, defaults);
+        const std::optional<QString> foundByName = OrderSaleMapping::tableFoundByName(row, defaults.tables);
         const bool ownJournal = rowsOfOrder.value(row.orderId) == 1;
         const auto before = m_built.find(row.id);
         const bool unchanged = ownJournal && before != m_built.end() && before->row == row
@@ -202,17 +191,6 @@ QList<std::pair<QString, QString>> SavedOrdersLoader::tableNames(const Defaults 
     return names;
 }
 
-std::optional<QString> SavedOrdersLoader::tableByName(const Transaction &row, const Defaults &defaults)
-{
-    if (row.tableId || !row.tableName)
-        return std::nullopt;
-    for (const RestaurantTable &table : defaults.tables) {
-        if (table.name == *row.tableName)
-            return table.id;
-    }
-    return std::nullopt;
-}
-
 void SavedOrdersLoader::applyDefaults(Order &order, const Defaults &defaults)
 {
     order.taxEnabled = defaults.taxAppliesTo ? defaults.taxAppliesTo(order.orderType) : false;
@@ -252,7 +230,7 @@ Order SavedOrdersLoader::toOrder(const Transaction &row, QHash<QString, QStringL
 
     Order order(row.orderId, row.orderType, items, row.orderNumber);
     order.tableName = row.tableName;
-    order.tableId = row.tableId ? row.tableId : tableByName(row, defaults);
+    order.tableId = row.tableId ? row.tableId : OrderSaleMapping::tableFoundByName(row, defaults.tables);
     order.customerId = row.customerId;
     order.customerName = row.customerName;
     order.status = QString(OrderStatuses::Hold);

@@ -96,7 +96,6 @@ private:
         Order order;
     };
 
-    static std::optional<QString> tableByName(const Transaction &row, const Defaults &defaults);
     static void applyDefaults(Order &order, const Defaults &defaults);
 
     // What the last load read, to answer again while the file is unchanged.

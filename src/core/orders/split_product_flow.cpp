@@ -12,20 +12,6 @@
 
 #include <exception>
 
-namespace {
-
-QStringList splitFlowOptionIdsOf(const OrderItem &line)
-{
-    QStringList ids;
-    for (const SelectedModifier &modifier : line.modifiers) {
-        if (!modifier.id.isEmpty())
-            ids.append(modifier.id);
-    }
-    return ids;
-}
-
-} // namespace
-
 QCoro::Task<SplitProductFlow::Outcome> SplitProductFlow::run(
     Collaborators with, Order order, SplitProductChoice choice, QString cashierName)
 {
@@ -70,7 +56,7 @@ QCoro::Task<SplitProductFlow::Outcome> SplitProductFlow::run(
                         if (const Result<void> taken = with.stock->deductStock(line.product.id, moved); !taken)
                             QIV_WARN("SplitProduct")
                                 << "[SplitProduct] Error deducting stock before split: " + taken.errorMessage();
-                        const QStringList options = splitFlowOptionIdsOf(line);
+                        const QStringList options = line.modifierIds();
                         if (!options.isEmpty()) {
                             if (const Result<void> taken = with.stock->deductExtrasStock(options, moved); !taken)
                                 QIV_WARN("SplitProduct")

@@ -54,13 +54,10 @@ Result<QHash<QString, ActiveOrderStore::Locks>> ActiveOrderStore::locksOf(const 
     if (ids.isEmpty())
         return locks;
     locks.reserve(ids.size());
-    OrderedJson list = OrderedJson::array();
-    for (const QString &id : ids)
-        list.push_back(id.toStdString());
     // One bound list, so the statement text stays the same for any number of orders.
     sql::Statement rows = m_db.prepare("SELECT id, voidApprovalPending, splitPaymentPending FROM active_orders "
                                        "WHERE id IN (SELECT value FROM json_each(?))");
-    rows.bindAll(JsonUtil::dumpString(list));
+    rows.bindAll(JsonUtil::textList(ids));
     sql::Step step = rows.step();
     for (; step == sql::Step::Row; step = rows.step()) {
         locks.insert(rows.text(0), Locks { rows.optInt64(1).value_or(0) == 1, rows.optInt64(2).value_or(0) == 1 });

@@ -3,18 +3,9 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "utils/json_util.h"
 
 namespace {
-
-// The id lists travel as one bound JSON array, so the statement text stays
-// the same whatever the number of ids.
-QString extrasIdList(const QStringList &ids)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
-}
 
 QString extrasIdText(const sql::Statement &statement, int column)
 {
@@ -45,7 +36,7 @@ Result<QList<ModifierGroup>> ExtrasStore::modifierGroupsFor(const QString &produ
     }
     if (linked.isEmpty())
         return QList<ModifierGroup> {};
-    const QString ids = extrasIdList(linked);
+    const QString ids = JsonUtil::textList(linked);
 
     QHash<QString, ModifierGroup> groups;
     {
@@ -106,7 +97,7 @@ Result<ExtrasStore::RecipeStock> ExtrasStore::recipeStock(const QStringList &ext
     {
         sql::Statement rows = db->prepare("SELECT id, stockMode FROM extras "
                                           "WHERE id IN (SELECT value FROM json_each(?)) ORDER BY rowid");
-        rows.bindAll(extrasIdList(extraIds));
+        rows.bindAll(JsonUtil::textList(extraIds));
         sql::Step step;
         while ((step = rows.step()) == sql::Step::Row) {
             if (rows.optText(1).value_or(QStringLiteral("none")) == QLatin1String("recipe"))
@@ -121,7 +112,7 @@ Result<ExtrasStore::RecipeStock> ExtrasStore::recipeStock(const QStringList &ext
     {
         sql::Statement rows = db->prepare("SELECT extraId, rawMaterialId, quantityUsed FROM extra_raw_materials "
                                           "WHERE extraId IN (SELECT value FROM json_each(?)) ORDER BY rowid");
-        rows.bindAll(extrasIdList(stock.recipeExtraIds));
+        rows.bindAll(JsonUtil::textList(stock.recipeExtraIds));
         sql::Step step;
         while ((step = rows.step()) == sql::Step::Row) {
             const QString material = extrasIdText(rows, 1);
@@ -136,7 +127,7 @@ Result<ExtrasStore::RecipeStock> ExtrasStore::recipeStock(const QStringList &ext
         return stock;
     sql::Statement rows
         = db->prepare("SELECT id, stock FROM raw_materials WHERE id IN (SELECT value FROM json_each(?))");
-    rows.bindAll(extrasIdList(materials));
+    rows.bindAll(JsonUtil::textList(materials));
     sql::Step step;
     while ((step = rows.step()) == sql::Step::Row)
         stock.rawMaterialStock.insert(extrasIdText(rows, 0), rows.optReal(1).value_or(0));

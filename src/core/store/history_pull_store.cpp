@@ -103,13 +103,10 @@ Result<void> HistoryPullStore::replaceAttendance(sql::Database &db, const Attend
 Result<int> HistoryPullStore::removeVanishedAttendance(
     sql::Database &db, const QString &outletId, const QStringList &keptIds)
 {
-    OrderedJson kept = OrderedJson::array();
-    for (const QString &id : keptIds)
-        kept.push_back(id.toStdString());
     // One bound list; "_" of a LIKE pattern would match any character.
     Result<void> done = db.prepare("DELETE FROM attendance WHERE outletId = ? AND substr(id, 1, 4) = 'srv_' "
                                    "AND id NOT IN (SELECT value FROM json_each(?))")
-                            .bindAll(outletId, JsonUtil::dumpString(kept))
+                            .bindAll(outletId, JsonUtil::textList(keptIds))
                             .exec();
     if (!done)
         return done.error();

@@ -30,9 +30,6 @@ Result<QList<OrderJournalStore::Line>> OrderJournalStore::linesOf(const QStringL
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    OrderedJson ids = OrderedJson::array();
-    for (const QString &id : orderIds)
-        ids.push_back(id.toStdString());
     // One bound list, so the statement text stays the same for any number of orders.
     // Order by order, each in journal order: the orderId index gives them
     // so without sorting. Cancellation rows stand for no line of the order
@@ -41,7 +38,7 @@ Result<QList<OrderJournalStore::Line>> OrderJournalStore::linesOf(const QStringL
     sql::Statement journal = db->prepare("SELECT id, orderId, productId, batchNumber FROM order_items "
                                          "WHERE orderId IN (SELECT value FROM json_each(?)) "
                                          "AND status <> 'cancelled' ORDER BY orderId, rowid");
-    journal.bindAll(JsonUtil::dumpString(ids));
+    journal.bindAll(JsonUtil::textList(orderIds));
     QList<Line> lines;
     // Lines come order by order: one text per order id is enough.
     std::string orderIdBytes;
@@ -60,6 +57,20 @@ Result<QList<OrderJournalStore::Line>> OrderJournalStore::linesOf(const QStringL
     if (step == sql::Step::Error)
         return Error { journalError };
     return lines;
+}
+
+QHash<QString, std::span<const OrderJournalStore::Line>> OrderJournalStore::runsByOrder(const QList<Line> &lines)
+{
+    // Lines come order by order, so each order's lines are one run of the list.
+    QHash<QString, std::span<const Line>> runs;
+    for (qsizetype at = 0; at < lines.size();) {
+        qsizetype end = at + 1;
+        while (end < lines.size() && lines.at(end).orderId == lines.at(at).orderId)
+            ++end;
+        runs.insert(lines.at(at).orderId, std::span<const Line>(lines.constData() + at, size_t(end - at)));
+        at = end;
+    }
+    return runs;
 }
 
 Result<QSet<QString>> OrderJournalStore::lineIdsOf(const QString &orderId)

@@ -2,10 +2,13 @@
 
 #include "utils/result.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <span>
 
 class LocalDatabase;
 
@@ -29,6 +32,9 @@ public:
     // The lines of all given orders, order by order, each order's in the
     // order they were journalled; cancellations are left out.
     Result<QList<Line>> linesOf(const QStringList &orderIds);
+    // Each order's run of lines in what linesOf() answered, by order id; the
+    // runs point into `lines`, which must outlive them.
+    static QHash<QString, std::span<const Line>> runsByOrder(const QList<Line> &lines);
     Result<QSet<QString>> lineIdsOf(const QString &orderId);
     // Files one order's journal lines under another, when its lines were
     // merged into that order; a later removal then finds them.

@@ -3,9 +3,7 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "utils/json_util.h"
 
 RedeemProductStore::RedeemProductStore(LocalDatabase &database) : m_database(database)
 { }
@@ -15,13 +13,9 @@ Result<QList<QVariantMap>> RedeemProductStore::productsWithIds(const QStringList
     sql::Database *db = m_database.database();
     if (!db)
         return Result<QList<QVariantMap>>::failure(m_database.lastError());
-    // The ids travel as one bound JSON list, so the statement text never
-    // depends on how many a rule names.
-    const QString list
-        = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact));
     return db
         ->prepare("SELECT id, name, categoryId, photoPath, image FROM products "
                   "WHERE id IN (SELECT value FROM json_each(?))")
-        .bindAll(list)
+        .bindAll(JsonUtil::textList(ids))
         .fetchAllMaps();
 }

@@ -57,6 +57,14 @@ QString JsonUtil::textForLog(const QString &text)
     return text.size() <= kLoggedTextLength ? text : text.left(kLoggedTextLength) + QStringLiteral("...");
 }
 
+QString JsonUtil::textList(const QStringList &texts)
+{
+    OrderedJson list = OrderedJson::array();
+    for (const QString &text : texts)
+        list.push_back(toStd(text));
+    return dumpString(list);
+}
+
 QByteArray JsonUtil::dump(const OrderedJson &value)
 {
     const std::string text = value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +44,10 @@ public:
     // Compact UTF-8 text; invalid UTF-8 in strings is replaced, not thrown.
     static QByteArray dump(const OrderedJson &value);
     static QString dumpString(const OrderedJson &value) { return QString::fromUtf8(dump(value)); }
+    // The texts as one compact JSON array: a list of ids bound as one
+    // parameter (json_each), so a statement's text never depends on how many
+    // ids it is given.
+    static QString textList(const QStringList &texts);
     // The text, or null when there is none.
     static OrderedJson textOrNull(const std::optional<QString> &text)
     {
