@@ -45,6 +45,9 @@ public:
         PrinterOff,
     };
 
+    // Glyphs that more than one feature's icon set draws the same way.
+    enum class Glyph { People, Person, PersonSearch, Search, Plus, Clock, Note };
+
     static QPixmap pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio = 1.0);
     // The same drawing for a button, sharp on a screen of twice the density.
     static QIcon icon(Shape shape, const QColor &color, int size = 20);
@@ -54,4 +57,6 @@ public:
     static QPixmap canvas(int size, qreal devicePixelRatio, const std::function<void(QPainter &)> &draw);
     // A stroke of 2 units with round ends and joins, no fill.
     static void setStrokePen(QPainter &painter, const QColor &color);
+    // Draws `glyph` on the 24-unit grid with the painter's current pen.
+    static void drawGlyph(QPainter &painter, Glyph glyph);
 };
