@@ -58,7 +58,7 @@ void drawCrmShape(QPainter &p, CrmIcons::Shape shape)
     case Shape::CheckCircle:
         p.setBrush(p.pen().color());
         p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QivIcons::strokePen(Qt::white, 2.2));
         p.drawPolyline(QPolygonF({ QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9) }));
         break;
     case Shape::Check:

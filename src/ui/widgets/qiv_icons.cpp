@@ -8,7 +8,7 @@ namespace {
 // All shapes are drawn on a 24 x 24 grid and scaled to the requested size.
 void drawCheck(QPainter &p, const QColor &c, qreal width)
 {
-    p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QivIcons::strokePen(c, width));
     QPainterPath path;
     path.moveTo(7, 12.5);
     path.lineTo(10.5, 16);
@@ -29,7 +29,7 @@ void drawQuestion(QPainter &p, const QColor &c, qreal width, qreal scale)
     p.translate(12, 12);
     p.scale(scale, scale);
     p.translate(-12, -12);
-    p.setPen(QPen(c, width / scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QivIcons::strokePen(c, width / scale));
     p.setBrush(Qt::NoBrush);
     QPainterPath path;
     path.moveTo(8.5, 9);
@@ -42,15 +42,9 @@ void drawQuestion(QPainter &p, const QColor &c, qreal width, qreal scale)
     p.restore();
 }
 
-QPen iconPen(const QColor &c, qreal width = 2)
-{
-    return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 void drawPrinter(QPainter &p, const QColor &c)
 {
-    p.setPen(iconPen(c));
-    p.setBrush(Qt::NoBrush);
+    QivIcons::setStrokePen(p, c);
     p.drawRect(QRectF(7, 3, 10, 5));
     p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
     p.setBrush(Qt::white);
@@ -129,7 +123,7 @@ bool drawOutlinedShape(QPainter &p, QivIcons::Shape shape, const QColor &c)
         p.drawEllipse(QPointF(17, 13), 1.1, 1.1);
         return true;
     case Shape::Fingerprint:
-        p.setPen(iconPen(c, 1.7));
+        p.setPen(QivIcons::strokePen(c, 1.7));
         p.drawArc(QRectF(3, 3, 18, 18), 20 * 16, 140 * 16);
         p.drawArc(QRectF(6, 6, 12, 12), 0, 180 * 16);
         p.drawLine(QPointF(6, 12), QPointF(6, 16));
@@ -142,7 +136,7 @@ bool drawOutlinedShape(QPainter &p, QivIcons::Shape shape, const QColor &c)
     case Shape::Settings:
         p.drawEllipse(QPointF(12, 12), 6, 6);
         p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
-        p.setPen(iconPen(c, 3));
+        p.setPen(QivIcons::strokePen(c, 3));
         for (int i = 0; i < 8; ++i) {
             p.save();
             p.translate(12, 12);
@@ -192,7 +186,7 @@ bool drawOutlinedShape(QPainter &p, QivIcons::Shape shape, const QColor &c)
         return true;
     case Shape::PrinterOff:
         drawPrinter(p, c);
-        p.setPen(iconPen(c, 2.2));
+        p.setPen(QivIcons::strokePen(c, 2.2));
         p.drawLine(QPointF(3, 3), QPointF(21, 21));
         return true;
     default:
@@ -321,9 +315,14 @@ QPixmap QivIcons::canvas(int size, qreal devicePixelRatio, const std::function<v
     return pixmap;
 }
 
+QPen QivIcons::strokePen(const QColor &color, qreal width)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
 void QivIcons::setStrokePen(QPainter &painter, const QColor &color)
 {
-    painter.setPen(iconPen(color));
+    painter.setPen(strokePen(color));
     painter.setBrush(Qt::NoBrush);
 }
 

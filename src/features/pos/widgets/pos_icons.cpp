@@ -114,7 +114,7 @@ void drawPosShape(QPainter &p, PosIcons::Shape shape, const QColor &c)
         p.drawPolyline(QPolygonF({ QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9) }));
         break;
     case Shape::Check:
-        p.setPen(QPen(c, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QivIcons::strokePen(c, 3));
         p.drawPolyline(QPolygonF({ QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7) }));
         break;
     }
