@@ -10,13 +10,10 @@ namespace {
 // Every shape is drawn on a 24 × 24 grid and scaled to the asked size.
 void drawShape(QPainter &p, LoginIcons::Shape shape, const QColor &color)
 {
-    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
+    QivIcons::setStrokePen(p, color);
     switch (shape) {
     case LoginIcons::Shape::Person:
-        p.drawEllipse(QPointF(12, 8), 4, 4);
-        p.drawArc(QRectF(4, 14, 16, 14), 0, 180 * 16);
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Person);
         break;
     case LoginIcons::Shape::Lock:
         p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);

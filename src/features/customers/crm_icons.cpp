@@ -31,28 +31,19 @@ void drawCrmShape(QPainter &p, CrmIcons::Shape shape)
     using Shape = CrmIcons::Shape;
     switch (shape) {
     case Shape::People:
-        p.drawEllipse(QPointF(9, 8), 3, 3);
-        p.drawArc(QRectF(3, 13, 12, 10), 0, 180 * 16);
-        p.drawEllipse(QPointF(16.5, 8.5), 2.5, 2.5);
-        p.drawArc(QRectF(13, 14, 9, 8), 0, 180 * 16);
+        QivIcons::drawGlyph(p, QivIcons::Glyph::People);
         break;
     case Shape::Person:
-        p.drawEllipse(QPointF(12, 8), 4, 4);
-        p.drawArc(QRectF(4, 14, 16, 14), 0, 180 * 16);
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Person);
         break;
     case Shape::PersonSearch:
-        p.drawEllipse(QPointF(9, 8), 3.5, 3.5);
-        p.drawArc(QRectF(2, 14, 14, 12), 0, 180 * 16);
-        p.drawEllipse(QPointF(17, 15), 3, 3);
-        p.drawLine(QPointF(19.2, 17.2), QPointF(22, 20));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::PersonSearch);
         break;
     case Shape::Search:
-        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
-        p.drawLine(QPointF(15, 15), QPointF(20.5, 20.5));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Search);
         break;
     case Shape::Add:
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Plus);
         break;
     case Shape::Pencil:
         p.drawLine(QPointF(5, 19), QPointF(6, 15));
@@ -62,14 +53,12 @@ void drawCrmShape(QPainter &p, CrmIcons::Shape shape)
         p.drawLine(QPointF(9, 18), QPointF(5, 19));
         break;
     case Shape::Clock:
-        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
-        p.drawLine(QPointF(12, 12), QPointF(12, 7));
-        p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Clock);
         break;
     case Shape::CheckCircle:
         p.setBrush(p.pen().color());
         p.drawEllipse(QPointF(12, 12), 9, 9);
-        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QivIcons::strokePen(Qt::white, 2.2));
         p.drawPolyline(QPolygonF({ QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9) }));
         break;
     case Shape::Check:
@@ -102,10 +91,7 @@ void drawCrmShape(QPainter &p, CrmIcons::Shape shape)
         p.drawLine(QPointF(9, 12), QPointF(15, 12));
         break;
     case Shape::Note:
-        p.drawRoundedRect(QRectF(5, 3.5, 14, 17), 2, 2);
-        p.drawLine(QPointF(8.5, 9), QPointF(15.5, 9));
-        p.drawLine(QPointF(8.5, 13), QPointF(15.5, 13));
-        p.drawLine(QPointF(8.5, 17), QPointF(12.5, 17));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Note);
         break;
     case Shape::Bin:
         p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));

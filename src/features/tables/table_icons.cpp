@@ -21,25 +21,16 @@ void drawTableShape(QPainter &p, TableIcons::Shape shape)
         p.drawEllipse(QPointF(12, 12), 3.5, 3.5);
         break;
     case Shape::People:
-        p.drawEllipse(QPointF(9, 8), 3, 3);
-        p.drawArc(QRectF(3, 13, 12, 10), 0, 180 * 16);
-        p.drawEllipse(QPointF(16.5, 8.5), 2.5, 2.5);
-        p.drawArc(QRectF(13, 14, 9, 8), 0, 180 * 16);
+        QivIcons::drawGlyph(p, QivIcons::Glyph::People);
         break;
     case Shape::Clock:
-        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
-        p.drawLine(QPointF(12, 12), QPointF(12, 7));
-        p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Clock);
         break;
     case Shape::PersonSearch:
-        p.drawEllipse(QPointF(9, 8), 3.5, 3.5);
-        p.drawArc(QRectF(2, 14, 14, 12), 0, 180 * 16);
-        p.drawEllipse(QPointF(17, 15), 3, 3);
-        p.drawLine(QPointF(19.2, 17.2), QPointF(22, 20));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::PersonSearch);
         break;
     case Shape::Search:
-        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
-        p.drawLine(QPointF(15, 15), QPointF(20.5, 20.5));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Search);
         break;
     case Shape::Refresh: {
         p.drawArc(QRectF(4.5, 4.5, 15, 15), 60 * 16, 280 * 16);
@@ -55,14 +46,10 @@ void drawTableShape(QPainter &p, TableIcons::Shape shape)
             p.drawEllipse(QPointF(12, y), 1.2, 1.2);
         break;
     case Shape::Open:
-        p.drawRoundedRect(QRectF(5, 3.5, 14, 17), 2, 2);
-        p.drawLine(QPointF(8.5, 9), QPointF(15.5, 9));
-        p.drawLine(QPointF(8.5, 13), QPointF(15.5, 13));
-        p.drawLine(QPointF(8.5, 17), QPointF(12.5, 17));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Note);
         break;
     case Shape::Join:
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Plus);
         break;
     case Shape::Move:
         p.drawLine(QPointF(4, 12), QPointF(19, 12));

@@ -8,7 +8,7 @@ namespace {
 // All shapes are drawn on a 24 x 24 grid and scaled to the requested size.
 void drawCheck(QPainter &p, const QColor &c, qreal width)
 {
-    p.setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QivIcons::strokePen(c, width));
     QPainterPath path;
     path.moveTo(7, 12.5);
     path.lineTo(10.5, 16);
@@ -29,7 +29,7 @@ void drawQuestion(QPainter &p, const QColor &c, qreal width, qreal scale)
     p.translate(12, 12);
     p.scale(scale, scale);
     p.translate(-12, -12);
-    p.setPen(QPen(c, width / scale, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QivIcons::strokePen(c, width / scale));
     p.setBrush(Qt::NoBrush);
     QPainterPath path;
     path.moveTo(8.5, 9);
@@ -42,15 +42,9 @@ void drawQuestion(QPainter &p, const QColor &c, qreal width, qreal scale)
     p.restore();
 }
 
-QPen iconPen(const QColor &c, qreal width = 2)
-{
-    return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 void drawPrinter(QPainter &p, const QColor &c)
 {
-    p.setPen(iconPen(c));
-    p.setBrush(Qt::NoBrush);
+    QivIcons::setStrokePen(p, c);
     p.drawRect(QRectF(7, 3, 10, 5));
     p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
     p.setBrush(Qt::white);
@@ -61,8 +55,7 @@ void drawPrinter(QPainter &p, const QColor &c)
 bool drawOutlinedShape(QPainter &p, QivIcons::Shape shape, const QColor &c)
 {
     using Shape = QivIcons::Shape;
-    p.setPen(iconPen(c));
-    p.setBrush(Qt::NoBrush);
+    QivIcons::setStrokePen(p, c);
     switch (shape) {
     case Shape::Menu:
         for (qreal y : { 6.5, 12.0, 17.5 })
@@ -130,7 +123,7 @@ bool drawOutlinedShape(QPainter &p, QivIcons::Shape shape, const QColor &c)
         p.drawEllipse(QPointF(17, 13), 1.1, 1.1);
         return true;
     case Shape::Fingerprint:
-        p.setPen(iconPen(c, 1.7));
+        p.setPen(QivIcons::strokePen(c, 1.7));
         p.drawArc(QRectF(3, 3, 18, 18), 20 * 16, 140 * 16);
         p.drawArc(QRectF(6, 6, 12, 12), 0, 180 * 16);
         p.drawLine(QPointF(6, 12), QPointF(6, 16));
@@ -143,7 +136,7 @@ bool drawOutlinedShape(QPainter &p, QivIcons::Shape shape, const QColor &c)
     case Shape::Settings:
         p.drawEllipse(QPointF(12, 12), 6, 6);
         p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
-        p.setPen(iconPen(c, 3));
+        p.setPen(QivIcons::strokePen(c, 3));
         for (int i = 0; i < 8; ++i) {
             p.save();
             p.translate(12, 12);
@@ -193,7 +186,7 @@ bool drawOutlinedShape(QPainter &p, QivIcons::Shape shape, const QColor &c)
         return true;
     case Shape::PrinterOff:
         drawPrinter(p, c);
-        p.setPen(iconPen(c, 2.2));
+        p.setPen(QivIcons::strokePen(c, 2.2));
         p.drawLine(QPointF(3, 3), QPointF(21, 21));
         return true;
     default:
@@ -201,29 +194,14 @@ bool drawOutlinedShape(QPainter &p, QivIcons::Shape shape, const QColor &c)
     }
 }
 
-} // namespace
-
-QIcon QivIcons::icon(Shape shape, const QColor &color, int size)
+// The filled and bold shapes of the dialogs and pads.
+void drawFilledShape(QPainter &p, QivIcons::Shape shape, const QColor &color)
 {
-    QIcon icon;
-    icon.addPixmap(pixmap(shape, color, size, 2.0));
-    return icon;
-}
-
-QPixmap QivIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
-{
-    const int px = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap pm(px, px);
-    pm.fill(Qt::transparent);
-    pm.setDevicePixelRatio(devicePixelRatio);
-
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    const QColor white(Qt::white);
+    using Shape = QivIcons::Shape;
     if (drawOutlinedShape(p, shape, color))
-        return pm;
+        return;
 
+    const QColor white(Qt::white);
     switch (shape) {
     case Shape::CheckCircleFilled:
         p.setPen(Qt::NoPen);
@@ -238,8 +216,7 @@ QPixmap QivIcons::pixmap(Shape shape, const QColor &color, int size, qreal devic
         drawCross(p, white, 2.2, 8.5);
         break;
     case Shape::WarningTriangleOutlined: {
-        p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
+        QivIcons::setStrokePen(p, color);
         QPainterPath tri;
         tri.moveTo(12, 3);
         tri.lineTo(22, 20.5);
@@ -277,8 +254,7 @@ QPixmap QivIcons::pixmap(Shape shape, const QColor &color, int size, qreal devic
         drawCheck(p, color, 2.2);
         break;
     case Shape::Backspace: {
-        p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
+        QivIcons::setStrokePen(p, color);
         QPainterPath body;
         body.moveTo(8, 5);
         body.lineTo(21, 5);
@@ -308,12 +284,28 @@ QPixmap QivIcons::pixmap(Shape shape, const QColor &color, int size, qreal devic
     default:
         break;
     }
-    return pm;
+}
+
+} // namespace
+
+QIcon QivIcons::icon(Shape shape, const QColor &color, int size)
+{
+    QIcon icon;
+    icon.addPixmap(pixmap(shape, color, size, 2.0));
+    return icon;
+}
+
+QPixmap QivIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
+{
+    return canvas(size, devicePixelRatio, [&](QPainter &p) { drawFilledShape(p, shape, color); });
 }
 
 QPixmap QivIcons::canvas(int size, qreal devicePixelRatio, const std::function<void(QPainter &)> &draw)
 {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    // Never a null pixmap: a painter cannot open one and would warn on
+    // every stroke.
+    const int px = qMax(1, qRound(size * devicePixelRatio));
+    QPixmap pixmap(px, px);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -323,8 +315,54 @@ QPixmap QivIcons::canvas(int size, qreal devicePixelRatio, const std::function<v
     return pixmap;
 }
 
+QPen QivIcons::strokePen(const QColor &color, qreal width)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
 void QivIcons::setStrokePen(QPainter &painter, const QColor &color)
 {
-    painter.setPen(QPen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(strokePen(color));
     painter.setBrush(Qt::NoBrush);
+}
+
+void QivIcons::drawGlyph(QPainter &p, Glyph glyph)
+{
+    switch (glyph) {
+    case Glyph::People:
+        p.drawEllipse(QPointF(9, 8), 3, 3);
+        p.drawArc(QRectF(3, 13, 12, 10), 0, 180 * 16);
+        p.drawEllipse(QPointF(16.5, 8.5), 2.5, 2.5);
+        p.drawArc(QRectF(13, 14, 9, 8), 0, 180 * 16);
+        break;
+    case Glyph::Person:
+        p.drawEllipse(QPointF(12, 8), 4, 4);
+        p.drawArc(QRectF(4, 14, 16, 14), 0, 180 * 16);
+        break;
+    case Glyph::PersonSearch:
+        p.drawEllipse(QPointF(9, 8), 3.5, 3.5);
+        p.drawArc(QRectF(2, 14, 14, 12), 0, 180 * 16);
+        p.drawEllipse(QPointF(17, 15), 3, 3);
+        p.drawLine(QPointF(19.2, 17.2), QPointF(22, 20));
+        break;
+    case Glyph::Search:
+        p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
+        p.drawLine(QPointF(15, 15), QPointF(20.5, 20.5));
+        break;
+    case Glyph::Plus:
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case Glyph::Clock:
+        p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
+        p.drawLine(QPointF(12, 12), QPointF(12, 7));
+        p.drawLine(QPointF(12, 12), QPointF(15.5, 14));
+        break;
+    case Glyph::Note:
+        p.drawRoundedRect(QRectF(5, 3.5, 14, 17), 2, 2);
+        p.drawLine(QPointF(8.5, 9), QPointF(15.5, 9));
+        p.drawLine(QPointF(8.5, 13), QPointF(15.5, 13));
+        p.drawLine(QPointF(8.5, 17), QPointF(12.5, 17));
+        break;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPen>
 #include <QPixmap>
 
 #include <functional>
@@ -45,6 +46,9 @@ public:
         PrinterOff,
     };
 
+    // Glyphs that more than one feature's icon set draws the same way.
+    enum class Glyph { People, Person, PersonSearch, Search, Plus, Clock, Note };
+
     static QPixmap pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio = 1.0);
     // The same drawing for a button, sharp on a screen of twice the density.
     static QIcon icon(Shape shape, const QColor &color, int size = 20);
@@ -52,6 +56,10 @@ public:
     // A transparent square of `size` pixels on which `draw` paints in
     // 24 units, antialiased: the grid every icon set of the till draws on.
     static QPixmap canvas(int size, qreal devicePixelRatio, const std::function<void(QPainter &)> &draw);
-    // A stroke of 2 units with round ends and joins, no fill.
+    // A stroke with round ends and joins, 2 units wide unless asked.
+    static QPen strokePen(const QColor &color, qreal width = 2.0);
+    // The stroke pen of 2 units, no fill.
     static void setStrokePen(QPainter &painter, const QColor &color);
+    // Draws `glyph` on the 24-unit grid with the painter's current pen.
+    static void drawGlyph(QPainter &painter, Glyph glyph);
 };

@@ -11,15 +11,10 @@
 
 namespace {
 
-QPen paymentIconPen(const QColor &color, qreal width = 1.8)
-{
-    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 void drawPaymentShape(QPainter &p, PaymentIcons::Shape shape, const QColor &c)
 {
     using S = PaymentIcons::Shape;
-    p.setPen(paymentIconPen(c));
+    p.setPen(QivIcons::strokePen(c, 1.8));
     p.setBrush(Qt::NoBrush);
     switch (shape) {
     case S::Cash:

@@ -1,20 +1,16 @@
 #include "features/pos/widgets/pos_icons.h"
 
+#include "ui/widgets/qiv_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 
-QPen posIconPen(const QColor &c, qreal width = 2)
-{
-    return QPen(c, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 void drawPosShape(QPainter &p, PosIcons::Shape shape, const QColor &c)
 {
     using Shape = PosIcons::Shape;
-    p.setPen(posIconPen(c));
-    p.setBrush(Qt::NoBrush);
+    QivIcons::setStrokePen(p, c);
     switch (shape) {
     case Shape::Search:
         p.drawEllipse(QPointF(10.5, 10.5), 6, 6);
@@ -69,8 +65,7 @@ void drawPosShape(QPainter &p, PosIcons::Shape shape, const QColor &c)
         p.drawEllipse(QPointF(16.5, 16.5), 3.5, 3.5);
         break;
     case Shape::Plus:
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Plus);
         break;
     case Shape::Cart:
         p.drawPolyline(QPolygonF({ QPointF(2.5, 4), QPointF(5.5, 4), QPointF(8, 15.5), QPointF(18.5, 15.5),
@@ -119,7 +114,7 @@ void drawPosShape(QPainter &p, PosIcons::Shape shape, const QColor &c)
         p.drawPolyline(QPolygonF({ QPointF(8, 12.5), QPointF(11, 15.5), QPointF(16.5, 9) }));
         break;
     case Shape::Check:
-        p.setPen(posIconPen(c, 3));
+        p.setPen(QivIcons::strokePen(c, 3));
         p.drawPolyline(QPolygonF({ QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7) }));
         break;
     }
@@ -139,13 +134,7 @@ void PosIcons::paint(QPainter &painter, Shape shape, const QColor &color, const 
 
 QPixmap PosIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
 {
-    const int px = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap pm(px, px);
-    pm.fill(Qt::transparent);
-    pm.setDevicePixelRatio(devicePixelRatio);
-    QPainter p(&pm);
-    paint(p, shape, color, QRectF(0, 0, size, size));
-    return pm;
+    return QivIcons::canvas(size, devicePixelRatio, [&](QPainter &p) { drawPosShape(p, shape, color); });
 }
 
 QIcon PosIcons::icon(Shape shape, const QColor &color, int size)
