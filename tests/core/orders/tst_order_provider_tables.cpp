@@ -9,7 +9,6 @@
 #include "store/sql/transaction.h"
 #include "store/transaction_dao.h"
 #include "support/cloud_fixture.h"
-#include "support/optional_metatypes.h"
 #include "support/order_provider_collaborators.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
@@ -17,6 +16,8 @@
 #include <QTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 using namespace std::chrono_literals;
 using Answer = StandInCloud::Answer;
