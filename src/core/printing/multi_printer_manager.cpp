@@ -139,6 +139,8 @@ QCoro::Task<> MultiPrinterManager::checkSinglePrinterConnection(PrinterConfig cf
     if (stillConnected) {
         if (!self)
             co_return;
+        if (!wasConnected)
+            printerCameBack(id);
         m_lastKnownConnected.insert(id, true);
         updateStatus(id, PrinterStatus::connected);
         m_checking.insert(id, false);
@@ -220,7 +222,23 @@ QCoro::Task<bool> MultiPrinterManager::connectPrinter(QString printerId)
         else
             updateStatus(printerId, PrinterStatus::error, QStringLiteral("Gagal terhubung"));
     }
+    if (ok)
+        printerCameBack(printerId);
     co_return ok;
+}
+
+// A job that used up its attempts while its printer was off was never sent;
+// the ticket is still owed once the printer is back. Until then the queue
+// page shows it as failed.
+void MultiPrinterManager::printerCameBack(const QString &printerId)
+{
+    const Result<int> revived = m_queue.retryFailedOf(printerId);
+    if (!revived)
+        QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(revived.errorMessage());
+    else if (revived.value() > 0)
+        QIV_DEBUG("MPM") << QStringLiteral("Printer %1 connected again, %2 failed queue jobs due again")
+                                .arg(printerId)
+                                .arg(revived.value());
 }
 
 QCoro::Task<> MultiPrinterManager::disconnectPrinter(QString printerId)
@@ -441,7 +459,10 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
         QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(maxRowId.errorMessage());
         co_return;
     }
-    QSet<QString> passedOver;
+    // Each printer gets its oldest due job per run, so a printer that keeps
+    // failing holds back only its own tickets; a printer's later jobs wait
+    // behind its first, which keeps its tickets in order.
+    QSet<QString> hadTurn;
     PrintQueue::Cursor cursor;
     for (;;) {
         const Result<QList<PrintJob>> page = m_queue.dueJobs(cursor, maxRowId.value(), kPage);
@@ -452,8 +473,9 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
         const QList<PrintJob> jobs = page.value();
         for (const PrintJob &job : jobs) {
             cursor = { job.createdAt, job.rowId };
-            if (passedOver.contains(job.printerId))
+            if (hadTurn.contains(job.printerId))
                 continue;
+            hadTurn.insert(job.printerId);
             if (const std::optional<qint64> wait = pacingWaitLeft(job.printerId)) {
                 QIV_DEBUG("MPM")
                     << QStringLiteral("Jeda Cetak: tunggu %1ms sebelum printer %2").arg(*wait).arg(job.printerId);
@@ -465,7 +487,6 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
             if (!connected) {
                 QIV_DEBUG("MPM") << QStringLiteral("Printer %1 not connected, skipping job %2 for this run")
                                         .arg(job.printerId, job.id);
-                passedOver.insert(job.printerId);
                 if (Result<QString> counted = m_queue.recordFailedAttempt(job); !counted) {
                     QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(counted.errorMessage());
                     co_return;
@@ -495,7 +516,6 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
                 else
                     QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(status.errorMessage());
             }
-            co_return;
         }
         if (jobs.size() < kPage)
             co_return;

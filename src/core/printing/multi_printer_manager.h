@@ -58,7 +58,8 @@ public:
     Result<QList<QVariantMap>> getQueueJobs();
     Result<void> cancelQueueJob(const QString &jobId);
     Result<void> clearCompletedJobs();
-    // One worker run: prints at most one due job. Runs never overlap.
+    // One worker run: prints at most one due job per printer, each printer's
+    // oldest first. Runs never overlap.
     QCoro::Task<> processQueue();
 
     // One "order_add" job per station printer that wants lines of the order.
@@ -100,6 +101,7 @@ private:
     std::optional<qint64> pacingWaitLeft(const QString &printerId) const;
     Result<QByteArray> buildBytesFromJob(const QString &printerId, const QString &jobType, const OrderedJson &payload);
     void onReconnectTick();
+    void printerCameBack(const QString &printerId);
     QCoro::Task<> checkSinglePrinterConnection(PrinterConfig config);
     std::shared_ptr<PrinterConnection> buildConnection(const PrinterConfig &config) const;
     std::shared_ptr<PrinterConnection> connectionFor(const PrinterConfig &config);

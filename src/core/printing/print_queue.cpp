@@ -51,6 +51,11 @@ Result<QString> PrintQueue::recordFailedAttempt(const PrintJob &job)
     return m_store.recordFailedAttempt(job);
 }
 
+Result<int> PrintQueue::retryFailedOf(const QString &printerId)
+{
+    return m_store.retryFailedOf(printerId);
+}
+
 Result<QList<QVariantMap>> PrintQueue::recentJobs()
 {
     return m_store.recentJobs();

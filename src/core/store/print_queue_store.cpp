@@ -147,6 +147,21 @@ Result<QString> PrintQueueStore::recordFailedAttempt(const PrintJob &job)
     return status;
 }
 
+Result<int> PrintQueueStore::retryFailedOf(const QString &printerId)
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    Result<void> updated
+        = (db->prepare(
+                 "UPDATE print_queue SET status = 'pending', retryCount = 0 WHERE printerId = ? AND status = 'failed'")
+                .bindAll(printerId)
+                .exec());
+    if (!updated)
+        return Error { updated.errorMessage() };
+    return db->changes();
+}
+
 Result<QList<QVariantMap>> PrintQueueStore::recentJobs()
 {
     sql::Database *db = m_db.database();

@@ -49,6 +49,9 @@ public:
     Result<QString> payloadOf(const QString &id);
     Result<void> setStatus(const QString &id, const QString &status);
     Result<QString> recordFailedAttempt(const PrintJob &job);
+    // The printer's "failed" jobs due again with all their attempts; gives
+    // how many.
+    Result<int> retryFailedOf(const QString &printerId);
     Result<QList<QVariantMap>> recentJobs();
     Result<void> clearFinished();
 
