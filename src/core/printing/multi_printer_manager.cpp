@@ -232,13 +232,21 @@ QCoro::Task<bool> MultiPrinterManager::connectPrinter(QString printerId)
 // page shows it as failed.
 void MultiPrinterManager::printerCameBack(const QString &printerId)
 {
-    const Result<int> revived = m_queue.retryFailedOf(printerId);
-    if (!revived)
-        QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(revived.errorMessage());
-    else if (revived.value() > 0)
-        QIV_DEBUG("MPM") << QStringLiteral("Printer %1 connected again, %2 failed queue jobs due again")
-                                .arg(printerId)
-                                .arg(revived.value());
+    for (auto it = m_waitingForPrinter.begin(); it != m_waitingForPrinter.end();) {
+        if (it.value() != printerId) {
+            ++it;
+            continue;
+        }
+        const Result<bool> revived = m_queue.retryFailed(it.key());
+        if (!revived) {
+            QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(revived.errorMessage());
+            return;
+        }
+        if (revived.value())
+            QIV_DEBUG("MPM")
+                << QStringLiteral("Printer %1 connected again, queue job %2 due again").arg(printerId, it.key());
+        it = m_waitingForPrinter.erase(it);
+    }
 }
 
 QCoro::Task<> MultiPrinterManager::disconnectPrinter(QString printerId)
@@ -487,10 +495,13 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
             if (!connected) {
                 QIV_DEBUG("MPM") << QStringLiteral("Printer %1 not connected, skipping job %2 for this run")
                                         .arg(job.printerId, job.id);
-                if (Result<QString> counted = m_queue.recordFailedAttempt(job); !counted) {
+                const Result<QString> counted = m_queue.recordFailedAttempt(job);
+                if (!counted) {
                     QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(counted.errorMessage());
                     co_return;
                 }
+                if (counted.value() == QLatin1String("failed"))
+                    m_waitingForPrinter.insert(job.id, job.printerId);
                 continue;
             }
             if (Result<void> marked = m_queue.setStatus(job.id, QStringLiteral("processing")); !marked) {

@@ -51,9 +51,9 @@ Result<QString> PrintQueue::recordFailedAttempt(const PrintJob &job)
     return m_store.recordFailedAttempt(job);
 }
 
-Result<int> PrintQueue::retryFailedOf(const QString &printerId)
+Result<bool> PrintQueue::retryFailed(const QString &id)
 {
-    return m_store.retryFailedOf(printerId);
+    return m_store.retryFailed(id);
 }
 
 Result<QList<QVariantMap>> PrintQueue::recentJobs()

@@ -43,9 +43,9 @@ public:
     Result<void> setStatus(const QString &id, const QString &status);
     // Counts a failed attempt; gives the job's new status.
     Result<QString> recordFailedAttempt(const PrintJob &job);
-    // When a printer connects again, its jobs that ran out of attempts while
-    // it was off are printed after all; gives how many.
-    Result<int> retryFailedOf(const QString &printerId);
+    // A job that ran out of attempts while its printer was off is printed
+    // after all once the printer is back.
+    Result<bool> retryFailed(const QString &id);
 
     // The newest 50 rows, all columns.
     Result<QList<QVariantMap>> recentJobs();

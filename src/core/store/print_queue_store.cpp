@@ -147,19 +147,18 @@ Result<QString> PrintQueueStore::recordFailedAttempt(const PrintJob &job)
     return status;
 }
 
-Result<int> PrintQueueStore::retryFailedOf(const QString &printerId)
+Result<bool> PrintQueueStore::retryFailed(const QString &id)
 {
     sql::Database *db = m_db.database();
     if (!db)
         return Error { m_db.lastError() };
     Result<void> updated
-        = (db->prepare(
-                 "UPDATE print_queue SET status = 'pending', retryCount = 0 WHERE printerId = ? AND status = 'failed'")
-                .bindAll(printerId)
+        = (db->prepare("UPDATE print_queue SET status = 'pending', retryCount = 0 WHERE id = ? AND status = 'failed'")
+                .bindAll(id)
                 .exec());
     if (!updated)
         return Error { updated.errorMessage() };
-    return db->changes();
+    return db->changes() > 0;
 }
 
 Result<QList<QVariantMap>> PrintQueueStore::recentJobs()

@@ -49,9 +49,9 @@ public:
     Result<QString> payloadOf(const QString &id);
     Result<void> setStatus(const QString &id, const QString &status);
     Result<QString> recordFailedAttempt(const PrintJob &job);
-    // The printer's "failed" jobs due again with all their attempts; gives
-    // how many.
-    Result<int> retryFailedOf(const QString &printerId);
+    // A "failed" job due again with all its attempts; false when the job is
+    // no longer "failed" (cancelled, cleared).
+    Result<bool> retryFailed(const QString &id);
     Result<QList<QVariantMap>> recentJobs();
     Result<void> clearFinished();
 
