@@ -5,6 +5,7 @@
 // over a scratch database, and the run loop.
 #include "../../tests/support/memory_secret_store.h"
 #include "cloud/cloud_client.h"
+#include "cloud/known_secrets.h"
 #include "config/preferences.h"
 #include "orders/table_guard.h"
 #include "services/device_id_service.h"
@@ -86,7 +87,8 @@ struct BenchCloudTill : private BenchQuietTill
     BenchSecrets secrets;
     LocalDatabase local { dir.filePath(QStringLiteral("bench.db")) };
     DeviceIdService deviceIds { preferences };
-    CloudClient client { preferences, deviceIds, secrets };
+    KnownSecrets knownSecrets;
+    CloudClient client { preferences, deviceIds, secrets, knownSecrets };
     TableGuard guard;
     ApiSyncService api { client, local, guard };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/cloud_client.h"
+#include "cloud/known_secrets.h"
 #include "config/preferences.h"
 #include "orders/order_provider.h"
 #include "orders/table_guard.h"
@@ -39,7 +40,8 @@ struct BenchOrderEngine : BenchScratchDatabase
     LocalSyncService peers;
     BenchSecrets secrets; // stays empty: the engine reads no secret here
     DeviceIdService deviceIds { preferences };
-    CloudClient client { preferences, deviceIds, secrets };
+    KnownSecrets knownSecrets;
+    CloudClient client { preferences, deviceIds, secrets, knownSecrets };
     TableGuard guard;
     std::unique_ptr<ApiSyncService> api;
     std::unique_ptr<TransactionSequenceService> sequences;

@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "cloud/cloud_client.h"
+#include "cloud/known_secrets.h"
 #include "config/app_environment.h"
 #include "config/app_paths.h"
 #include "config/preferences.h"
@@ -48,7 +49,8 @@ AppContext::AppContext(Options options)
       m_deviceIds(std::make_unique<DeviceIdService>(*m_preferences)),
       m_secrets(options.secrets ? std::move(options.secrets)
                                 : std::make_unique<SystemSecretStore>(QStringLiteral("qivpos"), m_dataFolder)),
-      m_cloudClient(std::make_unique<CloudClient>(*m_preferences, *m_deviceIds, *m_secrets)),
+      m_knownSecrets(std::make_unique<KnownSecrets>()),
+      m_cloudClient(std::make_unique<CloudClient>(*m_preferences, *m_deviceIds, *m_secrets, *m_knownSecrets)),
       m_tableGuard(std::make_unique<TableGuard>()),
       m_cloud(std::make_unique<ApiSyncService>(*m_cloudClient, *m_database, *m_tableGuard, cloudHooks())),
       m_errorLog(std::make_unique<ErrorLogService>(*m_database, *m_cloud)),
@@ -156,6 +158,7 @@ AuthProvider &AppContext::auth()
         with.outlet = m_outlet.get();
         with.permissions = m_permissions.get();
         with.secrets = m_secrets.get();
+        with.knownSecrets = m_knownSecrets.get();
         m_auth = std::make_unique<AuthProvider>(*m_database, *m_preferences, std::move(with));
     }
     return *m_auth;

@@ -16,6 +16,7 @@ class ConnectivityWatcher;
 class DeviceIdService;
 class ErrorLogService;
 class FontScaleProvider;
+class KnownSecrets;
 class LocalDatabase;
 class LocalSyncService;
 class MultiPrinterManager;
@@ -103,6 +104,8 @@ private:
     std::unique_ptr<LocalDatabase> m_database;
     std::unique_ptr<DeviceIdService> m_deviceIds;
     std::unique_ptr<SecretStore> m_secrets;
+    // What logged cloud answers are masked against, for the life of the till.
+    std::unique_ptr<KnownSecrets> m_knownSecrets;
     std::unique_ptr<CloudClient> m_cloudClient;
     // One guard for the order engine and the cloud's table-state pull.
     std::unique_ptr<TableGuard> m_tableGuard;

@@ -62,8 +62,7 @@ int main(int argc, char **argv)
     SingleTillLock tillLock(AppPaths::dataDir());
     if (!tillLock.tryAcquire()) {
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            QMessageBox::warning(
-                nullptr, QStringLiteral("QIV POS"), QString::fromLatin1(SingleTillLock::kAlreadyRunningText));
+            QMessageBox::warning(nullptr, QStringLiteral("QIV POS"), tillLock.refusalText());
         return 1;
     }
 

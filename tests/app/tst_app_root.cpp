@@ -7,6 +7,7 @@
 #include "app/qiv_app.h"
 #include "app/qiv_application.h"
 #include "cloud/cloud_client.h"
+#include "cloud/known_secrets.h"
 #include "config/preferences.h"
 #include "orders/table_guard.h"
 #include "printing/multi_printer_manager.h"
@@ -47,11 +48,12 @@ class TestAppRoot : public QObject
     {
         Cloud(Preferences &preferences, LocalDatabase &database, SecretStore &secrets)
             : deviceIds(preferences),
-              client(preferences, deviceIds, secrets),
+              client(preferences, deviceIds, secrets, knownSecrets),
               api(client, database, guard),
               errorLog(database, api)
         { }
         DeviceIdService deviceIds;
+        KnownSecrets knownSecrets;
         CloudClient client;
         TableGuard guard;
         ApiSyncService api;

@@ -7,6 +7,7 @@
 //                                      as "Proses Bayar" does, prints "paid"
 //                                      once it returned and waits
 #include "cloud/cloud_client.h"
+#include "cloud/known_secrets.h"
 #include "config/preferences.h"
 #include "config/single_till_lock.h"
 #include "models/transaction.h"
@@ -65,7 +66,8 @@ int payThenWait(const QString &folder, const QString &orderId)
     MemorySecretStore secrets;
     LocalDatabase local(folder + QStringLiteral("/qiv_pos.db"));
     DeviceIdService deviceIds(preferences);
-    CloudClient client(preferences, deviceIds, secrets);
+    KnownSecrets knownSecrets;
+    CloudClient client(preferences, deviceIds, secrets, knownSecrets);
     TableGuard guard;
     ApiSyncService api(client, local, guard);
     SyncManagerService sync(local, api);

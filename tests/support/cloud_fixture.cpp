@@ -28,7 +28,7 @@ CloudFixture::CloudFixture(Options options)
     }
     m_tableGuard = std::make_unique<TableGuard>();
     m_client = std::make_unique<CloudClient>(
-        *m_preferences, *m_deviceIds, m_secrets, nullptr, std::move(options.extraHeaders));
+        *m_preferences, *m_deviceIds, m_secrets, m_knownSecrets, nullptr, std::move(options.extraHeaders));
     m_api = std::make_unique<ApiSyncService>(*m_client, *m_database, *m_tableGuard, std::move(options.hooks));
     m_cloud = std::make_unique<StandInCloud>();
     m_ready = m_dir.isValid() && m_cloud->start();

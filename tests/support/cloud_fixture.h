@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/known_secrets.h"
 #include "config/app_environment.h"
 #include "config/preferences.h"
 #include "services/sync/api_sync_service.h"
@@ -54,6 +55,7 @@ public:
     bool isReady() const { return m_ready; }
     StandInCloud &cloud() { return *m_cloud; }
     MemorySecretStore &secrets() { return m_secrets; }
+    KnownSecrets &knownSecrets() { return m_knownSecrets; }
     Preferences &preferences() { return *m_preferences; }
     DeviceIdService &deviceIds() { return *m_deviceIds; }
     LocalDatabase &database() { return *m_database; }
@@ -70,6 +72,7 @@ private:
     Preferences *m_preferences = nullptr;
     std::unique_ptr<DeviceIdService> m_deviceIds;
     MemorySecretStore m_secrets;
+    KnownSecrets m_knownSecrets;
     std::unique_ptr<LocalDatabase> m_ownDatabase;
     LocalDatabase *m_database = nullptr;
     std::unique_ptr<TableGuard> m_tableGuard;

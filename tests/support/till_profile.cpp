@@ -1,6 +1,7 @@
 #include "support/till_profile.h"
 
 #include "cloud/cloud_client.h"
+#include "cloud/known_secrets.h"
 #include "config/preferences.h"
 #include "services/device_id_service.h"
 #include "services/system_secret_store.h"
@@ -32,7 +33,8 @@ bool TillProfile::presetServer(const QString &address) const
     Preferences preferences(preferencesFile());
     DeviceIdService deviceIds(preferences);
     MemorySecretStore secrets;
-    CloudClient client(preferences, deviceIds, secrets);
+    KnownSecrets knownSecrets;
+    CloudClient client(preferences, deviceIds, secrets, knownSecrets);
     QCoro::waitFor(client.saveBaseUrl(address));
     preferences.sync();
     return preferences.getString(QStringLiteral("api_base_url")).has_value();

@@ -1,7 +1,6 @@
 #include "cloud/cloud_auth_api.h"
 
 #include "cloud/cloud_client.h"
-#include "cloud/secret_mask.h"
 #include "services/sync/cloud_request.h"
 #include "utils/log.h"
 
@@ -10,20 +9,6 @@
 namespace {
 
 const OrderedJson kEmptyObject = OrderedJson::object();
-
-// The password or pairing token a sign-in request carries: an answer that
-// echoes it, under any key or inside a message, must not reach the log.
-QStringList secretsSent(const OrderedJson &body)
-{
-    QStringList secrets;
-    if (!body.is_object())
-        return secrets;
-    for (auto it = body.begin(); it != body.end(); ++it) {
-        if (it.value().is_string() && SecretMask::isSecretKey(QString::fromStdString(it.key())))
-            secrets.append(QString::fromStdString(it.value().get<std::string>()));
-    }
-    return secrets;
-}
 
 // The sign-out request is sent with the headers of this moment, so it still
 // carries the token that is about to be cleared; nobody waits for it.
@@ -69,7 +54,7 @@ QCoro::Task<std::optional<OrderedJson>> CloudAuthApi::signIn(QString path, Order
         co_return std::nullopt;
     }
     if (response.statusCode != 200) {
-        QIV_DEBUG("API") << QString::fromLatin1(texts.failed) + m_client.bodyForLog(response.body, secretsSent(body));
+        QIV_DEBUG("API") << QString::fromLatin1(texts.failed) + m_client.bodyForLog(response.body);
         co_return std::nullopt;
     }
     Result<OrderedJson> parsed = JsonUtil::parse(response.body);

@@ -1,5 +1,6 @@
 #include "cloud/cloud_client.h"
 
+#include "cloud/known_secrets.h"
 #include "cloud/secret_mask.h"
 #include "config/app_paths.h"
 #include "config/preferences.h"
@@ -84,10 +85,11 @@ QString uploadableFile(const QString &path)
 } // namespace
 
 CloudClient::CloudClient(Preferences &preferences, DeviceIdService &deviceIds, SecretStore &secrets,
-    QNetworkAccessManager *network, HeaderList extraHeaders)
+    KnownSecrets &knownSecrets, QNetworkAccessManager *network, HeaderList extraHeaders)
     : m_preferences(preferences),
       m_deviceIds(deviceIds),
       m_secrets(secrets),
+      m_knownSecrets(knownSecrets),
       m_network(network),
       m_extraHeaders(std::move(extraHeaders)),
       m_baseUrl(AppEnvironment::defaultApiUrl()),
@@ -156,6 +158,7 @@ QCoro::Task<void> CloudClient::migratePlainToken()
     const std::optional<QString> plain = m_preferences.getString(kTokenKey);
     if (!plain)
         co_return;
+    m_knownSecrets.add(*plain);
     if (!m_token)
         m_token = plain;
     const bool moved = co_await m_secrets.write(kTokenKey, *plain);
@@ -177,6 +180,8 @@ QCoro::Task<std::optional<QString>> CloudClient::getToken()
     if (m_token)
         co_return std::optional<QString>(m_token);
     const std::optional<QString> stored = co_await m_secrets.read(kTokenKey);
+    if (stored)
+        m_knownSecrets.add(*stored);
     // A token saved while this read was pending is newer: keep it.
     if (!m_token)
         m_token = stored;
@@ -185,6 +190,7 @@ QCoro::Task<std::optional<QString>> CloudClient::getToken()
 
 QCoro::Task<void> CloudClient::saveToken(QString token)
 {
+    m_knownSecrets.add(token);
     m_token = token;
     m_plainTokenChecked = true;
     const bool stored = co_await m_secrets.write(kTokenKey, token);
@@ -284,17 +290,14 @@ QNetworkRequest CloudClient::requestWith(const QUrl &url, const HeaderList &head
     return request;
 }
 
-QString CloudClient::maskedBody(const QByteArray &body, const QStringList &alsoMasked) const
+QString CloudClient::maskedBody(const QByteArray &body) const
 {
-    QStringList held = alsoMasked;
-    if (m_token)
-        held.append(*m_token);
-    return SecretMask::masked(body, held);
+    return SecretMask::masked(body, m_knownSecrets.all());
 }
 
-QString CloudClient::bodyForLog(const QByteArray &body, const QStringList &alsoMasked) const
+QString CloudClient::bodyForLog(const QByteArray &body) const
 {
-    const QString text = maskedBody(body, alsoMasked);
+    const QString text = maskedBody(body);
     return text.size() <= kLoggedBodyLength ? text : text.left(kLoggedBodyLength) + QStringLiteral("...");
 }
 
@@ -322,6 +325,8 @@ QCoro::Task<ApiResponse> CloudClient::post(QString path, OrderedJson body, std::
             && entry.second == QLatin1String("application/json"))
             entry.second = QStringLiteral("application/json; charset=utf-8");
     }
+    // Known before the answer comes, which may echo it.
+    m_knownSecrets.addSentIn(body);
     ApiResponse response = co_await CloudRequest::send(
         networkAccessManager(), requestWith(url, list), "POST", JsonUtil::dump(body), effectiveTimeout(timeout));
     checkSessionExpired(response);

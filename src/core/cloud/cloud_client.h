@@ -15,6 +15,7 @@
 #include <optional>
 
 class DeviceIdService;
+class KnownSecrets;
 class PhotoCompressor;
 class Preferences;
 class QNetworkAccessManager;
@@ -41,8 +42,9 @@ public:
     static constexpr int kLoggedBodyLength = 300;
 
     // Without `network` the client makes its own manager. `extraHeaders` are
-    // those of the build; tests pass their own.
-    CloudClient(Preferences &preferences, DeviceIdService &deviceIds, SecretStore &secrets,
+    // those of the build; tests pass their own. Every token the client holds
+    // and every secret its requests carry is added to `knownSecrets`.
+    CloudClient(Preferences &preferences, DeviceIdService &deviceIds, SecretStore &secrets, KnownSecrets &knownSecrets,
         QNetworkAccessManager *network = nullptr, HeaderList extraHeaders = AppEnvironment::extraHeaders());
     ~CloudClient();
     CloudClient(const CloudClient &) = delete;
@@ -107,12 +109,12 @@ public:
     // QUrlQuery encodes; they are never pasted into the path text.
     QUrl urlFor(const QString &path) const;
     static QNetworkRequest requestWith(const QUrl &url, const HeaderList &headers);
-    // A body as a log line may show it (SecretMask): secret keys, this
-    // till's session token and `alsoMasked` (what a request just sent, such
-    // as a password) masked. Every body that reaches a log goes through here.
-    QString maskedBody(const QByteArray &body, const QStringList &alsoMasked = {}) const;
+    // A body as a log line may show it (SecretMask): secret keys and every
+    // secret this till has held or sent so far (KnownSecrets) masked. Every
+    // body that reaches a log goes through here.
+    QString maskedBody(const QByteArray &body) const;
     // At most 300 characters of maskedBody(), "..." marking a cut.
-    QString bodyForLog(const QByteArray &body, const QStringList &alsoMasked = {}) const;
+    QString bodyForLog(const QByteArray &body) const;
     std::chrono::milliseconds effectiveTimeout(std::chrono::milliseconds timeout) const;
     // Every bound shrinks to at most `cap`, so tests measure time-outs in ms.
     void setTimeoutCap(std::optional<std::chrono::milliseconds> cap) { m_timeoutCap = cap; }
@@ -129,6 +131,7 @@ private:
     Preferences &m_preferences;
     DeviceIdService &m_deviceIds;
     SecretStore &m_secrets;
+    KnownSecrets &m_knownSecrets;
     QNetworkAccessManager *m_network = nullptr;
     std::unique_ptr<QNetworkAccessManager> m_ownNetwork;
     HeaderList m_extraHeaders;

@@ -95,7 +95,9 @@ QVariantMap BillingSession::toMap() const
 std::chrono::milliseconds BillingSession::elapsedDuration() const
 {
     const QDateTime end = endedAt ? *endedAt : Clock::now();
-    return std::chrono::milliseconds(startedAt.msecsTo(end));
+    // A clock set back below the start has used no time: the display must
+    // not count backwards nor a package grow past its booked length.
+    return std::chrono::milliseconds(std::max<qint64>(0, startedAt.msecsTo(end)));
 }
 
 std::chrono::seconds BillingSession::remainingDuration() const

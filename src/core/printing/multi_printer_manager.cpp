@@ -139,6 +139,8 @@ QCoro::Task<> MultiPrinterManager::checkSinglePrinterConnection(PrinterConfig cf
     if (stillConnected) {
         if (!self)
             co_return;
+        if (!wasConnected)
+            printerCameBack(id);
         m_lastKnownConnected.insert(id, true);
         updateStatus(id, PrinterStatus::connected);
         m_checking.insert(id, false);
@@ -220,7 +222,31 @@ QCoro::Task<bool> MultiPrinterManager::connectPrinter(QString printerId)
         else
             updateStatus(printerId, PrinterStatus::error, QStringLiteral("Gagal terhubung"));
     }
+    if (ok)
+        printerCameBack(printerId);
     co_return ok;
+}
+
+// A job that used up its attempts while its printer was off was never sent;
+// the ticket is still owed once the printer is back. Until then the queue
+// page shows it as failed.
+void MultiPrinterManager::printerCameBack(const QString &printerId)
+{
+    for (auto it = m_waitingForPrinter.begin(); it != m_waitingForPrinter.end();) {
+        if (it.value() != printerId) {
+            ++it;
+            continue;
+        }
+        const Result<bool> revived = m_queue.retryFailed(it.key());
+        if (!revived) {
+            QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(revived.errorMessage());
+            return;
+        }
+        if (revived.value())
+            QIV_DEBUG("MPM")
+                << QStringLiteral("Printer %1 connected again, queue job %2 due again").arg(printerId, it.key());
+        it = m_waitingForPrinter.erase(it);
+    }
 }
 
 QCoro::Task<> MultiPrinterManager::disconnectPrinter(QString printerId)
@@ -441,7 +467,10 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
         QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(maxRowId.errorMessage());
         co_return;
     }
-    QSet<QString> passedOver;
+    // Each printer gets its oldest due job per run, so a printer that keeps
+    // failing holds back only its own tickets; a printer's later jobs wait
+    // behind its first, which keeps its tickets in order.
+    QSet<QString> hadTurn;
     PrintQueue::Cursor cursor;
     for (;;) {
         const Result<QList<PrintJob>> page = m_queue.dueJobs(cursor, maxRowId.value(), kPage);
@@ -452,8 +481,9 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
         const QList<PrintJob> jobs = page.value();
         for (const PrintJob &job : jobs) {
             cursor = { job.createdAt, job.rowId };
-            if (passedOver.contains(job.printerId))
+            if (hadTurn.contains(job.printerId))
                 continue;
+            hadTurn.insert(job.printerId);
             if (const std::optional<qint64> wait = pacingWaitLeft(job.printerId)) {
                 QIV_DEBUG("MPM")
                     << QStringLiteral("Jeda Cetak: tunggu %1ms sebelum printer %2").arg(*wait).arg(job.printerId);
@@ -465,11 +495,13 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
             if (!connected) {
                 QIV_DEBUG("MPM") << QStringLiteral("Printer %1 not connected, skipping job %2 for this run")
                                         .arg(job.printerId, job.id);
-                passedOver.insert(job.printerId);
-                if (Result<QString> counted = m_queue.recordFailedAttempt(job); !counted) {
+                const Result<QString> counted = m_queue.recordFailedAttempt(job);
+                if (!counted) {
                     QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(counted.errorMessage());
                     co_return;
                 }
+                if (counted.value() == QLatin1String("failed"))
+                    m_waitingForPrinter.insert(job.id, job.printerId);
                 continue;
             }
             if (Result<void> marked = m_queue.setStatus(job.id, QStringLiteral("processing")); !marked) {
@@ -495,7 +527,6 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
                 else
                     QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(status.errorMessage());
             }
-            co_return;
         }
         if (jobs.size() < kPage)
             co_return;

@@ -58,7 +58,8 @@ public:
     Result<QList<QVariantMap>> getQueueJobs();
     Result<void> cancelQueueJob(const QString &jobId);
     Result<void> clearCompletedJobs();
-    // One worker run: prints at most one due job. Runs never overlap.
+    // One worker run: prints at most one due job per printer, each printer's
+    // oldest first. Runs never overlap.
     QCoro::Task<> processQueue();
 
     // One "order_add" job per station printer that wants lines of the order.
@@ -100,6 +101,7 @@ private:
     std::optional<qint64> pacingWaitLeft(const QString &printerId) const;
     Result<QByteArray> buildBytesFromJob(const QString &printerId, const QString &jobType, const OrderedJson &payload);
     void onReconnectTick();
+    void printerCameBack(const QString &printerId);
     QCoro::Task<> checkSinglePrinterConnection(PrinterConfig config);
     std::shared_ptr<PrinterConnection> buildConnection(const PrinterConfig &config) const;
     std::shared_ptr<PrinterConnection> connectionFor(const PrinterConfig &config);
@@ -127,4 +129,9 @@ private:
     PrinterStore m_printerStore;
     PrintQueue m_queue;
     std::optional<qint64> m_lastQueueJobDoneMs; // epoch ms of the last completed queue job
+    // Job id to printer id of the jobs that ran out of attempts only because
+    // their printer was off, in this run of the till. Not a job that failed
+    // for its own content or while printing: one that crashed the till must
+    // not come back with every start.
+    QHash<QString, QString> m_waitingForPrinter;
 };

@@ -51,6 +51,11 @@ Result<QString> PrintQueue::recordFailedAttempt(const PrintJob &job)
     return m_store.recordFailedAttempt(job);
 }
 
+Result<bool> PrintQueue::retryFailed(const QString &id)
+{
+    return m_store.retryFailed(id);
+}
+
 Result<QList<QVariantMap>> PrintQueue::recentJobs()
 {
     return m_store.recentJobs();

@@ -36,13 +36,16 @@ public:
 
     Result<qint64> lastRowId();
     // Due jobs (pending or failed, attempts left) after the cursor, oldest
-    // first, without their payloads: a run prints one job at most.
+    // first, without their payloads: a run prints one job per printer at most.
     Result<QList<PrintJob>> dueJobs(const Cursor &after, qint64 maxRowId, int limit);
     Result<QString> payloadOf(const QString &id);
 
     Result<void> setStatus(const QString &id, const QString &status);
     // Counts a failed attempt; gives the job's new status.
     Result<QString> recordFailedAttempt(const PrintJob &job);
+    // A job that ran out of attempts while its printer was off is printed
+    // after all once the printer is back.
+    Result<bool> retryFailed(const QString &id);
 
     // The newest 50 rows, all columns.
     Result<QList<QVariantMap>> recentJobs();

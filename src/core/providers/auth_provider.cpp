@@ -1,5 +1,6 @@
 #include "providers/auth_provider.h"
 
+#include "cloud/known_secrets.h"
 #include "config/preferences.h"
 #include "models/mock_data.h"
 #include "providers/fallback_pin.h"
@@ -318,7 +319,10 @@ QCoro::Task<std::optional<QString>> AuthProvider::expectedPin(const User &user)
 QCoro::Task<bool> AuthProvider::pinMatches(const User &user, const QString &entered)
 {
     const std::optional<QString> expected = co_await expectedPin(user);
-    co_return expected &&PinComparison::matches(entered.trimmed(), *expected);
+    const bool matches = expected && PinComparison::matches(entered.trimmed(), *expected);
+    if (matches && m_collaborators.knownSecrets)
+        m_collaborators.knownSecrets->add(*expected);
+    co_return matches;
 }
 
 QCoro::Task<bool> AuthProvider::loginSelectedUser(User user, QString pin)

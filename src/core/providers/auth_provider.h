@@ -17,6 +17,7 @@
 #include <optional>
 
 class ApiSyncService;
+class KnownSecrets;
 class LocalDatabase;
 class OutletInfo;
 class RolePermissions;
@@ -40,6 +41,9 @@ public:
     {
         // Required: the till's secret store, which also holds the cloud token.
         SecretStore *secrets = nullptr;
+        // PINs that opened a sign-in or an authorisation are added here, so
+        // no logged cloud answer shows them; none when null.
+        KnownSecrets *knownSecrets = nullptr;
         // The till's cloud client: its session expiries reach this provider,
         // and its sign-in and sign-out serve when the two below are empty.
         ApiSyncService *cloud = nullptr;

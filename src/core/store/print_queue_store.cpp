@@ -147,6 +147,20 @@ Result<QString> PrintQueueStore::recordFailedAttempt(const PrintJob &job)
     return status;
 }
 
+Result<bool> PrintQueueStore::retryFailed(const QString &id)
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    Result<void> updated
+        = (db->prepare("UPDATE print_queue SET status = 'pending', retryCount = 0 WHERE id = ? AND status = 'failed'")
+                .bindAll(id)
+                .exec());
+    if (!updated)
+        return Error { updated.errorMessage() };
+    return db->changes() > 0;
+}
+
 Result<QList<QVariantMap>> PrintQueueStore::recentJobs()
 {
     sql::Database *db = m_db.database();

@@ -49,6 +49,9 @@ public:
     Result<QString> payloadOf(const QString &id);
     Result<void> setStatus(const QString &id, const QString &status);
     Result<QString> recordFailedAttempt(const PrintJob &job);
+    // A "failed" job due again with all its attempts; false when the job is
+    // no longer "failed" (cancelled, cleared).
+    Result<bool> retryFailed(const QString &id);
     Result<QList<QVariantMap>> recentJobs();
     Result<void> clearFinished();
 

@@ -175,10 +175,19 @@ QList<Payment> paymentsAt(const sql::Statement &s, int column, const QString &id
     return TransactionJson::decodePayments(textAt(s, column), id);
 }
 
+// A sale with every field at its default. Its constructor reads the clock
+// (a local-time conversion, which asks the system for the time zone every
+// time) for a createdAt that a stored row always replaces, so a read of
+// many rows copies one blank sale instead.
+Transaction blankSale()
+{
+    return Transaction(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, 0, {});
+}
+
 // `timeRead` tells whether createdAt was read from the row rather than
 // taken from the clock. `memo` shares the line texts of one read of many rows.
-Result<Transaction> readRow(
-    const sql::Statement &s, const RowColumns &c, bool *timeRead = nullptr, SaleJsonScanner::TextMemo *memo = nullptr)
+Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c, const Transaction &blank,
+    bool *timeRead = nullptr, SaleJsonScanner::TextMemo *memo = nullptr)
 {
     if (!isText(s, c.id))
         return Result<Transaction>::failure(QStringLiteral("Baris transaksi tanpa id"));
@@ -186,10 +195,17 @@ Result<Transaction> readRow(
         return Result<Transaction>::failure(QStringLiteral("Baris transaksi %1 tanpa orderId").arg(s.text(c.id)));
 
     const QString id = s.text(c.id);
-    Transaction tx(id, s.text(c.orderId), textAt(s, c.orderNumber).value_or(QString()),
-        sharedTextAt(s, c.orderType, memo).value_or(QStringLiteral("dine_in")),
-        sharedTextAt(s, c.cashierName, memo).value_or(QString()), itemsAt(s, c.items, id, memo),
-        numberAt(s, c.subtotal), numberAt(s, c.tax), numberAt(s, c.grandTotal), paymentsAt(s, c.payments, id));
+    Transaction tx = blank;
+    tx.id = id;
+    tx.orderId = s.text(c.orderId);
+    tx.orderNumber = textAt(s, c.orderNumber).value_or(QString());
+    tx.orderType = sharedTextAt(s, c.orderType, memo).value_or(QStringLiteral("dine_in"));
+    tx.cashierName = sharedTextAt(s, c.cashierName, memo).value_or(QString());
+    tx.items = itemsAt(s, c.items, id, memo);
+    tx.subtotal = numberAt(s, c.subtotal);
+    tx.tax = numberAt(s, c.tax);
+    tx.grandTotal = numberAt(s, c.grandTotal);
+    tx.payments = paymentsAt(s, c.payments, id);
     tx.tableName = sharedTextAt(s, c.tableName, memo);
     tx.tableId = sharedTextAt(s, c.tableId, memo);
     tx.customerId = sharedTextAt(s, c.customerId, memo);
@@ -328,7 +344,7 @@ Result<std::optional<Transaction>> TransactionDao::getById(const QString &id)
     case sql::Step::Row:
         break;
     }
-    auto tx = readRow(statement, RowColumns(statement));
+    auto tx = readRow(statement, RowColumns(statement), blankSale());
     if (!tx)
         return tx.error();
     return R(std::optional<Transaction>(std::move(tx).value()));
@@ -389,6 +405,7 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
     constexpr int kInitialRoom = 1024;
     list.reserve(std::min(limit, kInitialRoom));
     std::optional<RowColumns> columns;
+    const Transaction blank = blankSale();
     SaleJsonScanner::TextMemo memo;
     QHash<QString, ReadCache::Row> readNow;
     // Rows already moved out of the cache leave it unusable after a failure.
@@ -417,7 +434,7 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
             }
         }
         bool timeRead = false;
-        auto tx = readRow(statement, *columns, &timeRead, &memo);
+        auto tx = readRow(statement, *columns, blank, &timeRead, &memo);
         if (!tx)
             return failed(tx.errorMessage());
         // A sale whose time came from the clock is read afresh every time.

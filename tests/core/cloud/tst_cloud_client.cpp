@@ -1,4 +1,5 @@
 #include "cloud/cloud_client.h"
+#include "cloud/known_secrets.h"
 #include "config/preferences.h"
 #include "services/device_id_service.h"
 #include "services/sync/api_sync_events.h"
@@ -23,7 +24,7 @@ struct Till
     Till(const QTemporaryDir &dir, const QString &name)
         : preferences(dir.filePath(name + QStringLiteral(".ini"))),
           deviceIds(preferences, [] { return Result<DeviceInfo>::failure(QStringLiteral("no hardware in tests")); }),
-          client(preferences, deviceIds, secrets)
+          client(preferences, deviceIds, secrets, knownSecrets)
     {
         preferences.setString(QStringLiteral("device_id_v3"), QStringLiteral("win_") + name);
         cloud.setAnswer("GET", "/ping", Answer::json(200, "{}"));
@@ -31,6 +32,7 @@ struct Till
 
     Preferences preferences;
     MemorySecretStore secrets;
+    KnownSecrets knownSecrets;
     DeviceIdService deviceIds;
     CloudClient client;
     StandInCloud cloud;

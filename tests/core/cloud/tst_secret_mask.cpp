@@ -81,6 +81,35 @@ private Q_SLOTS:
         const OrderedJson diagnosis = QCoro::waitFor(fixture.client().diagnoseOutletEndpoint());
         QVERIFY(!QString::fromStdString(diagnosis["body"].get<std::string>()).contains("SECRET"));
     }
+
+    // A secret stays masked after the request that carried it: the sign-in
+    // password, a session token already cleared and a PIN sent inside a
+    // nested object, when a later answer echoes them in free text.
+    void secretsOfEarlierRequestsStayMasked()
+    {
+        CloudFixture fixture;
+        QVERIFY(fixture.isReady());
+        fixture.cloud().setAnswer("POST", "/auth/login", Answer::json(200, R"({"token":"tok-OLD-4711"})"));
+        QVERIFY(QCoro::waitFor(fixture.api().login("sari@example.com", "pw-Sari-2026")));
+        OrderedJson approval = OrderedJson::object();
+        approval["approval"] = { { "pin", 482913 }, { "note", "void" } };
+        (void)QCoro::waitFor(fixture.api().post("/voids/approve", approval));
+        QCoro::waitFor(fixture.api().logout());
+
+        LogCapture log;
+        const QByteArray echo = "refused tok-OLD-4711 for pw-Sari-2026 (PIN 482913)";
+        fixture.cloud().setAnswer("POST", "/pairing/redeem", Answer::json(401, echo));
+        QVERIFY(!QCoro::waitFor(fixture.api().redeemPairing("pair-NEW-0815")));
+        fixture.cloud().setAnswer("GET", "/employees", Answer::json(503, echo + " pair-NEW-0815"));
+        QVERIFY(!QCoro::waitFor(fixture.api().syncEmployees()));
+
+        QVERIFY2(
+            log.contains("redeemPairing gagal: refused *** for *** (PIN ***)"), qPrintable(log.lines().join('\n')));
+        QVERIFY(log.contains("refused *** for *** (PIN ***) ***"));
+        const QString all = log.lines().join('\n');
+        for (const char *secret : { "tok-OLD", "pw-Sari", "482913", "pair-NEW" })
+            QVERIFY2(!all.contains(QLatin1String(secret)), qPrintable(all));
+    }
 };
 
 QIV_TEST_CLASS(TestSecretMask)

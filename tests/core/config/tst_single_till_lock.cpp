@@ -2,11 +2,14 @@
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <unistd.h>
 
 // One till per data folder: a second start is refused, and the lock of a
 // till that crashed does not keep the next start out.
@@ -28,6 +31,12 @@ private Q_SLOTS:
         }
         QVERIFY(first.isHeld()); // the refused start took nothing away
         QCOMPARE(QString::fromUtf8(SingleTillLock::kAlreadyRunningText), QStringLiteral("Aplikasi sudah berjalan."));
+        {
+            SingleTillLock second(dir.path());
+            QVERIFY(!second.tryAcquire());
+            QCOMPARE(second.refusal(), SingleTillLock::Refusal::InUse);
+            QCOMPARE(second.refusalText(), QStringLiteral("Aplikasi sudah berjalan."));
+        }
 
         QTemporaryDir other;
         SingleTillLock elsewhere(other.path());
@@ -64,6 +73,52 @@ private Q_SLOTS:
         QVERIFY(next.tryAcquire());
         SingleTillLock second(dir.path());
         QVERIFY(!second.tryAcquire());
+    }
+
+    // A folder that is not another till's names its own cause.
+    void otherRefusalsSayWhy_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<QString>("text");
+        const int blocked = int(SingleTillLock::Refusal::PathBlocked);
+        const QString blockedText = QStringLiteral("Folder data tidak dapat dibuat karena ada berkas di jalurnya: ");
+        QTest::newRow("file in place of the folder") << "file" << blocked << blockedText;
+        QTest::newRow("file in place of a parent") << "parent file" << blocked << blockedText;
+        QTest::newRow("lock path is a folder") << "lock folder" << blocked << blockedText;
+        QTest::newRow("folder not writable") << "read-only" << int(SingleTillLock::Refusal::NotWritable)
+                                             << QStringLiteral("Folder data tidak dapat ditulis: ");
+    }
+    void otherRefusalsSayWhy()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, refusal);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        QString folder = dir.filePath(QStringLiteral("qivpos"));
+        if (shape == QLatin1String("file") || shape == QLatin1String("parent file")) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            if (shape == QLatin1String("parent file"))
+                folder += QStringLiteral("/data");
+        } else if (shape == QLatin1String("lock folder")) {
+            QVERIFY(QDir().mkpath(folder + QStringLiteral("/qivpos.lock")));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            // Root writes into any folder; the system's attribute folder refuses even root.
+            if (::geteuid() == 0)
+                folder = QStringLiteral("/sys");
+        }
+        SingleTillLock lock(folder);
+        LogCapture log;
+        if (lock.tryAcquire())
+            QSKIP("this machine lets the folder be written");
+        QCOMPARE(int(lock.refusal()), refusal);
+        QVERIFY2(lock.refusalText().startsWith(text + folder), qPrintable(lock.refusalText()));
+        QVERIFY(!log.contains(QStringLiteral("already in use")));
+        QFile::setPermissions(
+            dir.filePath(QStringLiteral("qivpos")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };
 

@@ -289,6 +289,50 @@ private Q_SLOTS:
         QCOMPARE(rows().value(0).value("status").toString(), QStringLiteral("failed"));
         QCOMPARE(rows().value(0).value("retryCount").toInt(), 5);
         QVERIFY(printed(down).isEmpty());
+
+        // Still owed when the printer is back: the ticket prints after all.
+        QVERIFY(down.acceptConnections());
+        QVERIFY(QCoro::waitFor(manager->connectPrinter("down")));
+        QCOMPARE(rows().value(0).value("status").toString(), QStringLiteral("pending"));
+        QCOMPARE(rows().value(0).value("retryCount").toInt(), 0);
+        QCoro::waitFor(manager->processQueue());
+        QVERIFY(waitForPrints(down, 1));
+        QCOMPARE(rows().value(0).value("status").toString(), QStringLiteral("completed"));
+    }
+
+    // Every run gives each printer its oldest due job: a printer whose job
+    // keeps failing holds back only its own later jobs, never another's.
+    void eachPrinterGetsItsTurnEveryRun()
+    {
+        FakeLanPrinter kitchen, bar;
+        QVERIFY(kitchen.start() && bar.start());
+        auto manager = startManager({ station("dapur", "dapur", kitchen.port()), station("bar", "bar", bar.port()) });
+        QVERIFY(manager);
+        QVERIFY(db().prepare("INSERT INTO print_queue (id, printerId, type, payload, retryCount, status, createdAt) "
+                             "VALUES ('1_dapur', 'dapur', 'order_add', '{\"items\": [', 0, 'pending', "
+                             "'2026-01-01T10:00:00.000')")
+                    .exec()
+                    .isOk());
+        Clock::setFixed(QDateTime(QDate(2026, 1, 1), QTime(10, 0, 1)));
+        const auto enqueue = [&](const char *name, const char *printer) {
+            Clock::advance(1);
+            return manager
+                ->enqueueJob(MultiPrinterManager::orderToPayload(heldOrder({ line(name, "") })), printer, "order_add")
+                .isOk();
+        };
+        QVERIFY(enqueue("Sate", "dapur") && enqueue("Es Teh", "bar") && enqueue("Es Jeruk", "bar"));
+
+        QCoro::waitFor(manager->processQueue());
+        QVERIFY(waitForPrints(bar, 1));
+        QCoro::waitFor(manager->processQueue());
+        QVERIFY(waitForPrints(bar, 2));
+        QVERIFY(printed(bar).value(0).contains("Es Teh") && printed(bar).value(1).contains("Es Jeruk"));
+        const QList<QVariantMap> jobs = rows();
+        QCOMPARE(jobs.value(0).value("retryCount").toInt(), 2);
+        // The kitchen's next ticket waits behind its first.
+        QCOMPARE(jobs.value(1).value("status").toString(), QStringLiteral("pending"));
+        QCOMPARE(jobs.value(1).value("retryCount").toInt(), 0);
+        QVERIFY(printed(kitchen).isEmpty());
     }
 
     // A ticket left "processing" by a crash is printed once after the

@@ -1,3 +1,4 @@
+#include "cloud/known_secrets.h"
 #include "config/preferences.h"
 #include "models/mock_data.h"
 #include "providers/auth_provider.h"
@@ -36,6 +37,7 @@ class TestAuthProvider : public QObject
     std::unique_ptr<OutletInfo> m_outlet;
     std::unique_ptr<RolePermissions> m_permissions;
     MemorySecretStore m_secrets;
+    std::unique_ptr<KnownSecrets> m_known;
     // What the stand-in cloud sign-in answers, and what it was asked.
     std::optional<OrderedJson> m_cloudAnswer;
     int m_cloudLogins = 0;
@@ -46,6 +48,7 @@ class TestAuthProvider : public QObject
     {
         AuthProvider::Collaborators with;
         with.secrets = &m_secrets;
+        with.knownSecrets = m_known.get();
         with.cloud = cloud;
         with.outlet = m_outlet.get();
         with.permissions = m_permissions.get();
@@ -102,6 +105,7 @@ private Q_SLOTS:
         m_permissions = std::make_unique<RolePermissions>(*m_store.db());
         m_permissions->reload();
         m_secrets.m_values.clear();
+        m_known = std::make_unique<KnownSecrets>();
         m_cloudAnswer.reset();
         m_cloudLogins = 0;
         m_cloudLogouts = 0;
@@ -243,6 +247,8 @@ private Q_SLOTS:
         QCOMPARE(user ? user->id : QString(), expected);
         for (const QString &line : log.lines())
             QVERIFY2(!line.contains(pin.trimmed()) && !line.contains("5283"), qPrintable(line));
+        // A PIN that opened an authorisation is masked in later cloud logs.
+        QCOMPARE(m_known->all(), user ? QStringList { pin.trimmed() } : QStringList {});
     }
 
     void providerGoneDuringPinPause()

@@ -1,4 +1,5 @@
 #include "cloud/cloud_client.h"
+#include "cloud/known_secrets.h"
 #include "config/app_environment.h"
 #include "config/app_paths.h"
 #include "config/preferences.h"
@@ -299,7 +300,8 @@ private Q_SLOTS:
 
         // A fresh process reads it back from the store.
         fixture.secrets().m_values.insert("api_token", "stored");
-        CloudClient fresh(fixture.preferences(), fixture.deviceIds(), fixture.secrets());
+        KnownSecrets knownSecrets;
+        CloudClient fresh(fixture.preferences(), fixture.deviceIds(), fixture.secrets(), knownSecrets);
         QCOMPARE(QCoro::waitFor(fresh.getToken()), std::optional<QString>("stored"));
         // Reading does not use the cached values up.
         QCOMPARE(QCoro::waitFor(fresh.getToken()), std::optional<QString>("stored"));

@@ -96,6 +96,18 @@ class TestBillingUnitGridScreen : public QObject
         return m_sessions->getSessionById(id).valueOr({}).value_or(BillingSession {});
     }
 
+    // One write refused by the database, whatever else runs meanwhile.
+    bool refuse(const char *name, const QString &event)
+    {
+        return local()
+            .database()
+            ->execScript(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 BEGIN SELECT RAISE(ABORT, 'ditolak uji'); END")
+                             .arg(QLatin1String(name), event)
+                             .toUtf8())
+            .isOk();
+    }
+    bool allow(const char *name) { return local().database()->execScript("DROP TRIGGER " + QByteArray(name)).isOk(); }
+
     // Screens look as on a till only under the application's theme.
     QString m_sheet;
     QPalette m_palette;
@@ -383,6 +395,112 @@ private Q_SLOTS:
         QCOMPARE(m_closed, 0);
         QVERIFY(m_grid->occupiedSheet());
         QVERIFY(sheet->payButton()->isEnabled());
+    }
+
+    // The session cannot be ended: the time line goes again, so a second
+    // "Bayar" charges the time once, and the session keeps running.
+    void payWhenTheSessionCannotEnd()
+    {
+        seed().unit("u-a", "PS 1");
+        seed().session("s-1", "u-a", kNow.addSecs(-61), 60000);
+        QVERIFY(refuse("refuse_end", "UPDATE ON billing_sessions WHEN NEW.status = 'ended'"));
+        openGrid();
+        OccupiedUnitSheet *sheet = occupiedSheetOf("u-a");
+        QVERIFY(sheet);
+
+        QTest::mouseClick(sheet->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(noticeOf(m_grid.get()), QStringLiteral("Sesi gagal diakhiri. Coba lagi."));
+        QVERIFY(!sheet->isBusy());
+        QVERIFY(m_orders->currentOrder());
+        QVERIFY(m_orders->currentOrder()->items.isEmpty());
+        QCOMPARE(storedSession("s-1").status, QStringLiteral("running"));
+        QCOMPARE(m_closed, 0);
+        QVERIFY(sheet->payButton()->isEnabled());
+
+        QVERIFY(allow("refuse_end"));
+        QTest::mouseClick(sheet->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_closed, 1);
+        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
+        QCOMPARE(m_orders->currentOrder()->items.first().product.price, 2000.0);
+        QCOMPARE(storedSession("s-1").status, QStringLiteral("ended"));
+    }
+
+    // The order cannot be tied to the session: neither button leaves the
+    // grid, nothing is charged and the session runs on.
+    void orderSetupFailureKeepsTheSession_data()
+    {
+        QTest::addColumn<bool>("pay");
+        QTest::newRow("Bayar") << true;
+        QTest::newRow("Tambah Order") << false;
+    }
+    void orderSetupFailureKeepsTheSession()
+    {
+        QFETCH(bool, pay);
+        seed().unit("u-a", "PS 1");
+        seed().session("s-1", "u-a", kNow.addSecs(-61), 60000);
+        QVERIFY(refuse("refuse_link", "UPDATE OF orderId ON billing_sessions"));
+        openGrid();
+        OccupiedUnitSheet *sheet = occupiedSheetOf("u-a");
+        QVERIFY(sheet);
+        QTest::mouseClick(pay ? sheet->payButton() : sheet->addOrderButton(), Qt::LeftButton);
+        QTRY_COMPARE(noticeOf(m_grid.get()), QStringLiteral("Order unit gagal disiapkan. Coba lagi."));
+        QVERIFY(!sheet->isBusy());
+        QCOMPARE(m_closed, 0);
+        QVERIFY(!m_orders->currentOrder() || m_orders->currentOrder()->items.isEmpty());
+        const BillingSession kept = storedSession("s-1");
+        QCOMPARE(kept.status, QStringLiteral("running"));
+        QCOMPARE(kept.orderId, std::nullopt);
+    }
+
+    // A refused extension or move changes nothing and leaves the sheet usable.
+    void extendAndMoveFailuresKeepTheSession()
+    {
+        seed().unit("u-a", "PS 1");
+        seed().unit("u-b", "PS 2");
+        seed().session("s-1", "u-a", kNow.addSecs(-600), 12000, 3600);
+        QVERIFY(refuse("refuse_extension", "INSERT ON billing_session_extensions"));
+        QVERIFY(refuse("refuse_move", "UPDATE OF unitId ON billing_sessions"));
+        openGrid();
+        OccupiedUnitSheet *sheet = occupiedSheetOf("u-a");
+        QVERIFY(sheet);
+
+        QTest::mouseClick(sheet->extendButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->extendDialog() && sheet->extendDialog()->isVisible());
+        QTest::mouseClick(sheet->extendDialog()->confirmButton(), Qt::LeftButton);
+        QTRY_COMPARE(noticeOf(m_grid.get()), QStringLiteral("Perpanjangan gagal disimpan. Coba lagi."));
+        QVERIFY(!sheet->isBusy());
+        QCOMPARE(storedSession("s-1").durationSeconds, std::optional<qint64>(3600));
+        QVERIFY(m_sessions->getExtensions("s-1")->isEmpty());
+
+        QTest::mouseClick(sheet->moveButton(), Qt::LeftButton);
+        QVERIFY(sheet->moveDialog());
+        QTest::mouseClick(sheet->moveDialog()->entries().first(), Qt::LeftButton);
+        QTRY_COMPARE(noticeOf(m_grid.get()), QStringLiteral("Pindah unit gagal disimpan. Coba lagi."));
+        QVERIFY(!sheet->isBusy());
+        QCOMPARE(storedSession("s-1").unitId, QStringLiteral("u-a"));
+        QVERIFY(m_grid->occupiedSheet());
+        QVERIFY(sheet->moveButton()->isEnabled() && sheet->extendButton()->isEnabled());
+    }
+
+    // The till's clock set back below a session's start: no time has run,
+    // the package keeps its booked length, and "Bayar" charges nothing rather
+    // than a credit.
+    void clockSetBackChargesNoCredit()
+    {
+        seed().unit("u-a", "PS 1");
+        seed().unit("u-b", "PS 2");
+        seed().session("s-1", "u-a", kNow.addSecs(300), 60000);
+        seed().session("s-2", "u-b", kNow.addSecs(600), 12000, 3600);
+        openGrid();
+        QCOMPARE(m_grid->card("u-a")->timeText(), QStringLiteral("0m 0d"));
+        QCOMPARE(m_grid->card("u-b")->timeText(), QStringLiteral("1j 0m"));
+        OccupiedUnitSheet *sheet = occupiedSheetOf("u-a");
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->payButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_closed, 1);
+        QCOMPARE(m_orders->currentOrder()->items.size(), 1);
+        QCOMPARE(m_orders->currentOrder()->items.first().product.price, 0.0);
+        QCOMPARE(storedSession("s-1").finalAmount, std::optional<double>(0));
     }
 
     void addOrderTwiceReusesTheOrder()

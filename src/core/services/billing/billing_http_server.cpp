@@ -64,18 +64,23 @@ bool BillingHttpServer::isAllowedSource(const QHostAddress &address)
 bool BillingHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     BillingTcpServer::requestAnswered(socket);
-    if (!isAllowedSource(request.remoteAddress())) {
-        writeReply(request, socket, { 403, "application/json", R"({"message":"Akses ditolak."})" });
-        return true;
-    }
-    if (request.body().size() > kMaxBodyBytes) {
-        writeReply(request, socket, { 413, "application/json", R"({"message":"Permintaan terlalu besar."})" });
-        return true;
-    }
+    writeReply(request, socket, answer(request));
+    // One request per connection: a display polls every few seconds, and a
+    // connection kept open between its polls is a descriptor the till lacks.
+    if (socket)
+        socket->disconnectFromHost();
+    return true;
+}
+
+BillingHttpServer::Reply BillingHttpServer::answer(const QHttpServerRequest &request)
+{
+    if (!isAllowedSource(request.remoteAddress()))
+        return { 403, "application/json", R"({"message":"Akses ditolak."})" };
+    if (request.body().size() > kMaxBodyBytes)
+        return { 413, "application/json", R"({"message":"Permintaan terlalu besar."})" };
     const Request forHandler { billingMethodName(request.method()), request.url().path(QUrl::FullyEncoded),
         request.body(), request.remoteAddress() };
-    writeReply(request, socket, m_handler(forHandler));
-    return true;
+    return m_handler(forHandler);
 }
 
 void BillingHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
@@ -86,5 +91,6 @@ void BillingHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSo
 void BillingHttpServer::writeReply(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
-    responder.write(reply.body, reply.contentType, QHttpServerResponder::StatusCode(reply.status));
+    responder.write(reply.body, { { "Content-Type", reply.contentType }, { "Connection", "close" } },
+        QHttpServerResponder::StatusCode(reply.status));
 }

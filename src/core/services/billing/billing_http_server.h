@@ -12,7 +12,8 @@ class QTcpServer;
 // The transport of the billing display server: it turns each request into
 // a call of the handler and writes the handler's reply. Only sources on the
 // outlet's own networks are served, and a request body over kMaxBodyBytes is
-// refused before the handler sees it.
+// refused before the handler sees it. Each connection carries one request:
+// the connection is closed once its answer is written.
 class BillingHttpServer : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -48,6 +49,7 @@ protected:
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
 
 private:
+    Reply answer(const QHttpServerRequest &request);
     static void writeReply(const QHttpServerRequest &request, QTcpSocket *socket, const Reply &reply);
 
     Handler m_handler;

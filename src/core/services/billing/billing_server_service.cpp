@@ -93,7 +93,7 @@ QCoro::Task<bool> BillingServerService::start()
     ++m_startRequests;
     if (isRunning())
         co_return true;
-    auto *listener = new BillingTcpServer;
+    auto *listener = new BillingTcpServer(m_options.limits);
     if (!listener->listen(m_options.address, m_options.port)) {
         QIV_WARN("BillingServer") << QStringLiteral("Gagal start server: %1").arg(listener->errorString());
         delete listener;
@@ -115,6 +115,11 @@ bool BillingServerService::isRunning() const
 quint16 BillingServerService::serverPort() const
 {
     return isRunning() ? m_listener->serverPort() : 0;
+}
+
+int BillingServerService::openConnections() const
+{
+    return isRunning() ? m_listener->openConnections() : 0;
 }
 
 int BillingServerService::startRequests() const

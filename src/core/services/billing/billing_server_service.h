@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/billing/billing_http_server.h"
+#include "services/billing/billing_tcp_server.h"
 #include "store/billing_store.h"
 
 #include <QCoroTask>
@@ -8,7 +9,6 @@
 #include <QPointer>
 
 class BillingSessionService;
-class BillingTcpServer;
 class LocalDatabase;
 
 // The local HTTP server of the time-billing displays: display devices by the
@@ -26,6 +26,8 @@ public:
         QHostAddress address = QHostAddress(QHostAddress::AnyIPv4);
         // 0 picks a free port (tests).
         quint16 port = kDefaultPort;
+        // Time-out and caps on connections; tests shorten them.
+        BillingTcpServer::Limits limits;
     };
 
     BillingServerService(BillingSessionService &sessions, LocalDatabase &database);
@@ -40,6 +42,8 @@ public:
     bool isRunning() const;
     // The port listened on; 0 while not running.
     quint16 serverPort() const;
+    // Connections open now; 0 while not running.
+    int openConnections() const;
     // How often start() was called; for tests of the callers.
     int startRequests() const;
     void resetForTesting();

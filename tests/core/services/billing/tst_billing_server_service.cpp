@@ -15,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -57,6 +58,35 @@ class TestBillingServerService : public QObject
     }
 
     QList<QVariantMap> pairings() { return BillingStore(*m_store.db()).pairings().valueOr({}); }
+
+    // A client socket from `from` (any 127/8 address) to the server on loopback.
+    static std::unique_ptr<QTcpSocket> openFrom(const QString &from, quint16 port)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        if (!socket->bind(QHostAddress(from)))
+            return nullptr;
+        socket->connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        if (!socket->waitForConnected(5000))
+            return nullptr;
+        return socket;
+    }
+
+    static bool closedByServer(QTcpSocket &socket)
+    {
+        return QTest::qWaitFor([&socket] { return socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+    }
+
+    // What the server sent on one request until it closed the connection.
+    static QByteArray exchange(const QString &from, quint16 port)
+    {
+        std::unique_ptr<QTcpSocket> socket = openFrom(from, port);
+        if (!socket)
+            return "no connection";
+        socket->write("GET /billing/sessions HTTP/1.1\r\nHost: till\r\n\r\n");
+        if (!closedByServer(*socket))
+            return "still open";
+        return socket->readAll();
+    }
 
 private Q_SLOTS:
     void init()
@@ -240,6 +270,63 @@ private Q_SLOTS:
         QFETCH(QString, address);
         QFETCH(bool, allowed);
         QCOMPARE(BillingHttpServer::isAllowedSource(QHostAddress(address)), allowed);
+    }
+
+    // Idle connections from the outlet's network cannot take the till's
+    // descriptors: past the caps a new connection is closed at once, every
+    // answer ends its connection, and a freed place is usable again.
+    void connectionsAreCapped()
+    {
+        BillingServerService::Options options { QHostAddress(QHostAddress::LocalHost), 0 };
+        options.limits = { std::chrono::minutes(5), 5, 3 };
+        BillingServerService server(*m_sessions, *m_store.db(), options);
+        QVERIFY(QCoro::waitFor(server.start()));
+        const quint16 port = server.serverPort();
+
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < 3; ++i)
+            idle.push_back(openFrom(QStringLiteral("127.0.0.1"), port));
+        for (int i = 0; i < 2; ++i)
+            idle.push_back(openFrom(QStringLiteral("127.0.0.2"), port));
+        for (const auto &socket : idle)
+            QVERIFY(socket);
+        QTRY_COMPARE(server.openConnections(), 5);
+
+        // A fourth from the same peer, and any from a third peer once five are open.
+        for (const char *from : { "127.0.0.1", "127.0.0.3" }) {
+            std::unique_ptr<QTcpSocket> over = openFrom(QString::fromLatin1(from), port);
+            QVERIFY(over);
+            QVERIFY2(closedByServer(*over), from);
+            QVERIFY(over->readAll().isEmpty());
+        }
+        QCOMPARE(server.openConnections(), 5);
+        for (const auto &socket : idle)
+            QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+
+        idle.front()->disconnectFromHost();
+        QTRY_COMPARE(server.openConnections(), 4);
+        const QByteArray answer = exchange(QStringLiteral("127.0.0.3"), port);
+        QVERIFY2(answer.startsWith("HTTP/1.1 200"), answer.constData());
+        QVERIFY(answer.contains("Connection: close"));
+        QVERIFY(answer.endsWith(R"({"units":[]})"));
+        QTRY_COMPARE(server.openConnections(), 4);
+    }
+
+    // A connection that never completes its request is cut after the time-out.
+    void stalledConnectionsAreCut()
+    {
+        BillingServerService::Options options { QHostAddress(QHostAddress::LocalHost), 0 };
+        options.limits.requestTimeout = std::chrono::milliseconds(200);
+        BillingServerService server(*m_sessions, *m_store.db(), options);
+        QVERIFY(QCoro::waitFor(server.start()));
+        std::unique_ptr<QTcpSocket> silent = openFrom(QStringLiteral("127.0.0.1"), server.serverPort());
+        std::unique_ptr<QTcpSocket> halfSent = openFrom(QStringLiteral("127.0.0.1"), server.serverPort());
+        QVERIFY(silent && halfSent);
+        halfSent->write("GET /billing/sessions HTTP/1.1\r\nHost: ti");
+        QVERIFY(closedByServer(*silent));
+        QVERIFY(closedByServer(*halfSent));
+        QTRY_COMPARE(server.openConnections(), 0);
+        QVERIFY(exchange(QStringLiteral("127.0.0.1"), server.serverPort()).startsWith("HTTP/1.1 200"));
     }
 
     void busyPortFailsThenStartsOnceFree()

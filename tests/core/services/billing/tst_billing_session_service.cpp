@@ -62,6 +62,9 @@ private Q_SLOTS:
         QTest::newRow("bebas 61 s") << "bebas" << qint64(0) << 60000.0 << 61 << 2000.0;
         QTest::newRow("paket 90 min after 10 min") << "paket" << qint64(5400) << 12000.0 << 600 << 18000.0;
         QTest::newRow("paket 90 min after 3 h") << "paket" << qint64(5400) << 12000.0 << 10800 << 18000.0;
+        // The till's clock set back below the start: no time used, never a credit.
+        QTest::newRow("bebas clock set back") << "bebas" << qint64(0) << 60000.0 << -300 << 0.0;
+        QTest::newRow("paket clock set back") << "paket" << qint64(5400) << 12000.0 << -600 << 18000.0;
     }
     void amountWhenPaid()
     {
@@ -76,6 +79,9 @@ private Q_SLOTS:
         const Result<std::optional<BillingSession>> read = service.getSessionById(session.id);
         QVERIFY(read.isOk() && read->has_value());
         QCOMPARE(BillingSessionService::amountDue(**read), amount);
+        QCOMPARE((*read)->elapsedDuration().count(), std::max(0, elapsedSeconds) * 1000);
+        if (mode == QLatin1String("paket"))
+            QCOMPARE((*read)->remainingDuration().count(), std::max<qint64>(0, duration - std::max(0, elapsedSeconds)));
     }
 
     void startStoresTheRowAsGiven()
