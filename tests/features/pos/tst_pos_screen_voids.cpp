@@ -4,6 +4,7 @@
 #include "features/pos/widgets/cart_panel.h"
 #include "features/pos/widgets/delivery_service_picker.h"
 #include "features/pos/widgets/edit_cart_item_dialog.h"
+#include "features/pos/widgets/extras_option_tile.h"
 #include "features/pos/widgets/extras_selection_dialog.h"
 #include "features/pos/widgets/order_name_dialog.h"
 #include "features/pos/widgets/order_type_dialog.h"
