@@ -4,6 +4,7 @@
 
 #include "cloud/cloud_client.h"
 
+#include "orders/live_order_map.h"
 #include "store/active_order_store.h"
 #include "store/local_database.h"
 #include "store/pending_completion_store.h"
@@ -171,8 +172,11 @@ Result<bool> CloudOrdersApi::upsertActiveOrderRow(sql::Database &db, const Order
         return Result<bool>(mirrored.error());
 
     if (!isFinished(status)) {
-        // The other till's order appears in the held-orders list.
-        if (Result<void> held = store.listAsHeldSale(row); !held)
+        // The other till's order appears in the held-orders list, its lines
+        // stored as this till stores its own.
+        ActiveOrderStore::Row sale = row;
+        sale.items = LiveOrderMap::asSaleLines(row.items);
+        if (Result<void> held = store.listAsHeldSale(sale); !held)
             QIV_DEBUG("API") << "held row of " + *id + " not written: " + held.errorMessage();
     }
     return true;

@@ -52,6 +52,11 @@ QStringList OrderItem::modifierIds() const
     return ids;
 }
 
+bool OrderItem::isFreeLine() const
+{
+    return freeClaim.has_value() || (priceIsFinal && product.price == 0 && notes == QString::fromLatin1(kFreeNotes));
+}
+
 bool OrderItem::operator==(const OrderItem &other) const = default;
 
 OrderItem OrderItem::withCommissionAndPackageOf(const OrderItem &source) const

@@ -23,7 +23,8 @@ public:
     // commission and package members can also clear their field: pass an
     // empty inner value (std::optional<T>{}). Beware that `= std::nullopt`
     // empties the outer optional and therefore keeps the field.
-    // `modifiers`, `batchCashierName` and `batchCreatedAt` always stay as they are.
+    // `modifiers`, `batchCashierName`, `batchCreatedAt`, `priceIsFinal` and
+    // `freeClaim` always stay as they are.
     struct Changes
     {
         std::optional<QString> id;
@@ -69,6 +70,22 @@ public:
     // carries the same packageDiscountShare, which the order counts once.
     std::optional<QString> packageInstanceId;
     std::optional<double> packageDiscountShare;
+    // The unit price was set on purpose (negotiated, a package component's
+    // share, a free product, the price a held order was stored with): no
+    // delivery service's price replaces it.
+    bool priceIsFinal = false;
+
+    // Free units given for loyalty points. The lines of one claim together
+    // never hold more units than the claim's rule allows.
+    struct FreeClaim
+    {
+        QString id;
+        double maxUnits = 0;
+        bool operator==(const FreeClaim &) const = default;
+    };
+    std::optional<FreeClaim> freeClaim;
+    // The notes a free product's line is given.
+    static constexpr const char *kFreeNotes = "Gratis Poin";
 
     [[nodiscard]] OrderItem copyWith(const Changes &changes) const;
     // This line with the commission and package fields of `source`: a line
@@ -80,6 +97,8 @@ public:
     // The ids of the line's options, one per choice, empty ids left out:
     // what the options' stock is deducted and given back by.
     QStringList modifierIds() const;
+    // Given for points: claimed here, or stored at 0 with the free notes.
+    bool isFreeLine() const;
 
     bool operator==(const OrderItem &other) const;
 };

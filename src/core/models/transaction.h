@@ -40,6 +40,8 @@ public:
     QString status = QStringLiteral("completed"); // a TransactionStatuses value
     QDateTime createdAt;
     int pointsRedeemed = 0;
+    // A held order's points for a free product, redeemed when it is paid.
+    int pendingFreeProductPoints = 0;
     int pointsEarned = 0;
     double pointDiscountAmount = 0;
     std::optional<QString> voidReason;

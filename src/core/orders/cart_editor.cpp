@@ -10,6 +10,9 @@
 #include "utils/log.h"
 #include "utils/new_id.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 int indexOfLine(const QList<OrderItem> &items, const QString &itemId)
@@ -48,9 +51,10 @@ Product CartEditor::withDeliveryPrice(const Product &product, ItemPrice price) c
     return product;
 }
 
-OrderItem CartEditor::newLine(const QString &id, const Product &product, double quantity) const
+OrderItem CartEditor::newLine(const QString &id, const Product &product, double quantity, ItemPrice price) const
 {
     OrderItem line(id, product, quantity);
+    line.priceIsFinal = price == ItemPrice::AlreadySet;
     if (m_book.currentOrder && m_book.currentOrder->wasRecalled) {
         line.batchNumber = m_book.currentOrder->currentBatch;
         line.batchCreatedAt = Clock::now();
@@ -67,16 +71,25 @@ void CartEditor::addItem(const Product &product, ItemPrice price)
     QList<OrderItem> items = order.items;
     bool merged = false;
     for (OrderItem &item : items) {
-        const bool sameBatch = !order.wasRecalled || item.batchNumber == order.currentBatch;
-        if (item.product.id == priced.id && item.modifiers.isEmpty() && !item.commissionUserId && sameBatch) {
+        if (joinsTap(order, item, priced)) {
             item.quantity += 1;
             merged = true;
             break;
         }
     }
     if (!merged)
-        items.append(newLine(newId(), priced, 1));
+        items.append(newLine(newId(), priced, 1, price));
     storeAndNotify(order.copyWith({ .items = items }), true);
+}
+
+bool CartEditor::joinsTap(const Order &order, const OrderItem &line, const Product &priced)
+{
+    const bool sameBatch = !order.wasRecalled || line.batchNumber == order.currentBatch;
+    // A unit sold at another price (a free unit, a package's share, an
+    // earlier delivery price) is another line, or the bill would change
+    // the price of units already in it.
+    return line.product.id == priced.id && line.modifiers.isEmpty() && !line.commissionUserId && sameBatch
+        && line.product.price == priced.price && !line.packageInstanceId && !line.isFreeLine();
 }
 
 void CartEditor::addItemWithModifiers(const Product &product, const QList<SelectedModifier> &modifiers,
@@ -88,11 +101,17 @@ void CartEditor::addItemWithModifiers(const Product &product, const QList<Select
     QList<OrderItem> items = order.items;
     const int index = replaceItemId ? indexOfLine(items, *replaceItemId) : -1;
     // A package component keeps its share of the package price when its
-    // options change.
-    if (index >= 0 && items.at(index).packageInstanceId)
+    // options change, and any price set on purpose stays.
+    if (index >= 0 && (items.at(index).packageInstanceId || items.at(index).priceIsFinal))
         price = ItemPrice::AlreadySet;
+    if (index >= 0 && isSent(order, items.at(index)) && items.at(index).modifiers != modifiers) {
+        // The kitchen has the line with its old options and its stock is
+        // taken: new options are a void of it plus a new line.
+        QIV_WARN("OrderProvider") << "options of sent line " + *replaceItemId + " not changed in place";
+        return;
+    }
     const Product priced = withDeliveryPrice(product, price);
-    OrderItem line = newLine(index >= 0 ? *replaceItemId : newId(), priced, quantity);
+    OrderItem line = newLine(index >= 0 ? *replaceItemId : newId(), priced, quantity, price);
     line.notes = notes;
     line.modifiers = modifiers;
     if (index < 0) {
@@ -106,18 +125,73 @@ void CartEditor::addItemWithModifiers(const Product &product, const QList<Select
         line.batchCashierName = old.batchCashierName;
         line.batchCreatedAt = old.batchCreatedAt;
         line.batchCreatedAtText = old.batchCreatedAtText;
+        line.freeClaim = old.freeClaim;
         line = line.withCommissionAndPackageOf(old);
+        line.quantity = std::min(line.quantity, freeUnitsAllowed(items, old));
         if (isSent(order, old)) {
             // A sent quantity is only lowered through an authorised void; more
             // units go to the current batch, where the next hold sends them.
             const double sent = old.quantity;
+            const double wanted = line.quantity;
             line.quantity = sent;
-            if (quantity > sent)
-                items.append(extraUnitsOf(line, quantity - sent));
+            if (wanted > sent)
+                items.append(extraUnitsOf(line, wanted - sent));
         }
         items[index] = line;
     }
     storeAndNotify(order.copyWith({ .items = items }), true);
+}
+
+void CartEditor::replaceVoidedLine(const QString &itemId, const QList<SelectedModifier> &modifiers,
+    const std::optional<QString> &notes, double quantity)
+{
+    if (!m_book.currentOrder || m_book.currentOrder->voidApprovalPending)
+        return;
+    const Order order = *m_book.currentOrder;
+    QList<OrderItem> items = order.items;
+    const int index = indexOfLine(items, itemId);
+    if (index < 0 || !isSent(order, items.at(index)) || quantity <= 0)
+        return;
+    const OrderItem old = items.at(index);
+    // The product goes out again in the current batch, at the price the
+    // voided line was sold at.
+    OrderItem line = newLine(newId(), old.product, std::min(quantity, freeUnitsAllowed(items, old)),
+        old.priceIsFinal ? ItemPrice::AlreadySet : ItemPrice::Catalogue);
+    line.notes = notes;
+    line.modifiers = modifiers;
+    line.freeClaim = old.freeClaim;
+    items.removeAt(index);
+    items.append(line.withCommissionAndPackageOf(old));
+    storeAndNotify(order.copyWith({ .items = items }), true);
+}
+
+double CartEditor::freeUnitsAllowed(const QList<OrderItem> &items, const OrderItem &line)
+{
+    if (!line.isFreeLine())
+        return std::numeric_limits<double>::infinity();
+    // A free line whose claim is not known (stored and loaded again) keeps
+    // the units it was given.
+    if (!line.freeClaim)
+        return line.quantity;
+    double others = 0;
+    for (const OrderItem &item : items) {
+        if (item.id != line.id && item.freeClaim && item.freeClaim->id == line.freeClaim->id)
+            others += item.quantity;
+    }
+    return std::max(0.0, line.freeClaim->maxUnits - others);
+}
+
+void CartEditor::markFreeClaim(const QStringList &itemIds, int maxUnits)
+{
+    if (!m_book.currentOrder || itemIds.isEmpty())
+        return;
+    const OrderItem::FreeClaim claim { newId(), double(maxUnits) };
+    QList<OrderItem> items = m_book.currentOrder->items;
+    for (OrderItem &item : items) {
+        if (itemIds.contains(item.id))
+            item.freeClaim = claim;
+    }
+    storeAndNotify(m_book.currentOrder->copyWith({ .items = items }), false);
 }
 
 QStringList CartEditor::packageSiblingIds(const QString &itemId) const
@@ -165,9 +239,11 @@ OrderItem CartEditor::extraUnitsOf(const OrderItem &sent, double quantity) const
             product.categoryName = category.value()->name;
         }
     }
-    OrderItem extra = newLine(newId(), product, quantity);
+    OrderItem extra
+        = newLine(newId(), product, quantity, sent.priceIsFinal ? ItemPrice::AlreadySet : ItemPrice::Catalogue);
     extra.modifiers = sent.modifiers;
     extra.notes = sent.notes;
+    extra.freeClaim = sent.freeClaim;
     return extra.withCommissionAndPackageOf(sent);
 }
 
@@ -228,6 +304,9 @@ void CartEditor::updateItemQuantity(
     }
     if (index >= 0) {
         OrderItem &line = items[index];
+        // A free line stops at the units its points paid for.
+        if (quantity > line.quantity)
+            quantity = std::max(line.quantity, std::min(quantity, freeUnitsAllowed(items, line)));
         const double delta = quantity - line.quantity;
         if (isSent(order, line) && delta < 0 && !isSplitPayment) {
             line.quantity = quantity;
@@ -312,13 +391,15 @@ void CartEditor::setCustomer(const std::optional<QString> &customerId, const std
 
 void CartEditor::setDeliveryPriceOverrides(const std::optional<QHash<QString, double>> &overrides)
 {
-    m_book.deliveryPriceOverrides = overrides;
+    m_book.setDeliveryPrices(overrides);
     if (!m_book.currentOrder)
         return;
     QList<OrderItem> items = m_book.currentOrder->items;
     if (overrides) {
+        // Only a catalogue price gives way to the service's price; a price
+        // set on purpose (a free unit, a package's share) stays.
         for (OrderItem &item : items) {
-            if (overrides->contains(item.product.id))
+            if (!item.priceIsFinal && overrides->contains(item.product.id))
                 item = item.copyWith(
                     { .product = item.product.copyWith({ .price = overrides->value(item.product.id) }) });
         }

@@ -38,6 +38,14 @@ public:
     // `cancelAlreadyRecorded` spares the line itself (not its package
     // siblings) the journal cancel: an authorised void recorded it.
     void removeItem(const QString &itemId, bool isSplitPayment, bool cancelAlreadyRecorded = false);
+    // A sent line whose options change: after an authorised void recorded
+    // the cancel of its whole quantity, a new line of the current batch with
+    // the new options takes its place (the next hold prints and deducts it).
+    // Options of a sent line are never changed in place.
+    void replaceVoidedLine(const QString &itemId, const QList<SelectedModifier> &modifiers,
+        const std::optional<QString> &notes, double quantity);
+    // The lines one points claim added share the rule's maximum of free units.
+    void markFreeClaim(const QStringList &itemIds, int maxUnits);
     void updateItemQuantity(
         const QString &itemId, double quantity, bool isSplitPayment, bool cancelAlreadyRecorded = false);
     void updateItemNotes(const QString &itemId, const std::optional<QString> &notes);
@@ -59,7 +67,11 @@ private:
     QStringList packageSiblingIds(const QString &itemId) const;
     Order resetOrderTypeIfNowEmpty(const Order &order, const QList<OrderItem> &items) const;
     Product withDeliveryPrice(const Product &product, ItemPrice price) const;
-    OrderItem newLine(const QString &id, const Product &product, double quantity) const;
+    OrderItem newLine(const QString &id, const Product &product, double quantity, ItemPrice price) const;
+    // A plain tap adds to this line rather than starting a new one.
+    static bool joinsTap(const Order &order, const OrderItem &line, const Product &priced);
+    // The most units `line` may hold (unbounded unless it is a free line).
+    static double freeUnitsAllowed(const QList<OrderItem> &items, const OrderItem &line);
     // A line of a recalled order's earlier batch: journalled, printed and deducted.
     static bool isSent(const Order &order, const OrderItem &line);
     // A new line of the current batch for further units of a sent line,

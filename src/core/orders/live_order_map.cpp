@@ -1,8 +1,11 @@
 #include "orders/live_order_map.h"
 
 #include "utils/iso_time.h"
+#include "utils/result.h"
 
 #include <QStringList>
+
+#include <cmath>
 
 namespace {
 
@@ -79,7 +82,75 @@ OrderedJson orderJson(const Order &order, const QString &cashierName, const QStr
     return map;
 }
 
+std::optional<double> numberAt(const OrderedJson &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_number())
+        return std::nullopt;
+    return found->get<double>();
+}
+
+QString optionNames(const OrderedJson &extras)
+{
+    QStringList names;
+    for (const OrderedJson &extra : extras) {
+        const auto name = extra.is_object() ? extra.find("name") : extra.end();
+        const bool named = name != extra.end() && name->is_string();
+        names.append(QStringLiteral("+ ") + (named ? QString::fromStdString(name->get<std::string>()) : QString()));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+// One line with options in the stored form; false when it has none.
+bool toSaleLine(OrderedJson &line)
+{
+    if (!line.is_object())
+        return false;
+    const auto extras = line.find("extras");
+    if (extras == line.end() || !extras->is_array() || extras->empty())
+        return false;
+    const std::optional<double> unit = numberAt(line, "price");
+    const std::optional<double> units = numberAt(line, "quantity");
+    const std::optional<double> total = numberAt(line, "total");
+    if (!unit || !units || !total)
+        return false;
+    double options = 0;
+    for (const OrderedJson &extra : *extras)
+        options += extra.is_object() ? numberAt(extra, "price").value_or(0) : 0;
+    // The held form's total is its price times the quantity; the split
+    // form's price already leaves the options out and its total adds them.
+    const bool heldForm = std::abs(*unit * *units - *total) < std::abs((*unit + options) * *units - *total);
+    const double productPrice = heldForm ? *unit - options : *unit;
+    const QString names = optionNames(*extras);
+    line["price"] = productPrice;
+    line["total"] = productPrice * *units;
+    const auto notes = line.find("notes");
+    if (heldForm && notes != line.end() && notes->is_string()) {
+        const QString text = QString::fromStdString(notes->get<std::string>());
+        const QString suffix = QStringLiteral(" | ") + names;
+        if (text == names)
+            *notes = nullptr;
+        else if (text.endsWith(suffix))
+            *notes = text.chopped(suffix.size()).toStdString();
+    }
+    return true;
+}
+
 } // namespace
+
+QString LiveOrderMap::asSaleLines(const QString &itemsText)
+{
+    Result<OrderedJson> parsed = JsonUtil::parse(itemsText.toUtf8());
+    if (!parsed || !parsed.value().is_array())
+        return itemsText;
+    OrderedJson lines = std::move(parsed).value();
+    bool changed = false;
+    for (OrderedJson &line : lines)
+        changed = toSaleLine(line) || changed;
+    if (!changed)
+        return itemsText;
+    return JsonUtil::dumpString(lines);
+}
 
 OrderedJson LiveOrderMap::of(const Order &order, const QString &cashierName, const QString &deviceId)
 {

@@ -9,6 +9,31 @@ void OrderBook::setCurrentOrder(std::optional<Order> order)
     if (!sameOrder)
         ++orderGeneration;
     currentOrder = std::move(order);
+    if (!deliveryPriceOverrides)
+        return;
+    // A delivery service's prices end with its order: a walk-in order after
+    // a held delivery order must be charged the catalogue's prices.
+    if (!currentOrder) {
+        if (m_deliveryOrderId)
+            clearDeliveryPrices();
+        return;
+    }
+    if (!m_deliveryOrderId && currentOrder->orderType == OrderTypes::Online)
+        m_deliveryOrderId = currentOrder->id;
+    if (m_deliveryOrderId != currentOrder->id)
+        clearDeliveryPrices();
+}
+
+void OrderBook::setDeliveryPrices(const std::optional<QHash<QString, double>> &prices)
+{
+    deliveryPriceOverrides = prices;
+    m_deliveryOrderId = prices && currentOrder ? std::optional<QString>(currentOrder->id) : std::nullopt;
+}
+
+void OrderBook::clearDeliveryPrices()
+{
+    deliveryPriceOverrides.reset();
+    m_deliveryOrderId.reset();
 }
 
 bool OrderBook::taxAppliesTo(const QString &orderType) const

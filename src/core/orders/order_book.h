@@ -24,8 +24,12 @@ public:
     void notifyChanged() const { m_onChanged(); }
 
     // Replaces the open order; a different order (or none) ends what was
-    // running for the old one.
+    // running for the old one, the delivery service's prices included.
     void setCurrentOrder(std::optional<Order> order);
+    // The delivery service's prices for the open order (or, with none open,
+    // for the delivery order about to be created).
+    void setDeliveryPrices(const std::optional<QHash<QString, double>> &prices);
+    void clearDeliveryPrices();
     bool taxAppliesTo(const QString &orderType) const;
     // A new empty order with the outlet's tax defaults.
     Order newOrder(const QString &id, const QString &orderType, const std::optional<QString> &tableId,
@@ -48,6 +52,7 @@ public:
     // Held orders whose sale could not be stored; a reload keeps them.
     QSet<QString> unstoredHoldIds;
     QList<RestaurantTable> tables;
+    // Set through setDeliveryPrices() only: they belong to one order.
     std::optional<QHash<QString, double>> deliveryPriceOverrides;
 
     QString currentUserId;
@@ -66,4 +71,7 @@ public:
 
 private:
     std::function<void()> m_onChanged;
+    // The order the delivery prices were chosen for; none until the
+    // delivery order they were chosen ahead of exists.
+    std::optional<QString> m_deliveryOrderId;
 };

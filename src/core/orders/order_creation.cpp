@@ -42,6 +42,9 @@ QCoro::Task<void> OrderCreation::createOrderLocal(std::optional<QString> custome
         const Order open = *m_book.currentOrder;
         if (!tableId || (open.tableId && *tableId == *open.tableId)) {
             Order changed = retagged(open, orderType, customerId, customerName);
+            // No longer a delivery order: further units are sold at the catalogue's prices.
+            if (orderType != OrderTypes::Online)
+                m_book.clearDeliveryPrices();
             if (tableId) {
                 changed.tableName = tableName ? tableName : open.tableName;
                 if (guestCount)

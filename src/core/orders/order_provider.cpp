@@ -190,7 +190,7 @@ void OrderProvider::setServiceChargeEnabled(bool enabled)
 void OrderProvider::clearAllForOutletSwitch()
 {
     setCurrentOrder(std::nullopt);
-    m_book.deliveryPriceOverrides.reset();
+    m_book.clearDeliveryPrices();
     m_book.holdOrders.clear();
     m_book.tables.clear();
     Q_EMIT changed();
@@ -387,6 +387,17 @@ void OrderProvider::updateItemQuantity(
 void OrderProvider::updateItemNotes(const QString &itemId, const std::optional<QString> &notes)
 {
     m_cart.updateItemNotes(itemId, notes);
+}
+
+void OrderProvider::replaceVoidedLine(const QString &itemId, const QList<SelectedModifier> &modifiers,
+    const std::optional<QString> &notes, double quantity)
+{
+    m_cart.replaceVoidedLine(itemId, modifiers, notes, quantity);
+}
+
+void OrderProvider::markFreeClaim(const QStringList &itemIds, int maxUnits)
+{
+    m_cart.markFreeClaim(itemIds, maxUnits);
 }
 
 void OrderProvider::setItemCommission(const QString &itemId, std::optional<qint64> commissionGroupId,

@@ -187,6 +187,12 @@ public:
     void updateItemQuantity(
         const QString &itemId, double quantity, bool isSplitPayment = false, bool cancelAlreadyRecorded = false);
     void updateItemNotes(const QString &itemId, const std::optional<QString> &notes);
+    // After an authorised void of a sent line's whole quantity: the line
+    // with its new options as a new line of the current batch.
+    void replaceVoidedLine(const QString &itemId, const QList<SelectedModifier> &modifiers,
+        const std::optional<QString> &notes, double quantity);
+    // The lines one points claim added: together at most `maxUnits` free units.
+    void markFreeClaim(const QStringList &itemIds, int maxUnits);
     void setItemCommission(const QString &itemId, std::optional<qint64> commissionGroupId,
         const std::optional<QString> &commissionGroupName, std::optional<qint64> employeeId,
         const std::optional<QString> &employeeName, std::optional<double> commissionAmount,

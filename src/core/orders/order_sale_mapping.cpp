@@ -60,6 +60,8 @@ Transaction OrderSaleMapping::toSale(const Order &order, const QString &cashierN
     if (!splitPart) {
         sale.promoId = order.promoId;
         sale.promoName = order.promoName;
+        // The free product stays on the order; the points go with it until it is paid.
+        sale.pendingFreeProductPoints = order.pendingFreeProductPoints;
     }
     return sale;
 }
@@ -99,6 +101,7 @@ Order OrderSaleMapping::toHeldOrder(
     order.currentBatch = currentBatch;
     order.discountPercent = 0;
     order.discountAmount = discountBesidePackages(sale, order);
+    order.pendingFreeProductPoints = sale.pendingFreeProductPoints;
     return order;
 }
 
@@ -119,6 +122,8 @@ OrderItem OrderSaleMapping::heldLine(const TransactionItem &line, const QString 
         modifiers.append(modifier);
     }
     OrderItem item(id, product, line.quantity, line.notes, modifiers);
+    // Stored at the price it was sold at: no delivery price replaces it.
+    item.priceIsFinal = true;
     item.batchNumber = line.batchNumber.value_or(1);
     item.batchCashierName = line.batchCashierName;
     item.batchCreatedAt = line.batchCreatedAt;

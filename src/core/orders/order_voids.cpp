@@ -26,9 +26,9 @@ QCoro::Task<Result<void>> OrderVoids::voidWholeOrder(Order order, QString reason
 }
 
 QCoro::Task<OrderVoids::ItemVoidOutcome> OrderVoids::voidItem(
-    Order order, OrderItem line, QString reason, QString approverName)
+    Order order, OrderItem line, QString reason, QString approverName, bool replaced)
 {
-    return runItem(m_with, std::move(order), std::move(line), std::move(reason), std::move(approverName));
+    return runItem(m_with, std::move(order), std::move(line), std::move(reason), std::move(approverName), replaced);
 }
 
 Result<void> OrderVoids::markVoidApprovalPending(const QString &orderId)
@@ -100,11 +100,11 @@ QCoro::Task<Result<void>> OrderVoids::runWholeOrder(
 }
 
 QCoro::Task<OrderVoids::ItemVoidOutcome> OrderVoids::runItem(
-    Collaborators with, Order order, OrderItem line, QString reason, QString approverName)
+    Collaborators with, Order order, OrderItem line, QString reason, QString approverName, bool replaced)
 {
     ItemVoidOutcome outcome;
     const QStringList extras = line.modifierIds();
-    if (isLastItemVoid(order, line)) {
+    if (!replaced && isLastItemVoid(order, line)) {
         outcome.lastItem = true;
         const Result<void> voided = with.sales->voidTransaction(order.id, reason, approverName);
         if (!voided) {

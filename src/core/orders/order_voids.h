@@ -62,7 +62,10 @@ public:
     // emptied. A sale that cannot be voided leaves everything as it was.
     QCoro::Task<Result<void>> voidWholeOrder(Order order, QString reason, QString approverName);
     // Voids `line` (a sent line, or a copy carrying the quantity to void).
-    QCoro::Task<ItemVoidOutcome> voidItem(Order order, OrderItem line, QString reason, QString approverName);
+    // `replaced`: a new line takes its place (its options changed), so even
+    // the order's only line leaves the sale standing.
+    QCoro::Task<ItemVoidOutcome> voidItem(
+        Order order, OrderItem line, QString reason, QString approverName, bool replaced = false);
     // Marks the order's live-order row so the cloud's answer to a void
     // request may remove this till's own order.
     Result<void> markVoidApprovalPending(const QString &orderId);
@@ -85,7 +88,7 @@ private:
     static QCoro::Task<Result<void>> runWholeOrder(
         Collaborators with, Order order, QString reason, QString approverName);
     static QCoro::Task<ItemVoidOutcome> runItem(
-        Collaborators with, Order order, OrderItem line, QString reason, QString approverName);
+        Collaborators with, Order order, OrderItem line, QString reason, QString approverName, bool replaced);
     static void freeTable(const Collaborators &with, const QString &tableId);
     static QCoro::Task<void> releaseTableInCloud(ApiSyncService *cloud, QString tableId);
 

@@ -245,5 +245,6 @@ Order SavedOrdersLoader::toOrder(const Transaction &row, QHash<QString, QStringL
     order.createdAt = row.createdAt;
     order.discountPercent = 0;
     order.discountAmount = OrderSaleMapping::discountBesidePackages(row, order);
+    order.pendingFreeProductPoints = row.pendingFreeProductPoints;
     return order;
 }

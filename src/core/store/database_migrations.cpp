@@ -646,6 +646,13 @@ Result<void> step81(Database &db)
     return createTable(db, "billing_tv_pairings");
 }
 
+// Points promised for a free product stay with the held order until it is paid.
+Result<void> step82(Database &db)
+{
+    addColumns(db, "transactions", { "pendingFreeProductPoints INTEGER NOT NULL DEFAULT 0" });
+    return {};
+}
+
 using StepFunction = Result<void> (*)(Database &);
 
 struct NumberedStep
@@ -737,9 +744,10 @@ constexpr NumberedStep kSteps[] = {
     { 79, step79 },
     { 80, step80 },
     { 81, step81 },
+    { 82, step82 },
 };
 
-static_assert(std::size(kSteps) == DatabaseMigrations::kCurrentVersion - 1, "one entry per step 2..81");
+static_assert(std::size(kSteps) == DatabaseMigrations::kCurrentVersion - 1, "one entry per step 2..82");
 
 Result<void> runStep(Database &db, const NumberedStep &step)
 {

@@ -16,14 +16,14 @@
 
 namespace {
 
-// Columns every write sets from the sale, bound as ?2 .. ?33 (the id is ?1).
-constexpr std::array<const char *, 32> kSaleColumns { "orderId", "orderNumber", "orderType", "tableName", "tableId",
+// Columns every write sets from the sale, bound as ?2 .. ?34 (the id is ?1).
+constexpr std::array<const char *, 33> kSaleColumns { "orderId", "orderNumber", "orderType", "tableName", "tableId",
     "customerId", "customerName", "cashierName", "device_id", "items", "payments", "subtotal", "discount", "tax",
     "serviceCharge", "grandTotal", "status", "pointsRedeemed", "pointsEarned", "pointDiscountAmount", "voidReason",
     "voidApprovedBy", "mdrAmount", "mdrFeeAmount", "roundingAmount", "paymentMethodType", "promoId", "promoName",
-    "promoType", "discountPercent", "shiftId", "paidAt" };
+    "promoType", "discountPercent", "shiftId", "paidAt", "pendingFreeProductPoints" };
 
-// Columns only an insert writes: ?34 .. ?36, then the id again as sync_id.
+// Columns only an insert writes: ?35 .. ?37, then the id again as sync_id.
 constexpr int kFirstInsertOnly = 2 + int(kSaleColumns.size());
 
 QByteArray insertSql()
@@ -69,7 +69,8 @@ void bindSale(sql::Statement &statement, const Transaction &tx, bool withInsertC
         tx.status, int64_t(tx.pointsRedeemed), int64_t(tx.pointsEarned), tx.pointDiscountAmount, tx.voidReason,
         tx.voidApprovedBy, tx.mdrAmount, tx.mdrFeeAmount, tx.roundingAmount, tx.paymentMethodType, tx.promoId,
         tx.promoName, tx.promoType, tx.discountPercent, tx.shiftId,
-        tx.paidAt ? std::optional<QString>(TransactionJson::isoText(*tx.paidAt, tx.paidAtText)) : std::nullopt);
+        tx.paidAt ? std::optional<QString>(TransactionJson::isoText(*tx.paidAt, tx.paidAtText)) : std::nullopt,
+        int64_t(tx.pendingFreeProductPoints));
     if (withInsertColumns) {
         statement.bind(kFirstInsertOnly, tx.parentOrderId);
         statement.bind(kFirstInsertOnly + 1, tx.isCollaborative ? 1 : 0);
@@ -94,6 +95,7 @@ struct RowColumns
         customerName = at("customerName");
         cashierName = at("cashierName");
         pointsRedeemed = at("pointsRedeemed");
+        pendingFreeProductPoints = at("pendingFreeProductPoints");
         pointsEarned = at("pointsEarned");
         pointDiscountAmount = at("pointDiscountAmount");
         deviceId = at("device_id");
@@ -123,7 +125,8 @@ struct RowColumns
     }
 
     int id, orderId, orderNumber, orderType, tableName, tableId, customerId, customerName, cashierName;
-    int pointsRedeemed, pointsEarned, pointDiscountAmount, deviceId, subtotal, discount, tax, serviceCharge;
+    int pointsRedeemed, pendingFreeProductPoints, pointsEarned, pointDiscountAmount, deviceId, subtotal, discount, tax,
+        serviceCharge;
     int grandTotal, status, createdAt, voidReason, voidApprovedBy, mdrAmount, mdrFeeAmount, roundingAmount;
     int paymentMethodType, promoId, promoName, promoType, shiftId, discountPercent, paidAt, parentOrderId;
     int isCollaborative, items, payments;
@@ -211,6 +214,7 @@ Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c, const 
     tx.customerId = sharedTextAt(s, c.customerId, memo);
     tx.customerName = sharedTextAt(s, c.customerName, memo);
     tx.pointsRedeemed = c.pointsRedeemed < 0 ? 0 : s.integer(c.pointsRedeemed);
+    tx.pendingFreeProductPoints = c.pendingFreeProductPoints < 0 ? 0 : s.integer(c.pendingFreeProductPoints);
     tx.pointsEarned = c.pointsEarned < 0 ? 0 : s.integer(c.pointsEarned);
     tx.pointDiscountAmount = numberAt(s, c.pointDiscountAmount);
     tx.deviceId = sharedTextAt(s, c.deviceId, memo);

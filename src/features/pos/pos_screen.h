@@ -271,8 +271,9 @@ public:
     QPointer<VoidAuthDialog> showVoidAuthDialog(const QString &title, const QString &detail,
         VoidAuthDialog::CompletionStep completion, QList<CloudVoidsApi::Item> requestItems, const QString &orderId,
         bool approvalIsFullOrder = false);
-    // True only after a void done on the spot; the caller then removes or lowers the line.
-    QCoro::Task<bool> showItemVoidDialog(OrderItem line, Order order);
+    // True only after a void done on the spot; the caller then removes or lowers the line
+    // (or, `replaced`, puts the line with its new options in its place).
+    QCoro::Task<bool> showItemVoidDialog(OrderItem line, Order order, bool replaced = false);
     void showEditCartItemDialog(const OrderItem &line, bool sentLine);
     void openOrderTypeDialog();
     void showTakeawayNameDialog();
@@ -377,7 +378,7 @@ private:
     bool openOrderSetup(const QString &id);
     static QCoro::Task<bool> runWholeOrderVoid(QPointer<PosScreen> self, Order order, VoidAuthorisation authorisation);
     static QCoro::Task<bool> runItemVoidSteps(
-        QPointer<PosScreen> self, Order order, OrderItem line, VoidAuthorisation authorisation);
+        QPointer<PosScreen> self, Order order, OrderItem line, VoidAuthorisation authorisation, bool replaced);
     static QCoro::Task<void> runSwipeVoid(QPointer<PosScreen> self, OrderItem line);
     static QCoro::Task<void> runEditSave(QPointer<PosScreen> self, OrderItem line, double quantity, QString notes,
         std::optional<CommissionGroup> group, std::optional<qint64> employeeId, QString employeeName, bool voidFirst);

@@ -13,6 +13,8 @@
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/log.h"
 
+#include <QSet>
+
 #include <QCoroSignal>
 
 namespace {
@@ -131,6 +133,11 @@ QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
     if (chosen.isEmpty() || !shown())
         co_return;
 
+    QSet<QString> linesBefore;
+    if (const std::optional<Order> &open = self->m_with.orders->currentOrder()) {
+        for (const OrderItem &item : open->items)
+            linesBefore.insert(item.id);
+    }
     QStringList added;
     for (const QVariantMap &row : chosen) {
         if (!shown())
@@ -145,6 +152,13 @@ QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
     // a second claim adds to the first.
     if (added.isEmpty() || !self->m_with.orders->currentOrder())
         co_return;
+    // "+" on these lines stops at the units the rule gives for its points.
+    QStringList claimed;
+    for (const OrderItem &item : self->m_with.orders->currentOrder()->items) {
+        if (!linesBefore.contains(item.id))
+            claimed.append(item.id);
+    }
+    self->m_with.orders->markFreeClaim(claimed, RedeemRuleReading::maxFreeQty(*rule));
     const int before = self->m_with.orders->currentOrder()->pendingFreeProductPoints;
     self->m_with.orders->setFreeProductRedemptionPoints(before + RedeemRuleReading::pointsNeeded(*rule));
     QivSnackBar::show(self, added.join(QStringLiteral(", ")) + QStringLiteral(" ditambahkan sebagai produk gratis!"),

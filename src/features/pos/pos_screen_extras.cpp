@@ -100,6 +100,24 @@ QCoro::Task<void> PosScreen::runExtrasDialog(QPointer<PosScreen> self, Product p
     co_await qCoro(dialog.data(), &QDialog::finished);
     if (!self || self->m_disposed || !outcome->saved)
         co_return;
+    if (existingItem && CartRules::isSentLine(orders->currentOrder(), *existingItem)
+        && outcome->selection != existingItem->modifiers) {
+        // The kitchen has the line with its old options: they change only
+        // through an authorised void of the line, which a new line replaces.
+        const std::optional<Order> open = orders->currentOrder();
+        std::optional<OrderItem> sent;
+        for (const OrderItem &item : open ? open->items : QList<OrderItem> {}) {
+            if (item.id == existingItem->id)
+                sent = item;
+        }
+        if (!sent)
+            co_return;
+        const bool voided = co_await self->showItemVoidDialog(*sent, *open, true);
+        if (!self || self->m_disposed || !voided)
+            co_return;
+        orders->replaceVoidedLine(existingItem->id, outcome->selection, outcome->notes, outcome->quantity);
+        co_return;
+    }
     // A negotiable product arrives here at its agreed price, and a free one
     // at 0, which no delivery price replaces.
     orders->addItemWithModifiers(product, outcome->selection, outcome->notes, outcome->quantity,

@@ -136,7 +136,7 @@ void PosScreen::voidSentLine(const OrderItem &item, const QString &title, const 
         OrderVoids::requestItems({ requested }), order->id);
 }
 
-QCoro::Task<bool> PosScreen::showItemVoidDialog(OrderItem line, Order order)
+QCoro::Task<bool> PosScreen::showItemVoidDialog(OrderItem line, Order order, bool replaced)
 {
     VoidAuthDialog::Params params;
     params.headerTitle = QStringLiteral("Void Item");
@@ -148,8 +148,8 @@ QCoro::Task<bool> PosScreen::showItemVoidDialog(OrderItem line, Order order)
     params.readApprovalSettingLive = true;
     params.completeBeforeClosing = true;
     const QPointer<PosScreen> self(this);
-    params.completion = [self, order, line](VoidAuthorisation authorisation) {
-        return runItemVoidSteps(self, order, line, authorisation);
+    params.completion = [self, order, line, replaced](VoidAuthorisation authorisation) {
+        return runItemVoidSteps(self, order, line, authorisation, replaced);
     };
     if (!m_with.voids) {
         QIV_WARN("PosScreen") << "Voids not available; the line stays";
@@ -160,12 +160,12 @@ QCoro::Task<bool> PosScreen::showItemVoidDialog(OrderItem line, Order order)
 }
 
 QCoro::Task<bool> PosScreen::runItemVoidSteps(
-    QPointer<PosScreen> self, Order order, OrderItem line, VoidAuthorisation authorisation)
+    QPointer<PosScreen> self, Order order, OrderItem line, VoidAuthorisation authorisation, bool replaced)
 {
     if (!self || self->m_disposed || !self->m_with.voids)
         co_return false;
-    const OrderVoids::ItemVoidOutcome outcome
-        = co_await self->m_with.voids->voidItem(order, line, authorisation.reason, authorisation.approver.name);
+    const OrderVoids::ItemVoidOutcome outcome = co_await self->m_with.voids->voidItem(
+        order, line, authorisation.reason, authorisation.approver.name, replaced);
     if (!self || self->m_disposed)
         co_return outcome.voided;
     if (!outcome.voided) {

@@ -386,9 +386,11 @@ private Q_SLOTS:
         QCOMPARE(stockOf("pp"), 7.0);
     }
 
-    // New options on a sent line replace it in place: it keeps its id and
-    // batch, so it is neither cancelled nor sent again; a sent quantity is
-    // never lowered here, and further units go to the current batch.
+    // A sent line's options never change in place: the kitchen has it with
+    // the old ones and their stock is taken (that goes through a void and a
+    // new line). Re-saved with its options and more units, it keeps its id,
+    // batch and sent quantity, and only the further units go to the current
+    // batch.
     void resavedOptionsOfSentLine()
     {
         QVERIFY(addKitchen(QStringLiteral("Semua")));
@@ -404,12 +406,16 @@ private Q_SLOTS:
         QVERIFY(recalled.batchNumber < currentBatch);
         const QList<SelectedModifier> cheese { SelectedModifier {
             QStringLiteral("x1"), QStringLiteral("Keju"), 2000 } };
+        const QList<OrderItem> before = provider->currentOrder()->items;
         provider->addItemWithModifiers(sent.product, cheese, QStringLiteral("tidak pedas"), 3, sent.id);
+        QCOMPARE(provider->currentOrder()->items, before);
+
+        provider->addItemWithModifiers(sent.product, recalled.modifiers, QStringLiteral("tidak pedas"), 3, sent.id);
         const QList<OrderItem> items = provider->currentOrder()->items;
         QCOMPARE(items.size(), 3);
         const OrderItem edited = items.at(0);
         QCOMPARE(edited.id, sent.id);
-        QCOMPARE(edited.modifiers, cheese);
+        QCOMPARE(edited.modifiers, recalled.modifiers);
         QCOMPARE(edited.quantity, 2.0);
         QCOMPARE(edited.batchNumber, recalled.batchNumber);
         QCOMPARE(edited.batchCashierName, recalled.batchCashierName);
@@ -417,7 +423,7 @@ private Q_SLOTS:
         const OrderItem more = items.at(2);
         QCOMPARE(more.quantity, 1.0);
         QCOMPARE(more.batchNumber, currentBatch);
-        QCOMPARE(more.modifiers, cheese);
+        QCOMPARE(more.modifiers, recalled.modifiers);
         QCOMPARE(more.notes, std::optional<QString>("tidak pedas"));
         QCOMPARE(
             number("SELECT COUNT(*) FROM order_items WHERE parentItemId = ? AND status = 'cancelled'", sent.id), 0.0);
@@ -425,7 +431,7 @@ private Q_SLOTS:
         QVERIFY(m_events.isEmpty());
 
         // Fewer units than were sent: the sent quantity stays.
-        provider->addItemWithModifiers(sent.product, cheese, QString(), 1, sent.id);
+        provider->addItemWithModifiers(sent.product, recalled.modifiers, QString(), 1, sent.id);
         QCOMPARE(provider->currentOrder()->items.at(0).quantity, 2.0);
         QCOMPARE(provider->currentOrder()->items.size(), 3);
 

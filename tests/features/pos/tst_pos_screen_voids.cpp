@@ -4,6 +4,8 @@
 #include "features/pos/widgets/cart_panel.h"
 #include "features/pos/widgets/delivery_service_picker.h"
 #include "features/pos/widgets/edit_cart_item_dialog.h"
+#include "features/pos/widgets/extras_option_tile.h"
+#include "features/pos/widgets/extras_selection_dialog.h"
 #include "features/pos/widgets/order_name_dialog.h"
 #include "features/pos/widgets/order_type_dialog.h"
 #include "features/pos/widgets/toast_widget.h"
@@ -12,8 +14,10 @@
 #include "services/permissions/role_permissions.h"
 #include "services/void_log_store.h"
 #include "store/active_order_store.h"
+#include "store/extras_store.h"
 #include "store/local_database.h"
 #include "store/sql/statement.h"
+#include "support/extras_seed.h"
 #include "support/query_rows.h"
 #include "support/sample_catalogue.h"
 #include "support/test_registry.h"
@@ -651,6 +655,51 @@ private Q_SLOTS:
         QCOMPARE(queryRows(db(), "SELECT parentItemId, qty FROM order_items WHERE status = 'cancelled'"),
             QStringList { kopi.id + "|1.0" });
         QCOMPARE(stockOf("kopi"), 18);
+    }
+
+    // New options on a sent line: the line is voided (its cancel journalled,
+    // its stock back) and a new line of the current batch carries them,
+    // which the next hold sends and deducts. The order's only line too: the
+    // sale stays unpaid.
+    void sentLineOptionsChangeThroughTheItemVoid()
+    {
+        SampleCatalogue(m_rig->database()).extraGroupLink("teh", "gula");
+        ExtrasSeed seed(m_rig->database());
+        seed.group("gula", "Gula", "multiple", false);
+        seed.option("ekstra", "gula", "Gula Ekstra", 2000);
+        PosScreen &pos = screen();
+        const Order order = recallHeldOrder(false);
+        const OrderItem sent = order.items.constFirst();
+        QCOMPARE(stockOf("teh"), 9);
+        const Product withOptions = sent.product.copyWith(
+            { .modifierGroups = ExtrasStore(m_rig->database()).modifierGroupsFor("teh").value() });
+        pos.showExtrasSelectionDialog(withOptions, sent);
+        QTRY_VERIFY(pos.extrasDialog() && pos.extrasDialog()->isVisible());
+        QTest::mouseClick(pos.extrasDialog()->tile(0, 0), Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::mouseClick(pos.extrasDialog()->saveButton(), Qt::LeftButton);
+        VoidAuthDialog *voidDialog = nullptr;
+        QTRY_VERIFY((voidDialog = m_rig->shownDialog<VoidAuthDialog>()));
+        // Nothing changes before the void is authorised.
+        QCOMPARE(m_rig->orders().currentOrder()->items.constFirst().id, sent.id);
+        authoriseAsOwner(voidDialog, "salah_input");
+        QTRY_VERIFY(m_rig->orders().currentOrder()->items.constFirst().id != sent.id);
+        const OrderItem added = m_rig->orders().currentOrder()->items.constFirst();
+        QCOMPARE(m_rig->orders().currentOrder()->id, order.id);
+        QCOMPARE(added.batchNumber, 2);
+        QCOMPARE(added.modifiers.size(), 1);
+        QCOMPARE(m_rig->orders().currentOrder()->grandTotal(), 17000.0);
+        QCOMPARE(queryRows(db(), "SELECT parentItemId, qty FROM order_items WHERE status = 'cancelled'"),
+            QStringList { sent.id + "|1.0" });
+        QCOMPARE(queryRows(db(), "SELECT status FROM transactions WHERE id = '" + order.id.toUtf8() + "'"),
+            QStringList { "unpaid" });
+        QCOMPARE(stockOf("teh"), 10);
+
+        [[maybe_unused]] const bool held = QCoro::waitFor(m_rig->orders().holdOrder(QStringLiteral("Kasir")));
+        QCOMPARE(stockOf("teh"), 9);
+        QCOMPARE(
+            queryRows(db(),
+                "SELECT count(*) FROM order_items WHERE id = '" + added.id.toUtf8() + "' AND status != 'cancelled'"),
+            QStringList { "1" });
     }
 
     void sentLineBelowOneKeepsItsQuantity()

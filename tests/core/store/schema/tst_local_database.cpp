@@ -168,7 +168,7 @@ private:
 private Q_SLOTS:
     void cleanup() { Clock::reset(); }
 
-    void newFileHasTheFullSchemaAtVersion81()
+    void newFileHasTheFullSchemaAtVersion82()
     {
         // The folder does not exist yet: opening creates it.
         const QString path = m_dir.filePath(QStringLiteral("missing/nested/qiv_pos.db"));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
         QVERIFY(QFile::exists(path));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("81"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("82"));
         QCOMPARE(scalar(*db, "PRAGMA foreign_keys"), QStringLiteral("1"));
         compareWithExpectedSchema(*db);
         QCOMPARE(local.database(), db);
@@ -210,7 +210,8 @@ private Q_SLOTS:
         QTest::newRow("version 58: customers and notes sent again") << "v58.sql" << false;
         QTest::newRow("version 71") << "v71.sql" << true;
         QTest::newRow("version 80") << "v80.sql" << true;
-        QTest::newRow("version 81: nothing runs") << "v81.sql" << true;
+        QTest::newRow("version 81: pending points of held orders") << "v81_points.sql" << true;
+        QTest::newRow("current version: nothing runs") << "v81.sql" << true;
         QTest::newRow("version 90: tables untouched") << "v90.sql" << false;
     }
 
@@ -238,7 +239,7 @@ private Q_SLOTS:
         LocalDatabase local(path);
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("81"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("82"));
 
         static const QRegularExpression expectLine(
             QStringLiteral("^-- expect: (.*) => (.*)$"), QRegularExpression::MultilineOption);
@@ -282,7 +283,7 @@ private Q_SLOTS:
         QCOMPARE(rows(*db, "SELECT id, sync_status FROM raw_materials"), QStringLiteral("rm-1,synced"));
     }
 
-    // A file of version 81 made before the ensure step existed: the printer
+    // A current file made before the ensure step existed: the printer
     // table of an early release keeps its rows and gains the later columns.
     void ensureStepCompletesACurrentFile()
     {
@@ -308,7 +309,7 @@ private Q_SLOTS:
                                "jumlahCetak INTEGER DEFAULT 1);"
                                "INSERT INTO printers (id, name, type, role) VALUES ('old', 'Lama', 'usb', 'kasir');")
                     .isOk());
-            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("81"));
+            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("82"));
         }
         LocalDatabase local(path);
         sql::Database *db = local.database();
@@ -551,7 +552,7 @@ private Q_SLOTS:
 
         db = local.database();
         QVERIFY(db);
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("81"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("82"));
         QCOMPARE(scalar(*db, "SELECT count(*) FROM transactions"), QStringLiteral("0"));
         QCOMPARE(rows(*db, "SELECT namaOutlet, footer FROM outlet_settings"),
             QStringLiteral(",Terima kasih atas kunjungan Anda!"));
