@@ -485,6 +485,16 @@ void OrderProvider::voidHoldOrder(const QString &orderId)
     m_holding.voidHoldOrder(orderId);
 }
 
+void OrderProvider::restoreSentStock(const QString &orderId, const QList<OrderItem> &lines, const QString &failure)
+{
+    m_holding.restoreSentStock(orderId, lines, failure);
+}
+
+QCoro::Task<void> OrderProvider::freeTableAfterVoid(QString tableId)
+{
+    return m_holding.freeTableAfterVoid(std::move(tableId));
+}
+
 void OrderProvider::clearCurrentOrder()
 {
     m_holding.clearCurrentOrder();
