@@ -4,16 +4,34 @@
 #include "store/sql/statement.h"
 #include "utils/json_util.h"
 
+namespace {
+
+// True when the row exists and this till has not uploaded it yet: its own
+// state is newer than anything the cloud can send back. `sqlText` selects
+// one unsent row by id.
+Result<bool> holdsUnsentRow(sql::Database &db, const char *sqlText, const QString &id)
+{
+    sql::Statement query = db.prepare(sqlText);
+    query.bindAll(id);
+    const sql::Step step = query.step();
+    if (step == sql::Step::Error)
+        return Error { query.errorText() };
+    return step == sql::Step::Row;
+}
+
+} // namespace
+
 Result<std::optional<HistoryPullStore::LocalSale>> HistoryPullStore::findSale(sql::Database &db, const QString &key)
 {
-    sql::Statement query = db.prepare("SELECT id, items, status FROM transactions WHERE sync_id = ? OR id = ? LIMIT 1");
+    sql::Statement query = db.prepare(
+        "SELECT id, items, status, coalesce(sync_status, '') FROM transactions WHERE sync_id = ? OR id = ? LIMIT 1");
     query.bindAll(key, key);
     const sql::Step step = query.step();
     if (step == sql::Step::Error)
         return Error { query.errorText() };
     if (step == sql::Step::Done)
         return std::optional<LocalSale>();
-    return std::optional<LocalSale>(LocalSale { query.text(0), query.text(1), query.text(2) });
+    return std::optional<LocalSale>(LocalSale { query.text(0), query.text(1), query.text(2), query.text(3) });
 }
 
 Result<void> HistoryPullStore::settleSale(sql::Database &db, const QString &localId, const QString &status)
@@ -67,37 +85,64 @@ Result<std::optional<QString>> HistoryPullStore::productIdFor(sql::Database &db,
     return std::optional<QString>(query.text(0));
 }
 
-Result<void> HistoryPullStore::replaceShift(sql::Database &db, const ShiftRow &shift)
+Result<bool> HistoryPullStore::replaceShift(sql::Database &db, const ShiftRow &shift)
 {
-    return db
-        .prepare("INSERT OR REPLACE INTO shifts (id, cashierName, startTime, endTime, startingCash, endingCash, "
-                 "expectedCash, actualCash, difference, totalSales, totalDiscount, totalTransactions, status, synced, "
-                 "sync_status, serverId, totalCash, totalNonCash, device_id) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?, ?, ?, ?)")
-        .bindAll(shift.id, shift.cashierName, shift.startTime, shift.endTime, shift.startingCash, shift.endingCash,
-            shift.expectedCash, shift.actualCash, shift.difference, shift.totalSales, shift.totalDiscount,
-            static_cast<int64_t>(shift.totalTransactions), shift.status, shift.serverId, shift.totalCash,
-            shift.totalNonCash, shift.deviceId)
-        .exec();
+    const Result<bool> unsent
+        = holdsUnsentRow(db, "SELECT 1 FROM shifts WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", shift.id);
+    if (!unsent)
+        return unsent.error();
+    if (*unsent)
+        return false;
+    const Result<void> written
+        = db.prepare("INSERT OR REPLACE INTO shifts (id, cashierName, startTime, endTime, startingCash, endingCash, "
+                     "expectedCash, actualCash, difference, totalSales, totalDiscount, totalTransactions, status, "
+                     "synced, sync_status, serverId, totalCash, totalNonCash, device_id) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?, ?, ?, ?)")
+              .bindAll(shift.id, shift.cashierName, shift.startTime, shift.endTime, shift.startingCash,
+                  shift.endingCash, shift.expectedCash, shift.actualCash, shift.difference, shift.totalSales,
+                  shift.totalDiscount, static_cast<int64_t>(shift.totalTransactions), shift.status, shift.serverId,
+                  shift.totalCash, shift.totalNonCash, shift.deviceId)
+              .exec();
+    if (!written)
+        return written.error();
+    return true;
 }
 
-Result<void> HistoryPullStore::replaceCashEntry(sql::Database &db, const CashEntryRow &entry)
+Result<bool> HistoryPullStore::replaceCashEntry(sql::Database &db, const CashEntryRow &entry)
 {
-    return db
-        .prepare("INSERT OR REPLACE INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, "
-                 "sync_status) VALUES (?, ?, ?, ?, ?, ?, 'synced')")
-        .bindAll(entry.id, entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt)
-        .exec();
+    const Result<bool> unsent = holdsUnsentRow(
+        db, "SELECT 1 FROM cash_register_entries WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", entry.id);
+    if (!unsent)
+        return unsent.error();
+    if (*unsent)
+        return false;
+    const Result<void> written
+        = db.prepare("INSERT OR REPLACE INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, "
+                     "sync_status) VALUES (?, ?, ?, ?, ?, ?, 'synced')")
+              .bindAll(entry.id, entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt)
+              .exec();
+    if (!written)
+        return written.error();
+    return true;
 }
 
-Result<void> HistoryPullStore::replaceAttendance(sql::Database &db, const AttendanceRow &row)
+Result<bool> HistoryPullStore::replaceAttendance(sql::Database &db, const AttendanceRow &row)
 {
-    return db
-        .prepare("INSERT OR REPLACE INTO attendance (id, userId, userName, type, timestamp, photoPath, note, outletId, "
-                 "synced, sync_status, serverId) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?)")
-        .bindAll(row.id, row.userId, row.userName, row.type, row.timestamp, row.photoPath, row.note, row.outletId,
-            row.serverId)
-        .exec();
+    const Result<bool> unsent
+        = holdsUnsentRow(db, "SELECT 1 FROM attendance WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", row.id);
+    if (!unsent)
+        return unsent.error();
+    if (*unsent)
+        return false;
+    const Result<void> written
+        = db.prepare("INSERT OR REPLACE INTO attendance (id, userId, userName, type, timestamp, photoPath, note, "
+                     "outletId, synced, sync_status, serverId) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?)")
+              .bindAll(row.id, row.userId, row.userName, row.type, row.timestamp, row.photoPath, row.note, row.outletId,
+                  row.serverId)
+              .exec();
+    if (!written)
+        return written.error();
+    return true;
 }
 
 Result<int> HistoryPullStore::removeVanishedAttendance(
