@@ -6,17 +6,23 @@
 
 namespace {
 
-// True when the row exists and this till has not uploaded it yet: its own
-// state is newer than anything the cloud can send back. `sqlText` selects
-// one unsent row by id.
-Result<bool> holdsUnsentRow(sql::Database &db, const char *sqlText, const QString &id)
+// The cloud's row goes in through `write` unless the local row with that id
+// waits for its upload (`unsentSql` finds it): this till's state is then
+// newer than anything the cloud can send back. False when left alone.
+template <typename Write>
+Result<bool> writeUnlessUnsent(sql::Database &db, const char *unsentSql, const QString &id, Write write)
 {
-    sql::Statement query = db.prepare(sqlText);
+    sql::Statement query = db.prepare(unsentSql);
     query.bindAll(id);
     const sql::Step step = query.step();
     if (step == sql::Step::Error)
         return Error { query.errorText() };
-    return step == sql::Step::Row;
+    if (step == sql::Step::Row)
+        return false;
+    const Result<void> written = write();
+    if (!written)
+        return written.error();
+    return true;
 }
 
 } // namespace
@@ -87,62 +93,44 @@ Result<std::optional<QString>> HistoryPullStore::productIdFor(sql::Database &db,
 
 Result<bool> HistoryPullStore::replaceShift(sql::Database &db, const ShiftRow &shift)
 {
-    const Result<bool> unsent
-        = holdsUnsentRow(db, "SELECT 1 FROM shifts WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", shift.id);
-    if (!unsent)
-        return unsent.error();
-    if (*unsent)
-        return false;
-    const Result<void> written
-        = db.prepare("INSERT OR REPLACE INTO shifts (id, cashierName, startTime, endTime, startingCash, endingCash, "
-                     "expectedCash, actualCash, difference, totalSales, totalDiscount, totalTransactions, status, "
-                     "synced, sync_status, serverId, totalCash, totalNonCash, device_id) "
-                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?, ?, ?, ?)")
-              .bindAll(shift.id, shift.cashierName, shift.startTime, shift.endTime, shift.startingCash,
-                  shift.endingCash, shift.expectedCash, shift.actualCash, shift.difference, shift.totalSales,
-                  shift.totalDiscount, static_cast<int64_t>(shift.totalTransactions), shift.status, shift.serverId,
-                  shift.totalCash, shift.totalNonCash, shift.deviceId)
-              .exec();
-    if (!written)
-        return written.error();
-    return true;
+    return writeUnlessUnsent(
+        db, "SELECT 1 FROM shifts WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", shift.id, [&] {
+            return db
+                .prepare("INSERT OR REPLACE INTO shifts (id, cashierName, startTime, endTime, startingCash, "
+                         "endingCash, expectedCash, actualCash, difference, totalSales, totalDiscount, "
+                         "totalTransactions, status, synced, sync_status, serverId, totalCash, totalNonCash, "
+                         "device_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?, ?, ?, ?)")
+                .bindAll(shift.id, shift.cashierName, shift.startTime, shift.endTime, shift.startingCash,
+                    shift.endingCash, shift.expectedCash, shift.actualCash, shift.difference, shift.totalSales,
+                    shift.totalDiscount, static_cast<int64_t>(shift.totalTransactions), shift.status, shift.serverId,
+                    shift.totalCash, shift.totalNonCash, shift.deviceId)
+                .exec();
+        });
 }
 
 Result<bool> HistoryPullStore::replaceCashEntry(sql::Database &db, const CashEntryRow &entry)
 {
-    const Result<bool> unsent = holdsUnsentRow(
-        db, "SELECT 1 FROM cash_register_entries WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", entry.id);
-    if (!unsent)
-        return unsent.error();
-    if (*unsent)
-        return false;
-    const Result<void> written
-        = db.prepare("INSERT OR REPLACE INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, "
-                     "sync_status) VALUES (?, ?, ?, ?, ?, ?, 'synced')")
-              .bindAll(entry.id, entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt)
-              .exec();
-    if (!written)
-        return written.error();
-    return true;
+    return writeUnlessUnsent(db,
+        "SELECT 1 FROM cash_register_entries WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", entry.id, [&] {
+            return db
+                .prepare("INSERT OR REPLACE INTO cash_register_entries (id, type, amount, notes, cashierName, "
+                         "createdAt, sync_status) VALUES (?, ?, ?, ?, ?, ?, 'synced')")
+                .bindAll(entry.id, entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt)
+                .exec();
+        });
 }
 
 Result<bool> HistoryPullStore::replaceAttendance(sql::Database &db, const AttendanceRow &row)
 {
-    const Result<bool> unsent
-        = holdsUnsentRow(db, "SELECT 1 FROM attendance WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", row.id);
-    if (!unsent)
-        return unsent.error();
-    if (*unsent)
-        return false;
-    const Result<void> written
-        = db.prepare("INSERT OR REPLACE INTO attendance (id, userId, userName, type, timestamp, photoPath, note, "
-                     "outletId, synced, sync_status, serverId) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?)")
-              .bindAll(row.id, row.userId, row.userName, row.type, row.timestamp, row.photoPath, row.note, row.outletId,
-                  row.serverId)
-              .exec();
-    if (!written)
-        return written.error();
-    return true;
+    return writeUnlessUnsent(
+        db, "SELECT 1 FROM attendance WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", row.id, [&] {
+            return db
+                .prepare("INSERT OR REPLACE INTO attendance (id, userId, userName, type, timestamp, photoPath, note, "
+                         "outletId, synced, sync_status, serverId) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?)")
+                .bindAll(row.id, row.userId, row.userName, row.type, row.timestamp, row.photoPath, row.note,
+                    row.outletId, row.serverId)
+                .exec();
+        });
 }
 
 Result<int> HistoryPullStore::removeVanishedAttendance(
