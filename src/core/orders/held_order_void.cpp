@@ -18,7 +18,7 @@ QCoro::Task<Result<void>> HeldOrderVoid::voidNow(Collaborators with, Order order
     with.orders->voidHoldOrder(order.id);
     with.orders->restoreSentStock(order.id, order.items, QStringLiteral("void stock restore error: "));
     if (order.tableId && !order.tableId->isEmpty())
-        co_await with.orders->freeTableAfterVoid(*order.tableId);
+        co_await with.orders->freeTableAfterVoid(*order.tableId, order.id);
     OrderVoids::voidOnServer(with.cloud, order.id, reason, approvedBy);
     with.sync->triggerPushNow();
     co_return Result<void> {};

@@ -302,18 +302,24 @@ void OrderHolding::restoreSentStock(const QString &orderId, const QList<OrderIte
     }
 }
 
-const Order *OrderHolding::heldOrderOnTable(const QString &tableId) const
+const Order *OrderHolding::orderKeepingTable(const QString &tableId, const QString &leavingId) const
 {
-    const auto held = std::find_if(m_book.holdOrders.cbegin(), m_book.holdOrders.cend(),
-        [&tableId](const Order &order) { return order.tableId && *order.tableId == tableId; });
-    return held == m_book.holdOrders.cend() ? nullptr : &*held;
+    for (const Order &held : std::as_const(m_book.holdOrders)) {
+        if (held.id != leavingId && held.tableId == tableId)
+            return &held;
+    }
+    // A held order of the table recalled into the cart keeps it as well.
+    const std::optional<Order> &open = m_book.currentOrder;
+    if (open && open->id != leavingId && open->tableId == tableId)
+        return &*open;
+    return nullptr;
 }
 
-QCoro::Task<void> OrderHolding::freeTableAfterVoid(QString tableId)
+QCoro::Task<void> OrderHolding::freeTableAfterVoid(QString tableId, QString voidedOrderId)
 {
     QPointer<OrderHolding> self(this);
     const QString failure = QStringLiteral("void: gagal update meja ") + tableId + QStringLiteral(": ");
-    if (const Order *remaining = heldOrderOnTable(tableId)) {
+    if (const Order *remaining = orderKeepingTable(tableId, voidedOrderId)) {
         // The table is shared: it now belongs to the order left on it, and
         // the cloud must not hear of a release that would close that order.
         const QString remainingId = remaining->id;
@@ -388,7 +394,9 @@ void OrderHolding::completeOrderOf(Order order, bool isOpenOrder)
         const QString tableId = *order.tableId;
         // Another cashier's order may still sit on the table: it stays held
         // and keeps the table.
-        if (const Order *remaining = heldOrderOnTable(tableId)) {
+        const auto remaining = std::find_if(m_book.holdOrders.cbegin(), m_book.holdOrders.cend(),
+            [&tableId](const Order &held) { return held.tableId && *held.tableId == tableId; });
+        if (remaining != m_book.holdOrders.cend()) {
             // The table now belongs to the order left on it, not the completed one.
             const QString remainingId = remaining->id;
             m_book.updateTableStatus(tableId, TableStatus::Occupied, remainingId, remaining->guestCount);

@@ -59,10 +59,11 @@ public:
     // Gives back the stock of those lines of the order that this till's
     // journal sent (and so deducted); `failure` starts the log line of an error.
     void restoreSentStock(const QString &orderId, const QList<OrderItem> &lines, const QString &failure);
-    // After a void: another held order on the table keeps it; otherwise the
-    // table is freed here and released in the cloud without completing the
-    // cloud's other orders on it. Finishes when the cloud answered.
-    QCoro::Task<void> freeTableAfterVoid(QString tableId);
+    // After the void of the order with that id: another order on the table
+    // (held, or recalled into the cart) keeps it; otherwise the table is
+    // freed here and released in the cloud without completing the cloud's
+    // other orders on it. Finishes when the cloud answered.
+    QCoro::Task<void> freeTableAfterVoid(QString tableId, QString voidedOrderId);
     void voidHoldOrder(const QString &orderId);
     void clearCurrentOrder();
     void completeOrder();
@@ -76,8 +77,9 @@ private:
     QCoro::Task<bool> holdJournalPrintAndStock(Order held, QString cashierName);
     // By value: the order may be the one being taken out of the lists.
     void completeOrderOf(Order order, bool isOpenOrder);
-    // The first held order seated at the table, or null.
-    const Order *heldOrderOnTable(const QString &tableId) const;
+    // The first held order, else the open order, seated at the table other
+    // than `leavingId`; null when none is.
+    const Order *orderKeepingTable(const QString &tableId, const QString &leavingId) const;
     QCoro::Task<void> completeTableInBackground(QString tableId, QString orderId);
     Order withTaxSettings(Order order) const;
 

@@ -490,9 +490,9 @@ void OrderProvider::restoreSentStock(const QString &orderId, const QList<OrderIt
     m_holding.restoreSentStock(orderId, lines, failure);
 }
 
-QCoro::Task<void> OrderProvider::freeTableAfterVoid(QString tableId)
+QCoro::Task<void> OrderProvider::freeTableAfterVoid(QString tableId, QString voidedOrderId)
 {
-    return m_holding.freeTableAfterVoid(std::move(tableId));
+    return m_holding.freeTableAfterVoid(std::move(tableId), std::move(voidedOrderId));
 }
 
 void OrderProvider::clearCurrentOrder()

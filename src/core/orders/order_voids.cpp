@@ -92,7 +92,7 @@ QCoro::Task<Result<void>> OrderVoids::runWholeOrder(
     const QString orderId = order.id;
     co_await with.orders->discardRecalledOrder(std::move(order));
     if (tableId && !tableId->isEmpty())
-        with.orders->freeTableAfterVoid(*tableId);
+        with.orders->freeTableAfterVoid(*tableId, orderId);
     voidOnServer(with.cloud, orderId, reason, approverName);
     with.sync->triggerPushNow();
     co_return Result<void> {};
@@ -114,7 +114,7 @@ QCoro::Task<OrderVoids::ItemVoidOutcome> OrderVoids::runItem(
         // Failures are logged there; the void stands without them.
         with.orders->restoreSentStock(order.id, { line }, QStringLiteral("void stock restore error: "));
         if (order.tableId && !order.tableId->isEmpty())
-            with.orders->freeTableAfterVoid(*order.tableId);
+            with.orders->freeTableAfterVoid(*order.tableId, order.id);
         voidOnServer(with.cloud, order.id, reason, approverName);
         with.orders->clearCurrentOrder();
     } else {

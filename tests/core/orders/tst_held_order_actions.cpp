@@ -270,15 +270,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("shared");
+        QTest::addColumn<bool>("otherInCart");
         for (const char *kind : { "held order", "whole order", "last line" }) {
-            QTest::addRow("%s, shared table", kind) << QString::fromLatin1(kind) << true;
-            QTest::addRow("%s, table alone", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, shared table", kind) << QString::fromLatin1(kind) << true << false;
+            QTest::addRow("%s, table alone", kind) << QString::fromLatin1(kind) << false << false;
         }
+        QTest::newRow("held order, the table's other order in the cart") << "held order" << true << true;
     }
     void voidsOnATable()
     {
         QFETCH(QString, kind);
         QFETCH(bool, shared);
+        QFETCH(bool, otherInCart);
         QVERIFY(database().database()->execScript(
             "INSERT INTO restaurant_tables (id, name, capacity, isActive) VALUES ('t1', 'Meja 1', 4, 1);"
             "INSERT INTO table_states (table_id, table_name, status, active_order_id, occupied_since) VALUES "
@@ -292,6 +295,8 @@ private Q_SLOTS:
         const Order order = heldOrder(QStringLiteral("v1"));
         QCOMPARE(order.items.size(), 1);
         const double rice = m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi");
+        if (otherInCart)
+            m_rig->orders().recallOrderDirect(heldOrder(QStringLiteral("v2")));
 
         if (kind == QLatin1String("held order")) {
             const Result<void> voided = QCoro::waitFor(
@@ -327,7 +332,7 @@ private Q_SLOTS:
         QVERIFY(tableOne());
         if (shared) {
             QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "v2"), QStringLiteral("unpaid"));
-            QCOMPARE(m_rig->orders().holdOrders().size(), 1);
+            QCOMPARE(m_rig->orders().holdOrders().size(), otherInCart ? 0 : 1);
             QCOMPARE(tableOne()->status, QStringLiteral("occupied"));
             QCOMPARE(tableOne()->activeOrderId.value_or(QString()), QStringLiteral("v2"));
             QCOMPARE(
