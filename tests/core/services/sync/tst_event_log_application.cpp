@@ -95,9 +95,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("tracking");
         QTest::addColumn<QString>("stock");
         QTest::newRow("counted per unit") << "product"
-                                          << "4.0";
+                                          << "4";
         QTest::newRow("not counted") << "none"
-                                     << "9.0";
+                                     << "9";
     }
     void productStockLeavesOutPendingSales()
     {
