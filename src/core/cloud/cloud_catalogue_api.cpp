@@ -63,9 +63,12 @@ QVariant catalogueStrictNumber(const OrderedJson &record, const char *key, bool 
         return {};
     if (!value->is_number())
         throw std::runtime_error(std::string(key) + " is not a number");
-    if (integer)
-        return QVariant::fromValue(qint64(value->get<double>()));
-    return value->get<double>();
+    if (!integer)
+        return value->get<double>();
+    const std::optional<qint64> whole = JsonUtil::toInteger(*value);
+    if (!whole)
+        throw std::runtime_error(std::string(key) + " is out of range");
+    return QVariant::fromValue(*whole);
 }
 
 QString catalogueNow()
@@ -95,7 +98,8 @@ CataloguePullStore::Product productRowOf(const OrderedJson &record, const QStrin
     row.isPriceNegotiable = CloudValue::flag(record, "is_price_negotiable");
     row.maxDiscountPct = catalogueStrictNumber(record, "max_discount_pct", false);
     const OrderedJson *sortOrder = CloudValue::member(record, "sort_order");
-    row.sortOrder = sortOrder && sortOrder->is_number() ? qint64(sortOrder->get<double>()) : 0;
+    // Like a sort order that is no number, one out of range is unreadable.
+    row.sortOrder = sortOrder && sortOrder->is_number() ? JsonUtil::toInteger(*sortOrder).value_or(0) : 0;
     row.requiresLabel = CloudValue::flag(record, "requires_label");
     row.isPackage = CloudValue::flag(record, "is_package");
     row.discountAsPromoCost = CloudValue::flag(record, "discount_as_promo_cost");

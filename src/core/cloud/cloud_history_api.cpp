@@ -172,6 +172,18 @@ OrderedJson convertPayment(const OrderedJson &payment)
     return json;
 }
 
+// A pulled row that met a local row not uploaded yet was left alone; one
+// line says so.
+Result<void> keptUnlessUnsent(const Result<bool> &written, const char *what, const QString &id)
+{
+    if (!written)
+        return written.error();
+    if (!*written)
+        QIV_INFO("API")
+            << QStringLiteral("Pull skips %1 %2: the local row is not uploaded yet").arg(QString::fromLatin1(what), id);
+    return {};
+}
+
 Result<void> writeShift(sql::Database &db, const OrderedJson &record)
 {
     const QString serverId = historyText(record, { "id" }, QStringLiteral(""));
@@ -196,7 +208,7 @@ Result<void> writeShift(sql::Database &db, const OrderedJson &record)
     shift.totalCash = historyNumber(record, { "total_cash", "totalCash" });
     shift.totalNonCash = historyNumber(record, { "total_non_cash", "totalNonCash" });
     shift.deviceId = CloudValue::text(record, "device_id");
-    return HistoryPullStore::replaceShift(db, shift);
+    return keptUnlessUnsent(HistoryPullStore::replaceShift(db, shift), "shift", shift.id);
 }
 
 Result<void> writeCashEntry(sql::Database &db, const OrderedJson &record)
@@ -211,7 +223,7 @@ Result<void> writeCashEntry(sql::Database &db, const OrderedJson &record)
     entry.notes = historyText(record, { "notes" }, QStringLiteral(""));
     entry.cashierName = historyText(record, { "cashier_name", "cashierName" }, QStringLiteral(""));
     entry.createdAt = historyText(record, { "created_at", "createdAt" }, IsoTime::nowLocalIso());
-    return HistoryPullStore::replaceCashEntry(db, entry);
+    return keptUnlessUnsent(HistoryPullStore::replaceCashEntry(db, entry), "cash entry", entry.id);
 }
 
 QString whatFailed(const std::exception &failure)
@@ -379,6 +391,10 @@ Result<int> CloudHistoryApi::applySale(sql::Database &db, const OrderedJson &sal
         return local.error();
     if (*local) {
         const HistoryPullStore::LocalSale &row = **local;
+        if (row.syncStatus != QLatin1String("synced")) {
+            QIV_INFO("API") << "Pull skips sale " + row.id + ": the local row is not uploaded yet";
+            return count;
+        }
         if (row.status == QLatin1String("unpaid")
             && (status == QLatin1String("completed") || status == QLatin1String("voided"))) {
             if (Result<void> settled = HistoryPullStore::settleSale(db, row.id, status); !settled)
@@ -622,7 +638,7 @@ QCoro::Task<bool> CloudHistoryApi::syncAttendance()
             sql::Transaction savepoint(db);
             if (!savepoint.isActive())
                 return Error { savepoint.errorText() };
-            Result<void> done = HistoryPullStore::replaceAttendance(db, row);
+            Result<void> done = keptUnlessUnsent(HistoryPullStore::replaceAttendance(db, row), "attendance", row.id);
             if (done)
                 done = savepoint.commit();
             if (!done) {

@@ -21,6 +21,11 @@ QString segment(const QString &id)
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
+QString completionPath(const QString &orderId)
+{
+    return QStringLiteral("/orders/") + segment(orderId) + QStringLiteral("/complete");
+}
+
 std::optional<QString> liveOrderText(const OrderedJson &object, const char *key)
 {
     if (!object.contains(key) || object[key].is_null())
@@ -71,17 +76,24 @@ CloudOrdersApi::CloudOrdersApi(CloudClient &client, LocalDatabase &database) : m
 
 QCoro::Task<bool> CloudOrdersApi::postWithToken(QString operation, QString logId, QString path, OrderedJson body)
 {
+    const ApiResponse response
+        = co_await postAnswer(std::move(operation), std::move(logId), std::move(path), std::move(body));
+    co_return response.statusCode == 200;
+}
+
+QCoro::Task<ApiResponse> CloudOrdersApi::postAnswer(QString operation, QString logId, QString path, OrderedJson body)
+{
     const std::optional<QString> token = co_await m_client.getToken();
     if (!token)
-        co_return false;
-    const ApiResponse response = co_await m_client.post(path, body, kLiveOrderTimeout);
+        co_return ApiResponse {};
+    ApiResponse response = co_await m_client.post(path, body, kLiveOrderTimeout);
     if (!response.hasResponse()) {
         QIV_WARN("API") << operation + QStringLiteral(" error: ") + response.error;
-        co_return false;
+        co_return response;
     }
     QIV_DEBUG("API") << operation + QLatin1Char(' ') + logId + QStringLiteral(" → ")
             + QString::number(response.statusCode);
-    co_return response.statusCode == 200;
+    co_return response;
 }
 
 QCoro::Task<bool> CloudOrdersApi::pushActiveOrder(OrderedJson order)
@@ -95,7 +107,7 @@ QCoro::Task<bool> CloudOrdersApi::pushActiveOrder(OrderedJson order)
 
 QCoro::Task<bool> CloudOrdersApi::completeActiveOrder(QString orderId)
 {
-    const QString path = QStringLiteral("/orders/") + segment(orderId) + QStringLiteral("/complete");
+    const QString path = completionPath(orderId);
     const QString operation = QStringLiteral("completeActiveOrder");
     const OrderedJson body = OrderedJson::object();
     const bool ok = co_await postWithToken(operation, orderId, path, body);
@@ -130,6 +142,17 @@ Result<bool> CloudOrdersApi::upsertActiveOrderRow(sql::Database &db, const Order
     const std::optional<QString> id = order.is_object() ? liveOrderText(order, "id") : std::nullopt;
     if (!id || id->isEmpty())
         return Result<bool>::failure(QStringLiteral("active order without id"));
+
+    // The cloud lists an order this till completed (paid, merged away, split
+    // off whole) until it confirms the completion; written back here, the
+    // order would return to its old table beside the lines it went into.
+    const Result<bool> completing = PendingCompletionStore::isPending(db, *id);
+    if (!completing)
+        return Result<bool>::failure(completing.errorMessage());
+    if (completing.value()) {
+        QIV_DEBUG("API") << "active order " + *id + " skipped: its completion is not confirmed yet";
+        return false;
+    }
 
     ActiveOrderStore store(db);
     const Result<std::optional<ActiveOrderStore::Revision>> local = store.revisionOf(*id);
@@ -296,18 +319,27 @@ QCoro::Task<int> CloudOrdersApi::retryPendingOrderCompletions()
     }
     int confirmed = 0;
     for (const QString &id : due.value()) {
-        const bool done = co_await completeActiveOrder(id);
+        // Signed out: nothing can be sent, and nothing was refused.
+        if (!(co_await m_client.getToken()))
+            break;
+        const ApiResponse answer
+            = co_await postAnswer(QStringLiteral("completeActiveOrder"), id, completionPath(id), OrderedJson::object());
         // The database may have been swapped while the request ran; the store takes it afresh.
         if (!local.database())
             break;
-        if (done) {
+        if (answer.statusCode == 200) {
             if (completions.remove(id)) {
                 ++confirmed;
                 QIV_INFO("Sync") << "pending_order_completions: " + id + " berhasil ditandai selesai (retry)";
             }
-        } else {
-            if (const Result<void> counted = completions.countRefusal(id); !counted)
-                QIV_WARN("Sync") << "pending_order_completions error: " + counted.errorMessage();
+        } else if (answer.isNotJudged() || !answer.hasResponse()) {
+            // An outage is not a refusal of the completion: the tries stay
+            // for answers that judge it, and the others wait with it.
+            QIV_INFO("Sync") << "pending_order_completions: " + id + " not sent ("
+                    + (answer.hasResponse() ? QString::number(answer.statusCode) : answer.error) + "), stays pending";
+            break;
+        } else if (const Result<void> counted = completions.countRefusal(id); !counted) {
+            QIV_WARN("Sync") << "pending_order_completions error: " + counted.errorMessage();
         }
     }
     m_completionRetryRunning = false;

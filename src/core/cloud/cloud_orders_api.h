@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/sync/api_response.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 
@@ -37,13 +38,17 @@ public:
     static Result<bool> upsertActiveOrderRow(sql::Database &db, const OrderedJson &order, const QString &deviceId);
     // One realtime "order" payload; a database error reaches the caller.
     QCoro::Task<Result<void>> applyActiveOrderEvent(OrderedJson order);
-    // The completions the cloud has not confirmed yet: up to 20 rows tried
-    // below 5 times, one at a time; a confirmed one is deleted, a failed one
-    // counts a try. One run at a time; answers how many were confirmed.
+    // The completions the cloud has not confirmed yet: up to 20 rows
+    // refused below 5 times, one at a time; a confirmed one is deleted, one
+    // the cloud refused counts a try. An unreachable or busy cloud (5xx,
+    // 429) counts nothing and ends the run. One run at a time; answers how
+    // many were confirmed.
     QCoro::Task<int> retryPendingOrderCompletions();
 
 private:
     QCoro::Task<bool> postWithToken(QString operation, QString logId, QString path, OrderedJson body);
+    // The answer itself; no answer at all without a token.
+    QCoro::Task<ApiResponse> postAnswer(QString operation, QString logId, QString path, OrderedJson body);
 
     CloudClient &m_client;
     LocalDatabase &m_database;

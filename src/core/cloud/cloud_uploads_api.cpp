@@ -375,7 +375,7 @@ QCoro::Task<CloudUploadsApi::ItemUpload> CloudUploadsApi::sendSingleItem(Ordered
     if (response.statusCode != 200 && response.statusCode != 201) {
         QIV_WARN("API") << "uploadSingleItem " + type + " HTTP " + QString::number(response.statusCode) + ": "
                 + m_client.bodyForLog(response.body);
-        co_return ItemUpload::Refused;
+        co_return response.isBusy() ? ItemUpload::Unreachable : ItemUpload::Refused;
     }
     if (!isAcceptedAnswer(response)) {
         QIV_WARN("API") << "uploadSingleItem " + type + " error: answer is not a JSON object";

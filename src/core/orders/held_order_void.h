@@ -30,12 +30,12 @@ public:
         SyncManagerService *sync = nullptr;
     };
 
-    // The order leaves the held list and its table is freed first; then the
-    // sale is voided with reason and approver, stock and options come back,
-    // the table is released in the cloud, the cloud is told of the void and
-    // a push is asked for. A failed void write stops there and is the
-    // error: the sale stays unpaid and the order is listed again at the
-    // next reload.
+    // The sale is voided with reason and approver first; a refused write
+    // (a sale no longer unpaid included) stops there and is the error, with
+    // the order, its stock and its table untouched. Then the order leaves the
+    // held list, the stock this till's journal took comes back, the table is
+    // freed (or left to another held order on it), the cloud is told of the
+    // void and a push is asked for.
     static QCoro::Task<Result<void>> voidNow(Collaborators with, Order order, QString reason, QString approvedBy);
 
     // After the cloud accepted a void request: marks the order's live-order

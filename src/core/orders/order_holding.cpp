@@ -274,25 +274,75 @@ void OrderHolding::recallOrderDirect(const Order &order)
 
 QCoro::Task<void> OrderHolding::discardRecalledOrder(Order order)
 {
-    const QString failure = QStringLiteral("discardRecalledOrder stock restore error: ");
-    if (const Result<QSet<QString>> sent = m_with.journalReads.lineIdsOf(order.id); !sent) {
-        QIV_WARN("OrderProvider") << failure + sent.errorMessage();
-    } else {
-        for (const OrderItem &item : std::as_const(order.items)) {
-            if (!sent.value().contains(item.id))
-                continue; // never sent, so never deducted
-            Result<void> restored = m_with.stock.restoreStock(item.product.id, item.quantity);
-            const QStringList options = item.modifierIds();
-            if (restored && !options.isEmpty())
-                restored = m_with.stock.restoreExtrasStock(options, item.quantity);
-            if (!restored) {
-                QIV_WARN("OrderProvider") << failure + restored.errorMessage();
-                break;
-            }
-        }
-    }
+    restoreSentStock(order.id, order.items, QStringLiteral("discardRecalledOrder stock restore error: "));
     clearCurrentOrder();
     co_return;
+}
+
+void OrderHolding::restoreSentStock(const QString &orderId, const QList<OrderItem> &lines, const QString &failure)
+{
+    const Result<QSet<QString>> sent = m_with.journalReads.lineIdsOf(orderId);
+    if (!sent) {
+        QIV_WARN("OrderProvider") << failure + sent.errorMessage();
+        return;
+    }
+    for (const OrderItem &item : lines) {
+        // A line this till never journalled was never deducted here: it is
+        // unsent, or the order was mirrored from the till that sent it.
+        if (!sent.value().contains(item.id))
+            continue;
+        Result<void> restored = m_with.stock.restoreStock(item.product.id, item.quantity);
+        const QStringList options = item.modifierIds();
+        if (restored && !options.isEmpty())
+            restored = m_with.stock.restoreExtrasStock(options, item.quantity);
+        if (!restored) {
+            QIV_WARN("OrderProvider") << failure + restored.errorMessage();
+            break;
+        }
+    }
+}
+
+const Order *OrderHolding::orderKeepingTable(const QString &tableId, const QString &leavingId) const
+{
+    for (const Order &held : std::as_const(m_book.holdOrders)) {
+        if (held.id != leavingId && held.tableId == tableId)
+            return &held;
+    }
+    // A held order of the table recalled into the cart keeps it as well.
+    const std::optional<Order> &open = m_book.currentOrder;
+    if (open && open->id != leavingId && open->tableId == tableId)
+        return &*open;
+    return nullptr;
+}
+
+QCoro::Task<void> OrderHolding::freeTableAfterVoid(QString tableId, QString voidedOrderId)
+{
+    QPointer<OrderHolding> self(this);
+    const QString failure = QStringLiteral("void: gagal update meja ") + tableId + QStringLiteral(": ");
+    if (const Order *remaining = orderKeepingTable(tableId, voidedOrderId)) {
+        // The table is shared: it now belongs to the order left on it, and
+        // the cloud must not hear of a release that would close that order.
+        const QString remainingId = remaining->id;
+        m_book.updateTableStatus(tableId, TableStatus::Occupied, remainingId, remaining->guestCount);
+        m_book.notifyChanged();
+        if (const Result<void> written = m_with.tableStates.occupy(tableId, remainingId); !written)
+            QIV_WARN("OrderProvider") << failure + written.errorMessage();
+        co_return;
+    }
+    m_book.updateTableStatus(tableId, TableStatus::Available);
+    m_with.guard.hold(tableId);
+    m_book.notifyChanged();
+    if (const Result<void> freed = m_with.tableStates.free(tableId); !freed) {
+        QIV_WARN("OrderProvider") << failure + freed.errorMessage();
+    } else {
+        // Only this till's own void is final here; any other order the cloud
+        // keeps on the table stays open.
+        const bool released = co_await m_with.cloud.releaseTable(tableId, false);
+        if (!released)
+            QIV_INFO("OrderProvider") << "Table " + tableId + " not released in the cloud (offline?)";
+    }
+    if (self)
+        m_with.guard.releaseIfHeld(tableId);
 }
 
 void OrderHolding::voidHoldOrder(const QString &orderId)

@@ -56,6 +56,14 @@ public:
     QCoro::Task<void> loadHoldOrdersFromDb();
     void recallOrderDirect(const Order &order);
     QCoro::Task<void> discardRecalledOrder(Order order);
+    // Gives back the stock of those lines of the order that this till's
+    // journal sent (and so deducted); `failure` starts the log line of an error.
+    void restoreSentStock(const QString &orderId, const QList<OrderItem> &lines, const QString &failure);
+    // After the void of the order with that id: another order on the table
+    // (held, or recalled into the cart) keeps it; otherwise the table is
+    // freed here and released in the cloud without completing the cloud's
+    // other orders on it. Finishes when the cloud answered.
+    QCoro::Task<void> freeTableAfterVoid(QString tableId, QString voidedOrderId);
     void voidHoldOrder(const QString &orderId);
     void clearCurrentOrder();
     void completeOrder();
@@ -69,6 +77,9 @@ private:
     QCoro::Task<bool> holdJournalPrintAndStock(Order held, QString cashierName);
     // By value: the order may be the one being taken out of the lists.
     void completeOrderOf(Order order, bool isOpenOrder);
+    // The first held order, else the open order, seated at the table other
+    // than `leavingId`; null when none is.
+    const Order *orderKeepingTable(const QString &tableId, const QString &leavingId) const;
     QCoro::Task<void> completeTableInBackground(QString tableId, QString orderId);
     Order withTaxSettings(Order order) const;
 

@@ -496,6 +496,16 @@ void OrderProvider::voidHoldOrder(const QString &orderId)
     m_holding.voidHoldOrder(orderId);
 }
 
+void OrderProvider::restoreSentStock(const QString &orderId, const QList<OrderItem> &lines, const QString &failure)
+{
+    m_holding.restoreSentStock(orderId, lines, failure);
+}
+
+QCoro::Task<void> OrderProvider::freeTableAfterVoid(QString tableId, QString voidedOrderId)
+{
+    return m_holding.freeTableAfterVoid(std::move(tableId), std::move(voidedOrderId));
+}
+
 void OrderProvider::clearCurrentOrder()
 {
     m_holding.clearCurrentOrder();

@@ -244,6 +244,13 @@ public:
     // Gives back the stock of the lines already sent, then clears the cart.
     QCoro::Task<void> discardRecalledOrder(Order order);
     void voidHoldOrder(const QString &orderId);
+    // Stock back for those of the lines this till's journal sent; a mirrored
+    // order's stock was taken by the till that sent it.
+    void restoreSentStock(const QString &orderId, const QList<OrderItem> &lines, const QString &failure);
+    // After the void of that order: another order on the table keeps it;
+    // otherwise it is freed here and released in the cloud without
+    // completing other orders.
+    QCoro::Task<void> freeTableAfterVoid(QString tableId, QString voidedOrderId);
     void clearCurrentOrder();
     // Frees the table when no other held order sits on it and confirms the
     // completion to the cloud; the work behind it runs on without waiting.

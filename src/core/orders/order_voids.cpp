@@ -10,7 +10,6 @@
 #include "store/active_order_store.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
-#include "store/table_state_store.h"
 #include "store/transaction_dao.h"
 #include "utils/currency_formatter.h"
 #include "utils/log.h"
@@ -93,7 +92,7 @@ QCoro::Task<Result<void>> OrderVoids::runWholeOrder(
     const QString orderId = order.id;
     co_await with.orders->discardRecalledOrder(std::move(order));
     if (tableId && !tableId->isEmpty())
-        freeTable(with, *tableId);
+        with.orders->freeTableAfterVoid(*tableId, orderId);
     voidOnServer(with.cloud, orderId, reason, approverName);
     with.sync->triggerPushNow();
     co_return Result<void> {};
@@ -112,13 +111,10 @@ QCoro::Task<OrderVoids::ItemVoidOutcome> OrderVoids::runItem(
             outcome.error = QString::fromUtf8(kVoidFailed);
             co_return outcome;
         }
-        // The stock helper logs its own failures; the void stands without them.
-        [[maybe_unused]] const Result<void> stock = with.stock->restoreStock(line.product.id, line.quantity);
-        if (!line.modifiers.isEmpty()) {
-            [[maybe_unused]] const Result<void> extraStock = with.stock->restoreExtrasStock(extras, line.quantity);
-        }
+        // Failures are logged there; the void stands without them.
+        with.orders->restoreSentStock(order.id, { line }, QStringLiteral("void stock restore error: "));
         if (order.tableId && !order.tableId->isEmpty())
-            freeTable(with, *order.tableId);
+            with.orders->freeTableAfterVoid(*order.tableId, order.id);
         voidOnServer(with.cloud, order.id, reason, approverName);
         with.orders->clearCurrentOrder();
     } else {
@@ -135,26 +131,6 @@ QCoro::Task<OrderVoids::ItemVoidOutcome> OrderVoids::runItem(
     with.sync->triggerPushNow();
     outcome.voided = true;
     co_return outcome;
-}
-
-void OrderVoids::freeTable(const Collaborators &with, const QString &tableId)
-{
-    with.orders->updateTableStatusDirectly(tableId);
-    const Result<void> freed = TableStateStore(*with.database).free(tableId);
-    if (!freed)
-        QIV_WARN("OrderVoids") << "Freeing table " + tableId + " failed: " + freed.error().message;
-    releaseTableInCloud(with.cloud, tableId);
-}
-
-QCoro::Task<void> OrderVoids::releaseTableInCloud(ApiSyncService *cloud, QString tableId)
-{
-    try {
-        const bool released = co_await cloud->releaseTable(tableId);
-        if (!released)
-            QIV_INFO("OrderVoids") << "Table " + tableId + " not released in the cloud (offline?)";
-    } catch (const std::exception &error) {
-        QIV_WARN("OrderVoids") << "Releasing table " + tableId + " failed: " + QString::fromUtf8(error.what());
-    }
 }
 
 QCoro::Task<void> OrderVoids::voidOnServer(ApiSyncService *cloud, QString orderId, QString reason, QString approver)

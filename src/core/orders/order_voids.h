@@ -89,8 +89,6 @@ private:
         Collaborators with, Order order, QString reason, QString approverName);
     static QCoro::Task<ItemVoidOutcome> runItem(
         Collaborators with, Order order, OrderItem line, QString reason, QString approverName, bool replaced);
-    static void freeTable(const Collaborators &with, const QString &tableId);
-    static QCoro::Task<void> releaseTableInCloud(ApiSyncService *cloud, QString tableId);
 
     Collaborators m_with;
 };

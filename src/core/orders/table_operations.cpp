@@ -427,18 +427,26 @@ QCoro::Task<QString> TableOperations::persistMerge(TableMerge merge)
             *merged, merged->cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::HeldAsOwn);
         const QString removedId = *merge.removedId;
         const QString mergedId = *merge.mergedId;
+        const bool sourceStored = !m_book.unstoredHoldIds.contains(removedId);
         // One transaction: the merged sale, its lines' journal rows under
-        // its own id, and the source's sale gone, or none of it.
+        // its own id, and the source's sale settled, or none of it. The
+        // source's sale is voided rather than deleted: the cloud may hold it
+        // as unpaid already, and only the uploaded void settles it there.
         step = m_with.database.inTransaction([&](sql::Database &) -> Result<void> {
             Result<void> written = m_with.sales.upsert(sale);
             if (written)
                 written = m_with.journalLines.refileLines(removedId, mergedId);
-            if (written)
-                written = m_with.unpaidSales.remove(removedId);
+            if (written && sourceStored) {
+                written = m_with.sales.voidTransaction(removedId,
+                    QStringLiteral("Digabung ke ")
+                        + (merge.targetName.isEmpty() ? merge.targetTableId : merge.targetName),
+                    merged->cashierName.value_or(QString()));
+            }
             return written;
         });
         if (!step)
             co_return QString(step.errorMessage());
+        notifyLocalChange();
         // The live-order mirror catches up on its own; nothing waits for it.
         m_with.cloud.pushActiveOrder(LiveOrderMap::of(*merged, merged->cashierName.value_or(QString()), deviceId));
         completeVanishedOrder(removedId);

@@ -108,6 +108,8 @@ QCoro::Task<void> ErrorLogService::uploadSingle(Entry entry)
 
     if (response.statusCode == 200 || response.statusCode == 201) {
         markUploaded(entry.id);
+    } else if (response.isBusy()) {
+        QIV_DEBUG("ErrorLog") << "Upload postponed: HTTP " + QString::number(response.statusCode);
     } else if (response.hasResponse() || response.timedOut) {
         incrementRetry(entry.id);
     } else if (!response.isConnectionFailure()) {

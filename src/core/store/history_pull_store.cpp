@@ -4,16 +4,40 @@
 #include "store/sql/statement.h"
 #include "utils/json_util.h"
 
+namespace {
+
+// The cloud's row goes in through `write` unless the local row with that id
+// waits for its upload (`unsentSql` finds it): this till's state is then
+// newer than anything the cloud can send back. False when left alone.
+template <typename Write>
+Result<bool> writeUnlessUnsent(sql::Database &db, const char *unsentSql, const QString &id, Write write)
+{
+    sql::Statement query = db.prepare(unsentSql);
+    query.bindAll(id);
+    const sql::Step step = query.step();
+    if (step == sql::Step::Error)
+        return Error { query.errorText() };
+    if (step == sql::Step::Row)
+        return false;
+    const Result<void> written = write();
+    if (!written)
+        return written.error();
+    return true;
+}
+
+} // namespace
+
 Result<std::optional<HistoryPullStore::LocalSale>> HistoryPullStore::findSale(sql::Database &db, const QString &key)
 {
-    sql::Statement query = db.prepare("SELECT id, items, status FROM transactions WHERE sync_id = ? OR id = ? LIMIT 1");
+    sql::Statement query = db.prepare(
+        "SELECT id, items, status, coalesce(sync_status, '') FROM transactions WHERE sync_id = ? OR id = ? LIMIT 1");
     query.bindAll(key, key);
     const sql::Step step = query.step();
     if (step == sql::Step::Error)
         return Error { query.errorText() };
     if (step == sql::Step::Done)
         return std::optional<LocalSale>();
-    return std::optional<LocalSale>(LocalSale { query.text(0), query.text(1), query.text(2) });
+    return std::optional<LocalSale>(LocalSale { query.text(0), query.text(1), query.text(2), query.text(3) });
 }
 
 Result<void> HistoryPullStore::settleSale(sql::Database &db, const QString &localId, const QString &status)
@@ -67,37 +91,46 @@ Result<std::optional<QString>> HistoryPullStore::productIdFor(sql::Database &db,
     return std::optional<QString>(query.text(0));
 }
 
-Result<void> HistoryPullStore::replaceShift(sql::Database &db, const ShiftRow &shift)
+Result<bool> HistoryPullStore::replaceShift(sql::Database &db, const ShiftRow &shift)
 {
-    return db
-        .prepare("INSERT OR REPLACE INTO shifts (id, cashierName, startTime, endTime, startingCash, endingCash, "
-                 "expectedCash, actualCash, difference, totalSales, totalDiscount, totalTransactions, status, synced, "
-                 "sync_status, serverId, totalCash, totalNonCash, device_id) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?, ?, ?, ?)")
-        .bindAll(shift.id, shift.cashierName, shift.startTime, shift.endTime, shift.startingCash, shift.endingCash,
-            shift.expectedCash, shift.actualCash, shift.difference, shift.totalSales, shift.totalDiscount,
-            static_cast<int64_t>(shift.totalTransactions), shift.status, shift.serverId, shift.totalCash,
-            shift.totalNonCash, shift.deviceId)
-        .exec();
+    return writeUnlessUnsent(
+        db, "SELECT 1 FROM shifts WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", shift.id, [&] {
+            return db
+                .prepare("INSERT OR REPLACE INTO shifts (id, cashierName, startTime, endTime, startingCash, "
+                         "endingCash, expectedCash, actualCash, difference, totalSales, totalDiscount, "
+                         "totalTransactions, status, synced, sync_status, serverId, totalCash, totalNonCash, "
+                         "device_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?, ?, ?, ?)")
+                .bindAll(shift.id, shift.cashierName, shift.startTime, shift.endTime, shift.startingCash,
+                    shift.endingCash, shift.expectedCash, shift.actualCash, shift.difference, shift.totalSales,
+                    shift.totalDiscount, static_cast<int64_t>(shift.totalTransactions), shift.status, shift.serverId,
+                    shift.totalCash, shift.totalNonCash, shift.deviceId)
+                .exec();
+        });
 }
 
-Result<void> HistoryPullStore::replaceCashEntry(sql::Database &db, const CashEntryRow &entry)
+Result<bool> HistoryPullStore::replaceCashEntry(sql::Database &db, const CashEntryRow &entry)
 {
-    return db
-        .prepare("INSERT OR REPLACE INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, "
-                 "sync_status) VALUES (?, ?, ?, ?, ?, ?, 'synced')")
-        .bindAll(entry.id, entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt)
-        .exec();
+    return writeUnlessUnsent(db,
+        "SELECT 1 FROM cash_register_entries WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", entry.id, [&] {
+            return db
+                .prepare("INSERT OR REPLACE INTO cash_register_entries (id, type, amount, notes, cashierName, "
+                         "createdAt, sync_status) VALUES (?, ?, ?, ?, ?, ?, 'synced')")
+                .bindAll(entry.id, entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt)
+                .exec();
+        });
 }
 
-Result<void> HistoryPullStore::replaceAttendance(sql::Database &db, const AttendanceRow &row)
+Result<bool> HistoryPullStore::replaceAttendance(sql::Database &db, const AttendanceRow &row)
 {
-    return db
-        .prepare("INSERT OR REPLACE INTO attendance (id, userId, userName, type, timestamp, photoPath, note, outletId, "
-                 "synced, sync_status, serverId) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?)")
-        .bindAll(row.id, row.userId, row.userName, row.type, row.timestamp, row.photoPath, row.note, row.outletId,
-            row.serverId)
-        .exec();
+    return writeUnlessUnsent(
+        db, "SELECT 1 FROM attendance WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", row.id, [&] {
+            return db
+                .prepare("INSERT OR REPLACE INTO attendance (id, userId, userName, type, timestamp, photoPath, note, "
+                         "outletId, synced, sync_status, serverId) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?)")
+                .bindAll(row.id, row.userId, row.userName, row.type, row.timestamp, row.photoPath, row.note,
+                    row.outletId, row.serverId)
+                .exec();
+        });
 }
 
 Result<int> HistoryPullStore::removeVanishedAttendance(

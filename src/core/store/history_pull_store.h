@@ -23,6 +23,8 @@ public:
         QString id;
         QString items;
         QString status;
+        // Empty when NULL; anything but "synced" is not uploaded yet.
+        QString syncStatus;
     };
 
     // A sale row as the pull writes it; null QVariants stay NULL.
@@ -117,9 +119,12 @@ public:
     // then "srv_" + id. Never a part of an id: "15" is inside "1150".
     static Result<std::optional<QString>> productIdFor(sql::Database &db, const QString &cloudId);
 
-    static Result<void> replaceShift(sql::Database &db, const ShiftRow &shift);
-    static Result<void> replaceCashEntry(sql::Database &db, const CashEntryRow &entry);
-    static Result<void> replaceAttendance(sql::Database &db, const AttendanceRow &row);
+    // Each writes the cloud's row over the local one with that id; false,
+    // with nothing written, while the local row waits for its upload (any
+    // sync status but "synced"): the cloud's copy of it is older.
+    static Result<bool> replaceShift(sql::Database &db, const ShiftRow &shift);
+    static Result<bool> replaceCashEntry(sql::Database &db, const CashEntryRow &entry);
+    static Result<bool> replaceAttendance(sql::Database &db, const AttendanceRow &row);
     // Removes the outlet's cloud rows ("srv_" ids) whose ids are not kept;
     // answers how many went.
     static Result<int> removeVanishedAttendance(sql::Database &db, const QString &outletId, const QStringList &keptIds);

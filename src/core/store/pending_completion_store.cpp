@@ -50,3 +50,13 @@ Result<void> PendingCompletionStore::countRefusal(const QString &orderId)
         .bindAll(orderId)
         .exec();
 }
+
+Result<bool> PendingCompletionStore::isPending(sql::Database &db, const QString &orderId)
+{
+    sql::Statement pending = db.prepare("SELECT 1 FROM pending_order_completions WHERE id = ?");
+    pending.bindAll(orderId);
+    const sql::Step step = pending.step();
+    if (step == sql::Step::Error)
+        return Result<bool>::failure(pending.errorText());
+    return step == sql::Step::Row;
+}

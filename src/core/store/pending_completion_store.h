@@ -7,6 +7,10 @@
 
 class LocalDatabase;
 
+namespace sql {
+class Database;
+}
+
 // pending_order_completions: completed orders the cloud has not confirmed
 // yet. A record goes when the cloud confirms; the retry gives up after five
 // refusals.
@@ -22,6 +26,9 @@ public:
     // error ends the list where it happened.
     Result<QStringList> due();
     Result<void> countRefusal(const QString &orderId);
+    // True while the order's completion waits for the cloud's confirmation
+    // (also after the retry gave up).
+    static Result<bool> isPending(sql::Database &db, const QString &orderId);
 
 private:
     LocalDatabase &m_database;

@@ -456,12 +456,28 @@ Result<void> TransactionDao::voidTransaction(const QString &id, const QString &r
     auto db = open();
     if (!db)
         return db.error();
+    // The status test sits in the update itself: a history pull may settle
+    // the sale as paid between any read and this write, and a paid sale
+    // must never turn voided (nor give its stock back).
     sql::Statement statement = (*db)->prepare(
         "UPDATE transactions SET status = 'voided', voidReason = ?, voidApprovedBy = ?, sync_status = 'pending', "
-        "synced = 0, retry_count = 0, last_retry_at = NULL WHERE id = ?");
+        "synced = 0, retry_count = 0, last_retry_at = NULL WHERE id = ? AND status = 'unpaid'");
     statement.bindAll(reason, approvedBy, id);
     if (auto done = statement.exec(); !done)
         return done;
+    if ((*db)->changes() == 0) {
+        sql::Statement status = (*db)->prepare("SELECT status FROM transactions WHERE id = ?");
+        status.bindAll(id);
+        const sql::Step step = status.step();
+        if (step == sql::Step::Error)
+            return Result<void>::failure(status.errorText());
+        const bool stored = step == sql::Step::Row;
+        QIV_WARN("TransactionDao") << "Void refused for " + id + ": "
+                + (stored ? QStringLiteral("status ") + status.text(0) : QStringLiteral("not stored"));
+        return Result<void>::failure(stored
+                ? QStringLiteral("Order sudah dibayar atau dibatalkan, tidak dapat di-void.")
+                : QStringLiteral("Order tidak ditemukan, tidak dapat di-void."));
+    }
     QIV_DEBUG("TransactionDao") << "Voided transaction: " + id;
     return {};
 }

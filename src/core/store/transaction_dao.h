@@ -64,6 +64,8 @@ public:
     // Newest first, at most `limit` rows.
     Result<QList<Transaction>> getAll(int limit, const Filter &filter = {});
     Result<QList<Transaction>> getAll(int limit, const Filter &filter, ReadCache &cache);
+    // Voids the sale only while it is still unpaid; a sale already paid,
+    // voided or not stored is refused with the cashier's text.
     Result<void> voidTransaction(const QString &id, const QString &reason, const QString &approvedBy);
 
     // Completed sales since local midnight.

@@ -1,6 +1,7 @@
 #include "utils/json_util.h"
 
 #include <cmath>
+#include <limits>
 
 Result<OrderedJson> JsonUtil::parse(const QByteArray &bytes)
 {
@@ -104,6 +105,8 @@ std::optional<double> JsonUtil::toNumber(const OrderedJson &value)
 
 std::optional<qint64> JsonUtil::toInteger(const OrderedJson &value)
 {
+    if (value.is_number_unsigned() && value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
     if (value.is_number_integer())
         return value.get<qint64>();
     if (const auto number = toNumber(value); number && std::fabs(*number) < 9.0e15)

@@ -61,5 +61,8 @@ public:
     static std::optional<qint64> integer(const OrderedJson &object, const char *key);
     static std::optional<bool> boolean(const OrderedJson &object, const char *key);
     static std::optional<double> toNumber(const OrderedJson &value);
+    // An integer within qint64 as it is, another number (or numeric text)
+    // truncated while a double holds it exactly; anything past that is
+    // unreadable rather than converted.
     static std::optional<qint64> toInteger(const OrderedJson &value);
 };

@@ -4,6 +4,7 @@
 #include "store/local_database.h"
 #include "store/sql/database.h"
 #include "support/cloud_fixture.h"
+#include "support/log_capture.h"
 #include "support/query_rows.h"
 #include "support/test_registry.h"
 
@@ -128,9 +129,9 @@ private Q_SLOTS:
     void salesBecomeRowsAndLowerStockOnce()
     {
         HistoryTill till;
-        till.exec("INSERT INTO transactions (id, orderId, items, status, createdAt) VALUES "
-                  "('held', 'o-held', '[{\"productId\":\"15\",\"productName\":\"Es Teh\"}]', 'unpaid', '2024-01-01'),"
-                  "('empty', 'o-empty', '[]', 'completed', '2024-01-01')");
+        till.exec("INSERT INTO transactions (id, orderId, items, status, createdAt, sync_status) VALUES "
+                  "('held', 'o-held', '[{\"productId\":\"15\",\"productName\":\"Es Teh\"}]', 'unpaid', '2024-01-01', "
+                  "'synced'), ('empty', 'o-empty', '[]', 'completed', '2024-01-01', 'synced')");
         // Extras as JSON text, the way some servers send them.
         const QByteArray twoTeas = "[{\"product_id\": 15, \"product_name\": \"Es Teh\", \"quantity\": 2, "
                                    "\"unit_price\": \"5000\", \"total\": 10000, "
@@ -235,8 +236,8 @@ private Q_SLOTS:
     void shiftsAndCashEntriesTakeServerIds()
     {
         HistoryTill till;
-        till.exec("INSERT INTO shifts (id, cashierName, startTime, endTime, status) VALUES "
-                  "('a-b', 'Lokal', '2024-01-01', '2024-01-01', 'open')");
+        till.exec("INSERT INTO shifts (id, cashierName, startTime, endTime, status, sync_status) VALUES "
+                  "('a-b', 'Lokal', '2024-01-01', '2024-01-01', 'open', 'synced')");
         till.fixture.cloud().setAnswer("GET", "/shifts",
             Answer::json(200, R"({"shifts": [{"id": 42, "cashier_name": "Sari", "total_sales": "150000",
                 "total_transactions": "12"}, {"id": "a-b", "cashierName": "Budi", "status": "closed"}, "x"]})"));
@@ -262,11 +263,12 @@ private Q_SLOTS:
     {
         HistoryTill till;
         till.fixture.preferences().setString(PreferenceKeys::SelectedOutletId, "12");
-        till.exec(
-            "INSERT INTO attendance (id, userId, userName, type, timestamp, outletId) VALUES "
-            "('srv_1', 'u', 'Sari', 'in', '2024-01-01', '12'), ('srv_2', 'u', 'Sari', 'out', '2024-01-01', '12'),"
-            "('srv_3', 'u', 'Sari', 'in', '2024-01-01', '99'), ('local-1', 'u', 'Sari', 'in', '2024-01-01', '12'),"
-            "('srvX9', 'u', 'Sari', 'in', '2024-01-01', '12')");
+        till.exec("INSERT INTO attendance (id, userId, userName, type, timestamp, outletId, sync_status) VALUES "
+                  "('srv_1', 'u', 'Sari', 'in', '2024-01-01', '12', 'synced'), "
+                  "('srv_2', 'u', 'Sari', 'out', '2024-01-01', '12', 'synced'),"
+                  "('srv_3', 'u', 'Sari', 'in', '2024-01-01', '99', 'synced'), "
+                  "('local-1', 'u', 'Sari', 'in', '2024-01-01', '12', 'pending'),"
+                  "('srvX9', 'u', 'Sari', 'in', '2024-01-01', '12', 'synced')");
         till.fixture.cloud().setAnswer("GET", "/attendance",
             Answer::json(200, R"({"attendance": [{"id": 1, "user_id": 5, "user_name": "Sari", "type": "out",
                 "photo_url": "/etc/passwd"}, {"id": 4, "user_id": 5, "outlet_id": 12}]})"));
@@ -282,6 +284,64 @@ private Q_SLOTS:
         QCOMPARE(till.rows("SELECT count(*) FROM attendance"), QStringList { "5" });
         till.fixture.cloud().setAnswer("GET", "/attendance", Answer::json(403, R"({"message": "no"})"));
         QVERIFY(!QCoro::waitFor(till.fixture.api().syncAttendance()));
+    }
+
+    // A row this till has not uploaded yet is newer than the cloud's copy
+    // of it: the pulls leave it whole (a pending or failed upload alike),
+    // write the other rows, and say so in one line each.
+    void pullsLeaveRowsNotUploadedYet_data()
+    {
+        QTest::addColumn<QString>("syncStatus");
+        QTest::newRow("pending") << "pending";
+        QTest::newRow("failed") << "failed";
+    }
+    void pullsLeaveRowsNotUploadedYet()
+    {
+        QFETCH(QString, syncStatus);
+        HistoryTill till;
+        till.fixture.preferences().setString(PreferenceKeys::SelectedOutletId, "12");
+        const QByteArray status = syncStatus.toUtf8();
+        till.exec("INSERT INTO shifts (id, cashierName, startTime, endTime, status, actualCash, sync_status) VALUES "
+                  "('s-1', 'Sari', '2024-01-01T08:00', '2024-01-01T16:00', 'closed', 250000, '"
+            + status
+            + "');"
+              "INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, sync_status) "
+              "VALUES ('c-1', 'out', 15000, 'Es batu', 'Sari', '2024-01-01T09:00', '"
+            + status
+            + "');"
+              "INSERT INTO attendance (id, userId, userName, type, timestamp, outletId, sync_status) VALUES "
+              "('a-1', 'u5', 'Sari', 'in', '2024-01-01T07:55', '12', '"
+            + status
+            + "');"
+              "INSERT INTO transactions (id, orderId, items, status, grandTotal, createdAt, sync_status) VALUES "
+              "('t-1', 'o-1', '[{\"productId\":\"15\",\"quantity\":1}]', 'unpaid', 5000, '2024-01-01', '"
+            + status + "');");
+        LogCapture log;
+        till.fixture.cloud().setAnswer(
+            "GET", "/shifts", Answer::json(200, R"({"shifts": [{"id": "s-1", "cashier_name": "Budi", "actual_cash": 1},
+                {"id": 42, "cashier_name": "Sari"}]})"));
+        QCOMPARE(QCoro::waitFor(till.fixture.api().syncShiftsFromServer()), 2);
+        till.fixture.cloud().setAnswer("GET", "/cash-register",
+            Answer::json(200, R"({"data": [{"id": "c-1", "type": "in", "amount": 1}, {"id": 7, "amount": 2}]})"));
+        QCOMPARE(QCoro::waitFor(till.fixture.api().syncCashRegisterEntriesFromServer()), 2);
+        till.fixture.cloud().setAnswer("GET", "/attendance",
+            Answer::json(200, R"({"attendance": [{"id": "a-1", "user_id": 9, "type": "out", "outlet_id": 12}]})"));
+        QVERIFY(QCoro::waitFor(till.fixture.api().syncAttendance()));
+        till.answerPage(page({ saleJson("t-1", "completed", R"([{"product_id": 15, "quantity": 3}])") }, 1));
+        QCOMPARE(till.pullSales(), 0);
+
+        QCOMPARE(till.rows("SELECT id, cashierName, actualCash, sync_status FROM shifts ORDER BY id"),
+            QStringList({ "s-1|Sari|250000.0|" + syncStatus, "srv_42|Sari|0.0|synced" }));
+        QCOMPARE(till.rows("SELECT id, type, amount, sync_status FROM cash_register_entries ORDER BY id"),
+            QStringList({ "c-1|out|15000.0|" + syncStatus, "srv_7|in|2.0|synced" }));
+        QCOMPARE(till.rows("SELECT id, userId, type, sync_status FROM attendance"),
+            QStringList { "a-1|u5|in|" + syncStatus });
+        QCOMPARE(till.rows("SELECT status, items, sync_status FROM transactions"),
+            QStringList { R"(unpaid|[{"productId":"15","quantity":1}]|)" + syncStatus });
+        QCOMPARE(till.rows("SELECT stock FROM products WHERE id = '15'"), QStringList { "10" });
+        for (const char *line :
+            { "Pull skips shift s-1", "Pull skips cash entry c-1", "Pull skips attendance a-1", "Pull skips sale t-1" })
+            QVERIFY2(log.contains(QString::fromLatin1(line)), line);
     }
 
     void deliveryServicesAreReplacedWhole_data()

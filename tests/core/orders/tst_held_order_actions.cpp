@@ -1,6 +1,7 @@
 #include "orders/digital_receipt.h"
 #include "orders/held_order_printing.h"
 #include "orders/held_order_void.h"
+#include "orders/order_voids.h"
 #include "orders/saved_orders_loader.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/print_queue.h"
@@ -65,7 +66,8 @@ class TestHeldOrderActions : public QObject
         return Order(QStringLiteral("<none>"), {}, {}, {});
     }
 
-    // Nasi x2 and Es Teh x1 on table t1, held as sale "v1".
+    // Nasi x2 and Es Teh x1 on table t1, held as sale "v1" and sent from
+    // this till (both lines journalled).
     Order tableSale()
     {
         if (!database().database()->execScript(
@@ -73,17 +75,34 @@ class TestHeldOrderActions : public QObject
                 "INSERT INTO table_states (table_id, table_name, status, active_order_id, occupied_since) VALUES "
                 "('t1', 'Meja 1', 'occupied', 'v1', '2026-05-06T11:00:00');"))
             return Order(QStringLiteral("<none>"), {}, {}, {});
-        Transaction row = sale(QStringLiteral("v1"), kActionsNow.addSecs(-600),
-            { line(QStringLiteral("nasi"), "Nasi Goreng", 2, 10000, 1),
-                line(QStringLiteral("teh"), "Es Teh", 1, 5000, 1) });
-        row.orderType = QStringLiteral("dine_in");
-        row.tableId = QStringLiteral("t1");
-        row.tableName = QStringLiteral("Meja 1");
-        if (!store(database(), row))
+        if (!seat(QStringLiteral("v1"), -600,
+                { line(QStringLiteral("nasi"), "Nasi Goreng", 2, 10000, 1),
+                    line(QStringLiteral("teh"), "Es Teh", 1, 5000, 1) })
+            || !journal(database(), QStringLiteral("v1"), QStringLiteral("v1-nasi"), QStringLiteral("nasi"), 1)
+            || !journal(database(), QStringLiteral("v1"), QStringLiteral("v1-teh"), QStringLiteral("teh"), 1))
             return Order(QStringLiteral("<none>"), {}, {}, {});
         QCoro::waitFor(m_rig->orders().loadTablesFromDb());
         QCoro::waitFor(m_rig->orders().loadHoldOrdersFromDb());
         return heldOrder(QStringLiteral("v1"));
+    }
+
+    // A held sale on table t1, `ageSecs` seconds old.
+    bool seat(const QString &id, int ageSecs, QList<TransactionItem> lines)
+    {
+        Transaction row = sale(id, kActionsNow.addSecs(ageSecs), std::move(lines));
+        row.orderType = QStringLiteral("dine_in");
+        row.tableId = QStringLiteral("t1");
+        row.tableName = QStringLiteral("Meja 1");
+        return store(database(), row);
+    }
+
+    const RestaurantTable *tableOne()
+    {
+        for (const RestaurantTable &table : m_rig->orders().tables()) {
+            if (table.id == QLatin1String("t1"))
+                return &table;
+        }
+        return nullptr;
     }
 
     bool addStation(const QString &id, const QString &role, quint16 port)
@@ -151,6 +170,9 @@ private Q_SLOTS:
         QCOMPARE(m_rig->text("SELECT coalesce(active_order_id, 'null') FROM table_states WHERE table_id = ?", "t1"),
             QStringLiteral("null"));
         QCOMPARE(cloud().requestCount("POST", "/tables/t1/release"), 1);
+        // Only this order is void: the cloud must not close other orders of the table.
+        const QByteArray release = cloud().requests("POST", "/tables/t1/release").first().body;
+        QVERIFY2(release.contains("\"complete_orders\":false"), release.constData());
         QTRY_COMPARE(cloud().requestCount("POST", "/transactions/v1/void"), 1);
         const QByteArray told = cloud().requests("POST", "/transactions/v1/void").first().body;
         QVERIFY2(told.contains("Batal Pesan") && told.contains("Owner"), told.constData());
@@ -186,6 +208,153 @@ private Q_SLOTS:
             voids(), heldOrder(QStringLiteral("w2")), QStringLiteral("x"), QStringLiteral("Owner"))));
         QTRY_COMPARE(cloud().requestCount("POST", "/transactions/w2/void"), 1);
         QCOMPARE(cloud().requestCount("POST", "/transactions/w1/void"), 0);
+        m_rig->settle();
+    }
+
+    // The sale must be written void before anything else moves: a write
+    // that fails, or a sale a history pull settled as paid meanwhile, leaves
+    // the order held on its table (here and in table_states), the stock as
+    // it is, and the cloud unasked.
+    void refusedVoidOnATableChangesNothing_data()
+    {
+        QTest::addColumn<bool>("paidMeanwhile");
+        QTest::newRow("write fails") << false;
+        QTest::newRow("sale paid meanwhile") << true;
+    }
+    void refusedVoidOnATableChangesNothing()
+    {
+        QFETCH(bool, paidMeanwhile);
+        const Order order = tableSale();
+        QCOMPARE(order.items.size(), 2);
+        const double rice = m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi");
+        if (paidMeanwhile)
+            QVERIFY(database().database()->execScript("UPDATE transactions SET status = 'completed'"));
+        else
+            database().database()->failStatementAt(0);
+        const Result<void> voided
+            = QCoro::waitFor(HeldOrderVoid::voidNow(voids(), order, QStringLiteral("x"), QStringLiteral("Owner")));
+        database().database()->failStatementAt(-1);
+        QVERIFY(!voided);
+        QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "v1"),
+            paidMeanwhile ? QStringLiteral("completed") : QStringLiteral("unpaid"));
+        QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), rice);
+        QCOMPARE(m_rig->orders().holdOrders().size(), 1);
+        QVERIFY(tableOne());
+        QCOMPARE(tableOne()->status, QStringLiteral("occupied"));
+        QCOMPARE(tableOne()->activeOrderId.value_or(QString()), QStringLiteral("v1"));
+        QCOMPARE(m_rig->text("SELECT status FROM table_states WHERE table_id = ?", "t1"), QStringLiteral("occupied"));
+        QCOMPARE(
+            m_rig->text("SELECT active_order_id FROM table_states WHERE table_id = ?", "t1"), QStringLiteral("v1"));
+        QCOMPARE(cloud().requestCount("POST", "/tables/t1/release"), 0);
+        QCOMPARE(cloud().requestCount("POST", "/transactions/v1/void"), 0);
+    }
+
+    // A void gives back only the stock this till's journal took: an order
+    // mirrored from another till was deducted there.
+    void voidOfAMirroredOrderGivesNoStockBack()
+    {
+        QVERIFY(store(database(),
+            sale(QStringLiteral("m1"), kActionsNow, { line(QStringLiteral("nasi"), "Nasi", 3, 10000, 1) })));
+        QVERIFY(mirror(database(), QStringLiteral("m1"), 0, 0));
+        const Order order = heldOrder(QStringLiteral("m1"));
+        QCOMPARE(order.items.size(), 1);
+        const double rice = m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi");
+        const Result<void> voided
+            = QCoro::waitFor(HeldOrderVoid::voidNow(voids(), order, QStringLiteral("x"), QStringLiteral("Owner")));
+        QVERIFY2(voided, qPrintable(voided.errorMessage()));
+        QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "m1"), QStringLiteral("voided"));
+        QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), rice);
+        QTRY_COMPARE(cloud().requestCount("POST", "/transactions/m1/void"), 1);
+        m_rig->settle();
+    }
+
+    // Every void of one order on a table (the held-order void, the selling
+    // screen's whole-order void and its last-line void): a second held order
+    // on the table keeps it, here and in table_states, and the cloud hears
+    // no release; a table left empty is freed and released without
+    // completing the cloud's other orders on it.
+    void voidsOnATable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<bool>("otherInCart");
+        for (const char *kind : { "held order", "whole order", "last line" }) {
+            QTest::addRow("%s, shared table", kind) << QString::fromLatin1(kind) << true << false;
+            QTest::addRow("%s, table alone", kind) << QString::fromLatin1(kind) << false << false;
+        }
+        QTest::newRow("held order, the table's other order in the cart") << "held order" << true << true;
+    }
+    void voidsOnATable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, shared);
+        QFETCH(bool, otherInCart);
+        QVERIFY(database().database()->execScript(
+            "INSERT INTO restaurant_tables (id, name, capacity, isActive) VALUES ('t1', 'Meja 1', 4, 1);"
+            "INSERT INTO table_states (table_id, table_name, status, active_order_id, occupied_since) VALUES "
+            "('t1', 'Meja 1', 'occupied', 'v1', '2026-05-06T11:00:00');"));
+        QVERIFY(seat(QStringLiteral("v1"), -600, { line(QStringLiteral("nasi"), "Nasi Goreng", 2, 10000, 1) }));
+        QVERIFY(journal(database(), QStringLiteral("v1"), QStringLiteral("v1-nasi"), QStringLiteral("nasi"), 1));
+        if (shared)
+            QVERIFY(seat(QStringLiteral("v2"), -300, { line(QStringLiteral("teh"), "Es Teh", 1, 5000, 1) }));
+        QCoro::waitFor(m_rig->orders().loadTablesFromDb());
+        QCoro::waitFor(m_rig->orders().loadHoldOrdersFromDb());
+        const Order order = heldOrder(QStringLiteral("v1"));
+        QCOMPARE(order.items.size(), 1);
+        const double rice = m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi");
+        if (otherInCart)
+            m_rig->orders().recallOrderDirect(heldOrder(QStringLiteral("v2")));
+
+        if (kind == QLatin1String("held order")) {
+            const Result<void> voided = QCoro::waitFor(
+                HeldOrderVoid::voidNow(voids(), order, QStringLiteral("Batal"), QStringLiteral("Owner")));
+            QVERIFY2(voided, qPrintable(voided.errorMessage()));
+        } else {
+            OrderVoids::Collaborators with;
+            with.orders = &m_rig->orders();
+            with.database = &database();
+            with.sales = &m_rig->parts().sales;
+            with.stock = &m_rig->parts().stock;
+            with.journal = &m_rig->parts().journal;
+            with.cloud = &m_rig->cloud().api();
+            with.sync = &m_rig->parts().sync;
+            OrderVoids orderVoids(with);
+            m_rig->orders().recallOrderDirect(order);
+            const Order open = *m_rig->orders().currentOrder();
+            if (kind == QLatin1String("whole order")) {
+                const Result<void> voided
+                    = QCoro::waitFor(orderVoids.voidWholeOrder(open, QStringLiteral("Batal"), QStringLiteral("Owner")));
+                QVERIFY2(voided, qPrintable(voided.errorMessage()));
+            } else {
+                const OrderVoids::ItemVoidOutcome outcome = QCoro::waitFor(orderVoids.voidItem(
+                    open, open.items.constFirst(), QStringLiteral("Batal"), QStringLiteral("Owner")));
+                QVERIFY(outcome.lastItem && outcome.voided && !outcome.error);
+            }
+            QVERIFY(!m_rig->orders().currentOrder());
+        }
+        QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "v1"), QStringLiteral("voided"));
+        QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), rice + 2);
+        // The cloud hears of the void after the table was dealt with.
+        QTRY_COMPARE(cloud().requestCount("POST", "/transactions/v1/void"), 1);
+        QVERIFY(tableOne());
+        if (shared) {
+            QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "v2"), QStringLiteral("unpaid"));
+            QCOMPARE(m_rig->orders().holdOrders().size(), otherInCart ? 0 : 1);
+            QCOMPARE(tableOne()->status, QStringLiteral("occupied"));
+            QCOMPARE(tableOne()->activeOrderId.value_or(QString()), QStringLiteral("v2"));
+            QCOMPARE(
+                m_rig->text("SELECT status FROM table_states WHERE table_id = ?", "t1"), QStringLiteral("occupied"));
+            QCOMPARE(
+                m_rig->text("SELECT active_order_id FROM table_states WHERE table_id = ?", "t1"), QStringLiteral("v2"));
+            QCOMPARE(cloud().requestCount("POST", "/tables/t1/release"), 0);
+        } else {
+            QCOMPARE(tableOne()->status, QStringLiteral("available"));
+            QCOMPARE(
+                m_rig->text("SELECT status FROM table_states WHERE table_id = ?", "t1"), QStringLiteral("available"));
+            QTRY_COMPARE(cloud().requestCount("POST", "/tables/t1/release"), 1);
+            const QByteArray release = cloud().requests("POST", "/tables/t1/release").first().body;
+            QVERIFY2(release.contains("\"complete_orders\":false"), release.constData());
+        }
         m_rig->settle();
     }
 

@@ -425,7 +425,12 @@ private Q_SLOTS:
         QCOMPARE(table(*provider, "A1")->status, "available");
         QCOMPARE(table(*provider, "B2")->status, "occupied");
 
-        QCOMPARE(salesRows(), QStringList { "b:B2:unpaid:-" });
+        // The source's sale is settled as void, so its upload closes the
+        // unpaid bill the cloud may hold already.
+        QCOMPARE(salesRows(), QStringList({ "a:A1:voided:Digabung ke B2", "b:B2:unpaid:-" }));
+        sql::Statement upload = db().prepare("SELECT sync_status FROM transactions WHERE id = 'a'");
+        QCOMPARE(upload.step(), sql::Step::Row);
+        QCOMPARE(upload.text(0), QStringLiteral("pending"));
         const std::optional<Transaction> stored = m_parts->sales.getById("b").value();
         QCOMPARE(stored->items.size(), 5);
         QCOMPARE(tableStates(), QStringList({ "A1:available:-", "B2:occupied:b", "C3:available:-" }));
@@ -612,8 +617,16 @@ private Q_SLOTS:
         QTRY_COMPARE(cloud().heldAnswerCount(), 1);
         // Another till's change arrives while the order number is awaited.
         QVERIFY(db().execScript("UPDATE restaurant_tables SET capacity = 9 WHERE id = 'B2';"));
-        const bool guardedMeanwhile = provider->guardedTables().contains("A1");
+        const bool guardedMeanwhile
+            = provider->guardedTables().contains("A1") && provider->guardedTables().contains("C3");
         provider->onSyncEvent();
+        // The cloud's table states meanwhile still show the target free (the
+        // claim is not made yet): both tables of the split are left alone.
+        cloud().setAnswer("GET", "/tables/states",
+            Answer::json(200,
+                R"({"table_states":[{"table_id":"C3","status":"available"},)"
+                R"({"table_id":"A1","status":"available"},{"table_id":"B2","status":"available"}]})"));
+        QCOMPARE(QCoro::waitFor(m_cloud->api().incrementalPullTableStates()), 1);
         cloud().releaseHeldAnswers();
         QVERIFY(QCoro::waitFor(std::move(split)));
 
@@ -621,6 +634,9 @@ private Q_SLOTS:
         QCOMPARE(m_parts->sales.getById("a").value()->items.size(), 1);
         QVERIFY(guardedMeanwhile);
         QVERIFY(provider->guardedTables().isEmpty());
+        QCOMPARE(table(*provider, "C3")->status, "occupied");
+        QVERIFY(table(*provider, "C3")->activeOrderId.has_value());
+        QCOMPARE(tableStates().last(), "C3:occupied:" + *table(*provider, "C3")->activeOrderId);
     }
 
     void splitOffOrderStartsAtItsLinesBatch_data()

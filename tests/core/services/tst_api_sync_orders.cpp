@@ -146,6 +146,37 @@ private Q_SLOTS:
         QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "new"), "new");
     }
 
+    // An order this till completed (merged away, split off whole, paid)
+    // stays listed in the cloud until the completion is confirmed: neither
+    // the pull nor a realtime upsert may bring it back as a held order.
+    void ordersWithAPendingCompletionStayGone_data()
+    {
+        QTest::addColumn<bool>("realtime");
+        QTest::newRow("pull") << false;
+        QTest::newRow("realtime") << true;
+    }
+    void ordersWithAPendingCompletionStayGone()
+    {
+        QFETCH(bool, realtime);
+        m_cloud->signIn("tok");
+        QVERIFY(db().execScript("INSERT INTO pending_order_completions (id, createdAt, retryCount) "
+                                "VALUES ('merged', 'x', 5)"));
+        const char *merged = R"({"id":"merged","device_id":"win_TESTTILL_4096mb","table_id":"t2","status":"unpaid",)"
+                             R"("revision_number":3,"items":[{"productId":"p"}]})";
+        const char *other = R"({"id":"new","device_id":"other","revision_number":1})";
+        if (realtime) {
+            QVERIFY(QCoro::waitFor(m_cloud->api().applyActiveOrderEvent(order(merged))));
+            QVERIFY(QCoro::waitFor(m_cloud->api().applyActiveOrderEvent(order(other))));
+        } else {
+            cloud().setAnswer("GET", "/orders/active",
+                Answer::json(200, QByteArray(R"({"active_orders":[)") + merged + "," + other + "]}"));
+            QCOMPARE(QCoro::waitFor(m_cloud->api().incrementalPullActiveOrders()), 1);
+        }
+        QCOMPARE(text("SELECT id FROM active_orders WHERE id = ?", "merged"), "<none>");
+        QCOMPARE(text("SELECT id FROM transactions WHERE id = ?", "merged"), "<none>");
+        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "new"), "unpaid");
+    }
+
     void realtimeFinishedOrder()
     {
         QVERIFY(db().execScript("INSERT INTO active_orders (id, device_id, status) VALUES "

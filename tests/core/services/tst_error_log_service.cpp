@@ -140,7 +140,8 @@ private Q_SLOTS:
         QTest::newRow("ok") << 200 << 1 << 0;
         QTest::newRow("created") << 201 << 1 << 0;
         QTest::newRow("rejected") << 422 << 0 << 1;
-        QTest::newRow("server error") << 500 << 0 << 1;
+        QTest::newRow("gateway down costs no try") << 503 << 0 << 0;
+        QTest::newRow("rate limit costs no try") << 429 << 0 << 0;
         QTest::newRow("time-out") << -1 << 0 << 1;
         QTest::newRow("offline costs no try") << 0 << 0 << 0;
     }
@@ -184,7 +185,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         Db db(fixture);
         fixture.signIn("tok");
-        fixture.cloud().setAnswer("POST", "/error/log", Answer::json(500, "{}"));
+        fixture.cloud().setAnswer("POST", "/error/log", Answer::json(422, "{}"));
         db.insertRow("spent", 0, 3, "2024-01-01T00:00:00.000");
         db.insertRow("done", 1, 0, "2024-01-01T00:00:01.000");
         for (int i = 0; i < 25; ++i)
@@ -199,7 +200,7 @@ private Q_SLOTS:
 
         // Those 20 used their last try; only the 5 younger ones are left.
         fixture.cloud().reset();
-        fixture.cloud().setAnswer("POST", "/error/log", Answer::json(500, "{}"));
+        fixture.cloud().setAnswer("POST", "/error/log", Answer::json(422, "{}"));
         QCoro::waitFor(db.errors.flushPendingLogs());
         QCOMPARE(fixture.cloud().requests().size(), 5);
         fixture.cloud().reset();

@@ -133,9 +133,10 @@ private Q_SLOTS:
         QCOMPARE(stored["retry_count"].toInt(), 0);
         QVERIFY(stored["last_retry_at"].isNull());
 
+        QVERIFY(m_dao->insert(sale("t2", kNow, "unpaid")));
         QVERIFY(db().execScript("UPDATE transactions SET sync_status = 'synced', last_retry_at = 'x'"));
-        QVERIFY(m_dao->voidTransaction("t1", "Salah input", "Budi"));
-        stored = row("t1");
+        QVERIFY(m_dao->voidTransaction("t2", "Salah input", "Budi"));
+        stored = row("t2");
         QCOMPARE(stored["status"].toString(), QString("voided"));
         QCOMPARE(stored["voidApprovedBy"].toString(), QString("Budi"));
         QCOMPARE(stored["sync_status"].toString(), QString("pending"));
@@ -143,6 +144,41 @@ private Q_SLOTS:
 
         QVERIFY(m_dao->update(sale("missing", kDaoNow)));
         QVERIFY(row("missing").isEmpty());
+    }
+
+    // Only a sale still unpaid can be voided; a paid one (settled by a
+    // history pull while the void dialog was open, say) keeps its status
+    // and sync state, and the refusal reaches the caller.
+    void voidTouchesOnlyUnpaidSales_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("voided");
+        QTest::newRow("unpaid") << "unpaid" << true;
+        QTest::newRow("completed") << "completed" << false;
+        QTest::newRow("partial") << "partial" << false;
+        QTest::newRow("already voided") << "voided" << false;
+        QTest::newRow("refunded") << "refunded" << false;
+        QTest::newRow("not stored") << QString() << false;
+    }
+    void voidTouchesOnlyUnpaidSales()
+    {
+        QFETCH(QString, status);
+        QFETCH(bool, voided);
+        if (!status.isEmpty()) {
+            QVERIFY(m_dao->insert(sale("s1", kNow, status, 20000)));
+            QVERIFY(db().execScript("UPDATE transactions SET sync_status = 'synced', synced = 1"));
+        }
+        const Result<void> done = m_dao->voidTransaction("s1", "Batal", "Owner");
+        QCOMPARE(done.isOk(), voided);
+        if (status.isEmpty()) {
+            QVERIFY(row("s1").isEmpty());
+            return;
+        }
+        const QVariantMap stored = row("s1");
+        QCOMPARE(stored["status"].toString(), voided ? QString("voided") : status);
+        QCOMPARE(stored["sync_status"].toString(), voided ? QString("pending") : QString("synced"));
+        if (!voided)
+            QVERIFY(!done.errorMessage().isEmpty());
     }
 
     void getAllFilters_data()
@@ -196,7 +232,7 @@ private Q_SLOTS:
         QVERIFY(m_dao->insert(sale("yesterday", kDaoNow.addDays(-1), "completed", 9000)));
         QCOMPARE(*m_dao->getTodayCount(), 2);
         QCOMPARE(*m_dao->getTodayTotal(), 3500.0);
-        QVERIFY(m_dao->voidTransaction("noon", "x", "y"));
+        QVERIFY(db().execScript("UPDATE transactions SET status = 'voided' WHERE id = 'noon'"));
         QCOMPARE(*m_dao->getTodayTotal(), 1000.0);
         QVERIFY(db().execScript("DELETE FROM transactions"));
         QCOMPARE(*m_dao->getTodayTotal(), 0.0);

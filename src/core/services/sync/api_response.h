@@ -24,4 +24,10 @@ struct ApiResponse
     // Nothing came back at all (no connection, time-out, transport error):
     // the cloud never judged the upload, so it is not a failed try of the row.
     bool isUnreachable() const;
+    // The cloud answered without judging the request: down behind its
+    // gateway or overloaded (5xx), or rate-limited (429).
+    bool isBusy() const { return statusCode == 429 || (statusCode >= 500 && statusCode <= 599); }
+    // Unreachable or busy: an upload sent now is no failed try of its row,
+    // since nothing said the row itself was wrong.
+    bool isNotJudged() const { return isUnreachable() || isBusy(); }
 };

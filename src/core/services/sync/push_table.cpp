@@ -32,7 +32,7 @@ QString statusReason(const ApiResponse &response)
 
 PushTable::Outcome outcomeOf(const ApiResponse &response)
 {
-    return { ApiSyncService::isAcceptedAnswer(response), statusReason(response), response.isUnreachable() };
+    return { ApiSyncService::isAcceptedAnswer(response), statusReason(response), response.isNotJudged() };
 }
 
 OrderedJson shiftBody(const QVariantMap &row, const QString &deviceId)
@@ -73,7 +73,7 @@ QCoro::Task<PushTable::Outcome> sendAttendance(ApiSyncService &cloud, QVariantMa
     const ApiResponse response
         = co_await CloudRequest::sendMultipart(cloud.networkAccessManager(), request, std::move(parts), bound, bound);
     co_return PushTable::Outcome { ApiSyncService::isAcceptedAnswer(response),
-        response.hasResponse() ? statusReason(response) : response.error, response.isUnreachable() };
+        response.hasResponse() ? statusReason(response) : response.error, response.isNotJudged() };
 }
 
 QCoro::Task<PushTable::Outcome> sendSale(ApiSyncService &cloud, QVariantMap row)
@@ -88,7 +88,7 @@ QCoro::Task<PushTable::Outcome> sendSale(ApiSyncService &cloud, QVariantMap row)
         else
             QIV_WARN("Sync") << "Transaction " + id
                     + " answer is not a JSON object: " + cloud.bodyForLog(response.body);
-        co_return PushTable::Outcome { false, statusReason(response), response.isUnreachable() };
+        co_return PushTable::Outcome { false, statusReason(response), response.isNotJudged() };
     }
     const OrderedJson answer = JsonUtil::parse(response.body).value();
     const auto results = answer.find("results");

@@ -2,6 +2,7 @@
 
 #include "services/sync/api_sync_service.h"
 #include "services/sync/cloud_value.h"
+#include "services/sync/pending_deductions.h"
 #include "store/catalogue_pull_store.h"
 #include "store/event_record_store.h"
 #include "store/local_database.h"
@@ -164,10 +165,12 @@ QString eventItemsText(sql::Database &db, const OrderedJson *items)
             // A weighed or split line keeps its fraction.
             if (!quantity)
                 line["quantity"] = 1;
-            else if (quantity->is_number_float() && quantity->get<double>() != double(qint64(quantity->get<double>())))
+            else if (const std::optional<qint64> whole = JsonUtil::toInteger(*quantity); !whole)
+                throw EventFieldError("item quantity is out of range");
+            else if (quantity->is_number_float() && double(*whole) != quantity->get<double>())
                 line["quantity"] = quantity->get<double>();
             else
-                line["quantity"] = qint64(quantity->get<double>());
+                line["quantity"] = *whole;
             line["price"] = eventNumber(eventFirst(item, "unit_price", "price"));
             line["total"] = eventNumber(eventMember(item, "total"));
             const OrderedJson *notes = eventMember(item, "notes");
@@ -418,10 +421,15 @@ Result<void> SyncManagerService::upsertFromEvent(sql::Database &db, const QStrin
                 categoryId = eventText(eventFirst(payload, "category_id", "categoryId"));
             }
             const QVariant productName = name("Unnamed");
+            const QVariant trackingMode
+                = eventOr(eventFirst(payload, "tracking_mode", "trackingMode"), QStringLiteral("none"));
+            double stock = eventNumber(eventMember(payload, "stock"));
+            // The cloud's figure does not count held orders and unsent sales
+            // yet; written as it is, a sold-out product could be sold again.
+            if (trackingMode.toString() == QLatin1String("product"))
+                stock -= PendingDeductions::products(db).value(key);
             eventCheck(store.upsertProduct({ key, productName, eventNumber(eventMember(payload, "price")), categoryId,
-                eventFlag(eventFirst(payload, "is_available", "isAvailable"), 1),
-                eventNumber(eventMember(payload, "stock")),
-                eventOr(eventFirst(payload, "tracking_mode", "trackingMode"), QStringLiteral("none")),
+                eventFlag(eventFirst(payload, "is_available", "isAvailable"), 1), stock, trackingMode,
                 eventValue(eventMember(payload, "description")), eventNumber(eventMember(payload, "cost_price")),
                 eventValue(eventMember(payload, "sku")), photoPath, eventCreatedAt(payload) }));
             if (!pending) {

@@ -131,10 +131,11 @@ QCoro::Task<bool> SyncManagerService::uploadQueuedPhoto(QPointer<SyncManagerServ
             QIV_INFO("Sync") << "Photo " + id + " uploaded ✓";
         co_return true;
     }
-    if (response.isConnectionFailure()) {
-        // Offline is not the file's fault: its tries stay, the queue waits.
+    if (response.isNotJudged()) {
+        // Offline or a busy cloud is not the file's fault: its tries stay, the queue waits.
         (void)SyncQueueStore(*db).markUnreached(SyncQueueStore::Table::QueueFiles, id, Clock::now());
-        QIV_INFO("Sync") << "Photo " + id + " not sent (" + response.error + "), stays pending";
+        QIV_INFO("Sync") << "Photo " + id + " not sent ("
+                + (response.hasResponse() ? QString::number(response.statusCode) : response.error) + "), stays pending";
         co_return false;
     }
     self->markRetry(

@@ -118,6 +118,22 @@ private Q_SLOTS:
             QStringList { "exrm_91_m1|91|m1|3.0|pcs" });
     }
 
+    // A whole number past what a double holds exactly is unreadable, never
+    // wrapped: a sort order reads as none, and a billing duration makes its
+    // product unreadable as any wrong strict field does.
+    void wholeNumbersOutOfRangeAreUnreadable()
+    {
+        PullRig rig;
+        rig.answer(QStringLiteral("/products"),
+            productsAnswer({ productJson("D", R"(,"sort_order":1e19)"),
+                productJson("E", R"(,"is_billing":1,"default_duration_minutes":1e19)"),
+                productJson("F", R"(,"sort_order":-1e19,"is_billing":1,"default_duration_minutes":45)"),
+                productJson("G", R"(,"sort_order":18446744073709551615)") }));
+        QCoro::waitFor(rig.cloud().api().incrementalPullProducts(QStringLiteral("2026-01-01")));
+        QCOMPARE(rig.rows("SELECT id, sortOrder, defaultDurationMinutes FROM products ORDER BY id"),
+            (QStringList { "D|0|<null>", "F|0|45", "G|0|<null>" }));
+    }
+
     void productFailingPartWayIsSkippedWhole()
     {
         PullRig rig;

@@ -70,6 +70,9 @@ private Q_SLOTS:
         QTest::newRow("promo id is text")
             << QByteArray(R"({"table_name":"promos","record_id":"1","action":"UPDATE","sync_id":"e1",)"
                           R"("payload":{"id":"x"}})");
+        QTest::newRow("sale line quantity past any whole number")
+            << QByteArray(R"({"table_name":"transactions","record_id":"t9","action":"INSERT","sync_id":"e1",)"
+                          R"("payload":{"items":[{"product_id":"p1","quantity":1e19}]}})");
         QTest::newRow("category without a required name column")
             << QByteArray(R"({"table_name":"products","record_id":"p1","action":"INSERT","sync_id":"e1",)"
                           R"("payload":{"name":"Teh"}})");
@@ -81,6 +84,36 @@ private Q_SLOTS:
         QVERIFY(!applied(rig, entry));
         QCOMPARE(rig.rows("SELECT COUNT(*) FROM sync_event_log"), QStringList { "0" });
         QCOMPARE(rig.rows("SELECT COUNT(*) FROM products"), QStringList { "0" });
+        QCOMPARE(rig.rows("SELECT COUNT(*) FROM transactions"), QStringList { "0" });
+    }
+
+    // The cloud's stock of a product counted per unit does not know of this
+    // till's held orders and unsent sales yet: they are taken off as the
+    // catalogue pull does, so a sold-out product stays sold out.
+    void productStockLeavesOutPendingSales_data()
+    {
+        QTest::addColumn<QString>("tracking");
+        QTest::addColumn<QString>("stock");
+        QTest::newRow("counted per unit") << "product"
+                                          << "4";
+        QTest::newRow("not counted") << "none"
+                                     << "9";
+    }
+    void productStockLeavesOutPendingSales()
+    {
+        QFETCH(QString, tracking);
+        QFETCH(QString, stock);
+        PullRig rig;
+        rig.exec("INSERT INTO transactions (id, orderId, createdAt, items, status, synced, sync_status) VALUES "
+                 "('held', 'o1', 'x', '[{\"productId\":\"p1\",\"quantity\":3}]', 'unpaid', 0, 'pending'),"
+                 "('unsent', 'o2', 'x', '[{\"productId\":\"p1\",\"quantity\":2},"
+                 "{\"productId\":\"p2\",\"quantity\":5}]', 'completed', 0, 'pending'),"
+                 "('uploaded', 'o3', 'x', '[{\"productId\":\"p1\",\"quantity\":1}]', 'completed', 1, 'synced')");
+        QVERIFY(applied(rig,
+            R"({"table_name":"products","record_id":"p1","action":"UPDATE","sync_id":"e1",)"
+            R"("payload":{"name":"Nasi Goreng","price":15000,"category_id":"c","stock":9,"tracking_mode":")"
+                + tracking.toLatin1() + R"("}})"));
+        QCOMPARE(rig.rows("SELECT stock FROM products WHERE id = 'p1'"), QStringList { stock });
     }
 
     void unknownCloudTableCountsAsApplied()

@@ -158,7 +158,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(int, requests);
         PhotoRig rig;
-        rig.cloud.cloud().setAnswer("POST", "/sync/upload-file", Answer::json(500, "{}"));
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload-file", Answer::json(422, "{}"));
         rig.queue(QStringLiteral("f1"),
             fileThere ? rig.photo(QStringLiteral("a.png")) : rig.cloud.path(QStringLiteral("hilang.png")), 1,
             triesBefore);
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(rig.column(QStringLiteral("f1"), "sync_status"), status);
         // A file that never went out took no limiter token.
         QCOMPARE(rig.engine->rateLimiter().tokens(), RateLimiter::kCapacity - requests);
-        QVERIFY(log.contains(fileThere ? QStringLiteral("(500)") : QStringLiteral("(file_missing)")));
+        QVERIFY(log.contains(fileThere ? QStringLiteral("(422)") : QStringLiteral("(file_missing)")));
 
         // No back-off: a row still pending is taken again at once; a failed one never.
         QCoro::waitFor(rig.engine->runPhotoSyncCycle());
@@ -188,13 +188,25 @@ private Q_SLOTS:
         QCOMPARE(rig.engine->rateLimiter().tokens(), RateLimiter::kCapacity);
     }
 
-    // Offline is not the file's fault: the try is not counted.
+    // Offline, or a cloud too busy to judge the file, is not the file's
+    // fault: the try is not counted.
+    void unreachableCloudKeepsTheTries_data()
+    {
+        QTest::addColumn<int>("status"); // 0: connection refused
+        QTest::newRow("connection refused") << 0;
+        QTest::newRow("gateway down") << 503;
+        QTest::newRow("rate limited") << 429;
+    }
     void unreachableCloudKeepsTheTries()
     {
+        QFETCH(int, status);
         PhotoRig rig;
         rig.queue(QStringLiteral("f1"), rig.photo(QStringLiteral("a.png")), 1);
         rig.queue(QStringLiteral("f2"), rig.photo(QStringLiteral("b.png")), 2);
-        rig.cloud.cloud().refuseConnections();
+        if (status == 0)
+            rig.cloud.cloud().refuseConnections();
+        else
+            rig.cloud.cloud().setAnswer("POST", "/sync/upload-file", Answer::json(status, "{}"));
         QCoro::waitFor(rig.engine->runPhotoSyncCycle());
         QCOMPARE(rig.column(QStringLiteral("f1"), "retry_count"), QStringLiteral("0"));
         QCOMPARE(rig.column(QStringLiteral("f1"), "sync_status"), QStringLiteral("pending"));

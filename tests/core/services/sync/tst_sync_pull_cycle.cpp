@@ -100,6 +100,44 @@ private Q_SLOTS:
             QStringList { moves ? "0|2026-03-02T09:00:00.000|" : "0|2026-03-01T08:00:00.000|x" });
     }
 
+    // A page that cannot be written keeps the cursor where it was, so the
+    // next cycle asks for the same entries; a page written with one bad
+    // entry skipped moves past it for good.
+    void cursorFollowsWhatThePageWrote()
+    {
+        PullRig rig;
+        rig.exec("INSERT INTO sync_meta (table_name, last_synced_at, last_sync_log_id, last_sync_log_time) "
+                 "VALUES ('sync_logs', 'a', 40, 't40');"
+                 // A deferred key check fails only at the page's commit.
+                 "CREATE TABLE page_probe_parent (id INTEGER PRIMARY KEY);"
+                 "CREATE TABLE page_probe (parent INTEGER REFERENCES page_probe_parent (id) "
+                 "DEFERRABLE INITIALLY DEFERRED);"
+                 "CREATE TRIGGER page_cannot_commit AFTER INSERT ON sync_event_log "
+                 "BEGIN INSERT INTO page_probe VALUES (99); END;");
+        const QByteArray badSale = R"({"table_name":"transactions","record_id":"t9","action":"INSERT",)"
+                                   R"("sync_id":"bad","payload":{"items":[{"product_id":"p","quantity":1e19}]},)"
+                                   R"("source":"pos","device_id":"other-till","created_at":"t56"})";
+        const QByteArray page = pageOf(
+            categoryEntry("e1", "server", "", "t55") + "," + badSale + "," + categoryEntry("e2", "server", "", "t57"),
+            "57");
+        rig.answer(QStringLiteral("/sync/logs"), page);
+        rig.runCycle();
+        QCOMPARE(rig.rows("SELECT last_sync_log_id, last_sync_log_time FROM sync_meta"), QStringList { "40|t40" });
+        QCOMPARE(rig.rows("SELECT COUNT(*) FROM categories"), QStringList { "0" });
+        QCOMPARE(rig.rows("SELECT COUNT(*) FROM sync_event_log"), QStringList { "0" });
+
+        rig.exec("DROP TRIGGER page_cannot_commit;");
+        rig.runCycle();
+        QCOMPARE(rig.server().requests("GET", "/sync/logs").last().query, QStringLiteral("limit=200&after_id=40"));
+        QCOMPARE(rig.rows("SELECT last_sync_log_id, last_sync_log_time FROM sync_meta"), QStringList { "57|t57" });
+        QCOMPARE(rig.rows("SELECT sync_id FROM sync_event_log ORDER BY id"), (QStringList { "e1", "e2" }));
+        QCOMPARE(rig.rows("SELECT COUNT(*) FROM transactions"), QStringList { "0" });
+
+        rig.answer(QStringLiteral("/sync/logs"), "{}");
+        rig.runCycle();
+        QCOMPARE(rig.server().requests("GET", "/sync/logs").last().query, QStringLiteral("limit=200&after_id=57"));
+    }
+
     void staffDataAtMostOncePerMinute()
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
@@ -148,7 +186,7 @@ private Q_SLOTS:
     {
         PullRig rig;
         rig.exec("INSERT INTO pending_order_completions (id, createdAt, retryCount) VALUES ('o1', 'x', 0)");
-        rig.server().setAnswer("POST", "/orders/*/complete", StandInCloud::Answer::json(500, "{}"));
+        rig.server().setAnswer("POST", "/orders/*/complete", StandInCloud::Answer::json(409, "{}"));
         for (int cycle = 0; cycle < 7; ++cycle) {
             rig.runCycle();
             // The retry runs beside the cycle; let it settle before the next.

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("never");
-        QTest::newRow("refused") << 500 << QByteArray("{}") << false;
+        QTest::newRow("refused") << 422 << QByteArray("{}") << false;
         QTest::newRow("captive portal page") << 200 << QByteArray("<html>Login wifi</html>") << false;
         QTest::newRow("rejected in results")
             << 200 << QByteArray(R"({"results":[{"sync_id":"t1","status":"failed","reason":"bad"}]})") << false;
@@ -200,6 +200,60 @@ private Q_SLOTS:
         QCOMPARE(rig.cloud.cloud().requestCount("POST", "/shifts"), 1);
         QCOMPARE(rig.cloud.cloud().requestCount("POST", "/cash-register"), 1);
         QCOMPARE(rig.engine->getPendingSyncCount().value(), 0);
+    }
+
+    // Five cycles with connections refused, then five answered 503 by the
+    // cloud's gateway: neither the sale, the shift nor the order completion
+    // spends a try, and once the cloud is back each goes out exactly once.
+    void outageCostsNoTries()
+    {
+        PushRig rig;
+        rig.addSale(QStringLiteral("t1"));
+        QVERIFY(rig.db()
+                    .execScript("INSERT INTO shifts (id, cashierName, startTime, endTime) VALUES ('s1', 'Sari', "
+                                "'2026-03-01T08:00:00.000', '2026-03-01T09:00:00.000');"
+                                "INSERT INTO pending_order_completions (id, createdAt, retryCount) "
+                                "VALUES ('o1', '2026-03-01T09:30:00.000', 0);")
+                    .isOk());
+        Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(10, 0, 0)));
+        const auto cycle = [&rig] {
+            QCoro::waitFor(rig.engine->triggerPushNow());
+            QCoro::waitFor(rig.cloud.api().retryPendingOrderCompletions());
+            Clock::advance(61000);
+        };
+        const auto nothingSpent = [&rig] {
+            QCOMPARE(rig.column("transactions", QStringLiteral("t1"), "sync_status"), QStringLiteral("pending"));
+            QCOMPARE(rig.column("transactions", QStringLiteral("t1"), "retry_count"), QStringLiteral("0"));
+            QCOMPARE(rig.column("shifts", QStringLiteral("s1"), "retry_count"), QStringLiteral("0"));
+            QCOMPARE(rig.column("pending_order_completions", QStringLiteral("o1"), "retryCount"), QStringLiteral("0"));
+        };
+
+        rig.cloud.cloud().refuseConnections();
+        for (int i = 0; i < 5; ++i)
+            cycle();
+        nothingSpent();
+
+        QVERIFY(rig.cloud.cloud().resumeConnections());
+        for (const char *path : { "/sync/upload", "/shifts", "/orders/*/complete" })
+            rig.cloud.cloud().setAnswer("POST", QString::fromLatin1(path), Answer::json(503, "Service Unavailable"));
+        for (int i = 0; i < 5; ++i)
+            cycle();
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/orders/o1/complete"), 5);
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 5);
+        nothingSpent();
+
+        rig.cloud.cloud().reset();
+        rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, kSuccess));
+        rig.cloud.cloud().setAnswer("POST", "/shifts", Answer::json(201, "{}"));
+        rig.cloud.cloud().setAnswer("POST", "/orders/*/complete", Answer::json(200, "{}"));
+        cycle();
+        cycle();
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/shifts"), 1);
+        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/orders/o1/complete"), 1);
+        QCOMPARE(rig.column("transactions", QStringLiteral("t1"), "sync_status"), QStringLiteral("synced"));
+        QCOMPARE(rig.column("shifts", QStringLiteral("s1"), "sync_status"), QStringLiteral("synced"));
+        QCOMPARE(rig.column("pending_order_completions", QStringLiteral("o1"), "id"), QStringLiteral("<none>"));
     }
 
     // Every table's step says when its due rows cannot be read, and the

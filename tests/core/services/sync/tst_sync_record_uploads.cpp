@@ -271,7 +271,7 @@ private Q_SLOTS:
                         "('n2', 'srv_7', 'lama', 'x', 'x', 'pending_delete');")
                     .isOk());
         rig.cloud.cloud().setAnswer("POST", "/shifts", Answer::json(201, "{}"));
-        rig.cloud.cloud().setAnswer("POST", "/cash-register", Answer::json(500, "{}"));
+        rig.cloud.cloud().setAnswer("POST", "/cash-register", Answer::json(422, "{}"));
         rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, "{}"));
         rig.cloud.cloud().setAnswer(
             "POST", "/customer-notes/batch", Answer::json(200, R"({"synced_ids":["n1","n2"],"skipped":0})"));
