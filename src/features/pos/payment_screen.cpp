@@ -14,6 +14,7 @@
 #include "orders/order_provider.h"
 #include "orders/split_product_flow.h"
 #include "printing/multi_printer_manager.h"
+#include "services/pos/customer_name_rules.h"
 #include "store/sale_customer_store.h"
 #include "ui/widgets/keypad_card.h"
 #include "ui/widgets/pin_numpad_dialog.h"
@@ -542,7 +543,7 @@ QWidget *PaymentScreen::buildSuccessView()
     figures.cashier = signedIn.value_or(order.cashierName.value_or(QString()));
     if (figures.cashier.isEmpty())
         figures.cashier = QStringLiteral("-");
-    figures.customer = order.customerName.value_or(QString());
+    figures.customer = CustomerNameRules::shownName(order.customerName).value_or(QString());
     figures.subtotal = order.subtotal();
     figures.discount = order.orderDiscount();
     figures.tax = order.taxAmount();
