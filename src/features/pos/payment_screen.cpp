@@ -16,6 +16,7 @@
 #include "printing/multi_printer_manager.h"
 #include "services/pos/customer_name_rules.h"
 #include "store/sale_customer_store.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/keypad_card.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/qiv_combo_box.h"
@@ -948,10 +949,11 @@ QWidget *PaymentScreen::buildMethodSelection()
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("methodTabs"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#methodTabs { background: white; }"));
-    auto *row = new QHBoxLayout(strip);
+    strip->setStyleSheet(QStringLiteral("#methodTabs { background: %1; }").arg(QivTheme::surface().name()));
+    // Tabs that do not fit start a second row rather than hiding behind a
+    // scroll bar: "Split Pembayaran" stays in reach on a narrow till.
+    auto *row = new FlowLayout(strip);
     row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(0);
     for (const Tab &tab : tabs) {
         const QColor color = tab.active ? tab.accent : PaymentWidgets::slate();
         auto *button = new QPushButton(PaymentIcons::icon(tab.icon, color), tab.label, strip);
@@ -972,18 +974,12 @@ QWidget *PaymentScreen::buildMethodSelection()
         connect(button, &QPushButton::clicked, this, [this, key] { onMethodTab(key); });
         row->addWidget(button);
     }
-    row->addStretch(1);
-    auto *scroll = PaymentWidgets::scroll(strip, QStringLiteral("methodTabsScroll"), nullptr);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The thin bar sits below the tabs where they do not fit, never over them.
-    scroll->setFixedHeight(strip->sizeHint().height() + 4);
 
     auto *wrapper = new QWidget;
     auto *column = new QVBoxLayout(wrapper);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(scroll);
+    column->addWidget(strip);
     column->addWidget(PaymentWidgets::divider(wrapper));
     return wrapper;
 }
