@@ -1338,7 +1338,9 @@ QWidget *PaymentScreen::buildPayButton()
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("payBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#payBar { background: white; border-top: 1px solid #E5E7EB; }"));
+    bar->setStyleSheet(QStringLiteral("#payBar { background: %1; border-top: 1px solid %2; }")
+                           .arg(QivTheme::surface().name(), QivTheme::border().name()));
+    QivSnackBar::keepClear(bar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
@@ -1346,7 +1348,8 @@ QWidget *PaymentScreen::buildPayButton()
     auto *changeBox = new QWidget(bar);
     changeBox->setObjectName(QStringLiteral("payBarChange"));
     changeBox->setAttribute(Qt::WA_StyledBackground);
-    changeBox->setStyleSheet(QStringLiteral("#payBarChange { background: #F3F4F6; border-radius: 10px; }"));
+    changeBox->setStyleSheet(
+        QStringLiteral("#payBarChange { background: %1; border-radius: 10px; }").arg(QivTheme::subtleFill().name()));
     changeBox->setFixedHeight(kPayBarHeight);
     auto *changeColumn = new QVBoxLayout(changeBox);
     changeColumn->setContentsMargins(12, 4, 12, 4);
