@@ -354,6 +354,8 @@ QWidget *PaymentSummaryPanel::buildPointRedeemSection()
             button->setEnabled(enabled);
             button->setCursor(Qt::PointingHandCursor);
             button->setProperty("qivRole", QStringLiteral("outlined"));
+            // The application's button padding leaves a 36-px square no room for its sign.
+            button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
             return button;
         };
         QPushButton *minus

@@ -45,7 +45,7 @@ CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
     m_clear->setObjectName(QStringLiteral("headerClearButton"));
     m_clear->setIconSize(QSize(22, 22));
     m_clear->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: none; }").arg(QivTheme::dangerFill().name()));
+        QStringLiteral("QPushButton { background: %1; border: none; padding: 0px; }").arg(QivTheme::dangerFill().name()));
     connect(m_clear, &QPushButton::clicked, this, &CartHeaderActions::clearRequested);
     row->addWidget(m_clear);
     row->addSpacing(8);
@@ -102,9 +102,11 @@ void CartHeaderActions::setOrder(const std::optional<Order> &order, int heldToda
     m_promo->setIcon(PosIcons::icon(promo ? PosIcons::Shape::TagFilled : PosIcons::Shape::Tag,
         promo ? QivTheme::success() : QivTheme::textSecondary(), 22));
     m_promo->setIconSize(QSize(22, 22));
-    m_promo->setStyleSheet(promo ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2; }")
+    // No padding: the application's button padding leaves a square of this
+    // size no room for its picture.
+    m_promo->setStyleSheet(promo ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2; padding: 0px; }")
                                        .arg(QivTheme::successFill().name(), QivTheme::success().name())
-                                 : QStringLiteral("QPushButton { background: %1; border: none; }")
+                                 : QStringLiteral("QPushButton { background: %1; border: none; padding: 0px; }")
                                        .arg(QivTheme::surface().name()));
     const bool lines = order && !order->items.isEmpty();
     m_clear->setFixedSize(size, size);
