@@ -396,6 +396,25 @@ private Q_SLOTS:
         CashCalcDialog fromTender(m_window.get(), QStringLiteral("50000"));
         fromTender.pressDigit(QLatin1Char('0'));
         QCOMPARE(fromTender.text(), QStringLiteral("500000"));
+
+        // A keyboard's digits, Backspace and Enter work like the pad; "000"
+        // adds nothing to a lone zero and is refused whole past 12 digits.
+        CashCalcDialog typed(m_window.get(), QStringLiteral("0"));
+        typed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&typed));
+        QTest::mouseClick(typed.findChild<QPushButton *>(QStringLiteral("key_000")), Qt::LeftButton);
+        QCOMPARE(typed.text(), QStringLiteral("0"));
+        QTest::keyClicks(&typed, "75");
+        QTest::keyClick(&typed, Qt::Key_Backspace);
+        QTest::mouseClick(typed.findChild<QPushButton *>(QStringLiteral("key_000")), Qt::LeftButton);
+        QCOMPARE(typed.text(), QStringLiteral("7000"));
+        QTest::keyClicks(&typed, "12345678");
+        QCOMPARE(typed.text().size(), 12);
+        QTest::keyClick(&typed, Qt::Key_Backspace);
+        typed.pressKey(QStringLiteral("000"));
+        QCOMPARE(typed.text().size(), 11);
+        QTest::keyClick(&typed, Qt::Key_Enter);
+        QCOMPARE(typed.answer(), std::optional<QString>(QStringLiteral("70001234567")));
     }
 
     // Loads that answer after the page has gone change nothing (and touch
