@@ -762,7 +762,8 @@ void PosScreen::showPromoMenu(QWidget *anchor)
         PosIcons::pixmap(applied ? PosIcons::Shape::TagFilled : PosIcons::Shape::Tag, QivTheme::success(), 20),
         QStringLiteral("Promo"));
     promo->setEnabled(canApplyPromo());
-    QAction *points = menu->addRow(PosIcons::pixmap(PosIcons::Shape::Star, QivTheme::amber(), 20), QStringLiteral("Poin"));
+    QAction *points
+        = menu->addRow(PosIcons::pixmap(PosIcons::Shape::Star, QivTheme::amber(), 20), QStringLiteral("Poin"));
     points->setEnabled(order && order->orderType == QLatin1String("member"));
     connect(promo, &QAction::triggered, this, [this] { choosePromoMenu(QStringLiteral("promo")); });
     connect(points, &QAction::triggered, this, [this] { choosePromoMenu(QStringLiteral("poin")); });
@@ -777,8 +778,8 @@ void PosScreen::showOrderTypeMenu(QWidget *anchor)
     for (const QVariantMap &type : orderTypesList()) {
         const QString typeId = type.value(QStringLiteral("id")).toString();
         const QColor colour = type.value(QStringLiteral("color")).value<QColor>();
-        QAction *entry = menu->addRow(
-            PosIcons::orderTypeMark(typeId, colour, devicePixelRatioF()), type.value(QStringLiteral("label")).toString());
+        QAction *entry = menu->addRow(PosIcons::orderTypeMark(typeId, colour, devicePixelRatioF()),
+            type.value(QStringLiteral("label")).toString());
         entry->setData(typeId);
         connect(entry, &QAction::triggered, this, [this, typeId] { chooseOrderType(typeId); });
     }

@@ -79,7 +79,8 @@ TableListDialog::TableListDialog(QWidget *context, const QString &title, const Q
         rowHeight = qMax(rowHeight, row->minimumHeight());
     for (QPushButton *row : shownRows)
         row->setFixedHeight(rowHeight);
-    scroll->setFixedHeight(TableDialogParts::wholeRowsHeight(rowHeight, rows->spacing(), int(tables.size()), kMaxListHeight));
+    scroll->setFixedHeight(
+        TableDialogParts::wholeRowsHeight(rowHeight, rows->spacing(), int(tables.size()), kMaxListHeight));
     card.column->addWidget(scroll);
 
     auto *actions = new QHBoxLayout;

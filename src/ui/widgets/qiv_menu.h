@@ -19,8 +19,8 @@ public:
     explicit QivMenu(QWidget *parent = nullptr);
 
     // The entry's action carries `text`; triggering it closes the menu first.
-    QAction *addRow(const QPixmap &leading, const QString &text, const QColor &textColor = QColor(),
-        bool danger = false);
+    QAction *addRow(
+        const QPixmap &leading, const QString &text, const QColor &textColor = QColor(), bool danger = false);
     // The row that shows `action`; null for an action of another kind.
     QPushButton *rowOf(QAction *action) const;
 };

@@ -182,8 +182,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown"); // empty: no customer row
-        QTest::newRow("note only") << "[Pisah dari A5]" << "";
-        QTest::newRow("name and notes") << "Budi [Pindah dari A1] [Gabung dengan B2]" << "Budi";
+        QTest::newRow("note only") << "[Pisah dari A5]"
+                                   << "";
+        QTest::newRow("name and notes") << "Budi [Pindah dari A1] [Gabung dengan B2]"
+                                        << "Budi";
     }
     void tableNotesStayOutOfTheCustomerName()
     {

@@ -481,14 +481,14 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QWidget *strip = find(screen.get(), QStringLiteral("methodTabs"));
         QVERIFY(strip);
-        const QStringList keys
-            = { "cash", "transfer", "qris", "edc", "ewallet", "kompliment", "split" };
+        const QStringList keys = { "cash", "transfer", "qris", "edc", "ewallet", "kompliment", "split" };
         for (const QString &key : keys) {
             QWidget *tab = find(screen.get(), QStringLiteral("methodTab_") + key);
             QVERIFY2(tab && tab->isVisible(), qPrintable(key));
             const QRect inStrip(tab->mapTo(strip, QPoint(0, 0)), tab->size());
             QVERIFY2(strip->rect().contains(inStrip),
-                qPrintable(key + QStringLiteral(" at %1..%2 of %3").arg(inStrip.left()).arg(inStrip.right()).arg(strip->width())));
+                qPrintable(key
+                    + QStringLiteral(" at %1..%2 of %3").arg(inStrip.left()).arg(inStrip.right()).arg(strip->width())));
             QVERIFY(tab->width() >= tab->sizeHint().width());
         }
         QVERIFY(!find(screen.get(), QStringLiteral("methodTabsScroll")));

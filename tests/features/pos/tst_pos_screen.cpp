@@ -171,11 +171,12 @@ private Q_SLOTS:
                  actions->heldOrdersButton() }) {
             const QRect inHeader(button->mapTo(header, QPoint(0, 0)), button->size());
             QVERIFY2(header->rect().contains(inHeader),
-                qPrintable(button->objectName() + QStringLiteral(" at %1,%2 %3x%4")
-                        .arg(inHeader.x())
-                        .arg(inHeader.y())
-                        .arg(inHeader.width())
-                        .arg(inHeader.height())));
+                qPrintable(button->objectName()
+                    + QStringLiteral(" at %1,%2 %3x%4")
+                          .arg(inHeader.x())
+                          .arg(inHeader.y())
+                          .arg(inHeader.width())
+                          .arg(inHeader.height())));
             QVERIFY(button->height() >= 36);
         }
         QVERIFY(actions->promoButton()->text().isEmpty());

@@ -209,10 +209,10 @@ private Q_SLOTS:
             const QRect inScroll(part->mapTo(scroll, QPoint(0, 0)), part->size());
             QVERIFY2(inScroll.left() >= 0 && inScroll.right() < scroll->width(),
                 qPrintable(QStringLiteral("%1 spans %2..%3 of %4")
-                        .arg(part->objectName())
-                        .arg(inScroll.left())
-                        .arg(inScroll.right())
-                        .arg(scroll->width())));
+                               .arg(part->objectName())
+                               .arg(inScroll.left())
+                               .arg(inScroll.right())
+                               .arg(scroll->width())));
             QVERIFY(part->width() >= part->minimumSizeHint().width());
         }
         ScreenshotFolder(*this).save(*m_window, QStringLiteral("item-void-1366.png"));

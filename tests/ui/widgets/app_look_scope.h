@@ -13,8 +13,7 @@
 class AppLookScope
 {
 public:
-    AppLookScope()
-        : m_sheet(qApp->styleSheet()), m_palette(QApplication::palette()), m_font(QApplication::font())
+    AppLookScope() : m_sheet(qApp->styleSheet()), m_palette(QApplication::palette()), m_font(QApplication::font())
     {
         QivTheme::apply(*qApp, QivTheme::lightTheme());
     }

@@ -110,7 +110,7 @@ void CashCalcDialog::redraw()
 {
     // Nothing typed reads as a faint 0 on every number pad.
     m_display->setStyleSheet(QStringLiteral("color: %1;")
-            .arg((m_text.isEmpty() ? QivTheme::textFaint() : QivTheme::textOnSurface()).name()));
+                                 .arg((m_text.isEmpty() ? QivTheme::textFaint() : QivTheme::textOnSurface()).name()));
     if (m_text.isEmpty()) {
         m_display->setText(QStringLiteral("0"));
         return;

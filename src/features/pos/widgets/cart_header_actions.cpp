@@ -44,8 +44,8 @@ CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
     m_clear = new QPushButton(this);
     m_clear->setObjectName(QStringLiteral("headerClearButton"));
     m_clear->setIconSize(QSize(22, 22));
-    m_clear->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: none; padding: 0px; }").arg(QivTheme::dangerFill().name()));
+    m_clear->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; padding: 0px; }")
+                               .arg(QivTheme::dangerFill().name()));
     connect(m_clear, &QPushButton::clicked, this, &CartHeaderActions::clearRequested);
     row->addWidget(m_clear);
     row->addSpacing(8);
@@ -61,7 +61,8 @@ CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
     typeRow->addWidget(headerActionIcon(PosIcons::pixmap(PosIcons::Shape::Swap, Qt::white, 18), m_orderType));
     m_orderTypeLabel = headerActionText(QString(), m_orderType);
     typeRow->addWidget(m_orderTypeLabel);
-    typeRow->addWidget(headerActionIcon(QivIcons::pixmap(QivIcons::Shape::ChevronDown, Qt::white, 18, 2.0), m_orderType));
+    typeRow->addWidget(
+        headerActionIcon(QivIcons::pixmap(QivIcons::Shape::ChevronDown, Qt::white, 18, 2.0), m_orderType));
     connect(m_orderType, &QPushButton::clicked, this, [this] { Q_EMIT orderTypeMenuRequested(m_orderType); });
     row->addWidget(m_orderType);
 

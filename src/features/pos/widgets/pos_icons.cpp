@@ -4,8 +4,8 @@
 
 #include <QHash>
 #include <QPainter>
-#include <QtMath>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace {
 
@@ -130,8 +130,8 @@ void drawPosShape(QPainter &p, PosIcons::Shape shape, const QColor &c)
         break;
     case Shape::Tag:
     case Shape::TagFilled: {
-        const QPolygonF outline({ QPointF(3.5, 3.5), QPointF(12, 3.5), QPointF(20.5, 12), QPointF(12, 20.5),
-            QPointF(3.5, 12) });
+        const QPolygonF outline(
+            { QPointF(3.5, 3.5), QPointF(12, 3.5), QPointF(20.5, 12), QPointF(12, 20.5), QPointF(3.5, 12) });
         if (shape == Shape::TagFilled) {
             p.setBrush(c);
             p.drawPolygon(outline);

@@ -14,10 +14,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hasName");
         QTest::addColumn<QString>("shown");
         QTest::newRow("plain name") << QStringLiteral("Budi") << true << QStringLiteral("Budi");
-        QTest::newRow("split-off order has only its note")
-            << QStringLiteral("[Pisah dari A5]") << false << QString();
-        QTest::newRow("name with a move note") << QStringLiteral("Budi [Pindah dari A1]") << true
-                                               << QStringLiteral("Budi");
+        QTest::newRow("split-off order has only its note") << QStringLiteral("[Pisah dari A5]") << false << QString();
+        QTest::newRow("name with a move note")
+            << QStringLiteral("Budi [Pindah dari A1]") << true << QStringLiteral("Budi");
         QTest::newRow("notes piled up by several operations")
             << QStringLiteral("Sari [Pindah dari A1] [Sebagian dipindah ke B2] [Gabung dengan C3]") << true
             << QStringLiteral("Sari");
@@ -45,10 +44,7 @@ private Q_SLOTS:
             QCOMPARE(*name, shown);
     }
 
-    void noNameStaysNone()
-    {
-        QVERIFY(!CustomerNameRules::shownName(std::nullopt));
-    }
+    void noNameStaysNone() { QVERIFY(!CustomerNameRules::shownName(std::nullopt)); }
 };
 
 QIV_TEST_CLASS(TestCustomerNameRules)
