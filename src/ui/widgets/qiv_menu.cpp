@@ -20,7 +20,7 @@ QString tintOf(const QColor &color, int percent)
 
 QivMenu::QivMenu(QWidget *parent) : QMenu(parent)
 {
-    setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; padding: 4px 0; }")
+    setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; padding: 4px 0; }")
                       .arg(QivTheme::surface().name(), QivTheme::border().name()));
 }
 
