@@ -6,6 +6,10 @@ void ReservedLine::reserve(QLabel *label)
 {
     QSizePolicy policy = label->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
+    // Never taller than its text needs, so spare room does not make it grow
+    // differently with and without a message.
+    policy.setVerticalPolicy(QSizePolicy::Fixed);
     label->setSizePolicy(policy);
-    label->setMinimumHeight(label->fontMetrics().lineSpacing());
+    const QFontMetrics metrics = label->fontMetrics();
+    label->setMinimumHeight(qMax(metrics.lineSpacing(), metrics.height()));
 }
