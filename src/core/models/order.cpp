@@ -44,6 +44,7 @@ Order Order::copyWith(const Changes &changes) const
     replaceIfGiven(copy.currentBatch, changes.currentBatch);
     replaceIfGiven(copy.wasRecalled, changes.wasRecalled);
     replaceIfGiven(copy.pendingFreeProductPoints, changes.pendingFreeProductPoints);
+    replaceIfGiven(copy.pendingRedeemRuleId, changes.pendingRedeemRuleId);
     replaceIfGiven(copy.voidApprovalPending, changes.voidApprovalPending);
     replaceIfGiven(copy.splitPaymentPending, changes.splitPaymentPending);
     return copy;

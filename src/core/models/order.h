@@ -51,6 +51,7 @@ public:
         std::optional<int> currentBatch;
         std::optional<bool> wasRecalled;
         std::optional<int> pendingFreeProductPoints;
+        std::optional<std::optional<QString>> pendingRedeemRuleId;
         std::optional<bool> voidApprovalPending;
         std::optional<bool> splitPaymentPending;
     };
@@ -92,6 +93,10 @@ public:
     std::optional<double> txCommissionValue;
     std::optional<QString> parentOrderId; // the order this one was joined to
     int pendingFreeProductPoints = 0;
+    // A payment-discount point rule the cashier already chose from the cart:
+    // the payment screen starts with it chosen. Held in memory only, like the
+    // free-product points; a reloaded order has none.
+    std::optional<QString> pendingRedeemRuleId;
     bool voidApprovalPending = false; // cart edits are refused while set
     bool splitPaymentPending = false;
 

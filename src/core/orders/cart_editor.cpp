@@ -413,6 +413,12 @@ void CartEditor::setFreeProductRedemptionPoints(int points)
         storeAndNotify(m_book.currentOrder->copyWith({ .pendingFreeProductPoints = points }), false);
 }
 
+void CartEditor::setPaymentRedeemRule(const std::optional<QString> &ruleId)
+{
+    if (m_book.currentOrder)
+        storeAndNotify(m_book.currentOrder->copyWith({ .pendingRedeemRuleId = ruleId }), false);
+}
+
 void CartEditor::markCurrentOrderVoidApprovalPending()
 {
     if (m_book.currentOrder)

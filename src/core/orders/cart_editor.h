@@ -58,6 +58,7 @@ public:
     void setCustomer(const std::optional<QString> &customerId, const std::optional<QString> &customerName);
     void setDeliveryPriceOverrides(const std::optional<QHash<QString, double>> &overrides);
     void setFreeProductRedemptionPoints(int points);
+    void setPaymentRedeemRule(const std::optional<QString> &ruleId);
     void markCurrentOrderVoidApprovalPending();
 
 private:

@@ -430,6 +430,11 @@ void OrderProvider::setFreeProductRedemptionPoints(int points)
     m_cart.setFreeProductRedemptionPoints(points);
 }
 
+void OrderProvider::setPaymentRedeemRule(const std::optional<QString> &ruleId)
+{
+    m_cart.setPaymentRedeemRule(ruleId);
+}
+
 void OrderProvider::markCurrentOrderVoidApprovalPending()
 {
     m_cart.markCurrentOrderVoidApprovalPending();

@@ -202,6 +202,8 @@ public:
     void setCustomer(const std::optional<QString> &customerId, const std::optional<QString> &customerName);
     void setDeliveryPriceOverrides(const std::optional<QHash<QString, double>> &overrides);
     void setFreeProductRedemptionPoints(int points);
+    // The payment-discount rule chosen in the cart's "Tukar Poin" (none to forget it).
+    void setPaymentRedeemRule(const std::optional<QString> &ruleId);
     void markCurrentOrderVoidApprovalPending();
 
     // --- promotions ----------------------------------------------------------------

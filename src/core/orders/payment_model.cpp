@@ -250,6 +250,16 @@ void PaymentModel::applyPointData(const QList<RedeemRule> &rules, int customerPo
     }
     m_customerPoints = customerPoints;
     m_pointsToEarn = pointsToEarn;
+    // The rule chosen in the cart, when the balance still affords it; the
+    // cashier was told the discount would be applied here.
+    if (!m_selectedRedeemRule && m_order.pendingRedeemRuleId) {
+        for (const RedeemRule &rule : affordableRules()) {
+            if (rule.id == *m_order.pendingRedeemRuleId) {
+                selectRedeemRule(rule);
+                break;
+            }
+        }
+    }
 }
 
 QList<PaymentModel::RedeemRule> PaymentModel::affordableRules() const

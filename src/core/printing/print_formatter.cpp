@@ -3,6 +3,7 @@
 #include "models/order.h"
 #include "models/selected_modifier.h"
 #include "models/transaction.h"
+#include "services/pos/customer_name_rules.h"
 #include "services/settings/outlet_info.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
@@ -320,7 +321,8 @@ void transactionInfo(const OutletInfo &outlet, Doc &doc, const Order &order,
     const std::function<QString(const QDateTime &)> &timestamp)
 {
     const bool table = outlet.showTxTable && nonEmpty(order.tableName);
-    const bool customer = outlet.showTxCustomer && nonEmpty(order.customerName);
+    const std::optional<QString> customerName = CustomerNameRules::shownName(order.customerName);
+    const bool customer = outlet.showTxCustomer && customerName.has_value();
     if (!(outlet.showTxOrderNumber || outlet.showTxDatetime || outlet.showTxCashier || outlet.showTxOrderType || table
             || customer))
         return;
@@ -335,7 +337,7 @@ void transactionInfo(const OutletInfo &outlet, Doc &doc, const Order &order,
     if (table)
         doc.line(QStringLiteral("MEJA : ") + *order.tableName, kBold);
     if (customer)
-        doc.line(QStringLiteral("NAMA : ") + *order.customerName, kPlain);
+        doc.line(QStringLiteral("NAMA : ") + *customerName, kPlain);
     doc.rule();
 }
 
@@ -842,8 +844,8 @@ Result<QByteArray> PrintFormatter::formatTransactionReceipt(
     doc.line(QStringLiteral("Tipe : ") + orderTypeLabel(tx.orderType), kPlain);
     if (nonEmpty(tx.tableName))
         doc.line(QStringLiteral("MEJA : ") + *tx.tableName, kPlain);
-    if (nonEmpty(tx.customerName))
-        doc.line(QStringLiteral("NAMA : ") + *tx.customerName, kPlain);
+    if (const std::optional<QString> customerName = CustomerNameRules::shownName(tx.customerName))
+        doc.line(QStringLiteral("NAMA : ") + *customerName, kPlain);
     doc.line(QStringLiteral("Waktu: ") + timestampText(tx.createdAt), kPlain);
     doc.rule();
 

@@ -1,12 +1,11 @@
 #include "features/auth/cash_keypad_sheet.h"
 
 #include "features/auth/opening_cash.h"
-#include "ui/widgets/keypad_key.h"
+#include "ui/widgets/amount_keypad.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -63,24 +62,17 @@ CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText 
     boxRow->addWidget(m_display, 1);
     column->addWidget(box);
 
-    auto *keys = new QGridLayout;
-    keys->setSpacing(8);
+    // The till's one pad layout; a keyboard's digits type on it too.
+    auto *pad = new AmountKeypad(52, card);
+    pad->listenTo(this);
     const QString backspace = QString::fromUtf8(OpeningCash::kBackspace);
-    const QStringList order = { "1", "2", "3", "4", "5", "6", "7", "8", "9", "000", "0", backspace };
-    for (int i = 0; i < order.size(); ++i) {
-        const QString key = order.at(i);
-        const bool isBackspace = key == backspace;
-        auto *button = new KeypadKey(isBackspace ? KeypadKey::Kind::Backspace : KeypadKey::Kind::Digit, key, card);
-        button->setObjectName(isBackspace ? QStringLiteral("key_backspace") : QStringLiteral("key_%1").arg(key));
-        button->setMinimumHeight(52);
-        connect(button, &QPushButton::clicked, this, [this, key] {
-            if (m_onKey)
-                m_onKey(key);
-            redraw();
-        });
-        keys->addWidget(button, i / 3, i % 3);
-    }
-    column->addLayout(keys);
+    connect(pad, &AmountKeypad::keyPressed, this, [this, backspace](const QString &key) {
+        if (m_onKey)
+            m_onKey(key == AmountKeypad::kBackspace ? backspace : key);
+        redraw();
+    });
+    connect(pad, &AmountKeypad::confirmRequested, this, [this] { done(QDialog::Accepted); });
+    column->addWidget(pad);
 
     auto *save = new QPushButton(QStringLiteral("Simpan"), card);
     save->setObjectName(QStringLiteral("saveButton"));

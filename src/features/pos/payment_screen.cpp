@@ -14,7 +14,9 @@
 #include "orders/order_provider.h"
 #include "orders/split_product_flow.h"
 #include "printing/multi_printer_manager.h"
+#include "services/pos/customer_name_rules.h"
 #include "store/sale_customer_store.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/keypad_card.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/qiv_combo_box.h"
@@ -542,7 +544,7 @@ QWidget *PaymentScreen::buildSuccessView()
     figures.cashier = signedIn.value_or(order.cashierName.value_or(QString()));
     if (figures.cashier.isEmpty())
         figures.cashier = QStringLiteral("-");
-    figures.customer = order.customerName.value_or(QString());
+    figures.customer = CustomerNameRules::shownName(order.customerName).value_or(QString());
     figures.subtotal = order.subtotal();
     figures.discount = order.orderDiscount();
     figures.tax = order.taxAmount();
@@ -947,10 +949,11 @@ QWidget *PaymentScreen::buildMethodSelection()
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("methodTabs"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#methodTabs { background: white; }"));
-    auto *row = new QHBoxLayout(strip);
+    strip->setStyleSheet(QStringLiteral("#methodTabs { background: %1; }").arg(QivTheme::surface().name()));
+    // Tabs that do not fit start a second row rather than hiding behind a
+    // scroll bar: "Split Pembayaran" stays in reach on a narrow till.
+    auto *row = new FlowLayout(strip);
     row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(0);
     for (const Tab &tab : tabs) {
         const QColor color = tab.active ? tab.accent : PaymentWidgets::slate();
         auto *button = new QPushButton(PaymentIcons::icon(tab.icon, color), tab.label, strip);
@@ -971,18 +974,12 @@ QWidget *PaymentScreen::buildMethodSelection()
         connect(button, &QPushButton::clicked, this, [this, key] { onMethodTab(key); });
         row->addWidget(button);
     }
-    row->addStretch(1);
-    auto *scroll = PaymentWidgets::scroll(strip, QStringLiteral("methodTabsScroll"), nullptr);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The thin bar sits below the tabs where they do not fit, never over them.
-    scroll->setFixedHeight(strip->sizeHint().height() + 4);
 
     auto *wrapper = new QWidget;
     auto *column = new QVBoxLayout(wrapper);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(scroll);
+    column->addWidget(strip);
     column->addWidget(PaymentWidgets::divider(wrapper));
     return wrapper;
 }
@@ -1341,7 +1338,9 @@ QWidget *PaymentScreen::buildPayButton()
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("payBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#payBar { background: white; border-top: 1px solid #E5E7EB; }"));
+    bar->setStyleSheet(QStringLiteral("#payBar { background: %1; border-top: 1px solid %2; }")
+                           .arg(QivTheme::surface().name(), QivTheme::border().name()));
+    QivSnackBar::keepClear(bar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
@@ -1349,7 +1348,8 @@ QWidget *PaymentScreen::buildPayButton()
     auto *changeBox = new QWidget(bar);
     changeBox->setObjectName(QStringLiteral("payBarChange"));
     changeBox->setAttribute(Qt::WA_StyledBackground);
-    changeBox->setStyleSheet(QStringLiteral("#payBarChange { background: #F3F4F6; border-radius: 10px; }"));
+    changeBox->setStyleSheet(
+        QStringLiteral("#payBarChange { background: %1; border-radius: 10px; }").arg(QivTheme::subtleFill().name()));
     changeBox->setFixedHeight(kPayBarHeight);
     auto *changeColumn = new QVBoxLayout(changeBox);
     changeColumn->setContentsMargins(12, 4, 12, 4);

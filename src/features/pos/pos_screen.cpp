@@ -27,6 +27,7 @@
 #include "services/sync/sync_manager_service.h"
 #include "store/pos_catalogue_store.h"
 #include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_menu.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
@@ -171,7 +172,7 @@ void PosScreen::build()
     menu->setFixedSize(40, 40);
     connect(menu, &QPushButton::clicked, this, &PosScreen::openDrawer);
     m_headerActions = new CartHeaderActions;
-    m_headerActions->setMaximumHeight(QivHeader::kHeight);
+    m_headerActions->setMaximumHeight(QivHeader::kActionHeight);
     connect(m_headerActions, &CartHeaderActions::promoMenuRequested, this, &PosScreen::showPromoMenu);
     connect(m_headerActions, &CartHeaderActions::orderTypeMenuRequested, this, &PosScreen::showOrderTypeMenu);
     connect(m_headerActions, &CartHeaderActions::heldOrdersRequested, this, [this] { showHoldOrders(); });
@@ -753,12 +754,16 @@ bool PosScreen::canApplyPromo() const
 void PosScreen::showPromoMenu(QWidget *anchor)
 {
     const std::optional<Order> &order = m_with.orders->currentOrder();
-    auto *menu = new QMenu(this);
+    auto *menu = new QivMenu(this);
+    menu->setObjectName(QStringLiteral("promoMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 18px; }"));
-    QAction *promo = menu->addAction(QStringLiteral("🏷  Promo"));
+    const bool applied = order && order->promoId.has_value();
+    QAction *promo = menu->addRow(
+        PosIcons::pixmap(applied ? PosIcons::Shape::TagFilled : PosIcons::Shape::Tag, QivTheme::success(), 20),
+        QStringLiteral("Promo"));
     promo->setEnabled(canApplyPromo());
-    QAction *points = menu->addAction(QStringLiteral("★  Poin"));
+    QAction *points
+        = menu->addRow(PosIcons::pixmap(PosIcons::Shape::Star, QivTheme::amber(), 20), QStringLiteral("Poin"));
     points->setEnabled(order && order->orderType == QLatin1String("member"));
     connect(promo, &QAction::triggered, this, [this] { choosePromoMenu(QStringLiteral("promo")); });
     connect(points, &QAction::triggered, this, [this] { choosePromoMenu(QStringLiteral("poin")); });
@@ -767,13 +772,16 @@ void PosScreen::showPromoMenu(QWidget *anchor)
 
 void PosScreen::showOrderTypeMenu(QWidget *anchor)
 {
-    auto *menu = new QMenu(this);
+    auto *menu = new QivMenu(this);
+    menu->setObjectName(QStringLiteral("orderTypeMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 18px; }"));
     for (const QVariantMap &type : orderTypesList()) {
         const QString typeId = type.value(QStringLiteral("id")).toString();
-        connect(menu->addAction(QStringLiteral("●  ") + type.value(QStringLiteral("label")).toString()),
-            &QAction::triggered, this, [this, typeId] { chooseOrderType(typeId); });
+        const QColor colour = type.value(QStringLiteral("color")).value<QColor>();
+        QAction *entry = menu->addRow(PosIcons::orderTypeMark(typeId, colour, devicePixelRatioF()),
+            type.value(QStringLiteral("label")).toString());
+        entry->setData(typeId);
+        connect(entry, &QAction::triggered, this, [this, typeId] { chooseOrderType(typeId); });
     }
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }

@@ -122,6 +122,7 @@ QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
 
     const QString type = RedeemRuleReading::type(*rule);
     if (type == QLatin1String(RedeemRuleReading::kPaymentDiscount)) {
+        self->m_with.orders->setPaymentRedeemRule(rule->value(QStringLiteral("id")).toString());
         QivSnackBar::show(self, QStringLiteral("Potongan poin akan diterapkan saat proses pembayaran"),
             QivDialogType::confirm, kClaimNoticeMs);
         co_return;

@@ -131,7 +131,7 @@ void QivHeader::build(QWidget *leading, const QList<QWidget *> &actions)
                           kHeaderAmber.name()));
 
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(8, 4, 8, 4);
+    row->setContentsMargins(8, kVerticalInset, 8, kVerticalInset);
     row->setSpacing(8);
     if (leading) {
         leading->setParent(this);

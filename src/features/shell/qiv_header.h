@@ -31,6 +31,10 @@ class QivHeader : public QWidget
 
 public:
     static constexpr int kHeight = 48;
+    // Above and below the controls inside the bar.
+    static constexpr int kVerticalInset = 4;
+    // The tallest action that shows whole.
+    static constexpr int kActionHeight = kHeight - 2 * kVerticalInset;
     static constexpr int kCompactBelow = 640;
 
     // Null collaborators are the application's own instances.

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kSplitListHeight = 340;
+constexpr int kDestinationRowHeight = 52;
 
 QScrollArea *splitScroller(QWidget *content, QWidget *parent)
 {
@@ -170,12 +171,20 @@ void SplitTableDialog::buildTableList()
         auto *capacity = new QLabel(QStringLiteral("Kapasitas ") + QString::number(table.capacity), row);
         capacity->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
         texts->addWidget(capacity);
-        row->setMinimumHeight(52);
+        row->setFixedHeight(kDestinationRowHeight);
         connect(row, &QPushButton::clicked, this, [this, table] { chooseDestination(table); });
         rows->addWidget(row);
     }
     rows->addStretch(1);
-    m_pages->addWidget(splitScroller(content, m_pages));
+    QScrollArea *scroll = splitScroller(content, m_pages);
+    scroll->setFixedHeight(TableDialogParts::wholeRowsHeight(
+        kDestinationRowHeight, rows->spacing(), int(m_destinations.size()), kSplitListHeight));
+    auto *page = new QWidget(m_pages);
+    auto *pageColumn = new QVBoxLayout(page);
+    pageColumn->setContentsMargins(0, 0, 0, 0);
+    pageColumn->addWidget(scroll);
+    pageColumn->addStretch(1);
+    m_pages->addWidget(page);
 }
 
 void SplitTableDialog::redrawItems()

@@ -94,4 +94,12 @@ void capitaliseWordsAsTyped(QLineEdit *field)
     WordCapitaliser::attach(field);
 }
 
+int wholeRowsHeight(int rowHeight, int spacing, int rows, int maxHeight)
+{
+    const int pitch = rowHeight + spacing;
+    const int fitting = pitch > 0 ? (maxHeight + spacing) / pitch : rows;
+    const int shown = qBound(1, fitting, qMax(1, rows));
+    return shown * pitch - spacing;
+}
+
 } // namespace TableDialogParts

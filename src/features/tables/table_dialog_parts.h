@@ -33,6 +33,9 @@ QPushButton *filledButton(const QString &text, const QString &objectName, QWidge
 // right-aligned; returns the confirm button.
 QPushButton *addCancelConfirmRow(
     QDialog *dialog, const Card &card, const QString &confirmText, const QString &confirmObjectName);
+// The height of a list of `rows` rows that shows only whole rows, at most
+// `maxHeight`: a table is never cut in half at the bottom of a picker.
+int wholeRowsHeight(int rowHeight, int spacing, int rows, int maxHeight);
 // Capitalises the first letter of every word as it is typed, keeping the cursor.
 void capitaliseWordsAsTyped(QLineEdit *field);
 

@@ -73,7 +73,14 @@ TableListDialog::TableListDialog(QWidget *context, const QString &title, const Q
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedWidth(kListWidth);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
-    scroll->setFixedHeight(qMin(kMaxListHeight, list->sizeHint().height() + 4));
+    const QList<QPushButton *> shownRows = list->findChildren<QPushButton *>();
+    int rowHeight = 48;
+    for (const QPushButton *row : shownRows)
+        rowHeight = qMax(rowHeight, row->minimumHeight());
+    for (QPushButton *row : shownRows)
+        row->setFixedHeight(rowHeight);
+    scroll->setFixedHeight(
+        TableDialogParts::wholeRowsHeight(rowHeight, rows->spacing(), int(tables.size()), kMaxListHeight));
     card.column->addWidget(scroll);
 
     auto *actions = new QHBoxLayout;

@@ -18,6 +18,7 @@
 #include "services/sync/api_sync_service.h"
 #include "store/customer_store.h"
 #include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_menu.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
@@ -35,7 +36,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWidgetAction>
 
 namespace {
 
@@ -152,8 +152,9 @@ void TableScreen::build()
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setAutoRaise(true);
     m_menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-    m_menu = new QMenu(m_menuButton);
-    m_menu->setObjectName(QStringLiteral("tableActionMenu"));
+    auto *menu = new QivMenu(m_menuButton);
+    menu->setObjectName(QStringLiteral("tableActionMenu"));
+    m_menu = menu;
     const struct
     {
         const char *key;
@@ -164,31 +165,12 @@ void TableScreen::build()
         { "kosongkan", "Kosongkan Meja", TableIcons::Shape::Clear } };
     for (const auto &entry : entries) {
         const QString key = QString::fromLatin1(entry.key);
-        const QString label = QString::fromUtf8(entry.label);
         const bool red = key == QLatin1String("kosongkan");
         const QColor colour = red ? TableDialogParts::kOccupied : QivTheme::textOnSurface();
-        QAction *action = nullptr;
-        if (red) {
-            // A plain menu entry cannot colour its own text.
-            auto *widgetAction = new QWidgetAction(m_menu);
-            auto *button = new QPushButton(TableIcons::icon(entry.icon, colour, 18), label);
-            button->setFlat(true);
-            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 6px 14px; "
-                                                 "border: none; } QPushButton:hover { background: #FEF2F2; }")
-                                      .arg(colour.name()));
-            connect(button, &QPushButton::clicked, widgetAction, &QAction::trigger);
-            widgetAction->setDefaultWidget(button);
-            widgetAction->setText(label);
-            action = widgetAction;
-        } else {
-            action = new QAction(TableIcons::icon(entry.icon, colour, 18), label, m_menu);
-        }
+        QAction *action = menu->addRow(TableIcons::pixmap(entry.icon, colour, 20, devicePixelRatioF()),
+            QString::fromUtf8(entry.label), colour, red);
         action->setData(key);
-        connect(action, &QAction::triggered, this, [this, key] {
-            m_menu->close();
-            showSelectTableForAction(key);
-        });
-        m_menu->addAction(action);
+        connect(action, &QAction::triggered, this, [this, key] { showSelectTableForAction(key); });
     }
     m_menuButton->setMenu(m_menu);
     column->addWidget(m_filterArea);

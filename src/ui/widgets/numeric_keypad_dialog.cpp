@@ -1,18 +1,17 @@
 #include "ui/widgets/numeric_keypad_dialog.h"
 
+#include "ui/widgets/amount_keypad.h"
 #include "ui/widgets/keypad_card.h"
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_theme.h"
 
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kKeyHeight = 48;
-constexpr int kGap = 8;
 
 } // namespace
 
@@ -33,57 +32,35 @@ NumericKeypadDialog::NumericKeypadDialog(QWidget *context, const QString &title,
     m_display->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_display->setFont(QivTheme::textFont(22, QFont::Bold));
     m_display->setMinimumHeight(56);
-    m_display->setStyleSheet(QStringLiteral("QLabel { background: #F9FAFB; border: 1px solid #E5E7EB;"
-                                            " border-radius: 10px; padding: 8px 14px; color: #1A1A2E; }"));
     column->addWidget(m_display);
 
-    auto *keys = new QVBoxLayout;
-    keys->setSpacing(kGap);
-    const char *const digitRows[] = { "789", "456", "123" };
-    for (const char *rowDigits : digitRows) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(kGap);
-        for (const char *d = rowDigits; *d; ++d) {
-            const QChar digit = QLatin1Char(*d);
-            auto *key = new KeypadKey(KeypadKey::Kind::Digit, QString(digit), card);
-            key->setObjectName(QStringLiteral("key_%1").arg(digit));
-            key->setFixedHeight(kKeyHeight);
-            connect(key, &QPushButton::clicked, this, [this, digit] { pressDigit(digit); });
-            row->addWidget(key, 1);
-        }
-        keys->addLayout(row);
-    }
-    auto *lastRow = new QHBoxLayout;
-    lastRow->setSpacing(kGap);
-    auto *backspace = new KeypadKey(KeypadKey::Kind::Backspace, QStringLiteral("Hapus"), card);
-    backspace->setObjectName(QStringLiteral("key_backspace"));
-    auto *zero = new KeypadKey(KeypadKey::Kind::Digit, QStringLiteral("0"), card);
-    zero->setObjectName(QStringLiteral("key_0"));
+    m_pad = new AmountKeypad(kKeyHeight, card);
+    m_pad->listenTo(this);
+    connect(m_pad, &AmountKeypad::keyPressed, this, &NumericKeypadDialog::pressKey);
+    connect(m_pad, &AmountKeypad::confirmRequested, this, &NumericKeypadDialog::confirm);
+    column->addWidget(m_pad);
     auto *ok = new KeypadKey(KeypadKey::Kind::Ok, QStringLiteral("OK"), card);
     ok->setObjectName(QStringLiteral("key_ok"));
-    for (QPushButton *key :
-        { static_cast<QPushButton *>(backspace), static_cast<QPushButton *>(zero), static_cast<QPushButton *>(ok) })
-        key->setFixedHeight(kKeyHeight);
-    connect(backspace, &QPushButton::clicked, this, &NumericKeypadDialog::pressBackspace);
-    connect(zero, &QPushButton::clicked, this, [this] { pressDigit(QLatin1Char('0')); });
-    connect(ok, &QPushButton::clicked, this, [this] {
-        m_answer = m_text;
-        done(Accepted);
-    });
-    lastRow->addWidget(backspace, 1);
-    lastRow->addWidget(zero, 2);
-    lastRow->addWidget(ok, 1);
-    keys->addLayout(lastRow);
-    column->addLayout(keys);
+    ok->setFixedHeight(kKeyHeight);
+    connect(ok, &QPushButton::clicked, this, &NumericKeypadDialog::confirm);
+    column->addWidget(ok);
 
     setCard(card);
     redraw();
 }
 
-void NumericKeypadDialog::pressDigit(QChar digit)
+void NumericKeypadDialog::pressKey(const QString &key)
 {
-    if (m_text.size() < m_maxLength) {
-        m_text.append(digit);
+    if (key == AmountKeypad::kBackspace) {
+        pressBackspace();
+        return;
+    }
+    // "000" adds nothing before a first digit, and is refused whole where it
+    // does not fit.
+    if (key == AmountKeypad::kThousands && m_text.isEmpty())
+        return;
+    if (m_text.size() + key.size() <= m_maxLength) {
+        m_text.append(key);
         redraw();
     }
 }
@@ -96,19 +73,20 @@ void NumericKeypadDialog::pressBackspace()
     }
 }
 
-void NumericKeypadDialog::redraw()
+void NumericKeypadDialog::confirm()
 {
-    m_display->setText(m_text.isEmpty() ? QStringLiteral("-") : m_text);
+    m_answer = m_text;
+    done(Accepted);
 }
 
-void NumericKeypadDialog::keyPressEvent(QKeyEvent *event)
+void NumericKeypadDialog::redraw()
 {
-    // Only the back key (Escape) is honoured; typed digits and Enter are not.
-    if (event->key() == Qt::Key_Escape) {
-        QivModalBarrier::keyPressEvent(event);
-        return;
-    }
-    event->accept();
+    // Nothing typed reads as a faint 0, as on every number pad of the till.
+    m_display->setText(m_text.isEmpty() ? QStringLiteral("0") : m_text);
+    m_display->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px;"
+                                            " padding: 8px 14px; color: %3; }")
+                                 .arg(QivTheme::inputFill().name(), QivTheme::border().name(),
+                                     (m_text.isEmpty() ? QivTheme::textFaint() : QivTheme::textOnSurface()).name()));
 }
 
 std::optional<QString> showNumericKeypadDialog(

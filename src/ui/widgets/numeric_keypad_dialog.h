@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class AmountKeypad;
 class QLabel;
 
 struct NumericKeypadOptions
@@ -15,8 +16,9 @@ struct NumericKeypadOptions
     bool barrierDismissible = true;
 };
 
-// The on-screen keypad for numbers typed by touch: digits, backspace and OK.
-// It takes no decimal point, sign or clear-all, and ignores a hardware keyboard.
+// The on-screen keypad for numbers: the till's one pad layout (digits, "000",
+// backspace) and OK; a keyboard's digits, Backspace and Enter work too. It
+// takes no decimal point, sign or clear-all.
 class NumericKeypadDialog : public QivModalBarrier
 {
     Q_OBJECT
@@ -27,18 +29,19 @@ public:
     // The typed text once OK was pressed; no value for any other way of closing.
     std::optional<QString> answer() const { return m_answer; }
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    // A key of the pad: a digit, "000" or backspace.
+    void pressKey(const QString &key);
 
 private:
-    void pressDigit(QChar digit);
     void pressBackspace();
+    void confirm();
     void redraw();
 
     QString m_text;
     int m_maxLength;
     std::optional<QString> m_answer;
     QLabel *m_display = nullptr;
+    AmountKeypad *m_pad = nullptr;
 };
 
 // Modal keypad over `context`'s window; see NumericKeypadDialog::answer().

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/reserved_line.h"
 #include "ui/widgets/text_controller.h"
 
 #include <QEvent>
@@ -49,6 +50,8 @@ PinNumpadInput::PinNumpadInput(TextController *controller, int pinLength, const 
     m_error->setWordWrap(true);
     m_error->setFont(QivTheme::textFont(12, QFont::Normal));
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::error().name()));
+    // A PIN asked again after a wrong one shows this line; the keys stay put.
+    ReservedLine::reserve(m_error);
     column->addWidget(m_error);
 
     m_grid = new QWidget(this);

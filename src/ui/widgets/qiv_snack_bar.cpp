@@ -14,6 +14,7 @@ constexpr int kDisplayMs = 3000;
 constexpr int kInset = 16;
 constexpr int kIconSize = 20;
 const char *const kAreaName = "qivSnackBarArea";
+const char *const kKeepClear = "qivNoticeKeepsClear";
 } // namespace
 
 void QivSnackBar::show(QWidget *context, const QString &message, QivDialogType type)
@@ -34,6 +35,11 @@ void QivSnackBar::show(QWidget *context, const QString &message, QivDialogType t
     area->enqueue(message, type, durationMs);
 }
 
+void QivSnackBar::keepClear(QWidget *widget)
+{
+    widget->setProperty(kKeepClear, true);
+}
+
 QivSnackBar *QivSnackBar::forWindow(QWidget *context)
 {
     if (!context)
@@ -50,7 +56,8 @@ QivSnackBar::QivSnackBar(QWidget *window) : QWidget(window), m_window(window)
 
     m_box = new QFrame(this);
     m_box->setObjectName(QStringLiteral("qivNotice"));
-    m_box->setStyleSheet(QStringLiteral("#qivNotice { background: #1E293B; border-radius: 10px; }"));
+    m_box->setStyleSheet(
+        QStringLiteral("#qivNotice { background: %1; border-radius: 10px; }").arg(QivTheme::noticeFill().name()));
     QivTheme::applyShadow(m_box, QivTheme::shadowLg());
     auto *row = new QHBoxLayout(m_box);
     row->setContentsMargins(16, 12, 16, 12);
@@ -116,8 +123,22 @@ void QivSnackBar::placeOnWindow()
     const int boxHeight = m_box->hasHeightForWidth() ? m_box->heightForWidth(width) : m_box->sizeHint().height();
     // Leave room around the box for its shadow.
     const int areaHeight = boxHeight + 2 * kInset;
-    setGeometry(0, m_window->height() - areaHeight, m_window->width(), areaHeight);
+    setGeometry(0, qMax(0, clearBottom() - areaHeight), m_window->width(), areaHeight);
     m_box->setGeometry(kInset, kInset, width, boxHeight);
+}
+
+int QivSnackBar::clearBottom() const
+{
+    int bottom = m_window->height();
+    for (const QWidget *widget : m_window->findChildren<QWidget *>()) {
+        if (!widget->property(kKeepClear).toBool() || !widget->isVisible())
+            continue;
+        // One scrolled out of the window leaves the bottom free.
+        const int top = widget->mapTo(m_window, QPoint(0, 0)).y();
+        if (top > 0)
+            bottom = qMin(bottom, top);
+    }
+    return bottom;
 }
 
 bool QivSnackBar::eventFilter(QObject *watched, QEvent *event)

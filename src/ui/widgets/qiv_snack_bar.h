@@ -25,6 +25,10 @@ public:
         int durationMs = 0; // 0: the area's display duration
     };
 
+    // A widget marked so (a pay bar) keeps notices above it while it is shown:
+    // a notice never covers the button a cashier presses next.
+    static void keepClear(QWidget *widget);
+
     using QWidget::show;
     static void show(QWidget *context, const QString &message, QivDialogType type);
     // A notice with a display time of its own.
@@ -47,6 +51,8 @@ private:
     explicit QivSnackBar(QWidget *window);
     void showNext();
     void placeOnWindow();
+    // The window's height above every shown widget marked with keepClear().
+    int clearBottom() const;
 
     QPointer<QWidget> m_window;
     QFrame *m_box = nullptr;

@@ -118,6 +118,15 @@ QString buildStyleSheet(const SheetColours &c, qreal scale)
                             "QLabel[qivRole=\"appBarTitle\"] { font-family: '%3'; font-size: %4; font-weight: 600;"
                             " color: %5; }\n")
                  .arg(rgba(c.appBar), rgba(c.appBarIcon), c.titleFamily, pt(20), rgba(c.text));
+    // One slim scroll bar everywhere, wide enough to drag with a finger; the
+    // platform's bevelled bar looked foreign in the pickers.
+    sheet += QStringLiteral("QScrollBar:vertical { width: 10px; background: transparent; margin: 2px; }\n"
+                            "QScrollBar:horizontal { height: 10px; background: transparent; margin: 2px; }\n"
+                            "QScrollBar::handle { background: %1; border-radius: 3px; min-height: 32px;"
+                            " min-width: 32px; }\n"
+                            "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }\n"
+                            "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n")
+                 .arg(rgba(c.hint));
     sheet += QStringLiteral("QWidget[qivRole=\"bottomNav\"] { background: %1; }\n"
                             "QWidget[qivRole=\"bottomNav\"] QToolButton { color: %2; border: none; }\n"
                             "QWidget[qivRole=\"bottomNav\"] QToolButton:checked { color: %3; }\n")

@@ -66,6 +66,20 @@ public:
     static QColor inputFill() { return QColor::fromRgba(0xFFF5F7FA); }
     // Thin borders of cards, inputs and dividers.
     static QColor border() { return QColor::fromRgba(0xFFE5E7EB); }
+    // Light grey of keys, chips and rows under a finger.
+    static QColor subtleFill() { return QColor::fromRgba(0xFFF3F4F6); }
+    // Done and applied (a promo on the order, change to give); its pale fill.
+    static QColor success() { return QColor::fromRgba(0xFF16A34A); }
+    static QColor successFill() { return QColor::fromRgba(0xFFDCFCE7); }
+    // Removing and voiding (clear the cart, "Kosongkan Meja"); its pale fill.
+    static QColor danger() { return QColor::fromRgba(0xFFDC2626); }
+    static QColor dangerFill() { return QColor::fromRgba(0xFFFEF2F2); }
+    // Loyalty points and waiting states.
+    static QColor amber() { return QColor::fromRgba(0xFFF59E0B); }
+    // The order-type bar of the selling screen's header.
+    static QColor orderTypeBar() { return QColor::fromRgba(0xFF7C3AED); }
+    // The dark box of a floating notice.
+    static QColor noticeFill() { return QColor::fromRgba(0xFF1E293B); }
 
     // Poppins is not packaged for the tills' distribution; Inter (Debian's
     // fonts-inter) stands in for it, in its display cut where installed.

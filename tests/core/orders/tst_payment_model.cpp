@@ -287,6 +287,38 @@ private Q_SLOTS:
         QCOMPARE(model.effectiveGrandTotal(), 23000.0);
     }
 
+    // The rule chosen with "Tukar Poin" in the cart arrives chosen, once the
+    // rules are known, and only while the balance still affords it.
+    void ruleChosenInTheCartArrivesChosen_data()
+    {
+        QTest::addColumn<QString>("carried");
+        QTest::addColumn<int>("balance");
+        QTest::addColumn<QString>("chosen"); // empty: "Tidak tukar poin"
+        QTest::newRow("affordable rule") << "Hemat" << 120 << "Hemat";
+        QTest::newRow("balance too low now") << "Mahal" << 120 << "";
+        QTest::newRow("rule no longer active") << "Hilang" << 120 << "";
+        QTest::newRow("nothing carried") << "" << 120 << "";
+    }
+    void ruleChosenInTheCartArrivesChosen()
+    {
+        QFETCH(QString, carried);
+        QFETCH(int, balance);
+        QFETCH(QString, chosen);
+        Order order = orderOf(40000, QStringLiteral("c1"));
+        if (!carried.isEmpty())
+            order.pendingRedeemRuleId = carried;
+        PaymentModel model(order, 0, 0);
+        QVERIFY(!model.selectedRedeemRule());
+        model.applyPointData({ rule(QStringLiteral("Hemat"), 50, QStringLiteral("fixed"), 2500),
+                                 rule(QStringLiteral("Mahal"), 500, QStringLiteral("fixed"), 90000) },
+            balance, 0);
+        QCOMPARE(model.selectedRedeemRule() ? model.selectedRedeemRule()->id : QString(), chosen);
+        if (!chosen.isEmpty()) {
+            QCOMPARE(model.redeemMultiplier(), 1);
+            QCOMPARE(model.pointDiscountAmount(), 2500.0);
+        }
+    }
+
     void pendingFreeProductPointsCount()
     {
         Order order = orderOf(20000, QStringLiteral("c1"));

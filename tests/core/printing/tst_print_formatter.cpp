@@ -434,6 +434,27 @@ private Q_SLOTS:
         QVERIFY(bare.contains(QByteArray(48, '-') + "\n\x1b$\x00\x00\x1b\x45\x01\x1c.Kopi Susu"));
     }
 
+    // Table bookkeeping notes in the order's name never reach the guest's
+    // receipt as their name; the name beside them does.
+    void receiptNameLeavesTableNotesOut()
+    {
+        EscPosGenerator gen(EscPosGenerator::Paper::Mm80);
+        Order order = receiptOrder();
+        order.customerName = QStringLiteral("Budi [Pindah dari A1] [Sebagian dipindah ke B2]");
+        const QByteArray named = m_formatter->formatKasirReceipt(gen, order, "normal", false, "80mm").value();
+        QVERIFY(named.contains("NAMA : Budi\n"));
+        QVERIFY(!named.contains("dari A1"));
+        order.customerName = QStringLiteral("[Pisah dari A5]");
+        const QByteArray noteOnly = m_formatter->formatKasirReceipt(gen, order, "normal", false, "80mm").value();
+        QVERIFY(!noteOnly.contains("NAMA"));
+        QVERIFY(!noteOnly.contains("Pisah dari"));
+
+        Transaction tx = storedSale();
+        tx.customerName = QStringLiteral("[Digabung dari C3]");
+        const QByteArray copy = m_formatter->formatTransactionReceipt(gen, tx, false, "80mm", 0).value();
+        QVERIFY(!copy.contains("NAMA"));
+    }
+
     void golden_data()
     {
         QTest::addColumn<QString>("file");

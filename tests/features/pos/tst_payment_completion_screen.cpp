@@ -177,6 +177,32 @@ private Q_SLOTS:
         QTRY_COMPARE(m_finishedId, QStringLiteral("s1"));
     }
 
+    // A split-off table order carries only its note as a name: the success
+    // view shows no customer; beside a real name only the name shows.
+    void tableNotesStayOutOfTheCustomerName_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown"); // empty: no customer row
+        QTest::newRow("note only") << "[Pisah dari A5]"
+                                   << "";
+        QTest::newRow("name and notes") << "Budi [Pindah dari A1] [Gabung dengan B2]"
+                                        << "Budi";
+    }
+    void tableNotesStayOutOfTheCustomerName()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        Order order = smallOrder(QStringLiteral("s8"));
+        order.customerName = stored;
+        auto screen = open(order);
+        payCash(*screen, QStringLiteral("15000"));
+        QTRY_VERIFY(screen->model().paymentSuccess());
+        QWidget *row = find(screen.get(), QStringLiteral("detailCustomer"));
+        QCOMPARE(row != nullptr, !shown.isEmpty());
+        if (row)
+            QCOMPARE(row->findChild<QLabel *>(QStringLiteral("value"))->text(), shown);
+    }
+
     void tooLittleCashIsRefused()
     {
         auto screen = open(smallOrder(QStringLiteral("s2")));

@@ -4,7 +4,9 @@
 #include "features/pos/payment/tx_commission_sheet.h"
 #include "features/pos/payment_screen.h"
 #include "support/screen_probe.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "ui/widgets/app_look_scope.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/numeric_keypad_dialog.h"
 #include "ui/widgets/pin_numpad_dialog.h"
@@ -396,6 +398,25 @@ private Q_SLOTS:
         CashCalcDialog fromTender(m_window.get(), QStringLiteral("50000"));
         fromTender.pressDigit(QLatin1Char('0'));
         QCOMPARE(fromTender.text(), QStringLiteral("500000"));
+
+        // A keyboard's digits, Backspace and Enter work like the pad; "000"
+        // adds nothing to a lone zero and is refused whole past 12 digits.
+        CashCalcDialog typed(m_window.get(), QStringLiteral("0"));
+        typed.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&typed));
+        QTest::mouseClick(typed.findChild<QPushButton *>(QStringLiteral("key_000")), Qt::LeftButton);
+        QCOMPARE(typed.text(), QStringLiteral("0"));
+        QTest::keyClicks(&typed, "75");
+        QTest::keyClick(&typed, Qt::Key_Backspace);
+        QTest::mouseClick(typed.findChild<QPushButton *>(QStringLiteral("key_000")), Qt::LeftButton);
+        QCOMPARE(typed.text(), QStringLiteral("7000"));
+        QTest::keyClicks(&typed, "12345678");
+        QCOMPARE(typed.text().size(), 12);
+        QTest::keyClick(&typed, Qt::Key_Backspace);
+        typed.pressKey(QStringLiteral("000"));
+        QCOMPARE(typed.text().size(), 11);
+        QTest::keyClick(&typed, Qt::Key_Enter);
+        QCOMPARE(typed.answer(), std::optional<QString>(QStringLiteral("70001234567")));
     }
 
     // Loads that answer after the page has gone change nothing (and touch
@@ -435,6 +456,43 @@ private Q_SLOTS:
         auto screen = open(1200);
         tap(screen.get(), QStringLiteral("backButton"));
         QVERIFY(m_closed);
+    }
+
+    // A 1024-wide till with every kind of method: the tabs wrap instead of
+    // running under a scroll bar, and "Split Pembayaran" shows whole.
+    void methodTabsWrapOnANarrowTill()
+    {
+        AppLookScope look;
+        m_window->resize(1024, 768);
+        PaymentScreen::Collaborators with = collaborators();
+        with.lookups.paymentMethods = []() -> QCoro::Task<Result<QList<PaymentModel::MethodRow>>> {
+            co_return QList<PaymentModel::MethodRow> {
+                { QStringLiteral("bca"), QStringLiteral("Transfer BCA"), QStringLiteral("transfer") },
+                { QStringLiteral("qris_bca"), QStringLiteral("QRIS BCA"), QStringLiteral("QRIS") },
+                { QStringLiteral("edc_bri"), QStringLiteral("EDC BRI"), QStringLiteral("Debit") },
+                { QStringLiteral("gopay"), QStringLiteral("GoPay"), QStringLiteral("gopay") },
+            };
+        };
+        auto screen = std::make_unique<PaymentScreen>(payOrder(std::nullopt), std::move(with), m_window.get());
+        screen->setWindowFlags(Qt::Widget);
+        screen->setGeometry(0, 0, 1024, 768);
+        screen->show();
+        QTRY_VERIFY(find(screen.get(), QStringLiteral("methodTab_transfer")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QWidget *strip = find(screen.get(), QStringLiteral("methodTabs"));
+        QVERIFY(strip);
+        const QStringList keys = { "cash", "transfer", "qris", "edc", "ewallet", "kompliment", "split" };
+        for (const QString &key : keys) {
+            QWidget *tab = find(screen.get(), QStringLiteral("methodTab_") + key);
+            QVERIFY2(tab && tab->isVisible(), qPrintable(key));
+            const QRect inStrip(tab->mapTo(strip, QPoint(0, 0)), tab->size());
+            QVERIFY2(strip->rect().contains(inStrip),
+                qPrintable(key
+                    + QStringLiteral(" at %1..%2 of %3").arg(inStrip.left()).arg(inStrip.right()).arg(strip->width())));
+            QVERIFY(tab->width() >= tab->sizeHint().width());
+        }
+        QVERIFY(!find(screen.get(), QStringLiteral("methodTabsScroll")));
+        ScreenshotFolder(*this).save(*screen, QStringLiteral("payment-tabs-1024.png"));
     }
 
     void screenshots()

@@ -1,5 +1,6 @@
 #include "features/pos/pos_screen.h"
 #include "features/pos/widgets/bill_breakdown.h"
+#include "features/pos/widgets/cart_header_actions.h"
 #include "features/pos/widgets/cart_line_card.h"
 #include "features/pos/widgets/cart_panel.h"
 #include "features/pos/widgets/catalogue_toolbar.h"
@@ -14,8 +15,11 @@
 #include "store/local_database.h"
 #include "support/log_capture.h"
 #include "support/sample_catalogue.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "support/ui/pos_screen_rig.h"
+#include "ui/widgets/app_look_scope.h"
+#include "ui/widgets/qiv_menu.h"
 #include "ui/widgets/screenshot_scope.h"
 #include "utils/clock.h"
 
@@ -152,6 +156,59 @@ private Q_SLOTS:
         QCOMPARE(pos.toolbar()->categoryDropDown()->width(), wide ? 200 : 130);
         QCOMPARE(pos.toolbar()->sizeSegments().constFirst()->isVisible(), wide);
         QCOMPARE(pos.toolbar()->sizeCycleButton()->isVisible(), !wide);
+    }
+
+    // At 1366 x 768 with the application's look every order action shows
+    // whole inside the header; the promo square has a drawn tag; the
+    // order-type menu gives each type its own coloured mark on 48-px rows.
+    void headerActionsShowWholeAndTheMenuHasMarks()
+    {
+        AppLookScope look;
+        PosScreen &pos = screen(1366, 768);
+        auto *header = pos.findChild<QWidget *>(QStringLiteral("qivHeader"));
+        QVERIFY(header);
+        CartHeaderActions *actions = pos.headerActions();
+        for (QPushButton *button : { actions->promoButton(), actions->clearButton(), actions->orderTypeButton(),
+                 actions->heldOrdersButton() }) {
+            const QRect inHeader(button->mapTo(header, QPoint(0, 0)), button->size());
+            QVERIFY2(header->rect().contains(inHeader),
+                qPrintable(button->objectName()
+                    + QStringLiteral(" at %1,%2 %3x%4")
+                          .arg(inHeader.x())
+                          .arg(inHeader.y())
+                          .arg(inHeader.width())
+                          .arg(inHeader.height())));
+            QVERIFY(button->height() >= 36);
+        }
+        QVERIFY(actions->promoButton()->text().isEmpty());
+        QVERIFY(!actions->promoButton()->icon().isNull());
+        QVERIFY(actions->promoButton()->iconSize().width() <= actions->promoButton()->width());
+        ScreenshotFolder(*this).save(pos, QStringLiteral("header-1366.png"));
+
+        pos.showOrderTypeMenu(actions->orderTypeButton());
+        QivMenu *menu = pos.findChild<QivMenu *>(QStringLiteral("orderTypeMenu"));
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QHash<QString, QColor> colours;
+        for (const QVariantMap &type : PosScreen::orderTypesList())
+            colours.insert(type.value("id").toString(), type.value("color").value<QColor>());
+        QStringList labels;
+        for (QAction *action : menu->actions()) {
+            labels << action->text();
+            QPushButton *row = menu->rowOf(action);
+            QVERIFY(row);
+            QVERIFY(row->height() >= QivMenu::kRowHeight);
+            const QImage mark = row->icon().pixmap(row->iconSize()).toImage();
+            const QColor dot = mark.pixelColor(mark.width() * 4 / 36, mark.height() / 2);
+            const QColor wanted = colours.value(action->data().toString());
+            QVERIFY2(qAbs(dot.red() - wanted.red()) < 16 && qAbs(dot.green() - wanted.green()) < 16
+                    && qAbs(dot.blue() - wanted.blue()) < 16,
+                qPrintable(action->text() + QStringLiteral(": ") + dot.name()));
+        }
+        for (const char *label : { "Lainnya", "Free Table", "Pelanggan", "Meja", "Bungkus", "Ojek Online" })
+            QVERIFY2(labels.contains(QLatin1String(label)), label);
+        ScreenshotFolder(*this).save(*menu, QStringLiteral("order-type-menu.png"));
+        menu->close();
     }
 
     void oneAutomaticOrderHoweverManyBuilds()

@@ -163,7 +163,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         ScreenshotFolder(*this).save(m_rig->screen(), QStringLiteral("claim-points.png"));
 
-        // A locked rule ignores the tap; an enabled discount is only announced.
+        // A locked rule ignores the tap; an enabled discount adds no line and
+        // is carried to the payment screen, which starts with it chosen.
         dialog->selectType("payment_discount");
         dialog->tapRule(0);
         QVERIFY(dialog->isVisible());
@@ -171,6 +172,7 @@ private Q_SLOTS:
         QTRY_COMPARE(snackTexts(), QStringList({ "Potongan poin akan diterapkan saat proses pembayaran" }));
         QVERIFY(lines().isEmpty());
         QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 0);
+        QCOMPARE(m_rig->orders().currentOrder()->pendingRedeemRuleId, std::optional<QString>(QStringLiteral("2")));
     }
 
     void freeProductsWithoutChoiceTakeTheFirstRows()

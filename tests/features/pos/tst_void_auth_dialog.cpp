@@ -3,7 +3,9 @@
 #include "features/shell/connectivity_watcher.h"
 #include "services/void_log_store.h"
 #include "support/cloud_fixture.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "ui/widgets/app_look_scope.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/screenshot_scope.h"
 #include "ui/widgets/widget_fixture.h"
@@ -181,6 +183,39 @@ private Q_SLOTS:
         dialog->selectAuthEmployee(user("o"));
         QVERIFY(!dialog->selectedEmployeeId());
         QVERIFY(!dialog->pinVerified());
+    }
+
+    // The item void at 1366 x 768 in the application's look: every reason
+    // chip and the note field lie inside the card, none cut at its right edge.
+    void itemVoidChipsAndNoteFitTheCard()
+    {
+        AppLookScope look;
+        m_window->resize(1366, 768);
+        VoidAuthDialog::Params params = wholeOrder();
+        params.headerTitle = QStringLiteral("Void Item");
+        params.reasons = VoidReason::lineReasons();
+        QPointer<VoidAuthDialog> dialog = present(params);
+        QVERIFY(dialog);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        auto *card = dialog->findChild<QWidget *>("voidAuthCard");
+        auto *scroll = dialog->findChild<QWidget *>("voidAuthScroll");
+        QVERIFY(card && scroll);
+        QList<QWidget *> parts;
+        for (QPushButton *chip : dialog->findChildren<QPushButton *>("voidReasonChip"))
+            parts << chip;
+        parts << dialog->findChild<QPlainTextEdit *>("voidNote");
+        QCOMPARE(parts.size(), 5);
+        for (QWidget *part : std::as_const(parts)) {
+            const QRect inScroll(part->mapTo(scroll, QPoint(0, 0)), part->size());
+            QVERIFY2(inScroll.left() >= 0 && inScroll.right() < scroll->width(),
+                qPrintable(QStringLiteral("%1 spans %2..%3 of %4")
+                               .arg(part->objectName())
+                               .arg(inScroll.left())
+                               .arg(inScroll.right())
+                               .arg(scroll->width())));
+            QVERIFY(part->width() >= part->minimumSizeHint().width());
+        }
+        ScreenshotFolder(*this).save(*m_window, QStringLiteral("item-void-1366.png"));
     }
 
     void reasonTextFollowsTheNote()

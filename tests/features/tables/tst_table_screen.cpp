@@ -8,6 +8,7 @@
 #include "features/tables/table_actions_sheet.h"
 #include "features/tables/table_card.h"
 #include "features/tables/table_choice_dialog.h"
+#include "features/tables/table_dialog_parts.h"
 #include "features/tables/table_list_dialog.h"
 #include "features/tables/table_screen.h"
 #include "orders/floor_plan.h"
@@ -24,7 +25,9 @@
 #include "support/reply_watch.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "ui/widgets/qiv_menu.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 
 #include <QLabel>
@@ -472,6 +475,14 @@ private Q_SLOTS:
         for (QAction *action : screen.actionMenu()->actions())
             labels.append(action->text());
         QCOMPARE(labels, QStringList({ "Pindah Meja", "Gabung Meja", "Pisah Meja", "Kosongkan Meja" }));
+        // Touch-sized rows; the clearing one stays red under a finger too.
+        auto *menu = qobject_cast<QivMenu *>(screen.actionMenu());
+        QVERIFY(menu);
+        for (QAction *action : menu->actions())
+            QVERIFY(menu->rowOf(action)->minimumHeight() >= QivMenu::kRowHeight);
+        const QString clearStyle = menu->rowOf(menu->actions().constLast())->styleSheet();
+        QVERIFY(clearStyle.contains(TableDialogParts::kOccupied.name(), Qt::CaseInsensitive));
+        QVERIFY(!clearStyle.contains(QivTheme::primary().name(), Qt::CaseInsensitive));
         screen.selectZone("TERAS");
         screen.actionMenu()->actions()[2]->trigger();
         auto *picker = waitForDialog<TableListDialog>();
@@ -483,6 +494,22 @@ private Q_SLOTS:
         QCOMPARE(offered, QStringList({ "A1", "B2" }));
         QTest::mouseClick(picker->findChild<QPushButton *>("cancelButton"), Qt::LeftButton);
         QTRY_VERIFY(!m_screen->findChild<TableListDialog *>());
+    }
+
+    // A picker shows only whole rows: never half a table at its bottom edge.
+    void pickersShowWholeRows_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("height");
+        QTest::newRow("few rows: all of them") << 3 << 3 * 54 - 2;
+        QTest::newRow("many rows: as many whole ones as fit in 340") << 12 << 6 * 54 - 2;
+        QTest::newRow("none: room for one") << 0 << 52;
+    }
+    void pickersShowWholeRows()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, height);
+        QCOMPARE(TableDialogParts::wholeRowsHeight(52, 2, rows, 340), height);
     }
 
     void menuPickerTitleAndFollowUp_data()

@@ -75,7 +75,7 @@ private Q_SLOTS:
 
         QString shownBeforeOk;
         auto ran = ModalDriver::onNext<NumericKeypadDialog>([&](NumericKeypadDialog *dialog) {
-            QCOMPARE(display(dialog), initial.isEmpty() ? QStringLiteral("-") : initial);
+            QCOMPARE(display(dialog), initial.isEmpty() ? QStringLiteral("0") : initial);
             pressKeys(dialog, keys);
             shownBeforeOk = display(dialog);
             pressOk(dialog);
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QVERIFY(*ran);
         QVERIFY(answer.has_value());
         QCOMPARE(*answer, expected);
-        QCOMPARE(shownBeforeOk, expected.isEmpty() ? QStringLiteral("-") : expected);
+        QCOMPARE(shownBeforeOk, expected.isEmpty() ? QStringLiteral("0") : expected);
     }
 
     void closing_data()
@@ -134,17 +134,47 @@ private Q_SLOTS:
             QCOMPARE(*answer, QStringLiteral("12"));
     }
 
-    void hardwareKeyboardIsIgnored()
+    // The one pad layout: 1-2-3 on top, "000" and backspace beside the 0.
+    void padLayout()
     {
         NumericKeypadDialog dialog(m_window.get(), "Nominal");
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTest::keyClicks(&dialog, "123");
-        QTest::keyClick(&dialog, Qt::Key_Return);
+        const auto top = [&dialog](const char *name) {
+            QPushButton *key = dialog.findChild<QPushButton *>(QLatin1String(name));
+            return key ? key->mapTo(&dialog, QPoint(0, 0)) : QPoint(-1, -1);
+        };
+        QVERIFY(top("key_1").y() < top("key_4").y());
+        QVERIFY(top("key_4").y() < top("key_7").y());
+        QVERIFY(top("key_7").y() < top("key_0").y());
+        QCOMPARE(top("key_000").y(), top("key_0").y());
+        QCOMPARE(top("key_backspace").y(), top("key_0").y());
+        QVERIFY(top("key_000").x() < top("key_0").x() && top("key_0").x() < top("key_backspace").x());
+    }
+
+    // Digits, Backspace and Enter from a keyboard work like the pad's keys;
+    // "000" adds nothing before a first digit and is refused whole where it
+    // does not fit.
+    void keyboardAndThousands()
+    {
+        NumericKeypadDialog dialog(m_window.get(), "Nominal", { .maxLength = 6 });
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.findChild<QPushButton *>("key_000"), Qt::LeftButton);
+        QCOMPARE(dialog.text(), QString());
+        QTest::keyClicks(&dialog, "125");
         QTest::keyClick(&dialog, Qt::Key_Backspace);
-        QCOMPARE(display(&dialog), QStringLiteral("-"));
-        QVERIFY(dialog.isVisible());
-        QVERIFY(!dialog.answer().has_value());
+        QTest::keyClick(&dialog, Qt::Key_5, Qt::KeypadModifier);
+        QCOMPARE(display(&dialog), QStringLiteral("125"));
+        QTest::mouseClick(dialog.findChild<QPushButton *>("key_000"), Qt::LeftButton);
+        QCOMPARE(dialog.text(), QStringLiteral("125000"));
+        QTest::keyClicks(&dialog, "7x");
+        QCOMPARE(dialog.text(), QStringLiteral("125000"));
+        QTest::keyClick(&dialog, Qt::Key_Backspace);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("key_000"), Qt::LeftButton);
+        QCOMPARE(dialog.text(), QStringLiteral("12500"));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        QCOMPARE(dialog.answer(), std::optional<QString>(QStringLiteral("12500")));
     }
 
     void fieldWritesOnlyConfirmedAnswers()

@@ -96,6 +96,21 @@ private Q_SLOTS:
         QVERIFY(right - left + 1 <= 320);
     }
 
+    // A PIN asked again after a wrong one shows the error line; the keys keep
+    // their place, so a quick second entry lands on the digits aimed at.
+    void errorLineKeepsTheKeysInPlace()
+    {
+        const auto keyTop = [](const QString &error) {
+            PinNumpadInput pad(nullptr, 4, error, {});
+            pad.resize(340, 400);
+            pad.show();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return pad.findChild<QPushButton *>("key_1")->mapTo(&pad, QPoint(0, 0)).y();
+        };
+        const int without = keyTop(QString());
+        QCOMPARE(keyTop(QStringLiteral("PIN tidak valid, coba lagi")), without);
+    }
+
     void dialog_data()
     {
         QTest::addColumn<QString>("gesture");

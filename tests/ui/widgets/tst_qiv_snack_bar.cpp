@@ -75,6 +75,26 @@ private Q_SLOTS:
         QVERIFY(area->isVisible());
     }
 
+    // A pay bar at the bottom keeps the notice above it while shown; hidden,
+    // it frees the bottom again.
+    void noticeStaysAbovePayBar()
+    {
+        auto *payBar = new QWidget(m_window.get());
+        payBar->setGeometry(0, m_window->height() - 70, m_window->width(), 70);
+        QivSnackBar::keepClear(payBar);
+        payBar->show();
+        QivSnackBar::show(m_window.get(), "Tersimpan", QivDialogType::success);
+        QivSnackBar *area = QivSnackBar::forWindow(m_window.get());
+        const QRect box(area->noticeBox()->mapTo(m_window.get(), QPoint(0, 0)), area->noticeBox()->size());
+        QVERIFY2(box.bottom() < payBar->y(), qPrintable(QStringLiteral("%1 >= %2").arg(box.bottom()).arg(payBar->y())));
+        QVERIFY(!area->geometry().intersects(payBar->geometry()));
+
+        delete area;
+        payBar->hide();
+        QivSnackBar::show(m_window.get(), "Lagi", QivDialogType::info);
+        QCOMPARE(QivSnackBar::forWindow(m_window.get())->geometry().bottom(), m_window->height() - 1);
+    }
+
     void noticeColours_data()
     {
         QTest::addColumn<QivDialogType>("type");

@@ -1,5 +1,6 @@
 #include "features/pos/payment/cash_calc_dialog.h"
 
+#include "ui/widgets/amount_keypad.h"
 #include "ui/widgets/keypad_card.h"
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_theme.h"
@@ -7,13 +8,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
 constexpr int kCashKeyHeight = 48;
-constexpr int kCashKeyGap = 8;
 } // namespace
 
 CashCalcDialog::CashCalcDialog(QWidget *context, const QString &initialText)
@@ -28,8 +29,9 @@ CashCalcDialog::CashCalcDialog(QWidget *context, const QString &initialText)
     auto *displayBox = new QWidget(card);
     displayBox->setObjectName(QStringLiteral("cashCalcDisplayBox"));
     displayBox->setAttribute(Qt::WA_StyledBackground);
-    displayBox->setStyleSheet(QStringLiteral("#cashCalcDisplayBox { background: #F9FAFB; border: 1px solid #E5E7EB;"
-                                             " border-radius: 10px; }"));
+    displayBox->setStyleSheet(QStringLiteral("#cashCalcDisplayBox { background: %1; border: 1px solid %2;"
+                                             " border-radius: 10px; }")
+                                  .arg(QivTheme::inputFill().name(), QivTheme::border().name()));
     auto *displayRow = new QHBoxLayout(displayBox);
     displayRow->setContentsMargins(14, 8, 14, 8);
     auto *currency = new QLabel(QStringLiteral("Rp"), displayBox);
@@ -44,46 +46,44 @@ CashCalcDialog::CashCalcDialog(QWidget *context, const QString &initialText)
     displayBox->setMinimumHeight(60);
     parts.column->addWidget(displayBox);
 
-    auto *keys = new QVBoxLayout;
-    keys->setSpacing(kCashKeyGap);
-    for (const char *rowDigits : { "789", "456", "123" }) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(kCashKeyGap);
-        for (const char *d = rowDigits; *d; ++d) {
-            const QChar digit = QLatin1Char(*d);
-            auto *key = new KeypadKey(KeypadKey::Kind::Digit, QString(digit), card);
-            key->setObjectName(QStringLiteral("key_%1").arg(digit));
-            key->setFixedHeight(kCashKeyHeight);
-            connect(key, &QPushButton::clicked, this, [this, digit] { pressDigit(digit); });
-            row->addWidget(key, 1);
-        }
-        keys->addLayout(row);
-    }
-    auto *last = new QHBoxLayout;
-    last->setSpacing(kCashKeyGap);
-    auto *backspace = new KeypadKey(KeypadKey::Kind::Backspace, QStringLiteral("Hapus"), card);
-    backspace->setObjectName(QStringLiteral("key_backspace"));
-    auto *zero = new KeypadKey(KeypadKey::Kind::Digit, QStringLiteral("0"), card);
-    zero->setObjectName(QStringLiteral("key_0"));
+    m_pad = new AmountKeypad(kCashKeyHeight, card);
+    m_pad->listenTo(this);
+    connect(m_pad, &AmountKeypad::keyPressed, this, &CashCalcDialog::pressKey);
+    connect(m_pad, &AmountKeypad::confirmRequested, this, &CashCalcDialog::confirm);
+    parts.column->addWidget(m_pad);
     auto *check = new KeypadKey(KeypadKey::Kind::Ok, QStringLiteral("OK"), card);
     check->setObjectName(QStringLiteral("key_ok"));
-    for (QPushButton *key :
-        { static_cast<QPushButton *>(backspace), static_cast<QPushButton *>(zero), static_cast<QPushButton *>(check) })
-        key->setFixedHeight(kCashKeyHeight);
-    connect(backspace, &QPushButton::clicked, this, &CashCalcDialog::pressBackspace);
-    connect(zero, &QPushButton::clicked, this, [this] { pressDigit(QLatin1Char('0')); });
-    connect(check, &QPushButton::clicked, this, [this] {
-        m_answer = m_text;
-        done(Accepted);
-    });
-    last->addWidget(backspace, 1);
-    last->addWidget(zero, 2);
-    last->addWidget(check, 1);
-    keys->addLayout(last);
-    parts.column->addLayout(keys);
+    check->setFixedHeight(kCashKeyHeight);
+    connect(check, &QPushButton::clicked, this, &CashCalcDialog::confirm);
+    parts.column->addWidget(check);
 
     setCard(card);
     redraw();
+}
+
+void CashCalcDialog::pressKey(const QString &key)
+{
+    if (key == AmountKeypad::kBackspace) {
+        pressBackspace();
+        return;
+    }
+    // "000" after nothing or a lone zero adds no value; one that does not
+    // fit is refused whole.
+    if (key == AmountKeypad::kThousands) {
+        if (m_text.isEmpty() || m_text == QLatin1String("0") || m_text.size() + key.size() > kMaxDigits)
+            return;
+        m_text.append(key);
+        redraw();
+        return;
+    }
+    if (key.size() == 1 && key.at(0).isDigit())
+        pressDigit(key.at(0));
+}
+
+void CashCalcDialog::confirm()
+{
+    m_answer = m_text;
+    done(Accepted);
 }
 
 void CashCalcDialog::pressDigit(QChar digit)
@@ -108,6 +108,9 @@ void CashCalcDialog::pressBackspace()
 
 void CashCalcDialog::redraw()
 {
+    // Nothing typed reads as a faint 0 on every number pad.
+    m_display->setStyleSheet(QStringLiteral("color: %1;")
+                                 .arg((m_text.isEmpty() ? QivTheme::textFaint() : QivTheme::textOnSurface()).name()));
     if (m_text.isEmpty()) {
         m_display->setText(QStringLiteral("0"));
         return;

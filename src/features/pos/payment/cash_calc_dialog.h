@@ -4,11 +4,13 @@
 
 #include <optional>
 
+class AmountKeypad;
 class QLabel;
 
 // The "Custom" keypad of the cash tender: up to 12 digits of the amount
-// received, shown grouped in rupiah. It edits its own copy until the check
-// key confirms it; a tap outside leaves the tender as it was.
+// received, shown grouped in rupiah, typed on the pad or the keyboard. It
+// edits its own copy until the check key (or Enter) confirms it; a tap
+// outside leaves the tender as it was.
 class CashCalcDialog : public QivModalBarrier
 {
     Q_OBJECT
@@ -21,13 +23,17 @@ public:
     // The digits once the check key was pressed, possibly empty.
     std::optional<QString> answer() const { return m_answer; }
 
+    // A key of the pad: a digit, "000" or backspace.
+    void pressKey(const QString &key);
     void pressDigit(QChar digit);
     void pressBackspace();
 
 private:
+    void confirm();
     void redraw();
 
     QString m_text;
     std::optional<QString> m_answer;
     QLabel *m_display = nullptr;
+    AmountKeypad *m_pad = nullptr;
 };

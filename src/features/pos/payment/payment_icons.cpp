@@ -119,6 +119,15 @@ void drawPaymentShape(QPainter &p, PaymentIcons::Shape shape, const QColor &c)
         p.drawLine(QPointF(8, 16.5), QPointF(16, 16.5));
         p.drawLine(QPointF(10, 3), QPointF(14, 3));
         return;
+    case S::Plus:
+        p.setPen(QivIcons::strokePen(c, 2.4));
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        return;
+    case S::Minus:
+        p.setPen(QivIcons::strokePen(c, 2.4));
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        return;
     }
 }
 

@@ -9,7 +9,7 @@
 class PaymentIcons
 {
 public:
-    enum class Shape { Cash, Bank, Qr, Card, Wallet, Gift, Split, Touch, Star, People, Tune, Badge };
+    enum class Shape { Cash, Bank, Qr, Card, Wallet, Gift, Split, Touch, Star, People, Tune, Badge, Plus, Minus };
 
     static QPixmap pixmap(Shape shape, const QColor &color, int size);
     static QIcon icon(Shape shape, const QColor &color, int size = 20);

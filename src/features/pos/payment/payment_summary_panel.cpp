@@ -342,19 +342,26 @@ QWidget *PaymentSummaryPanel::buildPointRedeemSection()
         row->addWidget(PaymentWidgets::label(
                            QStringLiteral("Jumlah poin:"), section, 11, QFont::Normal, QivTheme::textSecondary()),
             1);
-        const auto stepButton = [section](const QString &text, const QString &name, bool enabled) {
-            auto *button = new QPushButton(text, section);
+        // Drawn signs: the "+" and "−" characters came out as broken glyphs
+        // in the outlined square on a till's fonts.
+        const auto stepButton = [section](PaymentIcons::Shape sign, const QString &name, bool enabled) {
+            auto *button = new QPushButton(section);
             button->setObjectName(name);
+            button->setAccessibleName(sign == PaymentIcons::Shape::Plus ? QStringLiteral("+") : QStringLiteral("−"));
+            button->setIcon(PaymentIcons::icon(sign, enabled ? QivTheme::primary() : QivTheme::textFaint()));
+            button->setIconSize(QSize(18, 18));
             button->setFixedSize(36, 36);
             button->setEnabled(enabled);
             button->setCursor(Qt::PointingHandCursor);
             button->setProperty("qivRole", QStringLiteral("outlined"));
+            // The application's button padding leaves a 36-px square no room for its sign.
+            button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
             return button;
         };
         QPushButton *minus
-            = stepButton(QStringLiteral("−"), QStringLiteral("pointMinus"), m_model.canDecreaseMultiplier());
+            = stepButton(PaymentIcons::Shape::Minus, QStringLiteral("pointMinus"), m_model.canDecreaseMultiplier());
         QPushButton *plus
-            = stepButton(QStringLiteral("+"), QStringLiteral("pointPlus"), m_model.canIncreaseMultiplier());
+            = stepButton(PaymentIcons::Shape::Plus, QStringLiteral("pointPlus"), m_model.canIncreaseMultiplier());
         QObject::connect(minus, &QPushButton::clicked, m_context, [this] {
             m_model.decreaseMultiplier();
             m_changed();

@@ -7,6 +7,7 @@
 #include "services/settings/outlet_info.h"
 #include "services/sync/api_sync_service.h"
 #include "services/void_log_store.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -17,7 +18,6 @@
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -253,8 +253,10 @@ void VoidAuthDialog::build()
     m_reasonCaption->setObjectName(QStringLiteral("voidReasonCaption"));
     m_reasonCaption->setFont(QivTheme::textFont(13, QFont::DemiBold));
     reasons->addWidget(m_reasonCaption);
-    auto *chipGrid = new QGridLayout;
-    chipGrid->setSpacing(8);
+    // Chips wrap to the column's width: a narrow column puts one a row
+    // instead of pushing them and the note past the card's right edge.
+    auto *chipGrid = new FlowLayout(nullptr, 8, 8);
+    chipGrid->setStretchRows(true);
     for (int i = 0; i < m_params.reasons.size(); ++i) {
         const VoidReason &reason = m_params.reasons.at(i);
         auto *chip = new QPushButton(reason.chipText(), reasonColumn);
@@ -264,7 +266,7 @@ void VoidAuthDialog::build()
         chip->setMinimumHeight(36);
         const QString id = reason.id;
         connect(chip, &QPushButton::clicked, this, [this, id] { chooseReason(id); });
-        chipGrid->addWidget(chip, i / 2, i % 2);
+        chipGrid->addWidget(chip);
         m_chips.append(chip);
     }
     reasons->addLayout(chipGrid);

@@ -3,12 +3,22 @@
 #include "features/pos/widgets/pos_icons.h"
 #include "services/pos/cart_rules.h"
 #include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
+
+QLabel *headerActionIcon(const QPixmap &picture, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(picture);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
 
 QLabel *headerActionText(const QString &text, QWidget *parent)
 {
@@ -34,7 +44,8 @@ CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
     m_clear = new QPushButton(this);
     m_clear->setObjectName(QStringLiteral("headerClearButton"));
     m_clear->setIconSize(QSize(22, 22));
-    m_clear->setStyleSheet(QStringLiteral("QPushButton { background: #FEF2F2; border: none; }"));
+    m_clear->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; padding: 0px; }")
+                               .arg(QivTheme::dangerFill().name()));
     connect(m_clear, &QPushButton::clicked, this, &CartHeaderActions::clearRequested);
     row->addWidget(m_clear);
     row->addSpacing(8);
@@ -42,28 +53,28 @@ CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
     m_orderType = new QPushButton(this);
     m_orderType->setObjectName(QStringLiteral("headerOrderTypeButton"));
     m_orderType->setCursor(Qt::PointingHandCursor);
-    m_orderType->setStyleSheet(QStringLiteral("QPushButton { background: #7C3AED; border: none; }"));
+    m_orderType->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: none; }").arg(QivTheme::orderTypeBar().name()));
     auto *typeRow = new QHBoxLayout(m_orderType);
     typeRow->setContentsMargins(12, 0, 12, 0);
     typeRow->setSpacing(6);
-    typeRow->addWidget(headerActionText(QStringLiteral("⇄"), m_orderType));
+    typeRow->addWidget(headerActionIcon(PosIcons::pixmap(PosIcons::Shape::Swap, Qt::white, 18), m_orderType));
     m_orderTypeLabel = headerActionText(QString(), m_orderType);
     typeRow->addWidget(m_orderTypeLabel);
-    typeRow->addWidget(headerActionText(QStringLiteral("▾"), m_orderType));
+    typeRow->addWidget(
+        headerActionIcon(QivIcons::pixmap(QivIcons::Shape::ChevronDown, Qt::white, 18, 2.0), m_orderType));
     connect(m_orderType, &QPushButton::clicked, this, [this] { Q_EMIT orderTypeMenuRequested(m_orderType); });
     row->addWidget(m_orderType);
 
     m_held = new QPushButton(this);
     m_held->setObjectName(QStringLiteral("headerHeldOrdersButton"));
     m_held->setCursor(Qt::PointingHandCursor);
-    m_held->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; border: none; }"));
+    m_held->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: none; }").arg(QivTheme::danger().name()));
     auto *heldRow = new QHBoxLayout(m_held);
     heldRow->setContentsMargins(12, 0, 12, 0);
     heldRow->setSpacing(6);
-    auto *receipt = new QLabel(m_held);
-    receipt->setPixmap(QivIcons::pixmap(QivIcons::Shape::Receipt, Qt::white, 20, 2.0));
-    receipt->setAttribute(Qt::WA_TransparentForMouseEvents);
-    heldRow->addWidget(receipt);
+    heldRow->addWidget(headerActionIcon(QivIcons::pixmap(QivIcons::Shape::Receipt, Qt::white, 20, 2.0), m_held));
     m_heldLabel = headerActionText(QStringLiteral("Daftar Order"), m_held);
     heldRow->addWidget(m_heldLabel);
     m_heldCount = new QLabel(m_held);
@@ -71,10 +82,11 @@ CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
     m_heldCount->setFixedSize(20, 20);
     m_heldCount->setAlignment(Qt::AlignCenter);
     m_heldCount->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_heldCount->setStyleSheet(QStringLiteral("background: white; color: #DC2626; border-radius: 10px;"
-                                              " font-size: 11px; font-weight: 800;"));
+    m_heldCount->setStyleSheet(QStringLiteral("background: white; color: %1; border-radius: 10px;"
+                                              " font-size: 11px; font-weight: 800;")
+                                   .arg(QivTheme::danger().name()));
     heldRow->addWidget(m_heldCount);
-    heldRow->addWidget(headerActionText(QStringLiteral("▾"), m_held));
+    heldRow->addWidget(headerActionIcon(QivIcons::pixmap(QivIcons::Shape::ChevronDown, Qt::white, 18, 2.0), m_held));
     connect(m_held, &QPushButton::clicked, this, &CartHeaderActions::heldOrdersRequested);
     row->addWidget(m_held);
     setOrder(std::nullopt, 0, false, false);
@@ -87,16 +99,22 @@ void CartHeaderActions::setOrder(const std::optional<Order> &order, int heldToda
     const int size = qMin(lowHeight ? 52 : 68, maximumHeight());
     const bool promo = order && order->promoId.has_value();
     m_promo->setFixedSize(size, size);
-    m_promo->setText(QStringLiteral("🏷"));
-    m_promo->setStyleSheet(promo ? QStringLiteral("QPushButton { background: #DCFCE7; color: #16A34A; border: 2px solid"
-                                                  " #16A34A; font-size: 20px; }")
-                                 : QStringLiteral("QPushButton { background: white; color: #6B7280; border: none;"
-                                                  " font-size: 20px; }"));
+    // Drawn, not an emoji: a till without a colour emoji font showed two dashes.
+    m_promo->setIcon(PosIcons::icon(promo ? PosIcons::Shape::TagFilled : PosIcons::Shape::Tag,
+        promo ? QivTheme::success() : QivTheme::textSecondary(), 22));
+    m_promo->setIconSize(QSize(22, 22));
+    // No padding: the application's button padding leaves a square of this
+    // size no room for its picture.
+    m_promo->setStyleSheet(promo ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2; padding: 0px; }")
+                                       .arg(QivTheme::successFill().name(), QivTheme::success().name())
+                                 : QStringLiteral("QPushButton { background: %1; border: none; padding: 0px; }")
+                                       .arg(QivTheme::surface().name()));
     const bool lines = order && !order->items.isEmpty();
     m_clear->setFixedSize(size, size);
     m_clear->setEnabled(lines);
-    m_clear->setIcon(
-        PosIcons::icon(PosIcons::Shape::Delete, lines ? QColor::fromRgb(0xDC2626) : QColor(220, 38, 38, 102), 22));
+    QColor dimmed = QivTheme::danger();
+    dimmed.setAlphaF(0.4);
+    m_clear->setIcon(PosIcons::icon(PosIcons::Shape::Delete, lines ? QivTheme::danger() : dimmed, 22));
     m_orderType->setFixedHeight(size);
     m_orderTypeLabel->setText(CartRules::orderTypeLabel(order));
     m_orderTypeLabel->setVisible(!compact);

@@ -1,6 +1,8 @@
 #include "features/pos/widgets/order_action_bar.h"
 
 #include "services/pos/catalogue_rules.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 
 #include <QBoxLayout>
@@ -23,7 +25,10 @@ OrderActionBar::OrderActionBar(Kind kind, QWidget *parent) : QWidget(parent), m_
 {
     setObjectName(kind == Kind::CartSummary ? QStringLiteral("posCartSummary") : QStringLiteral("posOrderFooter"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: white; border-top: 1px solid #E5E7EB; }").arg(objectName()));
+    setStyleSheet(QStringLiteral("#%1 { background: %2; border-top: 1px solid %3; }")
+                      .arg(objectName(), QivTheme::surface().name(), QivTheme::border().name()));
+    // Notices stay above the hold and pay buttons.
+    QivSnackBar::keepClear(this);
     m_layout = new QBoxLayout(kind == Kind::CartSummary ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
     m_layout->setContentsMargins(10, 8, 10, 8);
     m_hold = new QPushButton(this);

@@ -2,8 +2,10 @@
 
 #include "ui/widgets/qiv_icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace {
 
@@ -117,6 +119,78 @@ void drawPosShape(QPainter &p, PosIcons::Shape shape, const QColor &c)
         p.setPen(QivIcons::strokePen(c, 3));
         p.drawPolyline(QPolygonF({ QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7) }));
         break;
+    case Shape::Minus:
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case Shape::Swap:
+        p.drawLine(QPointF(4, 8.5), QPointF(19, 8.5));
+        p.drawPolyline(QPolygonF({ QPointF(15.5, 5), QPointF(19, 8.5), QPointF(15.5, 12) }));
+        p.drawLine(QPointF(20, 15.5), QPointF(5, 15.5));
+        p.drawPolyline(QPolygonF({ QPointF(8.5, 12), QPointF(5, 15.5), QPointF(8.5, 19) }));
+        break;
+    case Shape::Tag:
+    case Shape::TagFilled: {
+        const QPolygonF outline(
+            { QPointF(3.5, 3.5), QPointF(12, 3.5), QPointF(20.5, 12), QPointF(12, 20.5), QPointF(3.5, 12) });
+        if (shape == Shape::TagFilled) {
+            p.setBrush(c);
+            p.drawPolygon(outline);
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+        }
+        if (shape == Shape::Tag)
+            p.drawPolygon(outline);
+        p.drawEllipse(QPointF(8, 8), 1.6, 1.6);
+        break;
+    }
+    case Shape::Star: {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const qreal radius = i % 2 == 0 ? 9.5 : 4;
+            const qreal angle = qDegreesToRadians(-90.0 + 36.0 * i);
+            star << QPointF(12 + radius * qCos(angle), 12.5 + radius * qSin(angle));
+        }
+        p.setBrush(c);
+        p.drawPolygon(star);
+        break;
+    }
+    case Shape::TypeOther:
+        p.drawRoundedRect(QRectF(4.5, 3.5, 15, 17), 2, 2);
+        for (qreal y : { 8.5, 12.0, 15.5 })
+            p.drawLine(QPointF(8.5, y), QPointF(15.5, y));
+        break;
+    case Shape::TypeTable:
+        p.drawRoundedRect(QRectF(3, 7, 18, 5), 1.5, 1.5);
+        p.drawLine(QPointF(6, 12), QPointF(6, 20));
+        p.drawLine(QPointF(18, 12), QPointF(18, 20));
+        break;
+    case Shape::TypeCustomer:
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Person);
+        break;
+    case Shape::TypeTakeaway:
+        p.drawPolygon(QPolygonF({ QPointF(4, 8), QPointF(20, 8), QPointF(18, 20.5), QPointF(6, 20.5) }));
+        p.drawArc(QRectF(8.5, 3, 7, 8), 0, 180 * 16);
+        break;
+    case Shape::TypeDelivery:
+        p.drawEllipse(QPointF(6, 17), 2.8, 2.8);
+        p.drawEllipse(QPointF(18, 17), 2.8, 2.8);
+        p.drawPolyline(QPolygonF({ QPointF(8.8, 17), QPointF(15.2, 17), QPointF(14, 10), QPointF(11, 10) }));
+        p.drawPolyline(QPolygonF({ QPointF(14, 10), QPointF(15.5, 6), QPointF(18, 6) }));
+        p.drawRect(QRectF(3, 8, 6, 5));
+        break;
+    case Shape::TypeReservation:
+        p.drawRoundedRect(QRectF(3.5, 5, 17, 15.5), 2, 2);
+        p.drawLine(QPointF(3.5, 9.5), QPointF(20.5, 9.5));
+        p.drawLine(QPointF(8, 3), QPointF(8, 6.5));
+        p.drawLine(QPointF(16, 3), QPointF(16, 6.5));
+        p.setBrush(c);
+        p.drawRect(QRectF(13.5, 13.5, 3.5, 3.5));
+        break;
+    case Shape::TypeBilling:
+        p.drawEllipse(QPointF(12, 13.5), 7.5, 7.5);
+        p.drawLine(QPointF(12, 13.5), QPointF(12, 9.5));
+        p.drawLine(QPointF(10, 3), QPointF(14, 3));
+        break;
     }
 }
 
@@ -135,6 +209,32 @@ void PosIcons::paint(QPainter &painter, Shape shape, const QColor &color, const 
 QPixmap PosIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
 {
     return QivIcons::canvas(size, devicePixelRatio, [&](QPainter &p) { drawPosShape(p, shape, color); });
+}
+
+PosIcons::Shape PosIcons::orderTypeShape(const QString &orderTypeId)
+{
+    static const QHash<QString, Shape> shapes = { { QStringLiteral("free_table"), Shape::TypeTable },
+        { QStringLiteral("dine_in"), Shape::TypeTable }, { QStringLiteral("member"), Shape::TypeCustomer },
+        { QStringLiteral("takeaway"), Shape::TypeTakeaway }, { QStringLiteral("online"), Shape::TypeDelivery },
+        { QStringLiteral("reservation"), Shape::TypeReservation }, { QStringLiteral("billing"), Shape::TypeBilling } };
+    return shapes.value(orderTypeId, Shape::TypeOther);
+}
+
+QPixmap PosIcons::orderTypeMark(const QString &orderTypeId, const QColor &color, qreal devicePixelRatio)
+{
+    constexpr int kDot = 8;
+    constexpr int kGap = 8;
+    constexpr int kIcon = 20;
+    QPixmap mark(QSize(kDot + kGap + kIcon, kIcon) * devicePixelRatio);
+    mark.setDevicePixelRatio(devicePixelRatio);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawEllipse(QRectF(0, (kIcon - kDot) / 2.0, kDot, kDot));
+    paint(p, orderTypeShape(orderTypeId), color, QRectF(kDot + kGap, 0, kIcon, kIcon));
+    return mark;
 }
 
 QIcon PosIcons::icon(Shape shape, const QColor &color, int size)
