@@ -17,7 +17,6 @@
 #include "store/order_journal_store.h"
 #include "store/order_revision_service.h"
 #include "store/pending_completion_store.h"
-#include "store/sql/transaction.h"
 #include "store/stock_store.h"
 #include "store/table_state_store.h"
 #include "store/transaction_dao.h"
@@ -110,56 +109,52 @@ QCoro::Task<bool> OrderHolding::holdOrder(QString cashierName)
 Result<void> OrderHolding::storeHold(
     const Order &held, const QString &cashierName, const QString &deviceId, HoldBatch &batch)
 {
-    const Result<sql::Database *> connection = m_with.database.connection();
-    if (!connection)
-        return connection.error();
-    sql::Database &db = **connection;
-    sql::Transaction whole(db);
-    if (!whole.isActive())
-        return Result<void>::failure(whole.errorText());
-    if (const Result<void> stored = m_with.sales.upsert(OrderSaleMapping::toSale(held, cashierName, deviceId)); !stored)
-        return stored;
+    return m_with.database.inTransaction([&](sql::Database &db) -> Result<void> {
+        if (const Result<void> stored = m_with.sales.upsert(OrderSaleMapping::toSale(held, cashierName, deviceId));
+            !stored)
+            return stored;
 
-    const QString failure = QStringLiteral("Error in Revision / Print Delta Flow: ");
-    const Result<bool> found = m_with.journalReads.hasOrder(held.id);
-    if (!found) {
-        QIV_WARN("OrderProvider") << failure + found.errorMessage();
-        return found.error();
-    }
-    // An order journalled now for the first time has sent nothing yet,
-    // whatever its batch (a hold whose store failed, then recalled).
-    const bool firstSave = !found.value();
-    if (firstSave) {
-        if (const Result<void> saved = m_with.journal.saveInitialOrder(held); !saved) {
-            QIV_WARN("OrderProvider") << failure + saved.errorMessage();
-            return saved;
+        const QString failure = QStringLiteral("Error in Revision / Print Delta Flow: ");
+        const Result<bool> found = m_with.journalReads.hasOrder(held.id);
+        if (!found) {
+            QIV_WARN("OrderProvider") << failure + found.errorMessage();
+            return found.error();
         }
-    } else {
-        for (const OrderItem &item : held.items) {
-            if (item.batchNumber == held.currentBatch)
-                batch.added.append(item);
-        }
-        if (!batch.added.isEmpty()) {
-            const Result<void> journalled = m_with.journal.addItemsToOrder(held.id, batch.added, cashierName);
-            if (!journalled) {
-                QIV_WARN("OrderProvider") << failure + journalled.errorMessage();
-                return journalled;
+        // An order journalled now for the first time has sent nothing yet,
+        // whatever its batch (a hold whose store failed, then recalled).
+        const bool firstSave = !found.value();
+        if (firstSave) {
+            if (const Result<void> saved = m_with.journal.saveInitialOrder(held); !saved) {
+                QIV_WARN("OrderProvider") << failure + saved.errorMessage();
+                return saved;
+            }
+        } else {
+            for (const OrderItem &item : held.items) {
+                if (item.batchNumber == held.currentBatch)
+                    batch.added.append(item);
+            }
+            if (!batch.added.isEmpty()) {
+                const Result<void> journalled = m_with.journal.addItemsToOrder(held.id, batch.added, cashierName);
+                if (!journalled) {
+                    QIV_WARN("OrderProvider") << failure + journalled.errorMessage();
+                    return journalled;
+                }
             }
         }
-    }
 
-    StockStore stock(db);
-    for (const OrderItem &item : held.items) {
-        if (!firstSave && held.currentBatch > 1 && item.batchNumber != held.currentBatch)
-            continue;
-        batch.toSend.append(item);
-        if (const Result<void> deducted = stock.deductSoldLine(item.product.id, item.modifierIds(), item.quantity);
-            !deducted) {
-            QIV_WARN("holdOrder") << "Stock error for " + item.product.name + ": " + deducted.errorMessage();
-            return deducted;
+        StockStore stock(db);
+        for (const OrderItem &item : held.items) {
+            if (!firstSave && held.currentBatch > 1 && item.batchNumber != held.currentBatch)
+                continue;
+            batch.toSend.append(item);
+            if (const Result<void> deducted = stock.deductSoldLine(item.product.id, item.modifierIds(), item.quantity);
+                !deducted) {
+                QIV_WARN("holdOrder") << "Stock error for " + item.product.name + ": " + deducted.errorMessage();
+                return deducted;
+            }
         }
-    }
-    return whole.commit();
+        return {};
+    });
 }
 
 // --- reloading -----------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include "store/local_database.h"
 #include "store/order_journal_store.h"
 #include "store/sale_customer_store.h"
-#include "store/sql/transaction.h"
 #include "store/stock_store.h"
 #include "store/transaction_dao.h"
 #include "store/unpaid_sale_store.h"
@@ -310,67 +309,62 @@ OrderItem SaleCompletion::remainderLine(const QString &orderId, const QString &o
 Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order &order, const PaymentModel &payment,
     const Transaction &sale, double creditedAmount, std::optional<Order> &rest, const QString &deviceId)
 {
-    const Result<sql::Database *> connection = with.database->connection();
-    if (!connection)
-        return connection.error();
-    sql::Database &db = **connection;
-    sql::Transaction whole(db);
-    if (!whole.isActive())
-        return Result<void>::failure(whole.errorText());
-
-    if (const Result<void> stored = with.sales->upsert(sale); !stored)
-        return stored;
-
-    const Result<int> commissions
-        = CommissionRecordStore(*with.database)
-              .writeForSale(order.id, sale.orderNumber, commissionRecordsOf(order, payment, sale.grandTotal));
-    if (!commissions)
-        return commissions.error();
-
-    if (order.customerId) {
-        SaleCustomerStore customers(*with.database);
-        if (payment.pointsToRedeem() > 0) {
-            if (const Result<void> redeemed = customers.redeemPoints(*order.customerId, payment.pointsToRedeem());
-                !redeemed)
-                return redeemed;
-        }
-        if (sale.pointsEarned > 0) {
-            const Result<void> credited = customers.creditSale(*order.customerId, sale.pointsEarned, creditedAmount);
-            if (!credited)
-                return credited;
-        }
-    }
-
-    // Lines held before had their stock taken by the hold.
-    const Result<QSet<QString>> held = OrderJournalStore(*with.database).lineIdsOf(order.id);
-    if (!held)
-        return held.error();
-    int handled = 0;
-    StockStore stock(db);
-    for (const OrderItem &line : order.items) {
-        if (held.value().contains(line.id))
-            continue;
-        ++handled;
-        if (const Result<void> deducted = stock.deductSoldLine(line.product.id, line.modifierIds(), line.quantity);
-            !deducted)
-            return deducted;
-    }
-    if (handled > 0)
-        QIV_DEBUG("Payment")
-            << QStringLiteral("Stok dikurangi saat bayar untuk %1 item yang belum pernah di-hold.").arg(handled);
-
-    if (rest) {
-        // A retry finds the rest a committed run already made.
-        const Result<std::optional<QString>> existing
-            = UnpaidSaleStore(*with.database).unpaidIdWithProduct(remainderProductId(order.id));
-        if (!existing)
-            return existing.error();
-        if (*existing) {
-            QIV_DEBUG("Payment") << "remainder order already stored: " + **existing;
-            rest.reset();
-        } else if (const Result<void> stored = with.orders->storeSplitOrder(*rest, deviceId, true); !stored) {
+    return with.database->inTransaction([&](sql::Database &db) -> Result<void> {
+        if (const Result<void> stored = with.sales->upsert(sale); !stored)
             return stored;
+
+        const Result<int> commissions
+            = CommissionRecordStore(*with.database)
+                  .writeForSale(order.id, sale.orderNumber, commissionRecordsOf(order, payment, sale.grandTotal));
+        if (!commissions)
+            return commissions.error();
+
+        if (order.customerId) {
+            SaleCustomerStore customers(*with.database);
+            if (payment.pointsToRedeem() > 0) {
+                if (const Result<void> redeemed = customers.redeemPoints(*order.customerId, payment.pointsToRedeem());
+                    !redeemed)
+                    return redeemed;
+            }
+            if (sale.pointsEarned > 0) {
+                const Result<void> credited
+                    = customers.creditSale(*order.customerId, sale.pointsEarned, creditedAmount);
+                if (!credited)
+                    return credited;
+            }
         }
-    }
-    return whole.commit();
+
+        // Lines held before had their stock taken by the hold.
+        const Result<QSet<QString>> held = OrderJournalStore(*with.database).lineIdsOf(order.id);
+        if (!held)
+            return held.error();
+        int handled = 0;
+        StockStore stock(db);
+        for (const OrderItem &line : order.items) {
+            if (held.value().contains(line.id))
+                continue;
+            ++handled;
+            if (const Result<void> deducted = stock.deductSoldLine(line.product.id, line.modifierIds(), line.quantity);
+                !deducted)
+                return deducted;
+        }
+        if (handled > 0)
+            QIV_DEBUG("Payment")
+                << QStringLiteral("Stok dikurangi saat bayar untuk %1 item yang belum pernah di-hold.").arg(handled);
+
+        if (rest) {
+            // A retry finds the rest a committed run already made.
+            const Result<std::optional<QString>> existing
+                = UnpaidSaleStore(*with.database).unpaidIdWithProduct(remainderProductId(order.id));
+            if (!existing)
+                return existing.error();
+            if (*existing) {
+                QIV_DEBUG("Payment") << "remainder order already stored: " + **existing;
+                rest.reset();
+            } else if (const Result<void> stored = with.orders->storeSplitOrder(*rest, deviceId, true); !stored) {
+                return stored;
+            }
+        }
+        return {};
+    });
 }
