@@ -21,6 +21,14 @@ if(QIV_SANITIZE)
     target_link_options(qiv_compiler_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
+# The test executables carry the whole till and, with the sanitizers, GNU ld
+# spends tens of seconds on each of them; lld links the same objects in a
+# fraction of that, and linking is what a warm rerun mostly waits for.
+find_program(QIV_LLD ld.lld)
+if(QIV_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_options(qiv_compiler_flags INTERFACE -fuse-ld=lld)
+endif()
+
 # Precompiled headers, unless switched off. Under ccache, GCC must write the
 # header's inclusion into the preprocessed text or ccache refuses the PCH.
 function(qiv_precompile target header)

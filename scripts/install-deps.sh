@@ -13,6 +13,8 @@ fi
 PACKAGES=(
     # toolchain
     g++ cmake ninja-build ccache pkg-config git clang-format
+    # a fast linker for the sanitizer build's large test executables
+    lld
     # Qt 6
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools
     qt6-websockets-dev qt6-httpserver-dev qt6-charts-dev

@@ -2,8 +2,6 @@
 
 #include "models/order_constants.h"
 
-#include <QUuid>
-
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -71,14 +69,17 @@ Order OrderSaleMapping::toHeldOrder(
 {
     QList<OrderItem> items;
     int currentBatch = 1;
-    for (const TransactionItem &line : sale.items) {
+    for (qsizetype index = 0; index < sale.items.size(); ++index) {
+        const TransactionItem &line = sale.items.at(index);
         const int batch = line.batchNumber.value_or(1);
         currentBatch = std::max(currentBatch, batch);
         if (!(line.quantity > 0))
             continue;
         const QString productId = line.productId.value_or(QStringLiteral("unknown"));
         QStringList &queue = journalIds[journalKey(sale.orderId, productId, batch)];
-        const QString id = queue.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : queue.takeFirst();
+        // A line without a journal row keeps the same id on every reload, so
+        // a flow that holds a line id (a cancel, a split) still finds it.
+        const QString id = queue.isEmpty() ? sale.id + QLatin1Char('-') + QString::number(index) : queue.takeFirst();
         items.append(heldLine(line, id, line.price));
     }
 

@@ -9,7 +9,8 @@ PendingDeductionStore::PendingDeductionStore(sql::Database &db) : m_db(db)
 Result<void> PendingDeductionStore::forEachPendingItems(const std::function<bool(const QByteArray &items)> &visit)
 {
     sql::Statement read = m_db.prepare("SELECT items FROM transactions WHERE status = 'unpaid' "
-                                       "OR (status = 'completed' AND (synced IS NULL OR synced = 0))");
+                                       "OR (status = 'completed' AND (synced IS NULL OR synced = 0)) "
+                                       "ORDER BY createdAt, id");
     for (;;) {
         const sql::Step step = read.step();
         if (step == sql::Step::Done)

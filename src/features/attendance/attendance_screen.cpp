@@ -36,9 +36,9 @@
 
 namespace {
 
-const QString kGreen = QStringLiteral("#10B981");
-const QString kAmber = QStringLiteral("#F59E0B");
-const QString kViolet = QStringLiteral("#6D28D9");
+const QString kAttendanceGreen = QStringLiteral("#10B981");
+const QString kAttendanceAmber = QStringLiteral("#F59E0B");
+const QString kAttendanceViolet = QStringLiteral("#6D28D9");
 const QString kAbsentGrey = QStringLiteral("#9CA3AF");
 
 QString initialOf(const QString &name)
@@ -129,7 +129,8 @@ QWidget *AttendanceScreen::buildCameraArea()
 
     auto *header = new QHBoxLayout;
     auto *symbol = new QLabel(area);
-    symbol->setPixmap(QivIcons::pixmap(QivIcons::Shape::Fingerprint, QColor(kViolet), 30, devicePixelRatioF()));
+    symbol->setPixmap(
+        QivIcons::pixmap(QivIcons::Shape::Fingerprint, QColor(kAttendanceViolet), 30, devicePixelRatioF()));
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Absensi"), area);
     title->setObjectName(QStringLiteral("pageTitle"));
@@ -160,7 +161,7 @@ QWidget *AttendanceScreen::buildCameraArea()
     auto *stillSaved = new QLabel(QStringLiteral("Absen tetap bisa disimpan tanpa foto"), frame);
     stillSaved->setAlignment(Qt::AlignCenter);
     stillSaved->setWordWrap(true);
-    stillSaved->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber));
+    stillSaved->setStyleSheet(QStringLiteral("color: %1;").arg(kAttendanceAmber));
     frameLayout->addWidget(desktop);
     frameLayout->addWidget(unsupported);
     frameLayout->addWidget(stillSaved);
@@ -224,8 +225,8 @@ QWidget *AttendanceScreen::buildList()
     connect(m_dateChip, &QPushButton::clicked, this, &AttendanceScreen::pickDate);
     m_countBadge = new QLabel(list);
     m_countBadge->setObjectName(QStringLiteral("countBadge"));
-    m_countBadge->setStyleSheet(
-        QStringLiteral("background: #EDE9FE; color: %1; border-radius: 10px; padding: 2px 8px;").arg(kViolet));
+    m_countBadge->setStyleSheet(QStringLiteral("background: #EDE9FE; color: %1; border-radius: 10px; padding: 2px 8px;")
+                                    .arg(kAttendanceViolet));
     header->addWidget(title, 1);
     header->addWidget(m_dateChip);
     header->addWidget(m_countBadge);
@@ -300,10 +301,12 @@ void AttendanceScreen::refresh()
         m_submit->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;").arg(kAbsentGrey));
     } else if (isClockOut()) {
         m_submit->setText(QStringLiteral("⇥ Absen Pulang"));
-        m_submit->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;").arg(kAmber));
+        m_submit->setStyleSheet(
+            QStringLiteral("background: %1; color: white; border-radius: 8px;").arg(kAttendanceAmber));
     } else {
         m_submit->setText(QStringLiteral("⇤ Absen Masuk"));
-        m_submit->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 8px;").arg(kGreen));
+        m_submit->setStyleSheet(
+            QStringLiteral("background: %1; color: white; border-radius: 8px;").arg(kAttendanceGreen));
     }
     m_submit->setEnabled(m_selectedUser.has_value() && !m_isProcessing);
     refreshList();
@@ -315,10 +318,10 @@ void AttendanceScreen::refreshList()
     m_dateChip->setText(today ? QStringLiteral("Hari Ini") : DateFormatter::formatShort(m_selectedDate));
     // A pale tint of its own colour: the theme's filled buttons are violet,
     // which would swallow the violet "Hari Ini".
-    m_dateChip->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1;"
-                       " border-radius: 12px; padding: 4px 10px; font-weight: 600; }")
-            .arg(today ? kViolet : kAmber, today ? QStringLiteral("#EDE9FE") : QStringLiteral("#FEF3C7")));
+    m_dateChip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1;"
+                                             " border-radius: 12px; padding: 4px 10px; font-weight: 600; }")
+                                  .arg(today ? kAttendanceViolet : kAttendanceAmber,
+                                      today ? QStringLiteral("#EDE9FE") : QStringLiteral("#FEF3C7")));
     m_countBadge->setText(QString::number(m_records.size()));
 
     while (m_lines->count() > 1) {
@@ -356,7 +359,7 @@ QWidget *AttendanceScreen::recordLine(const AttendanceRecord &record)
     } else {
         avatar->setText(initialOf(record.userName));
         avatar->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 20px; font-weight: 700;")
-                                  .arg(record.clockOut ? kAbsentGrey : kGreen));
+                                  .arg(record.clockOut ? kAbsentGrey : kAttendanceGreen));
     }
     layout->addWidget(avatar);
 
@@ -373,12 +376,12 @@ QWidget *AttendanceScreen::recordLine(const AttendanceRecord &record)
     auto *times = new QVBoxLayout;
     auto *in = new QLabel(QStringLiteral("⇤ ") + DateFormatter::formatOutletTime(record.clockIn), line);
     in->setObjectName(QStringLiteral("lineClockIn"));
-    in->setStyleSheet(QStringLiteral("color: %1;").arg(kGreen));
+    in->setStyleSheet(QStringLiteral("color: %1;").arg(kAttendanceGreen));
     times->addWidget(in, 0, Qt::AlignRight);
     if (record.clockOut) {
         auto *out = new QLabel(QStringLiteral("⇥ ") + DateFormatter::formatOutletTime(*record.clockOut), line);
         out->setObjectName(QStringLiteral("lineClockOut"));
-        out->setStyleSheet(QStringLiteral("color: %1;").arg(kAmber));
+        out->setStyleSheet(QStringLiteral("color: %1;").arg(kAttendanceAmber));
         times->addWidget(out, 0, Qt::AlignRight);
     }
     layout->addLayout(times);

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kPinLength = 4;
+constexpr int kLockPinLength = 4;
 const QString kDelete = QStringLiteral("del");
-const QString kViolet = QStringLiteral("#6D28D9");
+const QString kLockViolet = QStringLiteral("#6D28D9");
 
 QLabel *label(const QString &text, qreal points, QFont::Weight weight, const QString &color, QWidget *parent)
 {
@@ -53,7 +53,7 @@ LockScreenDialog::LockScreenDialog(
     auto *dots = new QHBoxLayout(m_dotsRow);
     dots->setSpacing(16);
     dots->addStretch(1);
-    for (int i = 0; i < kPinLength; ++i) {
+    for (int i = 0; i < kLockPinLength; ++i) {
         auto *dot = new QLabel(m_dotsRow);
         dot->setObjectName(QStringLiteral("pinDot%1").arg(i));
         dot->setFixedSize(16, 16);
@@ -98,7 +98,8 @@ LockScreenDialog::LockScreenDialog(
     switchButton->setObjectName(QStringLiteral("switchCashierButton"));
     switchButton->setFlat(true);
     switchButton->setCursor(Qt::PointingHandCursor);
-    switchButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px; }").arg(kViolet));
+    switchButton->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; padding: 8px; }").arg(kLockViolet));
     connect(switchButton, &QPushButton::clicked, this, &LockScreenDialog::switchCashier);
     shared->addWidget(switchButton, 0, Qt::AlignHCenter);
 
@@ -126,7 +127,7 @@ QWidget *LockScreenDialog::buildPanel(bool wide)
         auto *left = new QWidget(panel);
         left->setObjectName(QStringLiteral("lockSide"));
         left->setAttribute(Qt::WA_StyledBackground);
-        left->setStyleSheet(QStringLiteral("QWidget#lockSide { background: %1; }").arg(kViolet));
+        left->setStyleSheet(QStringLiteral("QWidget#lockSide { background: %1; }").arg(kLockViolet));
         auto *leftColumn = new QVBoxLayout(left);
         leftColumn->addStretch(1);
         leftColumn->addWidget(label(QStringLiteral("🔒"), 44, QFont::Normal, QStringLiteral("white"), left));
@@ -169,7 +170,7 @@ QWidget *LockScreenDialog::buildPanel(bool wide)
         card->setStyleSheet(QStringLiteral("QWidget#lockCard { background: white; border-radius: 28px; }"));
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(24, 28, 24, 20);
-        auto *icon = label(QStringLiteral("🔒"), 26, QFont::Normal, kViolet, card);
+        auto *icon = label(QStringLiteral("🔒"), 26, QFont::Normal, kLockViolet, card);
         icon->setStyleSheet(QStringLiteral("background: #EDE9FE; border-radius: 16px; padding: 10px;"));
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addWidget(label(QStringLiteral("Layar Terkunci"), 20, QFont::Bold, QStringLiteral("#1A1A2E"), card));
@@ -233,12 +234,12 @@ void LockScreenDialog::pressKey(const QString &key)
         redraw();
         return;
     }
-    if (m_pin.size() >= kPinLength)
+    if (m_pin.size() >= kLockPinLength)
         return;
     m_pin.append(key);
     m_error.clear();
     redraw();
-    if (m_pin.size() == kPinLength)
+    if (m_pin.size() == kLockPinLength)
         checkPin();
 }
 
@@ -303,7 +304,7 @@ void LockScreenDialog::redraw()
     for (int i = 0; i < m_dots.size(); ++i) {
         const bool filled = i < m_pin.size();
         m_dots[i]->setProperty("filled", filled);
-        m_dots[i]->setStyleSheet(filled ? QStringLiteral("background: %1; border-radius: 8px;").arg(kViolet)
+        m_dots[i]->setStyleSheet(filled ? QStringLiteral("background: %1; border-radius: 8px;").arg(kLockViolet)
                                         : QStringLiteral("background: transparent; border: 2px solid #D1D5DB;"
                                                          " border-radius: 8px;"));
     }

@@ -37,7 +37,7 @@
 
 namespace {
 
-const QString kBackspace = QStringLiteral("⌫");
+const QString kLoginBackspace = QStringLiteral("⌫");
 const QString kWrongPin = QStringLiteral("PIN salah. Coba lagi.");
 const QString kGradient = QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #4C1D95, stop:1 #7C3AED)");
 
@@ -81,7 +81,7 @@ QLabel *logoImage(int height, QWidget *parent)
     return logo;
 }
 
-QIcon avatar(const QString &name)
+QIcon loginAvatar(const QString &name)
 {
     const QString initial = name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
     QPixmap pixmap(64, 64);
@@ -220,7 +220,7 @@ QWidget *LoginScreen::buildPinPad(qreal keyAspect)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(10);
     const QStringList keys
-        = { "1", "2", "3", "4", "5", "6", "7", "8", "9", QStringLiteral("fingerprint"), "0", kBackspace };
+        = { "1", "2", "3", "4", "5", "6", "7", "8", "9", QStringLiteral("fingerprint"), "0", kLoginBackspace };
     for (int i = 0; i < keys.size(); ++i) {
         const QString key = keys.at(i);
         KeypadKey *button = nullptr;
@@ -232,7 +232,7 @@ QWidget *LoginScreen::buildPinPad(qreal keyAspect)
             button->setIconSize(QSize(26, 26));
             button->setEnabled(false);
         } else {
-            const bool isBackspace = key == kBackspace;
+            const bool isBackspace = key == kLoginBackspace;
             button = new KeypadKey(isBackspace ? KeypadKey::Kind::PinBackspace : KeypadKey::Kind::PinDigit, key, pad);
             button->setObjectName(isBackspace ? QStringLiteral("key_backspace") : QStringLiteral("key_%1").arg(key));
             connect(button, &QPushButton::clicked, this, [this, key] { onPinKey(key); });
@@ -426,7 +426,7 @@ void LoginScreen::refreshFromAuth()
         const QSignalBlocker blocker(m_dropdown);
         m_dropdown->clear();
         for (const User &user : list)
-            m_dropdown->addItem(avatar(user.name), user.name, user.id);
+            m_dropdown->addItem(loginAvatar(user.name), user.name, user.id);
         m_dropdown->setCurrentIndex(m_selectedUser ? m_dropdown->findData(m_selectedUser->id) : -1);
     }
     placeSelectionWidgets();
@@ -524,7 +524,7 @@ void LoginScreen::onPinKey(const QString &key)
 {
     if (m_isProcessing)
         return;
-    if (key == kBackspace) {
+    if (key == kLoginBackspace) {
         if (!m_pin.isEmpty())
             m_pin.chop(1);
     } else if (m_pin.size() < kPinLength) {

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kAmber = QStringLiteral("#B45309");
+const QString kServerAmber = QStringLiteral("#B45309");
 }
 
 ServerSettingsDialog::ServerSettingsDialog(QWidget *context, ApiSyncService &cloud)
@@ -47,7 +47,7 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget *context, ApiSyncService &clo
     m_warning->setObjectName(QStringLiteral("warningLabel"));
     m_warning->setWordWrap(true);
     m_warning->setStyleSheet(
-        QStringLiteral("color: %1; background: #FEF3C7; border-radius: 6px; padding: 6px;").arg(kAmber));
+        QStringLiteral("color: %1; background: #FEF3C7; border-radius: 6px; padding: 6px;").arg(kServerAmber));
     column->addWidget(m_warning);
 
     m_error = new QLabel(card);

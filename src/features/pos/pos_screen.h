@@ -148,6 +148,8 @@ public:
     bool floatingCartVisible() const;
     int autoOrderRequests() const { return m_autoOrderRequests; }
     int loadsApplied() const { return m_loadsApplied; }
+    // The reload that waits for sync events to settle; tests drive it.
+    QTimer &syncReloadTimer() { return m_syncDebounce; }
     QivHeader *header() const { return m_header; }
     CatalogueToolbar *toolbar() const { return m_toolbar; }
     ProductGridView *productGrid() const { return m_grid; }

@@ -37,7 +37,7 @@ QPixmap spinnerPixmap(int angle, const QColor &color, int size)
     return pixmap;
 }
 
-QrPairingGenerateScreen::Collaborators withDefaults(QrPairingGenerateScreen::Collaborators with)
+QrPairingGenerateScreen::Collaborators pairingWithDefaults(QrPairingGenerateScreen::Collaborators with)
 {
     if (!with.createPairing && with.cloud)
         with.createPairing = [cloud = with.cloud] { return cloud->createPairing(); };
@@ -51,7 +51,7 @@ QrPairingGenerateScreen::QrPairingGenerateScreen(AuthProvider &auth, QWidget *pa
 { }
 
 QrPairingGenerateScreen::QrPairingGenerateScreen(AuthProvider &auth, Collaborators collaborators, QWidget *parent)
-    : QWidget(parent), m_auth(auth), m_collaborators(withDefaults(std::move(collaborators)))
+    : QWidget(parent), m_auth(auth), m_collaborators(pairingWithDefaults(std::move(collaborators)))
 {
     setObjectName(QStringLiteral("qrPairingGenerateScreen"));
     m_timer.setInterval(m_collaborators.tickInterval);

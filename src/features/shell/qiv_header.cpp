@@ -24,15 +24,15 @@
 namespace {
 
 constexpr int kLogoSize = 26;
-constexpr int kIconSize = 16;
+constexpr int kHeaderIconSize = 16;
 constexpr int kOutletChip = 200;
 constexpr int kCompactOutletChip = 110;
 // A logo is a small picture; anything larger is not one.
 constexpr qint64 kMaxLogoBytes = 4 * 1024 * 1024;
 constexpr int kLogoTimeoutMs = 10000;
-const QColor kAmber = QColor::fromRgb(0xF5, 0x9E, 0x0B);
-const QColor kGreen = QColor::fromRgb(0x16, 0xA3, 0x4A);
-const QColor kRed = QColor::fromRgb(0xDC, 0x26, 0x26);
+const QColor kHeaderAmber = QColor::fromRgb(0xF5, 0x9E, 0x0B);
+const QColor kHeaderGreen = QColor::fromRgb(0x16, 0xA3, 0x4A);
+const QColor kHeaderRed = QColor::fromRgb(0xDC, 0x26, 0x26);
 
 QPixmap roundedLogo(const QPixmap &source)
 {
@@ -122,13 +122,13 @@ void QivHeader::build(QWidget *leading, const QList<QWidget *> &actions)
     setAttribute(Qt::WA_StyledBackground, true);
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setStyleSheet(
-        QStringLiteral(
-            "#qivHeader { background: %1; border-bottom: 1px solid %2; }"
-            "#outletChip, #statusChip, #printerChip { background: %3; border-radius: 8px; }"
-            "#pendingBadge { background: %4; color: white; border: none; border-radius: 10px; padding: 2px 8px;"
-            " font-weight: 600; }")
-            .arg(QivTheme::surface().name(), QivTheme::border().name(), QivTheme::inputFill().name(), kAmber.name()));
+    setStyleSheet(QStringLiteral(
+        "#qivHeader { background: %1; border-bottom: 1px solid %2; }"
+        "#outletChip, #statusChip, #printerChip { background: %3; border-radius: 8px; }"
+        "#pendingBadge { background: %4; color: white; border: none; border-radius: 10px; padding: 2px 8px;"
+        " font-weight: 600; }")
+                      .arg(QivTheme::surface().name(), QivTheme::border().name(), QivTheme::inputFill().name(),
+                          kHeaderAmber.name()));
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 4, 8, 4);
@@ -178,7 +178,7 @@ void QivHeader::build(QWidget *leading, const QList<QWidget *> &actions)
     auto *person = new QLabel(m_statusChip);
     person->setObjectName(QStringLiteral("userIcon"));
     person->setPixmap(
-        QivIcons::pixmap(QivIcons::Shape::Person, QivTheme::textSecondary(), kIconSize, devicePixelRatioF()));
+        QivIcons::pixmap(QivIcons::Shape::Person, QivTheme::textSecondary(), kHeaderIconSize, devicePixelRatioF()));
     statusRow->addWidget(person);
     statusRow->addWidget(m_userText);
     row->addWidget(m_statusChip);
@@ -188,8 +188,8 @@ void QivHeader::build(QWidget *leading, const QList<QWidget *> &actions)
     m_pendingBadge = new QPushButton(this);
     m_pendingBadge->setObjectName(QStringLiteral("pendingBadge"));
     m_pendingBadge->setCursor(Qt::PointingHandCursor);
-    m_pendingBadge->setIcon(QivIcons::icon(QivIcons::Shape::Upload, Qt::white, kIconSize));
-    m_pendingBadge->setIconSize(QSize(kIconSize, kIconSize));
+    m_pendingBadge->setIcon(QivIcons::icon(QivIcons::Shape::Upload, Qt::white, kHeaderIconSize));
+    m_pendingBadge->setIconSize(QSize(kHeaderIconSize, kHeaderIconSize));
     m_pendingBadge->setVisible(false);
     connect(m_pendingBadge, &QPushButton::clicked, this, [this] {
         QIV_DEBUG("Header") << "Pending badge tapped: forcing a full sync";
@@ -310,7 +310,7 @@ void QivHeader::applyUser()
 void QivHeader::applyOnline(bool online)
 {
     m_online = online;
-    m_onlineDot->setText(dot(online ? kGreen : kRed));
+    m_onlineDot->setText(dot(online ? kHeaderGreen : kHeaderRed));
     m_onlineText->setText(online ? QStringLiteral("Online") : QStringLiteral("Offline"));
 }
 
@@ -322,11 +322,11 @@ void QivHeader::applyPrinters(const PrinterStatusMap &statuses)
     if (!chip.visible)
         return;
     m_printerIcon->setPixmap(chip.allConnected
-            ? QivIcons::pixmap(QivIcons::Shape::Printer, kGreen, kIconSize, devicePixelRatioF())
-            : QivIcons::pixmap(QivIcons::Shape::PrinterOff, kAmber, kIconSize, devicePixelRatioF()));
+            ? QivIcons::pixmap(QivIcons::Shape::Printer, kHeaderGreen, kHeaderIconSize, devicePixelRatioF())
+            : QivIcons::pixmap(QivIcons::Shape::PrinterOff, kHeaderAmber, kHeaderIconSize, devicePixelRatioF()));
     m_printerText->setText(chip.text);
     m_printerText->setStyleSheet(
-        QStringLiteral("color:%1; font-weight:600;").arg((chip.allConnected ? kGreen : kAmber).name()));
+        QStringLiteral("color:%1; font-weight:600;").arg((chip.allConnected ? kHeaderGreen : kHeaderAmber).name()));
     m_printerChip->setToolTip(chip.tooltip);
     applyCompact();
 }

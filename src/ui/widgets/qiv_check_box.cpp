@@ -7,7 +7,7 @@
 
 namespace {
 constexpr int kBox = 20;
-constexpr int kGap = 8;
+constexpr int kBoxTextGap = 8;
 } // namespace
 
 QivCheckBox::QivCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent)
@@ -18,7 +18,7 @@ QivCheckBox::QivCheckBox(const QString &text, QWidget *parent) : QCheckBox(text,
 QSize QivCheckBox::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
-    return { kBox + kGap + metrics.horizontalAdvance(text()) + 2, qMax(kBox + 4, metrics.height() + 4) };
+    return { kBox + kBoxTextGap + metrics.horizontalAdvance(text()) + 2, qMax(kBox + 4, metrics.height() + 4) };
 }
 
 void QivCheckBox::paintEvent(QPaintEvent *)
@@ -48,6 +48,6 @@ void QivCheckBox::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(box.adjusted(-1, -1, 1, 1), 6, 6);
     }
     painter.setPen(ink);
-    const QRect words(kBox + kGap + 1, 0, width() - kBox - kGap - 1, height());
+    const QRect words(kBox + kBoxTextGap + 1, 0, width() - kBox - kBoxTextGap - 1, height());
     painter.drawText(words, Qt::AlignVCenter | Qt::AlignLeft, text());
 }

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kCardRadius = 16;
-constexpr int kIconSize = 52;
+constexpr int kDialogIconSize = 52;
 const QColor kDarkSlate = QColor::fromRgba(0xFF1E293B);
 const QColor kSlateGrey = QColor::fromRgba(0xFF64748B);
 const QColor kDarkGrey = QColor::fromRgba(0xFF374151);
@@ -25,7 +25,7 @@ class HeaderBand : public QWidget
 public:
     HeaderBand(const QColor &color, QWidget *parent) : QWidget(parent), m_color(color)
     {
-        setFixedHeight(kIconSize + 40);
+        setFixedHeight(kDialogIconSize + 40);
     }
 
 protected:
@@ -90,7 +90,7 @@ void QivDialog::build()
     auto *icon = new QLabel(band);
     icon->setObjectName(QStringLiteral("iconLabel"));
     icon->setProperty("qivIcon", static_cast<int>(look.dialogIcon));
-    icon->setPixmap(QivIcons::pixmap(look.dialogIcon, look.color, kIconSize, devicePixelRatioF()));
+    icon->setPixmap(QivIcons::pixmap(look.dialogIcon, look.color, kDialogIconSize, devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
     bandLayout->addWidget(icon);
     column->addWidget(band);

@@ -177,9 +177,16 @@ private Q_SLOTS:
         QVERIFY(!voided);
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "w1"), QStringLiteral("unpaid"));
         QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), rice);
-        QTest::qWait(50);
-        QCOMPARE(cloud().requestCount("POST", "/transactions/w1/void"), 0);
         QCOMPARE(heldOrder(QStringLiteral("w1")).id, QStringLiteral("w1"));
+        // A void that goes through afterwards reaches the cloud; one told
+        // about w1 earlier would have arrived before it.
+        QVERIFY(store(
+            database(), sale(QStringLiteral("w2"), kActionsNow, { line(QStringLiteral("nasi"), "Nasi", 1, 10000) })));
+        QVERIFY(QCoro::waitFor(HeldOrderVoid::voidNow(
+            voids(), heldOrder(QStringLiteral("w2")), QStringLiteral("x"), QStringLiteral("Owner"))));
+        QTRY_COMPARE(cloud().requestCount("POST", "/transactions/w2/void"), 1);
+        QCOMPARE(cloud().requestCount("POST", "/transactions/w1/void"), 0);
+        m_rig->settle();
     }
 
     // Two kitchen printers and a bar printer, none reachable: three jobs of

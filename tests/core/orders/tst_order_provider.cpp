@@ -10,6 +10,7 @@
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/order_provider_collaborators.h"
+#include "support/reply_watch.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
 
@@ -612,9 +613,12 @@ private Q_SLOTS:
         row.bindAll(id);
         QCOMPARE(row.step(), sql::Step::Row);
         QCOMPARE(row.text(0), QStringLiteral("261213042-7"));
+        ReplyWatch replies(m_cloud->client().networkAccessManager());
+        const int answeredBefore = m_cloud->cloud().answersSent();
         m_cloud->cloud().releaseHeldAnswers();
         QTRY_COMPARE(m_cloud->cloud().answersSent("POST", "/transaction-sequences/generate"), 1);
-        QCoreApplication::processEvents();
+        // The provider has taken in the late number once its reply is let go.
+        QTRY_VERIFY(replies.released() >= m_cloud->cloud().answersSent() - answeredBefore);
         QCOMPARE(provider->holdOrders().first().orderNumber, QStringLiteral("261213042-7"));
         QCOMPARE(provider->numberOrderNow(id), QStringLiteral("261213042-7"));
     }

@@ -25,19 +25,19 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 13), QTime(10, 0));
+const QDateTime kHoldNow(QDate(2026, 12, 13), QTime(10, 0));
 
 QCoro::Task<Result<QList<PromoRule>>> noRules()
 {
     co_return Result<QList<PromoRule>>(QList<PromoRule> {});
 }
 
-QCoro::Task<bool> recorded()
+QCoro::Task<bool> holdRecorded()
 {
     co_return true;
 }
 
-Product product(const QString &id, double price)
+Product holdProduct(const QString &id, double price)
 {
     Product p;
     p.id = id;
@@ -51,10 +51,10 @@ Product product(const QString &id, double price)
 // package whose share is 1,000, and a 2,000 promo on the order.
 Order tableOrder(const QString &id)
 {
-    OrderItem rice(id + QStringLiteral("-l1"), product(QStringLiteral("pn"), 10000), 2, QStringLiteral("pedas"),
+    OrderItem rice(id + QStringLiteral("-l1"), holdProduct(QStringLiteral("pn"), 10000), 2, QStringLiteral("pedas"),
         { SelectedModifier { QStringLiteral("x1"), QStringLiteral("Keju"), 2000 },
             SelectedModifier { QStringLiteral("x2"), QStringLiteral("Telur"), 3000 } });
-    OrderItem tea(id + QStringLiteral("-l2"), product(QStringLiteral("pp"), 8000), 1);
+    OrderItem tea(id + QStringLiteral("-l2"), holdProduct(QStringLiteral("pp"), 8000), 1);
     tea.packageInstanceId = QStringLiteral("pk1");
     tea.packageDiscountShare = 1000;
     tea.packageLabel = QStringLiteral("Paket Hemat");
@@ -191,7 +191,7 @@ class TestOrderProviderHold : public QObject
 private Q_SLOTS:
     void init()
     {
-        Clock::setFixed(kNow);
+        Clock::setFixed(kHoldNow);
         m_cloud = std::make_unique<CloudFixture>();
         QVERIFY(m_cloud->isReady());
         m_cloud->signIn(QStringLiteral("tok"));
@@ -215,7 +215,7 @@ private Q_SLOTS:
         m_events.clear();
         m_peer->setRecorder([this](QString type, QVariantMap payload) {
             m_events.append({ type, payload });
-            return recorded();
+            return holdRecorded();
         });
     }
 
@@ -308,7 +308,7 @@ private Q_SLOTS:
         // announced to the peers and deducted.
         provider->recallOrderDirect(*heldById(*provider, "o2"));
         QCOMPARE(provider->currentOrder()->currentBatch, 2);
-        provider->addItem(product("pp", 8000));
+        provider->addItem(holdProduct("pp", 8000));
         QVERIFY(QCoro::waitFor(provider->holdOrder("Rina")));
         QCOMPARE(lastBody("/orders/sync")["revision_number"].get<int>(), 2);
         QCOMPARE(int(lastBody("/orders/sync")["items"].size()), 3);
@@ -445,11 +445,12 @@ private Q_SLOTS:
         auto provider = makeProvider();
         QVERIFY(hold(*provider, tableOrder(QStringLiteral("o12"))));
         provider->recallOrderDirect(*heldById(*provider, "o12"));
-        provider->addItemWithModifiers(product(QStringLiteral("pp"), 8000), {}, QString(), 1);
+        provider->addItemWithModifiers(holdProduct(QStringLiteral("pp"), 8000), {}, QString(), 1);
         OrderItem added = provider->currentOrder()->items.constLast();
         QVERIFY(added.batchCreatedAt.has_value());
         Clock::advance(60 * 60 * 1000);
-        provider->addItemWithModifiers(product(QStringLiteral("pp"), 8000), {}, QStringLiteral("dingin"), 2, added.id);
+        provider->addItemWithModifiers(
+            holdProduct(QStringLiteral("pp"), 8000), {}, QStringLiteral("dingin"), 2, added.id);
         const OrderItem edited = provider->currentOrder()->items.constLast();
         QCOMPARE(edited.id, added.id);
         QCOMPARE(edited.quantity, 2.0);
@@ -463,7 +464,7 @@ private Q_SLOTS:
     {
         QVERIFY(addKitchen(QStringLiteral("Semua")));
         // Another order's journal row already under the id of one of the lines.
-        const OrderItem clash(QStringLiteral("o11-l1"), product("pn", 10000), 1);
+        const OrderItem clash(QStringLiteral("o11-l1"), holdProduct("pn", 10000), 1);
         QVERIFY(m_parts->journal.saveInitialOrder(
             Order(QStringLiteral("other"), QStringLiteral("dine_in"), { clash }, QStringLiteral("X-1"))));
         auto provider = makeProvider();
@@ -654,7 +655,7 @@ private Q_SLOTS:
         auto provider = makeProvider();
         QVERIFY(hold(*provider, tableOrder(QStringLiteral("o5"))));
         provider->recallOrderDirect(*heldById(*provider, "o5"));
-        provider->addItem(product("pp", 8000));
+        provider->addItem(holdProduct("pp", 8000));
         QCOMPARE(provider->currentOrder()->items.size(), 3);
         QCoro::waitFor(provider->discardRecalledOrder(*provider->currentOrder()));
         QVERIFY(!provider->currentOrder());

@@ -24,7 +24,7 @@ using Answer = StandInCloud::Answer;
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 14), QTime(12, 0));
+const QDateTime kTablesNow(QDate(2026, 12, 14), QTime(12, 0));
 
 // An unpaid sale on a table, as holding an order stores it.
 Transaction unpaidSale(const QString &id, const std::optional<QString> &tableId, const QString &tableName,
@@ -130,7 +130,7 @@ class TestOrderProviderTables : public QObject
 private Q_SLOTS:
     void init()
     {
-        Clock::setFixed(kNow);
+        Clock::setFixed(kTablesNow);
         m_cloud = std::make_unique<CloudFixture>();
         QVERIFY(m_cloud->isReady());
         m_cloud->client().setTimeoutCap(2000ms);
@@ -221,13 +221,13 @@ private Q_SLOTS:
         auto provider = makeProvider();
         provider->updateTableStatus("1", "occupied", QString("o1"), 2);
         const QDateTime first = *provider->tables()[0].occupiedSince;
-        QCOMPARE(first, kNow);
+        QCOMPARE(first, kTablesNow);
         Clock::advance(60000);
         provider->updateTableStatus("1", "occupied", QString("o2"));
         QCOMPARE(provider->tables()[0].occupiedSince, std::optional<QDateTime>(first));
         QCOMPARE(provider->tables()[0].activeOrderId, std::optional<QString>("o2"));
         QVERIFY(!provider->tables()[0].guestCount);
-        provider->updateTableStatus("1", "reserved", QString("o2"), 2, kNow);
+        provider->updateTableStatus("1", "reserved", QString("o2"), 2, kTablesNow);
         QVERIFY(!provider->tables()[0].occupiedSince);
         provider->updateTableStatus("unknown", "occupied"); // ignored
         QCOMPARE(provider->reservedTableCount(), 1);

@@ -5,7 +5,7 @@
 
 namespace {
 
-Product product(const QString &id, double price)
+Product mappedProduct(const QString &id, double price)
 {
     Product p;
     p.id = id;
@@ -22,10 +22,10 @@ Order heldOrder()
     cheese.id = QStringLiteral("x1");
     cheese.name = QStringLiteral("Keju");
     cheese.price = 2000;
-    OrderItem first(QStringLiteral("l1"), product(QStringLiteral("p1"), 10000), 2, std::nullopt, { cheese });
+    OrderItem first(QStringLiteral("l1"), mappedProduct(QStringLiteral("p1"), 10000), 2, std::nullopt, { cheese });
     first.batchNumber = 1;
     first.batchCashierName = QStringLiteral("Ani");
-    OrderItem second(QStringLiteral("l2"), product(QStringLiteral("p2"), 5000), 1);
+    OrderItem second(QStringLiteral("l2"), mappedProduct(QStringLiteral("p2"), 5000), 1);
     second.batchNumber = 2;
     second.batchCashierName = QStringLiteral("Budi");
     Order order(QStringLiteral("o1"), QStringLiteral("dine_in"), { first, second }, QStringLiteral("A-1"));
@@ -86,7 +86,12 @@ private Q_SLOTS:
         const Order order = OrderSaleMapping::toHeldOrder(sale, journal, { table });
         QCOMPARE(order.items.size(), 2);
         QCOMPARE(order.items[0].id, QStringLiteral("j1"));
-        QVERIFY(order.items[1].id != QStringLiteral("l2")); // no journal row: a new id
+        // No journal row: the sale's id and the line's place, the same on every reload.
+        QCOMPARE(order.items[1].id, QStringLiteral("o1-1"));
+        QHash<QString, QStringList> noJournal;
+        const Order again = OrderSaleMapping::toHeldOrder(sale, noJournal, { table });
+        QCOMPARE(again.items[0].id, QStringLiteral("o1-0"));
+        QCOMPARE(again.items[1].id, order.items[1].id);
         QCOMPARE(order.items[0].modifiers.size(), 1);
         QCOMPARE(order.tableId, std::optional<QString>(QStringLiteral("t3")));
         QCOMPARE(order.currentBatch, 2);

@@ -20,7 +20,7 @@ Order orderOf(double total, std::optional<QString> customer = std::nullopt)
     return order;
 }
 
-PaymentModel::RedeemRule rule(const QString &name, int points, const QString &discountType, double value,
+PaymentModel::RedeemRule redeemRule(const QString &name, int points, const QString &discountType, double value,
     const QString &type = QStringLiteral("payment_discount"))
 {
     PaymentModel::RedeemRule r;
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void discountsAboveTheTotalLeaveNothingDue()
     {
         PaymentModel model(orderOf(47300, QStringLiteral("c1")), 1000, 1000);
-        model.applyPointData({ rule(QStringLiteral("R"), 10, QStringLiteral("fixed"), 30000) }, 100, 0);
+        model.applyPointData({ redeemRule(QStringLiteral("R"), 10, QStringLiteral("fixed"), 30000) }, 100, 0);
         model.selectRedeemRule(model.redeemRules().first());
         model.setComplimentText(QStringLiteral("30000"));
         model.authorizeCompliment(QStringLiteral("Bos"));
@@ -250,9 +250,9 @@ private Q_SLOTS:
     {
         PaymentModel model(orderOf(40000, QStringLiteral("c1")), 0, 0);
         model.applyPointData(
-            { rule(QStringLiteral("Hemat"), 50, QStringLiteral("fixed"), 2500),
-                rule(QStringLiteral("Gratis"), 10, QStringLiteral("fixed"), 1, QStringLiteral("free_product")),
-                rule(QStringLiteral("Mahal"), 500, QStringLiteral("fixed"), 90000) },
+            { redeemRule(QStringLiteral("Hemat"), 50, QStringLiteral("fixed"), 2500),
+                redeemRule(QStringLiteral("Gratis"), 10, QStringLiteral("fixed"), 1, QStringLiteral("free_product")),
+                redeemRule(QStringLiteral("Mahal"), 500, QStringLiteral("fixed"), 90000) },
             120, 12);
         QCOMPARE(model.redeemRules().size(), 2);
         QCOMPARE(model.affordableRules().size(), 1);
@@ -280,7 +280,7 @@ private Q_SLOTS:
         Order order = orderOf(35000, QStringLiteral("c1"));
         order.discountAmount = 5000;
         PaymentModel model(order, 0, 0);
-        model.applyPointData({ rule(QStringLiteral("Sepuluh"), 10, QStringLiteral("percent"), 10) }, 100, 0);
+        model.applyPointData({ redeemRule(QStringLiteral("Sepuluh"), 10, QStringLiteral("percent"), 10) }, 100, 0);
         model.selectRedeemRule(model.redeemRules().first());
         model.increaseMultiplier();
         QCOMPARE(model.pointDiscountAmount(), 7000.0);
@@ -292,7 +292,7 @@ private Q_SLOTS:
         Order order = orderOf(20000, QStringLiteral("c1"));
         order.pendingFreeProductPoints = 30;
         PaymentModel model(order, 0, 0);
-        model.applyPointData({ rule(QStringLiteral("Dua puluh"), 20, QStringLiteral("fixed"), 1000) }, 40, 0);
+        model.applyPointData({ redeemRule(QStringLiteral("Dua puluh"), 20, QStringLiteral("fixed"), 1000) }, 40, 0);
         model.selectMethod(QStringLiteral("cash"));
         model.setTenderText(QStringLiteral("20000"));
         QCOMPARE(model.pointsToRedeem(), 30);

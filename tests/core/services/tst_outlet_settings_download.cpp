@@ -19,7 +19,7 @@ using Answer = StandInCloud::Answer;
 
 namespace {
 
-QByteArray pngBytes()
+QByteArray outletPngBytes()
 {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -38,7 +38,7 @@ QByteArray answerWith(const OrderedJson &outlet, const OrderedJson &extra = Orde
 }
 
 // The cloud, a signed-in client and the till's database, fresh per test.
-struct Till
+struct DownloadTill
 {
     CloudFixture fixture;
     std::unique_ptr<LocalDatabase> local;
@@ -46,7 +46,7 @@ struct Till
     std::unique_ptr<RolePermissions> permissions;
     std::unique_ptr<ApiSyncService> api;
 
-    Till()
+    DownloadTill()
     {
         open();
         fixture.client().setTimeoutCap(2000ms);
@@ -66,7 +66,7 @@ struct Till
         };
         api = std::make_unique<ApiSyncService>(fixture.client(), *local, fixture.tableGuard(), std::move(hooks));
     }
-    ~Till()
+    ~DownloadTill()
     {
         api.reset();
         outlet.reset();
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, outletFields);
         QFETCH(QString, column);
         QFETCH(QVariant, expected);
-        Till till;
+        DownloadTill till;
         OrderedJson outlet = OrderedJson::parse(outletFields.toStdString());
         outlet["name"] = "Kopi Senja";
         till.answer(answerWith(outlet));
@@ -215,7 +215,7 @@ private Q_SLOTS:
 
     void replacesPaymentMethodsTablesAndRoles()
     {
-        Till till;
+        DownloadTill till;
         till.seedOldConfiguration();
         LogCapture log;
         till.answer(kFullAnswer);
@@ -249,7 +249,7 @@ private Q_SLOTS:
 
     void emptyTableListDeletesAllTablesButNoStates()
     {
-        Till till;
+        DownloadTill till;
         till.seedOldConfiguration();
         till.answer(answerWith({ { "name", "Kopi" } }, { { "tables", nullptr } }));
         QVERIFY(till.download());
@@ -292,7 +292,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, logLine);
-        Till till;
+        DownloadTill till;
         till.seedOldConfiguration();
         LogCapture log;
         if (status == 0)
@@ -310,7 +310,7 @@ private Q_SLOTS:
     // allowed to fail without stopping the download.
     void databaseFailureAtAnyStatementNeverHalfWrites()
     {
-        Till till;
+        DownloadTill till;
         till.answer(kFullAnswer);
         const QString newSnapshot = "Kopi Senja | 3:QRIS BCA,cash: | 3,t1 |  | cashier01,manager10";
         const QString newWithOldRoles = "Kopi Senja | 3:QRIS BCA,cash: | 3,t1 |  | cashier10";
@@ -337,9 +337,9 @@ private Q_SLOTS:
 
     void logoIsDownloadedOnceAndClearedWhenRemoved()
     {
-        Till till;
+        DownloadTill till;
         LogCapture log;
-        till.fixture.cloud().setAnswer("GET", "/img/logo-*.png", Answer::json(200, pngBytes()));
+        till.fixture.cloud().setAnswer("GET", "/img/logo-*.png", Answer::json(200, outletPngBytes()));
         const QString address = till.fixture.cloud().url("/img/logo-1.png");
         till.answer(answerWith({ { "name", "Kopi" }, { "logo_url", address.toStdString() } }));
         QVERIFY(till.download());
@@ -366,7 +366,7 @@ private Q_SLOTS:
 
     void addsMissingColumnsToAnOldTable()
     {
-        Till till;
+        DownloadTill till;
         till.exec("ALTER TABLE outlet_settings DROP COLUMN wifiName;");
         till.reopen();
         till.answer(answerWith({ { "name", "Kopi" }, { "wifi_name", "KopiGuest" }, { "product_sort_enabled", true } }));

@@ -26,7 +26,7 @@ QFile::Permissions ownerAndOthers(const QString &path)
     return QFile::permissions(path) & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | kOthers);
 }
 
-QString scalar(sql::Database &db, const QByteArray &sqlText)
+QString fileScalar(sql::Database &db, const QByteArray &sqlText)
 {
     sql::Statement statement = db.prepare(sqlText);
     return statement.step() == sql::Step::Row ? statement.text(0) : QString();
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QVERIFY(local.integrityProblem().has_value());
         QVERIFY(!local.integrityProblem()->isEmpty());
         QCOMPARE(log.count("[DB] Integrity check failed, the file opens as it is:"), 1);
-        QCOMPARE(scalar(*db, "SELECT count(*) FROM outlet_settings"), QStringLiteral("1"));
+        QCOMPARE(fileScalar(*db, "SELECT count(*) FROM outlet_settings"), QStringLiteral("1"));
 
         LocalDatabase clean(m_dir.filePath(QStringLiteral("clean.db")));
         QVERIFY(clean.database());

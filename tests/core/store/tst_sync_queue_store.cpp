@@ -13,7 +13,7 @@ Q_DECLARE_METATYPE(SyncQueueStore::Table)
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 0, 0));
+const QDateTime kQueueNow(QDate(2026, 3, 1), QTime(10, 0, 0));
 
 // One pending row of `table` with the columns its NOT NULL constraints ask for.
 const char *insertOne(Table table)
@@ -68,23 +68,23 @@ private Q_SLOTS:
         SyncQueueStore store(*local.database());
         QCOMPARE(SyncQueueStore::tableNamed(SyncQueueStore::nameOf(table)), std::optional<Table>(table));
 
-        QCOMPARE(store.due(table, false, kNow).value().size(), 1);
-        const auto first = store.markRetry(table, QStringLiteral("r1"), kNow);
+        QCOMPARE(store.due(table, false, kQueueNow).value().size(), 1);
+        const auto first = store.markRetry(table, QStringLiteral("r1"), kQueueNow);
         QVERIFY(first);
         QCOMPARE(first->tries, 1);
         QCOMPARE(first->status, QStringLiteral("pending"));
         // Inside the back-off the row waits; after it, it is due again.
-        QCOMPARE(store.due(table, false, kNow.addSecs(9)).value().size(), 0);
-        QCOMPARE(store.due(table, false, kNow.addSecs(11)).value().size(), 1);
+        QCOMPARE(store.due(table, false, kQueueNow.addSecs(9)).value().size(), 0);
+        QCOMPARE(store.due(table, false, kQueueNow.addSecs(11)).value().size(), 1);
 
         std::optional<SyncQueueStore::Retry> last;
         for (int i = 0; i < 4; ++i)
-            last = store.markRetry(table, QStringLiteral("r1"), kNow);
+            last = store.markRetry(table, QStringLiteral("r1"), kQueueNow);
         QVERIFY(last);
         QCOMPARE(last->tries, 5);
         QCOMPARE(last->status, QStringLiteral("failed"));
-        QCOMPARE(store.due(table, false, kNow.addDays(1)).value().size(), 0);
-        QVERIFY(!store.markRetry(table, QStringLiteral("gone"), kNow));
+        QCOMPARE(store.due(table, false, kQueueNow.addDays(1)).value().size(), 0);
+        QVERIFY(!store.markRetry(table, QStringLiteral("gone"), kQueueNow));
 
         QVERIFY(store.markSynced(table, QStringLiteral("r1")).isOk());
         QCOMPARE(store.row(table, QStringLiteral("r1"))->value(QStringLiteral("sync_status")).toString(),

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2025, 3, 1), QTime(14, 30, 0, 250));
+const QDateTime kDaoNow(QDate(2025, 3, 1), QTime(14, 30, 0, 250));
 
 Transaction sale(
     const QString &id, const QDateTime &createdAt, const QString &status = "completed", double total = 10000)
@@ -48,7 +48,7 @@ class TestTransactionDao : public QObject
 private Q_SLOTS:
     void init()
     {
-        Clock::setFixed(kNow);
+        Clock::setFixed(kDaoNow);
         m_local = std::make_unique<LocalDatabase>(m_dir.filePath(QString("t%1.db").arg(++m_files)));
         QVERIFY2(m_local->database(), qPrintable(m_local->lastError()));
         m_dao = std::make_unique<TransactionDao>(*m_local);
@@ -62,7 +62,7 @@ private Q_SLOTS:
 
     void insertReadsBackEveryField()
     {
-        Transaction tx = sale("t1", kNow);
+        Transaction tx = sale("t1", kDaoNow);
         tx.tableName = "M2";
         tx.tableId = "tb1";
         tx.customerId = "c1";
@@ -82,7 +82,7 @@ private Q_SLOTS:
         tx.promoType = "percent";
         tx.discountPercent = 10;
         tx.shiftId = "2025-03-01T08:00:00.000";
-        tx.paidAt = kNow.addSecs(60);
+        tx.paidAt = kDaoNow.addSecs(60);
         tx.parentOrderId = "o0";
         tx.isCollaborative = true;
         tx.items[0].batchNumber = 2;
@@ -110,14 +110,14 @@ private Q_SLOTS:
 
     void laterWritesKeepFirstStoredColumnsAndResetSync()
     {
-        Transaction held = sale("t1", kNow.addSecs(-3600), "unpaid");
+        Transaction held = sale("t1", kDaoNow.addSecs(-3600), "unpaid");
         held.parentOrderId = "parent";
         held.isCollaborative = true;
         QVERIFY(m_dao->upsert(held));
         QVERIFY(db().execScript("UPDATE transactions SET sync_status = 'synced', synced = 1, retry_count = 3, "
                                 "last_retry_at = 'x', sync_id = 'srv'"));
 
-        Transaction paid = sale("t1", kNow, "completed", 20000);
+        Transaction paid = sale("t1", kDaoNow, "completed", 20000);
         LogCapture log;
         QVERIFY(m_dao->upsert(paid));
         QVERIFY(log.contains("[TransactionDao] Updated transaction: A-t1"));
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(stored["sync_status"].toString(), QString("pending"));
         QVERIFY(stored["last_retry_at"].isNull());
 
-        QVERIFY(m_dao->update(sale("missing", kNow)));
+        QVERIFY(m_dao->update(sale("missing", kDaoNow)));
         QVERIFY(row("missing").isEmpty());
     }
 
@@ -157,9 +157,9 @@ private Q_SLOTS:
         QTest::newRow("limit") << QString() << QDateTime() << QDateTime() << 2 << QStringList { "today", "midnight" };
         QTest::newRow("status only, every date")
             << "unpaid" << QDateTime() << QDateTime() << 10 << QStringList { "held" };
-        QTest::newRow("one whole day") << QString() << kNow.addSecs(3600) << kNow << 10
+        QTest::newRow("one whole day") << QString() << kDaoNow.addSecs(3600) << kDaoNow << 10
                                        << QStringList { "today", "midnight" };
-        QTest::newRow("from yesterday") << "completed" << kNow.addDays(-1) << QDateTime() << 10
+        QTest::newRow("from yesterday") << "completed" << kDaoNow.addDays(-1) << QDateTime() << 10
                                         << QStringList { "today", "midnight", "yesterday" };
     }
     void getAllFilters()
@@ -169,10 +169,10 @@ private Q_SLOTS:
         QFETCH(QDateTime, to);
         QFETCH(int, limit);
         QFETCH(QStringList, ids);
-        QVERIFY(m_dao->insert(sale("yesterday", kNow.addDays(-1))));
+        QVERIFY(m_dao->insert(sale("yesterday", kDaoNow.addDays(-1))));
         QVERIFY(m_dao->insert(sale("held", QDateTime(QDate(2025, 2, 28), QTime(23, 59, 59, 999)), "unpaid")));
-        QVERIFY(m_dao->insert(sale("midnight", QDateTime(kNow.date(), QTime(0, 0)))));
-        QVERIFY(m_dao->insert(sale("today", kNow)));
+        QVERIFY(m_dao->insert(sale("midnight", QDateTime(kDaoNow.date(), QTime(0, 0)))));
+        QVERIFY(m_dao->insert(sale("today", kDaoNow)));
         TransactionDao::Filter filter;
         if (!status.isEmpty())
             filter.status = status;
@@ -190,10 +190,10 @@ private Q_SLOTS:
 
     void todayFigures()
     {
-        QVERIFY(m_dao->insert(sale("midnight", QDateTime(kNow.date(), QTime(0, 0)), "completed", 1000)));
-        QVERIFY(m_dao->insert(sale("noon", kNow, "completed", 2500)));
-        QVERIFY(m_dao->insert(sale("partial", kNow, "partial", 7000)));
-        QVERIFY(m_dao->insert(sale("yesterday", kNow.addDays(-1), "completed", 9000)));
+        QVERIFY(m_dao->insert(sale("midnight", QDateTime(kDaoNow.date(), QTime(0, 0)), "completed", 1000)));
+        QVERIFY(m_dao->insert(sale("noon", kDaoNow, "completed", 2500)));
+        QVERIFY(m_dao->insert(sale("partial", kDaoNow, "partial", 7000)));
+        QVERIFY(m_dao->insert(sale("yesterday", kDaoNow.addDays(-1), "completed", 9000)));
         QCOMPARE(*m_dao->getTodayCount(), 2);
         QCOMPARE(*m_dao->getTodayTotal(), 3500.0);
         QVERIFY(m_dao->voidTransaction("noon", "x", "y"));
@@ -288,11 +288,11 @@ private Q_SLOTS:
             },
             &statements);
         if (read == "history")
-            QVERIFY(m_dao->getAll(5000, { .dateFrom = kNow.addDays(-90) }));
+            QVERIFY(m_dao->getAll(5000, { .dateFrom = kDaoNow.addDays(-90) }));
         else if (read == "held")
             QVERIFY(m_dao->getAll(200, { .status = QString("unpaid") }));
         else if (read == "held days")
-            QVERIFY(m_dao->getAll(500, { .status = QString("unpaid"), .dateFrom = kNow, .dateTo = kNow }));
+            QVERIFY(m_dao->getAll(500, { .status = QString("unpaid"), .dateFrom = kDaoNow, .dateTo = kDaoNow }));
         else if (read == "latest")
             QVERIFY(m_dao->getAll(200));
         else if (read == "count")
@@ -328,8 +328,8 @@ private Q_SLOTS:
     void repeatedReadSeesEveryChangedRow()
     {
         QFETCH(QByteArray, change);
-        QVERIFY(m_dao->insert(sale("a", kNow.addSecs(-60), "unpaid", 1000)));
-        QVERIFY(m_dao->insert(sale("b", kNow, "unpaid", 2500)));
+        QVERIFY(m_dao->insert(sale("a", kDaoNow.addSecs(-60), "unpaid", 1000)));
+        QVERIFY(m_dao->insert(sale("b", kDaoNow, "unpaid", 2500)));
         TransactionDao::ReadCache cache;
         const TransactionDao::Filter unpaid { .status = QString("unpaid") };
         auto first = m_dao->getAll(10, unpaid, cache);
@@ -369,7 +369,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, stored);
         QFETCH(QString, written);
-        QVERIFY(m_dao->insert(sale("t1", kNow)));
+        QVERIFY(m_dao->insert(sale("t1", kDaoNow)));
         auto set = db().prepare("UPDATE transactions SET createdAt = ?1, paidAt = ?1 WHERE id = 't1'");
         set.bindAll(stored);
         QVERIFY(set.exec());
@@ -385,7 +385,7 @@ private Q_SLOTS:
         QCOMPARE(row("t1")["paidAt"].toString(), written);
 
         // A time changed after reading no longer carries the old digits.
-        tx.paidAt = kNow;
+        tx.paidAt = kDaoNow;
         QVERIFY(m_dao->update(tx));
         QCOMPARE(row("t1")["paidAt"].toString(), QString("2025-03-01T14:30:00.250"));
     }
@@ -406,7 +406,7 @@ private Q_SLOTS:
         QCOMPARE(tx.payments.size(), 1);
         QCOMPARE(tx.orderType, QString("dine_in"));
         QCOMPARE(tx.cashierName, QString(""));
-        QCOMPARE(tx.createdAt, kNow); // unreadable time: the time of reading
+        QCOMPARE(tx.createdAt, kDaoNow); // unreadable time: the time of reading
         QVERIFY(!tx.isCollaborative);
         QVERIFY(log.contains("[TransactionDao._fromRow] items parse error for tx r1: "));
         QCOMPARE(m_dao->getById("r2")->value().payments[0].methodLabel, QString("QRIS"));

@@ -1,5 +1,6 @@
 #include "features/auth/auth_screen_fixture.h"
 #include "features/auth/lock_screen_dialog.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/widget_fixture.h"
 
@@ -97,12 +98,12 @@ private Q_SLOTS:
     {
         auto lock = lockAs("andi");
         QVERIFY(lock->isWideLayout());
-        lock->grab().save("/tmp/empsignin-lock-wide.png");
+        ScreenshotFolder(*this).save(*lock, QStringLiteral("lock-wide.png"));
         lock->resize(600, 800);
         QVERIFY(!lock->isWideLayout());
         pressKeys(lock.get(), "0123");
         QCOMPARE(m_closes, 1);
-        lock->grab().save("/tmp/empsignin-lock-narrow.png");
+        ScreenshotFolder(*this).save(*lock, QStringLiteral("lock-narrow.png"));
     }
 };
 

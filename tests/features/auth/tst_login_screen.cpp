@@ -5,6 +5,7 @@
 #include "features/auth/login_screen.h"
 #include "features/auth/opening_cash_step.h"
 #include "services/settings/outlet_info.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/qiv_check_box.h"
@@ -116,7 +117,7 @@ private Q_SLOTS:
         Q_EMIT dropdown->activated(1);
         QCOMPARE(screen->selectedUser()->id, QStringLiteral("u2"));
         QCOMPARE(screen->pin(), QString());
-        screen->grab().save("/tmp/empsignin-login-wide.png");
+        ScreenshotFolder(*this).save(*screen, QStringLiteral("login-wide.png"));
     }
 
     void adminFormWithoutPinEmployees_data()
@@ -136,7 +137,7 @@ private Q_SLOTS:
             QVERIFY(screen->adminForm()->isVisible());
             QCOMPARE(screen->adminForm()->findChild<QToolButton *>("backButton")->isVisible(), withStaff);
             if (width == 700 && !withStaff)
-                screen->grab().save("/tmp/empsignin-admin.png");
+                ScreenshotFolder(*this).save(*screen, QStringLiteral("admin.png"));
             delete screen;
         }
     }
@@ -336,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(screen->pin(), QStringLiteral("11"));
         QCOMPARE(screen->selectedUser()->id, QStringLiteral("u1"));
         screen->resize(420, 800);
-        screen->grab().save("/tmp/empsignin-login-narrow.png");
+        ScreenshotFolder(*this).save(*screen, QStringLiteral("login-narrow.png"));
     }
 
     void adminSignInRoutes_data()

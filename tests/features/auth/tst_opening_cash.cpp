@@ -1,6 +1,7 @@
 #include "features/auth/cash_keypad_sheet.h"
 #include "features/auth/opening_cash.h"
 #include "features/auth/opening_cash_step.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/widget_fixture.h"
 
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QTest::mouseClick(step->findChild<QPushButton *>("openShiftButton"), Qt::LeftButton);
         QCOMPARE(open.count(), 1);
         QCOMPARE(open.first().first().toDouble(), 1000005.0);
-        step->grab().save("/tmp/empsignin-cash.png");
+        ScreenshotFolder(*this).save(*step, QStringLiteral("cash.png"));
     }
 
     // A till has no keyboard or system back key: the step and the keypad

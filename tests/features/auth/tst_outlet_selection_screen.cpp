@@ -2,6 +2,7 @@
 #include "features/auth/outlet_card.h"
 #include "features/auth/outlet_selection_screen.h"
 #include "support/scratch_store.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/qiv_theme.h"
 #include "ui/widgets/screenshot_scope.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
         QSignalSpy chosen(&screen, &OutletSelectionScreen::outletChosen);
         QTest::mouseClick(screen.cards().at(2), Qt::LeftButton);
         QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("3"));
-        screen.grab().save(QStringLiteral("/tmp/splash-outlets.png"));
+        ScreenshotFolder(*this).save(screen, QStringLiteral("outlets.png"));
     }
 
     // Outlets of one chain differ at the end of their names: the card wraps

@@ -13,6 +13,7 @@
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/order_provider_collaborators.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
 #include <QLabel>
@@ -374,7 +375,7 @@ private Q_SLOTS:
         QCOMPARE(percent->text(), QStringLiteral("0%"));
         QTRY_COMPARE(step->text(), QStringLiteral("Selesai"));
         QCOMPARE(percent->text(), QStringLiteral("100%"));
-        screen.grab().save(QStringLiteral("/tmp/splash-post-login.png"));
+        ScreenshotFolder(*this).save(screen, QStringLiteral("post-login.png"));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/widget_fixture.h"
 
@@ -145,7 +146,7 @@ private Q_SLOTS:
             dialog->addressField()->setText(address);
             QCOMPARE(!dialog->warningText().isEmpty(), warns);
             if (!warns)
-                window->grab().save("/tmp/empsignin-server.png");
+                ScreenshotFolder(*this).save(*window, QStringLiteral("server.png"));
             QVERIFY(db.database()
                         ->prepare("INSERT INTO users (id, name, role, pin) VALUES ('u1', 'Andi', 'cashier', '1111')")
                         .exec()

@@ -1,5 +1,6 @@
 #include "features/auth/sync_progress_overlay.h"
 #include "providers/sync_progress_notifier.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -73,7 +74,7 @@ private Q_SLOTS:
         screen.resize(1000, 700);
         QCOMPARE(overlay.geometry().bottom() + 1, 700 - 16);
         if (QTest::currentDataTag() == QLatin1String("under way"))
-            screen.grab().save(QStringLiteral("/tmp/splash-overlay.png"));
+            ScreenshotFolder(*this).save(screen, QStringLiteral("overlay.png"));
 
         notifier.setValue(SyncProgressState::idle());
         QVERIFY(!overlay.isVisible());

@@ -5,6 +5,7 @@
 #include "store/sql/database.h"
 #include "support/fake_lan_printer.h"
 #include "support/printed_jobs.h"
+#include "support/printer_marker.h"
 #include "support/sale_completion_rig.h"
 #include "support/screen_probe.h"
 #include "support/test_registry.h"
@@ -169,8 +170,8 @@ private Q_SLOTS:
         tap(screen.get(), QStringLiteral("printReceiptButton"));
         QTRY_COMPARE(printedJobs(receipt).size(), 2);
         QTRY_COMPARE(notice(screen.get()), QStringLiteral("Struk berhasil dicetak."));
-        QTest::qWait(50);
-        QCOMPARE(printedJobs(kitchen).size(), 1);
+        QVERIFY(printMarkerTicket(m_rig->parts().printers, QStringLiteral("dapur1"), kitchen));
+        QCOMPARE(printedJobs(kitchen).size(), 2);
 
         tap(screen.get(), QStringLiteral("newTransactionButton"));
         QTRY_COMPARE(m_finishedId, QStringLiteral("s1"));

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <QCoro/QCoroTimer>
@@ -193,25 +194,41 @@ private Q_SLOTS:
         QVERIFY(pos.floatingCartVisible());
     }
 
+    // Each event restarts the wait, so a burst longer than the wait still
+    // reloads once, after its last event. The wait is long here and the test
+    // fires it, so a slow machine cannot fire it inside the burst.
     void aBurstOfSyncEventsReloadsOnce()
     {
-        PosScreen &pos = screen();
+        PosScreen::Collaborators with = m_rig->collaborators();
+        with.syncDebounce = std::chrono::minutes(10);
+        PosScreen &pos = m_rig->open(std::move(with), QSize(1024, 700));
+        QTimer &reload = pos.syncReloadTimer();
         LogCapture logs;
         const quint64 before = pos.state().loadGeneration;
+        const int applied = pos.loadsApplied();
         for (int i = 0; i < 10; ++i) {
             Q_EMIT m_rig->engine().sync.onSyncComplete();
+            QVERIFY(reload.isActive());
+            const int remaining = reload.remainingTime();
             QTest::qWait(20);
+            QVERIFY(reload.remainingTime() < remaining);
         }
+        Q_EMIT m_rig->engine().sync.onSyncComplete();
+        // Restarted by the last event: the full wait is ahead again.
+        QVERIFY(reload.remainingTime() > int(std::chrono::milliseconds(std::chrono::minutes(10)).count()) - 5000);
         QCOMPARE(pos.state().loadGeneration, before);
-        QTRY_COMPARE(pos.state().loadGeneration, before + 1);
-        QTest::qWait(200);
+
+        reload.start(0);
+        QTRY_COMPARE(pos.loadsApplied(), applied + 1);
+        QVERIFY(!reload.isActive());
         QCOMPARE(pos.state().loadGeneration, before + 1);
         QCOMPARE(logs.count("[PosScreen] Sync completed. Reloading UI..."), 1);
 
         // Gone before its timer fired: nothing reloads.
         Q_EMIT m_rig->engine().sync.onSyncComplete();
+        QVERIFY(reload.isActive());
         m_rig->dropScreen();
-        QTest::qWait(200);
+        QCoreApplication::processEvents();
         QCOMPARE(logs.count("[PosScreen] Sync completed. Reloading UI..."), 1);
     }
 
@@ -226,14 +243,18 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         QCOMPARE(pos.state().dbProducts.size(), 4);
         const quint64 before = pos.state().loadGeneration;
+        const int applied = pos.loadsApplied();
         slowNext = true;
-        pos.loadData(); // the slow one
+        QCoro::Task<void> slow = pos.loadData();
         SampleCatalogue(m_rig->database()).product("baru", "c1", "Jus Baru", 9000);
         pos.loadData(); // started later, finishes first
         QCOMPARE(pos.state().dbProducts.size(), 5);
+        QCOMPARE(pos.loadsApplied(), applied + 1);
         SampleCatalogue(m_rig->database()).product("lagi", "c1", "Jus Lagi", 9000);
-        QTest::qWait(250);
+        // The slow load reads the catalogue with "lagi" once it ends, and drops it.
+        QCoro::waitFor(std::move(slow));
         QCOMPARE(pos.state().dbProducts.size(), 5);
+        QCOMPARE(pos.loadsApplied(), applied + 1);
         QCOMPARE(pos.state().loadGeneration, before + 2);
     }
 

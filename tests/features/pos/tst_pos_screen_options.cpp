@@ -20,6 +20,7 @@
 #include "store/sql/statement.h"
 #include "support/extras_seed.h"
 #include "support/log_capture.h"
+#include "support/optional_metatypes.h"
 #include "support/sample_catalogue.h"
 #include "support/seed_sql.h"
 #include "support/test_registry.h"
@@ -45,8 +46,6 @@ QString optionsLabel(QWidget *parent, const QString &name)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<double>)
 
 // Package products, the negotiated price, the product quick menu and custom
 // items, driven through the selling screen over a seeded database.

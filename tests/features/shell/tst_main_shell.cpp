@@ -27,6 +27,7 @@
 #include "support/memory_secret_store.h"
 #include "support/order_provider_collaborators.h"
 #include "support/scratch_store.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/qiv_dialog.h"
@@ -340,10 +341,10 @@ private Q_SLOTS:
             click("bottomItem_4");
             QCOMPARE(m_appState->index(), 4);
             QCOMPARE(labels(main.navItems()).at(main.selectedIndex()), QStringLiteral("Laporan"));
-            main.grab().save(QStringLiteral("/tmp/shell-narrow.png"));
+            ScreenshotFolder(*this).save(main, QStringLiteral("narrow.png"));
         } else {
             m_appState->setIndex(2);
-            main.grab().save(QStringLiteral("/tmp/shell-wide.png"));
+            ScreenshotFolder(*this).save(main, QStringLiteral("wide.png"));
         }
     }
 
@@ -573,7 +574,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>("staleShiftChip")->text().section(QStringLiteral("  "), 1),
             QStringLiteral("Shift dibuka: ")
                 + today(8, 3).addDays(-1).toOffsetFromUtc(7 * 3600).toString(QStringLiteral("d/M/yyyy HH:mm")));
-        main.grab().save(QStringLiteral("/tmp/shell-reminder.png"));
+        ScreenshotFolder(*this).save(main, QStringLiteral("reminder.png"));
 
         click("staleCloseNow");
         QTRY_VERIFY(m_shell->findChild<CloseShiftDialog *>());
@@ -654,7 +655,7 @@ private Q_SLOTS:
         const QString opened = today(8, 5).toOffsetFromUtc(7 * 3600).toString("HH:mm");
         QVERIFY(child<QLabel>("menuShiftOpened")->text().endsWith(QStringLiteral("Buka: ") + opened));
         QCOMPARE(child<QLabel>("menuShiftCash")->text(), QStringLiteral("Modal: Rp 1.5jt"));
-        main.userMenu()->grab().save(QStringLiteral("/tmp/shell-user-menu.png"));
+        ScreenshotFolder(*this).save(*main.userMenu(), QStringLiteral("user-menu.png"));
 
         click("menuLock");
         QVERIFY(!main.userMenu()->isOpen());

@@ -12,6 +12,7 @@
 #include "support/cloud_fixture.h"
 #include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
+#include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
 
@@ -119,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(bar->findChild<QWidget *>("printerChip")->isVisible());
         QCOMPARE(bar->findChild<QWidget *>("printerText")->isVisible(), !compact);
         QVERIFY(bar->findChild<QWidget *>("outletChip")->width() <= (compact ? 110 : 200));
-        bar->grab().save(QStringLiteral("/tmp/shell-header-%1.png").arg(width));
+        ScreenshotFolder(*this).save(*bar, QStringLiteral("header-%1.png").arg(width));
     }
 
     void printerChipFollowsTheStatuses()

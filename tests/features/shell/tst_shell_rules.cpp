@@ -16,7 +16,7 @@ std::optional<User> userWith(const QString &role, bool reports = false, const QS
     return user;
 }
 
-QStringList labels(const QList<ShellRules::NavItem> &items)
+QStringList ruleLabels(const QList<ShellRules::NavItem> &items)
 {
     QStringList out;
     for (const ShellRules::NavItem &item : items)
@@ -68,7 +68,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<User>, user);
         QFETCH(QStringList, expected);
-        QCOMPARE(labels(ShellRules::navItemsFor(user)), expected);
+        QCOMPARE(ruleLabels(ShellRules::navItemsFor(user)), expected);
     }
 
     void clampIndex()

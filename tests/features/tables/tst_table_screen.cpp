@@ -21,6 +21,7 @@
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/order_provider_collaborators.h"
+#include "support/reply_watch.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -160,18 +161,6 @@ class TestTableScreen : public QObject
         for (const TableCard *card : m_screen->cards())
             names.append(card->nameText());
         return names;
-    }
-
-    // Held orders as compared across a reload. A line stored without a
-    // journal row gets a fresh id on each reload, and a background pull may
-    // start one at any time; everything else must come back the same.
-    static QList<Order> withoutLineIds(QList<Order> orders)
-    {
-        for (Order &order : orders) {
-            for (OrderItem &item : order.items)
-                item.id.clear();
-        }
-        return orders;
     }
 
     QStringList tableStates()
@@ -551,7 +540,7 @@ private Q_SLOTS:
         cloud().setAnswer("POST", "/tables/C3/claim", Answer::json(409, R"({"message":"Dipakai"})"));
         cloud().setAnswer("POST", "/tables/A1/claim", Answer::json(200, "{}"));
         TableScreen &screen = openScreen();
-        const QList<Order> heldBefore = withoutLineIds(m_orders->holdOrders());
+        const QList<Order> heldBefore = m_orders->holdOrders();
         const QList<RestaurantTable> tablesBefore = m_orders->tables();
         const QStringList statesBefore = tableStates();
         const QStringList salesBefore = salesRows();
@@ -568,7 +557,7 @@ private Q_SLOTS:
         QTRY_COMPARE(notice(),
             QStringLiteral("Gagal pindah meja — kemungkinan meja tujuan baru saja dipakai perangkat "
                            "lain. Pesanan tetap di A1."));
-        QCOMPARE(withoutLineIds(m_orders->holdOrders()), heldBefore);
+        QCOMPARE(m_orders->holdOrders(), heldBefore);
         QCOMPARE(m_orders->tables(), tablesBefore);
         QCOMPARE(tableStates(), statesBefore);
         QCOMPARE(salesRows(), salesBefore);
@@ -675,7 +664,7 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->step(), 1);
         QTest::mouseClick(dialog->destinationButton("C3"), Qt::LeftButton);
         QTRY_COMPARE(notice(), QStringLiteral("Gagal memisah pesanan"));
-        QCOMPARE(withoutLineIds(m_orders->holdOrders()), withoutLineIds(heldBefore));
+        QCOMPARE(m_orders->holdOrders(), heldBefore);
         QCOMPARE(salesRows(), salesBefore);
         QCOMPARE(tableOf("C3").status, "available");
     }
@@ -867,10 +856,13 @@ private Q_SLOTS:
         QTest::mouseClick(screen.backButton(), Qt::LeftButton);
         QCOMPARE(m_returned, 1);
         const qsizetype heldBefore = m_orders->holdOrders().size();
+        ReplyWatch replies(m_cloud->client().networkAccessManager());
+        const int answeredBefore = cloud().answersSent();
         cloud().releaseHeldAnswers();
         QTRY_COMPARE(cloud().answersSent("POST", "/tables/B2/claim"), 1);
-        // Let the reply reach the waiting flow.
-        QTest::qWait(50);
+        // The waiting flow has taken in the claim's answer (and any other
+        // answer sent meanwhile) once the replies are let go.
+        QTRY_VERIFY(replies.released() >= cloud().answersSent() - answeredBefore);
         QCOMPARE(m_orders->holdOrders().size(), heldBefore);
         QVERIFY(!m_orders->currentOrder());
         QCOMPARE(cloud().requestCount("POST", "/transaction-sequences/generate"), 0);

@@ -1,4 +1,5 @@
 #include "support/test_registry.h"
+#include "support/ui/dialog_type_metatype.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_loading_dialog.h"
@@ -10,8 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
-Q_DECLARE_METATYPE(QivDialogType)
 
 namespace {
 

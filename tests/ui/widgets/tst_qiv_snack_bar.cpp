@@ -1,17 +1,17 @@
 #include "support/test_registry.h"
+#include "support/ui/dialog_type_metatype.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/widget_fixture.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QTest>
 
-Q_DECLARE_METATYPE(QivDialogType)
-
 namespace {
 
-int pixelsNear(const QImage &image, QRgb colour)
+int noticePixelsNear(const QImage &image, QRgb colour)
 {
     const QColor target = QColor::fromRgb(colour);
     int count = 0;
@@ -91,14 +91,17 @@ private Q_SLOTS:
         QFETCH(QRgb, colour);
         QivSnackBar::show(m_window.get(), "Catatan dihapus", type);
         QivSnackBar *area = QivSnackBar::forWindow(m_window.get());
+        QVERIFY(area && area->isVisible());
+        QCOMPARE(area->current()->type, type);
+        QCOMPARE(area->noticeBox()->findChild<QLabel *>("messageLabel")->text(), QStringLiteral("Catatan dihapus"));
         const QImage image = area->noticeBox()->grab().toImage();
         QVERIFY(!image.isNull());
         // The dark slate box, the icon in the kind's colour, and no other kind's colour.
-        QVERIFY(pixelsNear(image, 0xFF1E293B) > image.width() * image.height() / 2);
-        QVERIFY(pixelsNear(image, colour) > 20);
+        QVERIFY(noticePixelsNear(image, 0xFF1E293B) > image.width() * image.height() / 2);
+        QVERIFY(noticePixelsNear(image, colour) > 20);
         for (QRgb other : { QRgb(0xFFEF4444), QRgb(0xFFF59E0B), QRgb(0xFF10B981), QRgb(0xFF3B82F6) }) {
             if (other != colour)
-                QCOMPARE(pixelsNear(image, other), 0);
+                QCOMPARE(noticePixelsNear(image, other), 0);
         }
     }
 
@@ -106,7 +109,16 @@ private Q_SLOTS:
     {
         // Nothing to show it on: no crash and nothing created.
         m_window.reset();
+        const auto areas = [] {
+            int count = 0;
+            for (QWidget *widget : QApplication::allWidgets())
+                count += qobject_cast<QivSnackBar *>(widget) ? 1 : 0;
+            return count;
+        };
+        const int before = areas();
         QivSnackBar::show(nullptr, "Catatan dihapus", QivDialogType::success);
+        QCOMPARE(areas(), before);
+        QCOMPARE(QivSnackBar::forWindow(nullptr), nullptr);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "services/pos/custom_item_rules.h"
 #include "services/pos/nego_price_rules.h"
 #include "services/pos/package_plan.h"
+#include "support/optional_metatypes.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -22,8 +23,6 @@ PackageItemStore::Component optionComponent(const QString &id, const QVariant &p
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(std::optional<double>)
 
 class TestSellingOptionRules : public QObject
 {

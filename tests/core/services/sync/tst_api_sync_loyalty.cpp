@@ -30,7 +30,7 @@ QVariantMap line(QVariant productId, QVariant quantity)
     return { { "productId", productId }, { "quantity", quantity } };
 }
 
-QStringList names(const QList<QVariantMap> &rows)
+QStringList loyaltyNames(const QList<QVariantMap> &rows)
 {
     QStringList found;
     for (const QVariantMap &row : rows)
@@ -118,7 +118,7 @@ private Q_SLOTS:
         QCOMPARE(earned.value(), 5);
         const Result<QList<QVariantMap>> redeem = rig.cloud.api().getActiveRedeemRules();
         QVERIFY(redeem.isOk());
-        QCOMPARE(names(redeem.value()), QStringList { QStringLiteral("Kopi gratis") });
+        QCOMPARE(loyaltyNames(redeem.value()), QStringList { QStringLiteral("Kopi gratis") });
     }
 
     void groupSearchFindsBothIdForms_data()
@@ -151,7 +151,7 @@ private Q_SLOTS:
         const Result<QList<QVariantMap>> rows = rig.cloud.api().searchCustomersLocalByGroup(
             query, group.isEmpty() ? std::nullopt : std::optional<QString>(group));
         QVERIFY(rows.isOk());
-        QCOMPARE(names(rows.value()), found);
+        QCOMPARE(loyaltyNames(rows.value()), found);
     }
 
     void searchReturnsTheFirstHundredByName()
@@ -189,10 +189,10 @@ private Q_SLOTS:
         addCustomer(QStringLiteral("k1"), QStringLiteral("Ani"), id);
         addCustomer(QStringLiteral("k2"), QStringLiteral("Budi"), QStringLiteral("srv_3"));
         addCustomer(QStringLiteral("k3"), QStringLiteral("Cici"), id + u'x');
-        QCOMPARE(names(rig.cloud.api().getCustomerGroups()), QStringList({ "Agen", "VIP" }));
+        QCOMPARE(loyaltyNames(rig.cloud.api().getCustomerGroups()), QStringList({ "Agen", "VIP" }));
 
         rig.cloud.api().deleteCustomerGroup(id);
-        QCOMPARE(names(rig.cloud.api().getCustomerGroups()), QStringList { "Agen" });
+        QCOMPARE(loyaltyNames(rig.cloud.api().getCustomerGroups()), QStringList { "Agen" });
         auto read = rig.db().prepare("SELECT group_concat(id || '=' || ifnull(group_id, '-'), ',') FROM "
                                      "(SELECT * FROM customers ORDER BY id)");
         QCOMPARE(read.step(), sql::Step::Row);

@@ -43,7 +43,7 @@ struct StaffRig
     }
 };
 
-QByteArray pngBytes()
+QByteArray staffPngBytes()
 {
     QImage image(2, 2, QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -101,7 +101,7 @@ private Q_SLOTS:
     {
         StaffRig rig;
         rig.exec(kSeedUsers);
-        rig.cloud.cloud().setAnswer("GET", "/img/ani.png", Answer::json(200, pngBytes()));
+        rig.cloud.cloud().setAnswer("GET", "/img/ani.png", Answer::json(200, staffPngBytes()));
         const QString photo = rig.cloud.cloud().url(QStringLiteral("/img/ani.png"));
         rig.answer("/employees", 200,
             QStringLiteral(R"({"employees":[{"id":7,"name":"Ani","email":"ani@x.id","role":"manager",)"

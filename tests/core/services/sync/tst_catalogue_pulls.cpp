@@ -248,11 +248,12 @@ private Q_SLOTS:
         // 2 × 0.25 from R's recipe, 2 × 1 and 1 × 1 from the option.
         QCOMPARE(materials.value(QStringLiteral("M")), 3.5);
 
-        // Damaged items end the walk with what was summed before them.
+        // Damaged items end the walk with what was summed before them: the
+        // sales are walked oldest first, so t1's two R count and t3 is never read.
         rig.exec("UPDATE transactions SET items = 'rusak' WHERE id = 't2'");
         const auto partial = ApiSyncService::computePendingProductDeductions(rig.db());
-        QVERIFY(!partial.contains(QStringLiteral("Q")));
-        QVERIFY(partial.value(QStringLiteral("R")) == 0.0 || partial.value(QStringLiteral("R")) == 2.0);
+        QCOMPARE(partial.value(QStringLiteral("R")), 2.0);
+        QCOMPARE(partial.size(), 1);
     }
 
     void syncLogQuery_data()

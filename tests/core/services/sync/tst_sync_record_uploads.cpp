@@ -81,7 +81,7 @@ QCoro::Task<int> pushAll(UploadRig &rig)
     co_return -1;
 }
 
-OrderedJson bodyOf(const StandInCloud::Request &request)
+OrderedJson uploadBodyOf(const StandInCloud::Request &request)
 {
     auto parsed = JsonUtil::parse(request.body);
     return parsed.isOk() ? parsed.value() : OrderedJson();
@@ -110,7 +110,7 @@ private Q_SLOTS:
         LogCapture log;
         QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadPendingTransactions()), 1);
         QVERIFY(log.contains(QStringLiteral("t03")));
-        const OrderedJson body = bodyOf(rig.cloud.cloud().requests("POST", "/sync/upload").first());
+        const OrderedJson body = uploadBodyOf(rig.cloud.cloud().requests("POST", "/sync/upload").first());
         QCOMPARE(int(body["items"].size()), 49);
         const OrderedJson &first = body["items"][0];
         QVERIFY((first["order_type"]) == ("takeaway"));
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(rig.value("SELECT group_concat(id) FROM transactions WHERE synced = 1"), QStringLiteral("t1"));
         QCOMPARE(rig.value("SELECT sync_status FROM transactions WHERE id = 't2'"), QStringLiteral("pending"));
 
-        const OrderedJson sent = bodyOf(rig.cloud.cloud().requests("POST", "/sync/upload").first())["items"][0];
+        const OrderedJson sent = uploadBodyOf(rig.cloud.cloud().requests("POST", "/sync/upload").first())["items"][0];
         QCOMPARE(sent["items"].dump(),
             std::string(R"([{"product_id":"p1","product_name":"Kopi","quantity":1,"unit_price":15000.0,)"
                         R"("total":15000.0,"notes":"tanpa gula","extras":[{"name":"Es"}],)"
@@ -251,7 +251,7 @@ private Q_SLOTS:
         rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(status, body));
         const OrderedJson item = { { "id", "c1" }, { "sync_id", "old" }, { "name", "Ani" } };
         QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadSingleItem(item, QStringLiteral("customer"))), accepted);
-        const OrderedJson sent = bodyOf(rig.cloud.cloud().requests().last())["items"][0];
+        const OrderedJson sent = uploadBodyOf(rig.cloud.cloud().requests().last())["items"][0];
         QCOMPARE(sent.dump(), std::string(R"({"id":"c1","sync_id":"c1","name":"Ani","type":"customer"})"));
     }
 
@@ -277,7 +277,7 @@ private Q_SLOTS:
             "POST", "/customer-notes/batch", Answer::json(200, R"({"synced_ids":["n1","n2"],"skipped":0})"));
         QCoro::waitFor(rig.engine->triggerPushNow());
 
-        const OrderedJson shift = bodyOf(rig.cloud.cloud().requests("POST", "/shifts").first());
+        const OrderedJson shift = uploadBodyOf(rig.cloud.cloud().requests("POST", "/shifts").first());
         QVERIFY((shift["sync_id"]) == ("s1"));
         QVERIFY((shift["total_cash"]) == (0));
         QVERIFY((shift["device_id"]) == (CloudFixture::kDeviceId));
@@ -289,7 +289,7 @@ private Q_SLOTS:
         const auto notes = rig.cloud.cloud().requests("POST", "/customer-notes/batch");
         QCOMPARE(notes.size(), 1);
         QCOMPARE(notes.first().header("Authorization"), QByteArray("Bearer tok"));
-        QVERIFY((bodyOf(notes.first())["notes"][0]["customer_id"]) == ("7"));
+        QVERIFY((uploadBodyOf(notes.first())["notes"][0]["customer_id"]) == ("7"));
         QCOMPARE(rig.value("SELECT group_concat(id || sync_status) FROM customer_notes"), QStringLiteral("n1synced"));
     }
 
@@ -520,7 +520,7 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(std::move(first)), 1);
         QCOMPARE(QCoro::waitFor(std::move(second)), 0);
         QCOMPARE(rig.cloud.cloud().requestCount("POST", "/commissions/sync-records"), 1);
-        const OrderedJson record = bodyOf(rig.cloud.cloud().requests().last())["records"][0];
+        const OrderedJson record = uploadBodyOf(rig.cloud.cloud().requests().last())["records"][0];
         QVERIFY(!record.contains("id"));
         QVERIFY(!record.contains("sync_status"));
         QCOMPARE(rig.value("SELECT sync_status FROM commission_records"), QStringLiteral("synced"));

@@ -7,8 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace sql;
-
 class TestSqlDatabase : public QObject
 {
     Q_OBJECT
@@ -18,13 +16,13 @@ private:
 
     QString freshPath(const QString &name) { return m_dir.filePath(name); }
 
-    static int64_t countRows(Database &db)
+    static int64_t countRows(sql::Database &db)
     {
-        Statement s = db.prepare("SELECT count(*) FROM sale");
-        return s.step() == Step::Row ? s.int64(0) : -1;
+        sql::Statement s = db.prepare("SELECT count(*) FROM sale");
+        return s.step() == sql::Step::Row ? s.int64(0) : -1;
     }
 
-    static void createSaleTable(Database &db)
+    static void createSaleTable(sql::Database &db)
     {
         QVERIFY(db.execScript("CREATE TABLE sale (id TEXT PRIMARY KEY, total REAL NOT NULL, note TEXT, "
                               "items TEXT, paid INTEGER DEFAULT 0);"
@@ -36,11 +34,11 @@ private:
 private Q_SLOTS:
     void connectionSettings()
     {
-        Database db;
+        sql::Database db;
         QVERIFY(db.open(freshPath("settings.db")).isOk());
         auto pragma = [&](const char *name) {
-            Statement s = db.prepare(QByteArray("PRAGMA ") + name);
-            return s.step() == Step::Row ? s.text(0) : QString();
+            sql::Statement s = db.prepare(QByteArray("PRAGMA ") + name);
+            return s.step() == sql::Step::Row ? s.text(0) : QString();
         };
         QCOMPARE(pragma("journal_mode"), QStringLiteral("wal"));
         QCOMPARE(pragma("foreign_keys"), QStringLiteral("1"));
@@ -67,19 +65,19 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, value);
         QFETCH(QVariant, expected);
-        Database db;
+        sql::Database db;
         QVERIFY(db.openInMemory().isOk());
         QVERIFY(db.execScript("CREATE TABLE t (v);").isOk());
         QVERIFY(db.prepare("INSERT INTO t (v) VALUES (?)").bindAll(value).exec().isOk());
-        Statement s = db.prepare("SELECT v FROM t");
-        QCOMPARE(s.step(), Step::Row);
+        sql::Statement s = db.prepare("SELECT v FROM t");
+        QCOMPARE(s.step(), sql::Step::Row);
         QCOMPARE(s.value(0), expected);
         QCOMPARE(s.isNull(0), !expected.isValid());
     }
 
     void quotesInValuesNeverReachTheSqlText()
     {
-        Database db;
+        sql::Database db;
         QVERIFY(db.openInMemory().isOk());
         createSaleTable(db);
         const QString hostile = QStringLiteral("x'); DROP TABLE sale; --");
@@ -87,22 +85,22 @@ private Q_SLOTS:
                     .bindAll(QStringLiteral("s1"), 1.0, hostile)
                     .exec()
                     .isOk());
-        Statement s = db.prepare("SELECT note FROM sale WHERE id = ?");
+        sql::Statement s = db.prepare("SELECT note FROM sale WHERE id = ?");
         s.bindAll(QStringLiteral("s1"));
-        QCOMPARE(s.step(), Step::Row);
+        QCOMPARE(s.step(), sql::Step::Row);
         QCOMPARE(s.text(0), hostile);
     }
 
     void errorsAreReportedWithText()
     {
-        Database db;
+        sql::Database db;
         QVERIFY(db.openInMemory().isOk());
         createSaleTable(db);
 
-        Statement bad = db.prepare("SELEC nonsense");
+        sql::Statement bad = db.prepare("SELEC nonsense");
         QVERIFY(!bad.isValid());
         QVERIFY(bad.errorText().contains(QStringLiteral("SELEC nonsense")));
-        QCOMPARE(bad.step(), Step::Error);
+        QCOMPARE(bad.step(), sql::Step::Error);
 
         QVERIFY(db.prepare("INSERT INTO sale (id, total) VALUES (?, ?)").bindAll(QStringLiteral("a"), 1.0).exec());
         auto duplicate
@@ -116,7 +114,7 @@ private Q_SLOTS:
 
     void cachedStatementsNestSafely()
     {
-        Database db;
+        sql::Database db;
         QVERIFY(db.openInMemory().isOk());
         createSaleTable(db);
         for (int i = 0; i < 3; ++i)
@@ -124,11 +122,11 @@ private Q_SLOTS:
                 db.prepare("INSERT INTO sale (id, total) VALUES (?, ?)").bindAll(QString::number(i), double(i)).exec());
 
         // The same text used again while the outer statement is mid-read.
-        Statement outer = db.prepare("SELECT id FROM sale ORDER BY id");
+        sql::Statement outer = db.prepare("SELECT id FROM sale ORDER BY id");
         QStringList seen;
-        while (outer.step() == Step::Row) {
-            Statement inner = db.prepare("SELECT id FROM sale ORDER BY id");
-            QCOMPARE(inner.step(), Step::Row);
+        while (outer.step() == sql::Step::Row) {
+            sql::Statement inner = db.prepare("SELECT id FROM sale ORDER BY id");
+            QCOMPARE(inner.step(), sql::Step::Row);
             QCOMPARE(inner.text(0), QStringLiteral("0"));
             seen << outer.text(0);
         }
@@ -137,11 +135,11 @@ private Q_SLOTS:
 
     void rowMapsAndMissingColumns()
     {
-        Database db;
+        sql::Database db;
         QVERIFY(db.openInMemory().isOk());
         createSaleTable(db);
         QVERIFY(db.prepare("INSERT INTO sale (id, total, note) VALUES ('s', 2.5, NULL)").exec());
-        Statement s = db.prepare("SELECT * FROM sale");
+        sql::Statement s = db.prepare("SELECT * FROM sale");
         auto rows = s.fetchAllMaps();
         QVERIFY(rows.isOk());
         QCOMPARE(rows->size(), 1);
@@ -149,8 +147,8 @@ private Q_SLOTS:
         QVERIFY(rows->first().contains("note"));
         QVERIFY(!rows->first().value("note").isValid());
 
-        Statement again = db.prepare("SELECT * FROM sale");
-        QCOMPARE(again.step(), Step::Row);
+        sql::Statement again = db.prepare("SELECT * FROM sale");
+        QCOMPARE(again.step(), sql::Step::Row);
         QCOMPARE(again.columnIndex(u"notAColumn"), -1);
         QVERIFY(again.isNull(again.columnIndex(u"notAColumn")));
         QCOMPARE(again.text(again.columnIndex(u"notAColumn")), QString());
@@ -158,21 +156,21 @@ private Q_SLOTS:
 
     void transactionRollsBackUnlessCommitted()
     {
-        Database db;
+        sql::Database db;
         QVERIFY(db.openInMemory().isOk());
         createSaleTable(db);
         {
-            Transaction tx(db);
+            sql::Transaction tx(db);
             QVERIFY(tx.isActive());
             QVERIFY(db.prepare("INSERT INTO sale (id, total) VALUES ('a', 1)").exec());
         }
         QCOMPARE(countRows(db), 0);
         {
-            Transaction tx(db);
+            sql::Transaction tx(db);
             QVERIFY(db.prepare("INSERT INTO sale (id, total) VALUES ('a', 1)").exec());
             {
                 // A helper that opens its own transaction inside ours.
-                Transaction inner(db);
+                sql::Transaction inner(db);
                 QVERIFY(inner.isActive());
                 QVERIFY(db.prepare("INSERT INTO sale (id, total) VALUES ('b', 1)").exec());
             }
@@ -186,11 +184,11 @@ private Q_SLOTS:
     // half-written, and running the write again afterwards must succeed.
     void injectedFaultsLeaveNothingHalfWritten()
     {
-        Database db;
+        sql::Database db;
         QVERIFY(db.openInMemory().isOk());
         createSaleTable(db);
         auto writeSale = [&db]() -> Result<void> {
-            Transaction tx(db);
+            sql::Transaction tx(db);
             if (!tx.isActive())
                 return Result<void>::failure(tx.errorText());
             if (auto r = db.prepare("INSERT INTO sale (id, total) VALUES ('s', 10)").exec(); !r)
@@ -201,8 +199,8 @@ private Q_SLOTS:
             return tx.commit();
         };
         auto lineCount = [&db] {
-            Statement s = db.prepare("SELECT count(*) FROM line");
-            return s.step() == Step::Row ? s.int64(0) : -1;
+            sql::Statement s = db.prepare("SELECT count(*) FROM line");
+            return s.step() == sql::Step::Row ? s.int64(0) : -1;
         };
 
         int failures = 0;
@@ -231,7 +229,7 @@ private Q_SLOTS:
         file.write(junk);
         file.close();
 
-        Database db;
+        sql::Database db;
         auto opened = db.open(path);
         QVERIFY(!opened.isOk());
         QVERIFY(!db.isOpen());
