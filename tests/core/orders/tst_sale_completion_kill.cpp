@@ -62,7 +62,7 @@ KilledPayment killedPaymentIn(const QString &folder, const QString &orderId)
 }
 
 // Starts the child on a held order's payment; answers its first line.
-QByteArray runPayment(QProcess &child, const QString &folder, int stopAt, double payNow)
+QByteArray runHeldPaymentChild(QProcess &child, const QString &folder, int stopAt, double payNow)
 {
     child.setProgram(QStringLiteral(QIV_FAULT_CHILD));
     child.setArguments({ QStringLiteral("payat"), folder, QStringLiteral("h1"), QString::number(stopAt),
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QTemporaryDir counting;
         QVERIFY(counting.isValid());
         QProcess throughRun;
-        const QByteArray paid = runPayment(throughRun, counting.path(), -1, payNow);
+        const QByteArray paid = runHeldPaymentChild(throughRun, counting.path(), -1, payNow);
         QVERIFY2(paid.startsWith("paid "), paid.constData());
         QVERIFY(throughRun.waitForFinished(60000));
         const int statements = paid.mid(5).toInt();
@@ -172,7 +172,7 @@ private Q_SLOTS:
             QTemporaryDir folder;
             QVERIFY(folder.isValid());
             QProcess child;
-            const QByteArray line = runPayment(child, folder.path(), stopAt, payNow);
+            const QByteArray line = runHeldPaymentChild(child, folder.path(), stopAt, payNow);
             QCOMPARE(line, QByteArray("at ") + QByteArray::number(stopAt));
             QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
             QVERIFY(child.waitForFinished(60000));
@@ -185,7 +185,7 @@ private Q_SLOTS:
             QCOMPARE(seen, held);
             ++nothing;
             QProcess retry;
-            const QByteArray again = runPayment(retry, folder.path(), -1, payNow);
+            const QByteArray again = runHeldPaymentChild(retry, folder.path(), -1, payNow);
             QVERIFY2(again.startsWith("paid "), again.constData());
             QVERIFY(retry.waitForFinished(60000));
             QCOMPARE(killedPaymentIn(folder.path(), QStringLiteral("h1")), done);
