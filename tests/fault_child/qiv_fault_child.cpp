@@ -6,6 +6,20 @@
 //   pay <data folder> <order id>       pays a cash order of 12,345 with 15,000
 //                                      as "Proses Bayar" does, prints "paid"
 //                                      once it returned and waits
+//   payat <data folder> <order id> <n> <pay now>
+//                                      pays a held order of 2 x 10,000 whose
+//                                      payment writes a sale, commission rows,
+//                                      a customer's points and stock (and with
+//                                      a pay-now amount above 0 the order for
+//                                      the rest); stops at the payment's
+//                                      statement n (counted from 0), prints
+//                                      "at n" and waits; with n = -1 it runs
+//                                      through, prints "paid <statements>"
+//                                      and ends
+//   upload <data folder> <order id> <cloud address>
+//                                      signed in to that cloud, pays a cash
+//                                      order of 12,345 (the upload starts at
+//                                      once), prints "paid" and waits
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
 #include "config/preferences.h"
@@ -24,6 +38,7 @@
 #include "services/transaction_sequence_service.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
+#include "store/sql/database.h"
 #include "store/transaction_dao.h"
 // The probe child links qiv_core alone, so the header is reached by path.
 #include "../support/memory_secret_store.h"
@@ -31,7 +46,12 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <memory>
+
+#include <sqlite3.h>
+
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -58,43 +78,70 @@ QCoro::Task<Result<QList<PromoRule>>> childNoPromos()
     co_return Result<QList<PromoRule>>(QList<PromoRule> {});
 }
 
-// Signed out, so nothing is uploaded before the kill: the sale must wait in
-// the file for the next start.
-int payThenWait(const QString &folder, const QString &orderId)
+// The order engine and sale completion over a data folder, as the till
+// builds them.
+class ChildTill
 {
-    Preferences preferences(folder + QStringLiteral("/prefs.ini"));
+public:
+    explicit ChildTill(const QString &folder)
+        : preferences(folder + QStringLiteral("/prefs.ini")),
+          local(folder + QStringLiteral("/qiv_pos.db")),
+          deviceIds(preferences),
+          client(preferences, deviceIds, secrets, knownSecrets),
+          api(client, local, guard),
+          sync(local, api),
+          sequences(api),
+          sales(local),
+          stock(local),
+          journal(local, stock),
+          outlet(local, preferences),
+          printers(local, preferences, outlet)
+    {
+        OrderProvider::Collaborators parts;
+        parts.database = &local;
+        parts.peerSync = &peers;
+        parts.tableGuard = &guard;
+        parts.preferences = &preferences;
+        parts.deviceIds = &deviceIds;
+        parts.sequences = &sequences;
+        parts.sales = &sales;
+        parts.journal = &journal;
+        parts.stock = &stock;
+        parts.printers = &printers;
+        parts.sync = &sync;
+        parts.cloud = &api;
+        parts.promoSource = [] { return childNoPromos(); };
+        parts.startImmediately = false;
+        orders = std::make_unique<OrderProvider>(parts);
+        QCoro::waitFor(orders->init());
+    }
+
+    SaleCompletion::Collaborators collaborators()
+    {
+        return { &local, &sales, orders.get(), &sync, &api, &deviceIds, &stock, {} };
+    }
+
+    Preferences preferences;
     MemorySecretStore secrets;
-    LocalDatabase local(folder + QStringLiteral("/qiv_pos.db"));
-    DeviceIdService deviceIds(preferences);
     KnownSecrets knownSecrets;
-    CloudClient client(preferences, deviceIds, secrets, knownSecrets);
+    LocalDatabase local;
+    DeviceIdService deviceIds;
+    CloudClient client;
     TableGuard guard;
-    ApiSyncService api(client, local, guard);
-    SyncManagerService sync(local, api);
-    TransactionSequenceService sequences(api);
-    TransactionDao sales(local);
-    StockHelper stock(local);
-    OrderRevisionService journal(local, stock);
-    OutletInfo outlet(local, preferences);
-    MultiPrinterManager printers(local, preferences, outlet);
+    ApiSyncService api;
+    SyncManagerService sync;
+    TransactionSequenceService sequences;
+    TransactionDao sales;
+    StockHelper stock;
+    OrderRevisionService journal;
+    OutletInfo outlet;
+    MultiPrinterManager printers;
     LocalSyncService peers;
-    OrderProvider::Collaborators parts;
-    parts.database = &local;
-    parts.peerSync = &peers;
-    parts.tableGuard = &guard;
-    parts.preferences = &preferences;
-    parts.deviceIds = &deviceIds;
-    parts.sequences = &sequences;
-    parts.sales = &sales;
-    parts.journal = &journal;
-    parts.stock = &stock;
-    parts.printers = &printers;
-    parts.sync = &sync;
-    parts.cloud = &api;
-    parts.promoSource = [] { return childNoPromos(); };
-    parts.startImmediately = false;
-    OrderProvider orders(parts);
-    QCoro::waitFor(orders.init());
+    std::unique_ptr<OrderProvider> orders;
+};
+
+SaleCompletion::Request cashOf12345(const QString &orderId)
+{
     Product product;
     product.id = QStringLiteral("nasi");
     product.name = QStringLiteral("Nasi Goreng");
@@ -104,9 +151,11 @@ int payThenWait(const QString &folder, const QString &orderId)
         100, 0);
     payment.selectMethod(QString(PaymentModel::kCash));
     payment.setTenderText(QStringLiteral("15000"));
-    const SaleCompletion::Collaborators with { &local, &sales, &orders, &sync, &api, &deviceIds, &stock, {} };
-    const SaleCompletion::Request request { payment, QStringLiteral("Sari"), std::nullopt, std::nullopt };
-    const SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion::complete(with, request));
+    return { payment, QStringLiteral("Sari"), std::nullopt, std::nullopt };
+}
+
+int reportPaid(const SaleCompletion::Outcome &outcome)
+{
     if (!outcome.stored) {
         std::fprintf(stderr, "payment failed: %s\n", qPrintable(outcome.error));
         return 2;
@@ -114,6 +163,118 @@ int payThenWait(const QString &folder, const QString &orderId)
     std::fprintf(stdout, "paid\n");
     std::fflush(stdout);
     return QCoreApplication::exec();
+}
+
+// Signed out, so nothing is uploaded before the kill: the sale must wait in
+// the file for the next start.
+int payThenWait(const QString &folder, const QString &orderId)
+{
+    ChildTill till(folder);
+    return reportPaid(QCoro::waitFor(SaleCompletion::complete(till.collaborators(), cashOf12345(orderId))));
+}
+
+// Signed in: the upload of the sale starts as soon as it is stored.
+int payUploadThenWait(const QString &folder, const QString &orderId, const QString &cloudAddress)
+{
+    ChildTill till(folder);
+    QCoro::waitFor(till.client.saveBaseUrl(cloudAddress));
+    QCoro::waitFor(till.client.saveToken(QStringLiteral("tok")));
+    return reportPaid(QCoro::waitFor(SaleCompletion::complete(till.collaborators(), cashOf12345(orderId))));
+}
+
+// Counts the statements SQLite starts; at the chosen one the process says
+// so and stops there, inside whatever the payment was writing.
+struct StatementStop
+{
+    int seen = 0;
+    int stopAt = -1;
+};
+
+int onStatement(unsigned, void *context, void *, void *)
+{
+    auto *stop = static_cast<StatementStop *>(context);
+    if (stop->seen++ == stop->stopAt) {
+        std::fprintf(stdout, "at %d\n", stop->stopAt);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+    return 0;
+}
+
+QCoro::Task<int> earnFive(QList<PaymentLookups::EarnLine>, double)
+{
+    co_return 5;
+}
+
+int payHeldAt(const QString &folder, const QString &orderId, int stopAt, double payNow)
+{
+    ChildTill till(folder);
+    sql::Database *db = till.local.database();
+    if (!db)
+        return 2;
+    // The product, the customer and the held order, once per folder.
+    if (!db->execScript("INSERT OR IGNORE INTO categories (id, name, createdAt) VALUES ('cm', 'Makanan', 'x');"
+                        "INSERT OR IGNORE INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) "
+                        "VALUES ('nasi', 'cm', 'Nasi Goreng', 10000, 20, 'product', 'x');"
+                        "INSERT OR IGNORE INTO customers (id, name, points, total_spent, visit_count) VALUES "
+                        "('cust_1', 'Budi', 100, 0, 0);"))
+        return 2;
+    Product product;
+    product.id = QStringLiteral("nasi");
+    product.name = QStringLiteral("Nasi Goreng");
+    product.price = 10000;
+    product.categoryId = QStringLiteral("cm");
+    product.categoryName = QStringLiteral("Makanan");
+    OrderItem line(orderId + QStringLiteral("-l"), product, 2);
+    line.commissionGroupId = 3;
+    line.commissionUserId = 9;
+    line.commissionUserName = QStringLiteral("Dodi");
+    line.commissionAmount = 500;
+    Order order(orderId, QStringLiteral("dine_in"), { line }, QStringLiteral("K-") + orderId);
+    order.customerId = QStringLiteral("cust_1");
+    order.customerName = QStringLiteral("Budi");
+    order.tableId = QStringLiteral("t1");
+    order.tableName = QStringLiteral("A1");
+    order.txCommissionGroupId = 4;
+    order.txCommissionUserId = 8;
+    order.txCommissionUserName = QStringLiteral("Eka");
+    order.txCommissionValueType = QStringLiteral("fixed");
+    order.txCommissionValue = 1000;
+    const Result<std::optional<Transaction>> stored = till.sales.getById(orderId);
+    if (!stored)
+        return 2;
+    if (!stored.value()) {
+        till.orders->setCurrentOrderForTesting(order);
+        if (!QCoro::waitFor(till.orders->holdOrder(QStringLiteral("Sari"))))
+            return 2;
+    }
+    // A line added after the hold: the payment takes its stock.
+    OrderItem more(orderId + QStringLiteral("-more"), product, 1);
+    more.batchNumber = 2;
+    order.items.append(more);
+    order.currentBatch = 2;
+    order.wasRecalled = true;
+
+    PaymentModel payment(order, 0, 0);
+    payment.selectMethod(QString(PaymentModel::kCash));
+    if (payNow > 0)
+        payment.setSplitPayNowAmount(payNow);
+    payment.setTenderText(QString::number(qint64(payNow > 0 ? payNow : 100000)));
+    SaleCompletion::Collaborators with = till.collaborators();
+    with.earnPoints = earnFive;
+    StatementStop stop { 0, stopAt };
+    sqlite3_trace_v2(db->handle(), SQLITE_TRACE_STMT, onStatement, &stop);
+    const SaleCompletion::Outcome outcome = QCoro::waitFor(
+        SaleCompletion::complete(with, { payment, QStringLiteral("Sari"), std::nullopt, std::nullopt }));
+    sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
+    if (!outcome.stored) {
+        std::fprintf(stderr, "payment failed: %s\n", qPrintable(outcome.error));
+        return 2;
+    }
+    std::fprintf(stdout, "paid %d\n", stop.seen);
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -134,6 +295,12 @@ int main(int argc, char **argv)
     }
     if (args.size() == 4 && args.at(1) == QLatin1String("pay"))
         return payThenWait(args.at(2), args.at(3));
-    std::fprintf(stderr, "usage: qiv_fault_child sales <db> <prefix> | lock <folder> | pay <folder> <order id>\n");
+    if (args.size() == 6 && args.at(1) == QLatin1String("payat"))
+        return payHeldAt(args.at(2), args.at(3), args.at(4).toInt(), args.at(5).toDouble());
+    if (args.size() == 5 && args.at(1) == QLatin1String("upload"))
+        return payUploadThenWait(args.at(2), args.at(3), args.at(4));
+    std::fprintf(stderr,
+        "usage: qiv_fault_child sales <db> <prefix> | lock <folder> | pay <folder> <order id> | "
+        "payat <folder> <order id> <n> <pay now> | upload <folder> <order id> <cloud address>\n");
     return 64;
 }

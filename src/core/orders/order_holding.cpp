@@ -17,6 +17,7 @@
 #include "store/order_journal_store.h"
 #include "store/order_revision_service.h"
 #include "store/pending_completion_store.h"
+#include "store/stock_store.h"
 #include "store/table_state_store.h"
 #include "store/transaction_dao.h"
 #include "store/unpaid_sale_store.h"
@@ -58,20 +59,35 @@ QCoro::Task<bool> OrderHolding::holdOrder(QString cashierName)
     if (!self)
         co_return false;
 
-    // The sale is stored before anything is printed or deducted: a ticket
-    // in the kitchen for an order the till then forgets would be worse
-    // than an order the cashier has to hold again.
-    const Result<void> stored = m_with.sales.upsert(OrderSaleMapping::toSale(held, cashierName, deviceId));
-    if (!stored) {
-        QIV_WARN("OrderProvider") << "Error saving unpaid transaction: " + stored.errorMessage();
+    // The sale, its journal and the stock its new lines take are written as
+    // one: a hold that fails leaves nothing of itself behind (a journalled
+    // line is taken as deducted when the order is paid), and the order stays
+    // held here for the next try. This comes before anything is printed: a
+    // ticket in the kitchen for an order the till then forgets would be
+    // worse than an order the cashier has to hold again.
+    HoldBatch batch;
+    const Result<void> written = storeHold(held, cashierName, deviceId, batch);
+    if (!written) {
+        QIV_WARN("OrderProvider") << "Error saving unpaid transaction: " + written.errorMessage();
         m_book.unstoredHoldIds.insert(held.id);
         co_return false;
     }
     m_book.unstoredHoldIds.remove(held.id);
+    if (!batch.added.isEmpty())
+        m_with.peerSync.emitEvent(
+            QStringLiteral("item_added"), P2PEventProcessor::buildItemAddedPayload(cashierName, batch.added, held.id));
 
-    // The sale is stored, so the cloud and the table still hear of it; but a
-    // batch the kitchen never got is not a successful hold.
-    const bool sent = co_await holdJournalPrintAndStock(held, cashierName);
+    // The order is stored, so the cloud and the table still hear of it; but
+    // a batch the kitchen never got is not a successful hold.
+    bool sent = true;
+    if (!batch.toSend.isEmpty()) {
+        const Order stations = held.copyWith({ .items = batch.toSend });
+        const Result<void> queued = co_await m_with.printers.queueOrderToStations(stations);
+        if (!queued) {
+            QIV_WARN("OrderProvider") << "Error in Revision / Print Delta Flow: " + queued.errorMessage();
+            sent = false;
+        }
+    }
     if (!self)
         co_return sent;
 
@@ -90,68 +106,55 @@ QCoro::Task<bool> OrderHolding::holdOrder(QString cashierName)
     co_return sent;
 }
 
-QCoro::Task<bool> OrderHolding::holdJournalPrintAndStock(Order held, QString cashierName)
+Result<void> OrderHolding::storeHold(
+    const Order &held, const QString &cashierName, const QString &deviceId, HoldBatch &batch)
 {
-    const QString failure = QStringLiteral("Error in Revision / Print Delta Flow: ");
-    const Result<bool> found = m_with.journalReads.hasOrder(held.id);
-    if (!found) {
-        QIV_WARN("OrderProvider") << failure + found.errorMessage();
-        co_return false;
-    }
-    // An order journalled now for the first time has sent nothing yet,
-    // whatever its batch (a hold whose store failed, then recalled).
-    const bool firstSave = !found.value();
+    return m_with.database.inTransaction([&](sql::Database &db) -> Result<void> {
+        if (const Result<void> stored = m_with.sales.upsert(OrderSaleMapping::toSale(held, cashierName, deviceId));
+            !stored)
+            return stored;
 
-    if (firstSave) {
-        if (const Result<void> saved = m_with.journal.saveInitialOrder(held); !saved) {
-            QIV_WARN("OrderProvider") << failure + saved.errorMessage();
-            co_return false;
+        const QString failure = QStringLiteral("Error in Revision / Print Delta Flow: ");
+        const Result<bool> found = m_with.journalReads.hasOrder(held.id);
+        if (!found) {
+            QIV_WARN("OrderProvider") << failure + found.errorMessage();
+            return found.error();
         }
-    } else {
-        QList<OrderItem> added;
-        for (const OrderItem &item : held.items) {
-            if (item.batchNumber == held.currentBatch)
-                added.append(item);
-        }
-        if (!added.isEmpty()) {
-            const Result<void> journalled = m_with.journal.addItemsToOrder(held.id, added, cashierName);
-            if (!journalled) {
-                QIV_WARN("OrderProvider") << failure + journalled.errorMessage();
-                co_return false;
+        // An order journalled now for the first time has sent nothing yet,
+        // whatever its batch (a hold whose store failed, then recalled).
+        const bool firstSave = !found.value();
+        if (firstSave) {
+            if (const Result<void> saved = m_with.journal.saveInitialOrder(held); !saved) {
+                QIV_WARN("OrderProvider") << failure + saved.errorMessage();
+                return saved;
             }
-            m_with.peerSync.emitEvent(
-                QStringLiteral("item_added"), P2PEventProcessor::buildItemAddedPayload(cashierName, added, held.id));
+        } else {
+            for (const OrderItem &item : held.items) {
+                if (item.batchNumber == held.currentBatch)
+                    batch.added.append(item);
+            }
+            if (!batch.added.isEmpty()) {
+                const Result<void> journalled = m_with.journal.addItemsToOrder(held.id, batch.added, cashierName);
+                if (!journalled) {
+                    QIV_WARN("OrderProvider") << failure + journalled.errorMessage();
+                    return journalled;
+                }
+            }
         }
-    }
 
-    QList<OrderItem> toSend;
-    for (const OrderItem &item : held.items) {
-        if (firstSave || held.currentBatch <= 1 || item.batchNumber == held.currentBatch)
-            toSend.append(item);
-    }
-    if (toSend.isEmpty())
-        co_return true;
-    QPointer<OrderHolding> self(this);
-    const Order batch = held.copyWith({ .items = toSend });
-    const Result<void> queued = co_await m_with.printers.queueOrderToStations(batch);
-    if (!queued) {
-        QIV_WARN("OrderProvider") << failure + queued.errorMessage();
-        co_return false;
-    }
-    if (!self)
-        co_return true;
-    for (const OrderItem &item : std::as_const(toSend)) {
-        if (const Result<void> deducted = m_with.stock.deductStock(item.product.id, item.quantity); !deducted) {
-            QIV_WARN("holdOrder") << "StockHelper error for " + item.product.name + ": " + deducted.errorMessage();
-            continue;
+        StockStore stock(db);
+        for (const OrderItem &item : held.items) {
+            if (!firstSave && held.currentBatch > 1 && item.batchNumber != held.currentBatch)
+                continue;
+            batch.toSend.append(item);
+            if (const Result<void> deducted = stock.deductSoldLine(item.product.id, item.modifierIds(), item.quantity);
+                !deducted) {
+                QIV_WARN("holdOrder") << "Stock error for " + item.product.name + ": " + deducted.errorMessage();
+                return deducted;
+            }
         }
-        const QStringList options = item.modifierIds();
-        if (options.isEmpty())
-            continue;
-        if (const Result<void> deducted = m_with.stock.deductExtrasStock(options, item.quantity); !deducted)
-            QIV_WARN("holdOrder") << "StockHelper error for " + item.product.name + ": " + deducted.errorMessage();
-    }
-    co_return true;
+        return {};
+    });
 }
 
 // --- reloading -----------------------------------------------------------------

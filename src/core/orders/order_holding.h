@@ -72,9 +72,16 @@ public:
     QCoro::Task<void> confirmOrderCompletion(QString orderId);
 
 private:
-    // False when the journal or the station queue refused the batch: then
-    // nothing of it was printed or deducted.
-    QCoro::Task<bool> holdJournalPrintAndStock(Order held, QString cashierName);
+    // The lines a hold journalled as added to an order held before, and
+    // the lines it sends to the stations.
+    struct HoldBatch
+    {
+        QList<OrderItem> added;
+        QList<OrderItem> toSend;
+    };
+    // The unpaid sale, its journal and the stock of the lines sent, in one
+    // transaction; `batch` says what was journalled and sent.
+    Result<void> storeHold(const Order &held, const QString &cashierName, const QString &deviceId, HoldBatch &batch);
     // By value: the order may be the one being taken out of the lists.
     void completeOrderOf(Order order, bool isOpenOrder);
     // The first held order, else the open order, seated at the table other

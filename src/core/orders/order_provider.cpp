@@ -557,6 +557,25 @@ QCoro::Task<std::optional<Order>> OrderProvider::createSplitOrder(QString cashie
         std::move(items), std::move(orderType), occupyTable, std::move(tableId), std::move(tableName), std::move(tax));
 }
 
+Order OrderProvider::splitOrderOf(const QString &number, const QString &cashierName,
+    const std::optional<QString> &customerId, const std::optional<QString> &customerName, const QList<OrderItem> &items,
+    const QString &orderType, const std::optional<QString> &tableId, const std::optional<QString> &tableName,
+    const std::optional<SplitTaxSettings> &tax) const
+{
+    return m_splits.splitOrderOf(
+        number, cashierName, customerId, customerName, items, orderType, tableId, tableName, tax);
+}
+
+Result<void> OrderProvider::storeSplitOrder(const Order &split, const QString &deviceId, bool occupyTable)
+{
+    return m_splits.storeSplitOrder(split, deviceId, occupyTable);
+}
+
+QCoro::Task<void> OrderProvider::publishSplitOrder(Order split, QString cashierName, QString deviceId)
+{
+    return m_splits.publishSplitOrder(std::move(split), std::move(cashierName), std::move(deviceId));
+}
+
 QCoro::Task<QVariantMap> OrderProvider::getPaymentMethodConfig(QString paymentMethodId)
 {
     return m_splits.paymentMethodConfig(std::move(paymentMethodId));

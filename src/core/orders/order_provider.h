@@ -232,13 +232,13 @@ public:
     void setCurrentOrderForTesting(std::optional<Order> order) { setCurrentOrder(std::move(order)); }
 
     // --- holding, recalling, completing (OrderHolding), split payment (SplitOrders) ---
-    // Stores the open order as an unpaid sale, then journals, queues to the
-    // stations and deducts stock for its new lines, and mirrors it to the
-    // cloud. False when the sale could not be stored: the order then stays
-    // held in memory only (kept across reloads), nothing is printed or
-    // deducted, and holding it again retries. False too when the journal or
-    // the station queue refused the new lines (nothing of them printed or
-    // deducted; the sale stays stored), and with nothing to hold.
+    // Stores the open order as an unpaid sale with the journal and the stock
+    // of its new lines in one transaction, then queues those lines to the
+    // stations and mirrors the order to the cloud. False when that write
+    // failed: the order then stays held in memory only (kept across
+    // reloads), nothing is printed or deducted, and holding it again
+    // retries. False too when the station queue refused the new lines (the
+    // order stays stored and deducted), and with nothing to hold.
     QCoro::Task<bool> holdOrder(QString cashierName);
     // The 200 newest unpaid sales, rebuilt as held orders with their journal line ids.
     QCoro::Task<void> loadHoldOrdersFromDb();
@@ -280,6 +280,14 @@ public:
         std::optional<QString> customerName, QList<OrderItem> items, QString orderType, bool occupyTable,
         std::optional<QString> tableId, std::optional<QString> tableName,
         std::optional<SplitTaxSettings> tax = std::nullopt);
+    // The steps of createSplitOrder, for a payment that stores the order
+    // holding the rest of its bill in the payment's own transaction.
+    Order splitOrderOf(const QString &number, const QString &cashierName, const std::optional<QString> &customerId,
+        const std::optional<QString> &customerName, const QList<OrderItem> &items, const QString &orderType,
+        const std::optional<QString> &tableId, const std::optional<QString> &tableName,
+        const std::optional<SplitTaxSettings> &tax = std::nullopt) const;
+    Result<void> storeSplitOrder(const Order &split, const QString &deviceId, bool occupyTable);
+    QCoro::Task<void> publishSplitOrder(Order split, QString cashierName, QString deviceId);
     // mdrPercentage, mdrFeePercentage and type; 0, 0 and "cash" when unknown.
     QCoro::Task<QVariantMap> getPaymentMethodConfig(QString paymentMethodId);
 

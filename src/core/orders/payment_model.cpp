@@ -391,8 +391,6 @@ bool PaymentModel::canPay() const
 {
     if (m_isProcessing)
         return false;
-    if (m_remainderPending)
-        return true;
     if (!m_selectedMethod)
         return false;
     const QString &method = *m_selectedMethod;

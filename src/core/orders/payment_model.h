@@ -190,10 +190,6 @@ public:
         double splitRemaining = 0;
     };
     void applyCompletion(const Completion &completion);
-    // A part payment is stored but the order for the rest of the bill is not
-    // made yet: the next press only makes that order.
-    bool remainderPending() const { return m_remainderPending; }
-    void setRemainderPending(bool pending) { m_remainderPending = pending; }
 
     // Cash is charged rounded up to the cash step, so a tender must cover
     // that, not the unrounded part of a split.
@@ -267,5 +263,4 @@ private:
     std::optional<QString> m_finalOrderNumber;
     std::optional<QString> m_finalTransactionId;
     double m_splitRemaining = 0;
-    bool m_remainderPending = false;
 };

@@ -8,7 +8,9 @@
 #include "store/local_database.h"
 #include "store/order_journal_store.h"
 #include "store/sale_customer_store.h"
+#include "store/stock_store.h"
 #include "store/transaction_dao.h"
+#include "store/unpaid_sale_store.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -235,82 +237,53 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         done.finalTransactionId = order.id;
         done.finalOrderNumber = orderNumber;
 
-        if (const Result<void> stored = with.sales->upsert(sale); !stored) {
-            outcome.error = stored.errorMessage();
+        // The order holding the rest of a part payment gets its number before
+        // anything is written: the part paid and the rest are then stored
+        // together or not at all, and no rest is owed that no order carries.
+        std::optional<Order> rest;
+        const QString restCashier = request.signedInName.value_or(QStringLiteral("Kasir"));
+        if (part) {
+            done.splitRemaining = payment.effectiveGrandTotal() - *payment.splitPayNowAmount();
+            if (done.splitRemaining > 0) {
+                const QString restNumber = co_await with.orders->generateOrderNumber();
+                if (restNumber.isEmpty()) {
+                    outcome.error = QStringLiteral("Nomor order sisa pembayaran tidak tersedia");
+                    QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
+                    co_return outcome;
+                }
+                rest = with.orders->splitOrderOf(restNumber, restCashier, order.customerId, order.customerName,
+                    { remainderLine(order.id, orderNumber, done.splitRemaining) }, order.orderType, order.tableId,
+                    order.tableName);
+            }
+        }
+
+        const Result<void> written = storePayment(with, order, payment, sale, creditedAmount, rest, deviceId);
+        if (!written) {
+            outcome.error = written.errorMessage();
             QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
             co_return outcome;
         }
+        if (pointsEarned > 0 && order.customerId)
+            QIV_DEBUG("Payment")
+                << QStringLiteral("+%1 poin diperoleh pelanggan %2").arg(pointsEarned).arg(*order.customerId);
 
-        if (order.tableId && !order.parentOrderId)
+        // From here on everything reads what was committed and nothing can
+        // undo the payment. A part payment leaves the table's joined
+        // sub-orders held here, so the cloud must not complete them.
+        if (!part && order.tableId && !order.parentOrderId)
             with.cloud->completeSubOrders(*order.tableId, order.id);
-
-        // Commission rows are written whole or not at all, and only once per
-        // sale: a failure here fails the payment so the cashier can press
-        // again, and nothing is paid twice.
-        const Result<int> commissions
-            = CommissionRecordStore(*with.database)
-                  .writeForSale(orderNumber, commissionRecordsOf(order, payment, sale.grandTotal));
-        if (!commissions) {
-            outcome.error = commissions.errorMessage();
-            QIV_DEBUG("Payment") << "Error saving commission records: " + outcome.error;
-            co_return outcome;
-        }
-
         with.sync->notifyLocalChange();
-        const QString saleId = order.id;
-        with.sync->pushTransactionNow(saleId);
+        with.sync->pushTransactionNow(order.id);
         with.cloud->uploadPendingCommissionRecords();
-
-        if (order.customerId) {
-            SaleCustomerStore customers(*with.database);
-            Result<void> updated;
-            if (payment.pointsToRedeem() > 0)
-                updated = customers.redeemPoints(*order.customerId, payment.pointsToRedeem());
-            if (updated && pointsEarned > 0) {
-                updated = customers.creditSale(*order.customerId, pointsEarned, creditedAmount);
-                if (updated)
-                    QIV_DEBUG("Payment")
-                        << QStringLiteral("+%1 poin diperoleh pelanggan %2").arg(pointsEarned).arg(*order.customerId);
-            }
-            if (!updated)
-                QIV_DEBUG("Payment") << "Error updating customer points: " + updated.errorMessage();
-        }
-
-        const Result<QSet<QString>> held = OrderJournalStore(*with.database).lineIdsOf(order.id);
-        if (!held) {
-            QIV_DEBUG("Payment") << "Error deducting stock at payment time: " + held.errorMessage();
-        } else {
-            int handled = 0;
-            for (const OrderItem &line : order.items) {
-                if (held.value().contains(line.id))
-                    continue;
-                ++handled;
-                if (const Result<void> deducted = with.stock->deductStock(line.product.id, line.quantity); !deducted)
-                    QIV_DEBUG("Payment") << "Error deducting stock at payment time: " + deducted.errorMessage();
-                const QStringList options = line.modifierIds();
-                if (!options.isEmpty()) {
-                    if (const Result<void> deducted = with.stock->deductExtrasStock(options, line.quantity); !deducted)
-                        QIV_DEBUG("Payment") << "Error deducting stock at payment time: " + deducted.errorMessage();
-                }
-            }
-            if (handled > 0)
-                QIV_DEBUG("Payment") << QStringLiteral(
-                    "Stok dikurangi saat bayar untuk %1 item yang belum pernah di-hold.")
-                                            .arg(handled);
-        }
-
         QIV_DEBUG("Payment") << "Transaction saved to SQLite: " + orderNumber;
         with.sync->triggerPushNow();
         outcome.stored = true;
         outcome.sale = sale;
 
         if (part) {
-            done.splitRemaining = payment.effectiveGrandTotal() - *payment.splitPayNowAmount();
-            Remainder remainder { order, orderNumber, done.splitRemaining,
-                request.signedInName.value_or(QStringLiteral("Kasir")) };
-            const bool made = co_await createRemainder(with, remainder);
-            if (!made)
-                outcome.remainder = remainder;
+            if (rest)
+                co_await with.orders->publishSplitOrder(*rest, restCashier, deviceId);
+            co_await with.orders->setOrderSplitLock(order.id, false);
         }
     } catch (const std::exception &error) {
         outcome.error = QString::fromUtf8(error.what());
@@ -319,25 +292,79 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
     co_return outcome;
 }
 
-QCoro::Task<bool> SaleCompletion::createRemainder(Collaborators with, Remainder remainder)
+QString SaleCompletion::remainderProductId(const QString &orderId)
 {
-    if (remainder.amount > 0) {
-        Product product;
-        product.id = QStringLiteral("split-sisa-") + remainder.order.id;
-        product.name = QStringLiteral("Sisa Pembayaran — ") + remainder.orderNumber;
-        product.price = remainder.amount;
-        OrderItem line(newId(), product, 1,
-            QStringLiteral("[Sisa dari split nominal ") + remainder.orderNumber + QLatin1Char(']'));
-        const Order &order = remainder.order;
-        QList<OrderItem> lines;
-        lines.append(line);
-        const std::optional<Order> made = co_await with.orders->createSplitOrder(remainder.cashierName,
-            order.customerId, order.customerName, lines, order.orderType, true, order.tableId, order.tableName);
-        if (!made) {
-            QIV_WARN("Payment") << "remainder order of a split payment not created: " + order.id;
-            co_return false;
+    return QStringLiteral("split-sisa-") + orderId;
+}
+
+OrderItem SaleCompletion::remainderLine(const QString &orderId, const QString &orderNumber, double amount)
+{
+    Product product;
+    product.id = remainderProductId(orderId);
+    product.name = QStringLiteral("Sisa Pembayaran — ") + orderNumber;
+    product.price = amount;
+    return OrderItem(newId(), product, 1, QStringLiteral("[Sisa dari split nominal ") + orderNumber + QLatin1Char(']'));
+}
+
+Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order &order, const PaymentModel &payment,
+    const Transaction &sale, double creditedAmount, std::optional<Order> &rest, const QString &deviceId)
+{
+    return with.database->inTransaction([&](sql::Database &db) -> Result<void> {
+        if (const Result<void> stored = with.sales->upsert(sale); !stored)
+            return stored;
+
+        const Result<int> commissions
+            = CommissionRecordStore(*with.database)
+                  .writeForSale(order.id, sale.orderNumber, commissionRecordsOf(order, payment, sale.grandTotal));
+        if (!commissions)
+            return commissions.error();
+
+        if (order.customerId) {
+            SaleCustomerStore customers(*with.database);
+            if (payment.pointsToRedeem() > 0) {
+                if (const Result<void> redeemed = customers.redeemPoints(*order.customerId, payment.pointsToRedeem());
+                    !redeemed)
+                    return redeemed;
+            }
+            if (sale.pointsEarned > 0) {
+                const Result<void> credited
+                    = customers.creditSale(*order.customerId, sale.pointsEarned, creditedAmount);
+                if (!credited)
+                    return credited;
+            }
         }
-    }
-    co_await with.orders->setOrderSplitLock(remainder.order.id, false);
-    co_return true;
+
+        // Lines held before had their stock taken by the hold.
+        const Result<QSet<QString>> held = OrderJournalStore(*with.database).lineIdsOf(order.id);
+        if (!held)
+            return held.error();
+        int handled = 0;
+        StockStore stock(db);
+        for (const OrderItem &line : order.items) {
+            if (held.value().contains(line.id))
+                continue;
+            ++handled;
+            if (const Result<void> deducted = stock.deductSoldLine(line.product.id, line.modifierIds(), line.quantity);
+                !deducted)
+                return deducted;
+        }
+        if (handled > 0)
+            QIV_DEBUG("Payment")
+                << QStringLiteral("Stok dikurangi saat bayar untuk %1 item yang belum pernah di-hold.").arg(handled);
+
+        if (rest) {
+            // A retry finds the rest a committed run already made.
+            const Result<std::optional<QString>> existing
+                = UnpaidSaleStore(*with.database).unpaidIdWithProduct(remainderProductId(order.id));
+            if (!existing)
+                return existing.error();
+            if (*existing) {
+                QIV_DEBUG("Payment") << "remainder order already stored: " + **existing;
+                rest.reset();
+            } else if (const Result<void> stored = with.orders->storeSplitOrder(*rest, deviceId, true); !stored) {
+                return stored;
+            }
+        }
+        return {};
+    });
 }

@@ -23,9 +23,9 @@ class SyncManagerService;
 class TransactionDao;
 
 // Turns a paid order into a stored sale: the amounts charged, the sale and
-// its lines, the commission rows, the upload, the customer's points, the
-// stock of lines never held, and for a part payment the order that carries
-// the rest of the bill. The payment page drives it; nothing here draws.
+// its lines, the commission rows, the customer's points, the stock of lines
+// never held, for a part payment the order that carries the rest of the
+// bill, and the upload. The payment page drives it; nothing here draws.
 //
 // The work is done by static coroutines over services that live as long as
 // the application, so a page closed during a payment cannot leave a
@@ -69,23 +69,12 @@ public:
         double grandTotal = 0; // of the stored sale
     };
 
-    // What the part payment's remainder order needs, kept for a retry.
-    struct Remainder
-    {
-        Order order;
-        QString orderNumber;
-        double amount = 0;
-        QString cashierName;
-    };
-
     struct Outcome
     {
         bool stored = false;
         QString error; // why the sale was not stored
         PaymentModel::Completion completion;
         Transaction sale { {}, {}, {}, {}, {}, {}, 0, 0, 0, {} };
-        // A part payment whose remainder order could not be made yet.
-        std::optional<Remainder> remainder;
     };
 
     // "cash", "qris_<id>", "edc_kartu" ...
@@ -98,8 +87,21 @@ public:
         const Order &order, const PaymentModel &payment, double grandTotal);
     static QString cashierNameFor(const std::optional<QString> &signedInName, const std::optional<QString> &approver);
 
+    // The sale, its commission rows, the customer's points, the stock of
+    // lines never held and, for a part payment, the order holding the rest
+    // are written in one transaction: a payment that fails leaves nothing
+    // behind and can be made again. The uploads and the cloud's live orders
+    // follow the commit.
     static QCoro::Task<Outcome> complete(Collaborators with, Request request);
-    // Makes the remainder order and lifts the split lock; false (lock kept)
-    // when the order could not be made.
-    static QCoro::Task<bool> createRemainder(Collaborators with, Remainder remainder);
+
+    // The one line of the order that holds the rest of a part payment. Its
+    // product id names the order paid, so a retry finds a rest already made.
+    static QString remainderProductId(const QString &orderId);
+    static OrderItem remainderLine(const QString &orderId, const QString &orderNumber, double amount);
+
+private:
+    // Writes the payment in one transaction; `rest` is dropped when that
+    // order's rest is already stored.
+    static Result<void> storePayment(const Collaborators &with, const Order &order, const PaymentModel &payment,
+        const Transaction &sale, double creditedAmount, std::optional<Order> &rest, const QString &deviceId);
 };

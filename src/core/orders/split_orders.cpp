@@ -13,6 +13,7 @@
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
 #include "store/order_settings_store.h"
+#include "store/sql/transaction.h"
 #include "store/table_state_store.h"
 #include "store/transaction_dao.h"
 #include "utils/log.h"
@@ -43,17 +44,32 @@ QCoro::Task<std::optional<Order>> SplitOrders::createSplitOrder(QString cashierN
     std::optional<QString> customerName, QList<OrderItem> items, QString orderType, bool occupyTable,
     std::optional<QString> tableId, std::optional<QString> tableName, std::optional<TaxSettings> taxSettings)
 {
-    const TaxSettings tax = taxSettings.value_or(TaxSettings {});
     QPointer<SplitOrders> self(this);
     const QString number = co_await m_numbering.next();
     if (!self)
         co_return std::nullopt;
+    const QString deviceId = co_await m_with.deviceIds.getDeviceId();
+    if (!self)
+        co_return std::nullopt;
+    const Order split = splitOrderOf(
+        number, cashierName, customerId, customerName, items, orderType, tableId, tableName, taxSettings);
+    if (const Result<void> stored = storeSplitOrder(split, deviceId, occupyTable); !stored)
+        co_return std::nullopt;
+    co_await publishSplitOrder(split, cashierName, deviceId);
+    co_return std::optional<Order>(split);
+}
 
+Order SplitOrders::splitOrderOf(const QString &number, const QString &cashierName,
+    const std::optional<QString> &customerId, const std::optional<QString> &customerName, const QList<OrderItem> &items,
+    const QString &orderType, const std::optional<QString> &tableId, const std::optional<QString> &tableName,
+    const std::optional<TaxSettings> &taxSettings) const
+{
+    const TaxSettings tax = taxSettings.value_or(TaxSettings {});
     // The lines stay on the order being paid as well (journal rows, the
     // paid sale), so the new order needs ids of its own: its journal save
     // would otherwise fail on the first line.
     QList<OrderItem> lines;
-    for (const OrderItem &item : std::as_const(items))
+    for (const OrderItem &item : items)
         lines.append(item.copyWith({ .id = newId() }));
 
     Order split(newId(), orderType, lines, number);
@@ -77,35 +93,52 @@ QCoro::Task<std::optional<Order>> SplitOrders::createSplitOrder(QString cashierN
     split.currentBatch = 1;
     for (const OrderItem &line : std::as_const(lines))
         split.currentBatch = std::max(split.currentBatch, line.batchNumber);
+    return split;
+}
 
+Result<void> SplitOrders::storeSplitOrder(const Order &split, const QString &deviceId, bool occupyTable)
+{
     const QString failure = QStringLiteral("createSplitOrder error: ");
+    const Result<sql::Database *> db = m_with.database.connection();
+    if (!db) {
+        QIV_WARN("OrderProvider") << failure + db.errorMessage();
+        return db.error();
+    }
+    sql::Transaction unit(**db);
+    if (!unit.isActive()) {
+        QIV_WARN("OrderProvider") << failure + unit.errorText();
+        return Result<void>::failure(unit.errorText());
+    }
     if (const Result<void> journalled = m_with.journal.saveInitialOrder(split); !journalled) {
         QIV_WARN("OrderProvider") << failure + journalled.errorMessage();
-        co_return std::nullopt;
+        return journalled;
     }
-    const QString deviceId = co_await m_with.deviceIds.getDeviceId();
-    if (!self)
-        co_return std::nullopt;
     if (const Result<void> stored = m_with.sales.upsert(OrderSaleMapping::toSale(
             split, split.cashierName.value_or(QString()), deviceId, OrderSaleMapping::Form::SplitPart));
         !stored) {
         QIV_WARN("OrderProvider") << failure + stored.errorMessage();
-        co_return std::nullopt;
+        return stored;
     }
+    if (const Result<void> committed = unit.commit(); !committed) {
+        QIV_WARN("OrderProvider") << failure + committed.errorMessage();
+        return committed;
+    }
+    if (occupyTable && split.tableId) {
+        if (const Result<void> occupied = m_with.tableStates.occupy(*split.tableId, split.id); !occupied)
+            QIV_WARN("OrderProvider") << failure + occupied.errorMessage();
+    }
+    return {};
+}
+
+QCoro::Task<void> SplitOrders::publishSplitOrder(Order split, QString cashierName, QString deviceId)
+{
+    m_book.removeHeld(split.id);
     m_book.holdOrders.append(split);
     m_book.notifyChanged();
     m_with.sync.notifyLocalChange();
-    if (occupyTable && tableId) {
-        const Result<void> occupied = m_with.tableStates.occupy(*tableId, split.id);
-        if (!occupied) {
-            QIV_WARN("OrderProvider") << failure + occupied.errorMessage();
-            co_return std::nullopt;
-        }
-    }
     const OrderedJson live = LiveOrderMap::ofSplit(split, cashierName, deviceId);
     const bool pushed = co_await m_with.cloud.pushActiveOrder(live);
     Q_UNUSED(pushed) // without the cloud the split order still stands locally
-    co_return std::optional<Order>(split);
 }
 
 QCoro::Task<QVariantMap> SplitOrders::paymentMethodConfig(QString paymentMethodId)

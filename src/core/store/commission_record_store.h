@@ -29,11 +29,13 @@ public:
 
     explicit CommissionRecordStore(LocalDatabase &database);
 
-    // All rows of one sale in one transaction, stamped with one time. A sale
-    // whose number already has rows keeps them and gets none added: paying
-    // again after a failure further on must not pay the commission twice.
+    // All rows of one sale in one unit (inside the caller's transaction when
+    // one is open), stamped with one time. A sale whose order already has
+    // rows keeps them and gets none added: paying it again must not pay the
+    // commission twice. Rows are known by the order's id; its number may
+    // repeat when the local counter follows a cloud sequence that is behind.
     // Answers how many rows were written.
-    Result<int> writeForSale(const QString &orderNumber, const QList<Record> &records);
+    Result<int> writeForSale(const QString &orderId, const QString &orderNumber, const QList<Record> &records);
 
 private:
     LocalDatabase &m_database;

@@ -59,6 +59,12 @@ constexpr EnsuredColumn kEnsuredSettingsColumns[] = {
     { "autoPrintStockOnCloseShift", "INTEGER NOT NULL DEFAULT 0" },
 };
 
+// Commission rows are known by the order they were paid with; the order
+// number alone may repeat within a day.
+constexpr EnsuredColumn kEnsuredCommissionColumns[] = {
+    { "order_id", "TEXT" },
+};
+
 Result<void> ensureChecked(Result<void> result, const char *what)
 {
     if (!result)
@@ -203,6 +209,17 @@ Result<void> addReadIndexes(sql::Database &db)
     return ensureChecked(db.execScript(kJournalIndex.statement), kJournalIndex.name);
 }
 
+// Every payment with commissions looks its order's rows up.
+Result<void> addCommissionOrderIndex(sql::Database &db)
+{
+    Result<void> lookup;
+    if (!tableExists(db, "commission_records", lookup))
+        return lookup;
+    return ensureChecked(db.execScript("CREATE INDEX IF NOT EXISTS idx_commission_records_order "
+                                       "ON commission_records (order_id)"),
+        "idx_commission_records_order");
+}
+
 } // namespace
 
 Result<void> SchemaEnsureStep::run(sql::Database &db)
@@ -228,6 +245,10 @@ Result<void> SchemaEnsureStep::run(sql::Database &db)
         return added;
     if (auto added = addMissingEnsuredColumns(db, "outlet_settings", kEnsuredSettingsColumns); !added)
         return added;
+    if (auto added = addMissingEnsuredColumns(db, "commission_records", kEnsuredCommissionColumns); !added)
+        return added;
+    if (auto indexed = addCommissionOrderIndex(db); !indexed)
+        return indexed;
     // Only the jobs the worker may still pick are indexed, so the index
     // stays small however long the history grows.
     Result<void> lookup;

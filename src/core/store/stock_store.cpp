@@ -115,3 +115,19 @@ Result<void> StockStore::changeExtraStock(const QString &extraId, double quantit
         return done;
     return unit.commit();
 }
+
+Result<void> StockStore::deductSoldLine(const QString &productId, const QStringList &optionIds, double quantity)
+{
+    sql::Transaction unit(m_db);
+    if (!unit.isActive())
+        return Result<void>::failure(unit.errorText());
+    if (auto done = changeProductStock(productId, quantity, true); !done)
+        return done;
+    for (const QString &optionId : optionIds) {
+        if (optionId.isEmpty())
+            continue;
+        if (auto done = changeExtraStock(optionId, quantity, true); !done)
+            return done;
+    }
+    return unit.commit();
+}

@@ -3,6 +3,7 @@
 #include "utils/result.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace sql {
 class Database;
@@ -21,6 +22,11 @@ public:
     Result<void> changeProductStock(const QString &productId, double quantity, bool deduct);
     // The same for the raw materials of an option whose stock follows a recipe.
     Result<void> changeExtraStock(const QString &extraId, double quantity, bool deduct);
+    // What selling `quantity` of a line takes: its product and each chosen
+    // option (listed twice, taken twice; empty ids skipped). Any failure comes
+    // back, so a sale written in the caller's transaction is written with its
+    // stock or not at all.
+    Result<void> deductSoldLine(const QString &productId, const QStringList &optionIds, double quantity);
 
 private:
     sql::Database &m_db;

@@ -23,6 +23,27 @@ Result<void> UnpaidSaleStore::remove(const QString &saleId)
     return db->prepare("DELETE FROM transactions WHERE id = ?").bindAll(saleId).exec();
 }
 
+Result<std::optional<QString>> UnpaidSaleStore::unpaidIdWithProduct(const QString &productId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement select
+        = db->prepare("SELECT t.id FROM transactions t WHERE t.status = 'unpaid' AND EXISTS (SELECT 1 FROM json_each("
+                      "CASE WHEN json_valid(t.items) THEN t.items ELSE '[]' END) AS line WHERE "
+                      "json_extract(line.value, '$.productId') = ?) ORDER BY t.createdAt, t.id LIMIT 1");
+    select.bindAll(productId);
+    switch (select.step()) {
+    case sql::Step::Error:
+        return Error { select.errorText() };
+    case sql::Step::Done:
+        return std::optional<QString>();
+    case sql::Step::Row:
+        break;
+    }
+    return std::optional<QString>(select.text(0));
+}
+
 Result<QStringList> UnpaidSaleStore::unpaidIdsOfTable(const QString &tableId, const std::optional<QString> &tableName)
 {
     sql::Database *db = m_database.database();

@@ -21,6 +21,9 @@ public:
     Result<void> removeUnpaid(const QString &saleId);
     // Drops the sale whatever its status.
     Result<void> remove(const QString &saleId);
+    // The id of an unpaid sale with a line of that product (the oldest when
+    // there are several); nullopt when there is none.
+    Result<std::optional<QString>> unpaidIdWithProduct(const QString &productId);
     // By table id, and rows mirrored from another till (stored without a
     // table id) by the table's name.
     Result<QStringList> unpaidIdsOfTable(const QString &tableId, const std::optional<QString> &tableName = {});

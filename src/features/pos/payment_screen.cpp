@@ -277,6 +277,10 @@ bool PaymentScreen::handleBack()
 {
     if (m_model.paymentSuccess())
         return false;
+    // Leaving now would lift the split lock under a payment still being
+    // written; the page closes once it is done or has failed.
+    if (m_model.isProcessing())
+        return true;
     if (m_with.close)
         m_with.close();
     return true;
@@ -286,10 +290,6 @@ void PaymentScreen::processPayment()
 {
     if (m_model.isProcessing())
         return;
-    if (m_model.remainderPending()) {
-        runRemainderRetry(QPointer<PaymentScreen>(this));
-        return;
-    }
     if (!m_model.selectedMethod())
         return;
     runPayment(QPointer<PaymentScreen>(this));
@@ -359,36 +359,6 @@ QCoro::Task<void> PaymentScreen::runPayment(QPointer<PaymentScreen> self)
         co_return;
     }
     self->m_model.applyCompletion(outcome.completion);
-    if (outcome.remainder) {
-        self->m_pendingRemainder = outcome.remainder;
-        self->m_model.setRemainderPending(true);
-        self->m_model.setProcessing(false);
-        self->refresh();
-        QivSnackBar::show(self, QStringLiteral("Sisa pembayaran gagal dibuat. Tekan Coba Lagi."), QivDialogType::error);
-        co_return;
-    }
-    self->showSuccess();
-}
-
-QCoro::Task<void> PaymentScreen::runRemainderRetry(QPointer<PaymentScreen> self)
-{
-    if (!self || !self->m_pendingRemainder)
-        co_return;
-    self->m_model.setProcessing(true);
-    self->refresh();
-    const SaleCompletion::Collaborators with = self->m_with.completion;
-    const SaleCompletion::Remainder remainder = *self->m_pendingRemainder;
-    const bool made = co_await SaleCompletion::createRemainder(with, remainder);
-    if (!self)
-        co_return;
-    self->m_model.setProcessing(false);
-    if (!made) {
-        self->refresh();
-        QivSnackBar::show(self, QStringLiteral("Sisa pembayaran gagal dibuat. Tekan Coba Lagi."), QivDialogType::error);
-        co_return;
-    }
-    self->m_pendingRemainder.reset();
-    self->m_model.setRemainderPending(false);
     self->showSuccess();
 }
 
@@ -1383,7 +1353,7 @@ QWidget *PaymentScreen::buildPayButton()
         auto *center = new QHBoxLayout(button);
         center->addWidget(spinner, 0, Qt::AlignCenter);
     } else {
-        button->setText(m_model.remainderPending() ? QStringLiteral("Coba Lagi") : QStringLiteral("Proses Bayar"));
+        button->setText(QStringLiteral("Proses Bayar"));
     }
     connect(button, &QPushButton::clicked, this, &PaymentScreen::processPayment);
     row->addWidget(button, 2);

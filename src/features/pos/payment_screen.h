@@ -89,12 +89,12 @@ public:
     const PaymentModel &model() const { return m_model; }
     bool isWide() const { return m_wide; }
 
-    // The system back action: closes the page only while it is unpaid.
-    // True when the page was closed.
+    // The system back action: closes the page only while it is unpaid and
+    // no payment is being written (a part payment's rest is made in that
+    // time). True when the page was closed or the press was taken.
     bool handleBack();
 
-    // "Proses Bayar": stores the sale and shows the success view; a part
-    // payment whose remainder order is still missing only retries that.
+    // "Proses Bayar": stores the sale and shows the success view.
     void processPayment();
     // "Cetak Struk" (manual) and the print after payment.
     void printReceipt(bool isManual);
@@ -117,7 +117,6 @@ private:
     static QCoro::Task<void> lookUpSubMethodFee(QPointer<PaymentScreen> self, QString id, quint64 choice);
     static QCoro::Task<void> runComplimentPinAuth(QPointer<PaymentScreen> self);
     static QCoro::Task<void> runPayment(QPointer<PaymentScreen> self);
-    static QCoro::Task<void> runRemainderRetry(QPointer<PaymentScreen> self);
     static QCoro::Task<void> runPrint(QPointer<PaymentScreen> self, bool isManual);
     void showSuccess();
     QWidget *buildSuccessView();
@@ -166,5 +165,4 @@ private:
     QWidget *m_header = nullptr;
     QWidget *m_body = nullptr;
     QHash<QString, int> m_scrollPositions;
-    std::optional<SaleCompletion::Remainder> m_pendingRemainder;
 };

@@ -465,7 +465,7 @@ private Q_SLOTS:
     }
 
     // A hold whose lines the journal refuses has sent nothing to the
-    // kitchen, and says so; the sale itself is stored.
+    // kitchen, and says so; nothing of it is stored, the order stays held here.
     void journalFailureFailsTheHold()
     {
         QVERIFY(addKitchen(QStringLiteral("Semua")));
@@ -479,8 +479,72 @@ private Q_SLOTS:
         QVERIFY(log.contains("Error in Revision / Print Delta Flow: "));
         QVERIFY(stationJobs("dapur").isEmpty());
         QCOMPARE(stockOf("pn"), 20.0);
-        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "o11"), "unpaid");
+        QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", "o11"), "<none>");
         QVERIFY(heldById(*provider, "o11"));
+    }
+
+    // One statement after another fails during a hold: the unpaid sale, its
+    // journal rows and the stock of the lines sent are then all there once,
+    // or none of them and holding again stores them once.
+    void everyFailedStatementLeavesTheHoldWholeOrAbsent_data()
+    {
+        QTest::addColumn<bool>("recalled");
+        QTest::newRow("first hold") << false;
+        QTest::newRow("new line after a recall") << true;
+    }
+    void everyFailedStatementLeavesTheHoldWholeOrAbsent()
+    {
+        QFETCH(bool, recalled);
+        auto provider = makeProvider();
+        int failedRuns = 0;
+        int cleanRuns = 0;
+        for (int failAt = 0; cleanRuns < 3 && failAt < 150; ++failAt) {
+            const QString id = QStringLiteral("w%1").arg(failAt);
+            Order order = tableOrder(id);
+            order.tableId.reset();
+            order.tableName.reset();
+            if (recalled) {
+                QVERIFY(hold(*provider, order));
+                provider->recallOrderDirect(*heldById(*provider, id));
+                order = *provider->currentOrder();
+                OrderItem more(id + QStringLiteral("-l3"), product(QStringLiteral("pp"), 8000), 1);
+                more.batchNumber = order.currentBatch;
+                order.items.append(more);
+            }
+            const QString lines = recalled ? QStringLiteral("2") : QStringLiteral("<none>");
+            const double journalBefore = number("SELECT count(*) FROM order_items WHERE orderId = ?", id);
+            const double rice = stockOf(QStringLiteral("pn"));
+            const double tea = stockOf(QStringLiteral("pp"));
+
+            provider->setCurrentOrderForTesting(order);
+            db().failStatementAt(failAt);
+            bool held = QCoro::waitFor(provider->holdOrder(QStringLiteral("Sari")));
+            db().failStatementAt(-1);
+            if (held) {
+                ++cleanRuns;
+            } else {
+                ++failedRuns;
+                cleanRuns = 0;
+                QCOMPARE(text("SELECT json_array_length(items) FROM transactions WHERE id = ?", id), lines);
+                QCOMPARE(number("SELECT count(*) FROM order_items WHERE orderId = ?", id), journalBefore);
+                QCOMPARE(stockOf(QStringLiteral("pn")), rice);
+                QCOMPARE(stockOf(QStringLiteral("pp")), tea);
+                QVERIFY(heldById(*provider, id));
+                provider->setCurrentOrderForTesting(order);
+                held = QCoro::waitFor(provider->holdOrder(QStringLiteral("Sari")));
+            }
+            QVERIFY2(held, qPrintable(id));
+            QCOMPARE(text("SELECT status FROM transactions WHERE id = ?", id), QStringLiteral("unpaid"));
+            QCOMPARE(text("SELECT json_array_length(items) FROM transactions WHERE id = ?", id),
+                recalled ? QStringLiteral("3") : QStringLiteral("2"));
+            QCOMPARE(number("SELECT count(*) FROM order_items WHERE orderId = ?", id), recalled ? 3.0 : 2.0);
+            // A first hold takes both lines; after a recall only the new one.
+            QCOMPARE(stockOf(QStringLiteral("pn")), recalled ? rice : rice - 2);
+            QCOMPARE(stockOf(QStringLiteral("pp")), tea - 1);
+            QTRY_VERIFY(!m_parts->sync.isPushing());
+        }
+        QVERIFY(failedRuns > 3);
+        QCOMPARE(cleanRuns, 3);
     }
 
     // A sale that cannot be stored is neither printed nor deducted; the order

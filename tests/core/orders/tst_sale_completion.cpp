@@ -8,6 +8,7 @@
 #include "store/sql/statement.h"
 #include "store/transaction_dao.h"
 #include "support/fake_lan_printer.h"
+#include "support/log_capture.h"
 #include "support/printed_jobs.h"
 #include "support/sale_completion_rig.h"
 #include "support/test_registry.h"
@@ -270,7 +271,6 @@ private Q_SLOTS:
         const SaleCompletion::Outcome outcome
             = complete({ payment, QStringLiteral("Sari"), std::nullopt, std::nullopt });
         QVERIFY2(outcome.stored, qPrintable(outcome.error));
-        QVERIFY(!outcome.remainder);
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "p1"), "partial");
         QCOMPARE(m_rig->number("SELECT grandTotal FROM transactions WHERE id = ?", "p1"), 35000.0);
         QCOMPARE(outcome.completion.splitRemaining, 22600.0);
@@ -289,75 +289,250 @@ private Q_SLOTS:
         QVERIFY2(lock.contains("false"), lock.constData());
     }
 
-    // A remainder order that cannot be stored keeps the split lock and is
-    // handed back for a retry, which then makes it and lifts the lock.
-    void failedRemainderKeepsTheLockForARetry()
+private:
+    // What one payment of `order` left behind, for comparing before and after.
+    struct PaymentTrace
     {
-        PaymentModel payment(pricedOrder(QStringLiteral("p2"), 35000), 100, 0);
-        payment.selectMethod(QString(PaymentModel::kCash));
-        payment.setSplitPayNowAmount(12400);
-        payment.setTenderText(QStringLiteral("12400"));
-        // The remainder order's sale is the first write after the commission step.
-        QVERIFY(m_rig->database().database()->execScript(
-            "CREATE TRIGGER refuse_rest BEFORE INSERT ON transactions WHEN NEW.status = 'unpaid' "
-            "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
-        const SaleCompletion::Outcome outcome
-            = complete({ payment, QStringLiteral("Sari"), std::nullopt, std::nullopt });
-        QVERIFY2(outcome.stored, qPrintable(outcome.error));
-        QVERIFY(outcome.remainder);
-        QVERIFY(m_rig->orders().holdOrders().isEmpty());
-        QVERIFY(m_rig->standIn().requests("POST", "/orders/p2/split-lock").isEmpty());
-
-        QVERIFY(m_rig->database().database()->execScript("DROP TRIGGER refuse_rest"));
-        QVERIFY(QCoro::waitFor(SaleCompletion::createRemainder(m_rig->collaborators(), *outcome.remainder)));
-        QCOMPARE(m_rig->orders().holdOrders().size(), 1);
-        QTRY_VERIFY(!m_rig->standIn().requests("POST", "/orders/p2/split-lock").isEmpty());
+        QString status;
+        int commissions = 0;
+        double points = 0;
+        double nasiStock = 0;
+        double tehStock = 0;
+        int remainders = 0;
+        double remainderAmount = 0;
+        bool operator==(const PaymentTrace &) const = default;
+    };
+    PaymentTrace traceOf(const QString &orderId)
+    {
+        PaymentTrace trace;
+        trace.status = m_rig->text("SELECT status FROM transactions WHERE id = ?", orderId);
+        trace.commissions = int(m_rig->number("SELECT count(*) FROM commission_records WHERE order_id = ?", orderId));
+        trace.points = m_rig->number("SELECT points FROM customers WHERE id = ?", "cust_1");
+        trace.nasiStock = m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi");
+        trace.tehStock = m_rig->number("SELECT stock FROM products WHERE id = ?", "teh");
+        const QString restProduct = SaleCompletion::remainderProductId(orderId);
+        trace.remainders = int(
+            m_rig->number("SELECT count(*) FROM transactions t, json_each(t.items) line WHERE t.status = 'unpaid' AND "
+                          "json_extract(line.value, '$.productId') = ?",
+                restProduct));
+        trace.remainderAmount
+            = m_rig->number("SELECT t.grandTotal FROM transactions t, json_each(t.items) line "
+                            "WHERE t.status = 'unpaid' AND json_extract(line.value, '$.productId') = ?",
+                restProduct);
+        return trace;
     }
 
-    // Any statement failing until the sale and its commission rows are in
-    // leaves the payment to be pressed again; the retry pays the line and
-    // transaction commissions exactly once and credits the customer once.
-    void failuresLeaveARetryThatPaysCommissionsOnce()
+    // 2 x nasi and 1 x teh (25,000) for customer cust_1 at table t1, with a
+    // line and a transaction commission; paid whole, or 12,400 now.
+    SaleCompletion::Request stakedRequest(const QString &id, bool part)
     {
+        Order order = SaleCompletionRig::order(id, 2, 1);
+        order.customerId = QStringLiteral("cust_1");
+        order.customerName = QStringLiteral("Budi");
+        order.tableId = QStringLiteral("t1");
+        order.tableName = QStringLiteral("A1");
+        order.items[0].commissionGroupId = 3;
+        order.items[0].commissionUserId = 9;
+        order.items[0].commissionUserName = QStringLiteral("Dodi");
+        order.items[0].commissionAmount = 500;
+        order.txCommissionGroupId = 4;
+        order.txCommissionUserId = 8;
+        order.txCommissionUserName = QStringLiteral("Eka");
+        order.txCommissionValueType = QStringLiteral("fixed");
+        order.txCommissionValue = 1000;
+        PaymentModel payment(order, 100, 0);
+        payment.selectMethod(QString(PaymentModel::kCash));
+        if (part)
+            payment.setSplitPayNowAmount(12400);
+        payment.setTenderText(part ? QStringLiteral("12400") : QStringLiteral("30000"));
+        return SaleCompletion::Request { std::move(payment), QStringLiteral("Sari"), std::nullopt, std::nullopt };
+    }
+    SaleCompletion::Collaborators earningFive()
+    {
+        SaleCompletion::Collaborators with = m_rig->collaborators();
+        with.earnPoints = [](QList<PaymentLookups::EarnLine>, double) -> QCoro::Task<int> { co_return 5; };
+        return with;
+    }
+    // The trace of that payment made exactly once from `before`.
+    static PaymentTrace paidOnce(const PaymentTrace &before, bool part)
+    {
+        PaymentTrace after = before;
+        after.status = part ? QStringLiteral("partial") : QStringLiteral("completed");
+        after.commissions = 2;
+        after.points = before.points + 5;
+        after.nasiStock = before.nasiStock - 2;
+        after.tehStock = before.tehStock - 1;
+        after.remainders = part ? 1 : 0;
+        // 25,000 whole: 12,400 paid now and 12,600 left on the remainder.
+        after.remainderAmount = part ? 12600 : -1;
+        return after;
+    }
+    // Held orders in the engine that carry the rest of that order's bill.
+    int listedRemainders(const QString &orderId)
+    {
+        int listed = 0;
+        for (const Order &held : m_rig->orders().holdOrders()) {
+            for (const OrderItem &line : held.items)
+                listed += line.product.id == SaleCompletion::remainderProductId(orderId) ? 1 : 0;
+        }
+        return listed;
+    }
+    void seedTable()
+    {
+        QVERIFY(m_rig->database().database()->execScript(
+            "INSERT OR IGNORE INTO table_states (table_id, table_name, status) VALUES ('t1', 'A1', 'occupied')"));
+    }
+
+private Q_SLOTS:
+    // One statement after another fails: the payment is then either there
+    // whole, exactly once, or not at all and can be made again, to exactly once.
+    void everyFailedStatementLeavesAllOrNothing_data()
+    {
+        QTest::addColumn<bool>("part");
+        QTest::newRow("whole payment") << false;
+        QTest::newRow("part payment with its remainder") << true;
+    }
+    void everyFailedStatementLeavesAllOrNothing()
+    {
+        QFETCH(bool, part);
+        seedTable();
         int failedRuns = 0;
-        for (int failAt = 0; failAt < 14; ++failAt) {
+        int cleanRuns = 0;
+        for (int failAt = 0; cleanRuns < 3 && failAt < 200; ++failAt) {
             const QString id = QStringLiteral("f%1").arg(failAt);
-            Order order = SaleCompletionRig::order(id, 1, 0);
-            order.customerId = QStringLiteral("cust_1");
-            order.items[0].commissionGroupId = 3;
-            order.items[0].commissionUserId = 9;
-            order.items[0].commissionUserName = QStringLiteral("Dodi");
-            order.items[0].commissionAmount = 500;
-            order.txCommissionGroupId = 4;
-            order.txCommissionUserId = 8;
-            order.txCommissionUserName = QStringLiteral("Eka");
-            order.txCommissionValueType = QStringLiteral("percentage");
-            order.txCommissionValue = 10;
-            SaleCompletion::Collaborators with = m_rig->collaborators();
-            with.earnPoints = [](QList<PaymentLookups::EarnLine>, double) -> QCoro::Task<int> { co_return 5; };
-            const SaleCompletion::Request request = cashRequest(PaymentModel(order, 0, 0), 10000);
-            const double pointsBefore = m_rig->number("SELECT points FROM customers WHERE id = ?", "cust_1");
+            const SaleCompletion::Request request = stakedRequest(id, part);
+            const PaymentTrace before = traceOf(id);
+            QCOMPARE(before.status, QStringLiteral("<none>"));
 
             m_rig->database().database()->failStatementAt(failAt);
-            SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion::complete(with, request));
+            SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
             m_rig->database().database()->failStatementAt(-1);
-            if (!outcome.stored) {
+            if (outcome.stored) {
+                ++cleanRuns;
+            } else {
                 ++failedRuns;
+                cleanRuns = 0;
                 QVERIFY(!outcome.error.isEmpty());
-                outcome = QCoro::waitFor(SaleCompletion::complete(with, request));
+                QCOMPARE(traceOf(id), before);
+                QCOMPARE(listedRemainders(id), 0);
+                outcome = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
             }
             QVERIFY2(outcome.stored, qPrintable(id + QStringLiteral(": ") + outcome.error));
-            QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", id), "completed");
-            QCOMPARE(commissionRows(order.orderNumber), 2);
-            QCOMPARE(m_rig->number("SELECT amount FROM commission_records WHERE order_number = ? AND product_id "
-                                   "IS NULL",
-                         order.orderNumber),
+            QCOMPARE(traceOf(id), paidOnce(before, part));
+            QCOMPARE(
+                m_rig->number("SELECT amount FROM commission_records WHERE order_id = ? AND product_id IS NULL", id),
                 1000.0);
-            // Earned once, or not at all when the credit itself was the failing statement.
-            const double gained = m_rig->number("SELECT points FROM customers WHERE id = ?", "cust_1") - pointsBefore;
-            QVERIFY2(gained == 5 || gained == 0, qPrintable(QString::number(gained)));
+            // The remainder is listed once, whatever failed before.
+            QCOMPARE(listedRemainders(id), part ? 1 : 0);
+            m_rig->settle();
         }
-        QVERIFY(failedRuns > 0);
+        QVERIFY(failedRuns > 5);
+        QCOMPARE(cleanRuns, 3);
+    }
+
+    // A step refused after the sale and its commissions are written takes
+    // them back with it; the retry then pays commissions, points and stock
+    // exactly once, and the bill's remainder is made once.
+    void refusedStepLeavesNothingAndARetryPaysOnce_data()
+    {
+        QTest::addColumn<bool>("part");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("points") << false << "BEFORE UPDATE ON customers BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+        QTest::newRow("stock") << false << "BEFORE UPDATE ON products BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+        QTest::newRow("remainder sale")
+            << true
+            << "BEFORE INSERT ON transactions WHEN NEW.status = 'unpaid' BEGIN SELECT RAISE(ABORT, 'disk "
+               "full'); END";
+        QTest::newRow("remainder journal")
+            << true << "BEFORE INSERT ON order_items BEGIN SELECT RAISE(ABORT, 'disk full'); END";
+    }
+    void refusedStepLeavesNothingAndARetryPaysOnce()
+    {
+        QFETCH(bool, part);
+        QFETCH(QString, trigger);
+        seedTable();
+        const QString id = QStringLiteral("r1");
+        const SaleCompletion::Request request = stakedRequest(id, part);
+        const PaymentTrace before = traceOf(id);
+        QVERIFY(m_rig->database().database()->execScript(
+            QStringLiteral("CREATE TRIGGER refuse_once %1").arg(trigger).toUtf8()));
+        const SaleCompletion::Outcome refused = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+        QVERIFY(!refused.stored);
+        QCOMPARE(traceOf(id), before);
+        QVERIFY(m_rig->orders().holdOrders().isEmpty());
+
+        QVERIFY(m_rig->database().database()->execScript("DROP TRIGGER refuse_once"));
+        const SaleCompletion::Outcome retried = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+        QVERIFY2(retried.stored, qPrintable(retried.error));
+        QCOMPARE(traceOf(id), paidOnce(before, part));
+        if (part) {
+            // The bill's total stands: what was paid now and what is left.
+            QCOMPARE(12400.0 + traceOf(id).remainderAmount, 25000.0);
+            QCOMPARE(m_rig->orders().holdOrders().size(), 1);
+            QTRY_VERIFY(!m_rig->standIn().requests("POST", "/orders/r1/split-lock").isEmpty());
+        }
+    }
+
+    // The table's claim for the remainder cannot be written: the payment and
+    // its remainder stand (the claim is logged), and paying again does not
+    // make a second remainder.
+    void refusedTableClaimKeepsTheOneRemainder()
+    {
+        seedTable();
+        QVERIFY(m_rig->database().database()->execScript(
+            "CREATE TRIGGER refuse_claim BEFORE UPDATE ON table_states BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+        const SaleCompletion::Request request = stakedRequest(QStringLiteral("t1p"), true);
+        const PaymentTrace before = traceOf(QStringLiteral("t1p"));
+        LogCapture log;
+        const SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+        QVERIFY2(outcome.stored, qPrintable(outcome.error));
+        QVERIFY(log.contains("createSplitOrder error: "));
+        QCOMPARE(traceOf(QStringLiteral("t1p")), paidOnce(before, true));
+        QCOMPARE(m_rig->orders().holdOrders().size(), 1);
+
+        const SaleCompletion::Outcome again = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+        QVERIFY2(again.stored, qPrintable(again.error));
+        QCOMPARE(traceOf(QStringLiteral("t1p")).remainders, 1);
+        QCOMPARE(traceOf(QStringLiteral("t1p")).commissions, 2);
+    }
+
+    // Commission rows are known by the order's id: a second order under the
+    // same number gets its own rows.
+    void commissionsKeyedByOrderId()
+    {
+        for (const QString &id : { QStringLiteral("same1"), QStringLiteral("same2") }) {
+            SaleCompletion::Request request = stakedRequest(id, false);
+            Order order = request.payment.order();
+            order.orderNumber = QStringLiteral("N-same");
+            order.tableId.reset();
+            order.tableName.reset();
+            request.payment = PaymentModel(order, 100, 0);
+            request.payment.selectMethod(QString(PaymentModel::kCash));
+            request.payment.setTenderText(QStringLiteral("30000"));
+            const SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+            QVERIFY2(outcome.stored, qPrintable(outcome.error));
+            QCOMPARE(traceOf(id).commissions, 2);
+        }
+        QCOMPARE(commissionRows(QStringLiteral("N-same")), 4);
+    }
+
+    // The cloud completes the table's joined sub-orders after a whole
+    // payment only: after a part payment they stay held here.
+    void subOrdersCompletedOnlyByAWholePayment()
+    {
+        seedTable();
+        const SaleCompletion::Outcome part
+            = QCoro::waitFor(SaleCompletion::complete(earningFive(), stakedRequest(QStringLiteral("s1"), true)));
+        QVERIFY2(part.stored, qPrintable(part.error));
+        const SaleCompletion::Outcome whole
+            = QCoro::waitFor(SaleCompletion::complete(earningFive(), stakedRequest(QStringLiteral("s2"), false)));
+        QVERIFY2(whole.stored, qPrintable(whole.error));
+        // The whole payment's call is the marker that the part payment's would have come by now.
+        QTRY_COMPARE(m_rig->standIn().requestCount("POST", "/tables/t1/complete-sub-orders"), 1);
+        m_rig->settle();
+        const QList<StandInCloud::Request> calls = m_rig->standIn().requests("POST", "/tables/t1/complete-sub-orders");
+        QCOMPARE(calls.size(), 1);
+        QVERIFY2(calls.first().body.contains("s2"), calls.first().body.constData());
     }
 
     void customerPoints()

@@ -182,6 +182,35 @@ private Q_SLOTS:
         QVERIFY(lockBodies(QStringLiteral("p1")).at(1).contains("false"));
     }
 
+    // While a part payment is written with the order for its rest, the page
+    // cannot be left: back is taken but closes nothing, and the payment then
+    // ends with the one rest held and the lock lifted once.
+    void partPaymentCannotBeLeftWhileItIsWritten()
+    {
+        // The rest's order number is drawn first; its answer keeps the payment going.
+        m_rig->standIn().setAnswer(
+            "POST", "/transaction-sequences/generate", StandInCloud::Answer::heldBack(500, "{}"));
+        auto screen = open(SaleCompletionRig::order(QStringLiteral("l1"), 10, 0));
+        setSplitAmount(*screen, QStringLiteral("40000"));
+        tap(screen.get(), QStringLiteral("methodTab_cash"));
+        tap(screen.get(), QStringLiteral("quickAmount_%1").arg(screen->model().quickAmounts().first()));
+        tap(screen.get(), QStringLiteral("payButton"));
+        QTRY_COMPARE(m_rig->standIn().heldAnswerCount(), 1);
+        QVERIFY(screen->model().isProcessing());
+        QVERIFY(screen->handleBack());
+        QTest::keyClick(screen.get(), Qt::Key_Escape);
+        QVERIFY(!m_closed);
+
+        m_rig->standIn().releaseHeldAnswers();
+        QTRY_VERIFY(screen->model().paymentSuccess());
+        QVERIFY(!m_closed);
+        QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "l1"), QStringLiteral("partial"));
+        QCOMPARE(m_rig->orders().holdOrders().size(), 1);
+        QCOMPARE(m_rig->orders().holdOrders().first().items.first().product.price, 60000.0);
+        QTRY_COMPARE(lockBodies(QStringLiteral("l1")).size(), 2);
+        QVERIFY(lockBodies(QStringLiteral("l1")).at(1).contains("false"));
+    }
+
     // The banner's close lifts the lock and the amount; leaving the page
     // unpaid with an amount set lifts it too.
     void bannerCloseAndBackReleaseTheLock()
