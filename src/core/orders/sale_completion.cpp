@@ -1,6 +1,7 @@
 #include "orders/sale_completion.h"
 
 #include "orders/order_provider.h"
+#include "orders/order_sale_mapping.h"
 #include "services/device_id_service.h"
 #include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
@@ -54,13 +55,21 @@ SaleCompletion::Amounts SaleCompletion::amountsFor(const PaymentModel &payment, 
     amounts.mdrFee = amounts.dueNow * feePercent / 100.0;
     amounts.charged = PaymentModel::roundUpToStep(amounts.dueNow + amounts.mdrFee, step);
     const Order &order = payment.order();
-    const double unrounded = payment.splitPayNowAmount()
-        ? *payment.splitPayNowAmount()
-        : std::max(0.0, order.grandTotal() - payment.pointDiscountAmount() - payment.complimentDeduction());
-    amounts.rounding = amounts.charged - (unrounded + amounts.mdrFee);
-    amounts.grandTotal = payment.splitPayNowAmount()
-        ? PaymentModel::roundUpToStep(payment.effectiveGrandTotal() + amounts.mdrFee, step)
-        : amounts.charged;
+    const double unroundedBill
+        = std::max(0.0, order.grandTotal() - payment.pointDiscountAmount() - payment.complimentDeduction());
+    if (!payment.splitPayNowAmount()) {
+        amounts.grandTotal = amounts.charged;
+        amounts.rounding = amounts.charged - (unroundedBill + amounts.mdrFee);
+        return amounts;
+    }
+    // The rest of the bill is what the part did not settle of the rounded
+    // bill: its fee pays nothing off, and the rounding of the part pays off
+    // as much as it adds. Part and rest then add up to the whole bill, and
+    // the only rounding is the bill's own.
+    const double bill = payment.effectiveGrandTotal();
+    amounts.grandTotal = PaymentModel::roundUpToStep(bill + amounts.mdrFee, step);
+    amounts.rounding = amounts.grandTotal - (unroundedBill + amounts.mdrFee);
+    amounts.remainder = std::max(0.0, bill - (amounts.charged - amounts.mdrFee));
     return amounts;
 }
 
@@ -182,15 +191,20 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         const double paymentAmount = cash ? tendered : amounts.dueNow;
 
         // A part payment earns and counts only what is paid now; the order
-        // holding the rest credits its own part when it is paid.
+        // holding the rest credits its own part when it is paid, but the
+        // flat points and the visit belong to the bill and came with its
+        // first part.
         const double creditedAmount = payment.splitPayNowAmount() ? amounts.charged : amounts.grandTotal;
+        const std::optional<QString> firstPart = OrderSaleMapping::splitRemainderOf(order);
+        const bool laterPart = firstPart.has_value();
         int pointsEarned = 0;
         if (order.customerId && with.earnPoints) {
             QList<PaymentLookups::EarnLine> lines;
             for (const OrderItem &line : order.items)
                 lines.append({ line.product.id, line.quantity });
             try {
-                pointsEarned = co_await with.earnPoints(lines, creditedAmount);
+                pointsEarned = co_await with.earnPoints(lines, creditedAmount,
+                    laterPart ? PaymentLookups::EarnScope::LaterPart : PaymentLookups::EarnScope::WholeBill);
             } catch (const std::exception &error) {
                 QIV_DEBUG("Payment") << "earn points error:" << error.what();
                 pointsEarned = 0;
@@ -198,9 +212,11 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         }
 
         const bool part = payment.splitPayNowAmount().has_value();
+        Payment paid(key, paymentAmount, std::nullopt, payment.resolveMethodLabel(key));
+        paid.appliedAmount = amounts.charged;
+        paid.changeAmount = cash ? paymentAmount - amounts.charged : 0.0;
         Transaction sale(order.id, order.id, orderNumber, order.orderType, cashierName, itemsOf(order),
-            order.subtotal(), order.taxEnabled ? order.taxAmount() : 0, amounts.grandTotal,
-            { Payment(key, paymentAmount, std::nullopt, payment.resolveMethodLabel(key)) });
+            order.subtotal(), order.taxEnabled ? order.taxAmount() : 0, amounts.grandTotal, { paid });
         sale.tableName = order.tableName;
         sale.tableId = order.tableId;
         sale.customerId = order.customerId;
@@ -230,7 +246,7 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         PaymentModel::Completion &done = outcome.completion;
         done.finalTotal = amounts.charged;
         done.roundingAmount = amounts.rounding;
-        done.finalChange = cash ? paymentAmount - amounts.charged : 0;
+        done.finalChange = *paid.changeAmount;
         done.pointsEarned = pointsEarned;
         done.finalTransactionId = order.id;
         done.finalOrderNumber = orderNumber;
@@ -266,8 +282,14 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
             Result<void> updated;
             if (payment.pointsToRedeem() > 0)
                 updated = customers.redeemPoints(*order.customerId, payment.pointsToRedeem());
-            if (updated && pointsEarned > 0) {
-                updated = customers.creditSale(*order.customerId, pointsEarned, creditedAmount);
+            // The rest of a bill adds its spending whenever the bill's first
+            // part was credited, though it may earn nothing of its own.
+            const auto firstPartCredited = [&] {
+                const Result<std::optional<Transaction>> first = with.sales->getById(*firstPart);
+                return first && first.value() && first.value()->pointsEarned > 0;
+            };
+            if (updated && (pointsEarned > 0 || (laterPart && firstPartCredited()))) {
+                updated = customers.creditSale(*order.customerId, pointsEarned, creditedAmount, !laterPart);
                 if (updated)
                     QIV_DEBUG("Payment")
                         << QStringLiteral("+%1 poin diperoleh pelanggan %2").arg(pointsEarned).arg(*order.customerId);
@@ -305,7 +327,7 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         outcome.sale = sale;
 
         if (part) {
-            done.splitRemaining = payment.effectiveGrandTotal() - *payment.splitPayNowAmount();
+            done.splitRemaining = amounts.remainder;
             Remainder remainder { order, orderNumber, done.splitRemaining,
                 request.signedInName.value_or(QStringLiteral("Kasir")) };
             const bool made = co_await createRemainder(with, remainder);
@@ -323,7 +345,7 @@ QCoro::Task<bool> SaleCompletion::createRemainder(Collaborators with, Remainder 
 {
     if (remainder.amount > 0) {
         Product product;
-        product.id = QStringLiteral("split-sisa-") + remainder.order.id;
+        product.id = OrderSaleMapping::remainderProductId(remainder.order.id);
         product.name = QStringLiteral("Sisa Pembayaran — ") + remainder.orderNumber;
         product.price = remainder.amount;
         OrderItem line(newId(), product, 1,
