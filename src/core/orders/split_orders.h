@@ -49,12 +49,18 @@ public:
     SplitOrders(OrderBook &book, OrderNumbering &numbering, Collaborators collaborators, QObject *parent = nullptr);
 
     QCoro::Task<void> setSplitLock(QString orderId, bool locked);
+    // No payment page outlives the till, so a split lock on one of this
+    // till's own orders at start-up was left by a payment cut short: it is
+    // lifted here at once and in the cloud as the answers come.
+    QCoro::Task<void> liftStaleSplitLocks();
     QCoro::Task<std::optional<Order>> createSplitOrder(QString cashierName, std::optional<QString> customerId,
         std::optional<QString> customerName, QList<OrderItem> items, QString orderType, bool occupyTable,
         std::optional<QString> tableId, std::optional<QString> tableName, std::optional<TaxSettings> tax);
     QCoro::Task<QVariantMap> paymentMethodConfig(QString paymentMethodId);
 
 private:
+    QCoro::Task<void> unlockInCloud(QStringList orderIds);
+
     OrderBook &m_book;
     OrderNumbering &m_numbering;
     Collaborators m_with;

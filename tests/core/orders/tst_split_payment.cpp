@@ -6,6 +6,7 @@
 #include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/sale_completion_rig.h"
 #include "support/test_registry.h"
 #include "utils/json_util.h"
@@ -284,6 +285,34 @@ private Q_SLOTS:
         QVERIFY2(last.stored, qPrintable(last.error));
         QCOMPARE(last.completion.finalTotal, 57000.0);
         QCOMPARE(m_rig->number("SELECT tax FROM transactions WHERE id = ?", rest->id), 0.0);
+    }
+
+    // A till that stopped with a split lock set lifts the locks of its own
+    // orders when it starts again, here and in the cloud; a lock another
+    // till holds on its own order stays.
+    void startUpLiftsOwnSplitLocks()
+    {
+        const QString me = QCoro::waitFor(m_rig->cloud().deviceIds().getDeviceId());
+        sql::Database *db = m_rig->database().database();
+        sql::Statement insert = db->prepare("INSERT INTO active_orders (id, device_id, splitPaymentPending) VALUES "
+                                            "('mine', ?, 1), ('mine-free', ?, 0), ('theirs', 'till-b', 1)");
+        insert.bindAll(me, me);
+        QVERIFY(insert.exec());
+
+        OrderProvider::Collaborators again = m_rig->parts().collaborators();
+        again.startImmediately = false;
+        OrderProvider restarted(again);
+        QCoro::waitFor(restarted.init());
+        const auto locked = [this](const char *id) {
+            return m_rig->number("SELECT splitPaymentPending FROM active_orders WHERE id = ?", id);
+        };
+        QCOMPARE(locked("mine"), 0.0);
+        QCOMPARE(locked("mine-free"), 0.0);
+        QCOMPARE(locked("theirs"), 1.0);
+        QTRY_COMPARE(lockBodies(QStringLiteral("mine")).size(), 1);
+        QVERIFY(lockBodies(QStringLiteral("mine")).first().contains("false"));
+        QVERIFY(lockBodies(QStringLiteral("mine-free")).isEmpty());
+        QVERIFY(lockBodies(QStringLiteral("theirs")).isEmpty());
     }
 
     void tickAndStepperRules()
