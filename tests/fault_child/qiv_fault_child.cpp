@@ -202,7 +202,7 @@ int onStatement(unsigned, void *context, void *, void *)
     return 0;
 }
 
-QCoro::Task<int> earnFive(QList<PaymentLookups::EarnLine>, double)
+QCoro::Task<int> earnFive(QList<PaymentLookups::EarnLine>, double, PaymentLookups::EarnScope)
 {
     co_return 5;
 }

@@ -37,7 +37,8 @@ QString CloudLoyaltyApi::today()
     return Clock::now().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-qint64 CloudLoyaltyApi::earnPoints(const QList<QVariantMap> &rules, const QList<QVariantMap> &lines, double amount)
+qint64 CloudLoyaltyApi::earnPoints(
+    const QList<QVariantMap> &rules, const QList<QVariantMap> &lines, double amount, bool flatRules)
 {
     double total = 0;
     for (const QVariantMap &rule : rules) {
@@ -52,7 +53,7 @@ qint64 CloudLoyaltyApi::earnPoints(const QList<QVariantMap> &rules, const QList<
             const bool multiplies = loyaltyWhole(rule.value(QStringLiteral("is_multiplicative"))).value_or(0) == 1;
             if (multiplies && minimum > 0)
                 total += double(points) * std::floor(amount / minimum);
-            else
+            else if (flatRules)
                 total += double(points);
         } else if (type == QLatin1String("per_product")) {
             const QVariant product = rule.value(QStringLiteral("product_id"));
@@ -71,12 +72,12 @@ qint64 CloudLoyaltyApi::earnPoints(const QList<QVariantMap> &rules, const QList<
     return qint64(std::clamp(total, -9.0e15, 9.0e15));
 }
 
-Result<qint64> CloudLoyaltyApi::calculateEarnPoints(const QList<QVariantMap> &lines, double amount)
+Result<qint64> CloudLoyaltyApi::calculateEarnPoints(const QList<QVariantMap> &lines, double amount, bool flatRules)
 {
     const Result<QList<QVariantMap>> rules = PointRuleStore(m_database).earnRulesInForce(today());
     if (!rules)
         return Result<qint64>(rules.error());
-    return earnPoints(*rules, lines, amount);
+    return earnPoints(*rules, lines, amount, flatRules);
 }
 
 Result<QList<QVariantMap>> CloudLoyaltyApi::getActiveRedeemRules()

@@ -114,6 +114,15 @@ OrderedJson paymentOf(const OrderedJson &payment)
     OrderedJson out = OrderedJson::object();
     out["method"] = payment.is_object() ? fieldOr(payment, "method", "cash") : OrderedJson("cash");
     out["amount"] = payment.is_object() ? fieldOr(payment, "amount", 0) : OrderedJson(0);
+    // Added after the two keys above, only where the sale stored them, so
+    // the cloud can tell the money tendered from the amount settled.
+    if (payment.is_object()) {
+        for (const char *key : { "applied_amount", "change_amount" }) {
+            const OrderedJson value = fieldOr(payment, key, nullptr);
+            if (value.is_number())
+                out[key] = value;
+        }
+    }
     return out;
 }
 

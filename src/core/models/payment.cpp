@@ -42,5 +42,6 @@ QString Payment::labelFor(const QString &method)
 bool Payment::operator==(const Payment &other) const
 {
     return method == other.method && amount == other.amount && reference == other.reference
-        && methodLabel == other.methodLabel;
+        && methodLabel == other.methodLabel && appliedAmount == other.appliedAmount
+        && changeAmount == other.changeAmount;
 }

@@ -16,9 +16,16 @@ public:
         std::optional<QString> methodLabel = std::nullopt);
 
     QString method;
+    // Cash: the money tendered. Other methods: the amount due, without the
+    // MDR fee.
     double amount = 0;
     std::optional<QString> reference; // card, transfer or QR reference
     QString methodLabel;
+    // What this payment settled of the sale (fee and rounding included) and
+    // the change handed back, so a tender can be told from a charge. None on
+    // payments stored before they were kept.
+    std::optional<double> appliedAmount;
+    std::optional<double> changeAmount;
 
     // The label people see for a method key: the known keys by name, then the
     // kind before the first "_" (so every "qris_<id>" reads "QRIS").

@@ -539,12 +539,14 @@ bool isRawMethodKey(const QString &label)
 
 bool scanPayment(SaleJsonCursor &cursor, QList<Payment> &payments)
 {
-    ScannedValue method, amount, reference, label, ignored;
+    ScannedValue method, amount, reference, label, applied, change, ignored;
     const bool read = scanObject(cursor, [&](std::string_view name) {
         ScannedValue *value = name == "method" ? &method
             : name == "amount"                 ? &amount
             : name == "reference"              ? &reference
             : name == "methodLabel"            ? &label
+            : name == "applied_amount"         ? &applied
+            : name == "change_amount"          ? &change
                                                : &ignored;
         *value = ScannedValue();
         return cursor.readScalar(*value);
@@ -561,7 +563,12 @@ bool scanPayment(SaleJsonCursor &cursor, QList<Payment> &payments)
         return false;
     if (labelText && isRawMethodKey(*labelText))
         labelText.reset();
-    payments.append(Payment(methodText.value_or(QStringLiteral("cash")), paid, referenceText, labelText));
+    Payment &payment
+        = payments.emplaceBack(methodText.value_or(QStringLiteral("cash")), paid, referenceText, labelText);
+    if (applied.isNumber())
+        payment.appliedAmount = applied.asDouble();
+    if (change.isNumber())
+        payment.changeAmount = change.asDouble();
     return true;
 }
 

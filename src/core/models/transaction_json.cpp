@@ -278,7 +278,14 @@ Result<Payment> paymentFromJson(const OrderedJson &object)
     static const QRegularExpression rawKey(QStringLiteral("^[a-z]+_[0-9]+$"));
     if (label && rawKey.match(*label).hasMatch())
         label.reset();
-    return Payment(method.value_or(QStringLiteral("cash")), amount, reference, label);
+    Payment payment(method.value_or(QStringLiteral("cash")), amount, reference, label);
+    // Added keys: a value that is not a number is not known, and does not
+    // cost the sale its payments.
+    if (const OrderedJson *applied = pick(object, "applied_amount"); applied && applied->is_number())
+        payment.appliedAmount = applied->get<double>();
+    if (const OrderedJson *change = pick(object, "change_amount"); change && change->is_number())
+        payment.changeAmount = change->get<double>();
+    return payment;
 }
 
 Result<OrderedJson> parseArray(const std::optional<QString> &text)
@@ -347,6 +354,10 @@ QString TransactionJson::encodePayments(const QList<Payment> &payments)
         object["amount"] = payment.amount;
         object["reference"] = JsonUtil::textOrNull(payment.reference);
         object["methodLabel"] = payment.methodLabel.toStdString();
+        if (payment.appliedAmount)
+            object["applied_amount"] = *payment.appliedAmount;
+        if (payment.changeAmount)
+            object["change_amount"] = *payment.changeAmount;
         array.push_back(std::move(object));
     }
     return JsonUtil::dumpString(array);

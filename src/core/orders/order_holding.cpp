@@ -161,8 +161,9 @@ Result<void> OrderHolding::storeHold(
 
 Order OrderHolding::withTaxSettings(Order order) const
 {
-    order.taxEnabled = m_book.taxAppliesTo(order.orderType);
-    order.serviceChargeEnabled = m_book.serviceChargeEnabled;
+    const bool remainder = OrderSaleMapping::carriesSplitRemainder(order);
+    order.taxEnabled = !remainder && m_book.taxAppliesTo(order.orderType);
+    order.serviceChargeEnabled = !remainder && m_book.serviceChargeEnabled;
     order.taxRate = m_book.taxRate;
     order.serviceChargeRate = m_book.serviceChargeRate;
     order.taxMode = m_book.taxMode;

@@ -103,6 +103,9 @@ QCoro::Task<void> OrderProvider::init()
     co_await loadHoldOrdersFromDb();
     if (!self)
         co_return;
+    co_await m_splits.liftStaleSplitLocks();
+    if (!self)
+        co_return;
     fetchTablesFromServer(); // offline is normal here; it logs its own failure
 }
 

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr QLatin1StringView kRemainderProductPrefix("split-sisa-");
+
 QList<QVariantMap> extrasOf(const OrderItem &item)
 {
     QList<QVariantMap> extras;
@@ -146,6 +148,25 @@ double OrderSaleMapping::discountBesidePackages(const Transaction &sale, const O
     // The stored discount already holds the package shares, which the order
     // adds again from its lines: keep only the rest.
     return std::max(0.0, sale.discount - order.packageDiscountTotal());
+}
+
+QString OrderSaleMapping::remainderProductId(const QString &paidOrderId)
+{
+    return kRemainderProductPrefix + paidOrderId;
+}
+
+bool OrderSaleMapping::carriesSplitRemainder(const Order &order)
+{
+    return splitRemainderOf(order).has_value();
+}
+
+std::optional<QString> OrderSaleMapping::splitRemainderOf(const Order &order)
+{
+    for (const OrderItem &line : order.items) {
+        if (line.product.id.startsWith(kRemainderProductPrefix))
+            return line.product.id.mid(kRemainderProductPrefix.size());
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> OrderSaleMapping::tableFoundByName(const Transaction &sale, const QList<RestaurantTable> &tables)

@@ -50,4 +50,14 @@ public:
     // The order discount of a held order rebuilt from `sale` with its lines:
     // the stored discount less the package shares the lines add again.
     static double discountBesidePackages(const Transaction &sale, const Order &order);
+
+    // The product the one line of a split payment's remainder order sells.
+    static QString remainderProductId(const QString &paidOrderId);
+    // An order holding the rest of a bill paid in part. Its amount was taxed
+    // and charged service with the bill it came from, so every rebuild keeps
+    // both off, and its payment earns no flat points and counts no visit.
+    static bool carriesSplitRemainder(const Order &order);
+    // The order whose part payment left `order` as its rest; none for any
+    // other order.
+    static std::optional<QString> splitRemainderOf(const Order &order);
 };

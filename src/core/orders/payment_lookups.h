@@ -32,8 +32,11 @@ struct PaymentLookups
     std::function<QCoro::Task<Result<QList<PaymentModel::RedeemRule>>>()> redeemRules;
     // The customer's balance; 0 for an unknown customer.
     std::function<QCoro::Task<Result<int>>(QString customerId)> customerPoints;
+    // Which rules a payment earns by. The rest of a bill paid in part was
+    // credited its flat per-transaction points with the first part.
+    enum class EarnScope { WholeBill, LaterPart };
     // Points a sale of these lines for this amount earns; 0 when unknown.
-    std::function<QCoro::Task<int>(QList<EarnLine> lines, double amount)> earnPoints;
+    std::function<QCoro::Task<int>(QList<EarnLine> lines, double amount, EarnScope scope)> earnPoints;
     // The outlet's per-transaction commission group, when it has employees.
     std::function<QCoro::Task<Result<std::optional<CommissionGroup>>>()> transactionCommissionGroup;
 };

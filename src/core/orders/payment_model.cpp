@@ -58,6 +58,11 @@ double PaymentModel::cashAmountCharged() const
     return roundUpToStep(amountDueNow(), m_roundingCash);
 }
 
+bool PaymentModel::tenderCoversCharge() const
+{
+    return m_selectedMethod != kCash || paidAmount() >= cashAmountCharged();
+}
+
 void PaymentModel::applyCompletion(const Completion &completion)
 {
     m_finalTotal = completion.finalTotal;
@@ -71,7 +76,12 @@ void PaymentModel::applyCompletion(const Completion &completion)
 
 double PaymentModel::amountDueNow() const
 {
-    return m_splitPayNowAmount ? *m_splitPayNowAmount : effectiveGrandTotal();
+    // A part is charged rounded up to the method's step like a whole bill,
+    // so the page asks for exactly what is stored and the change it shows is
+    // the change given; the rest of the bill shrinks by what was charged.
+    if (m_splitPayNowAmount)
+        return roundUpToStep(*m_splitPayNowAmount, effectiveRoundingStep());
+    return effectiveGrandTotal();
 }
 
 double PaymentModel::paidAmount() const
@@ -394,7 +404,7 @@ bool PaymentModel::canPay() const
     if (!m_selectedMethod)
         return false;
     const QString &method = *m_selectedMethod;
-    if (method == kCash && paidAmount() < cashAmountCharged())
+    if (!tenderCoversCharge())
         return false;
     const bool nonCash = method == kTransfer || method == kQris || method == kEdc || method == kEwallet;
     if (nonCash && !m_selectedSubMethodId)

@@ -153,7 +153,8 @@ public:
     // Clears the sub-method and its fee, as any new amount due does.
     void setSplitPayNowAmount(const std::optional<double> &amount);
     // A split amount is paid with a method chosen afresh: method, sub-method,
-    // fee and tender go. The amount is kept as typed, never rounded.
+    // fee and tender go. The amount is kept as typed; what is due of it is
+    // rounded with the chosen method's step (amountDueNow).
     void applySplitAmount(double amount);
     // What may be paid now of a bill of `total`: above 0 and below the bill.
     static bool splitAmountValid(double amount, double total) { return amount > 0 && amount < total; }
@@ -194,6 +195,9 @@ public:
     // Cash is charged rounded up to the cash step, so a tender must cover
     // that, not the unrounded part of a split.
     double cashAmountCharged() const;
+    // True for every method but cash; for cash, the tender reaches the
+    // amount charged after rounding. The pay button and the payment both ask.
+    bool tenderCoversCharge() const;
     // Up to the next multiple of `step`; unchanged for a step of 0 or less.
     static double roundUpToStep(double amount, qint64 step);
 

@@ -1,6 +1,7 @@
 #include "orders/sale_completion.h"
 
 #include "orders/order_provider.h"
+#include "orders/order_sale_mapping.h"
 #include "services/device_id_service.h"
 #include "services/stock_helper.h"
 #include "services/sync/api_sync_service.h"
@@ -56,13 +57,21 @@ SaleCompletion::Amounts SaleCompletion::amountsFor(const PaymentModel &payment, 
     amounts.mdrFee = amounts.dueNow * feePercent / 100.0;
     amounts.charged = PaymentModel::roundUpToStep(amounts.dueNow + amounts.mdrFee, step);
     const Order &order = payment.order();
-    const double unrounded = payment.splitPayNowAmount()
-        ? *payment.splitPayNowAmount()
-        : std::max(0.0, order.grandTotal() - payment.pointDiscountAmount() - payment.complimentDeduction());
-    amounts.rounding = amounts.charged - (unrounded + amounts.mdrFee);
-    amounts.grandTotal = payment.splitPayNowAmount()
-        ? PaymentModel::roundUpToStep(payment.effectiveGrandTotal() + amounts.mdrFee, step)
-        : amounts.charged;
+    const double unroundedBill
+        = std::max(0.0, order.grandTotal() - payment.pointDiscountAmount() - payment.complimentDeduction());
+    if (!payment.splitPayNowAmount()) {
+        amounts.grandTotal = amounts.charged;
+        amounts.rounding = amounts.charged - (unroundedBill + amounts.mdrFee);
+        return amounts;
+    }
+    // The rest of the bill is what the part did not settle of the rounded
+    // bill: its fee pays nothing off, and the rounding of the part pays off
+    // as much as it adds. Part and rest then add up to the whole bill, and
+    // the only rounding is the bill's own.
+    const double bill = payment.effectiveGrandTotal();
+    amounts.grandTotal = PaymentModel::roundUpToStep(bill + amounts.mdrFee, step);
+    amounts.rounding = amounts.grandTotal - (unroundedBill + amounts.mdrFee);
+    amounts.remainder = std::max(0.0, bill - (amounts.charged - amounts.mdrFee));
     return amounts;
 }
 
@@ -184,15 +193,20 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         const double paymentAmount = cash ? tendered : amounts.dueNow;
 
         // A part payment earns and counts only what is paid now; the order
-        // holding the rest credits its own part when it is paid.
+        // holding the rest credits its own part when it is paid, but the
+        // flat points and the visit belong to the bill and came with its
+        // first part.
         const double creditedAmount = payment.splitPayNowAmount() ? amounts.charged : amounts.grandTotal;
+        const std::optional<QString> firstPart = OrderSaleMapping::splitRemainderOf(order);
+        const bool laterPart = firstPart.has_value();
         int pointsEarned = 0;
         if (order.customerId && with.earnPoints) {
             QList<PaymentLookups::EarnLine> lines;
             for (const OrderItem &line : order.items)
                 lines.append({ line.product.id, line.quantity });
             try {
-                pointsEarned = co_await with.earnPoints(lines, creditedAmount);
+                pointsEarned = co_await with.earnPoints(lines, creditedAmount,
+                    laterPart ? PaymentLookups::EarnScope::LaterPart : PaymentLookups::EarnScope::WholeBill);
             } catch (const std::exception &error) {
                 QIV_DEBUG("Payment") << "earn points error:" << error.what();
                 pointsEarned = 0;
@@ -200,9 +214,11 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         }
 
         const bool part = payment.splitPayNowAmount().has_value();
+        Payment paid(key, paymentAmount, std::nullopt, payment.resolveMethodLabel(key));
+        paid.appliedAmount = amounts.charged;
+        paid.changeAmount = cash ? paymentAmount - amounts.charged : 0.0;
         Transaction sale(order.id, order.id, orderNumber, order.orderType, cashierName, itemsOf(order),
-            order.subtotal(), order.taxEnabled ? order.taxAmount() : 0, amounts.grandTotal,
-            { Payment(key, paymentAmount, std::nullopt, payment.resolveMethodLabel(key)) });
+            order.subtotal(), order.taxEnabled ? order.taxAmount() : 0, amounts.grandTotal, { paid });
         sale.tableName = order.tableName;
         sale.tableId = order.tableId;
         sale.customerId = order.customerId;
@@ -232,7 +248,7 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         PaymentModel::Completion &done = outcome.completion;
         done.finalTotal = amounts.charged;
         done.roundingAmount = amounts.rounding;
-        done.finalChange = cash ? paymentAmount - amounts.charged : 0;
+        done.finalChange = *paid.changeAmount;
         done.pointsEarned = pointsEarned;
         done.finalTransactionId = order.id;
         done.finalOrderNumber = orderNumber;
@@ -243,7 +259,7 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         std::optional<Order> rest;
         const QString restCashier = request.signedInName.value_or(QStringLiteral("Kasir"));
         if (part) {
-            done.splitRemaining = payment.effectiveGrandTotal() - *payment.splitPayNowAmount();
+            done.splitRemaining = amounts.remainder;
             if (done.splitRemaining > 0) {
                 const QString restNumber = co_await with.orders->generateOrderNumber();
                 if (restNumber.isEmpty()) {
@@ -292,15 +308,10 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
     co_return outcome;
 }
 
-QString SaleCompletion::remainderProductId(const QString &orderId)
-{
-    return QStringLiteral("split-sisa-") + orderId;
-}
-
 OrderItem SaleCompletion::remainderLine(const QString &orderId, const QString &orderNumber, double amount)
 {
     Product product;
-    product.id = remainderProductId(orderId);
+    product.id = OrderSaleMapping::remainderProductId(orderId);
     product.name = QStringLiteral("Sisa Pembayaran — ") + orderNumber;
     product.price = amount;
     return OrderItem(newId(), product, 1, QStringLiteral("[Sisa dari split nominal ") + orderNumber + QLatin1Char(']'));
@@ -326,9 +337,19 @@ Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order
                     !redeemed)
                     return redeemed;
             }
-            if (sale.pointsEarned > 0) {
+            // The rest of a bill adds its spending whenever the bill's first
+            // part was credited, though it may earn nothing of its own.
+            const std::optional<QString> firstPart = OrderSaleMapping::splitRemainderOf(order);
+            bool firstPartCredited = false;
+            if (firstPart) {
+                const Result<std::optional<Transaction>> first = with.sales->getById(*firstPart);
+                if (!first)
+                    return first.error();
+                firstPartCredited = first.value() && first.value()->pointsEarned > 0;
+            }
+            if (sale.pointsEarned > 0 || firstPartCredited) {
                 const Result<void> credited
-                    = customers.creditSale(*order.customerId, sale.pointsEarned, creditedAmount);
+                    = customers.creditSale(*order.customerId, sale.pointsEarned, creditedAmount, !firstPart);
                 if (!credited)
                     return credited;
             }
@@ -355,7 +376,7 @@ Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order
         if (rest) {
             // A retry finds the rest a committed run already made.
             const Result<std::optional<QString>> existing
-                = UnpaidSaleStore(*with.database).unpaidIdWithProduct(remainderProductId(order.id));
+                = UnpaidSaleStore(*with.database).unpaidIdWithProduct(OrderSaleMapping::remainderProductId(order.id));
             if (!existing)
                 return existing.error();
             if (*existing) {

@@ -46,7 +46,9 @@ public:
         DeviceIdService *deviceIds = nullptr;
         StockHelper *stock = nullptr;
         // Points a sale of these lines for this amount earns; none: 0.
-        std::function<QCoro::Task<int>(QList<PaymentLookups::EarnLine> lines, double amount)> earnPoints;
+        std::function<QCoro::Task<int>(
+            QList<PaymentLookups::EarnLine> lines, double amount, PaymentLookups::EarnScope scope)>
+            earnPoints;
     };
 
     // The page's state when "Proses Bayar" was pressed.
@@ -65,8 +67,9 @@ public:
         double mdrAmount = 0; // recorded only
         double mdrFee = 0; // paid by the customer on top
         double charged = 0; // due now plus fee, rounded up to the step
-        double rounding = 0; // against the unrounded amount
+        double rounding = 0; // the bill's, against its unrounded amount
         double grandTotal = 0; // of the stored sale
+        double remainder = 0; // part payment only: what is left of the bill
     };
 
     struct Outcome
@@ -95,8 +98,8 @@ public:
     static QCoro::Task<Outcome> complete(Collaborators with, Request request);
 
     // The one line of the order that holds the rest of a part payment. Its
-    // product id names the order paid, so a retry finds a rest already made.
-    static QString remainderProductId(const QString &orderId);
+    // product id (OrderSaleMapping::remainderProductId) names the order paid,
+    // so a retry finds a rest already made.
     static OrderItem remainderLine(const QString &orderId, const QString &orderNumber, double amount);
 
 private:

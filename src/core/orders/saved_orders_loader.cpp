@@ -193,8 +193,9 @@ QList<std::pair<QString, QString>> SavedOrdersLoader::tableNames(const Defaults 
 
 void SavedOrdersLoader::applyDefaults(Order &order, const Defaults &defaults)
 {
-    order.taxEnabled = defaults.taxAppliesTo ? defaults.taxAppliesTo(order.orderType) : false;
-    order.serviceChargeEnabled = defaults.serviceChargeEnabled;
+    const bool remainder = OrderSaleMapping::carriesSplitRemainder(order);
+    order.taxEnabled = !remainder && defaults.taxAppliesTo && defaults.taxAppliesTo(order.orderType);
+    order.serviceChargeEnabled = !remainder && defaults.serviceChargeEnabled;
     order.taxRate = defaults.taxRate;
     order.serviceChargeRate = defaults.serviceChargeRate;
     order.taxMode = defaults.taxMode;

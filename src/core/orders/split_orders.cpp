@@ -40,6 +40,40 @@ QCoro::Task<void> SplitOrders::setSplitLock(QString orderId, bool locked)
     Q_UNUSED(sent)
 }
 
+QCoro::Task<void> SplitOrders::liftStaleSplitLocks()
+{
+    QPointer<SplitOrders> self(this);
+    const QString deviceId = co_await m_with.deviceIds.getDeviceId();
+    if (!self)
+        co_return;
+    sql::Database *db = m_with.database.database();
+    if (!db) {
+        QIV_WARN("OrderProvider") << "split locks not lifted: " + m_with.database.lastError();
+        co_return;
+    }
+    const Result<QStringList> lifted = ActiveOrderStore(*db).liftSplitLocksOf(deviceId);
+    if (!lifted) {
+        QIV_WARN("OrderProvider") << "split locks not lifted: " + lifted.errorMessage();
+        co_return;
+    }
+    if (lifted.value().isEmpty())
+        co_return;
+    QIV_INFO("OrderProvider") << "split locks lifted at start-up: " + lifted.value().join(QStringLiteral(", "));
+    unlockInCloud(lifted.value()); // offline is normal here; each failure is logged
+}
+
+QCoro::Task<void> SplitOrders::unlockInCloud(QStringList orderIds)
+{
+    QPointer<SplitOrders> self(this);
+    for (const QString &id : std::as_const(orderIds)) {
+        const bool sent = co_await m_with.cloud.setSplitLock(id, false);
+        if (!self)
+            co_return;
+        if (!sent)
+            QIV_WARN("OrderProvider") << "split lock of " + id + " not lifted in the cloud";
+    }
+}
+
 QCoro::Task<std::optional<Order>> SplitOrders::createSplitOrder(QString cashierName, std::optional<QString> customerId,
     std::optional<QString> customerName, QList<OrderItem> items, QString orderType, bool occupyTable,
     std::optional<QString> tableId, std::optional<QString> tableName, std::optional<TaxSettings> taxSettings)

@@ -49,6 +49,10 @@ public:
     SplitOrders(OrderBook &book, OrderNumbering &numbering, Collaborators collaborators, QObject *parent = nullptr);
 
     QCoro::Task<void> setSplitLock(QString orderId, bool locked);
+    // No payment page outlives the till, so a split lock on one of this
+    // till's own orders at start-up was left by a payment cut short: it is
+    // lifted here at once and in the cloud as the answers come.
+    QCoro::Task<void> liftStaleSplitLocks();
     // Draws the number, stores the order (see storeSplitOrder) and publishes it.
     QCoro::Task<std::optional<Order>> createSplitOrder(QString cashierName, std::optional<QString> customerId,
         std::optional<QString> customerName, QList<OrderItem> items, QString orderType, bool occupyTable,
@@ -71,6 +75,8 @@ public:
     QCoro::Task<QVariantMap> paymentMethodConfig(QString paymentMethodId);
 
 private:
+    QCoro::Task<void> unlockInCloud(QStringList orderIds);
+
     OrderBook &m_book;
     OrderNumbering &m_numbering;
     Collaborators m_with;

@@ -123,6 +123,33 @@ Result<void> ActiveOrderStore::setSplitPaymentPending(const QString &id, bool pe
         .exec();
 }
 
+Result<QStringList> ActiveOrderStore::liftSplitLocksOf(const QString &deviceId)
+{
+    sql::Transaction transaction(m_db);
+    sql::Statement locked = m_db.prepare("SELECT id FROM active_orders WHERE device_id = ? AND splitPaymentPending = 1 "
+                                         "ORDER BY id");
+    locked.bindAll(deviceId);
+    QStringList ids;
+    sql::Step step = locked.step();
+    for (; step == sql::Step::Row; step = locked.step())
+        ids.append(locked.text(0));
+    const QString error = locked.errorText();
+    locked.reset();
+    if (step == sql::Step::Error)
+        return Error { error };
+    if (ids.isEmpty())
+        return ids;
+    if (Result<void> lifted = m_db.prepare("UPDATE active_orders SET splitPaymentPending = 0 "
+                                           "WHERE device_id = ? AND splitPaymentPending = 1")
+                                  .bindAll(deviceId)
+                                  .exec();
+        !lifted)
+        return lifted.error();
+    if (Result<void> committed = transaction.commit(); !committed)
+        return committed.error();
+    return ids;
+}
+
 Result<void> ActiveOrderStore::setVoidApprovalPending(const QString &id, bool pending)
 {
     return m_db.prepare("UPDATE active_orders SET voidApprovalPending = ? WHERE id = ?")

@@ -82,6 +82,9 @@ public:
     Result<void> remove(const QString &id);
     // A missing row is not an error.
     Result<void> setSplitPaymentPending(const QString &id, bool pending);
+    // Lifts the split locks of the orders made on `deviceId`, in one
+    // transaction, and answers the ids of the orders it unlocked.
+    Result<QStringList> liftSplitLocksOf(const QString &deviceId);
     // Lets the cloud's answer to a void request remove this till's own order
     // from the mirror. A missing row is not an error.
     Result<void> setVoidApprovalPending(const QString &id, bool pending);

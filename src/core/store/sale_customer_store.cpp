@@ -17,16 +17,16 @@ Result<void> SaleCustomerStore::redeemPoints(const QString &customerId, int poin
         .exec();
 }
 
-Result<void> SaleCustomerStore::creditSale(const QString &customerId, int points, double grandTotal)
+Result<void> SaleCustomerStore::creditSale(const QString &customerId, int points, double grandTotal, bool countsVisit)
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
     return db
         ->prepare("UPDATE customers SET points = COALESCE(points, 0) + ?, "
-                  "total_spent = COALESCE(total_spent, 0) + ?, visit_count = COALESCE(visit_count, 0) + 1, "
+                  "total_spent = COALESCE(total_spent, 0) + ?, visit_count = COALESCE(visit_count, 0) + ?, "
                   "sync_status = 'pending' WHERE id = ?")
-        .bindAll(points, grandTotal, customerId)
+        .bindAll(points, grandTotal, countsVisit ? 1 : 0, customerId)
         .exec();
 }
 

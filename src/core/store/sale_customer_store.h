@@ -22,8 +22,9 @@ public:
 
     // Never below 0; the row is not marked for upload by this alone.
     Result<void> redeemPoints(const QString &customerId, int points);
-    // Points, spending and one visit together, marked for upload.
-    Result<void> creditSale(const QString &customerId, int points, double grandTotal);
+    // Points, spending and one visit together, marked for upload. The rest
+    // of a bill paid in part counts no visit of its own.
+    Result<void> creditSale(const QString &customerId, int points, double grandTotal, bool countsVisit = true);
     // Empty texts for an unknown customer or empty columns.
     Result<Contact> contact(const QString &customerId);
 

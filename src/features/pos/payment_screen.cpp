@@ -12,6 +12,7 @@
 #include "features/pos/payment/tx_commission_sheet.h"
 #include "orders/drawer_cash_check.h"
 #include "orders/order_provider.h"
+#include "orders/order_sale_mapping.h"
 #include "orders/split_product_flow.h"
 #include "printing/multi_printer_manager.h"
 #include "services/pos/customer_name_rules.h"
@@ -178,7 +179,9 @@ QCoro::Task<void> PaymentScreen::loadPointData(QPointer<PaymentScreen> self)
         for (const OrderItem &line : order.items)
             lines.append({ line.product.id, line.quantity });
         try {
-            earn = co_await lookups.earnPoints(lines, order.grandTotal());
+            earn = co_await lookups.earnPoints(lines, order.grandTotal(),
+                OrderSaleMapping::carriesSplitRemainder(order) ? PaymentLookups::EarnScope::LaterPart
+                                                               : PaymentLookups::EarnScope::WholeBill);
         } catch (const std::exception &error) {
             QIV_DEBUG("PaymentScreen") << "earn estimate error:" << error.what();
             earn = 0;
@@ -316,7 +319,7 @@ QCoro::Task<void> PaymentScreen::runPayment(QPointer<PaymentScreen> self)
 
     // The tender must cover what is charged after rounding, or the change
     // would come out negative.
-    if (model.selectedMethod() == PaymentModel::kCash && model.paidAmount() < model.cashAmountCharged()) {
+    if (!model.tenderCoversCharge()) {
         model.setProcessing(false);
         self->refresh();
         QivSnackBar::show(self, QStringLiteral("Uang yang dibayarkan kurang!"), QivDialogType::error);

@@ -135,6 +135,14 @@ private Q_SLOTS:
         QTest::newRow("raw keys as labels, missing method") << kRichPayments << true;
         QTest::newRow("label not a raw key")
             << QByteArray("[{\"method\":\"qris_3\",\"methodLabel\":\"qris_\"}]") << true;
+        QTest::newRow("settled amount and change")
+            << QByteArray("[{\"method\":\"cash\",\"amount\":100000.0,\"reference\":null,\"methodLabel\":\"Tunai\","
+                          "\"applied_amount\":50000.0,\"change_amount\":50000}]")
+            << true;
+        // Not numbers: not known, and the payment still reads.
+        QTest::newRow("settled amount and change not numbers")
+            << QByteArray("[{\"method\":\"cash\",\"amount\":5,\"applied_amount\":\"5\",\"change_amount\":true}]")
+            << true;
         QTest::newRow("amount as text") << QByteArray("[{\"method\":\"cash\",\"amount\":\"5\"}]") << false;
         QTest::newRow("method as a number") << QByteArray("[{\"method\":1}]") << false;
         QTest::newRow("nested value") << QByteArray("[{\"method\":\"cash\",\"meta\":{}}]") << false;

@@ -69,15 +69,55 @@ private Q_SLOTS:
         QCOMPARE(model.amountDueNow(), expected);
     }
 
-    void splitAmountIsNeverRounded()
+    // What the page asks for is what is charged: a part is due rounded up
+    // to the method's step like a whole bill, the change is measured from
+    // that, and the pay button wants a tender of at least that much.
+    void dueChangeAndPayButtonFollowTheCharge_data()
     {
-        PaymentModel model(orderOf(47300), 1000, 1000);
-        model.selectMethod(QStringLiteral("cash"));
-        model.setSplitPayNowAmount(20350.0);
-        QCOMPARE(model.amountDueNow(), 20350.0);
-        QCOMPARE(model.effectiveGrandTotal(), 48000.0);
-        model.setTenderText(QStringLiteral("21000"));
-        QCOMPARE(model.changeAmount(), 650.0);
+        QTest::addColumn<double>("bill");
+        QTest::addColumn<double>("part"); // 0: the whole bill
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<qint64>("cashStep");
+        QTest::addColumn<qint64>("noncashStep");
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<double>("due");
+        QTest::addColumn<double>("change");
+        QTest::addColumn<bool>("canPay");
+        QTest::newRow("part in cash, tender the rounded charge")
+            << 35000.0 << 20350.0 << "cash" << qint64(1000) << qint64(0) << "21000" << 21000.0 << 0.0 << true;
+        QTest::newRow("part in cash, tender the typed part")
+            << 35000.0 << 20350.0 << "cash" << qint64(1000) << qint64(0) << "20350" << 21000.0 << -650.0 << false;
+        QTest::newRow("part in cash without a step")
+            << 35000.0 << 20350.0 << "cash" << qint64(0) << qint64(1000) << "20350" << 20350.0 << 0.0 << true;
+        QTest::newRow("part before a method takes the non-cash step")
+            << 35000.0 << 20350.0 << "" << qint64(1000) << qint64(500) << "" << 20500.0 << -20500.0 << false;
+        QTest::newRow("part by qris is filled with the charge")
+            << 35000.0 << 20350.0 << "qris" << qint64(1000) << qint64(100) << "" << 20400.0 << 0.0 << false;
+        QTest::newRow("whole bill, tender the unrounded total")
+            << 47300.0 << 0.0 << "cash" << qint64(1000) << qint64(0) << "47300" << 48000.0 << -700.0 << false;
+        QTest::newRow("whole bill, tender the rounded total")
+            << 47300.0 << 0.0 << "cash" << qint64(1000) << qint64(0) << "48000" << 48000.0 << 0.0 << true;
+    }
+    void dueChangeAndPayButtonFollowTheCharge()
+    {
+        QFETCH(double, bill);
+        QFETCH(double, part);
+        QFETCH(QString, method);
+        QFETCH(QString, tender);
+        QFETCH(qint64, cashStep);
+        QFETCH(qint64, noncashStep);
+        PaymentModel model(orderOf(bill), cashStep, noncashStep);
+        if (part > 0)
+            model.applySplitAmount(part);
+        if (!method.isEmpty())
+            model.selectMethod(method);
+        if (!tender.isEmpty())
+            model.setTenderText(tender);
+        QTEST(model.amountDueNow(), "due");
+        QTEST(model.changeAmount(), "change");
+        QTEST(model.canPay(), "canPay");
+        if (part > 0)
+            QCOMPARE(*model.splitPayNowAmount(), part); // kept as typed
     }
 
     void discountsAboveTheTotalLeaveNothingDue()

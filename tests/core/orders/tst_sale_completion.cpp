@@ -44,6 +44,15 @@ OrderedJson jsonOf(const QString &text)
     return OrderedJson::parse(text.toStdString(), nullptr, false);
 }
 
+// "key=value" of every member in order, so both the keys and their order show.
+QStringList membersOf(const OrderedJson &object)
+{
+    QStringList members;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        members.append(QString::fromStdString(it.key() + "=" + it.value().dump()));
+    return members;
+}
+
 } // namespace
 
 class TestSaleCompletion : public QObject
@@ -88,18 +97,26 @@ private Q_SLOTS:
         QTest::addColumn<double>("mdrAmount");
         QTest::addColumn<double>("feeAmount");
         QTest::addColumn<double>("grandTotal");
+        QTest::addColumn<double>("remainder");
         QTest::newRow("cash rounded to 100")
-            << 12345.0 << "cash" << qint64(100) << 0.0 << 0.0 << 0.0 << 12400.0 << 55.0 << 0.0 << 0.0 << 12400.0;
+            << 12345.0 << "cash" << qint64(100) << 0.0 << 0.0 << 0.0 << 12400.0 << 55.0 << 0.0 << 0.0 << 12400.0 << 0.0;
         QTest::newRow("cash already a multiple")
-            << 12400.0 << "cash" << qint64(100) << 0.0 << 0.0 << 0.0 << 12400.0 << 0.0 << 0.0 << 0.0 << 12400.0;
-        QTest::newRow("non-cash fee 2 % mdr 1 %")
-            << 25000.0 << "qris" << qint64(0) << 0.0 << 1.0 << 2.0 << 25500.0 << 0.0 << 250.0 << 500.0 << 25500.0;
+            << 12400.0 << "cash" << qint64(100) << 0.0 << 0.0 << 0.0 << 12400.0 << 0.0 << 0.0 << 0.0 << 12400.0 << 0.0;
+        QTest::newRow("non-cash fee 2 % mdr 1 %") << 25000.0 << "qris" << qint64(0) << 0.0 << 1.0 << 2.0 << 25500.0
+                                                  << 0.0 << 250.0 << 500.0 << 25500.0 << 0.0;
         QTest::newRow("step 0 no rounding")
-            << 12345.0 << "cash" << qint64(0) << 0.0 << 0.0 << 0.0 << 12345.0 << 0.0 << 0.0 << 0.0 << 12345.0;
-        QTest::newRow("part payment keeps the whole total")
-            << 35000.0 << "cash" << qint64(100) << 12400.0 << 0.0 << 0.0 << 12400.0 << 0.0 << 0.0 << 0.0 << 35000.0;
-        QTest::newRow("unrounded part is charged rounded")
-            << 35000.0 << "cash" << qint64(100) << 12345.0 << 0.0 << 0.0 << 12400.0 << 55.0 << 0.0 << 0.0 << 35000.0;
+            << 12345.0 << "cash" << qint64(0) << 0.0 << 0.0 << 0.0 << 12345.0 << 0.0 << 0.0 << 0.0 << 12345.0 << 0.0;
+        QTest::newRow("part payment keeps the whole total") << 35000.0 << "cash" << qint64(100) << 12400.0 << 0.0 << 0.0
+                                                            << 12400.0 << 0.0 << 0.0 << 0.0 << 35000.0 << 22600.0;
+        // The part's rounding comes off the rest; the bill has none.
+        QTest::newRow("unrounded part is charged rounded") << 35000.0 << "cash" << qint64(100) << 12345.0 << 0.0 << 0.0
+                                                           << 12400.0 << 0.0 << 0.0 << 0.0 << 35000.0 << 22600.0;
+        // The bill's own rounding is the sale's, whatever the part.
+        QTest::newRow("part of a bill that rounds") << 35350.0 << "cash" << qint64(1000) << 20000.0 << 0.0 << 0.0
+                                                    << 20000.0 << 650.0 << 0.0 << 0.0 << 36000.0 << 16000.0;
+        // The fee is paid on top and settles nothing of the bill.
+        QTest::newRow("part by qris with a fee") << 25000.0 << "qris" << qint64(0) << 10000.0 << 1.0 << 2.0 << 10200.0
+                                                 << 0.0 << 100.0 << 200.0 << 25200.0 << 15000.0;
     }
     void amounts()
     {
@@ -119,6 +136,7 @@ private Q_SLOTS:
         QTEST(amounts.mdrAmount, "mdrAmount");
         QTEST(amounts.mdrFee, "feeAmount");
         QTEST(amounts.grandTotal, "grandTotal");
+        QTEST(amounts.remainder, "remainder");
         // A cash tender is checked against what is charged, never less.
         if (method == QLatin1String("cash"))
             QCOMPARE(payment.cashAmountCharged(), amounts.charged);
@@ -182,9 +200,14 @@ private Q_SLOTS:
         QCOMPARE(m_rig->text("SELECT paymentMethodType FROM transactions WHERE id = ?", "c1"), "cash");
         const OrderedJson payments = jsonOf(m_rig->text("SELECT payments FROM transactions WHERE id = ?", "c1"));
         QVERIFY(payments.is_array() && payments.size() == 1);
-        QCOMPARE(payments[0]["method"].get<std::string>(), std::string("cash"));
-        QCOMPARE(payments[0]["amount"].get<double>(), 15000.0);
-        QCOMPARE(payments[0]["methodLabel"].get<std::string>(), std::string("Tunai"));
+        // The payment's own keys first, then what was settled and the change.
+        QCOMPARE(membersOf(payments[0]),
+            QStringList({ "method=\"cash\"", "amount=15000.0", "reference=null", "methodLabel=\"Tunai\"",
+                "applied_amount=12400.0", "change_amount=2600.0" }));
+        const Result<QList<Transaction>> read = m_rig->parts().sales.getAll(10);
+        QVERIFY(read && read.value().size() == 1);
+        QCOMPARE(read.value().first().payments.first().appliedAmount, std::optional<double>(12400.0));
+        QCOMPARE(read.value().first().payments.first().changeAmount, std::optional<double>(2600.0));
         const OrderedJson items = jsonOf(m_rig->text("SELECT items FROM transactions WHERE id = ?", "c1"));
         QVERIFY(items.is_array() && items.size() == 1);
         QCOMPARE(items[0]["total"].get<double>(), 12345.0);
@@ -201,6 +224,9 @@ private Q_SLOTS:
             if (text.find("\"c1\"") != std::string::npos) {
                 ++sentOfSale;
                 QVERIFY2(text.find("12400") != std::string::npos, text.c_str());
+                QCOMPARE(membersOf(body["items"][0]["payments"][0]),
+                    QStringList(
+                        { "method=\"cash\"", "amount=15000.0", "applied_amount=12400.0", "change_amount=2600.0" }));
             }
         }
         QCOMPARE(sentOfSale, 1);
@@ -310,7 +336,7 @@ private:
         trace.points = m_rig->number("SELECT points FROM customers WHERE id = ?", "cust_1");
         trace.nasiStock = m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi");
         trace.tehStock = m_rig->number("SELECT stock FROM products WHERE id = ?", "teh");
-        const QString restProduct = SaleCompletion::remainderProductId(orderId);
+        const QString restProduct = OrderSaleMapping::remainderProductId(orderId);
         trace.remainders = int(
             m_rig->number("SELECT count(*) FROM transactions t, json_each(t.items) line WHERE t.status = 'unpaid' AND "
                           "json_extract(line.value, '$.productId') = ?",
@@ -350,7 +376,9 @@ private:
     SaleCompletion::Collaborators earningFive()
     {
         SaleCompletion::Collaborators with = m_rig->collaborators();
-        with.earnPoints = [](QList<PaymentLookups::EarnLine>, double) -> QCoro::Task<int> { co_return 5; };
+        with.earnPoints = [](QList<PaymentLookups::EarnLine>, double, PaymentLookups::EarnScope) -> QCoro::Task<int> {
+            co_return 5;
+        };
         return with;
     }
     // The trace of that payment made exactly once from `before`.
@@ -373,7 +401,7 @@ private:
         int listed = 0;
         for (const Order &held : m_rig->orders().holdOrders()) {
             for (const OrderItem &line : held.items)
-                listed += line.product.id == SaleCompletion::remainderProductId(orderId) ? 1 : 0;
+                listed += line.product.id == OrderSaleMapping::remainderProductId(orderId) ? 1 : 0;
         }
         return listed;
     }

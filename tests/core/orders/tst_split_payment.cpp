@@ -1,10 +1,15 @@
+#include "orders/order_sale_mapping.h"
 #include "orders/sale_completion.h"
+#include "orders/saved_orders_loader.h"
 #include "orders/split_product_choice.h"
 #include "orders/split_product_flow.h"
+#include "services/sync/api_sync_service.h"
 #include "store/local_database.h"
 #include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/sale_completion_rig.h"
 #include "support/test_registry.h"
+#include "utils/json_util.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -17,6 +22,26 @@ Order splitProductOrder()
     order.items.append(OrderItem(QStringLiteral("o-half"),
         SaleCompletionRig::product(QStringLiteral("teh"), 5000, QStringLiteral("Minuman")), 2.5));
     return order;
+}
+
+// One line of `price`.
+Order billOf(const QString &id, double price)
+{
+    return Order(id, QStringLiteral("lainnya"),
+        { OrderItem(id + QStringLiteral("-l"),
+            SaleCompletionRig::product(QStringLiteral("nasi"), price, QStringLiteral("Makanan")), 1) },
+        QStringLiteral("N-") + id);
+}
+
+// Cash of exactly what the page shows as due, for the whole bill or a part.
+SaleCompletion::Request exactCash(const Order &order, qint64 step, std::optional<double> part = std::nullopt)
+{
+    PaymentModel payment(order, step, step);
+    if (part)
+        payment.applySplitAmount(*part);
+    payment.selectMethod(QString(PaymentModel::kCash));
+    payment.setTenderText(PaymentModel::wholeNumberText(payment.amountDueNow()));
+    return SaleCompletion::Request { std::move(payment), QStringLiteral("Sari"), std::nullopt, std::nullopt };
 }
 
 SaleCompletion::Request splitProductCashRequest(const Order &order)
@@ -38,6 +63,29 @@ class TestSplitPayment : public QObject
     std::unique_ptr<SaleCompletionRig> m_rig;
 
     double stockOf(const char *product) { return m_rig->number("SELECT stock FROM products WHERE id = ?", product); }
+
+    SaleCompletion::Outcome complete(SaleCompletion::Request request)
+    {
+        return QCoro::waitFor(SaleCompletion::complete(m_rig->collaborators(), std::move(request)));
+    }
+
+    // The one payment stored with a sale.
+    OrderedJson paymentOf(const QString &saleId)
+    {
+        const Result<OrderedJson> payments
+            = JsonUtil::parse(m_rig->text("SELECT payments FROM transactions WHERE id = ?", saleId));
+        return payments && payments.value().size() == 1 ? payments.value()[0] : OrderedJson();
+    }
+
+    // The held order holding the rest of `paidOrderId`.
+    std::optional<Order> restOf(const QList<Order> &held, const QString &paidOrderId)
+    {
+        for (const Order &order : held) {
+            if (OrderSaleMapping::splitRemainderOf(order) == paidOrderId)
+                return order;
+        }
+        return std::nullopt;
+    }
 
     QList<QByteArray> lockBodies(const QString &orderId)
     {
@@ -85,7 +133,8 @@ private Q_SLOTS:
         payment.setTenderText(QStringLiteral("12400"));
         SaleCompletion::Collaborators with = m_rig->collaborators();
         double earnedOn = 0;
-        with.earnPoints = [&earnedOn](QList<PaymentLookups::EarnLine>, double amount) -> QCoro::Task<int> {
+        with.earnPoints = [&earnedOn](QList<PaymentLookups::EarnLine>, double amount,
+                              PaymentLookups::EarnScope) -> QCoro::Task<int> {
             earnedOn = amount;
             co_return int(amount / 1000);
         };
@@ -95,6 +144,175 @@ private Q_SLOTS:
         QCOMPARE(earnedOn, 12400.0);
         QCOMPARE(m_rig->number("SELECT total_spent FROM customers WHERE id = ?", "cust_1"), 12400.0);
         QCOMPARE(m_rig->number("SELECT points FROM customers WHERE id = ?", "cust_1"), 112.0);
+    }
+
+    // A bill costs the same paid whole or in two parts. The part is charged
+    // rounded like the bill, and the rest is the rounded bill less what
+    // the part settled, so paying the rest adds no rounding of its own.
+    void partAndRestCostTheWholeBill_data()
+    {
+        QTest::addColumn<double>("bill");
+        QTest::addColumn<qint64>("step");
+        QTest::addColumn<double>("part");
+        QTest::addColumn<double>("whole");
+        QTest::addColumn<double>("charged");
+        QTest::addColumn<double>("rest");
+        QTest::newRow("35,350 by 1,000, 20,350 now")
+            << 35350.0 << qint64(1000) << 20350.0 << 36000.0 << 21000.0 << 15000.0;
+        QTest::newRow("35,350 by 1,000, 20,000 now")
+            << 35350.0 << qint64(1000) << 20000.0 << 36000.0 << 20000.0 << 16000.0;
+        QTest::newRow("35,000 by 1,000, 20,350 now")
+            << 35000.0 << qint64(1000) << 20350.0 << 35000.0 << 21000.0 << 14000.0;
+        QTest::newRow("35,350 by 100, 12,345 now")
+            << 35350.0 << qint64(100) << 12345.0 << 35400.0 << 12400.0 << 23000.0;
+        QTest::newRow("no step") << 35350.0 << qint64(0) << 20350.0 << 35350.0 << 20350.0 << 15000.0;
+    }
+    void partAndRestCostTheWholeBill()
+    {
+        QFETCH(double, bill);
+        QFETCH(qint64, step);
+        QFETCH(double, part);
+        QFETCH(double, charged);
+        QFETCH(double, rest);
+        const Order order = billOf(QStringLiteral("w"), bill);
+        QTEST(exactCash(order, step).payment.amountDueNow(), "whole");
+
+        const SaleCompletion::Outcome first = complete(exactCash(order, step, part));
+        QVERIFY2(first.stored && !first.remainder, qPrintable(first.error));
+        QCOMPARE(first.completion.finalTotal, charged);
+        QCOMPARE(first.completion.finalChange, 0.0);
+        QCOMPARE(first.completion.splitRemaining, rest);
+        const std::optional<Order> held = restOf(m_rig->orders().holdOrders(), order.id);
+        QVERIFY(held);
+        QCOMPARE(held->grandTotal(), rest);
+
+        const SaleCompletion::Outcome second = complete(exactCash(*held, step));
+        QVERIFY2(second.stored, qPrintable(second.error));
+        QCOMPARE(second.completion.finalTotal, rest);
+        QCOMPARE(second.completion.roundingAmount, 0.0);
+        // What each payment settled adds up to the whole bill.
+        QTEST(paymentOf(order.id)["applied_amount"].get<double>() + paymentOf(held->id)["applied_amount"].get<double>(),
+            "whole");
+    }
+
+    // A flat rule of 5 points a transaction and the visit count go to the
+    // bill once, with its first part; the rest adds only its spending.
+    void flatPointsAndTheVisitOncePerBill()
+    {
+        QVERIFY(m_rig->database().database()->execScript(
+            "INSERT INTO point_earn_rules (id, name, rule_type, points_per_earn, min_transaction, is_active, "
+            "is_multiplicative) VALUES (1, 'Tiap transaksi', 'per_transaction', 5, 0, 1, 0)"));
+        SaleCompletion::Collaborators with = m_rig->collaborators();
+        ApiSyncService *cloud = with.cloud;
+        with.earnPoints = [cloud](QList<PaymentLookups::EarnLine> lines, double amount,
+                              PaymentLookups::EarnScope scope) -> QCoro::Task<int> {
+            QList<QVariantMap> rows;
+            for (const PaymentLookups::EarnLine &line : std::as_const(lines))
+                rows.append(
+                    { { QStringLiteral("productId"), line.productId }, { QStringLiteral("quantity"), line.quantity } });
+            const Result<qint64> points
+                = cloud->calculateEarnPoints(rows, amount, scope == PaymentLookups::EarnScope::WholeBill);
+            co_return points ? int(*points) : 0;
+        };
+        Order order = billOf(QStringLiteral("v1"), 35000);
+        order.customerId = QStringLiteral("cust_1");
+        order.customerName = QStringLiteral("Budi");
+        const SaleCompletion::Outcome first
+            = QCoro::waitFor(SaleCompletion::complete(with, exactCash(order, 100, 12400)));
+        QVERIFY2(first.stored, qPrintable(first.error));
+        const std::optional<Order> held = restOf(m_rig->orders().holdOrders(), order.id);
+        QVERIFY(held);
+        const SaleCompletion::Outcome second = QCoro::waitFor(SaleCompletion::complete(with, exactCash(*held, 100)));
+        QVERIFY2(second.stored, qPrintable(second.error));
+        QCOMPARE(first.completion.pointsEarned, 5);
+        QCOMPARE(second.completion.pointsEarned, 0);
+        QCOMPARE(m_rig->number("SELECT points FROM customers WHERE id = ?", "cust_1"), 105.0);
+        QCOMPARE(m_rig->number("SELECT visit_count FROM customers WHERE id = ?", "cust_1"), 1.0);
+        QCOMPARE(m_rig->number("SELECT total_spent FROM customers WHERE id = ?", "cust_1"), 35000.0);
+    }
+
+    // Bill 107,000 (97,000 with PB1 10 %, in 1,000s), 50,000 paid now of
+    // 100,000 tendered: the payment tells what it settled and the change,
+    // and the rest, 57,000, is taxed and charged service by no rebuild of
+    // the held orders, nor after a restart.
+    void restKeepsTaxAndServiceOffThroughReloads()
+    {
+        QVERIFY(m_rig->database().database()->execScript(
+            "UPDATE outlet_settings SET taxPercentage = 10, serviceCharge = 5, roundingCash = 1000, "
+            "roundingNoncash = 0, taxName = 'PB1' WHERE id = 'default'"));
+        OrderProvider &orders = m_rig->orders();
+        QCoro::waitFor(orders.loadSettingsFromDb());
+        QVERIFY(orders.taxAppliesTo(QStringLiteral("lainnya")) && orders.serviceChargeEnabled());
+        Order order = billOf(QStringLiteral("t1"), 97000);
+        order.taxEnabled = true;
+        order.taxRate = 0.1;
+        PaymentModel payment(order, 1000, 0);
+        payment.applySplitAmount(50000);
+        payment.selectMethod(QString(PaymentModel::kCash));
+        payment.setTenderText(QStringLiteral("100000"));
+        QCOMPARE(payment.effectiveGrandTotal(), 107000.0);
+        const SaleCompletion::Outcome outcome
+            = complete({ payment, QStringLiteral("Sari"), std::nullopt, std::nullopt });
+        QVERIFY2(outcome.stored, qPrintable(outcome.error));
+        QCOMPARE(outcome.completion.splitRemaining, 57000.0);
+        const OrderedJson paid = paymentOf(order.id);
+        QCOMPARE(paid["amount"].get<double>(), 100000.0);
+        QCOMPARE(paid["applied_amount"].get<double>(), 50000.0);
+        QCOMPARE(paid["change_amount"].get<double>(), 50000.0);
+
+        const auto restTotal = [&](const QList<Order> &held) {
+            const std::optional<Order> rest = restOf(held, order.id);
+            return rest ? rest->grandTotal() : -1.0;
+        };
+        QCOMPARE(restTotal(orders.holdOrders()), 57000.0);
+        QCoro::waitFor(orders.loadHoldOrdersFromDb());
+        QCOMPARE(restTotal(orders.holdOrders()), 57000.0);
+        SavedOrdersLoader savedOrders(m_rig->database());
+        const Result<SavedOrdersLoader::Snapshot> page
+            = savedOrders.load(std::nullopt, SavedOrdersLoader::Defaults::of(orders));
+        QVERIFY(page);
+        QCOMPARE(restTotal(page.value().orders), 57000.0);
+
+        // A restart builds the engine afresh over the same file.
+        OrderProvider::Collaborators again = m_rig->parts().collaborators();
+        again.startImmediately = false;
+        OrderProvider restarted(again);
+        QCoro::waitFor(restarted.init());
+        QCOMPARE(restTotal(restarted.holdOrders()), 57000.0);
+
+        const std::optional<Order> rest = restOf(restarted.holdOrders(), order.id);
+        const SaleCompletion::Outcome last = complete(exactCash(*rest, 1000));
+        QVERIFY2(last.stored, qPrintable(last.error));
+        QCOMPARE(last.completion.finalTotal, 57000.0);
+        QCOMPARE(m_rig->number("SELECT tax FROM transactions WHERE id = ?", rest->id), 0.0);
+    }
+
+    // A till that stopped with a split lock set lifts the locks of its own
+    // orders when it starts again, here and in the cloud; a lock another
+    // till holds on its own order stays.
+    void startUpLiftsOwnSplitLocks()
+    {
+        const QString me = QCoro::waitFor(m_rig->cloud().deviceIds().getDeviceId());
+        sql::Database *db = m_rig->database().database();
+        sql::Statement insert = db->prepare("INSERT INTO active_orders (id, device_id, splitPaymentPending) VALUES "
+                                            "('mine', ?, 1), ('mine-free', ?, 0), ('theirs', 'till-b', 1)");
+        insert.bindAll(me, me);
+        QVERIFY(insert.exec());
+
+        OrderProvider::Collaborators again = m_rig->parts().collaborators();
+        again.startImmediately = false;
+        OrderProvider restarted(again);
+        QCoro::waitFor(restarted.init());
+        const auto locked = [this](const char *id) {
+            return m_rig->number("SELECT splitPaymentPending FROM active_orders WHERE id = ?", id);
+        };
+        QCOMPARE(locked("mine"), 0.0);
+        QCOMPARE(locked("mine-free"), 0.0);
+        QCOMPARE(locked("theirs"), 1.0);
+        QTRY_COMPARE(lockBodies(QStringLiteral("mine")).size(), 1);
+        QVERIFY(lockBodies(QStringLiteral("mine")).first().contains("false"));
+        QVERIFY(lockBodies(QStringLiteral("mine-free")).isEmpty());
+        QVERIFY(lockBodies(QStringLiteral("theirs")).isEmpty());
     }
 
     void tickAndStepperRules()

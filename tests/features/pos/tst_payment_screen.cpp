@@ -93,7 +93,8 @@ class TestPaymentScreen : public QObject
             co_return QList<PaymentModel::RedeemRule> { rule };
         };
         with.lookups.customerPoints = [](QString) -> QCoro::Task<Result<int>> { co_return 120; };
-        with.lookups.earnPoints = [](QList<PaymentLookups::EarnLine>, double) -> QCoro::Task<int> { co_return 12; };
+        with.lookups.earnPoints = [](QList<PaymentLookups::EarnLine>, double,
+                                      PaymentLookups::EarnScope) -> QCoro::Task<int> { co_return 12; };
         with.lookups.transactionCommissionGroup = []() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
             CommissionGroup group;
             group.id = 7;

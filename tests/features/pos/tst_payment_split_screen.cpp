@@ -1,3 +1,4 @@
+#include "features/pos/payment/cash_calc_dialog.h"
 #include "features/pos/payment/split_chooser_dialog.h"
 #include "features/pos/payment/split_nominal_dialog.h"
 #include "features/pos/payment/split_product_sheet.h"
@@ -152,8 +153,9 @@ private Q_SLOTS:
     }
 
     // 33,333 of 100,000 on a table, paid in cash with a step of 1,000: the
-    // part stays 33,333 due, the sale is "partial", the rest is held on the
-    // same table and the lock is set, then lifted.
+    // part is due as typed until cash rounds it to 34,000, the sale is
+    // "partial", the rest is held on the same table and the lock is set,
+    // then lifted.
     void partPaymentHoldsTheRest()
     {
         Order order = SaleCompletionRig::order(QStringLiteral("p1"), 10, 0);
@@ -170,13 +172,14 @@ private Q_SLOTS:
             QStringLiteral("Split Nominal — bayar Rp 33.333 sekarang"));
 
         tap(screen.get(), QStringLiteral("methodTab_cash"));
-        QCOMPARE(screen->model().amountDueNow(), 33333.0);
+        QCOMPARE(screen->model().amountDueNow(), 34000.0);
         tap(screen.get(), QStringLiteral("quickAmount_%1").arg(screen->model().quickAmounts().first()));
         tap(screen.get(), QStringLiteral("payButton"));
         QTRY_VERIFY(screen->model().paymentSuccess());
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "p1"), QStringLiteral("partial"));
         QCOMPARE(m_rig->orders().holdOrders().size(), 1);
         QCOMPARE(m_rig->orders().holdOrders().first().tableId, QStringLiteral("t1"));
+        QCOMPARE(m_rig->orders().holdOrders().first().grandTotal(), 66000.0);
         QTRY_COMPARE(lockBodies(QStringLiteral("p1")).size(), 2);
         QVERIFY(lockBodies(QStringLiteral("p1")).at(0).contains("true"));
         QVERIFY(lockBodies(QStringLiteral("p1")).at(1).contains("false"));
@@ -209,6 +212,50 @@ private Q_SLOTS:
         QCOMPARE(m_rig->orders().holdOrders().first().items.first().product.price, 60000.0);
         QTRY_COMPARE(lockBodies(QStringLiteral("l1")).size(), 2);
         QVERIFY(lockBodies(QStringLiteral("l1")).at(1).contains("false"));
+    }
+
+    // 20,350 of a 35,000 bill in cash with a step of 1,000: the page asks
+    // for 21,000, a tender of exactly that gives no change, and the sale
+    // charges what the page showed; the rest is 14,000, so the bill stays
+    // 35,000. The typed 20,350 is not enough cash.
+    void cashPartChargesWhatThePageShows()
+    {
+        auto screen = open(SaleCompletionRig::order(QStringLiteral("r1"), 3, 1));
+        setSplitAmount(*screen, QStringLiteral("20350"));
+        tap(screen.get(), QStringLiteral("methodTab_cash"));
+        QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("dueAmount"))->text(), QStringLiteral("Rp 21.000"));
+        QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("cashTotal"))->text(), QStringLiteral("Total: Rp 21.000"));
+
+        ModalDriver::onNext<CashCalcDialog>([](CashCalcDialog *keypad) {
+            for (QChar digit : QStringLiteral("20350"))
+                keypad->pressDigit(digit);
+            QTest::mouseClick(keypad->findChild<QPushButton *>(QStringLiteral("key_ok")), Qt::LeftButton);
+        });
+        tap(screen.get(), QStringLiteral("customAmountTile"));
+        QTRY_COMPARE(screen->model().tenderText(), QStringLiteral("20350"));
+        QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("changeCaption"))->text(), QStringLiteral("Kurang"));
+        QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("changeAmount"))->text(), QStringLiteral("Rp 650"));
+        QVERIFY(!find<QPushButton>(screen.get(), QStringLiteral("payButton"))->isEnabled());
+
+        tap(screen.get(), QStringLiteral("quickAmount_21000"));
+        QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("changeCaption"))->text(), QStringLiteral("Kembalian"));
+        QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("changeAmount"))->text(), QStringLiteral("Rp 0"));
+        QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("payBarChangeAmount"))->text(), QStringLiteral("Rp 0"));
+        QVERIFY(find<QPushButton>(screen.get(), QStringLiteral("payButton"))->isEnabled());
+        tap(screen.get(), QStringLiteral("payButton"));
+        QTRY_VERIFY(screen->model().paymentSuccess());
+
+        QCOMPARE(screen->model().finalTotal(), 21000.0);
+        QCOMPARE(screen->model().finalChange(), 0.0);
+        QCOMPARE(screen->model().splitRemaining(), 14000.0);
+        QCOMPARE(m_rig->number("SELECT roundingAmount FROM transactions WHERE id = ?", "r1"), 0.0);
+        const QString payments = m_rig->text("SELECT payments FROM transactions WHERE id = ?", "r1");
+        QVERIFY2(payments.contains(QLatin1String("\"amount\":21000.0"))
+                && payments.contains(QLatin1String("\"applied_amount\":21000.0"))
+                && payments.contains(QLatin1String("\"change_amount\":0.0")),
+            qPrintable(payments));
+        QCOMPARE(m_rig->orders().holdOrders().size(), 1);
+        QCOMPARE(m_rig->orders().holdOrders().first().grandTotal(), 14000.0);
     }
 
     // The banner's close lifts the lock and the amount; leaving the page

@@ -384,9 +384,9 @@ QCoro::Task<Result<QList<QVariantMap>>> ApiSyncService::fetchCustomerTransaction
 
 // --- loyalty points -----------------------------------------------------------------------
 
-Result<qint64> ApiSyncService::calculateEarnPoints(const QList<QVariantMap> &lines, double amount)
+Result<qint64> ApiSyncService::calculateEarnPoints(const QList<QVariantMap> &lines, double amount, bool flatRules)
 {
-    return m_loyalty->calculateEarnPoints(lines, amount);
+    return m_loyalty->calculateEarnPoints(lines, amount, flatRules);
 }
 
 Result<QList<QVariantMap>> ApiSyncService::getActiveRedeemRules()

@@ -179,7 +179,7 @@ public:
         QString customerId, QString dateFrom, QString dateTo);
 
     // --- loyalty points (CloudLoyaltyApi) --------------------------------------
-    Result<qint64> calculateEarnPoints(const QList<QVariantMap> &lines, double amount);
+    Result<qint64> calculateEarnPoints(const QList<QVariantMap> &lines, double amount, bool flatRules = true);
     Result<QList<QVariantMap>> getActiveRedeemRules();
 
     // --- void approvals, server voids, availability (CloudVoidsApi, CloudCatalogueApi)

@@ -69,25 +69,31 @@ private Q_SLOTS:
         QTest::addColumn<QList<QVariantMap>>("lines");
         QTest::addColumn<double>("amount");
         QTest::addColumn<qint64>("points");
+        // The rest of a bill paid in part: flat per-transaction rules earn nothing.
+        QTest::addColumn<qint64>("laterPartPoints");
         const QList<QVariantMap> none;
-        QTest::newRow("multiplier on: 120 over 50") << QList { perTransaction(50, 5, 1) } << none << 120.0 << 10LL;
-        QTest::newRow("multiplier off") << QList { perTransaction(50, 5, 0) } << none << 120.0 << 5LL;
-        QTest::newRow("below the minimum") << QList { perTransaction(50, 5, 1) } << none << 49.0 << 0LL;
+        QTest::newRow("multiplier on: 120 over 50")
+            << QList { perTransaction(50, 5, 1) } << none << 120.0 << 10LL << 10LL;
+        QTest::newRow("multiplier off") << QList { perTransaction(50, 5, 0) } << none << 120.0 << 5LL << 0LL;
+        QTest::newRow("below the minimum") << QList { perTransaction(50, 5, 1) } << none << 49.0 << 0LL << 0LL;
         QTest::newRow("points capped per multiple")
-            << QList { perTransaction(50, 12345, 1) } << none << 120.0 << 19998LL;
-        QTest::newRow("minimum 0 adds once") << QList { perTransaction(0, 3, 1) } << none << 500.0 << 3LL;
+            << QList { perTransaction(50, 12345, 1) } << none << 120.0 << 19998LL << 19998LL;
+        QTest::newRow("minimum 0 adds once") << QList { perTransaction(0, 3, 1) } << none << 500.0 << 3LL << 0LL;
         QTest::newRow("missing minimum and points")
-            << QList { perTransaction(QVariant(), QVariant(), 1) } << none << 10.0 << 1LL;
+            << QList { perTransaction(QVariant(), QVariant(), 1) } << none << 10.0 << 1LL << 0LL;
         QTest::newRow("per product, quantities cut")
-            << QList { perProduct("p1", 2) } << QList { line("p1", 2), line("p1", 1.5), line("p2", 4) } << 0.0 << 6LL;
+            << QList { perProduct("p1", 2) } << QList { line("p1", 2), line("p1", 1.5), line("p2", 4) } << 0.0 << 6LL
+            << 6LL;
         QTest::newRow("per product, numeric id as text")
-            << QList { perProduct("7", QVariant()) } << QList { line(7, 3), line("7", QVariant()) } << 0.0 << 3LL;
+            << QList { perProduct("7", QVariant()) } << QList { line(7, 3), line("7", QVariant()) } << 0.0 << 3LL
+            << 3LL;
         QTest::newRow("per product without product")
-            << QList { perProduct(QVariant(), 2) } << QList { line("p1", 2) } << 0.0 << 0LL;
+            << QList { perProduct(QVariant(), 2) } << QList { line("p1", 2) } << 0.0 << 0LL << 0LL;
         QTest::newRow("unknown type adds nothing")
-            << QList { QVariantMap { { "rule_type", "birthday" }, { "points_per_earn", 50 } } } << none << 100.0 << 0LL;
+            << QList { QVariantMap { { "rule_type", "birthday" }, { "points_per_earn", 50 } } } << none << 100.0 << 0LL
+            << 0LL;
         QTest::newRow("rules add up") << QList { perTransaction(50, 5, 0), perProduct("p1", 1) }
-                                      << QList { line("p1", 2) } << 60.0 << 7LL;
+                                      << QList { line("p1", 2) } << 60.0 << 7LL << 2LL;
     }
     void earnPoints()
     {
@@ -96,6 +102,7 @@ private Q_SLOTS:
         QFETCH(double, amount);
         QFETCH(qint64, points);
         QCOMPARE(CloudLoyaltyApi::earnPoints(rules, lines, amount), points);
+        QTEST(CloudLoyaltyApi::earnPoints(rules, lines, amount, false), "laterPartPoints");
     }
 
     // Dates compare as text against today: a rule that ended yesterday is
