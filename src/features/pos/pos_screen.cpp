@@ -26,6 +26,7 @@
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/pos_catalogue_store.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
@@ -34,7 +35,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -845,13 +845,7 @@ QCoro::Task<void> PosScreen::pushAndWait(QWidget *page)
 {
     QPointer<QWidget> watched(page);
     pushPageWithoutWaiting(page);
-    if (!watched)
-        co_return;
-    // qCoro() on the page itself resumes through a queued call to the page,
-    // which is dropped with the page: an object of this wait is told instead.
-    QAction gone;
-    connect(watched.data(), &QObject::destroyed, &gone, [&gone] { gone.trigger(); });
-    co_await qCoro(&gone, &QAction::triggered);
+    co_await DialogWait::destroyed(watched.data());
 }
 
 QCoro::Task<void> PosScreen::holdCurrentOrder()
