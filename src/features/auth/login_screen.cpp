@@ -561,6 +561,13 @@ QCoro::Task<> LoginScreen::handlePinLogin()
     } else if (m_auth.hasStaleShift()) {
         QIV_DEBUG("LoginScreen") << "Stale shift detected. Forcing close-shift screen.";
         m_collaborators.toPostLogin(false);
+    } else if (const std::optional<QString> holder = m_auth.openShiftOfAnother()) {
+        // A new shift here would replace the open one with its cash: its
+        // holder closes it first.
+        QIV_DEBUG("LoginScreen") << "Shift of another employee still open: " + *holder;
+        m_pin.clear();
+        m_pinError = QStringLiteral("Shift milik %1 belum ditutup. Tutup dulu.").arg(*holder);
+        redrawPin();
     } else {
         m_pin.clear();
         m_pinError.reset();
