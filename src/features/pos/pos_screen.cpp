@@ -770,7 +770,7 @@ void PosScreen::showOrderTypeMenu(QWidget *anchor)
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: 48px; padding: 0 18px; }"));
-    for (const QVariantMap &type : orderTypesList()) {
+    for (const QVariantMap &type : orderTypeMenuEntries()) {
         const QString typeId = type.value(QStringLiteral("id")).toString();
         connect(menu->addAction(QStringLiteral("●  ") + type.value(QStringLiteral("label")).toString()),
             &QAction::triggered, this, [this, typeId] { chooseOrderType(typeId); });
