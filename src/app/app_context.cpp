@@ -28,6 +28,7 @@
 #include "services/system_secret_store.h"
 #include "services/transaction_sequence_service.h"
 #include "services/void_log_store.h"
+#include "store/customer_store.h"
 #include "store/local_database.h"
 #include "store/order_revision_service.h"
 #include "store/transaction_dao.h"
@@ -58,6 +59,7 @@ AppContext::AppContext(Options options)
       m_sync(std::make_unique<SyncManagerService>(*m_database, *m_cloud, *m_realtime)),
       m_fontScale(std::make_unique<FontScaleProvider>(*m_preferences)),
       m_sales(std::make_unique<TransactionDao>(*m_database)),
+      m_customers(std::make_unique<CustomerStore>(*m_database)),
       m_stock(std::make_unique<StockHelper>(*m_database)),
       m_journal(std::make_unique<OrderRevisionService>(*m_database, *m_stock)),
       m_outlet(std::make_unique<OutletInfo>(*m_database, *m_preferences)),

@@ -35,6 +35,7 @@ class TableGuard;
 class OrderVoids;
 class VoidLogStore;
 class TransactionDao;
+class CustomerStore;
 class TransactionSequenceService;
 
 // Every service of one till, built in one visible order and owned here.
@@ -71,6 +72,7 @@ public:
     ErrorLogService &errorLog() { return *m_errorLog; }
     FontScaleProvider &fontScale() { return *m_fontScale; }
     TransactionDao &sales() { return *m_sales; }
+    CustomerStore &customers() { return *m_customers; }
     StockHelper &stock() { return *m_stock; }
     OrderRevisionService &journal() { return *m_journal; }
     OutletInfo &outlet() { return *m_outlet; }
@@ -116,6 +118,7 @@ private:
     std::unique_ptr<SyncManagerService> m_sync;
     std::unique_ptr<FontScaleProvider> m_fontScale;
     std::unique_ptr<TransactionDao> m_sales;
+    std::unique_ptr<CustomerStore> m_customers;
     std::unique_ptr<StockHelper> m_stock;
     std::unique_ptr<OrderRevisionService> m_journal;
     std::unique_ptr<OutletInfo> m_outlet;

@@ -128,17 +128,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.cloud = &context.cloud();
     with.pos.voids = &context.voids();
     with.pos.voidLog = &context.voidLog();
-    with.pos.buildTablePage = [&app]() -> QWidget * {
-        AppContext &context = app.context();
-        TableScreen::Collaborators table;
-        table.orders = &context.orders();
-        table.cloud = &context.cloud();
-        table.auth = &app.auth();
-        table.permissions = &context.permissions();
-        table.header = header(app);
-        table.returnToPos = [&app] { app.navigator().pop(); };
-        return new TableScreen(std::move(table), true);
-    };
+    with.pos.buildTablePage = [&app]() -> QWidget * { return tablePage(app); };
     with.pos.buildBillingPage = [&app]() -> QWidget * {
         AppContext &context = app.context();
         BillingUnitGridScreen::Collaborators billing;
@@ -153,6 +143,20 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     };
     with.pos.buildSavedOrdersPage = [&app]() -> QWidget * { return SavedOrdersRoute::build(app); };
     return new MainShell(std::move(with));
+}
+
+QWidget *AppRoutes::tablePage(QivApp &app)
+{
+    AppContext &context = app.context();
+    TableScreen::Collaborators table;
+    table.orders = &context.orders();
+    table.cloud = &context.cloud();
+    table.auth = &app.auth();
+    table.permissions = &context.permissions();
+    table.customers = &context.customers();
+    table.header = header(app);
+    table.returnToPos = [&app] { app.navigator().pop(); };
+    return new TableScreen(std::move(table), true);
 }
 
 QivHeader::Collaborators AppRoutes::header(QivApp &app)

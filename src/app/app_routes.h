@@ -26,6 +26,8 @@ public:
     static QWidget *postLoginSync(
         QivApp &app, bool isOutletSwitch, std::optional<OutletSwitchGuard::StoredOutlet> chosen = std::nullopt);
     static QWidget *mainShell(QivApp &app);
+    // The table page the selling screen pushes for a dine-in order.
+    static QWidget *tablePage(QivApp &app);
 
     // What the header of a page pushed over the shell shows: the signed-in
     // user, sync, printers, connection and outlet of the app root.

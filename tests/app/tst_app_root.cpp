@@ -1,5 +1,6 @@
 #include "app/app_context.h"
 #include "app/app_navigator.h"
+#include "app/app_routes.h"
 #include "app/app_startup.h"
 #include "app/error_hooks.h"
 #include "app/main_window.h"
@@ -9,6 +10,9 @@
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
 #include "config/preferences.h"
+#include "features/tables/customer_picker_dialog.h"
+#include "features/tables/new_table_order_dialog.h"
+#include "features/tables/table_screen.h"
 #include "orders/table_guard.h"
 #include "printing/multi_printer_manager.h"
 #include "providers/auth_provider.h"
@@ -31,11 +35,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <stdexcept>
 
 class TestAppRoot : public QObject
@@ -218,6 +225,34 @@ private Q_SLOTS:
         // The state holders are single, built on first use.
         QCOMPARE(&root.auth(), &root.auth());
         QCOMPARE(&root.appState(), &root.appState());
+    }
+
+    // The table page as the selling screen gets it from the root: "Pilih
+    // Pelanggan" of a new table order lists the outlet's customers.
+    void tablePageOfTheRootPicksCustomers()
+    {
+        AppContext context(tillOptions(QStringLiteral("till")));
+        context.uiMode().setEnabled(false);
+        QVERIFY(QCoro::waitFor(AppStartup(context).run()));
+        ErrorHooks::uninstallMessageHandler();
+        QVERIFY(context.database().database()->execScript(
+            "INSERT INTO customers (id, name, phone) VALUES ('c1', 'Sari', '0812'), ('c2', 'Dedi', NULL);"));
+        QivApp root(context);
+        std::unique_ptr<TableScreen> screen(qobject_cast<TableScreen *>(AppRoutes::tablePage(root)));
+        QVERIFY(screen);
+        screen->resize(1024, 700);
+        screen->show();
+        RestaurantTable table;
+        table.id = QStringLiteral("A1");
+        table.name = QStringLiteral("A1");
+        screen->createNewOrder(table);
+        NewTableOrderDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = screen->findChild<NewTableOrderDialog *>()) && dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton *>("pickCustomerButton"), Qt::LeftButton);
+        QTRY_VERIFY(dialog->openPicker());
+        QCOMPARE(dialog->openPicker()->shown().size(), 2);
+        dialog->openPicker()->reject();
+        dialog->reject();
     }
 
     void textScaleReachesEveryScreen()

@@ -27,6 +27,7 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/fake_lan_printer.h"
+#include "support/live_loop.h"
 #include "support/memory_secret_store.h"
 #include "support/printed_jobs.h"
 #include "support/sale_uploads.h"
@@ -205,11 +206,14 @@ class TestWholeSale : public QObject
                 QTest::mouseClick(tile, Qt::LeftButton);
             }
             // A product with options asks for them; its required sugar level
-            // comes chosen, so "Simpan" adds the line.
+            // comes chosen, so "Simpan" adds the line. The tap arrives inside
+            // the running event loop, as a person's does.
             if (id == kWithOptions) {
                 ExtrasSelectionDialog *extras = nullptr;
                 QVERIFY(QTest::qWaitFor([&] { return (extras = shown<ExtrasSelectionDialog>()) != nullptr; }, 5000));
-                tap(extras, QStringLiteral("extrasSave"));
+                QVERIFY2(LiveLoop::run([&] { tap(extras, QStringLiteral("extrasSave")); },
+                             [&] { return cartProductIds().contains(id); }),
+                    qPrintable(cartProductIds().join(u',')));
                 QTRY_VERIFY(!shown<ExtrasSelectionDialog>());
             }
             QTRY_VERIFY2(cartProductIds().contains(id), qPrintable(cartProductIds().join(u',')));

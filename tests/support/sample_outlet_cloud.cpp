@@ -299,6 +299,9 @@ Answer SampleOutletCloud::catalogue(const char *key, const StandInCloud::Request
         list.push_back(record);
     }
     answer[key] = list;
+    // Timed-billing units come with the products, whole on every pull.
+    if (products && m_sample.contains("billing_units"))
+        answer["billing_units"] = sampleList(m_sample, "billing_units");
     return jsonAnswer(200, answer);
 }
 

@@ -10,9 +10,25 @@
 #include <QPointer>
 #include <QUuid>
 
-OrderCreation::OrderCreation(OrderBook &book, OrderNumbering &numbering, ApiSyncService &cloud, QObject *parent)
-    : QObject(parent), m_book(book), m_numbering(numbering), m_cloud(cloud)
+OrderCreation::OrderCreation(
+    OrderBook &book, OrderNumbering &numbering, ApiSyncService &cloud, HoldOpenOrder holdOpenOrder, QObject *parent)
+    : QObject(parent), m_book(book), m_numbering(numbering), m_cloud(cloud), m_holdOpenOrder(std::move(holdOpenOrder))
 { }
+
+QCoro::Task<void> OrderCreation::holdReplacedOrder(QString cashierName)
+{
+    if (!m_book.currentOrder)
+        co_return;
+    if (m_book.currentOrder->items.isEmpty()) {
+        m_book.setCurrentOrder(std::nullopt);
+        co_return;
+    }
+    // A hold whose store fails keeps the order among the unstored holds,
+    // which reloads keep; either way it is in the held list, never dropped.
+    const bool held = co_await m_holdOpenOrder(cashierName);
+    if (!held)
+        QIV_WARN("OrderProvider") << "The replaced order was not fully held; it stays in the held list";
+}
 
 Order OrderCreation::retagged(const Order &order, const QString &orderType, const std::optional<QString> &customerId,
     const std::optional<QString> &customerName) const
@@ -54,13 +70,11 @@ QCoro::Task<void> OrderCreation::createOrderLocal(std::optional<QString> custome
             m_book.notifyChanged();
             co_return;
         }
-        // Another table: park the open order so its lines are not lost.
-        bool alreadyHeld = false;
-        for (const Order &held : std::as_const(m_book.holdOrders))
-            alreadyHeld = alreadyHeld || held.id == open.id;
-        m_book.setCurrentOrder(std::nullopt);
-        if (!open.items.isEmpty() && !alreadyHeld)
-            m_book.holdOrders.append(open.copyWith({ .status = QString(OrderStatuses::Hold) }));
+        // Another table: the open order is held, not dropped.
+        QPointer<OrderCreation> self(this);
+        co_await holdReplacedOrder(open.cashierName.value_or(QStringLiteral("Kasir")));
+        if (!self)
+            co_return;
     }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_book.setCurrentOrder(m_book.newOrder(id, orderType, tableId, tableName, customerId, customerName, guestCount));
@@ -92,15 +106,10 @@ QCoro::Task<QVariantMap> OrderCreation::createOrderWithLock(QString orderType, s
             { "statusCode", claim.value(QStringLiteral("statusCode")) },
         };
     }
-    // An unheld cart with lines would vanish here; park it as a table
-    // change by createOrder does.
-    if (m_book.currentOrder && !m_book.currentOrder->items.isEmpty()) {
-        bool alreadyHeld = false;
-        for (const Order &held : std::as_const(m_book.holdOrders))
-            alreadyHeld = alreadyHeld || held.id == m_book.currentOrder->id;
-        if (!alreadyHeld)
-            m_book.holdOrders.append(m_book.currentOrder->copyWith({ .status = QString(OrderStatuses::Hold) }));
-    }
+    // The table is ours; the order it replaces is held before it goes.
+    co_await holdReplacedOrder(cashierName);
+    if (!self)
+        co_return QVariantMap { { "success", false }, { "message", QStringLiteral("Error: order engine closed") } };
     m_book.setCurrentOrder(m_book.newOrder(id, orderType, tableId, tableName, customerId, customerName, guestCount));
     markTableOccupied(*tableId, id, guestCount);
     m_book.notifyChanged();

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class ApiSyncService;
@@ -17,7 +18,12 @@ class OrderNumbering;
 class OrderCreation : public QObject
 {
 public:
-    OrderCreation(OrderBook &book, OrderNumbering &numbering, ApiSyncService &cloud, QObject *parent = nullptr);
+    // The engine's hold ("Simpan"): the open order stored as an unpaid sale,
+    // its new lines sent to the stations, and the cloud told.
+    using HoldOpenOrder = std::function<QCoro::Task<bool>(QString cashierName)>;
+
+    OrderCreation(OrderBook &book, OrderNumbering &numbering, ApiSyncService &cloud, HoldOpenOrder holdOpenOrder,
+        QObject *parent = nullptr);
 
     QCoro::Task<void> createOrder(QString orderType, std::optional<QString> customerId,
         std::optional<QString> customerName, std::optional<QString> tableId, std::optional<QString> tableName);
@@ -31,9 +37,14 @@ private:
     QCoro::Task<void> createOrderLocal(std::optional<QString> customerId, std::optional<QString> customerName,
         std::optional<int> guestCount, QString orderType, std::optional<QString> tableId,
         std::optional<QString> tableName);
+    // A new order about to replace an open order with lines holds that one
+    // first: kept only in memory, the next reload of the held orders would
+    // drop it, and the customer's lines with it.
+    QCoro::Task<void> holdReplacedOrder(QString cashierName);
     void markTableOccupied(const QString &tableId, const QString &orderId, std::optional<int> guestCount);
 
     OrderBook &m_book;
     OrderNumbering &m_numbering;
     ApiSyncService &m_cloud;
+    HoldOpenOrder m_holdOpenOrder;
 };

@@ -54,7 +54,8 @@ OrderProvider::OrderProvider(Collaborators with, QObject *parent)
       m_numbering(m_book, m_preferences, given(with.deviceIds), given(with.sequences)),
       m_floor(m_book, m_tableStates),
       m_cart(m_book, given(with.journal), m_peerSync, m_catalogue, [this] { startPromoEvaluation(); }),
-      m_creation(m_book, m_numbering, m_cloud),
+      m_creation(
+          m_book, m_numbering, m_cloud, [this](QString cashierName) { return holdOrder(std::move(cashierName)); }),
       m_holding(m_book,
           { m_database, m_tableGuard, m_tableStates, m_unpaidSales, m_completions, m_journalReads, given(with.sales),
               given(with.journal), given(with.stock), given(with.printers), given(with.deviceIds), m_sync, m_cloud,

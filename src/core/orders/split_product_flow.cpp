@@ -71,6 +71,16 @@ QCoro::Task<SplitProductFlow::Outcome> SplitProductFlow::run(
                     QIV_DEBUG("SplitProduct") << "[SplitProduct] Stok dipotong utk " + QString::number(treated)
                             + " item yg belum pernah di-hold sebelum split.";
 
+                // Paid from the saved orders, this order is not the selling
+                // screen's open order, which the recall below would replace:
+                // an open order with lines is held first, as "Simpan" holds it.
+                const bool otherOpenOrder = with.orders->currentOrder() && with.orders->currentOrder()->id != order.id
+                    && !with.orders->currentOrder()->items.isEmpty();
+                if (otherOpenOrder) {
+                    const bool heldFirst = co_await with.orders->holdOrder(cashierName);
+                    if (!heldFirst)
+                        QIV_WARN("SplitProduct") << "open order not fully held before the split; it stays held";
+                }
                 with.orders->recallOrderDirect(order.copyWith({ .items = relabelled }));
                 for (const auto &[lineId, chosen] : choice.entries()) {
                     const std::optional<Order> &current = with.orders->currentOrder();

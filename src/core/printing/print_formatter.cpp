@@ -7,6 +7,7 @@
 #include "services/settings/outlet_info.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
+#include "utils/date_formatter.h"
 
 #include <cmath>
 #include <optional>
@@ -273,7 +274,7 @@ QString PrintFormatter::fmtStockQty(const QVariant &value)
 
 QString PrintFormatter::fmtDateTime(const QDateTime &dateTime)
 {
-    return dateTime.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return DateFormatter::inOutletZone(dateTime).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
 QString PrintFormatter::optionLineText(const GroupedOption &option)
@@ -283,7 +284,7 @@ QString PrintFormatter::optionLineText(const GroupedOption &option)
 
 QString PrintFormatter::timestampText(const QDateTime &dateTime)
 {
-    return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return DateFormatter::inOutletZone(dateTime).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // ---------------------------------------------------------------------------

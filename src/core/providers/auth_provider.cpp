@@ -461,6 +461,19 @@ bool AuthProvider::hasStaleShift() const
     return m_shiftStartTime && !isWithinBusinessDay(*m_shiftStartTime, Clock::now(), closingHour());
 }
 
+std::optional<QString> AuthProvider::openShiftOfAnother() const
+{
+    if (!m_shiftStartTime || !m_shiftUserId || !m_currentUser || *m_shiftUserId == m_currentUser->id)
+        return std::nullopt;
+    if (!isWithinBusinessDay(*m_shiftStartTime, Clock::now(), closingHour()))
+        return std::nullopt; // a stale shift is closed through its own forced close
+    for (const User &user : m_users) {
+        if (user.id == *m_shiftUserId)
+            return user.name;
+    }
+    return QStringLiteral("karyawan lain");
+}
+
 bool AuthProvider::isShiftOpenToday() const
 {
     if (!m_shiftStartTime || !m_currentUser)

@@ -97,6 +97,10 @@ public:
     void setPendingCloseShiftCash(double amount);
     bool isShiftOpenToday() const;
     bool hasStaleShift() const;
+    // The name of the employee whose shift of the current business day is
+    // open when it is not the signed-in employee's: that shift holds a
+    // drawer's opening cash and takings, and only closing it ends it.
+    std::optional<QString> openShiftOfAnother() const;
 
     // The first employee (name order) who may authorise and whose PIN this is.
     QCoro::Task<std::optional<User>> verifyPin(QString pin);

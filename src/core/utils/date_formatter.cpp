@@ -1,6 +1,7 @@
 #include "utils/date_formatter.h"
 
 #include "utils/clock.h"
+#include "utils/iso_time.h"
 
 #include <array>
 
@@ -66,13 +67,26 @@ QString DateFormatter::formatRelative(const QDateTime &time)
 {
     if (!time.isValid())
         return {};
-    constexpr qint64 kMinute = 60 * 1000;
+    return relativeText(time, time.msecsTo(Clock::now()) * 1000);
+}
+
+QString DateFormatter::formatRelative(const QString &storedText)
+{
+    const QDateTime time = IsoTime::parse(storedText);
+    if (!time.isValid())
+        return {};
+    return relativeText(time, time.msecsTo(Clock::now()) * 1000 - IsoTime::subMillisecondMicroseconds(storedText));
+}
+
+QString DateFormatter::relativeText(const QDateTime &time, qint64 elapsedMicroseconds)
+{
+    constexpr qint64 kMinute = 60 * 1000 * 1000;
     constexpr qint64 kHour = 60 * kMinute;
     constexpr qint64 kDay = 24 * kHour;
 
     // Elapsed real time, not calendar days; integer division truncates toward
     // zero, and anything in the future counts as just now.
-    const qint64 elapsed = time.msecsTo(Clock::now());
+    const qint64 elapsed = elapsedMicroseconds;
     if (elapsed < kMinute)
         return QStringLiteral("Baru saja");
     if (elapsed < kHour)
@@ -80,6 +94,6 @@ QString DateFormatter::formatRelative(const QDateTime &time)
     if (elapsed < kDay)
         return QString::number(elapsed / kHour) + QStringLiteral(" jam lalu");
     if (elapsed >= 7 * kDay)
-        return formatDate(time);
+        return formatDate(inOutletZone(time));
     return QString::number(elapsed / kDay) + QStringLiteral(" hari lalu");
 }

@@ -90,6 +90,11 @@ bool IsoTime::hasMicroseconds(const QString &text)
     return !subMillisecondDigits(text).isEmpty();
 }
 
+int IsoTime::subMillisecondMicroseconds(const QString &text)
+{
+    return subMillisecondDigits(text).toInt();
+}
+
 QString IsoTime::keepMicroseconds(const QString &written, const QDateTime &time, const std::optional<QString> &readFrom)
 {
     if (!readFrom)

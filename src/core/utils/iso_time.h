@@ -36,4 +36,6 @@ public:
     // Whether `text` carries microseconds below the millisecond that are not
     // zero, i.e. whether parse() loses something of it.
     static bool hasMicroseconds(const QString &text);
+    // The microseconds below the millisecond that parse() drops (0 to 999).
+    static int subMillisecondMicroseconds(const QString &text);
 };

@@ -8,6 +8,7 @@
 #include "features/auth/server_settings_dialog.h"
 #include "providers/auth_provider.h"
 #include "services/sync/api_sync_service.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_dialog_type.h"
@@ -29,8 +30,6 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <QCoroSignal>
 
 #include <algorithm>
 #include <exception>
@@ -562,6 +561,13 @@ QCoro::Task<> LoginScreen::handlePinLogin()
     } else if (m_auth.hasStaleShift()) {
         QIV_DEBUG("LoginScreen") << "Stale shift detected. Forcing close-shift screen.";
         m_collaborators.toPostLogin(false);
+    } else if (const std::optional<QString> holder = m_auth.openShiftOfAnother()) {
+        // A new shift here would replace the open one with its cash: its
+        // holder closes it first.
+        QIV_DEBUG("LoginScreen") << "Shift of another employee still open: " + *holder;
+        m_pin.clear();
+        m_pinError = QStringLiteral("Shift milik %1 belum ditutup. Tutup dulu.").arg(*holder);
+        redrawPin();
     } else {
         m_pin.clear();
         m_pinError.reset();
@@ -616,7 +622,7 @@ QCoro::Task<> LoginScreen::showDeviceNameDialog()
         co_return;
     const QPointer<DeviceNameDialog> dialog = new DeviceNameDialog(this, suggested);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogWait::finished(dialog);
     if (!dialog)
         co_return;
     const std::optional<QString> name = dialog->answer();

@@ -1,5 +1,7 @@
 #include "features/billing/billing_formats.h"
 
+#include "utils/date_formatter.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,7 @@ QString BillingFormats::duration(qint64 seconds)
 
 QString BillingFormats::time(const QDateTime &when)
 {
-    return when.toLocalTime().toString(QStringLiteral("HH:mm"));
+    return DateFormatter::formatOutletTime(when);
 }
 
 QString BillingFormats::minutes(int minutes)

@@ -8,6 +8,7 @@
 #include "models/product.h"
 #include "orders/order_provider.h"
 #include "services/billing/billing_session_service.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_dialog_type.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
@@ -15,7 +16,6 @@
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
-#include <QCoroSignal>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -350,7 +350,7 @@ QCoro::Task<> OccupiedUnitSheet::runPerpanjang(QPointer<OccupiedUnitSheet> sheet
     const QPointer<ExtendDialog> dialog = new ExtendDialog(sheet, sheet->m_in.session.hourlyRate);
     sheet->m_extendDialog = dialog;
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogWait::finished(dialog);
     if (!dialog)
         co_return;
     const std::optional<int> minutes = dialog->answer();
@@ -383,7 +383,7 @@ QCoro::Task<> OccupiedUnitSheet::runPindahUnit(QPointer<OccupiedUnitSheet> sheet
     const QPointer<MoveUnitDialog> dialog = new MoveUnitDialog(sheet, targets);
     sheet->m_moveDialog = dialog;
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogWait::finished(dialog);
     if (!dialog)
         co_return;
     const std::optional<BillingUnit> target = dialog->answer();

@@ -26,6 +26,7 @@
 #include "services/settings/outlet_info.h"
 #include "services/sync/sync_manager_service.h"
 #include "store/pos_catalogue_store.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_menu.h"
 #include "ui/widgets/qiv_theme.h"
@@ -35,7 +36,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -775,7 +775,7 @@ void PosScreen::showOrderTypeMenu(QWidget *anchor)
     auto *menu = new QivMenu(this);
     menu->setObjectName(QStringLiteral("orderTypeMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const QVariantMap &type : orderTypesList()) {
+    for (const QVariantMap &type : orderTypeMenuEntries()) {
         const QString typeId = type.value(QStringLiteral("id")).toString();
         const QColor colour = type.value(QStringLiteral("color")).value<QColor>();
         QAction *entry = menu->addRow(PosIcons::orderTypeMark(typeId, colour, devicePixelRatioF()),
@@ -853,13 +853,7 @@ QCoro::Task<void> PosScreen::pushAndWait(QWidget *page)
 {
     QPointer<QWidget> watched(page);
     pushPageWithoutWaiting(page);
-    if (!watched)
-        co_return;
-    // qCoro() on the page itself resumes through a queued call to the page,
-    // which is dropped with the page: an object of this wait is told instead.
-    QAction gone;
-    connect(watched.data(), &QObject::destroyed, &gone, [&gone] { gone.trigger(); });
-    co_await qCoro(&gone, &QAction::triggered);
+    co_await DialogWait::destroyed(watched.data());
 }
 
 QCoro::Task<void> PosScreen::holdCurrentOrder()

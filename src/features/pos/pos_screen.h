@@ -263,8 +263,11 @@ public:
 
     // --- voids, order type, order setup, line edit (pos_screen_voids.cpp,
     // pos_screen_order_setup.cpp, pos_screen_edit_line.cpp) -------------------------------
-    // The order-type menu's six entries ("id", "label", "icon", "color").
+    // The order-type menu's seven entries ("id", "label", "icon", "color").
     static QList<QVariantMap> orderTypesList();
+    // The menu as this outlet offers it: "Billing" only while the billing
+    // module is on.
+    QList<QVariantMap> orderTypeMenuEntries() const;
     // The cart's clear button: a never-held order goes at once, a recalled one needs an authorised void.
     void clearCurrentOrder();
     // The void authorisation of the whole order and of "Kurangi Qty" / "Hapus Item".
@@ -275,7 +278,8 @@ public:
     // (or, `replaced`, puts the line with its new options in its place).
     QCoro::Task<bool> showItemVoidDialog(OrderItem line, Order order, bool replaced = false);
     void showEditCartItemDialog(const OrderItem &line, bool sentLine);
-    void openOrderTypeDialog();
+    // `preselected`: the card chosen when it opens, as a tap on it would.
+    void openOrderTypeDialog(const std::optional<QString> &preselected = std::nullopt);
     void showTakeawayNameDialog();
     void showFreeTableNameDialog();
     void showTableScreen();

@@ -6,9 +6,9 @@
 #include "orders/order_provider.h"
 #include "services/error_log_service.h"
 #include "store/commission_group_store.h"
+#include "ui/widgets/dialog_wait.h"
 #include "utils/log.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDialog>
 
 #include <memory>
@@ -41,9 +41,9 @@ QCoro::Task<std::optional<CommissionRules::Offer>> PosScreen::askCommissionEmplo
         [] {});
     self->m_commissionDialog = dialog;
     // The picker closes its dialog before it reports; the wait resumes
-    // through a queued call, so after the report.
+    // after the report.
     if (dialog)
-        co_await qCoro(dialog.data(), &QDialog::finished);
+        co_await DialogWait::finished(dialog);
     co_return *choice;
 }
 

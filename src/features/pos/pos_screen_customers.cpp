@@ -10,12 +10,11 @@
 #include "services/sync/sync_manager_service.h"
 #include "store/customer_store.h"
 #include "store/redeem_product_store.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/log.h"
 
 #include <QSet>
-
-#include <QCoroSignal>
 
 namespace {
 
@@ -112,7 +111,7 @@ QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
         = new ClaimPointDialog(self, self->m_state.redeemRules, self->m_state.customerPoints, customerName);
     self->m_claimDialog = dialog.data();
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogWait::finished(dialog);
     if (!dialog)
         co_return;
     const std::optional<QVariantMap> rule = dialog->chosen();
@@ -188,7 +187,7 @@ QCoro::Task<QList<QVariantMap>> PosScreen::freeProductsOfRule(QPointer<PosScreen
         QPointer<FreeProductPickerDialog> picker = new FreeProductPickerDialog(self, rows, maxFreeQty);
         self->m_freePicker = picker.data();
         picker->open();
-        co_await qCoro(picker.data(), &QDialog::finished);
+        co_await DialogWait::finished(picker);
         if (!picker)
             co_return QList<QVariantMap> {};
         const std::optional<QList<QVariantMap>> result = picker->result();

@@ -8,11 +8,8 @@
 #include "services/pos/cart_rules.h"
 #include "services/pos/extras_rules.h"
 #include "store/extras_store.h"
+#include "ui/widgets/dialog_wait.h"
 #include "utils/log.h"
-
-#include <QCoro/QCoroSignal>
-
-#include <memory>
 
 ExtrasSelectionDialog *PosScreen::extrasDialog() const
 {
@@ -78,30 +75,18 @@ QCoro::Task<void> PosScreen::runExtrasDialog(QPointer<PosScreen> self, Product p
         setup.minQuantity = existingItem->quantity;
     setup.orderLocked = [orders] { return orders->currentOrder() && orders->currentOrder()->voidApprovalPending; };
 
-    struct Outcome
-    {
-        bool saved = false;
-        QList<SelectedModifier> selection;
-        QString notes;
-        double quantity = 1;
-    };
-    auto outcome = std::make_shared<Outcome>();
     QPointer<ExtrasSelectionDialog> dialog = new ExtrasSelectionDialog(self.data(), std::move(setup));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog.data(), &QDialog::finished, dialog.data(), [outcome, view = dialog.data()] {
-        outcome->saved = view->saved();
-        outcome->selection = view->selection();
-        outcome->notes = view->notes();
-        outcome->quantity = view->quantity();
-    });
     self->m_extrasDialog = dialog;
     dialog->open();
-    // Resumed through a queued call, after the dialog has reported.
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!self || self->m_disposed || !outcome->saved)
+    const std::optional<int> closed = co_await DialogWait::finished(dialog.data());
+    if (!self || self->m_disposed || !closed || !dialog || !dialog->saved())
         co_return;
+    const QList<SelectedModifier> selection = dialog->selection();
+    const QString notes = dialog->notes();
+    const double quantity = dialog->quantity();
     if (existingItem && CartRules::isSentLine(orders->currentOrder(), *existingItem)
-        && outcome->selection != existingItem->modifiers) {
+        && selection != existingItem->modifiers) {
         // The kitchen has the line with its old options: they change only
         // through an authorised void of the line, which a new line replaces.
         const std::optional<Order> open = orders->currentOrder();
@@ -115,12 +100,12 @@ QCoro::Task<void> PosScreen::runExtrasDialog(QPointer<PosScreen> self, Product p
         const bool voided = co_await self->showItemVoidDialog(*sent, *open, true);
         if (!self || self->m_disposed || !voided)
             co_return;
-        orders->replaceVoidedLine(existingItem->id, outcome->selection, outcome->notes, outcome->quantity);
+        orders->replaceVoidedLine(existingItem->id, selection, notes, quantity);
         co_return;
     }
     // A negotiable product arrives here at its agreed price, and a free one
     // at 0, which no delivery price replaces.
-    orders->addItemWithModifiers(product, outcome->selection, outcome->notes, outcome->quantity,
+    orders->addItemWithModifiers(product, selection, notes, quantity,
         existingItem ? std::optional<QString>(existingItem->id) : std::nullopt,
         product.isPriceNegotiable || priceIsFinal ? OrderProvider::ItemPrice::AlreadySet
                                                   : OrderProvider::ItemPrice::Catalogue);

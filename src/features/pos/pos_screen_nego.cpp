@@ -2,22 +2,21 @@
 #include "features/pos/pos_screen.h"
 
 #include "features/pos/widgets/nego_price_dialog.h"
-#include "features/pos/widgets/pos_dialog_wait.h"
 #include "orders/order_provider.h"
+#include "ui/widgets/dialog_wait.h"
 
 #include <QPushButton>
 
-#include <memory>
-
 QCoro::Task<std::optional<NegoPriceDialog::Answer>> PosScreen::showNegoPriceDialog(Product product)
 {
-    auto *dialog = new NegoPriceDialog(this, product);
-    auto answer = std::make_shared<std::optional<NegoPriceDialog::Answer>>();
-    connect(dialog, &QDialog::finished, dialog, [dialog, answer] { *answer = dialog->answer(); });
-    // Only the dialog and the shared answer are touched after the wait, so
-    // the screen may be gone by then.
-    co_await PosDialogWait::openAndWait(dialog);
-    co_return *answer;
+    const QPointer<NegoPriceDialog> dialog = new NegoPriceDialog(this, product);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    // Only the dialog is touched after the wait, so the screen may be gone by then.
+    const std::optional<int> closed = co_await DialogWait::finished(dialog.data());
+    if (!closed || !dialog)
+        co_return std::nullopt;
+    co_return dialog->answer();
 }
 
 QCoro::Task<void> PosScreen::runNegotiatedTap(QPointer<PosScreen> self, Product product)

@@ -8,6 +8,7 @@
 #include "features/pos/widgets/order_name_dialog.h"
 #include "features/pos/widgets/order_type_dialog.h"
 #include "orders/order_provider.h"
+#include "services/settings/outlet_info.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/log.h"
 
@@ -40,7 +41,20 @@ QList<QVariantMap> PosScreen::orderTypesList()
         entry("dine_in", "Meja", "🍽️", "#3B82F6"),
         entry("takeaway", "Bungkus", "🥡", "#F59E0B"),
         entry("online", "Ojek Online", "🛵", "#10B981"),
+        entry("reservation", "Reservasi", "📅", "#8B5CF6"),
     };
+}
+
+QList<QVariantMap> PosScreen::orderTypeMenuEntries() const
+{
+    QList<QVariantMap> entries = orderTypesList();
+    if (m_with.outlet && m_with.outlet->enableBillingModule) {
+        entries.append({ { QStringLiteral("id"), QStringLiteral("billing") },
+            { QStringLiteral("label"), QStringLiteral("Billing") },
+            { QStringLiteral("icon"), QStringLiteral("⏱️") },
+            { QStringLiteral("color"), QColor(QStringLiteral("#8B5CF6")) } });
+    }
+    return entries;
 }
 
 bool PosScreen::openOrderSetup(const QString &id)
@@ -53,12 +67,16 @@ bool PosScreen::openOrderSetup(const QString &id)
         showFreeTableNameDialog();
     else if (id == QLatin1String("takeaway"))
         showTakeawayNameDialog();
+    else if (id == QLatin1String("reservation"))
+        openOrderTypeDialog(id); // its name, then "Mulai Order", as in the new-order dialog
+    else if (id == QLatin1String("billing"))
+        showBillingScreen();
     else
         return false;
     return true;
 }
 
-void PosScreen::openOrderTypeDialog()
+void PosScreen::openOrderTypeDialog(const std::optional<QString> &preselected)
 {
     OrderTypeDialog::Collaborators with;
     with.orders = m_with.orders;
@@ -78,6 +96,8 @@ void PosScreen::openOrderTypeDialog()
         });
     });
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    if (preselected)
+        dialog->selectType(*preselected);
     dialog->open();
 }
 

@@ -4,12 +4,12 @@
 #include "features/pos/pos_screen.h"
 
 #include "features/pos/widgets/package_review_dialog.h"
-#include "features/pos/widgets/pos_dialog_wait.h"
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "orders/order_provider.h"
 #include "services/pos/package_plan.h"
 #include "store/commission_group_store.h"
 #include "store/package_item_store.h"
+#include "ui/widgets/dialog_wait.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
@@ -129,7 +129,9 @@ QCoro::Task<void> PosScreen::runPackageReview(QPointer<PosScreen> self, QString 
         else
             QIV_WARN("Commission") << "findCommissionGroupForProduct " + line.product.id + ": " + found.errorMessage();
     }
-    co_await PosDialogWait::openAndWait(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    co_await DialogWait::finished(dialog);
 }
 
 QCoro::Task<void> PosScreen::runPackageRowTap(

@@ -3,9 +3,9 @@
 #include "features/tables/customer_picker_dialog.h"
 #include "features/tables/table_dialog_parts.h"
 #include "features/tables/table_icons.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_theme.h"
 
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,7 +78,7 @@ QCoro::Task<void> NewTableOrderDialog::pickCustomer()
     QPointer<CustomerPickerDialog> picker = new CustomerPickerDialog(this, *rows);
     m_picker = picker;
     picker->open();
-    co_await qCoro(picker.data(), &QDialog::finished);
+    co_await DialogWait::finished(picker);
     if (!self || !picker)
         co_return;
     const std::optional<QVariantMap> chosen = picker->chosen();

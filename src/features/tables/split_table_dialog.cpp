@@ -2,10 +2,10 @@
 
 #include "features/tables/table_choice_dialog.h"
 #include "features/tables/table_dialog_parts.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -220,7 +220,7 @@ QCoro::Task<void> SplitTableDialog::goToDestinations()
                 { QStringLiteral("continue"), QStringLiteral("Lanjutkan"), QivTheme::primary(), true } });
         m_question = question;
         question->open();
-        co_await qCoro(question.data(), &QDialog::finished);
+        co_await DialogWait::finished(question);
         if (!self || !question)
             co_return;
         const bool goOn = question->answer() == QStringLiteral("continue");

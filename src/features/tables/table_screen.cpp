@@ -17,6 +17,7 @@
 #include "services/permissions/role_permissions.h"
 #include "services/sync/api_sync_service.h"
 #include "store/customer_store.h"
+#include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_menu.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -25,7 +26,6 @@
 #include "utils/log.h"
 
 #include <QAction>
-#include <QCoroSignal>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -564,7 +564,7 @@ QCoro::Task<void> TableScreen::createNewOrder(RestaurantTable table)
     };
     QPointer<NewTableOrderDialog> dialog = new NewTableOrderDialog(this, table.name, rows);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogWait::finished(dialog);
     if (!self || !dialog)
         co_return;
     const bool start = dialog->result() == QDialog::Accepted;
@@ -595,7 +595,7 @@ QCoro::Task<void> TableScreen::showTableActions(RestaurantTable table)
     const bool showJoin = FloorPlan::offersJoin(table, m_with.orders->holdOrders());
     QPointer<TableActionsSheet> sheet = new TableActionsSheet(this, table, showJoin);
     sheet->open();
-    co_await qCoro(sheet.data(), &QDialog::finished);
+    co_await DialogWait::finished(sheet);
     if (!self || !sheet)
         co_return;
     const std::optional<TableActionsSheet::Action> action = sheet->chosen();
@@ -642,7 +642,7 @@ QCoro::Task<void> TableScreen::showSelectTableForAction(QString action)
     QPointer<TableScreen> self(this);
     QPointer<TableListDialog> picker = new TableListDialog(this, tableMenuTitle(action), occupied, {}, true, true);
     picker->open();
-    co_await qCoro(picker.data(), &QDialog::finished);
+    co_await DialogWait::finished(picker);
     if (!self || !picker)
         co_return;
     const std::optional<RestaurantTable> chosen = picker->chosen();
@@ -677,7 +677,7 @@ QCoro::Task<void> TableScreen::showMoveTableDialog(RestaurantTable source)
         },
         false, false);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogWait::finished(dialog);
     if (!self || !dialog)
         co_return;
     const std::optional<RestaurantTable> target = dialog->chosen();
@@ -710,7 +710,7 @@ QCoro::Task<void> TableScreen::showMergeTableDialog(RestaurantTable source)
     QPointer<TableListDialog> dialog = new TableListDialog(
         this, QStringLiteral("Gabung ") + source.name + QStringLiteral(" ke:"), targets, {}, false, false);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogWait::finished(dialog);
     if (!self || !dialog)
         co_return;
     const std::optional<RestaurantTable> target = dialog->chosen();
@@ -770,7 +770,7 @@ QCoro::Task<std::optional<User>> TableScreen::askSupervisorPin(
         co_return std::nullopt;
     QPointer<SupervisorAuthDialog> dialog = new SupervisorAuthDialog(context, *auth, title, subtitle);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogWait::finished(dialog);
     if (!dialog)
         co_return std::nullopt;
     const std::optional<User> answer = dialog->authorisedUser();
@@ -829,7 +829,7 @@ QCoro::Task<void> TableScreen::clearTable(RestaurantTable table)
                 { QStringLiteral("reset"), QStringLiteral("Kosongkan"), TableDialogParts::kOccupied, true } });
     }
     question->open();
-    co_await qCoro(question.data(), &QDialog::finished);
+    co_await DialogWait::finished(question);
     if (!self || !question)
         co_return;
     const std::optional<QString> answer = question->answer();
@@ -861,7 +861,7 @@ QCoro::Task<void> TableScreen::showConvertToFreeTableDialog(RestaurantTable tabl
     QPointer<TableScreen> self(this);
     QPointer<ConvertFreeTableDialog> dialog = new ConvertFreeTableDialog(this, table.name);
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await DialogWait::finished(dialog);
     if (!self || !dialog)
         co_return;
     const bool confirmed = dialog->result() == QDialog::Accepted;

@@ -64,10 +64,16 @@ private Q_SLOTS:
         QCOMPARE(rows("SELECT namaOutlet FROM outlet_settings"), QStringList { "Kopi Contoh Dago" });
         QCOMPARE(rows("SELECT role, pin FROM users ORDER BY pin"),
             (QStringList { "owner|1111", "manager|2222", "cashier|3333", "waiter|4444" }));
-        QCOMPARE(rows("SELECT count(*) FROM categories"), QStringList { "6" });
-        QCOMPARE(rows("SELECT count(*), count(DISTINCT categoryId) FROM products"), QStringList { "40|6" });
+        QCOMPARE(rows("SELECT count(*) FROM categories"), QStringList { "7" });
+        QCOMPARE(rows("SELECT count(*), count(DISTINCT categoryId) FROM products"), QStringList { "42|7" });
         // Pictures come from the stand-in and are cached as files.
-        QCOMPARE(rows("SELECT count(*) FROM products WHERE photoPath NOT LIKE 'http%'"), QStringList { "40" });
+        QCOMPARE(rows("SELECT count(*) FROM products WHERE photoPath NOT LIKE 'http%'"), QStringList { "42" });
+        // Every selling feature can be tried: a negotiable price, and timed
+        // billing (its module on in this outlet) with two units.
+        QCOMPARE(rows("SELECT id FROM products WHERE isPriceNegotiable = 1"), QStringList { "p41" });
+        QCOMPARE(rows("SELECT id, hourlyRate FROM products WHERE isBilling = 1"), QStringList { "p42|20000.0" });
+        QCOMPARE(rows("SELECT name FROM billing_units ORDER BY name"), (QStringList { "PS 1", "PS 2" }));
+        QCOMPARE(rows("SELECT enableBillingModule FROM outlet_settings"), QStringList { "1" });
         QCOMPARE(rows("SELECT type, mdrFeePercentage FROM payment_methods ORDER BY id"),
             (QStringList { "edc|2.0", "qris|0.0", "transfer|0.0", "cash|0.0" }));
         QCOMPARE(rows("SELECT zone, count(*) FROM restaurant_tables GROUP BY zone ORDER BY zone"),
@@ -93,7 +99,8 @@ private Q_SLOTS:
         QCoro::waitFor(engine.runPullCycle(true));
         const QList<StandInCloud::Request> asked = m_fixture->cloud().requests("GET", QStringLiteral("/products"));
         QVERIFY(asked.last().query.startsWith(QLatin1String("updated_after=")));
-        QCOMPARE(rows("SELECT count(*) FROM products"), QStringList { "40" });
+        QCOMPARE(rows("SELECT count(*) FROM products"), QStringList { "42" });
+        QCOMPARE(rows("SELECT count(*) FROM billing_units"), QStringList { "2" });
     }
 
     void uploadsAreKeptOncePerRecordAndListed()

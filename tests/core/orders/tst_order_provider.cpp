@@ -640,9 +640,12 @@ private Q_SLOTS:
         QCoro::waitFor(provider->createOrder("dine_in", {}, {}, QString("T2")));
         QVERIFY(provider->currentOrder()->id != firstId);
         QVERIFY(provider->currentOrder()->items.isEmpty());
+        // Held as "Simpan" holds it: stored, so the next reload keeps it.
+        QCoro::waitFor(provider->loadHoldOrdersFromDb());
         QCOMPARE(provider->holdOrders().size(), 1);
         QCOMPARE(provider->holdOrders().first().id, firstId);
         QCOMPARE(provider->holdOrders().first().status, "hold");
+        QCOMPARE(provider->holdOrders().first().items.size(), 1);
 
         QCoro::waitFor(provider->createOrder("dine_in", {}, {}, QString("T3"))); // empty: nothing parked
         QCOMPARE(provider->holdOrders().size(), 1);
@@ -703,7 +706,11 @@ private Q_SLOTS:
         QVERIFY(provider->currentOrder()->id != before.id);
         QCOMPARE(provider->currentOrder()->orderType, orderType);
         QCOMPARE(provider->currentOrder()->guestCount, std::optional<int>(4));
-        QCOMPARE(provider->holdOrders().size(), 1); // the cart with a line was parked, not dropped
+        // The cart with a line was held, not dropped: a reload keeps it.
+        QCoro::waitFor(provider->loadHoldOrdersFromDb());
+        QCOMPARE(provider->holdOrders().size(), 1);
+        QCOMPARE(provider->holdOrders().first().id, before.id);
+        QCOMPARE(provider->holdOrders().first().items.size(), 1);
         if (claims == 1) {
             const OrderedJson sent
                 = OrderedJson::parse(m_cloud->cloud().requests("POST", "/tables/T 1/claim").first().body.toStdString());

@@ -446,6 +446,29 @@ private Q_SLOTS:
         QCOMPARE(stockOf("nasi"), 18.0);
     }
 
+    // A held order split from the saved orders while the selling screen has
+    // another cart open: that cart is held first, so it survives the split
+    // and the next reload of the held orders.
+    void openCartOfAnotherOrderIsHeldFirst()
+    {
+        OrderProvider &orders = m_rig->orders();
+        orders.setCurrentOrderForTesting(SaleCompletionRig::order(QStringLiteral("s1"), 3, 1));
+        QVERIFY(QCoro::waitFor(orders.holdOrder(QStringLiteral("Sari"))));
+        const Order heldOrder = *held(QStringLiteral("s1"));
+        const Order cart = SaleCompletionRig::order(QStringLiteral("c2"), 1, 2);
+        orders.setCurrentOrderForTesting(cart);
+
+        SplitProductChoice choice;
+        choice.increment(heldOrder.items.at(0));
+        const SplitProductFlow::Outcome outcome = run(heldOrder, choice);
+        QVERIFY(outcome.newBill && outcome.reduced);
+        QCoro::waitFor(orders.loadHoldOrdersFromDb());
+        QVERIFY(held(QStringLiteral("c2")));
+        QCOMPARE(held(QStringLiteral("c2"))->items.size(), cart.items.size());
+        QVERIFY(held(QStringLiteral("s1")));
+        QVERIFY(held(outcome.newBill->id));
+    }
+
     // The new bill cannot be stored: the order stays as it was, nothing is
     // taken from stock and the lock is lifted again.
     void failedNewBillChangesNothing()

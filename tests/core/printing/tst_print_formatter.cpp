@@ -20,6 +20,13 @@
 
 namespace {
 
+// A moment as the outlet's clock (UTC+7) reads it, so the printed times
+// are the same on a machine in any zone.
+QDateTime outletTime(const QDate &date, const QTime &time)
+{
+    return QDateTime(date, time, Qt::OffsetFromUTC, 7 * 3600);
+}
+
 // Golden files are written by hand: hex bytes, "quoted text" (Latin-1),
 // N*"text" for repeats, and # comments.
 QByteArray readGolden(const QString &name)
@@ -99,7 +106,7 @@ Order ticketOrder()
             SelectedModifier { QStringLiteral("m2"), QStringLiteral("Saus"), 0 } });
     OrderItem teh(QStringLiteral("l2"), product(QStringLiteral("p3"), QStringLiteral("Es Teh"), 5000), 1.5);
     Order order(QStringLiteral("o1"), QStringLiteral("dine_in"), { roti, teh }, QStringLiteral("A-12"));
-    order.createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 7, 31, 250));
+    order.createdAt = outletTime(QDate(2025, 3, 5), QTime(9, 7, 31, 250));
     order.cashierName = QStringLiteral("Sari");
     order.tableName = QStringLiteral("T5");
     return order;
@@ -116,7 +123,7 @@ Order receiptOrder()
     Order order(QStringLiteral("o2"), QStringLiteral("dine_in"),
         { OrderItem(QStringLiteral("l1"), kopi, 1), OrderItem(QStringLiteral("l2"), kopi, 1), roti },
         QStringLiteral("A-12"));
-    order.createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 7, 31, 250));
+    order.createdAt = outletTime(QDate(2025, 3, 5), QTime(9, 7, 31, 250));
     order.cashierName = QStringLiteral("Sari");
     order.tableName = QStringLiteral("T5");
     order.discountPercent = 10;
@@ -146,7 +153,7 @@ Transaction storedSale()
     tx.customerName = QStringLiteral("Budi");
     tx.discount = 10000;
     tx.status = QStringLiteral("voided");
-    tx.createdAt = QDateTime(QDate(2025, 3, 5), QTime(9, 7, 31, 250));
+    tx.createdAt = outletTime(QDate(2025, 3, 5), QTime(9, 7, 31, 250));
     return tx;
 }
 
@@ -154,8 +161,8 @@ ClosingReportInput closingInput()
 {
     ClosingReportInput in;
     in.cashierName = QStringLiteral("Sari");
-    in.openingTime = QDateTime(QDate(2025, 3, 5), QTime(8, 0));
-    in.closingTime = QDateTime(QDate(2025, 3, 5), QTime(22, 10));
+    in.openingTime = outletTime(QDate(2025, 3, 5), QTime(8, 0));
+    in.closingTime = outletTime(QDate(2025, 3, 5), QTime(22, 10));
     in.openingCash = 200000;
     in.cashSales = 350000;
     in.cashIn = 50000;
@@ -200,7 +207,7 @@ class TestPrintFormatter : public QObject
         m_outlet->alamat = QStringLiteral("Jl. Mawar 1");
         m_outlet->telepon = QStringLiteral("0812");
         m_outlet->footer = QStringLiteral("Terima kasih");
-        Clock::setFixed(QDateTime(QDate(2025, 3, 5), QTime(22, 15, 0)));
+        Clock::setFixed(outletTime(QDate(2025, 3, 5), QTime(22, 15, 0)));
     }
 private Q_SLOTS:
     void init() { setUpOutlet(); }
@@ -282,9 +289,11 @@ private Q_SLOTS:
         QCOMPARE(F::orderTypeLabel(QStringLiteral("Lainnya")), QStringLiteral("Lainnya"));
         QCOMPARE(F::kasir(QString()), QStringLiteral("-"));
         QCOMPARE(F::kasir(std::nullopt), QStringLiteral("-"));
-        QCOMPARE(F::fmtDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 7))), QStringLiteral("05/03/2025 09:07"));
-        QCOMPARE(F::timestampText(QDateTime(QDate(2025, 3, 5), QTime(9, 7, 31, 999))),
-            QStringLiteral("2025-03-05 09:07:31"));
+        // Printed at the outlet's clock (UTC+7), whatever zone the machine is in.
+        QCOMPARE(
+            F::fmtDateTime(QDateTime(QDate(2025, 3, 5), QTime(2, 7), Qt::UTC)), QStringLiteral("05/03/2025 09:07"));
+        QCOMPARE(F::timestampText(QDateTime(QDate(2025, 3, 4), QTime(23, 7, 31, 999), Qt::UTC)),
+            QStringLiteral("2025-03-05 06:07:31"));
 
         const auto extras = F::groupExtras(QVariantList { QVariantMap { { "name", "Keju" } },
             QVariantMap { { "name", "Keju" } }, QVariantMap { { "id", 5 }, { "name", "Saus" }, { "price", 2000 } } });

@@ -365,6 +365,7 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(restarted->loginSelectedUser(userOf(*restarted, "andi"), "1111")));
         QVERIFY(!restarted->isShiftOpenToday());
         QVERIFY(!restarted->hasStaleShift());
+        QCOMPARE(restarted->openShiftOfAnother(), std::optional<QString>(userOf(*restarted, "dedi").name));
 
         restarted->closeShift();
         QCOMPARE(restarted->currentUser()->id, QStringLiteral("andi"));

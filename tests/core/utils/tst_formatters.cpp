@@ -172,6 +172,32 @@ private Q_SLOTS:
         Clock::setFixed(now);
         QCOMPARE(DateFormatter::formatRelative(now.addMSecs(-ago)), expected);
     }
+
+    // A stored text is judged with its microseconds, which a parsed time
+    // no longer holds.
+    void formatRelativeOfStoredText_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("half a millisecond short of an hour") << "2024-08-12T11:00:00.000500"
+                                                             << "59 menit lalu";
+        QTest::newRow("an hour") << "2024-08-12T11:00:00.000"
+                                 << "1 jam lalu";
+        QTest::newRow("a microsecond short of a minute") << "2024-08-12T11:59:00.000001"
+                                                         << "Baru saja";
+        QTest::newRow("a day, to the microsecond") << "2024-08-11T12:00:00.000000"
+                                                   << "1 hari lalu";
+        QTest::newRow("not a time") << "kemarin"
+                                    << "";
+    }
+
+    void formatRelativeOfStoredText()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        Clock::setFixed(QDateTime(QDate(2024, 8, 12), QTime(12, 0)));
+        QCOMPARE(DateFormatter::formatRelative(stored), expected);
+    }
 };
 
 QIV_TEST_CLASS(TestFormatters)

@@ -159,8 +159,10 @@ private Q_SLOTS:
                                                 << "" << none << false << true << "";
         QTest::newRow("own shift today") << "1111"
                                          << "u1" << at(10, 8) << true << false << "";
-        QTest::newRow("another's shift today") << "1111"
-                                               << "u2" << at(10, 8) << false << true << "";
+        // Its holder is named; nothing here would replace the open shift.
+        QTest::newRow("another's shift today")
+            << "1111"
+            << "u2" << at(10, 8) << false << false << "Shift milik Budi belum ditutup. Tutup dulu.";
         QTest::newRow("stale shift") << "1111"
                                      << "u2" << at(9, 8) << true << false << "";
     }

@@ -179,7 +179,8 @@ private Q_SLOTS:
         QTest::newRow("duration 3599") << BillingFormats::duration(3599) << "59m 59d";
         QTest::newRow("duration 3720") << BillingFormats::duration(3720) << "1j 2m";
         QTest::newRow("duration 36000") << BillingFormats::duration(36000) << "10j 0m";
-        QTest::newRow("time") << BillingFormats::time(QDateTime(QDate(2024, 8, 5), QTime(9, 5, 59))) << "09:05";
+        QTest::newRow("time at the outlet")
+            << BillingFormats::time(QDateTime(QDate(2024, 8, 5), QTime(2, 5, 59), Qt::UTC)) << "09:05";
         QTest::newRow("minutes 45") << BillingFormats::minutes(45) << "45 Menit";
         QTest::newRow("minutes 120") << BillingFormats::minutes(120) << "2 Jam";
         QTest::newRow("minutes 90") << BillingFormats::minutes(90) << "1j 30m";

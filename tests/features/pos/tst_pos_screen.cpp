@@ -88,7 +88,7 @@ class TestPosScreen : public QObject
             OrderItem line(QStringLiteral("l%1").arg(i), product, i == 0 ? 3 : 1);
             line.batchNumber = batches[i];
             line.batchCashierName = QStringLiteral("Budi");
-            line.batchCreatedAt = QDateTime(QDate(2026, 12, 15), QTime(9, 5));
+            line.batchCreatedAt = QDateTime(QDate(2026, 12, 15), QTime(2, 5), Qt::UTC); // 09:05 at the outlet
             items << line;
         }
         items[2].packageInstanceId = items[3].packageInstanceId = QStringLiteral("pk");

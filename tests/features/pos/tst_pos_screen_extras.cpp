@@ -7,12 +7,14 @@
 #include "features/pos/widgets/toast_widget.h"
 #include "store/local_database.h"
 #include "support/extras_seed.h"
+#include "support/live_loop.h"
 #include "support/sample_catalogue.h"
 #include "support/test_registry.h"
 #include "support/ui/pos_screen_rig.h"
 #include "ui/widgets/screenshot_scope.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -130,6 +132,41 @@ private Q_SLOTS:
         QCOMPARE(added.quantity, 2.0);
         QCOMPARE(added.notes, std::optional<QString>(QString("")));
         QCOMPARE(added.product.price, 20000.0);
+    }
+
+    // As on a till, every tap arrives inside the running event loop, where
+    // the options dialog's own deletion runs before anything queued after
+    // it: "Simpan" still adds the line, and the commission picker after it
+    // (which deletes itself too) still stores its employee.
+    void savedFromARunningLoopReachesTheCart()
+    {
+        ExtrasSeed(m_rig->database())
+            .commissionGroup(5, "Pelayan", "percentage", 10, false, R"([{"id": "mie"}])",
+                R"([{"id": 1, "name": "Ana", "role": "barista"}])");
+        PosScreen &pos = screen();
+        const Product mie = product("mie", "Mie Goreng", 20000);
+        QVERIFY(LiveLoop::run([&] { pos.handleProductTap(mie, m_rig->productRow("mie")); },
+            [&] { return pos.extrasDialog() && pos.extrasDialog()->isVisible(); }));
+        QPointer<ExtrasSelectionDialog> dialog = pos.extrasDialog();
+        QVERIFY(LiveLoop::run(
+            [&] {
+                QTest::mouseClick(dialog->tile(0, 1)->plusButton(), Qt::LeftButton);
+                QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+            },
+            [&] { return m_rig->cartLine("mie") != nullptr && pos.commissionDialog(); }));
+        QVERIFY(extrasScreenIds(m_rig->cartLine("mie")->modifiers).contains("besar"));
+        QTRY_VERIFY(dialog.isNull());
+
+        CommissionEmployeePicker *picker = m_rig->commissionPicker();
+        QVERIFY(picker);
+        QVERIFY(LiveLoop::run(
+            [&] {
+                QTest::mouseClick(picker->employeeTiles().at(0), Qt::LeftButton);
+                QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
+            },
+            [&] { return m_rig->cartLine("mie")->commissionUserId.has_value(); }));
+        QCOMPARE(m_rig->cartLine("mie")->commissionUserName, std::optional<QString>("Ana"));
+        QTRY_VERIFY(!pos.commissionDialog());
     }
 
     void lockedOrderRefusesTheSave()

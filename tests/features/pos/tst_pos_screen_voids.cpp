@@ -302,6 +302,40 @@ private Q_SLOTS:
         QTRY_COMPARE(m_billingPages, 1);
     }
 
+    // The cart header's menu offers "Reservasi", and "Billing" while the
+    // billing module is on; each does what its card of the new-order dialog
+    // does: a reservation keeps the cart's lines under the name given.
+    void menuOffersReservationAndBilling()
+    {
+        PosScreen &pos = screen();
+        const auto menuIds = [&pos] {
+            QStringList ids;
+            for (const QVariantMap &entry : pos.orderTypeMenuEntries())
+                ids << entry.value("id").toString();
+            return ids;
+        };
+        QVERIFY(menuIds().contains("reservation"));
+        QVERIFY(!menuIds().contains("billing"));
+        m_rig->engine().outlet.enableBillingModule = true;
+        QCOMPARE(menuIds().constLast(), QStringLiteral("billing"));
+
+        m_rig->orders().addItem(catalogueProduct("teh"));
+        const QString before = m_rig->orders().currentOrder()->id;
+        pos.chooseOrderType("reservation");
+        OrderTypeDialog *dialog = m_rig->shownDialog<OrderTypeDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->selectedType(), std::optional<QString>("reservation"));
+        dialog->setNameText("  Bu Rina ");
+        dialog->createOrder();
+        QTRY_COMPARE(m_rig->orders().currentOrder()->orderType, QStringLiteral("reservation"));
+        QCOMPARE(m_rig->orders().currentOrder()->id, before);
+        QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
+        QCOMPARE(m_rig->orders().currentOrder()->customerName, std::optional<QString>("Bu Rina"));
+
+        pos.chooseOrderType("billing");
+        QTRY_COMPARE(m_billingPages, 1);
+    }
+
     // --- order setup -------------------------------------------------------------
 
     void deliveryPickerNamesAndPrices()

@@ -41,7 +41,8 @@ using ScreenProbe::tap;
 
 namespace {
 
-const QDateTime kSavedNow(QDate(2026, 5, 6), QTime(12, 0));
+// Noon at the outlet (UTC+7), whatever zone the machine running the test is in.
+const QDateTime kSavedNow(QDate(2026, 5, 6), QTime(12, 0), Qt::OffsetFromUTC, 7 * 3600);
 
 QDateTime mayAt(int day, int hour)
 {
@@ -330,7 +331,7 @@ private Q_SLOTS:
     {
         TransactionItem second = line(QStringLiteral("nasi"), "Nasi", 2, 10000, 2);
         second.batchCashierName = QStringLiteral("Dedi");
-        second.batchCreatedAt = QDateTime(QDate(2026, 5, 6), QTime(10, 5));
+        second.batchCreatedAt = QDateTime(QDate(2026, 5, 6), QTime(3, 5), Qt::UTC); // 10:05 at the outlet
         TransactionItem optioned = line(QStringLiteral("teh"), "Es Teh", 3, 10500, 1);
         optioned.extras = QList<QVariantMap> { { { "id", "x1" }, { "name", "Jeruk" }, { "price", 1500 } },
             { { "id", "x2" }, { "name", "Es" }, { "price", 0 } } };

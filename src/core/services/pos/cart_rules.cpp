@@ -1,5 +1,7 @@
 #include "services/pos/cart_rules.h"
 
+#include "utils/date_formatter.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -72,7 +74,7 @@ QString CartRules::batchSeparatorText(
     if (cashierName && !cashierName->isEmpty())
         text += QStringLiteral("  |  ") + *cashierName;
     if (createdAt && createdAt->isValid())
-        text += QStringLiteral("  |  ") + createdAt->toString(QStringLiteral("HH:mm"));
+        text += QStringLiteral("  |  ") + DateFormatter::formatOutletTime(*createdAt);
     return text;
 }
 

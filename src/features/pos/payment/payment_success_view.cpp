@@ -164,7 +164,8 @@ QWidget *PaymentSuccessView::buildDetails()
     column->addWidget(successDetailRow(details, QivIcons::Shape::Receipt, QStringLiteral("No. Transaksi"),
         m_figures.orderNumber, QStringLiteral("detailOrderNumber")));
     column->addWidget(successDetailRow(details, QivIcons::Shape::Timer, QStringLiteral("Tanggal"),
-        DateFormatter::formatDate(m_figures.when) + QStringLiteral("  ") + DateFormatter::formatTime(m_figures.when),
+        DateFormatter::formatDate(DateFormatter::inOutletZone(m_figures.when)) + QStringLiteral("  ")
+            + DateFormatter::formatOutletTime(m_figures.when),
         QStringLiteral("detailDate")));
     column->addWidget(successDetailRow(details, QivIcons::Shape::Wallet, QStringLiteral("Metode Pembayaran"),
         m_figures.methodLabel, QStringLiteral("detailMethod")));

@@ -132,12 +132,12 @@ SavedOrderCard::SavedOrderCard(const Order &order, bool chosen, Stored stored, Q
     QLabel *typeChip = infoChip(typeIcon(order.orderType), typeLabel(order), color, chips);
     typeChip->setObjectName(QStringLiteral("typeChip"));
     chips->add(typeChip);
-    QLabel *date
-        = infoChip(QStringLiteral("📅"), DateFormatter::formatDate(order.createdAt), QColor::fromRgb(0x6B7280), chips);
+    QLabel *date = infoChip(QStringLiteral("📅"),
+        DateFormatter::formatDate(DateFormatter::inOutletZone(order.createdAt)), QColor::fromRgb(0x6B7280), chips);
     date->setObjectName(QStringLiteral("dateChip"));
     chips->add(date);
-    QLabel *time
-        = infoChip(QStringLiteral("🕐"), DateFormatter::formatTime(order.createdAt), QColor::fromRgb(0x6B7280), chips);
+    QLabel *time = infoChip(
+        QStringLiteral("🕐"), DateFormatter::formatOutletTime(order.createdAt), QColor::fromRgb(0x6B7280), chips);
     time->setObjectName(QStringLiteral("timeChip"));
     chips->add(time);
     const QString cashier

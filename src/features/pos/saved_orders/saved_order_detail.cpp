@@ -110,7 +110,8 @@ SavedOrderDetail::SavedOrderDetail(const Order &order, double shownTotal, bool s
         QStringLiteral("Detail Order"), content, QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;")));
     titleRow->addStretch(1);
     auto *saved = notaLabel(
-        QStringLiteral("🕐 Disimpan ") + DateFormatter::formatTime(order.createdAt) + QStringLiteral(" WIB"), content,
+        QStringLiteral("🕐 Disimpan ") + DateFormatter::formatOutletTime(order.createdAt) + QStringLiteral(" WIB"),
+        content,
         QStringLiteral("background: #F3F4F6; border-radius: 8px; padding: 3px 8px; color: #4B5563; font-size: 11px;"));
     saved->setObjectName(QStringLiteral("savedBadge"));
     titleRow->addWidget(saved);
@@ -336,6 +337,6 @@ QString SavedOrderDetail::batchHeaderText(const OrderItem &item)
     if (item.batchCashierName && !item.batchCashierName->isEmpty())
         text += QStringLiteral("  |  ") + *item.batchCashierName;
     if (item.batchCreatedAt && item.batchCreatedAt->isValid())
-        text += QStringLiteral("  |  ") + item.batchCreatedAt->toString(QStringLiteral("HH:mm"));
+        text += QStringLiteral("  |  ") + DateFormatter::formatOutletTime(*item.batchCreatedAt);
     return text;
 }

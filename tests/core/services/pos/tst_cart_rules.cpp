@@ -68,7 +68,9 @@ private Q_SLOTS:
         items[0].batchNumber = 2;
         QVERIFY(!CartRules::showsBatchSeparator(items, 0));
 
-        QCOMPARE(CartRules::batchSeparatorText(2, QStringLiteral("Budi"), QDateTime(QDate(2026, 1, 2), QTime(9, 5))),
+        // At the outlet's clock (UTC+7), whatever zone the till's machine is in.
+        QCOMPARE(CartRules::batchSeparatorText(
+                     2, QStringLiteral("Budi"), QDateTime(QDate(2026, 1, 2), QTime(2, 5), Qt::UTC)),
             QStringLiteral("Pesanan #2  |  Budi  |  09:05"));
         QCOMPARE(CartRules::batchSeparatorText(3, QString(), std::nullopt), QStringLiteral("Pesanan #3"));
 
