@@ -57,17 +57,7 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
         }
         co_return rules;
     };
-    with.lookups.earnPoints = [cloud](QList<PaymentLookups::EarnLine> lines, double amount,
-                                  PaymentLookups::EarnScope scope) -> QCoro::Task<int> {
-        QList<QVariantMap> rows;
-        for (const PaymentLookups::EarnLine &line : std::as_const(lines))
-            rows.append(
-                { { QStringLiteral("productId"), line.productId }, { QStringLiteral("quantity"), line.quantity } });
-        // A rule that cannot be read earns nothing rather than a wrong figure.
-        const Result<qint64> points
-            = cloud->calculateEarnPoints(rows, amount, scope == PaymentLookups::EarnScope::WholeBill);
-        co_return points ? int(*points) : 0;
-    };
+    with.lookups.earnPoints = PaymentLookups::cloudEarnPoints(cloud);
     with.lookups.transactionCommissionGroup = [database]() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
         co_return CommissionGroupStore(*database).findTransactionCommissionGroup();
     };

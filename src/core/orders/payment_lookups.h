@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class ApiSyncService;
+
 // What the payment screen reads when it opens and while it is used. Each
 // is handed in by the app root, so the screen does not care whether an
 // answer comes from the local database or the cloud client, and tests answer
@@ -39,4 +41,8 @@ struct PaymentLookups
     std::function<QCoro::Task<int>(QList<EarnLine> lines, double amount, EarnScope scope)> earnPoints;
     // The outlet's per-transaction commission group, when it has employees.
     std::function<QCoro::Task<Result<std::optional<CommissionGroup>>>()> transactionCommissionGroup;
+
+    // The earn estimate as the cloud computes it; a rule that cannot be read
+    // earns nothing rather than a wrong figure.
+    static std::function<QCoro::Task<int>(QList<EarnLine>, double, EarnScope)> cloudEarnPoints(ApiSyncService *cloud);
 };

@@ -68,8 +68,10 @@ private Q_SLOTS:
         QCOMPARE(rows("SELECT count(*), count(DISTINCT categoryId) FROM products"), QStringList { "42|7" });
         // Pictures come from the stand-in and are cached as files.
         QCOMPARE(rows("SELECT count(*) FROM products WHERE photoPath NOT LIKE 'http%'"), QStringList { "42" });
-        // Every selling feature can be tried: a negotiable price, and timed
-        // billing (its module on in this outlet) with two units.
+        // Every selling feature can be tried: a negotiable price (carried by
+        // the sync engine's product pull, which follows the download), and
+        // timed billing (its module on in this outlet) with two units.
+        QVERIFY(QCoro::waitFor(m_fixture->api().incrementalPullProducts()) > 0);
         QCOMPARE(rows("SELECT id FROM products WHERE isPriceNegotiable = 1"), QStringList { "p41" });
         QCOMPARE(rows("SELECT id, hourlyRate FROM products WHERE isBilling = 1"), QStringList { "p42|20000.0" });
         QCOMPARE(rows("SELECT name FROM billing_units ORDER BY name"), (QStringList { "PS 1", "PS 2" }));

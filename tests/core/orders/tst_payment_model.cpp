@@ -349,8 +349,8 @@ private Q_SLOTS:
             order.pendingRedeemRuleId = carried;
         PaymentModel model(order, 0, 0);
         QVERIFY(!model.selectedRedeemRule());
-        model.applyPointData({ rule(QStringLiteral("Hemat"), 50, QStringLiteral("fixed"), 2500),
-                                 rule(QStringLiteral("Mahal"), 500, QStringLiteral("fixed"), 90000) },
+        model.applyPointData({ redeemRule(QStringLiteral("Hemat"), 50, QStringLiteral("fixed"), 2500),
+                                 redeemRule(QStringLiteral("Mahal"), 500, QStringLiteral("fixed"), 90000) },
             balance, 0);
         QCOMPARE(model.selectedRedeemRule() ? model.selectedRedeemRule()->id : QString(), chosen);
         if (!chosen.isEmpty()) {

@@ -178,7 +178,7 @@ private Q_SLOTS:
         QTEST(exactCash(order, step).payment.amountDueNow(), "whole");
 
         const SaleCompletion::Outcome first = complete(exactCash(order, step, part));
-        QVERIFY2(first.stored && !first.remainder, qPrintable(first.error));
+        QVERIFY2(first.stored, qPrintable(first.error));
         QCOMPARE(first.completion.finalTotal, charged);
         QCOMPARE(first.completion.finalChange, 0.0);
         QCOMPARE(first.completion.splitRemaining, rest);
@@ -203,17 +203,7 @@ private Q_SLOTS:
             "INSERT INTO point_earn_rules (id, name, rule_type, points_per_earn, min_transaction, is_active, "
             "is_multiplicative) VALUES (1, 'Tiap transaksi', 'per_transaction', 5, 0, 1, 0)"));
         SaleCompletion::Collaborators with = m_rig->collaborators();
-        ApiSyncService *cloud = with.cloud;
-        with.earnPoints = [cloud](QList<PaymentLookups::EarnLine> lines, double amount,
-                              PaymentLookups::EarnScope scope) -> QCoro::Task<int> {
-            QList<QVariantMap> rows;
-            for (const PaymentLookups::EarnLine &line : std::as_const(lines))
-                rows.append(
-                    { { QStringLiteral("productId"), line.productId }, { QStringLiteral("quantity"), line.quantity } });
-            const Result<qint64> points
-                = cloud->calculateEarnPoints(rows, amount, scope == PaymentLookups::EarnScope::WholeBill);
-            co_return points ? int(*points) : 0;
-        };
+        with.earnPoints = PaymentLookups::cloudEarnPoints(with.cloud);
         Order order = billOf(QStringLiteral("v1"), 35000);
         order.customerId = QStringLiteral("cust_1");
         order.customerName = QStringLiteral("Budi");

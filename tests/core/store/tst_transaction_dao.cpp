@@ -133,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(stored["retry_count"].toInt(), 0);
         QVERIFY(stored["last_retry_at"].isNull());
 
-        QVERIFY(m_dao->insert(sale("t2", kNow, "unpaid")));
+        QVERIFY(m_dao->insert(sale("t2", kDaoNow, "unpaid")));
         QVERIFY(db().execScript("UPDATE transactions SET sync_status = 'synced', last_retry_at = 'x'"));
         QVERIFY(m_dao->voidTransaction("t2", "Salah input", "Budi"));
         stored = row("t2");
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(bool, voided);
         if (!status.isEmpty()) {
-            QVERIFY(m_dao->insert(sale("s1", kNow, status, 20000)));
+            QVERIFY(m_dao->insert(sale("s1", kDaoNow, status, 20000)));
             QVERIFY(db().execScript("UPDATE transactions SET sync_status = 'synced', synced = 1"));
         }
         const Result<void> done = m_dao->voidTransaction("s1", "Batal", "Owner");

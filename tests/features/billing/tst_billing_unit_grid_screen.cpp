@@ -33,7 +33,8 @@ using Answer = StandInCloud::Answer;
 
 namespace {
 
-const QDateTime kNow(QDate(2024, 8, 5), QTime(9, 0));
+// At the outlet (UTC+7), whatever zone the machine running the test is in.
+const QDateTime kNow(QDate(2024, 8, 5), QTime(9, 0), Qt::OffsetFromUTC, 7 * 3600);
 
 QCoro::Task<Result<QList<PromoRule>>> gridNoRules()
 {

@@ -637,9 +637,10 @@ private Q_SLOTS:
     }
 
     // Owners, managers and admins authorise; a PIN and a reason void the
-    // held order: sale voided with reason and approver, stock back, table
-    // free here and in table_states, released and voided in the cloud,
-    // pushed, and the card gone.
+    // held order: sale voided with reason and approver, table free here and
+    // in table_states, released and voided in the cloud, pushed, and the
+    // card gone. The sale is seeded without this till's journal, so no stock
+    // of it was taken here and none comes back.
     void voidByPinThroughTheDialog()
     {
         addStaff();
@@ -679,7 +680,7 @@ private Q_SLOTS:
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "v1"), QStringLiteral("voided"));
         QCOMPARE(m_rig->text("SELECT voidReason FROM transactions WHERE id = ?", "v1"), QStringLiteral("Batal Pesan"));
         QCOMPARE(m_rig->text("SELECT voidApprovedBy FROM transactions WHERE id = ?", "v1"), QStringLiteral("O"));
-        QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), rice + 2);
+        QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), rice);
         QCOMPARE(m_rig->text("SELECT status FROM table_states WHERE table_id = ?", "t1"), QStringLiteral("available"));
         QCOMPARE(m_rig->standIn().requestCount("POST", "/tables/t1/release"), 1);
         QTRY_COMPARE(m_rig->standIn().requestCount("POST", "/transactions/v1/void"), 1);
