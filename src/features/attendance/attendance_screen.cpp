@@ -36,9 +36,9 @@
 
 namespace {
 
-const QString kAttendanceGreen = QStringLiteral("#10B981");
-const QString kAttendanceAmber = QStringLiteral("#F59E0B");
-const QString kAttendanceViolet = QStringLiteral("#6D28D9");
+const QString kAttendanceGreen = QivTheme::emerald().name();
+const QString kAttendanceAmber = QivTheme::amber().name();
+const QString kAttendanceViolet = QivTheme::primary().name();
 const QString kAbsentGrey = QStringLiteral("#9CA3AF");
 
 QString initialOf(const QString &name)
@@ -225,8 +225,8 @@ QWidget *AttendanceScreen::buildList()
     connect(m_dateChip, &QPushButton::clicked, this, &AttendanceScreen::pickDate);
     m_countBadge = new QLabel(list);
     m_countBadge->setObjectName(QStringLiteral("countBadge"));
-    m_countBadge->setStyleSheet(QStringLiteral("background: #EDE9FE; color: %1; border-radius: 10px; padding: 2px 8px;")
-                                    .arg(kAttendanceViolet));
+    m_countBadge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 8px;")
+                                    .arg(QivTheme::primaryFill().name(), kAttendanceViolet));
     header->addWidget(title, 1);
     header->addWidget(m_dateChip);
     header->addWidget(m_countBadge);
@@ -321,7 +321,7 @@ void AttendanceScreen::refreshList()
     m_dateChip->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %1;"
                                              " border-radius: 12px; padding: 4px 10px; font-weight: 600; }")
                                   .arg(today ? kAttendanceViolet : kAttendanceAmber,
-                                      today ? QStringLiteral("#EDE9FE") : QStringLiteral("#FEF3C7")));
+                                      today ? QivTheme::primaryFill().name() : QivTheme::amberFill().name()));
     m_countBadge->setText(QString::number(m_records.size()));
 
     while (m_lines->count() > 1) {

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kLockPinLength = 4;
 const QString kDelete = QStringLiteral("del");
-const QString kLockViolet = QStringLiteral("#6D28D9");
+const QString kLockViolet = QivTheme::primary().name();
 
 QLabel *label(const QString &text, qreal points, QFont::Weight weight, const QString &color, QWidget *parent)
 {

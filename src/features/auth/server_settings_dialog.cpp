@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kServerAmber = QStringLiteral("#B45309");
+const QString kServerAmber = QivTheme::amberStrong().name();
 }
 
 ServerSettingsDialog::ServerSettingsDialog(QWidget *context, ApiSyncService &cloud)
@@ -46,8 +46,8 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget *context, ApiSyncService &clo
     m_warning = new QLabel(card);
     m_warning->setObjectName(QStringLiteral("warningLabel"));
     m_warning->setWordWrap(true);
-    m_warning->setStyleSheet(
-        QStringLiteral("color: %1; background: #FEF3C7; border-radius: 6px; padding: 6px;").arg(kServerAmber));
+    m_warning->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 6px;")
+                                 .arg(kServerAmber, QivTheme::amberFill().name()));
     column->addWidget(m_warning);
 
     m_error = new QLabel(card);

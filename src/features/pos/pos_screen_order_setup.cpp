@@ -10,6 +10,7 @@
 #include "orders/order_provider.h"
 #include "services/settings/outlet_info.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
 #include <QTimer>
@@ -29,19 +30,19 @@ void posOpenOrderNameDialog(QWidget *context, OrderProvider *orders, OrderNameDi
 
 QList<QVariantMap> PosScreen::orderTypesList()
 {
-    const auto entry = [](const char *id, const char *label, const char *icon, const char *color) {
+    const auto entry = [](const char *id, const char *label, const char *icon, const QColor &color) {
         return QVariantMap { { QStringLiteral("id"), QString::fromLatin1(id) },
             { QStringLiteral("label"), QString::fromUtf8(label) }, { QStringLiteral("icon"), QString::fromUtf8(icon) },
-            { QStringLiteral("color"), QColor(QString::fromLatin1(color)) } };
+            { QStringLiteral("color"), color } };
     };
     return {
-        entry("lainnya", "Lainnya", "📋", "#6B7280"),
-        entry("free_table", "Free Table", "🍽️", "#8B5CF6"),
-        entry("member", "Pelanggan", "👤", "#6D28D9"),
-        entry("dine_in", "Meja", "🍽️", "#3B82F6"),
-        entry("takeaway", "Bungkus", "🥡", "#F59E0B"),
-        entry("online", "Ojek Online", "🛵", "#10B981"),
-        entry("reservation", "Reservasi", "📅", "#8B5CF6"),
+        entry("lainnya", "Lainnya", "📋", QivTheme::textSecondary()),
+        entry("free_table", "Free Table", "🍽️", QivTheme::violetSoft()),
+        entry("member", "Pelanggan", "👤", QivTheme::primary()),
+        entry("dine_in", "Meja", "🍽️", QivTheme::blue()),
+        entry("takeaway", "Bungkus", "🥡", QivTheme::amber()),
+        entry("online", "Ojek Online", "🛵", QivTheme::emerald()),
+        entry("reservation", "Reservasi", "📅", QivTheme::violetSoft()),
     };
 }
 
@@ -52,7 +53,7 @@ QList<QVariantMap> PosScreen::orderTypeMenuEntries() const
         entries.append({ { QStringLiteral("id"), QStringLiteral("billing") },
             { QStringLiteral("label"), QStringLiteral("Billing") },
             { QStringLiteral("icon"), QStringLiteral("⏱️") },
-            { QStringLiteral("color"), QColor(QStringLiteral("#8B5CF6")) } });
+            { QStringLiteral("color"), QivTheme::violetSoft() } });
     }
     return entries;
 }

@@ -76,6 +76,16 @@ public:
     static QColor dangerFill() { return QColor::fromRgba(0xFFFEF2F2); }
     // Loyalty points and waiting states.
     static QColor amber() { return QColor::fromRgba(0xFFF59E0B); }
+    // Pale amber under a waiting note, and the dark amber of its text.
+    static QColor amberFill() { return QColor::fromRgba(0xFFFEF3C7); }
+    static QColor amberStrong() { return QColor::fromRgba(0xFFB45309); }
+    // Pale violet under a count or today's mark in the primary colour.
+    static QColor primaryFill() { return QColor::fromRgba(0xFFEDE9FE); }
+    // Clocked in, delivered: the green of arrivals (softer than success).
+    static QColor emerald() { return QColor::fromRgba(0xFF10B981); }
+    // Order types that are neither the primary violet nor a state colour.
+    static QColor violetSoft() { return QColor::fromRgba(0xFF8B5CF6); }
+    static QColor blue() { return QColor::fromRgba(0xFF3B82F6); }
     // The order-type bar of the selling screen's header.
     static QColor orderTypeBar() { return QColor::fromRgba(0xFF7C3AED); }
     // The dark box of a floating notice.

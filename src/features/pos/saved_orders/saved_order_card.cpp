@@ -1,5 +1,6 @@
 #include "features/pos/saved_orders/saved_order_card.h"
 
+#include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_formatter.h"
 
@@ -133,16 +134,16 @@ SavedOrderCard::SavedOrderCard(const Order &order, bool chosen, Stored stored, Q
     typeChip->setObjectName(QStringLiteral("typeChip"));
     chips->add(typeChip);
     QLabel *date = infoChip(QStringLiteral("📅"),
-        DateFormatter::formatDate(DateFormatter::inOutletZone(order.createdAt)), QColor::fromRgb(0x6B7280), chips);
+        DateFormatter::formatDate(DateFormatter::inOutletZone(order.createdAt)), QivTheme::textSecondary(), chips);
     date->setObjectName(QStringLiteral("dateChip"));
     chips->add(date);
     QLabel *time = infoChip(
-        QStringLiteral("🕐"), DateFormatter::formatOutletTime(order.createdAt), QColor::fromRgb(0x6B7280), chips);
+        QStringLiteral("🕐"), DateFormatter::formatOutletTime(order.createdAt), QivTheme::textSecondary(), chips);
     time->setObjectName(QStringLiteral("timeChip"));
     chips->add(time);
     const QString cashier
         = order.cashierName && !order.cashierName->isEmpty() ? *order.cashierName : QStringLiteral("Kasir");
-    QLabel *who = infoChip(QStringLiteral("👤"), cashier, QColor::fromRgb(0x6B7280), chips);
+    QLabel *who = infoChip(QStringLiteral("👤"), cashier, QivTheme::textSecondary(), chips);
     who->setObjectName(QStringLiteral("cashierChip"));
     chips->add(who);
     column->addWidget(chips);
@@ -202,7 +203,7 @@ QColor SavedOrderCard::typeColor(const QString &orderType)
         return QColor::fromRgb(0x16A34A);
     if (orderType == QLatin1String("member"))
         return QColor::fromRgb(0x6D28D9);
-    return QColor::fromRgb(0x6B7280);
+    return QivTheme::textSecondary();
 }
 
 double SavedOrderCard::shownTotal(const Order &order, double storedTotal)
