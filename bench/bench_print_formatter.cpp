@@ -4,7 +4,7 @@
 #include "models/order.h"
 #include "printing/print_formatter.h"
 #include "services/settings/outlet_info.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 // the evaluation's own cost shows as the ratio of the two.
 #include "models/order.h"
 #include "orders/promotion_evaluator.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"

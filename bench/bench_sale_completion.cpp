@@ -6,15 +6,15 @@
 #include "orders/order_provider.h"
 #include "orders/payment_printing.h"
 #include "orders/sale_completion.h"
+#include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
-#include "services/p2p/local_sync_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/stock_helper.h"
-#include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
-#include "store/order_revision_service.h"
-#include "store/transaction_dao.h"
+#include "store/sales/order_revision_service.h"
+#include "store/sales/transaction_dao.h"
 #include "support/bench_cloud.h"
+#include "sync/sync_manager_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

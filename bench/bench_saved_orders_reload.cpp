@@ -4,11 +4,11 @@
 // SELECTs of the same rows, so the list's own cost shows as the ratio.
 #include "models/transaction.h"
 #include "orders/saved_orders_loader.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
-#include "store/transaction_dao.h"
 #include "support/bench_bare_select.h"
 #include "support/bench_held_order.h"
 #include "support/bench_main.h"

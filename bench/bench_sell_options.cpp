@@ -5,7 +5,7 @@
 // the components, price them, add and tag a line for each).
 #include "services/pos/custom_item_rules.h"
 #include "services/pos/package_plan.h"
-#include "store/package_item_store.h"
+#include "store/catalogue/package_item_store.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"

@@ -5,11 +5,11 @@
 // pending stock deductions over 1,000 held sales of five lines; and one idle
 // pull cycle, outlet settings download included. "CPU" is the main (UI)
 // thread's time; HTTP runs on Qt's network thread.
-#include "services/sync/sync_manager_service.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 #include "support/bench_cloud.h"
+#include "sync/sync_manager_service.h"
 
 #include <QHash>
 

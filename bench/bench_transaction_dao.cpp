@@ -2,10 +2,10 @@
 // days) through the transaction store, against the bare SELECT of the same
 // rows in the same file, so the store's own cost (row mapping and JSON
 // decoding of the lines and payments) shows as the ratio of the two.
-#include "store/local_database.h"
+#include "store/database/local_database.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "store/sql/transaction.h"
-#include "store/transaction_dao.h"
 #include "support/bench_bare_select.h"
 #include "support/bench_scratch_database.h"
 

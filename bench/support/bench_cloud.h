@@ -4,13 +4,13 @@
 // system keychain, a minimal HTTP/1.1 cloud on loopback, a till's cloud side
 // over a scratch database, and the run loop.
 #include "../../tests/support/memory_secret_store.h"
+#include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
 #include "config/preferences.h"
 #include "orders/table_guard.h"
 #include "services/device_id_service.h"
-#include "services/sync/api_sync_service.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "support/bench_main.h"
 
 #include <QByteArray>

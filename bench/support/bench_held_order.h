@@ -2,9 +2,9 @@
 
 // Held orders for the reload benchmarks, seeded and touched as the till does.
 #include "models/transaction.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "store/transaction_dao.h"
 
 #include <QString>
 

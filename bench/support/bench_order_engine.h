@@ -1,23 +1,23 @@
 #pragma once
 
+#include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
 #include "config/preferences.h"
 #include "orders/order_provider.h"
 #include "orders/table_guard.h"
+#include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
-#include "services/p2p/local_sync_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/stock_helper.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
-#include "store/local_database.h"
-#include "store/order_revision_service.h"
-#include "store/transaction_dao.h"
+#include "store/database/local_database.h"
+#include "store/sales/order_revision_service.h"
+#include "store/sales/transaction_dao.h"
 #include "support/bench_cloud.h"
 #include "support/bench_scratch_database.h"
+#include "sync/sync_manager_service.h"
 
 #include <QDateTime>
 

@@ -2,7 +2,7 @@
 
 // A database of the current schema in a folder of its own, for a benchmark
 // to seed and read.
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "utils/clock.h"
 
 #include <QDateTime>

@@ -2,7 +2,7 @@
 #include "app/app_startup.h"
 #include "app/error_hooks.h"
 #include "config/single_till_lock.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/damaged_database.h"

@@ -1,15 +1,15 @@
 #include "app/app_context.h"
+#include "cloud/api_sync_service.h"
 #include "config/preferences.h"
 #include "models/product.h"
 #include "orders/order_provider.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/memory_secret_store.h"
 #include "support/stand_in_cloud.h"
 #include "support/test_registry.h"
+#include "sync/sync_manager_service.h"
 
 #include <QDir>
 #include <QTemporaryDir>

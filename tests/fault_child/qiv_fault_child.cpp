@@ -20,6 +20,7 @@
 //                                      signed in to that cloud, pays a cash
 //                                      order of 12,345 (the upload starts at
 //                                      once), prints "paid" and waits
+#include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
 #include "config/preferences.h"
@@ -28,18 +29,17 @@
 #include "orders/order_provider.h"
 #include "orders/sale_completion.h"
 #include "orders/table_guard.h"
+#include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
-#include "services/p2p/local_sync_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/stock_helper.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
-#include "store/local_database.h"
-#include "store/order_revision_service.h"
+#include "store/database/local_database.h"
+#include "store/sales/order_revision_service.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
-#include "store/transaction_dao.h"
+#include "sync/sync_manager_service.h"
 // The probe child links qiv_core alone, so the header is reached by path.
 #include "../support/memory_secret_store.h"
 

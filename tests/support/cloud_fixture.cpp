@@ -4,7 +4,7 @@
 #include "config/preferences.h"
 #include "orders/table_guard.h"
 #include "services/device_id_service.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 
 #include <QCoroTask>
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "cloud/api_sync_service.h"
 #include "cloud/known_secrets.h"
 #include "config/app_environment.h"
 #include "config/preferences.h"
-#include "services/sync/api_sync_service.h"
 #include "support/memory_secret_store.h"
 #include "support/stand_in_cloud.h"
 

@@ -1,6 +1,6 @@
 #include "support/damaged_database.h"
 
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 

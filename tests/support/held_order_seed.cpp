@@ -1,9 +1,9 @@
 #include "support/held_order_seed.h"
 
-#include "store/local_database.h"
+#include "store/database/local_database.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "store/transaction_dao.h"
 
 namespace HeldOrderSeed {
 

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "cloud/api_sync_service.h"
 #include "config/preferences.h"
 #include "orders/order_provider.h"
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
 #include "services/settings/outlet_info.h"
 #include "services/stock_helper.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
-#include "store/order_revision_service.h"
-#include "store/transaction_dao.h"
+#include "store/sales/order_revision_service.h"
+#include "store/sales/transaction_dao.h"
 #include "support/cloud_fixture.h"
+#include "sync/sync_manager_service.h"
 
 // The order engine's collaborators for a test: the cloud fixture's database,
 // preferences, device ids, table guard and cloud client, the test's own peer

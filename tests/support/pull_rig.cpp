@@ -1,6 +1,6 @@
 #include "support/pull_rig.h"
 
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "support/query_rows.h"
 

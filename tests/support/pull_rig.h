@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/sync/sync_manager_service.h"
 #include "support/cloud_fixture.h"
+#include "sync/sync_manager_service.h"
 
 #include <QByteArray>
 #include <QString>

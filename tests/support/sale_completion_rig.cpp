@@ -1,7 +1,7 @@
 #include "support/sale_completion_rig.h"
 
 #include "cloud/cloud_client.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/fake_lan_printer.h"

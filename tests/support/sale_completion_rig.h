@@ -2,7 +2,7 @@
 
 #include "orders/order_provider.h"
 #include "orders/sale_completion.h"
-#include "services/p2p/local_sync_service.h"
+#include "p2p/local_sync_service.h"
 #include "support/cloud_fixture.h"
 #include "support/order_provider_collaborators.h"
 

@@ -1,7 +1,7 @@
 #include "support/scratch_store.h"
 
 #include "config/preferences.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 
 ScratchStore::ScratchStore() = default;
 

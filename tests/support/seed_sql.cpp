@@ -1,6 +1,6 @@
 #include "support/seed_sql.h"
 
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 

@@ -1,7 +1,7 @@
 #include "cloud/cloud_auth_api.h"
 
 #include "cloud/cloud_client.h"
-#include "services/sync/cloud_request.h"
+#include "cloud/cloud_request.h"
 #include "utils/log.h"
 
 #include <QTimer>

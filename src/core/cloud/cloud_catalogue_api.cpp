@@ -1,11 +1,11 @@
 #include "cloud/cloud_catalogue_api.h"
 
 #include "cloud/cloud_client.h"
-#include "services/sync/cloud_value.h"
-#include "services/sync/pending_deductions.h"
-#include "store/catalogue_pull_store.h"
-#include "store/local_database.h"
+#include "cloud/cloud_value.h"
+#include "store/catalogue/catalogue_pull_store.h"
+#include "store/database/local_database.h"
 #include "store/sql/transaction.h"
+#include "sync/pending_deductions.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 

@@ -1,13 +1,13 @@
 #include "cloud/cloud_client.h"
 
+#include "cloud/cloud_request.h"
 #include "cloud/known_secrets.h"
 #include "cloud/secret_mask.h"
 #include "config/app_paths.h"
 #include "config/preferences.h"
 #include "services/device_id_service.h"
 #include "services/secret_store.h"
-#include "services/sync/cloud_request.h"
-#include "services/sync/photo_compressor.h"
+#include "sync/photo_compressor.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>

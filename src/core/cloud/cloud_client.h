@@ -1,8 +1,8 @@
 #pragma once
 
+#include "cloud/api_response.h"
+#include "cloud/api_sync_events.h"
 #include "config/app_environment.h"
-#include "services/sync/api_response.h"
-#include "services/sync/api_sync_events.h"
 #include "utils/json_util.h"
 
 #include <QCoroTask>

@@ -1,9 +1,9 @@
 #include "cloud/cloud_customers_api.h"
 
 #include "cloud/cloud_client.h"
-#include "services/sync/cloud_value.h"
-#include "store/customer_store.h"
-#include "store/local_database.h"
+#include "cloud/cloud_value.h"
+#include "store/customers/customer_store.h"
+#include "store/database/local_database.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"

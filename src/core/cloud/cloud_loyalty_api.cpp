@@ -1,6 +1,6 @@
 #include "cloud/cloud_loyalty_api.h"
 
-#include "store/point_rule_store.h"
+#include "store/catalogue/point_rule_store.h"
 #include "utils/clock.h"
 
 #include <algorithm>

@@ -5,9 +5,9 @@
 #include "cloud/cloud_client.h"
 
 #include "orders/live_order_map.h"
-#include "store/active_order_store.h"
-#include "store/local_database.h"
-#include "store/pending_completion_store.h"
+#include "store/database/local_database.h"
+#include "store/sales/active_order_store.h"
+#include "store/sales/pending_completion_store.h"
 #include "utils/log.h"
 
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/sync/api_response.h"
+#include "cloud/api_response.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 

@@ -1,11 +1,11 @@
 #include "cloud/cloud_outlet_settings_api.h"
 
+#include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/cloud_value.h"
-#include "store/delivery_service_store.h"
-#include "store/local_database.h"
-#include "store/outlet_settings_store.h"
+#include "cloud/cloud_value.h"
+#include "store/catalogue/delivery_service_store.h"
+#include "store/database/local_database.h"
+#include "store/outlet/outlet_settings_store.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 

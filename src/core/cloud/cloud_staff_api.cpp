@@ -1,12 +1,12 @@
 #include "cloud/cloud_staff_api.h"
 
 #include "cloud/cloud_client.h"
-#include "services/sync/cloud_value.h"
-#include "store/commission_group_store.h"
-#include "store/local_database.h"
-#include "store/point_rule_store.h"
-#include "store/server_id_reconciler.h"
-#include "store/staff_store.h"
+#include "cloud/cloud_value.h"
+#include "store/catalogue/point_rule_store.h"
+#include "store/database/local_database.h"
+#include "store/staff/commission_group_store.h"
+#include "store/staff/staff_store.h"
+#include "store/sync/server_id_reconciler.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 

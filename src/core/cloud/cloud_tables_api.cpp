@@ -1,11 +1,11 @@
 #include "cloud/cloud_tables_api.h"
 
+#include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
-#include "services/sync/api_sync_service.h"
 
 #include "orders/table_guard.h"
-#include "store/local_database.h"
-#include "store/table_state_store.h"
+#include "store/database/local_database.h"
+#include "store/outlet/table_state_store.h"
 #include "utils/log.h"
 
 #include <QUrl>

@@ -2,14 +2,14 @@
 
 #include "cloud/cloud_client.h"
 
-#include "store/local_database.h"
-#include "store/sync_queue_store.h"
+#include "store/database/local_database.h"
+#include "store/sync/sync_queue_store.h"
 #include "utils/log.h"
 
-#include "services/sync/cloud_request.h"
-#include "services/sync/photo_compressor.h"
-#include "services/sync/row_fingerprint.h"
-#include "services/sync/row_ids.h"
+#include "cloud/cloud_request.h"
+#include "sync/photo_compressor.h"
+#include "sync/row_fingerprint.h"
+#include "sync/row_ids.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "orders/drawer_cash_check.h"
 
-#include "store/drawer_cash_store.h"
+#include "store/sales/drawer_cash_store.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
 

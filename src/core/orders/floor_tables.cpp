@@ -2,7 +2,7 @@
 #include "orders/floor_tables.h"
 
 #include "models/order_constants.h"
-#include "store/table_state_store.h"
+#include "store/outlet/table_state_store.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 

@@ -2,9 +2,9 @@
 
 #include "orders/order_provider.h"
 #include "orders/order_voids.h"
-#include "services/sync/sync_manager_service.h"
-#include "store/local_database.h"
-#include "store/transaction_dao.h"
+#include "store/database/local_database.h"
+#include "store/sales/transaction_dao.h"
+#include "sync/sync_manager_service.h"
 #include "utils/log.h"
 
 QCoro::Task<Result<void>> HeldOrderVoid::voidNow(Collaborators with, Order order, QString reason, QString approvedBy)

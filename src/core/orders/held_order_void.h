@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cloud/api_sync_service.h"
 #include "models/order.h"
-#include "services/sync/api_sync_service.h"
 #include "utils/result.h"
 
 #include <QCoroTask>

@@ -1,9 +1,9 @@
 // Creating and re-tagging orders.
 #include "orders/order_creation.h"
 
+#include "cloud/api_sync_service.h"
 #include "models/order_constants.h"
 #include "orders/order_numbering.h"
-#include "services/sync/api_sync_service.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 

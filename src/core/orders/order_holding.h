@@ -2,8 +2,8 @@
 
 #include "models/transaction.h"
 #include "orders/order_book.h"
-#include "store/order_journal_store.h"
-#include "store/transaction_dao.h"
+#include "store/sales/order_journal_store.h"
+#include "store/sales/transaction_dao.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -2,17 +2,17 @@
 
 #include "models/order_constants.h"
 
+#include "cloud/api_sync_service.h"
 #include "config/preferences.h"
 #include "orders/live_order_map.h"
+#include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
-#include "services/p2p/local_sync_service.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
 #include "services/transaction_sequence_service.h"
-#include "store/local_database.h"
-#include "store/order_revision_service.h"
-#include "store/transaction_dao.h"
+#include "store/database/local_database.h"
+#include "store/sales/order_revision_service.h"
+#include "store/sales/transaction_dao.h"
+#include "sync/sync_manager_service.h"
 #include "utils/log.h"
 
 #include <QPointer>

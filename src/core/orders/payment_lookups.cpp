@@ -1,6 +1,6 @@
 #include "orders/payment_lookups.h"
 
-#include "services/sync/api_sync_service.h"
+#include "cloud/api_sync_service.h"
 
 #include <QVariantMap>
 

@@ -1,6 +1,6 @@
 #include "orders/promotion_evaluator.h"
 
-#include "store/promo_store.h"
+#include "store/catalogue/promo_store.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
 

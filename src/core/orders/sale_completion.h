@@ -4,7 +4,7 @@
 #include "models/transaction.h"
 #include "orders/payment_lookups.h"
 #include "orders/payment_model.h"
-#include "store/commission_record_store.h"
+#include "store/staff/commission_record_store.h"
 
 #include <QCoroTask>
 #include <QDateTime>

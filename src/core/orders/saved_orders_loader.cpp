@@ -3,7 +3,7 @@
 #include "models/order_constants.h"
 #include "orders/order_provider.h"
 #include "orders/order_sale_mapping.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "utils/log.h"
 

@@ -3,11 +3,11 @@
 #include "models/order.h"
 #include "models/restaurant_table.h"
 #include "models/transaction.h"
-#include "store/active_order_store.h"
-#include "store/catalogue_store.h"
-#include "store/order_journal_store.h"
+#include "store/catalogue/catalogue_store.h"
+#include "store/sales/active_order_store.h"
+#include "store/sales/order_journal_store.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
-#include "store/transaction_dao.h"
 #include "utils/result.h"
 
 #include <QDate>

@@ -2,8 +2,8 @@
 
 #include "orders/order_provider.h"
 #include "services/stock_helper.h"
-#include "store/local_database.h"
-#include "store/order_journal_store.h"
+#include "store/database/local_database.h"
+#include "store/sales/order_journal_store.h"
 #include "utils/log.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "printing/lan_printer_connection.h"
 #include "printing/station_router.h"
 #include "printing/windows_printer_connection.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 

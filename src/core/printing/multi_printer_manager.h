@@ -4,7 +4,7 @@
 #include "printing/print_queue.h"
 #include "printing/printer_config.h"
 #include "printing/printer_status.h"
-#include "store/printer_store.h"
+#include "store/printing/printer_store.h"
 #include "utils/result.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/print_queue_store.h"
+#include "store/printing/print_queue_store.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 

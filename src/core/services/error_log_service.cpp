@@ -1,9 +1,9 @@
 #include "services/error_log_service.h"
 
-#include "services/sync/api_sync_service.h"
-#include "services/sync/cloud_request.h"
-#include "store/error_log_store.h"
-#include "store/local_database.h"
+#include "cloud/api_sync_service.h"
+#include "cloud/cloud_request.h"
+#include "store/database/local_database.h"
+#include "store/sync/error_log_store.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"

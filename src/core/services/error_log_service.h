@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/error_log_store.h"
+#include "store/sync/error_log_store.h"
 #include "utils/json_util.h"
 
 #include <QCoroTask>

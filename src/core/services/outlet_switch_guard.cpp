@@ -1,6 +1,6 @@
 #include "services/outlet_switch_guard.h"
 
-#include "store/loaded_outlet_store.h"
+#include "store/sync/loaded_outlet_store.h"
 #include "utils/log.h"
 
 #include <QStringList>

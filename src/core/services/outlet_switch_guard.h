@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/sync_queue_store.h"
+#include "store/sync/sync_queue_store.h"
 #include "utils/result.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "services/stock_helper.h"
 
-#include "store/local_database.h"
-#include "store/stock_store.h"
+#include "store/database/local_database.h"
+#include "store/sales/stock_store.h"
 #include "utils/log.h"
 
 StockHelper::StockHelper(LocalDatabase &database) : m_database(database)

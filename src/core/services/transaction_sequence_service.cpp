@@ -1,7 +1,7 @@
 #include "services/transaction_sequence_service.h"
 
-#include "services/sync/api_sync_service.h"
-#include "services/sync/cloud_request.h"
+#include "cloud/api_sync_service.h"
+#include "cloud/cloud_request.h"
 #include "utils/log.h"
 
 #include <QNetworkRequest>

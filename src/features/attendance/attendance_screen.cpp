@@ -4,7 +4,7 @@
 #include "models/mock_data.h"
 #include "providers/pin_comparison.h"
 #include "services/staff/attendance_day.h"
-#include "services/sync/sync_manager_service.h"
+#include "sync/sync_manager_service.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_icons.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/user.h"
-#include "store/attendance_store.h"
+#include "store/staff/attendance_store.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #include "features/auth/login_screen.h"
 
+#include "cloud/api_sync_service.h"
 #include "features/auth/admin_login_form.h"
 #include "features/auth/brand_logo.h"
 #include "features/auth/device_name_dialog.h"
@@ -7,7 +8,6 @@
 #include "features/auth/opening_cash_step.h"
 #include "features/auth/server_settings_dialog.h"
 #include "providers/auth_provider.h"
-#include "services/sync/api_sync_service.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_combo_box.h"

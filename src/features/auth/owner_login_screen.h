@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/sync/api_sync_service.h"
+#include "cloud/api_sync_service.h"
 #include "utils/json_util.h"
 
 #include <QCoroTask>

@@ -1,13 +1,13 @@
 #include "features/auth/post_login_sync_actions.h"
 
+#include "cloud/api_sync_service.h"
 #include "config/preferences.h"
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/sync_progress_notifier.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
-#include "store/local_database.h"
-#include "store/sync_queue_store.h"
+#include "store/database/local_database.h"
+#include "store/sync/sync_queue_store.h"
+#include "sync/sync_manager_service.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "features/auth/thin_progress_bar.h"
 #include "providers/sync_progress_state.h"
 #include "services/outlet_switch_guard.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "ui/routes.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"

@@ -1,6 +1,6 @@
 #include "features/auth/server_address.h"
 
-#include "services/sync/api_sync_service.h"
+#include "cloud/api_sync_service.h"
 #include "utils/log.h"
 
 #include <QUrl>

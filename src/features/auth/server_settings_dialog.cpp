@@ -1,6 +1,6 @@
 #include "features/auth/server_settings_dialog.h"
 
-#include "services/sync/api_sync_service.h"
+#include "cloud/api_sync_service.h"
 
 #include "features/auth/dialog_actions.h"
 #include "ui/widgets/qiv_theme.h"

@@ -1,10 +1,10 @@
 #include "features/auth/splash_screen.h"
 
+#include "cloud/api_sync_service.h"
 #include "config/preferences.h"
 #include "features/auth/brand_logo.h"
 #include "features/auth/thin_progress_bar.h"
 #include "providers/auth_provider.h"
-#include "services/sync/api_sync_service.h"
 #include "ui/routes.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"

@@ -1,11 +1,11 @@
 #include "features/billing/billing_unit_grid_screen.h"
 
+#include "billing/billing_session_service.h"
 #include "features/billing/billing_formats.h"
 #include "features/billing/billing_icons.h"
 #include "features/billing/billing_unit_card.h"
 #include "features/billing/occupied_unit_sheet.h"
 #include "features/billing/start_session_sheet.h"
-#include "services/billing/billing_session_service.h"
 #include "ui/widgets/qiv_dialog_type.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"

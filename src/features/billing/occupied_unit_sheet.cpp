@@ -1,5 +1,6 @@
 #include "features/billing/occupied_unit_sheet.h"
 
+#include "billing/billing_session_service.h"
 #include "features/billing/billing_formats.h"
 #include "features/billing/billing_sheet_parts.h"
 #include "features/billing/extend_dialog.h"
@@ -7,7 +8,6 @@
 #include "models/order_constants.h"
 #include "models/product.h"
 #include "orders/order_provider.h"
-#include "services/billing/billing_session_service.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_dialog_type.h"
 #include "ui/widgets/qiv_snack_bar.h"

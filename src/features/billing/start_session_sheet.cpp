@@ -1,9 +1,9 @@
 #include "features/billing/start_session_sheet.h"
 
+#include "billing/billing_session_service.h"
 #include "features/billing/billing_formats.h"
 #include "features/billing/billing_icons.h"
 #include "features/billing/billing_sheet_parts.h"
-#include "services/billing/billing_session_service.h"
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_dialog_type.h"
 #include "ui/widgets/qiv_snack_bar.h"

@@ -1,8 +1,8 @@
 #include "features/customers/customer_form_dialog.h"
 
+#include "cloud/api_sync_service.h"
 #include "features/customers/birth_date_box.h"
 #include "features/customers/crm_parts.h"
-#include "services/sync/api_sync_service.h"
 #include "ui/widgets/numeric_keypad_field.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/text_controller.h"

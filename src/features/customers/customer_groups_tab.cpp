@@ -1,9 +1,9 @@
 #include "features/customers/customer_groups_tab.h"
 
+#include "cloud/api_sync_service.h"
 #include "features/customers/crm_icons.h"
 #include "features/customers/crm_parts.h"
 #include "features/customers/group_form_dialog.h"
-#include "services/sync/api_sync_service.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 

@@ -1,5 +1,6 @@
 #include "features/customers/customer_list_tab.h"
 
+#include "cloud/api_sync_service.h"
 #include "features/customers/crm_icons.h"
 #include "features/customers/crm_parts.h"
 #include "features/customers/customer_form_dialog.h"
@@ -7,8 +8,7 @@
 #include "features/customers/customer_row_card.h"
 #include "features/customers/group_chip.h"
 #include "services/customers/customer_history_format.h"
-#include "services/sync/api_sync_service.h"
-#include "store/customer_sales_store.h"
+#include "store/customers/customer_sales_store.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 

@@ -1,10 +1,10 @@
 #include "features/employee/employee_screen.h"
 
+#include "cloud/api_sync_service.h"
 #include "config/app_paths.h"
 #include "features/employee/employee_form_dialog.h"
 #include "models/mock_data.h"
 #include "services/staff/employee_rules.h"
-#include "services/sync/api_sync_service.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/clock.h"

@@ -2,7 +2,7 @@
 
 #include "models/user.h"
 #include "services/staff/employee_rules.h"
-#include "store/staff_store.h"
+#include "store/staff/staff_store.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 

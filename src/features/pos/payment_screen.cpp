@@ -16,7 +16,7 @@
 #include "orders/split_product_flow.h"
 #include "printing/multi_printer_manager.h"
 #include "services/pos/customer_name_rules.h"
-#include "store/sale_customer_store.h"
+#include "store/sales/sale_customer_store.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/keypad_card.h"
 #include "ui/widgets/pin_numpad_dialog.h"

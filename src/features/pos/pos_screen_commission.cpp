@@ -5,7 +5,7 @@
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "orders/order_provider.h"
 #include "services/error_log_service.h"
-#include "store/commission_group_store.h"
+#include "store/staff/commission_group_store.h"
 #include "ui/widgets/dialog_wait.h"
 #include "utils/log.h"
 

@@ -6,7 +6,7 @@
 #include "features/pos/widgets/edit_cart_item_dialog.h"
 #include "orders/order_provider.h"
 #include "services/pos/cart_rules.h"
-#include "store/commission_group_store.h"
+#include "store/staff/commission_group_store.h"
 #include "utils/log.h"
 
 namespace {

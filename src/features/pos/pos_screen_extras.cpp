@@ -7,7 +7,7 @@
 #include "services/error_log_service.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/extras_rules.h"
-#include "store/extras_store.h"
+#include "store/catalogue/extras_store.h"
 #include "ui/widgets/dialog_wait.h"
 #include "utils/log.h"
 

@@ -2,13 +2,13 @@
 // managers the way to the full product form.
 #include "features/pos/pos_screen.h"
 
+#include "cloud/api_sync_service.h"
 #include "features/pos/widgets/category_products_sheet.h"
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "features/pos/widgets/product_quick_menu_dialog.h"
 #include "features/products/product_form_dialog.h"
 #include "providers/auth_provider.h"
-#include "services/sync/api_sync_service.h"
-#include "store/product_availability_store.h"
+#include "store/catalogue/product_availability_store.h"
 #include "utils/log.h"
 
 #include <exception>

@@ -5,7 +5,7 @@
 #include "printing/multi_printer_manager.h"
 #include "providers/auth_provider.h"
 #include "services/settings/outlet_info.h"
-#include "services/sync/sync_manager_service.h"
+#include "sync/sync_manager_service.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"

@@ -1,5 +1,6 @@
 #include "features/tables/table_screen.h"
 
+#include "cloud/api_sync_service.h"
 #include "features/auth/supervisor_auth_dialog.h"
 #include "features/tables/convert_free_table_dialog.h"
 #include "features/tables/new_table_order_dialog.h"
@@ -15,8 +16,7 @@
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
 #include "services/permissions/role_permissions.h"
-#include "services/sync/api_sync_service.h"
-#include "store/customer_store.h"
+#include "store/customers/customer_store.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_menu.h"

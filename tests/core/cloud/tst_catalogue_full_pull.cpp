@@ -1,4 +1,4 @@
-#include "services/sync/api_sync_service.h"
+#include "cloud/api_sync_service.h"
 #include "support/log_capture.h"
 #include "support/pull_rig.h"
 #include "support/test_registry.h"

@@ -1,17 +1,17 @@
+#include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "config/preferences.h"
 #include "models/payment.h"
 #include "models/transaction.h"
 #include "models/transaction_item.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
-#include "store/transaction_dao.h"
 #include "support/cloud_fixture.h"
 #include "support/query_rows.h"
 #include "support/sample_outlet_cloud.h"
 #include "support/test_registry.h"
+#include "sync/sync_manager_service.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
+#include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/secret_mask.h"
-#include "services/sync/api_sync_service.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"

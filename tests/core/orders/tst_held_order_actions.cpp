@@ -5,7 +5,7 @@
 #include "orders/saved_orders_loader.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/print_queue.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/fake_lan_printer.h"

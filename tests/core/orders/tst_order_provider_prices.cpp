@@ -1,5 +1,5 @@
 #include "orders/order_provider.h"
-#include "services/p2p/local_sync_service.h"
+#include "p2p/local_sync_service.h"
 #include "support/cloud_fixture.h"
 #include "support/order_provider_collaborators.h"
 #include "support/test_registry.h"

@@ -1,11 +1,11 @@
 #include "config/preferences.h"
-#include "services/sync/sync_manager_service.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/sale_uploads.h"
 #include "support/test_registry.h"
+#include "sync/sync_manager_service.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "orders/order_provider.h"
 #include "orders/saved_orders_loader.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "support/held_order_seed.h"
 #include "support/log_capture.h"

@@ -2,7 +2,7 @@
 #include "printing/multi_printer_manager.h"
 #include "printing/printer_connection.h"
 #include "services/settings/outlet_info.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/log_capture.h"

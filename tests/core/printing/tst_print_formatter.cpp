@@ -4,7 +4,7 @@
 #include "printing/lan_printer_connection.h"
 #include "printing/print_formatter.h"
 #include "services/settings/outlet_info.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "support/fake_lan_printer.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"

@@ -1,7 +1,7 @@
 #include "services/outlet_switch_guard.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
-#include "store/sync_queue_store.h"
+#include "store/sync/sync_queue_store.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 

@@ -1,5 +1,5 @@
 #include "services/permissions/role_permissions.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "support/test_registry.h"
 

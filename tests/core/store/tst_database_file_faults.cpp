@@ -1,5 +1,5 @@
 #include "config/app_paths.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/damaged_database.h"

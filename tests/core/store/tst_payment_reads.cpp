@@ -1,9 +1,9 @@
-#include "store/commission_group_store.h"
-#include "store/customer_store.h"
-#include "store/local_database.h"
-#include "store/payment_method_store.h"
+#include "store/catalogue/payment_method_store.h"
+#include "store/customers/customer_store.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "store/staff/commission_group_store.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 

@@ -5,7 +5,7 @@
 #include "providers/fallback_pin.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/memory_secret_store.h"

@@ -1,13 +1,12 @@
+#include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "features/auth/post_login_sync_actions.h"
 #include "features/auth/post_login_sync_screen.h"
 #include "orders/order_provider.h"
+#include "p2p/local_sync_service.h"
 #include "providers/auth_provider.h"
 #include "providers/sync_progress_notifier.h"
-#include "services/p2p/local_sync_service.h"
-#include "services/sync/api_sync_service.h"
-#include "services/sync/sync_manager_service.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
@@ -15,6 +14,7 @@
 #include "support/order_provider_collaborators.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "sync/sync_manager_service.h"
 
 #include <QLabel>
 #include <QSignalSpy>

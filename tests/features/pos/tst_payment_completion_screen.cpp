@@ -1,7 +1,7 @@
 #include "features/pos/payment/payment_success_view.h"
 #include "features/pos/payment/receipt_address_dialog.h"
 #include "features/pos/payment_screen.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "support/fake_lan_printer.h"
 #include "support/printed_jobs.h"

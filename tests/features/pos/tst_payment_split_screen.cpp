@@ -3,7 +3,7 @@
 #include "features/pos/payment/split_nominal_dialog.h"
 #include "features/pos/payment/split_product_sheet.h"
 #include "features/pos/payment_screen.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "support/sale_completion_rig.h"
 #include "support/test_registry.h"

@@ -12,7 +12,7 @@
 #include "features/pos/widgets/product_card.h"
 #include "features/pos/widgets/product_tile_error.h"
 #include "features/pos/widgets/toast_widget.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "support/log_capture.h"
 #include "support/sample_catalogue.h"
 #include "support/screenshot_folder.h"

@@ -5,7 +5,7 @@
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "features/pos/widgets/promo_picker_dialog.h"
 #include "features/pos/widgets/toast_widget.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "support/extras_seed.h"
 #include "support/live_loop.h"
 #include "support/sample_catalogue.h"

@@ -1,5 +1,5 @@
 #include "features/pos/pos_screen.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "support/sample_catalogue.h"
 #include "support/test_registry.h"
 #include "support/ui/pos_screen_rig.h"

@@ -15,7 +15,7 @@
 #include "services/permissions/role_permissions.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/catalogue_rules.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/extras_seed.h"

@@ -9,7 +9,7 @@
 #include "providers/auth_provider.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/fake_lan_printer.h"

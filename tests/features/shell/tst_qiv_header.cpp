@@ -5,8 +5,7 @@
 #include "providers/auth_provider.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
-#include "services/sync/sync_manager_service.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
@@ -14,6 +13,7 @@
 #include "support/scratch_store.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "sync/sync_manager_service.h"
 #include "utils/clock.h"
 
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "features/pos/widgets/commission_employee_picker.h"
 #include "features/pos/widgets/extras_selection_dialog.h"
 #include "features/pos/widgets/pos_snack_notice.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/clock.h"
 

@@ -3,7 +3,7 @@
 #include "features/pos/pos_screen.h"
 #include "features/shell/connectivity_watcher.h"
 #include "orders/order_provider.h"
-#include "services/p2p/local_sync_service.h"
+#include "p2p/local_sync_service.h"
 #include "services/pos/product_image_cache.h"
 #include "support/order_provider_collaborators.h"
 #include "support/scratch_store.h"

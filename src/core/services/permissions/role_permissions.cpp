@@ -1,7 +1,7 @@
 #include "services/permissions/role_permissions.h"
 
-#include "store/local_database.h"
-#include "store/permission_store.h"
+#include "store/database/local_database.h"
+#include "store/staff/permission_store.h"
 #include "utils/log.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/pos_catalogue_store.h"
+#include "store/catalogue/pos_catalogue_store.h"
 #include "utils/result.h"
 
 #include <QHash>

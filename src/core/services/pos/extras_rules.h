@@ -3,7 +3,7 @@
 #include "models/modifier_group.h"
 #include "models/product.h"
 #include "models/selected_modifier.h"
-#include "store/extras_store.h"
+#include "store/catalogue/extras_store.h"
 
 #include <QHash>
 #include <QList>

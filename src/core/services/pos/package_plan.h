@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/product.h"
-#include "store/package_item_store.h"
+#include "store/catalogue/package_item_store.h"
 
 #include <QList>
 #include <QString>

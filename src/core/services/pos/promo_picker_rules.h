@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/order.h"
-#include "store/promo_picker_store.h"
+#include "store/catalogue/promo_picker_store.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "services/settings/outlet_info.h"
 
 #include "config/preferences.h"
-#include "store/local_database.h"
-#include "store/outlet_settings_store.h"
+#include "store/database/local_database.h"
+#include "store/outlet/outlet_settings_store.h"
 #include "utils/log.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/attendance_store.h"
+#include "store/staff/attendance_store.h"
 
 #include <QDateTime>
 #include <QList>

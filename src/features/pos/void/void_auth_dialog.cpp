@@ -1,11 +1,11 @@
 #include "features/pos/void/void_auth_dialog.h"
 
+#include "cloud/api_sync_service.h"
 #include "features/pos/widgets/busy_spinner.h"
 #include "features/shell/connectivity_watcher.h"
 #include "providers/auth_provider.h"
 #include "providers/pin_comparison.h"
 #include "services/settings/outlet_info.h"
-#include "services/sync/api_sync_service.h"
 #include "services/void_log_store.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/pin_numpad_dialog.h"

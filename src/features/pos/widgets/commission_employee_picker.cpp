@@ -1,6 +1,6 @@
 #include "features/pos/widgets/commission_employee_picker.h"
 
-#include "store/commission_group_store.h"
+#include "store/staff/commission_group_store.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 #include "utils/currency_formatter.h"

@@ -2,7 +2,7 @@
 
 #include "models/order.h"
 #include "services/pos/promo_picker_rules.h"
-#include "store/promo_picker_store.h"
+#include "store/catalogue/promo_picker_store.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QHash>

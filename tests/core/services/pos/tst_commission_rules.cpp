@@ -1,6 +1,6 @@
 #include "services/pos/commission_rules.h"
-#include "store/commission_group_store.h"
-#include "store/local_database.h"
+#include "store/database/local_database.h"
+#include "store/staff/commission_group_store.h"
 #include "support/extras_seed.h"
 #include "support/log_capture.h"
 #include "support/scratch_store.h"

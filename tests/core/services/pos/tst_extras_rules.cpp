@@ -1,6 +1,6 @@
 #include "services/pos/extras_rules.h"
-#include "store/extras_store.h"
-#include "store/local_database.h"
+#include "store/catalogue/extras_store.h"
+#include "store/database/local_database.h"
 #include "support/extras_seed.h"
 #include "support/sample_catalogue.h"
 #include "support/scratch_store.h"

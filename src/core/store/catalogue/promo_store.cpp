@@ -1,0 +1,43 @@
+#include "store/catalogue/promo_store.h"
+
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+
+Result<QList<PromoStore::Row>> PromoStore::readActive(sql::Database &db)
+{
+    sql::Statement statement = db.prepare("SELECT * FROM promos WHERE isActive = 1 ORDER BY value DESC");
+    if (!statement.isValid())
+        return Error { statement.errorText() };
+    const int idColumn = statement.columnIndex(u"id");
+    const int nameColumn = statement.columnIndex(u"name");
+    const int typeColumn = statement.columnIndex(u"type");
+    const int valueColumn = statement.columnIndex(u"value");
+    const int minOrderColumn = statement.columnIndex(u"minOrder");
+    const int scopeColumn = statement.columnIndex(u"scope");
+    const int productColumn = statement.columnIndex(u"productId");
+    const int automaticColumn = statement.columnIndex(u"isAutomatic");
+
+    QList<Row> rows;
+    for (;;) {
+        const sql::Step step = statement.step();
+        if (step == sql::Step::Done)
+            break;
+        if (step == sql::Step::Error)
+            return Error { statement.errorText() };
+        Row row;
+        row.id = statement.text(idColumn);
+        row.name = statement.text(nameColumn);
+        row.type = statement.text(typeColumn);
+        row.value = statement.value(valueColumn);
+        if (minOrderColumn >= 0 && !statement.isNull(minOrderColumn))
+            row.minOrder = statement.real(minOrderColumn);
+        if (scopeColumn >= 0 && !statement.isNull(scopeColumn))
+            row.scope = statement.text(scopeColumn);
+        row.hasProductColumn = productColumn >= 0;
+        if (productColumn >= 0)
+            row.productIds = statement.optText(productColumn);
+        row.isAutomatic = automaticColumn >= 0 && statement.integer(automaticColumn) == 1;
+        rows.append(row);
+    }
+    return rows;
+}

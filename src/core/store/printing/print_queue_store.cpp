@@ -1,0 +1,178 @@
+#include "store/printing/print_queue_store.h"
+
+#include "store/database/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "utils/clock.h"
+#include "utils/iso_time.h"
+
+namespace {
+
+PrintJob jobFrom(const sql::Statement &row)
+{
+    PrintJob job;
+    job.rowId = row.int64(0);
+    job.id = row.text(1);
+    job.printerId = row.text(2);
+    job.type = row.text(3);
+    job.payload = row.text(4);
+    job.retryCount = row.integer(5);
+    job.status = row.text(6);
+    job.createdAt = row.text(7);
+    return job;
+}
+
+} // namespace
+
+PrintQueueStore::PrintQueueStore(LocalDatabase &db) : m_db(db)
+{ }
+
+Result<int> PrintQueueStore::recoverInterrupted()
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    // The same rule as any failed attempt, so a job cannot loop forever on a
+    // ticket that crashes the till.
+    Result<void> updated
+        = (db->prepare("UPDATE print_queue SET status = CASE WHEN retryCount < 4 THEN 'pending' ELSE 'failed' END, "
+                       "retryCount = retryCount + 1 WHERE status = 'processing'")
+                .exec());
+    if (!updated)
+        return Error { updated.errorMessage() };
+    return db->changes();
+}
+
+Result<QString> PrintQueueStore::enqueue(const OrderedJson &payload, const QString &printerId, const QString &type)
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    const QString base = QString::number(Clock::currentMSecsSinceEpoch()) + QLatin1Char('_') + printerId;
+    QString id = base;
+    for (int suffix = 2;; ++suffix) {
+        sql::Statement taken = db->prepare("SELECT 1 FROM print_queue WHERE id = ?");
+        taken.bindAll(id);
+        const sql::Step step = taken.step();
+        if (step == sql::Step::Error)
+            return Result<QString>::failure(taken.errorText());
+        taken.reset();
+        if (step == sql::Step::Done)
+            break;
+        id = base + QLatin1Char('_') + QString::number(suffix);
+    }
+    Result<void> inserted
+        = (db->prepare("INSERT INTO print_queue (id, printerId, type, payload, retryCount, status, createdAt) "
+                       "VALUES (?, ?, ?, ?, 0, 'pending', ?)")
+                .bindAll(id, printerId, type, JsonUtil::dumpString(payload), IsoTime::nowLocalIso())
+                .exec());
+    if (!inserted)
+        return Error { inserted.errorMessage() };
+    return id;
+}
+
+Result<qint64> PrintQueueStore::lastRowId()
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    sql::Statement max = db->prepare("SELECT COALESCE(MAX(rowid), 0) FROM print_queue");
+    if (max.step() != sql::Step::Row)
+        return Result<qint64>::failure(max.errorText());
+    const qint64 value = max.int64(0);
+    max.reset();
+    return value;
+}
+
+Result<QList<PrintJob>> PrintQueueStore::dueJobs(const Cursor &after, qint64 maxRowId, int limit)
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    sql::Statement select
+        = db->prepare("SELECT rowid, id, printerId, type, NULL, retryCount, status, createdAt FROM print_queue "
+                      "WHERE status IN ('pending', 'failed') AND retryCount < 5 AND rowid <= ? "
+                      "AND (createdAt > ? OR (createdAt = ? AND rowid > ?)) ORDER BY createdAt ASC, rowid ASC LIMIT ?");
+    select.bindAll(maxRowId, after.createdAt, after.createdAt, after.rowId, limit);
+    QList<PrintJob> jobs;
+    for (;;) {
+        const sql::Step step = select.step();
+        if (step == sql::Step::Done)
+            break;
+        if (step == sql::Step::Error)
+            return Result<QList<PrintJob>>::failure(select.errorText());
+        jobs.append(jobFrom(select));
+    }
+    select.reset();
+    return jobs;
+}
+
+Result<QString> PrintQueueStore::payloadOf(const QString &id)
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    sql::Statement select = db->prepare("SELECT payload FROM print_queue WHERE id = ?");
+    select.bindAll(id);
+    const sql::Step step = select.step();
+    if (step != sql::Step::Row) {
+        const QString error = step == sql::Step::Error ? select.errorText() : QStringLiteral("job %1 gone").arg(id);
+        select.reset();
+        return Error { error };
+    }
+    const QString payload = select.text(0);
+    select.reset();
+    return payload;
+}
+
+Result<void> PrintQueueStore::setStatus(const QString &id, const QString &status)
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    return db->prepare("UPDATE print_queue SET status = ? WHERE id = ?").bindAll(status, id).exec();
+}
+
+Result<QString> PrintQueueStore::recordFailedAttempt(const PrintJob &job)
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    const QString status = job.retryCount < kMaxAttempts - 1 ? QStringLiteral("pending") : QStringLiteral("failed");
+    Result<void> updated = (db->prepare("UPDATE print_queue SET status = ?, retryCount = ? WHERE id = ?")
+                                .bindAll(status, job.retryCount + 1, job.id)
+                                .exec());
+    if (!updated)
+        return Error { updated.errorMessage() };
+    return status;
+}
+
+Result<bool> PrintQueueStore::retryFailed(const QString &id)
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    Result<void> updated
+        = (db->prepare("UPDATE print_queue SET status = 'pending', retryCount = 0 WHERE id = ? AND status = 'failed'")
+                .bindAll(id)
+                .exec());
+    if (!updated)
+        return Error { updated.errorMessage() };
+    return db->changes() > 0;
+}
+
+Result<QList<QVariantMap>> PrintQueueStore::recentJobs()
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    return db->prepare("SELECT * FROM print_queue ORDER BY createdAt DESC, rowid DESC LIMIT 50").fetchAllMaps();
+}
+
+Result<void> PrintQueueStore::clearFinished()
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    return db->prepare("DELETE FROM print_queue WHERE status IN ('completed', 'cancelled')").exec();
+}

@@ -1,0 +1,147 @@
+#include "store/sales/history_pull_store.h"
+
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "utils/json_util.h"
+
+namespace {
+
+// The cloud's row goes in through `write` unless the local row with that id
+// waits for its upload (`unsentSql` finds it): this till's state is then
+// newer than anything the cloud can send back. False when left alone.
+template <typename Write>
+Result<bool> writeUnlessUnsent(sql::Database &db, const char *unsentSql, const QString &id, Write write)
+{
+    sql::Statement query = db.prepare(unsentSql);
+    query.bindAll(id);
+    const sql::Step step = query.step();
+    if (step == sql::Step::Error)
+        return Error { query.errorText() };
+    if (step == sql::Step::Row)
+        return false;
+    const Result<void> written = write();
+    if (!written)
+        return written.error();
+    return true;
+}
+
+} // namespace
+
+Result<std::optional<HistoryPullStore::LocalSale>> HistoryPullStore::findSale(sql::Database &db, const QString &key)
+{
+    sql::Statement query = db.prepare(
+        "SELECT id, items, status, coalesce(sync_status, '') FROM transactions WHERE sync_id = ? OR id = ? LIMIT 1");
+    query.bindAll(key, key);
+    const sql::Step step = query.step();
+    if (step == sql::Step::Error)
+        return Error { query.errorText() };
+    if (step == sql::Step::Done)
+        return std::optional<LocalSale>();
+    return std::optional<LocalSale>(LocalSale { query.text(0), query.text(1), query.text(2), query.text(3) });
+}
+
+Result<void> HistoryPullStore::settleSale(sql::Database &db, const QString &localId, const QString &status)
+{
+    return db.prepare("UPDATE transactions SET status = ?, sync_status = 'synced', synced = 1 WHERE id = ?")
+        .bindAll(status, localId)
+        .exec();
+}
+
+Result<void> HistoryPullStore::fillSale(
+    sql::Database &db, const QString &localId, const QString &items, const QString &payments, const QString &status)
+{
+    return db
+        .prepare("UPDATE transactions SET items = ?, payments = ?, status = ?, sync_status = 'synced', synced = 1 "
+                 "WHERE id = ?")
+        .bindAll(items, payments, status, localId)
+        .exec();
+}
+
+Result<bool> HistoryPullStore::insertSale(sql::Database &db, const SaleRow &sale)
+{
+    sql::Statement insert
+        = db.prepare("INSERT OR IGNORE INTO transactions (id, orderId, orderNumber, orderType, tableName, "
+                     "customerName, customerId, cashierName, items, payments, subtotal, discount, tax, serviceCharge, "
+                     "grandTotal, mdrAmount, mdrFeeAmount, roundingAmount, paymentMethodType, pointsRedeemed, promoId, "
+                     "promoName, promoType, status, voidReason, voidApprovedBy, device_id, createdAt, sync_id, "
+                     "sync_status, synced, retry_count) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                     "'synced', 1, 0)");
+    insert.bindAll(sale.id, sale.orderId, sale.orderNumber, sale.orderType, sale.tableName, sale.customerName,
+        sale.customerId, sale.cashierName, sale.items, sale.payments, sale.subtotal, sale.discount, sale.tax,
+        sale.serviceCharge, sale.grandTotal, sale.mdrAmount, sale.mdrFeeAmount, sale.roundingAmount,
+        sale.paymentMethodType, static_cast<int64_t>(sale.pointsRedeemed), sale.promoId, sale.promoName, sale.promoType,
+        sale.status, sale.voidReason, sale.voidApprovedBy, sale.deviceId, sale.createdAt, sale.id);
+    if (Result<void> done = insert.exec(); !done)
+        return done.error();
+    return db.changes() > 0;
+}
+
+Result<std::optional<QString>> HistoryPullStore::productIdFor(sql::Database &db, const QString &cloudId)
+{
+    sql::Statement query = db.prepare("SELECT id FROM products WHERE id = ?1 "
+                                      "UNION ALL SELECT id FROM products WHERE sync_id = ?1 "
+                                      "UNION ALL SELECT id FROM products WHERE id = 'srv_' || ?1 LIMIT 1");
+    query.bindAll(cloudId);
+    const sql::Step step = query.step();
+    if (step == sql::Step::Error)
+        return Error { query.errorText() };
+    if (step == sql::Step::Done)
+        return std::optional<QString>();
+    return std::optional<QString>(query.text(0));
+}
+
+Result<bool> HistoryPullStore::replaceShift(sql::Database &db, const ShiftRow &shift)
+{
+    return writeUnlessUnsent(
+        db, "SELECT 1 FROM shifts WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", shift.id, [&] {
+            return db
+                .prepare("INSERT OR REPLACE INTO shifts (id, cashierName, startTime, endTime, startingCash, "
+                         "endingCash, expectedCash, actualCash, difference, totalSales, totalDiscount, "
+                         "totalTransactions, status, synced, sync_status, serverId, totalCash, totalNonCash, "
+                         "device_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?, ?, ?, ?)")
+                .bindAll(shift.id, shift.cashierName, shift.startTime, shift.endTime, shift.startingCash,
+                    shift.endingCash, shift.expectedCash, shift.actualCash, shift.difference, shift.totalSales,
+                    shift.totalDiscount, static_cast<int64_t>(shift.totalTransactions), shift.status, shift.serverId,
+                    shift.totalCash, shift.totalNonCash, shift.deviceId)
+                .exec();
+        });
+}
+
+Result<bool> HistoryPullStore::replaceCashEntry(sql::Database &db, const CashEntryRow &entry)
+{
+    return writeUnlessUnsent(db,
+        "SELECT 1 FROM cash_register_entries WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", entry.id, [&] {
+            return db
+                .prepare("INSERT OR REPLACE INTO cash_register_entries (id, type, amount, notes, cashierName, "
+                         "createdAt, sync_status) VALUES (?, ?, ?, ?, ?, ?, 'synced')")
+                .bindAll(entry.id, entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt)
+                .exec();
+        });
+}
+
+Result<bool> HistoryPullStore::replaceAttendance(sql::Database &db, const AttendanceRow &row)
+{
+    return writeUnlessUnsent(
+        db, "SELECT 1 FROM attendance WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", row.id, [&] {
+            return db
+                .prepare("INSERT OR REPLACE INTO attendance (id, userId, userName, type, timestamp, photoPath, note, "
+                         "outletId, synced, sync_status, serverId) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, 'synced', ?)")
+                .bindAll(row.id, row.userId, row.userName, row.type, row.timestamp, row.photoPath, row.note,
+                    row.outletId, row.serverId)
+                .exec();
+        });
+}
+
+Result<int> HistoryPullStore::removeVanishedAttendance(
+    sql::Database &db, const QString &outletId, const QStringList &keptIds)
+{
+    // One bound list; "_" of a LIKE pattern would match any character.
+    Result<void> done = db.prepare("DELETE FROM attendance WHERE outletId = ? AND substr(id, 1, 4) = 'srv_' "
+                                   "AND id NOT IN (SELECT value FROM json_each(?))")
+                            .bindAll(outletId, JsonUtil::textList(keptIds))
+                            .exec();
+    if (!done)
+        return done.error();
+    return db.changes();
+}

@@ -1,0 +1,100 @@
+#include "store/sales/order_journal_store.h"
+
+#include "store/database/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "utils/json_util.h"
+
+#include <string>
+
+OrderJournalStore::OrderJournalStore(LocalDatabase &database) : m_database(database)
+{ }
+
+Result<bool> OrderJournalStore::hasOrder(const QString &orderId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement head = db->prepare("SELECT 1 FROM orders WHERE id = ?");
+    head.bindAll(orderId);
+    const sql::Step found = head.step();
+    const QString headError = head.errorText();
+    head.reset();
+    if (found == sql::Step::Error)
+        return Error { headError };
+    return found == sql::Step::Row;
+}
+
+Result<QList<OrderJournalStore::Line>> OrderJournalStore::linesOf(const QStringList &orderIds)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    // One bound list, so the statement text stays the same for any number of orders.
+    // Order by order, each in journal order: the orderId index gives them
+    // so without sorting. Cancellation rows stand for no line of the order
+    // (they carry no batch and point at the line they cancel), so they never
+    // lend a line their id.
+    sql::Statement journal = db->prepare("SELECT id, orderId, productId, batchNumber FROM order_items "
+                                         "WHERE orderId IN (SELECT value FROM json_each(?)) "
+                                         "AND status <> 'cancelled' ORDER BY orderId, rowid");
+    journal.bindAll(JsonUtil::textList(orderIds));
+    QList<Line> lines;
+    // Lines come order by order: one text per order id is enough.
+    std::string orderIdBytes;
+    QString orderId;
+    sql::Step step = journal.step();
+    for (; step == sql::Step::Row; step = journal.step()) {
+        if (lines.isEmpty() || journal.textView(1) != orderIdBytes) {
+            orderIdBytes = journal.textView(1);
+            orderId = journal.text(1);
+        }
+        lines.append(
+            Line { journal.text(0), orderId, journal.text(2), static_cast<int>(journal.optInt64(3).value_or(1)) });
+    }
+    const QString journalError = journal.errorText();
+    journal.reset();
+    if (step == sql::Step::Error)
+        return Error { journalError };
+    return lines;
+}
+
+QHash<QString, std::span<const OrderJournalStore::Line>> OrderJournalStore::runsByOrder(const QList<Line> &lines)
+{
+    // Lines come order by order, so each order's lines are one run of the list.
+    QHash<QString, std::span<const Line>> runs;
+    for (qsizetype at = 0; at < lines.size();) {
+        qsizetype end = at + 1;
+        while (end < lines.size() && lines.at(end).orderId == lines.at(at).orderId)
+            ++end;
+        runs.insert(lines.at(at).orderId, std::span<const Line>(lines.constData() + at, size_t(end - at)));
+        at = end;
+    }
+    return runs;
+}
+
+Result<QSet<QString>> OrderJournalStore::lineIdsOf(const QString &orderId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    QSet<QString> ids;
+    sql::Statement journal = db->prepare("SELECT id FROM order_items WHERE orderId = ?");
+    journal.bindAll(orderId);
+    sql::Step step = journal.step();
+    for (; step == sql::Step::Row; step = journal.step())
+        ids.insert(journal.text(0));
+    const QString journalError = journal.errorText();
+    journal.reset();
+    if (step == sql::Step::Error)
+        return Error { journalError };
+    return ids;
+}
+
+Result<void> OrderJournalStore::refileLines(const QString &fromOrderId, const QString &toOrderId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Result<void>::failure(m_database.lastError());
+    return db->prepare("UPDATE order_items SET orderId = ? WHERE orderId = ?").bindAll(toOrderId, fromOrderId).exec();
+}

@@ -1,0 +1,509 @@
+#include "store/sales/transaction_dao.h"
+
+#include "models/sale_json_scanner.h"
+#include "models/transaction_json.h"
+#include "store/database/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "utils/clock.h"
+#include "utils/iso_time.h"
+#include "utils/log.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Columns every write sets from the sale, bound as ?2 .. ?34 (the id is ?1).
+constexpr std::array<const char *, 33> kSaleColumns { "orderId", "orderNumber", "orderType", "tableName", "tableId",
+    "customerId", "customerName", "cashierName", "device_id", "items", "payments", "subtotal", "discount", "tax",
+    "serviceCharge", "grandTotal", "status", "pointsRedeemed", "pointsEarned", "pointDiscountAmount", "voidReason",
+    "voidApprovedBy", "mdrAmount", "mdrFeeAmount", "roundingAmount", "paymentMethodType", "promoId", "promoName",
+    "promoType", "discountPercent", "shiftId", "paidAt", "pendingFreeProductPoints" };
+
+// Columns only an insert writes: ?35 .. ?37, then the id again as sync_id.
+constexpr int kFirstInsertOnly = 2 + int(kSaleColumns.size());
+
+QByteArray insertSql()
+{
+    QByteArray columns = "id";
+    QByteArray values = "?1";
+    for (size_t i = 0; i < kSaleColumns.size(); ++i) {
+        columns += QByteArray(", ") + kSaleColumns[i];
+        values += ", ?" + QByteArray::number(int(i) + 2);
+    }
+    columns += ", parent_order_id, is_collaborative, createdAt, sync_id, sync_status, synced, retry_count";
+    values += ", ?" + QByteArray::number(kFirstInsertOnly) + ", ?" + QByteArray::number(kFirstInsertOnly + 1) + ", ?"
+        + QByteArray::number(kFirstInsertOnly + 2) + ", ?1, 'pending', 0, 0";
+    return "INSERT INTO transactions (" + columns + ") VALUES (" + values + ")";
+}
+
+QByteArray resetSyncSql()
+{
+    return "sync_status = 'pending', synced = 0, retry_count = 0, last_retry_at = NULL";
+}
+
+QByteArray updateSql()
+{
+    QByteArray sets;
+    for (size_t i = 0; i < kSaleColumns.size(); ++i)
+        sets += QByteArray(kSaleColumns[i]) + " = ?" + QByteArray::number(int(i) + 2) + ", ";
+    return "UPDATE transactions SET " + sets + resetSyncSql() + " WHERE id = ?1";
+}
+
+QByteArray upsertSql()
+{
+    QByteArray sets;
+    for (const char *column : kSaleColumns)
+        sets += QByteArray(column) + " = excluded." + column + ", ";
+    return insertSql() + " ON CONFLICT(id) DO UPDATE SET " + sets + resetSyncSql() + " RETURNING createdAt";
+}
+
+void bindSale(sql::Statement &statement, const Transaction &tx, bool withInsertColumns)
+{
+    statement.bindAll(tx.id, tx.orderId, tx.orderNumber, tx.orderType, tx.tableName, tx.tableId, tx.customerId,
+        tx.customerName, tx.cashierName, tx.deviceId, TransactionJson::encodeItems(tx.items),
+        TransactionJson::encodePayments(tx.payments), tx.subtotal, tx.discount, tx.tax, tx.serviceCharge, tx.grandTotal,
+        tx.status, int64_t(tx.pointsRedeemed), int64_t(tx.pointsEarned), tx.pointDiscountAmount, tx.voidReason,
+        tx.voidApprovedBy, tx.mdrAmount, tx.mdrFeeAmount, tx.roundingAmount, tx.paymentMethodType, tx.promoId,
+        tx.promoName, tx.promoType, tx.discountPercent, tx.shiftId,
+        tx.paidAt ? std::optional<QString>(TransactionJson::isoText(*tx.paidAt, tx.paidAtText)) : std::nullopt,
+        int64_t(tx.pendingFreeProductPoints));
+    if (withInsertColumns) {
+        statement.bind(kFirstInsertOnly, tx.parentOrderId);
+        statement.bind(kFirstInsertOnly + 1, tx.isCollaborative ? 1 : 0);
+        statement.bind(kFirstInsertOnly + 2, TransactionJson::isoText(tx.createdAt, tx.createdAtText));
+    }
+}
+
+// Column positions of one result, looked up once per query rather than once
+// per row and field.
+struct RowColumns
+{
+    explicit RowColumns(const sql::Statement &s)
+    {
+        const auto at = [&s](const char *name) { return s.columnIndex(QString::fromLatin1(name)); };
+        id = at("id");
+        orderId = at("orderId");
+        orderNumber = at("orderNumber");
+        orderType = at("orderType");
+        tableName = at("tableName");
+        tableId = at("tableId");
+        customerId = at("customerId");
+        customerName = at("customerName");
+        cashierName = at("cashierName");
+        pointsRedeemed = at("pointsRedeemed");
+        pendingFreeProductPoints = at("pendingFreeProductPoints");
+        pointsEarned = at("pointsEarned");
+        pointDiscountAmount = at("pointDiscountAmount");
+        deviceId = at("device_id");
+        subtotal = at("subtotal");
+        discount = at("discount");
+        tax = at("tax");
+        serviceCharge = at("serviceCharge");
+        grandTotal = at("grandTotal");
+        status = at("status");
+        createdAt = at("createdAt");
+        voidReason = at("voidReason");
+        voidApprovedBy = at("voidApprovedBy");
+        mdrAmount = at("mdrAmount");
+        mdrFeeAmount = at("mdrFeeAmount");
+        roundingAmount = at("roundingAmount");
+        paymentMethodType = at("paymentMethodType");
+        promoId = at("promoId");
+        promoName = at("promoName");
+        promoType = at("promoType");
+        shiftId = at("shiftId");
+        discountPercent = at("discountPercent");
+        paidAt = at("paidAt");
+        parentOrderId = at("parent_order_id");
+        isCollaborative = at("is_collaborative");
+        items = at("items");
+        payments = at("payments");
+    }
+
+    int id, orderId, orderNumber, orderType, tableName, tableId, customerId, customerName, cashierName;
+    int pointsRedeemed, pendingFreeProductPoints, pointsEarned, pointDiscountAmount, deviceId, subtotal, discount, tax,
+        serviceCharge;
+    int grandTotal, status, createdAt, voidReason, voidApprovedBy, mdrAmount, mdrFeeAmount, roundingAmount;
+    int paymentMethodType, promoId, promoName, promoType, shiftId, discountPercent, paidAt, parentOrderId;
+    int isCollaborative, items, payments;
+};
+
+std::optional<QString> textAt(const sql::Statement &s, int column)
+{
+    return column < 0 ? std::nullopt : s.optText(column);
+}
+
+// A text of a column whose values repeat from sale to sale (cashier, type,
+// status, table, customer): one shared copy per read of many rows.
+std::optional<QString> sharedTextAt(const sql::Statement &s, int column, SaleJsonScanner::TextMemo *memo)
+{
+    if (memo && column >= 0 && s.isText(column))
+        return memo->text(s.textView(column));
+    return textAt(s, column);
+}
+
+double numberAt(const sql::Statement &s, int column)
+{
+    return column < 0 ? 0.0 : s.real(column);
+}
+
+bool isText(const sql::Statement &s, int column)
+{
+    return column >= 0 && s.isText(column);
+}
+
+// The plain texts the till writes go through the quick scanner; anything
+// else (and every text the general reader would log about) through the
+// general reader.
+QList<TransactionItem> itemsAt(
+    const sql::Statement &s, int column, const QString &id, SaleJsonScanner::TextMemo *memo = nullptr)
+{
+    if (column >= 0 && !s.isNull(column)) {
+        if (auto scanned = SaleJsonScanner::items(s.textView(column), memo))
+            return std::move(*scanned);
+    }
+    return TransactionJson::decodeItems(textAt(s, column), id);
+}
+
+QList<Payment> paymentsAt(const sql::Statement &s, int column, const QString &id)
+{
+    if (column >= 0 && !s.isNull(column)) {
+        if (auto scanned = SaleJsonScanner::payments(s.textView(column)))
+            return std::move(*scanned);
+    }
+    return TransactionJson::decodePayments(textAt(s, column), id);
+}
+
+// A sale with every field at its default. Its constructor reads the clock
+// (a local-time conversion, which asks the system for the time zone every
+// time) for a createdAt that a stored row always replaces, so a read of
+// many rows copies one blank sale instead.
+Transaction blankSale()
+{
+    return Transaction(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, 0, {});
+}
+
+// `timeRead` tells whether createdAt was read from the row rather than
+// taken from the clock. `memo` shares the line texts of one read of many rows.
+Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c, const Transaction &blank,
+    bool *timeRead = nullptr, SaleJsonScanner::TextMemo *memo = nullptr)
+{
+    if (!isText(s, c.id))
+        return Result<Transaction>::failure(QStringLiteral("Baris transaksi tanpa id"));
+    if (!isText(s, c.orderId))
+        return Result<Transaction>::failure(QStringLiteral("Baris transaksi %1 tanpa orderId").arg(s.text(c.id)));
+
+    const QString id = s.text(c.id);
+    Transaction tx = blank;
+    tx.id = id;
+    tx.orderId = s.text(c.orderId);
+    tx.orderNumber = textAt(s, c.orderNumber).value_or(QString());
+    tx.orderType = sharedTextAt(s, c.orderType, memo).value_or(QStringLiteral("dine_in"));
+    tx.cashierName = sharedTextAt(s, c.cashierName, memo).value_or(QString());
+    tx.items = itemsAt(s, c.items, id, memo);
+    tx.subtotal = numberAt(s, c.subtotal);
+    tx.tax = numberAt(s, c.tax);
+    tx.grandTotal = numberAt(s, c.grandTotal);
+    tx.payments = paymentsAt(s, c.payments, id);
+    tx.tableName = sharedTextAt(s, c.tableName, memo);
+    tx.tableId = sharedTextAt(s, c.tableId, memo);
+    tx.customerId = sharedTextAt(s, c.customerId, memo);
+    tx.customerName = sharedTextAt(s, c.customerName, memo);
+    tx.pointsRedeemed = c.pointsRedeemed < 0 ? 0 : s.integer(c.pointsRedeemed);
+    tx.pendingFreeProductPoints = c.pendingFreeProductPoints < 0 ? 0 : s.integer(c.pendingFreeProductPoints);
+    tx.pointsEarned = c.pointsEarned < 0 ? 0 : s.integer(c.pointsEarned);
+    tx.pointDiscountAmount = numberAt(s, c.pointDiscountAmount);
+    tx.deviceId = sharedTextAt(s, c.deviceId, memo);
+    tx.discount = numberAt(s, c.discount);
+    tx.serviceCharge = numberAt(s, c.serviceCharge);
+    tx.status = sharedTextAt(s, c.status, memo).value_or(QStringLiteral("completed"));
+    const QString createdText = textAt(s, c.createdAt).value_or(QString());
+    const QDateTime created = IsoTime::parse(createdText);
+    tx.createdAt = created.isValid() ? created : Clock::now();
+    if (timeRead)
+        *timeRead = created.isValid();
+    if (created.isValid() && IsoTime::hasMicroseconds(createdText))
+        tx.createdAtText = createdText;
+    tx.voidReason = textAt(s, c.voidReason);
+    tx.voidApprovedBy = textAt(s, c.voidApprovedBy);
+    tx.mdrAmount = numberAt(s, c.mdrAmount);
+    tx.mdrFeeAmount = numberAt(s, c.mdrFeeAmount);
+    tx.roundingAmount = numberAt(s, c.roundingAmount);
+    tx.paymentMethodType = sharedTextAt(s, c.paymentMethodType, memo);
+    tx.promoId = sharedTextAt(s, c.promoId, memo);
+    tx.promoName = sharedTextAt(s, c.promoName, memo);
+    tx.promoType = sharedTextAt(s, c.promoType, memo);
+    tx.shiftId = sharedTextAt(s, c.shiftId, memo);
+    tx.discountPercent = c.discountPercent < 0 ? std::nullopt : s.optReal(c.discountPercent);
+    if (const auto paid = textAt(s, c.paidAt)) {
+        const QDateTime parsed = IsoTime::parse(*paid);
+        if (parsed.isValid())
+            tx.paidAt = parsed;
+        if (parsed.isValid() && IsoTime::hasMicroseconds(*paid))
+            tx.paidAtText = *paid;
+    }
+    tx.parentOrderId = textAt(s, c.parentOrderId);
+    tx.isCollaborative = c.isCollaborative >= 0 && !s.isNull(c.isCollaborative) && s.int64(c.isCollaborative) == 1;
+    return tx;
+}
+
+Result<void> stepError(const sql::Statement &statement)
+{
+    return Result<void>::failure(statement.errorText());
+}
+
+// How many days date() of a stored createdAt can lie after the day its text
+// starts with (day 31 of February plus hour 24 or a negative offset) and
+// before it (a positive offset).
+constexpr int kStoredDayMaxAhead = 4;
+constexpr int kStoredDayMaxBehind = 1;
+
+QString saleDayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString todayMidnightText()
+{
+    return Clock::now().date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00.000");
+}
+
+} // namespace
+
+TransactionDao::TransactionDao(LocalDatabase &database) : m_database(database)
+{ }
+
+Result<sql::Database *> TransactionDao::open()
+{
+    if (sql::Database *db = m_database.database())
+        return db;
+    return Result<sql::Database *>::failure(m_database.lastError());
+}
+
+Result<void> TransactionDao::insert(const Transaction &transaction)
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    static const QByteArray text = insertSql();
+    sql::Statement statement = (*db)->prepare(text);
+    bindSale(statement, transaction, true);
+    if (auto done = statement.exec(); !done)
+        return done;
+    QIV_DEBUG("TransactionDao") << "Inserted transaction: " + transaction.orderNumber;
+    return {};
+}
+
+Result<void> TransactionDao::update(const Transaction &transaction)
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    static const QByteArray text = updateSql();
+    sql::Statement statement = (*db)->prepare(text);
+    bindSale(statement, transaction, false);
+    if (auto done = statement.exec(); !done)
+        return done;
+    QIV_DEBUG("TransactionDao") << "Updated transaction: " + transaction.orderNumber;
+    return {};
+}
+
+Result<void> TransactionDao::upsert(const Transaction &transaction)
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    static const QByteArray text = upsertSql();
+    sql::Statement statement = (*db)->prepare(text);
+    bindSale(statement, transaction, true);
+    if (statement.step() != sql::Step::Row)
+        return stepError(statement);
+    // The stored createdAt comes back; an update keeps the first one.
+    const bool inserted
+        = statement.text(0) == TransactionJson::isoText(transaction.createdAt, transaction.createdAtText);
+    if (statement.step() == sql::Step::Error)
+        return stepError(statement);
+    QIV_DEBUG("TransactionDao") << (inserted ? "Inserted transaction: " : "Updated transaction: ")
+            + transaction.orderNumber;
+    return {};
+}
+
+Result<std::optional<Transaction>> TransactionDao::getById(const QString &id)
+{
+    using R = Result<std::optional<Transaction>>;
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement statement = (*db)->prepare("SELECT * FROM transactions WHERE id = ?");
+    statement.bindAll(id);
+    switch (statement.step()) {
+    case sql::Step::Done:
+        return R(std::optional<Transaction>());
+    case sql::Step::Error:
+        return R::failure(statement.errorText());
+    case sql::Step::Row:
+        break;
+    }
+    auto tx = readRow(statement, RowColumns(statement), blankSale());
+    if (!tx)
+        return tx.error();
+    return R(std::optional<Transaction>(std::move(tx).value()));
+}
+
+Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filter)
+{
+    return readAll(limit, filter, nullptr);
+}
+
+Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filter, ReadCache &cache)
+{
+    return readAll(limit, filter, &cache);
+}
+
+Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filter, ReadCache *cache)
+{
+    using R = Result<QList<Transaction>>;
+    auto db = open();
+    if (!db)
+        return db.error();
+
+    // Only these constant fragments shape the SQL; every value is bound.
+    QByteArrayList conditions;
+    QStringList values;
+    if (filter.status) {
+        conditions << "status = ?";
+        values << *filter.status;
+    }
+    // The range on the stored text lets the createdAt index pick the rows;
+    // date() then keeps exactly the rows of those calendar days. The range is
+    // wider than the days because date() of a text with an offset is the UTC
+    // date (up to a day off its own), and it rolls over hour 24 and day
+    // numbers past the month's end (up to three more days).
+    if (filter.dateFrom) {
+        const QDate from = filter.dateFrom->toLocalTime().date();
+        conditions << "createdAt >= ? AND date(createdAt) >= ?";
+        values << saleDayText(from.addDays(-kStoredDayMaxAhead)) << saleDayText(from);
+    }
+    if (filter.dateTo) {
+        const QDate to = filter.dateTo->toLocalTime().date();
+        conditions << "createdAt < ? AND date(createdAt) <= ?";
+        values << saleDayText(to.addDays(1 + kStoredDayMaxBehind)) << saleDayText(to);
+    }
+    QByteArray text = "SELECT * FROM transactions";
+    if (!conditions.isEmpty())
+        text += " WHERE " + conditions.join(" AND ");
+    text += " ORDER BY createdAt DESC LIMIT ? OFFSET 0";
+
+    sql::Statement statement = (*db)->prepare(text);
+    int index = 1;
+    for (const QString &value : values)
+        statement.bind(index++, value);
+    statement.bind(index, limit);
+
+    QList<Transaction> list;
+    // Most reads fill their limit; growing a long list moves every sale.
+    constexpr int kInitialRoom = 1024;
+    list.reserve(std::min(limit, kInitialRoom));
+    std::optional<RowColumns> columns;
+    const Transaction blank = blankSale();
+    SaleJsonScanner::TextMemo memo;
+    QHash<QString, ReadCache::Row> readNow;
+    // Rows already moved out of the cache leave it unusable after a failure.
+    const auto failed = [cache](const QString &error) {
+        if (cache)
+            cache->m_rows.clear();
+        return R::failure(error);
+    };
+    for (;;) {
+        const sql::Step step = statement.step();
+        if (step == sql::Step::Done)
+            break;
+        if (step == sql::Step::Error)
+            return failed(statement.errorText());
+        if (!columns)
+            columns.emplace(statement);
+        std::string values;
+        if (cache && isText(statement, columns->id)) {
+            values = statement.rowValues();
+            const QString id = statement.text(columns->id);
+            const auto known = cache->m_rows.find(id);
+            if (known != cache->m_rows.end() && known->values == values) {
+                list.append(known->sale);
+                readNow.emplace(id, std::move(known.value()));
+                continue;
+            }
+        }
+        bool timeRead = false;
+        auto tx = readRow(statement, *columns, blank, &timeRead, &memo);
+        if (!tx)
+            return failed(tx.errorMessage());
+        // A sale whose time came from the clock is read afresh every time.
+        if (!values.empty() && timeRead)
+            readNow.emplace(tx->id, ReadCache::Row { std::move(values), tx.value() });
+        list.append(std::move(tx).value());
+    }
+    if (cache)
+        cache->m_rows = std::move(readNow);
+    return list;
+}
+
+Result<void> TransactionDao::voidTransaction(const QString &id, const QString &reason, const QString &approvedBy)
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    // The status test sits in the update itself: a history pull may settle
+    // the sale as paid between any read and this write, and a paid sale
+    // must never turn voided (nor give its stock back).
+    sql::Statement statement = (*db)->prepare(
+        "UPDATE transactions SET status = 'voided', voidReason = ?, voidApprovedBy = ?, sync_status = 'pending', "
+        "synced = 0, retry_count = 0, last_retry_at = NULL WHERE id = ? AND status = 'unpaid'");
+    statement.bindAll(reason, approvedBy, id);
+    if (auto done = statement.exec(); !done)
+        return done;
+    if ((*db)->changes() == 0) {
+        sql::Statement status = (*db)->prepare("SELECT status FROM transactions WHERE id = ?");
+        status.bindAll(id);
+        const sql::Step step = status.step();
+        if (step == sql::Step::Error)
+            return Result<void>::failure(status.errorText());
+        const bool stored = step == sql::Step::Row;
+        QIV_WARN("TransactionDao") << "Void refused for " + id + ": "
+                + (stored ? QStringLiteral("status ") + status.text(0) : QStringLiteral("not stored"));
+        return Result<void>::failure(stored
+                ? QStringLiteral("Order sudah dibayar atau dibatalkan, tidak dapat di-void.")
+                : QStringLiteral("Order tidak ditemukan, tidak dapat di-void."));
+    }
+    QIV_DEBUG("TransactionDao") << "Voided transaction: " + id;
+    return {};
+}
+
+Result<int> TransactionDao::getTodayCount()
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement statement
+        = (*db)->prepare("SELECT COUNT(*) AS count FROM transactions WHERE createdAt >= ? AND status = ?");
+    statement.bindAll(todayMidnightText(), QStringLiteral("completed"));
+    if (statement.step() != sql::Step::Row)
+        return Result<int>::failure(statement.errorText());
+    return statement.isNull(0) ? 0 : statement.integer(0);
+}
+
+Result<double> TransactionDao::getTodayTotal()
+{
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement statement
+        = (*db)->prepare("SELECT SUM(grandTotal) AS total FROM transactions WHERE createdAt >= ? AND status = ?");
+    statement.bindAll(todayMidnightText(), QStringLiteral("completed"));
+    if (statement.step() != sql::Step::Row)
+        return Result<double>::failure(statement.errorText());
+    return statement.isNull(0) ? 0.0 : statement.real(0);
+}

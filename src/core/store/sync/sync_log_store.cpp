@@ -1,0 +1,76 @@
+#include "store/sync/sync_log_store.h"
+
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "store/sql/transaction.h"
+
+SyncLogStore::SyncLogStore(sql::Database &db) : m_db(db)
+{ }
+
+Result<SyncLogStore::Cursor> SyncLogStore::cursor()
+{
+    sql::Statement read
+        = m_db.prepare("SELECT last_sync_log_id, last_sync_log_time FROM sync_meta WHERE table_name = 'sync_logs'");
+    const sql::Step step = read.step();
+    if (step == sql::Step::Error)
+        return Error { read.errorText() };
+    Cursor cursor;
+    if (step == sql::Step::Row) {
+        cursor.stored = true;
+        cursor.id = read.isNull(0) ? 0 : read.int64(0);
+        cursor.time = read.optText(1);
+    }
+    return cursor;
+}
+
+Result<void> SyncLogStore::saveCursor(
+    qint64 id, const std::optional<QString> &time, const std::optional<QString> &lastSyncedAt)
+{
+    if (lastSyncedAt)
+        return m_db
+            .prepare("INSERT OR REPLACE INTO sync_meta (table_name, last_synced_at, last_sync_log_id, "
+                     "last_sync_log_time) VALUES ('sync_logs', ?, ?, ?)")
+            .bindAll(*lastSyncedAt, int64_t(id), time)
+            .exec();
+    return m_db
+        .prepare("INSERT OR REPLACE INTO sync_meta (table_name, last_sync_log_id, last_sync_log_time) "
+                 "VALUES ('sync_logs', ?, ?)")
+        .bindAll(int64_t(id), time)
+        .exec();
+}
+
+Result<bool> SyncLogStore::isApplied(const QString &syncId)
+{
+    sql::Statement read = m_db.prepare("SELECT 1 FROM sync_event_log WHERE sync_id = ? LIMIT 1");
+    read.bindAll(syncId);
+    const sql::Step step = read.step();
+    if (step == sql::Step::Error)
+        return Error { read.errorText() };
+    return step == sql::Step::Row;
+}
+
+Result<void> SyncLogStore::recordApplied(const Applied &entry)
+{
+    return m_db
+        .prepare("INSERT OR IGNORE INTO sync_event_log (sync_id, table_name, record_id, action, source, device_id, "
+                 "created_at, processed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
+        .bindAll(entry.syncId, entry.table, entry.recordId, entry.action, entry.source, entry.deviceId, entry.createdAt,
+            entry.processedAt)
+        .exec();
+}
+
+Result<int> SyncLogStore::trim()
+{
+    sql::Statement count = m_db.prepare("SELECT COUNT(*) FROM sync_event_log");
+    if (count.step() != sql::Step::Row)
+        return Error { count.errorText() };
+    if (count.int64(0) <= kKeptEntries)
+        return 0;
+    const Result<void> deleted = m_db.prepare("DELETE FROM sync_event_log WHERE id NOT IN "
+                                              "(SELECT id FROM sync_event_log ORDER BY id DESC LIMIT ?)")
+                                     .bindAll(kKeptEntries)
+                                     .exec();
+    if (!deleted)
+        return deleted.error();
+    return m_db.changes();
+}

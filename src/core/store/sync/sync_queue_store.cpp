@@ -1,0 +1,358 @@
+#include "store/sync/sync_queue_store.h"
+
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "sync/sync_retry_policy.h"
+#include "utils/iso_time.h"
+
+#include <array>
+
+namespace {
+
+struct TableSql
+{
+    const char *name;
+    const char *due;
+    // Null where a forced sync takes the same rows as a normal one.
+    const char *dueForced;
+    const char *row;
+    const char *retryCount;
+    const char *retry;
+    const char *synced;
+    const char *unreached;
+};
+
+// Indexed by SyncQueueStore::Table.
+constexpr std::array<TableSql, 8> kTables { {
+    // A row goes out once, by whichever path comes first: the push cycle
+    // skips rows the sign-in upload sent (synced 1) and marks its own sent.
+    { "attendance",
+        "SELECT * FROM attendance WHERE sync_status = 'pending' AND (synced IS NULL OR synced = 0) AND "
+        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY timestamp ASC LIMIT 50",
+        "SELECT * FROM attendance WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) "
+        "AND (synced IS NULL OR synced = 0) ORDER BY timestamp ASC LIMIT 50",
+        "SELECT * FROM attendance WHERE id = ?", "SELECT retry_count FROM attendance WHERE id = ?",
+        "UPDATE attendance SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
+        "UPDATE attendance SET sync_status = 'synced', synced = 1 WHERE id = ?",
+        "UPDATE attendance SET last_retry_at = ? WHERE id = ?" },
+    { "transactions",
+        "SELECT * FROM transactions WHERE (sync_status = 'pending' OR sync_status IS NULL) AND "
+        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
+        "SELECT * FROM transactions WHERE sync_status IN ('pending', 'failed') OR sync_status IS "
+        "NULL ORDER BY createdAt ASC LIMIT 50",
+        "SELECT * FROM transactions WHERE id = ?", "SELECT retry_count FROM transactions WHERE id = ?",
+        "UPDATE transactions SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
+        "UPDATE transactions SET sync_status = 'synced', synced = 1 WHERE id = ?",
+        "UPDATE transactions SET last_retry_at = ? WHERE id = ?" },
+    { "shifts",
+        "SELECT * FROM shifts WHERE sync_status = 'pending' AND synced = 0 AND "
+        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY startTime ASC LIMIT 50",
+        "SELECT * FROM shifts WHERE sync_status IN ('pending', 'failed') AND synced = 0 "
+        "ORDER BY startTime ASC LIMIT 50",
+        "SELECT * FROM shifts WHERE id = ?", "SELECT retry_count FROM shifts WHERE id = ?",
+        "UPDATE shifts SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
+        "UPDATE shifts SET sync_status = 'synced', synced = 1 WHERE id = ?",
+        "UPDATE shifts SET last_retry_at = ? WHERE id = ?" },
+    { "cash_register_entries",
+        "SELECT * FROM cash_register_entries WHERE sync_status = 'pending' AND "
+        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
+        "SELECT * FROM cash_register_entries WHERE sync_status IN ('pending', 'failed') "
+        "ORDER BY createdAt ASC LIMIT 50",
+        "SELECT * FROM cash_register_entries WHERE id = ?",
+        "SELECT retry_count FROM cash_register_entries WHERE id = ?",
+        "UPDATE cash_register_entries SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
+        "UPDATE cash_register_entries SET sync_status = 'synced' WHERE id = ?",
+        "UPDATE cash_register_entries SET last_retry_at = ? WHERE id = ?" },
+    { "raw_materials",
+        "SELECT * FROM raw_materials WHERE sync_status = 'pending' AND "
+        "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
+        nullptr, "SELECT * FROM raw_materials WHERE id = ?", "SELECT retry_count FROM raw_materials WHERE id = ?",
+        "UPDATE raw_materials SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
+        "UPDATE raw_materials SET sync_status = 'synced' WHERE id = ?",
+        "UPDATE raw_materials SET last_retry_at = ? WHERE id = ?" },
+    { "products",
+        "SELECT * FROM products WHERE sync_status = 'pending' AND "
+        "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) AND "
+        "(isRawMaterial IS NULL OR isRawMaterial = 0) ORDER BY createdAt ASC LIMIT 50",
+        nullptr, "SELECT * FROM products WHERE id = ?", "SELECT retry_count FROM products WHERE id = ?",
+        "UPDATE products SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
+        "UPDATE products SET sync_status = 'synced', synced = 1 WHERE id = ?",
+        "UPDATE products SET last_retry_at = ? WHERE id = ?" },
+    { "customers",
+        "SELECT * FROM customers WHERE sync_status = 'pending' AND "
+        "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) "
+        "ORDER BY created_at ASC LIMIT 50",
+        nullptr, "SELECT * FROM customers WHERE id = ?", "SELECT retry_count FROM customers WHERE id = ?",
+        "UPDATE customers SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
+        "UPDATE customers SET sync_status = 'synced', retry_count = 0 WHERE id = ?",
+        "UPDATE customers SET last_retry_at = ? WHERE id = ?" },
+    { "sync_queue_files",
+        "SELECT * FROM sync_queue_files WHERE sync_status = 'pending' AND retry_count < 5 "
+        "ORDER BY created_at ASC LIMIT 50",
+        nullptr, "SELECT * FROM sync_queue_files WHERE id = ?", "SELECT retry_count FROM sync_queue_files WHERE id = ?",
+        "UPDATE sync_queue_files SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
+        "UPDATE sync_queue_files SET sync_status = 'synced' WHERE id = ?",
+        "UPDATE sync_queue_files SET last_retry_at = ? WHERE id = ?" },
+} };
+
+const TableSql &sqlOf(SyncQueueStore::Table table)
+{
+    return kTables[size_t(table)];
+}
+
+} // namespace
+
+QString SyncQueueStore::nameOf(Table table)
+{
+    return QString::fromLatin1(sqlOf(table).name);
+}
+
+std::optional<SyncQueueStore::Table> SyncQueueStore::tableNamed(const QString &name)
+{
+    for (size_t i = 0; i < kTables.size(); ++i) {
+        if (name == QLatin1String(kTables[i].name))
+            return Table(i);
+    }
+    return std::nullopt;
+}
+
+SyncQueueStore::SyncQueueStore(sql::Database &db) : m_db(db)
+{ }
+
+Result<QList<QVariantMap>> SyncQueueStore::rows(const char *query)
+{
+    return m_db.prepare(query).fetchAllMaps();
+}
+
+Result<void> SyncQueueStore::writeById(const char *update, const QVariant &id)
+{
+    sql::Statement write = m_db.prepare(update);
+    write.bindAll(id);
+    return write.exec();
+}
+
+Result<QList<QVariantMap>> SyncQueueStore::due(Table table, bool forced, const QDateTime &now)
+{
+    const TableSql &sql = sqlOf(table);
+    const bool takeFailed = forced && sql.dueForced;
+    auto listed = rows(takeFailed ? sql.dueForced : sql.due);
+    if (!listed.isOk() || takeFailed)
+        return listed;
+    QList<QVariantMap> due;
+    for (const QVariantMap &row : listed.value()) {
+        if (SyncRetryPolicy::isDue(row.value(QStringLiteral("retry_count")).toInt(),
+                row.value(QStringLiteral("last_retry_at")).toString(), now))
+            due.append(row);
+    }
+    return due;
+}
+
+std::optional<QVariantMap> SyncQueueStore::row(Table table, const QString &id)
+{
+    sql::Statement read = m_db.prepare(sqlOf(table).row);
+    read.bindAll(id);
+    if (read.step() != sql::Step::Row)
+        return std::nullopt;
+    QVariantMap row = read.rowMap();
+    read.reset();
+    return row;
+}
+
+Result<void> SyncQueueStore::markSynced(Table table, const QString &id)
+{
+    return writeById(sqlOf(table).synced, id);
+}
+
+std::optional<SyncQueueStore::Retry> SyncQueueStore::markRetry(Table table, const QString &id, const QDateTime &now)
+{
+    const TableSql &sql = sqlOf(table);
+    sql::Statement read = m_db.prepare(sql.retryCount);
+    read.bindAll(id);
+    if (read.step() != sql::Step::Row)
+        return std::nullopt;
+    const int tries = read.isNull(0) ? 0 : read.integer(0);
+    read.reset();
+    Retry retry { tries + 1, SyncRetryPolicy::statusAfterFailure(tries) };
+    sql::Statement write = m_db.prepare(sql.retry);
+    write.bindAll(retry.status, retry.tries, IsoTime::toLocalIso(now), id);
+    if (!write.exec().isOk())
+        return std::nullopt;
+    return retry;
+}
+
+Result<void> SyncQueueStore::markUnreached(Table table, const QString &id, const QDateTime &now)
+{
+    sql::Statement write = m_db.prepare(sqlOf(table).unreached);
+    write.bindAll(IsoTime::toLocalIso(now), id);
+    return write.exec();
+}
+
+QList<QPair<QString, int>> SyncQueueStore::resetFailed()
+{
+    static const std::pair<const char *, const char *> kResets[] = {
+        { "transactions",
+            "UPDATE transactions SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+            "WHERE sync_status = 'failed'" },
+        { "attendance",
+            "UPDATE attendance SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+            "WHERE sync_status = 'failed'" },
+        { "shifts",
+            "UPDATE shifts SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+            "WHERE sync_status = 'failed'" },
+        { "cash_register_entries",
+            "UPDATE cash_register_entries SET sync_status = 'pending', retry_count = 0, "
+            "last_retry_at = NULL WHERE sync_status = 'failed'" },
+        { "customers",
+            "UPDATE customers SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
+            "WHERE sync_status = 'failed'" },
+    };
+    QList<QPair<QString, int>> changed;
+    for (const auto &[table, update] : kResets) {
+        if (!m_db.prepare(update).exec().isOk())
+            continue;
+        changed.append({ QString::fromLatin1(table), m_db.changes() });
+    }
+    return changed;
+}
+
+Result<int> SyncQueueStore::pendingCount()
+{
+    // The records the operator waits to see uploaded. A failed row is not in
+    // the cloud either (it waits for a forced sync), so it counts too.
+    static const char *const kQueries[] = {
+        "SELECT count(*) FROM transactions WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL",
+        "SELECT count(*) FROM attendance WHERE sync_status IN ('pending', 'failed')",
+        "SELECT count(*) FROM shifts WHERE sync_status IN ('pending', 'failed')",
+        "SELECT count(*) FROM cash_register_entries WHERE sync_status IN ('pending', 'failed')",
+        "SELECT count(*) FROM customers WHERE sync_status IN ('pending', 'failed')",
+    };
+    int total = 0;
+    for (const char *query : kQueries) {
+        sql::Statement count = m_db.prepare(query);
+        if (count.step() != sql::Step::Row)
+            return Result<int>::failure(count.errorText().isEmpty() ? m_db.lastErrorText() : count.errorText());
+        total += count.integer(0);
+    }
+    return total;
+}
+
+Result<QList<SyncQueueStore::Waiting>> SyncQueueStore::waitingBeforeWipe()
+{
+    static const std::pair<const char *, const char *> kKinds[] = {
+        { "transaksi",
+            "SELECT count(*) FROM transactions WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL" },
+        { "absensi",
+            "SELECT count(*) FROM attendance WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL" },
+        { "shift", "SELECT count(*) FROM shifts WHERE sync_status IN ('pending', 'failed')" },
+        { "catatan kas", "SELECT count(*) FROM cash_register_entries WHERE sync_status IN ('pending', 'failed')" },
+        { "pelanggan", "SELECT count(*) FROM customers WHERE sync_status IN ('pending', 'failed')" },
+        { "catatan pelanggan",
+            "SELECT count(*) FROM customer_notes WHERE sync_status IN ('pending', 'pending_delete')" },
+        { "komisi", "SELECT count(*) FROM commission_records WHERE sync_status = 'pending'" },
+        { "produk", "SELECT count(*) FROM products WHERE sync_status IN ('pending', 'failed')" },
+        { "bahan baku", "SELECT count(*) FROM raw_materials WHERE sync_status IN ('pending', 'failed')" },
+        { "antrean sinkronisasi", "SELECT count(*) FROM sync_queue WHERE status IS NULL OR status <> 'synced'" },
+        // Jobs the print worker still takes; a ticket given up on is not waited for.
+        { "tiket cetak",
+            "SELECT count(*) FROM print_queue WHERE status IN ('pending', 'processing') "
+            "OR (status = 'failed' AND retryCount < 5)" },
+    };
+    QList<Waiting> waiting;
+    for (const auto &[what, query] : kKinds) {
+        sql::Statement count = m_db.prepare(query);
+        if (count.step() != sql::Step::Row)
+            return Result<QList<Waiting>>::failure(
+                count.errorText().isEmpty() ? m_db.lastErrorText() : count.errorText());
+        if (const int rows = count.integer(0); rows > 0)
+            waiting.append({ QString::fromUtf8(what), rows });
+    }
+    return waiting;
+}
+
+Result<QList<QVariantMap>> SyncQueueStore::productRawMaterials(const QString &productId)
+{
+    sql::Statement read = m_db.prepare("SELECT * FROM product_raw_materials WHERE productId = ?");
+    read.bindAll(productId);
+    return read.fetchAllMaps();
+}
+
+Result<QList<QVariantMap>> SyncQueueStore::pendingCustomerNotes()
+{
+    return rows("SELECT * FROM customer_notes WHERE sync_status IN ('pending', 'pending_delete') LIMIT 50");
+}
+
+std::optional<QVariantMap> SyncQueueStore::customerNote(const QString &id)
+{
+    sql::Statement read = m_db.prepare("SELECT * FROM customer_notes WHERE id = ?");
+    read.bindAll(id);
+    if (read.step() != sql::Step::Row)
+        return std::nullopt;
+    QVariantMap row = read.rowMap();
+    read.reset();
+    return row;
+}
+
+Result<void> SyncQueueStore::settleCustomerNote(const QString &id, bool sentAsDeleted)
+{
+    return writeById(sentAsDeleted ? "DELETE FROM customer_notes WHERE id = ?"
+                                   : "UPDATE customer_notes SET sync_status = 'synced' WHERE id = ?",
+        id);
+}
+
+Result<QList<QVariantMap>> SyncQueueStore::pendingFiles(int limit)
+{
+    return m_db
+        .prepare("SELECT * FROM sync_queue_files WHERE sync_status = 'pending' AND retry_count < 5 "
+                 "ORDER BY created_at ASC, id ASC LIMIT ?")
+        .bindAll(limit)
+        .fetchAllMaps();
+}
+
+Result<QList<QVariantMap>> SyncQueueStore::pendingQueueItems()
+{
+    return rows("SELECT * FROM sync_queue WHERE status = 'pending' AND retryCount < 5 "
+                "ORDER BY createdAt ASC LIMIT 50");
+}
+
+Result<void> SyncQueueStore::markQueueItemSynced(const QString &id)
+{
+    return writeById("UPDATE sync_queue SET status = 'synced' WHERE id = ?", id);
+}
+
+Result<void> SyncQueueStore::markQueueItemTried(const QString &id, int tries, const QString &status)
+{
+    sql::Statement write = m_db.prepare("UPDATE sync_queue SET retryCount = ?, status = ? WHERE id = ?");
+    write.bindAll(tries, status, id);
+    return write.exec();
+}
+
+Result<QList<QVariantMap>> SyncQueueStore::unsyncedTransactions()
+{
+    return rows("SELECT * FROM transactions WHERE synced IS NULL OR synced = 0 ORDER BY createdAt ASC LIMIT 50");
+}
+
+Result<void> SyncQueueStore::markTransactionSynced(const QString &id)
+{
+    return writeById("UPDATE transactions SET synced = 1, sync_status = 'synced' WHERE id = ?", id);
+}
+
+Result<QList<QVariantMap>> SyncQueueStore::unsentAttendance()
+{
+    return rows("SELECT * FROM attendance WHERE (synced IS NULL OR synced = 0) "
+                "AND (sync_status IS NULL OR sync_status != 'synced') ORDER BY timestamp ASC LIMIT 100");
+}
+
+Result<void> SyncQueueStore::markAttendanceSent(const QVariant &id)
+{
+    return writeById("UPDATE attendance SET synced = 1 WHERE id = ?", id);
+}
+
+Result<QList<QVariantMap>> SyncQueueStore::pendingCommissionRecords()
+{
+    return rows("SELECT * FROM commission_records WHERE sync_status = 'pending'");
+}
+
+Result<void> SyncQueueStore::markCommissionRecordSynced(qint64 id)
+{
+    return writeById("UPDATE commission_records SET sync_status = 'synced' WHERE id = ?", id);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "store/sync/sync_queue_store.h"
+#include "utils/json_util.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class ApiSyncService;
+
+namespace sql {
+class Database;
+}
+
+// One kind of record the push cycle uploads row by row. The cycle's loop is
+// the same for all of them (due rows, re-read, send, settle or count a
+// retry); a table differs only in what is written here.
+struct PushTable
+{
+    struct Outcome
+    {
+        bool accepted = false;
+        // Named in the retry log line when not accepted.
+        QString reason;
+        // The cloud was not reached: the row waits, its tries unchanged.
+        bool unreachable = false;
+    };
+    // What the loop fetched once for the table or the row.
+    struct Session
+    {
+        QString deviceId; // set when the table needs it
+        QString token; // set when the table is signed in only
+    };
+    // Builds the row's upload and sends it. `db` is only valid until the
+    // first suspension.
+    using Send = std::function<QCoro::Task<Outcome>(sql::Database &db, QVariantMap row, Session session)>;
+
+    SyncQueueStore::Table table;
+    QString step; // names the step in its error log line
+    QString kind; // names a row in the settle log lines
+    QString noun; // "Pushing <n> <noun>"
+    bool honoursForce = true; // a forced sync takes failed rows and says so
+    bool signedInOnly = false; // a row is not even read without a session
+    bool skipSynced = false; // a row another upload settled meanwhile stays out
+    bool needsDeviceId = false;
+    // Set when another upload may be carrying a row: such a row is left
+    // alone this cycle, its tries unchanged.
+    std::function<bool(const QString &id)> sentElsewhere;
+    Send send;
+
+    // In upload order: attendance, sales, shifts, cash entries, raw
+    // materials, products, customers.
+    // The uploads go through `cloud`, which must outlive the descriptors.
+    static QList<PushTable> records(ApiSyncService &cloud);
+    static PushTable sales(ApiSyncService &cloud);
+    // The common upload's item of a raw material, product or customer row.
+    static OrderedJson itemBody(sql::Database &db, const QString &type, const QVariantMap &row);
+};

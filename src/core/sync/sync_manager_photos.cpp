@@ -1,0 +1,144 @@
+// The photo queue: product photos go up after the records, each as a
+// compressed copy, one limiter token per upload.
+#include "sync/sync_manager_service.h"
+
+#include "cloud/api_sync_service.h"
+#include "cloud/cloud_client.h"
+#include "cloud/cloud_request.h"
+#include "store/database/local_database.h"
+#include "store/sync/sync_queue_store.h"
+#include "sync/photo_compressor.h"
+#include "sync/row_ids.h"
+#include "utils/clock.h"
+#include "utils/log.h"
+
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkRequest>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+
+#include <exception>
+
+namespace {
+
+const QString kQueueFiles = QStringLiteral("sync_queue_files");
+
+QHttpPart photoField(const QString &name, const QString &value)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+    part.setBody(value.toUtf8());
+    return part;
+}
+
+} // namespace
+
+Result<std::unique_ptr<QTemporaryFile>> SyncManagerService::compressPhoto(const QString &path)
+{
+    Result<std::unique_ptr<QTemporaryFile>> copy = m_cloud.client().photoCompressor().compress(path);
+    if (!copy)
+        QIV_WARN("Sync") << "Photo compress error: " + copy.errorMessage();
+    return copy;
+}
+
+QCoro::Task<void> SyncManagerService::runPhotoSyncCycle()
+{
+    return runPhotoSyncCycleOf(QPointer<SyncManagerService>(this));
+}
+
+QCoro::Task<void> SyncManagerService::runPhotoSyncCycleOf(QPointer<SyncManagerService> self)
+{
+    if (!self || self->m_photoSyncing)
+        co_return;
+    self->m_photoSyncing = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_photoSyncing = false;
+    });
+    try {
+        sql::Database *db = self->localDatabase().database();
+        if (!db)
+            co_return;
+        const Result<QList<QVariantMap>> rows = SyncQueueStore(*db).pendingFiles(kPhotoBatch);
+        if (!rows) {
+            QIV_WARN("Sync") << "_runPhotoSyncCycle error: " + rows.errorMessage();
+            co_return;
+        }
+        if (rows->isEmpty())
+            co_return;
+        QIV_INFO("Sync") << QStringLiteral("Photo queue: %1 file(s) pending").arg(rows->size());
+        for (const QVariantMap &row : rows.value()) {
+            if (!self || !co_await uploadQueuedPhoto(self, row))
+                break;
+        }
+    } catch (const std::exception &error) {
+        QIV_WARN("Sync") << "_runPhotoSyncCycle error: " + QString::fromUtf8(error.what());
+    }
+}
+
+QCoro::Task<bool> SyncManagerService::uploadQueuedPhoto(QPointer<SyncManagerService> self, QVariantMap row)
+{
+    ApiSyncService &cloud = self->m_cloud;
+    const QString id = idOf(row);
+    const QString path = row.value(QStringLiteral("file_path")).toString();
+    const QString relatedId = row.value(QStringLiteral("related_id")).toString();
+    const QString relatedType = row.value(QStringLiteral("related_type")).toString();
+
+    // Signed out: nothing is sent and nothing counted, for this row or the rest.
+    const std::optional<QString> token = co_await cloud.getToken();
+    if (!self || !token)
+        co_return false;
+
+    // A file that is gone or no image counts a try, so it cannot sit at the
+    // head of the queue for ever; it is not charged a limiter token.
+    Result<std::unique_ptr<QTemporaryFile>> copy = self->compressPhoto(path);
+    if (!copy) {
+        if (sql::Database *db = self->localDatabase().database())
+            self->markRetry(*db, kQueueFiles, id, QStringLiteral("file_missing"));
+        co_return true;
+    }
+    if (!self->m_rateLimiter.tryConsume())
+        co_return false;
+
+    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    parts->append(photoField(QStringLiteral("related_id"), relatedId));
+    parts->append(photoField(QStringLiteral("related_type"), relatedType));
+    QString fileName = QFileInfo(path).completeBaseName() + QStringLiteral(".jpg");
+    fileName.remove(u'"').remove(u'\r').remove(u'\n');
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+        QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
+    std::unique_ptr<QTemporaryFile> file = std::move(copy).value();
+    filePart.setBodyDevice(file.get());
+    // The copy is removed from disk with the request that sent it.
+    file.release()->setParent(parts.get());
+    parts->append(filePart);
+
+    const QNetworkRequest request = ApiSyncService::requestWith(
+        cloud.urlFor(QStringLiteral("/sync/upload-file")), ApiSyncService::bearerHeaders(*token));
+    const auto bound = cloud.effectiveTimeout(kPhotoUploadTimeout);
+    const ApiResponse response
+        = co_await CloudRequest::sendMultipart(cloud.networkAccessManager(), request, std::move(parts), bound, bound);
+    if (!self)
+        co_return false;
+    sql::Database *db = self->localDatabase().database();
+    if (!db)
+        co_return false;
+    if (response.statusCode == 200 || response.statusCode == 201) {
+        if (SyncQueueStore(*db).markSynced(SyncQueueStore::Table::QueueFiles, id).isOk())
+            QIV_INFO("Sync") << "Photo " + id + " uploaded ✓";
+        co_return true;
+    }
+    if (response.isNotJudged()) {
+        // Offline or a busy cloud is not the file's fault: its tries stay, the queue waits.
+        (void)SyncQueueStore(*db).markUnreached(SyncQueueStore::Table::QueueFiles, id, Clock::now());
+        QIV_INFO("Sync") << "Photo " + id + " not sent ("
+                + (response.hasResponse() ? QString::number(response.statusCode) : response.error) + "), stays pending";
+        co_return false;
+    }
+    self->markRetry(
+        *db, kQueueFiles, id, response.hasResponse() ? QString::number(response.statusCode) : response.error);
+    co_return true;
+}

@@ -1,0 +1,360 @@
+#include "sync/row_ids.h"
+#include "sync/sync_manager_service.h"
+
+#include "cloud/api_sync_service.h"
+#include "cloud/cloud_request.h"
+#include "store/database/local_database.h"
+#include "store/sync/sync_queue_store.h"
+#include "sync/push_table.h"
+#include "sync/row_fingerprint.h"
+#include "sync/sync_retry_policy.h"
+#include "utils/clock.h"
+#include "utils/json_util.h"
+#include "utils/log.h"
+
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QScopeGuard>
+
+namespace {
+
+OrderedJson rowValue(const QVariantMap &row, const char *key)
+{
+    return ApiSyncService::jsonOfColumn(row.value(QLatin1String(key)));
+}
+
+OrderedJson rowValueOr(const QVariantMap &row, const char *key, OrderedJson fallback)
+{
+    OrderedJson value = rowValue(row, key);
+    return value.is_null() ? fallback : value;
+}
+
+} // namespace
+
+void SyncManagerService::markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason)
+{
+    const std::optional<SyncQueueStore::Table> known = SyncQueueStore::tableNamed(table);
+    if (!known)
+        return;
+    const std::optional<SyncQueueStore::Retry> retry = SyncQueueStore(db).markRetry(*known, id, Clock::now());
+    if (!retry)
+        return;
+    QIV_INFO("Sync") << QStringLiteral("Retry #%1 for %2/%3 (%4) → status: %5")
+                            .arg(retry->tries)
+                            .arg(table, id, reason, retry->status);
+}
+
+std::optional<QVariantMap> SyncManagerService::reread(sql::Database &db, const QString &table, const QString &id)
+{
+    const std::optional<SyncQueueStore::Table> known = SyncQueueStore::tableNamed(table);
+    return known ? SyncQueueStore(db).row(*known, id) : std::nullopt;
+}
+
+void SyncManagerService::settle(
+    sql::Database &db, const QString &table, const QString &id, const QByteArray &sentFingerprint, const QString &kind)
+{
+    const std::optional<QVariantMap> now = reread(db, table, id);
+    if (!now)
+        return;
+    if (RowFingerprint::of(*now) != sentFingerprint) {
+        // Saved again while its upload was on the wire: the answer is about
+        // the old content, so the row stays pending and goes out again.
+        QIV_INFO("Sync") << kind + " " + id + " changed during upload, stays pending";
+        return;
+    }
+    if (SyncQueueStore(db).markSynced(*SyncQueueStore::tableNamed(table), id).isOk())
+        QIV_INFO("Sync") << kind + " " + id + " synced ✓";
+}
+
+// Suspends a request until the next push cycle ends.
+struct SyncManagerService::CycleEnd
+{
+    SyncManagerService *engine;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) { engine->m_cycleWaiters.append(waiter); }
+    void await_resume() const noexcept { }
+};
+
+void SyncManagerService::wakeCycleWaiters()
+{
+    for (const std::coroutine_handle<> waiter : std::exchange(m_cycleWaiters, {}))
+        QMetaObject::invokeMethod(
+            this, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> SyncManagerService::runPushCycle(bool bypassRateLimit, bool bypassBackoff)
+{
+    if (m_pushing) {
+        // Only immediate requests are remembered; a periodic tick is simply lost.
+        if (bypassRateLimit) {
+            m_pushAgain = true;
+            m_pushAgainBypassBackoff = m_pushAgainBypassBackoff || bypassBackoff;
+            // The remembered cycle is the next to begin; the request is done
+            // when it has ended (or when the running push stopped early).
+            const quint64 queued = m_pushCyclesStarted + 1;
+            QPointer<SyncManagerService> self(this);
+            while (self && m_pushing && m_pushCyclesEnded < queued)
+                co_await CycleEnd { this };
+        }
+        co_return;
+    }
+    if (!bypassRateLimit && !m_rateLimiter.tryConsume()) {
+        QIV_INFO("Sync") << "Rate limit reached, skipping push";
+        co_return;
+    }
+    m_pushing = true;
+    // Whatever ends the cycle, a thrown error included, the next one may run.
+    const auto done = qScopeGuard([this] {
+        m_pushAgain = false;
+        m_pushAgainBypassBackoff = false;
+        if (m_pushing) {
+            // Left by an error: waiting requests learn that the push ended.
+            m_pushing = false;
+            wakeCycleWaiters();
+            Q_EMIT onSyncComplete();
+        }
+    });
+    bool forced = bypassBackoff;
+    for (;;) {
+        ++m_pushCyclesStarted;
+        co_await runPushSteps(forced);
+        ++m_pushCyclesEnded;
+        wakeCycleWaiters();
+        if (!m_pushAgain)
+            break;
+        forced = m_pushAgainBypassBackoff;
+        m_pushAgain = false;
+        m_pushAgainBypassBackoff = false;
+        Q_EMIT onSyncComplete();
+    }
+    m_pushing = false;
+    Q_EMIT onSyncComplete();
+    // Not awaited: photos never hold up the records' push.
+    runPhotoSyncCycle();
+}
+
+QCoro::Task<void> SyncManagerService::runPushSteps(bool bypassBackoff)
+{
+    if (m_pushStepHook)
+        m_pushStepHook();
+    for (const PushTable &table : PushTable::records(m_cloud))
+        co_await pushTable(table, bypassBackoff);
+    co_await pushCustomerNotes();
+    co_await pushGenericQueue();
+    co_await m_cloud.uploadPendingCommissionRecords();
+}
+
+QCoro::Task<void> SyncManagerService::pushTable(PushTable table, bool bypassBackoff)
+{
+    sql::Database *db = localDatabase().database();
+    if (!db)
+        co_return;
+    const bool forced = bypassBackoff && table.honoursForce;
+    auto rows = SyncQueueStore(*db).due(table.table, forced, Clock::now());
+    if (!rows.isOk()) {
+        QIV_WARN("Sync") << table.step + " error: " + rows.errorMessage();
+        co_return;
+    }
+    if (rows.value().isEmpty())
+        co_return;
+    if (table.honoursForce)
+        QIV_INFO("Sync") << QStringLiteral("Pushing %1 %2%3")
+                                .arg(rows.value().size())
+                                .arg(table.noun, forced ? QStringLiteral(" (forced)") : QString());
+    else
+        QIV_INFO("Sync") << QStringLiteral("Pushing %1 %2").arg(rows.value().size()).arg(table.noun);
+    // Not a conditional expression: GCC 12 destroys the awaited result of a
+    // co_await inside ?: twice, which frees the client's shared device id.
+    QString deviceId;
+    if (table.needsDeviceId)
+        deviceId = co_await m_cloud.getDeviceId();
+    for (const QVariantMap &row : rows.value()) {
+        if (!co_await pushRow(table, idOf(row), deviceId))
+            co_return;
+    }
+}
+
+QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QString deviceId)
+{
+    const QString name = SyncQueueStore::nameOf(table.table);
+    const QString key = name + u'/' + id;
+    PushTable::Session session { deviceId, QString() };
+    if (table.signedInOnly) {
+        const std::optional<QString> token = co_await m_cloud.getToken();
+        if (!token)
+            co_return true;
+        session.token = *token;
+    }
+    if (m_inFlight.contains(key) || (table.sentElsewhere && table.sentElsewhere(id)))
+        co_return true;
+    sql::Database *db = localDatabase().database();
+    std::optional<QVariantMap> fresh = db ? SyncQueueStore(*db).row(table.table, id) : std::nullopt;
+    if (!fresh)
+        co_return true;
+    if (table.skipSynced && fresh->value(QStringLiteral("sync_status")).toString() == QLatin1String("synced"))
+        co_return true;
+    const QByteArray sent = RowFingerprint::of(*fresh);
+
+    m_inFlight.insert(key);
+    const PushTable::Outcome outcome = co_await table.send(*db, *fresh, std::move(session));
+    m_inFlight.remove(key);
+    db = localDatabase().database();
+    if (!db)
+        co_return false;
+    if (outcome.accepted) {
+        settle(*db, name, id, sent, table.kind);
+    } else if (outcome.unreachable) {
+        // Offline is not the row's fault: it keeps its tries and stays
+        // pending, and the rest of the table waits for the next cycle.
+        (void)SyncQueueStore(*db).markUnreached(table.table, id, Clock::now());
+        QIV_INFO("Sync") << QStringLiteral("%1/%2 not sent (%3), stays pending").arg(name, id, outcome.reason);
+    } else {
+        markRetry(*db, name, id, outcome.reason);
+    }
+    co_return !outcome.unreachable;
+}
+
+QCoro::Task<void> SyncManagerService::pushTransactionNow(QString transactionId)
+{
+    sql::Database *db = localDatabase().database();
+    if (!db) {
+        QIV_WARN("Sync") << "pushTransactionNow error: " + localDatabase().lastError();
+        co_return;
+    }
+    if (!SyncQueueStore(*db).row(SyncQueueStore::Table::Transactions, transactionId))
+        co_return;
+    co_await pushRow(PushTable::sales(m_cloud), transactionId, QString());
+}
+
+QCoro::Task<void> SyncManagerService::pushCustomerNotes()
+{
+    sql::Database *db = localDatabase().database();
+    if (!db)
+        co_return;
+    auto rows = SyncQueueStore(*db).pendingCustomerNotes();
+    if (!rows.isOk() || rows.value().isEmpty())
+        co_return;
+    QIV_INFO("Sync") << QStringLiteral("Pushing %1 customer note(s)").arg(rows.value().size());
+    const std::optional<QString> token = co_await m_cloud.getToken();
+    if (m_cloud.baseUrl().isEmpty() || !token)
+        co_return;
+
+    OrderedJson notes = OrderedJson::array();
+    QHash<QString, QByteArray> sent;
+    QSet<QString> sentAsDeleted;
+    for (const QVariantMap &row : rows.value()) {
+        const QString id = idOf(row);
+        const bool deleted = row.value(QStringLiteral("sync_status")).toString() == QLatin1String("pending_delete");
+        QString customerId = row.value(QStringLiteral("customerId")).toString();
+        if (customerId.startsWith(QLatin1String("srv_")))
+            customerId.remove(0, 4);
+        notes.push_back(OrderedJson { { "device_note_id", id.toStdString() },
+            { "customer_id", customerId.toStdString() }, { "content", rowValue(row, "content") },
+            { "created_at", rowValue(row, "createdAt") }, { "deleted", deleted } });
+        sent.insert(id, RowFingerprint::of(row, RowFingerprint::Status::Counts));
+        if (deleted)
+            sentAsDeleted.insert(id);
+    }
+    OrderedJson body = OrderedJson::object();
+    body["notes"] = std::move(notes);
+    const ApiSyncService::HeaderList headers
+        = ApiSyncService::bearerHeaders(*token, QStringLiteral("application/json"));
+    const ApiResponse response = co_await CloudRequest::send(m_cloud.networkAccessManager(),
+        ApiSyncService::requestWith(m_cloud.urlFor(QStringLiteral("/customer-notes/batch")), headers), "POST",
+        JsonUtil::dump(body), m_cloud.effectiveTimeout(ApiSyncService::kRecordUploadTimeout));
+    if (!response.hasResponse()) {
+        QIV_WARN("Sync") << "_pushCustomerNotes error: " + response.error;
+        co_return;
+    }
+    if (response.statusCode != 200) {
+        QIV_WARN("Sync") << "_pushCustomerNotes HTTP " + QString::number(response.statusCode);
+        co_return;
+    }
+    if (!ApiSyncService::isAcceptedAnswer(response)) {
+        QIV_WARN("Sync") << "_pushCustomerNotes error: answer is not a JSON object";
+        co_return;
+    }
+    const OrderedJson answer = JsonUtil::parse(response.body).value();
+    QStringList listed;
+    if (answer.contains("synced_ids") && answer["synced_ids"].is_array()) {
+        for (const OrderedJson &id : answer["synced_ids"])
+            listed.append(
+                id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump()));
+    }
+    const qint64 skipped = answer.contains("skipped") ? ApiSyncService::toInt(answer["skipped"]) : 0;
+    db = localDatabase().database();
+    if (!db)
+        co_return;
+    QStringList toSettle;
+    if (!listed.isEmpty()) {
+        toSettle = listed;
+        QIV_INFO("Sync") << QStringLiteral("Customer notes synced: %1").arg(listed.size());
+    } else if (skipped != 0) {
+        QIV_INFO("Sync") << QStringLiteral("Customer notes: %1 dilewati server, coba lagi nanti").arg(skipped);
+    } else {
+        toSettle = sent.keys();
+        QIV_INFO("Sync") << QStringLiteral("Customer notes synced (legacy fallback): %1").arg(sent.size());
+    }
+    for (const QString &id : toSettle) {
+        if (!sent.contains(id))
+            continue;
+        SyncQueueStore store(*db);
+        const std::optional<QVariantMap> now = store.customerNote(id);
+        if (!now || RowFingerprint::of(*now, RowFingerprint::Status::Counts) != sent.value(id))
+            continue; // edited or deleted meanwhile: stays pending for the next batch
+        (void)store.settleCustomerNote(id, sentAsDeleted.contains(id));
+    }
+}
+
+QCoro::Task<void> SyncManagerService::pushGenericQueue()
+{
+    sql::Database *db = localDatabase().database();
+    if (!db)
+        co_return;
+    auto rows = SyncQueueStore(*db).pendingQueueItems();
+    if (!rows.isOk() || rows.value().isEmpty())
+        co_return;
+    QIV_INFO("Sync") << QStringLiteral("Pushing %1 item(s) from generic queue").arg(rows.value().size());
+    for (const QVariantMap &row : rows.value()) {
+        const QString id = idOf(row);
+        const QString type = row.value(QStringLiteral("type")).toString();
+        auto payload = JsonUtil::parse(row.value(QStringLiteral("payload")).toString());
+        ApiSyncService::ItemUpload sent = ApiSyncService::ItemUpload::Refused;
+        if (payload.isOk() && payload.value().is_object())
+            sent = co_await m_cloud.sendSingleItem(payload.value(), type);
+        else
+            QIV_WARN("Sync") << "Queue " + type + " " + id + " payload is not a JSON object";
+        db = localDatabase().database();
+        if (!db)
+            co_return;
+        if (sent == ApiSyncService::ItemUpload::Accepted) {
+            if (SyncQueueStore(*db).markQueueItemSynced(id).isOk())
+                QIV_INFO("Sync") << "Queue " + type + " " + id + " synced ✓";
+            continue;
+        }
+        if (sent == ApiSyncService::ItemUpload::Unreachable)
+            co_return; // not a try; the queue waits for the cloud
+        const int tries = row.value(QStringLiteral("retryCount")).toInt() + 1;
+        (void)SyncQueueStore(*db).markQueueItemTried(
+            id, tries, tries < SyncRetryPolicy::kMaxTries ? QStringLiteral("pending") : QStringLiteral("failed"));
+    }
+}
+
+QCoro::Task<void> SyncManagerService::pushProductNow(QString productId)
+{
+    sql::Database *db = localDatabase().database();
+    if (!db)
+        co_return;
+    std::optional<QVariantMap> row = reread(*db, QStringLiteral("products"), productId);
+    if (!row)
+        co_return;
+    const QByteArray sent = RowFingerprint::of(*row);
+    OrderedJson item = PushTable::itemBody(*db, QStringLiteral("product"), *row);
+    item["requires_label"] = rowValueOr(*row, "requiresLabel", 0);
+    item["photoPath"] = rowValue(*row, "photoPath");
+    const bool accepted = co_await m_cloud.uploadSingleItem(std::move(item), QStringLiteral("product"));
+    db = localDatabase().database();
+    if (!accepted || !db)
+        co_return;
+    settle(*db, QStringLiteral("products"), productId, sent, QStringLiteral("pushProductNow"));
+}
