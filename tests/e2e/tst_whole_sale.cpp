@@ -29,6 +29,7 @@
 #include "support/live_loop.h"
 #include "support/memory_secret_store.h"
 #include "support/printed_jobs.h"
+#include "support/query_rows.h"
 #include "support/sale_uploads.h"
 #include "support/sample_outlet_cloud.h"
 #include "support/screen_probe.h"
@@ -64,8 +65,25 @@ const QString kTapped[] = { QStringLiteral("p07"), QStringLiteral("p02") };
 const QString kWithOptions = QStringLiteral("p02");
 const QString kScannedId = QStringLiteral("p13");
 const QString kScannedCode = QStringLiteral("899100000013");
-// 39,000 and 10 % PB1.
+// Worked by hand from the sample outlet (PB1 10 % on the undiscounted
+// subtotal, no service charge, cash rounded to Rp 100):
+//   Kopi Tubruk 1 x 15,000                         = 15,000
+//   Americano   1 x 22,000, "Gula normal" at Rp 0  = 22,000
+//   Air Mineral 1 x  6,000                         =  6,000
+//   subtotal 43,000; PB1 43,000 x 10 % = 4,300; total 47,300, already a
+//   multiple of 100, so no rounding.
+const std::pair<QString, double> kLineTotals[]
+    = { { QStringLiteral("p07"), 15000 }, { QStringLiteral("p02"), 22000 }, { QStringLiteral("p13"), 6000 } };
+constexpr double kSubtotal = 43000;
+constexpr double kTax = 4300;
 constexpr double kGrandTotal = 47300;
+// The held table's sale: one Kopi Tubruk, 15,000 + PB1 1,500 = 16,500, a
+// multiple of 100.
+constexpr double kHeldTableTotal = 16500;
+// Kopi Tubruk's recipe takes 0.015 kg of "Biji Kopi Robusta" (5 kg in
+// stock) and 0.01 kg of "Gula Pasir" (10 kg) per cup: one cup sold leaves
+// 5 - 0.015 = 4.985 kg and 10 - 0.01 = 9.99 kg, each lowered once.
+const QStringList kRecipeStockFallsOfOneCup = { QStringLiteral("rm-gula|10|9.99"), QStringLiteral("rm-kopi|5|4.985") };
 
 QString js(const OrderedJson &value)
 {
@@ -280,6 +298,47 @@ class TestWholeSale : public QObject
         QCOMPARE(js(uploaded["payments"][0]["amount"]), js((*payments)[0]["amount"]));
     }
 
+    // The upload's figures against the ones worked by hand above.
+    void compareWithHandWorkedSale(const OrderedJson &uploaded)
+    {
+        QCOMPARE(uploaded["items"].size(), std::size(kLineTotals));
+        for (size_t i = 0; i < std::size(kLineTotals); ++i) {
+            const OrderedJson &sent = uploaded["items"][i];
+            QCOMPARE(QString::fromStdString(sent["product_id"].get<std::string>()), kLineTotals[i].first);
+            QCOMPARE(sent["quantity"].get<double>(), 1.0);
+            QCOMPARE(sent["total"].get<double>(), kLineTotals[i].second);
+        }
+        QCOMPARE(uploaded["subtotal"].get<double>(), kSubtotal);
+        QCOMPARE(uploaded["tax"].get<double>(), kTax);
+        QCOMPARE(uploaded["service_charge"].get<double>(), 0.0);
+        QCOMPARE(uploaded["rounding_amount"].get<double>(), 0.0);
+        QCOMPARE(uploaded["grand_total"].get<double>(), kGrandTotal);
+    }
+
+    // Records every fall of a raw material's stock in the till's file. The
+    // stand-in cloud serves the sample's stock unchanged, so each pull puts
+    // the figure back up; the falls are what the till itself wrote.
+    void watchRecipeStock()
+    {
+        QVERIFY(m_context->database()
+                    .database()
+                    ->execScript(
+                        "CREATE TABLE IF NOT EXISTS test_stock_falls (material TEXT, from_stock REAL, to_stock REAL);"
+                        "CREATE TRIGGER IF NOT EXISTS test_stock_fall AFTER UPDATE OF stock ON raw_materials "
+                        "WHEN NEW.stock < OLD.stock BEGIN INSERT INTO test_stock_falls VALUES (NEW.id, "
+                        "OLD.stock, NEW.stock); END;")
+                    .isOk());
+    }
+
+    // Exactly one cup's recipe has left the raw materials, once.
+    void compareRecipeStockAfterOneCup()
+    {
+        QCOMPARE(queryRows(*m_context->database().database(),
+                     "SELECT material, printf('%g', from_stock), printf('%g', to_stock) FROM test_stock_falls ORDER BY "
+                     "material, rowid"),
+            kRecipeStockFallsOfOneCup);
+    }
+
     void finishWithANewTransaction(ScreenshotScope &shots)
     {
         PaymentScreen *payment = shown<PaymentScreen>();
@@ -432,11 +491,13 @@ private Q_SLOTS:
         ScreenshotScope shots;
         PosScreen *pos = signInAndOpenTheShift();
         QVERIFY2(pos, qPrintable(route()));
+        watchRecipeStock();
         sellThreeProducts(*pos);
         saveScreen(shots, QStringLiteral("e2e_selling"));
         const QString id = payCash(*pos, shots);
         QVERIFY(!id.isEmpty());
         QCOMPARE(storedColumn(id, "SELECT grandTotal FROM transactions WHERE id = ?").toDouble(), kGrandTotal);
+        compareRecipeStockAfterOneCup();
         // Paid before the cloud's number came, the sale still has one.
         QVERIFY(!storedColumn(id, "SELECT orderNumber FROM transactions WHERE id = ?").isEmpty());
 
@@ -449,6 +510,7 @@ private Q_SLOTS:
         QCOMPARE(sale.syncId, id);
         QCOMPARE(sale.outletId, QStringLiteral("outlet-1"));
         compareWithStoredRow(id, sale.body);
+        compareWithHandWorkedSale(sale.body);
         finishWithANewTransaction(shots);
 
         // Later pushes do not send it again.
@@ -462,6 +524,7 @@ private Q_SLOTS:
         ScreenshotScope shots;
         PosScreen *pos = signInAndOpenTheShift();
         QVERIFY2(pos, qPrintable(route()));
+        watchRecipeStock();
         sellThreeProducts(*pos);
 
         m_cloud->refuseConnections();
@@ -485,6 +548,8 @@ private Q_SLOTS:
         QCOMPARE(sale.syncId, id);
         QCOMPARE(sale.timesReceived, 1);
         compareWithStoredRow(id, sale.body);
+        compareWithHandWorkedSale(sale.body);
+        compareRecipeStockAfterOneCup();
     }
     // A dine-in order held on a table outlives a restart of the till, is
     // recalled from the saved orders and paid once; the table is free again.
@@ -492,6 +557,7 @@ private Q_SLOTS:
     {
         PosScreen *pos = signInAndOpenTheShift();
         QVERIFY2(pos, qPrintable(route()));
+        watchRecipeStock();
         const int row = rowOf(*pos, kTapped[0]);
         QVERIFY(row >= 0);
         QWidget *tile = pos->productGrid()->ensureTile(row);
@@ -520,6 +586,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             storedColumn(id, "SELECT status FROM transactions WHERE id = ?"), QStringLiteral("unpaid"), 10000);
         QTRY_COMPARE(tableStatus(tableId), QStringLiteral("occupied"));
+        QCOMPARE(storedColumn(id, "SELECT grandTotal FROM transactions WHERE id = ?").toDouble(), kHeldTableTotal);
+        // The cup sent with the hold has taken its recipe already.
+        compareRecipeStockAfterOneCup();
 
         restartTill();
         QVERIFY(!QTest::currentTestFailed());
@@ -554,8 +623,17 @@ private Q_SLOTS:
         QVERIFY(sales.step() == sql::Step::Row);
         QCOMPARE(sales.text(0), QStringLiteral("1"));
         QCOMPARE(storedColumn(id, "SELECT status FROM transactions WHERE id = ?"), QStringLiteral("completed"));
+        QCOMPARE(storedColumn(id, "SELECT grandTotal FROM transactions WHERE id = ?").toDouble(), kHeldTableTotal);
+        // Paying takes nothing more from the raw materials.
+        compareRecipeStockAfterOneCup();
         QTRY_COMPARE(tableStatus(tableId), QStringLiteral("available"));
         QTRY_COMPARE_WITH_TIMEOUT(m_outlet->uploads(QStringLiteral("transaction")).size(), 1, 20000);
+        const OrderedJson uploaded = m_outlet->uploads(QStringLiteral("transaction")).first().body;
+        QCOMPARE(uploaded["subtotal"].get<double>(), 15000.0);
+        QCOMPARE(uploaded["tax"].get<double>(), 1500.0);
+        QCOMPARE(uploaded["grand_total"].get<double>(), kHeldTableTotal);
+        QCOMPARE(uploaded["items"].size(), size_t(1));
+        QCOMPARE(uploaded["items"][0]["total"].get<double>(), 15000.0);
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -172,9 +173,14 @@ private Q_SLOTS:
         if (pushFirst) {
             QCOMPARE(QCoro::waitFor(rig.cloud.api().uploadPendingTransactions()), 0);
         } else {
+            // With the batch still unanswered the push cycle runs to its
+            // end; one that sent the sale as well would wait on the cloud's
+            // answer instead, with a second upload on record.
+            QSignalSpy pushEnded(rig.engine.get(), &SyncManagerService::onSyncComplete);
             auto push = rig.engine->triggerPushNow();
-            QTest::qWait(50);
-            rig.cloud.cloud().releaseHeldAnswers();
+            QTRY_VERIFY(!pushEnded.isEmpty() || rig.cloud.cloud().requestCount("POST", "/sync/upload") > 1);
+            QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 1);
+            QCOMPARE(rig.cloud.cloud().heldAnswerCount(), 1);
             QCoro::waitFor(std::move(push));
         }
         rig.cloud.cloud().releaseHeldAnswers();

@@ -324,13 +324,14 @@ private Q_SLOTS:
         settle(sheet);
         ScreenshotFolder(*this).save(grid, "start_sheet_open_time.png");
 
-        local().database()->failStatementAt(0);
+        QVERIFY(refuse("refuse_start", "INSERT ON billing_sessions"));
         QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
         QCOMPARE(noticeOf(&grid), QStringLiteral("Sesi gagal dimulai. Coba lagi."));
         QVERIFY(grid.startSheet());
         QVERIFY(!sheet->isBusy());
         QVERIFY(sheet->startButton()->isEnabled());
         QVERIFY(grid.occupied().isEmpty());
+        QVERIFY(allow("refuse_start"));
 
         QTest::mouseClick(sheet->startButton(), Qt::LeftButton);
         QTRY_VERIFY(!grid.startSheet());

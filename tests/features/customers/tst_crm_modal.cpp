@@ -15,6 +15,7 @@
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/query_rows.h"
+#include "support/refused_write.h"
 #include "support/scratch_store.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
@@ -294,9 +295,10 @@ private Q_SLOTS:
         CustomerFormDialog *form = list().openForm();
         QVERIFY(form);
         form->nameField()->setText("Sari");
-        db().failStatementAt(0);
+        RefusedWrite refused(db(), "INSERT ON customers");
+        QVERIFY(refused.armed());
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        db().failStatementAt(-1);
+        QVERIFY(refused.lift());
         QVERIFY(form->isVisible());
         QVERIFY(!form->isSaving());
         QVERIFY(form->saveButton()->isEnabled());
@@ -350,9 +352,10 @@ private Q_SLOTS:
         list().showEditCustomer(list().customerRows().at(1));
         form = list().openForm();
         form->nameField()->setText("Tono Baru");
-        db().failStatementAt(0);
+        RefusedWrite refused(db(), "UPDATE ON customers WHEN NEW.id = 'c2'");
+        QVERIFY(refused.armed());
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        db().failStatementAt(-1);
+        QVERIFY(refused.lift());
         QVERIFY(form->isVisible());
         QVERIFY(form->saveButton()->isEnabled());
         QCOMPARE(snackText(), CustomerFormDialog::kSaveFailed);
@@ -403,9 +406,10 @@ private Q_SLOTS:
             rows("SELECT id, group_id FROM customers ORDER BY id"), QStringList({ "c1|<null>", "c2|9", "c3|srv_90" }));
 
         // A failed delete leaves the group and says so in red.
-        db().failStatementAt(0);
+        RefusedWrite refused(db(), "DELETE ON customer_groups");
+        QVERIFY(refused.armed());
         groups->deleteGroup(groups->groupRows().first());
-        db().failStatementAt(-1);
+        QVERIFY(refused.lift());
         QCOMPARE(groups->groupRows().size(), 1);
         QCOMPARE(snackText(), CustomerGroupsTab::kDeleteFailed);
 
@@ -430,9 +434,10 @@ private Q_SLOTS:
         GroupFormDialog *form = groups->openForm();
         form->nameField()->setText("VIP");
         form->chooseColor("#EF4444");
-        db().failStatementAt(0);
+        RefusedWrite refused(db(), "INSERT ON customer_groups");
+        QVERIFY(refused.armed());
         QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-        db().failStatementAt(-1);
+        QVERIFY(refused.lift());
         QCOMPARE(snackText(), CustomerGroupsTab::kWriteFailed);
         QVERIFY(groups->showsEmptyState());
     }
@@ -560,9 +565,10 @@ private Q_SLOTS:
 
         // A failed insert closes the waiting card and says so.
         Clock::advance(1000);
-        db().failStatementAt(0);
+        RefusedWrite refused(db(), "INSERT ON customer_notes");
+        QVERIFY(refused.armed());
         sheet->saveNote(QStringLiteral("gagal"));
-        db().failStatementAt(-1);
+        QVERIFY(refused.lift());
         QCOMPARE(m_questions.last().type, QivDialogType::error);
         QCOMPARE(m_questions.last().title, "Gagal");
         QTRY_VERIFY(m_window->findChildren<QivLoadingDialog *>().isEmpty());

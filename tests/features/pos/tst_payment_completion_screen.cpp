@@ -6,6 +6,7 @@
 #include "support/fake_lan_printer.h"
 #include "support/printed_jobs.h"
 #include "support/printer_marker.h"
+#include "support/refused_write.h"
 #include "support/sale_completion_rig.h"
 #include "support/screen_probe.h"
 #include "support/test_registry.h"
@@ -218,10 +219,11 @@ private Q_SLOTS:
     void failingStoreKeepsThePageForARetry()
     {
         auto screen = open(smallOrder(QStringLiteral("s3")));
-        m_rig->database().database()->failStatementAt(0);
+        RefusedWrite refused(*m_rig->database().database(), "INSERT ON transactions WHEN NEW.id = 's3'");
+        QVERIFY(refused.armed());
         payCash(*screen, QStringLiteral("15000"));
         QTRY_COMPARE(notice(screen.get()), QStringLiteral("Gagal menyimpan transaksi. Coba lagi."));
-        m_rig->database().database()->failStatementAt(-1);
+        QVERIFY(refused.lift());
         QVERIFY(!screen->model().paymentSuccess());
         QVERIFY(!screen->model().isProcessing());
         QCOMPARE(screen->model().tenderText(), QStringLiteral("15000"));

@@ -14,6 +14,7 @@
 #include "features/pos/widgets/toast_widget.h"
 #include "store/database/local_database.h"
 #include "support/log_capture.h"
+#include "support/refused_write.h"
 #include "support/sample_catalogue.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
@@ -614,8 +615,14 @@ private Q_SLOTS:
         m_rig->orders().addItem(teh);
         pos.setShowMobileCart(true);
         QVERIFY(pos.showsCartView());
-        if (storeFails)
-            m_rig->sql().failStatementAt(0);
+        // Only this order's unpaid sale is refused; the screen's own loads
+        // and pulls go on meanwhile.
+        std::optional<RefusedWrite> refused;
+        if (storeFails) {
+            refused.emplace(m_rig->sql(),
+                "INSERT ON transactions WHEN NEW.id = '" + m_rig->orders().currentOrder()->id.toUtf8() + "'");
+            QVERIFY(refused->armed());
+        }
         QTest::mouseClick(pos.cartViewPanel()->summary()->holdButton(), Qt::LeftButton);
         QTRY_COMPARE(m_rig->orders().holdOrders().size(), 1);
         QTRY_VERIFY(m_rig->orders().currentOrder() && m_rig->orders().currentOrder()->items.isEmpty());
@@ -626,7 +633,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_rig->windowChildren<CenterSuccessOverlay>().size(), storeFails ? 0 : 1);
         QTRY_COMPARE(m_rig->windowChildren<PosSnackNotice>().size(), storeFails ? 1 : 0);
         QVERIFY(!pos.showsCartView());
-        m_rig->sql().failStatementAt(-1);
+        refused.reset();
 
         // An empty order is neither held nor paid.
         QCoro::waitFor(pos.holdCurrentOrder());

@@ -15,6 +15,7 @@
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "support/ui/pos_screen_rig.h"
+#include "ui/widgets/qiv_snack_bar.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -77,6 +78,26 @@ class TestPosScreenPoints : public QObject
     {
         dialog->selectType(type);
         dialog->tapRule(index);
+    }
+
+    // A payment-discount claim after one that must leave the order alone:
+    // claims run one after another, so once this one's rule is on the order
+    // the earlier claim has done whatever it was going to do.
+    void claimDiscountAfterwards(PosScreen &pos)
+    {
+        rule(90, "Penanda", "payment_discount", 1, { { "discount_value", 1000 } });
+        // The screen opens one claim dialog at a time.
+        QTRY_VERIFY(!pos.claimPointDialog());
+        ClaimPointDialog *dialog = claim(pos);
+        QVERIFY(dialog);
+        dialog->selectType("payment_discount");
+        const QList<QVariantMap> shown = dialog->shownRules();
+        int marker = 0;
+        while (marker < shown.size() && shown.at(marker).value("id").toString() != "90")
+            ++marker;
+        QVERIFY(marker < shown.size());
+        dialog->tapRule(marker);
+        QTRY_COMPARE(m_rig->orders().currentOrder()->pendingRedeemRuleId, std::optional<QString>("90"));
     }
 
     QList<OrderItem> lines() const { return m_rig->cartLines(); }
@@ -284,7 +305,7 @@ private Q_SLOTS:
         QTRY_VERIFY(pos.freeProductPicker());
         pos.freeProductPicker()->reject();
         QTRY_VERIFY(!pos.freeProductPicker());
-        QTest::qWait(20);
+        claimDiscountAfterwards(pos);
         QCOMPARE(lines().size(), 2);
         QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 30);
     }
@@ -347,7 +368,7 @@ private Q_SLOTS:
         QTRY_VERIFY(pos.extrasDialog());
         pos.extrasDialog()->reject();
         QTRY_VERIFY(!pos.extrasDialog());
-        QTest::qWait(20);
+        claimDiscountAfterwards(pos);
         QCOMPARE(lines().size(), 2);
         QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 80);
     }
@@ -359,10 +380,12 @@ private Q_SLOTS:
         memberOrder(10);
         m_rig->orders().markCurrentOrderVoidApprovalPending();
         chooseRule(claim(pos), "free_product", 0);
-        QTest::qWait(50);
+        claimDiscountAfterwards(pos);
         QVERIFY(lines().isEmpty());
         QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 0);
-        QVERIFY(snackTexts().isEmpty());
+        // The marker's notice is the only one: the refused claim showed none.
+        QCOMPARE(snackTexts(), QStringList({ "Potongan poin akan diterapkan saat proses pembayaran" }));
+        QCOMPARE(QivSnackBar::forWindow(&m_rig->screen())->pendingCount(), 0);
     }
 };
 

@@ -19,6 +19,7 @@
 #include "store/sql/statement.h"
 #include "support/extras_seed.h"
 #include "support/query_rows.h"
+#include "support/refused_write.h"
 #include "support/sample_catalogue.h"
 #include "support/test_registry.h"
 #include "support/ui/pos_screen_rig.h"
@@ -562,10 +563,12 @@ private Q_SLOTS:
         const QString teh = order.items.constFirst().id;
         VoidAuthDialog *dialog = swipeToVoid(teh);
         QVERIFY(dialog);
-        db().failStatementAt(0);
+        RefusedWrite refused(db(),
+            "UPDATE OF status ON transactions WHEN NEW.id = '" + order.id.toUtf8() + "' AND NEW.status = 'voided'");
+        QVERIFY(refused.armed());
         authoriseAsOwner(dialog, "salah_input");
         QTRY_COMPARE(notice(), QString::fromUtf8(OrderVoids::kVoidFailed));
-        db().failStatementAt(-1);
+        QVERIFY(refused.lift());
         QCOMPARE(m_rig->orders().currentOrder()->id, order.id);
         QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
         QCOMPARE(queryRows(db(), "SELECT status FROM transactions WHERE id = '" + order.id.toUtf8() + "'"),

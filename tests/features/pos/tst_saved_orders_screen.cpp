@@ -16,6 +16,7 @@
 #include "support/held_order_seed.h"
 #include "support/log_capture.h"
 #include "support/printed_jobs.h"
+#include "support/refused_write.h"
 #include "support/sale_completion_rig.h"
 #include "support/screen_probe.h"
 #include "support/test_registry.h"
@@ -628,9 +629,11 @@ private Q_SLOTS:
         auto screen = open();
         tap(screen.get(), QStringLiteral("orderCard_v"));
         const Order order = *screen->chosenOrder();
-        database().database()->failStatementAt(0);
+        RefusedWrite refused(
+            *database().database(), "UPDATE OF status ON transactions WHEN NEW.id = 'v' AND NEW.status = 'voided'");
+        QVERIFY(refused.armed());
         const bool voided = QCoro::waitFor(screen->voidOrderNow(order, QStringLiteral("x"), QStringLiteral("Owner")));
-        database().database()->failStatementAt(-1);
+        QVERIFY(refused.lift());
         QVERIFY(!voided);
         QTRY_COMPARE(notice(), QStringLiteral("Gagal menyimpan void order N-v. Coba lagi."));
         QCOMPARE(cardIds(screen.get()), QStringList({ "v" }));

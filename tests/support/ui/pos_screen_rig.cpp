@@ -73,12 +73,16 @@ PosScreen &PosScreenRig::open(
 {
     build(std::move(with), size);
     m_screen->show();
-    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_screen.get());
-    [[maybe_unused]] const bool ready
-        = QTest::qWaitFor([this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); });
-    if (afterPull) {
-        [[maybe_unused]] const bool pulled = QTest::qWaitFor([this] { return !m_engine->sync.isPulling(); });
-        if (afterPull->count() > 0)
+    // A screen that never settled fails the test here, before it arms a
+    // fault or counts anything against a start still running.
+    if (!QTest::qWaitForWindowExposed(m_screen.get()))
+        QTest::qFail("the selling screen was never shown", __FILE__, __LINE__);
+    else if (!QTest::qWaitFor([this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); }))
+        QTest::qFail("the selling screen's first load never applied", __FILE__, __LINE__);
+    else if (afterPull) {
+        if (!QTest::qWaitFor([this] { return !m_engine->sync.isPulling(); }))
+            QTest::qFail("the selling screen's start pull never ended", __FILE__, __LINE__);
+        else if (afterPull->count() > 0)
             QTest::qWait(int(afterPull->count()));
     }
     return *m_screen;

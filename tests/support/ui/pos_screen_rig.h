@@ -62,7 +62,8 @@ public:
     // Builds and shows it, and lets its start settle: the first load applied
     // with an open order; then, with `afterPull`, the pull the screen asks
     // for at start ended and `afterPull` more for the reload it brings.
-    // Tests check what they rely on; this only waits.
+    // A wait that runs out fails the test; what the screen shows, tests
+    // check themselves.
     PosScreen &open(PosScreen::Collaborators with, QSize size = QSize(1024, 700),
         std::optional<std::chrono::milliseconds> afterPull = std::chrono::milliseconds(250));
     PosScreen &screen() { return *m_screen; }
