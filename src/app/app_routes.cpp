@@ -29,10 +29,17 @@ QWidget *AppRoutes::splash(QivApp &app)
 {
     auto *screen = new SplashScreen(
         [&app]() -> AuthProvider & { return app.auth(); }, app.context().preferences(), app.context().cloud());
-    QObject::connect(screen, &SplashScreen::routeRequested, screen,
-        [&app](const QString &route) { app.navigator().pushReplacementNamed(route); });
-    QObject::connect(screen, &SplashScreen::outletSelectionRequested, screen,
-        [&app](const QList<OrderedJson> &outlets) { app.navigator().pushReplacement(outletSelection(app, outlets)); });
+    // A replaced splash lives until its deferred deletion, and its decision
+    // timer may still fire then; only the splash on show may navigate.
+    QObject::connect(screen, &SplashScreen::routeRequested, screen, [&app, screen](const QString &route) {
+        if (app.navigator().currentPage() == screen)
+            app.navigator().pushReplacementNamed(route);
+    });
+    QObject::connect(
+        screen, &SplashScreen::outletSelectionRequested, screen, [&app, screen](const QList<OrderedJson> &outlets) {
+            if (app.navigator().currentPage() == screen)
+                app.navigator().pushReplacement(outletSelection(app, outlets));
+        });
     return screen;
 }
 

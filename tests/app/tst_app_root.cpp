@@ -41,6 +41,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 #include <stdexcept>
@@ -225,6 +226,24 @@ private Q_SLOTS:
         // The state holders are single, built on first use.
         QCOMPARE(&root.auth(), &root.auth());
         QCOMPARE(&root.appState(), &root.appState());
+    }
+
+    // The splash decides where to go after a delay. A splash replaced before
+    // then (its deletion deferred until the loop runs) must not navigate when
+    // its decision comes due in the same pass of the loop.
+    void replacedSplashDoesNotNavigate()
+    {
+        AppContext context(tillOptions(QStringLiteral("till")));
+        context.uiMode().setEnabled(false);
+        QivApp root(context);
+        root.run();
+        AppNavigator &nav = root.navigator();
+        QPointer<QWidget> splash = nav.currentPage();
+        QVERIFY(nav.pushReplacementNamed("/login"));
+        QThread::msleep(3400); // the decision is due before the loop runs again
+        QTRY_VERIFY(splash.isNull());
+        QCoreApplication::processEvents();
+        QCOMPARE(nav.currentRoute(), QStringLiteral("/login"));
     }
 
     // The table page as the selling screen gets it from the root: "Pilih
