@@ -467,15 +467,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("plain") << R"(["p_1","p_2"])" << QStringList { "p_1", "p_2" };
+        QTest::newRow("plain") << "[\"p_1\",\"p_2\"]" << QStringList { "p_1", "p_2" };
         QTest::newRow("spaced") << " [ \"p_1\" ,\n\"p 2\" ] " << QStringList { "p_1", "p 2" };
         QTest::newRow("empty") << "[]" << QStringList {};
-        QTest::newRow("escaped quote") << R"(["a\"b"])" << QStringList { "a\"b" };
+        QTest::newRow("escaped quote") << "[\"a\\\"b\"]" << QStringList { "a\"b" };
         QTest::newRow("not ascii") << "[\"kopi \u00e9\"]" << QStringList { "kopi \u00e9" };
-        QTest::newRow("number") << R"(["pp", 7])" << QStringList { "pp", "7" };
+        QTest::newRow("number") << "[\"pp\", 7]" << QStringList { "pp", "7" };
         QTest::newRow("bare id") << "pp" << QStringList { "pp" };
-        QTest::newRow("unclosed") << R"(["pp")" << QStringList { R"(["pp")" };
-        QTest::newRow("trailing comma") << R"(["pp",])" << QStringList { R"(["pp",])" };
+        QTest::newRow("unclosed") << "[\"pp\"" << QStringList { "[\"pp\"" };
+        QTest::newRow("trailing comma") << "[\"pp\",]" << QStringList { "[\"pp\",]" };
         QTest::newRow("object") << "{}" << QStringList {};
     }
     void promoProductIds()

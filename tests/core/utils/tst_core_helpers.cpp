@@ -86,24 +86,31 @@ private Q_SLOTS:
         const bool hadZone = qEnvironmentVariableIsSet("TZ");
         qputenv("TZ", zone);
         tzset();
+        // A local time's moment follows the zone in force when it is asked
+        // for, so everything is compared before the zone is put back.
         const QDateTime plain = IsoTime::parse(text);
         IsoTime::ManyReader reader;
         const QDateTime many = reader.parse(text);
-        const QString plainWritten
-            = plain.timeSpec() == Qt::UTC ? IsoTime::toUtcIso(plain) : IsoTime::toLocalIso(plain);
-        const QString manyWritten = many.timeSpec() == Qt::UTC ? IsoTime::toUtcIso(many) : IsoTime::toLocalIso(many);
+        const auto written = [](const QDateTime &time) {
+            return time.timeSpec() == Qt::UTC ? IsoTime::toUtcIso(time) : IsoTime::toLocalIso(time);
+        };
+        const bool sameValidity = many.isValid() == plain.isValid();
+        const bool sameMoment = many.toMSecsSinceEpoch() == plain.toMSecsSinceEpoch();
+        const bool sameWall = many.date() == plain.date() && many.time() == plain.time();
+        const bool sameUtc = (many.timeSpec() == Qt::UTC) == (plain.timeSpec() == Qt::UTC);
+        const QString manyWritten = written(many);
+        const QString plainWritten = written(plain);
         if (hadZone)
             qputenv("TZ", previous);
         else
             qunsetenv("TZ");
         tzset();
-        QCOMPARE(many.isValid(), plain.isValid());
+        QVERIFY(sameValidity);
         if (!plain.isValid())
             return;
-        QCOMPARE(many.toMSecsSinceEpoch(), plain.toMSecsSinceEpoch());
-        QCOMPARE(many.date(), plain.date());
-        QCOMPARE(many.time(), plain.time());
-        QCOMPARE(many.timeSpec() == Qt::UTC, plain.timeSpec() == Qt::UTC);
+        QVERIFY(sameMoment);
+        QVERIFY(sameWall);
+        QVERIFY(sameUtc);
         QCOMPARE(manyWritten, plainWritten);
     }
 
