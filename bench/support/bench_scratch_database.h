@@ -4,6 +4,7 @@
 // to seed and read.
 #include "store/database/local_database.h"
 #include "utils/clock.h"
+#include "utils/heap_policy.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -22,6 +23,9 @@ struct BenchScratchDatabase
     // is given, before the database opens, so none of it sees another time.
     explicit BenchScratchDatabase(const QString &logRules, std::optional<QDateTime> now = std::nullopt)
     {
+        // The heap as the till's main() sets it up, so reads are measured as
+        // the till runs them.
+        HeapPolicy::keepFreedMemory();
         QLoggingCategory::setFilterRules(logRules);
         if (now)
             Clock::setFixed(*now);

@@ -6,6 +6,7 @@
 #include "config/app_paths.h"
 #include "config/single_till_lock.h"
 #include "ui/system_ui_mode.h"
+#include "utils/heap_policy.h"
 #include "utils/log.h"
 #include "utils/unix_signal_watcher.h"
 
@@ -49,6 +50,7 @@ QCoro::Task<> startAndRun(AppContext &context, std::unique_ptr<QivApp> &root)
 
 int main(int argc, char **argv)
 {
+    HeapPolicy::keepFreedMemory();
     QivApplication app(argc, argv);
     AppPaths::initApplicationIdentity();
     QApplication::setApplicationDisplayName(QStringLiteral("QIV POS"));

@@ -438,7 +438,8 @@ bool scannedInteger(const ScannedValue *value, std::optional<qint64> &out)
     return true;
 }
 
-bool scanItem(SaleJsonCursor &cursor, TransactionItem &item, SaleJsonScanner::TextMemo *memo)
+bool scanItem(
+    SaleJsonCursor &cursor, TransactionItem &item, SaleJsonScanner::TextMemo *memo, IsoTime::ManyReader *times)
 {
     ScannedValue values[kItemKeyCount];
     std::optional<QList<QVariantMap>> extras;
@@ -495,7 +496,7 @@ bool scanItem(SaleJsonCursor &cursor, TransactionItem &item, SaleJsonScanner::Te
     if (!scannedText(pickScanned(values, kBatchCreatedAt), batchTime))
         return false;
     if (batchTime) {
-        const QDateTime parsed = IsoTime::parse(*batchTime);
+        const QDateTime parsed = times ? times->parse(*batchTime) : IsoTime::parse(*batchTime);
         if (parsed.isValid())
             item.batchCreatedAt = parsed;
         if (parsed.isValid() && IsoTime::hasMicroseconds(*batchTime))
@@ -537,7 +538,7 @@ bool isRawMethodKey(const QString &label)
     return i == end && i > digits;
 }
 
-bool scanPayment(SaleJsonCursor &cursor, QList<Payment> &payments)
+bool scanPayment(SaleJsonCursor &cursor, QList<Payment> &payments, SaleJsonScanner::TextMemo *memo)
 {
     ScannedValue method, amount, reference, label, applied, change, ignored;
     const bool read = scanObject(cursor, [&](std::string_view name) {
@@ -554,9 +555,9 @@ bool scanPayment(SaleJsonCursor &cursor, QList<Payment> &payments)
     if (!read)
         return false;
     std::optional<QString> methodText, referenceText, labelText;
-    if (!scannedText(method.present() ? &method : nullptr, methodText)
+    if (!scannedText(method.present() ? &method : nullptr, methodText, memo)
         || !scannedText(reference.present() ? &reference : nullptr, referenceText)
-        || !scannedText(label.present() ? &label : nullptr, labelText))
+        || !scannedText(label.present() ? &label : nullptr, labelText, memo))
         return false;
     double paid = 0;
     if (!scannedNumber(amount.present() ? &amount : nullptr, 0, paid))
@@ -584,7 +585,8 @@ QString SaleJsonScanner::TextMemo::text(std::string_view utf8)
     return text;
 }
 
-std::optional<QList<TransactionItem>> SaleJsonScanner::items(std::string_view utf8, TextMemo *memo)
+std::optional<QList<TransactionItem>> SaleJsonScanner::items(
+    std::string_view utf8, TextMemo *memo, IsoTime::ManyReader *times)
 {
     QList<TransactionItem> items;
     if (utf8.empty())
@@ -604,19 +606,19 @@ std::optional<QList<TransactionItem>> SaleJsonScanner::items(std::string_view ut
     items.reserve(names);
     SaleJsonCursor cursor(utf8);
     const bool read
-        = scanArray(cursor, [&] { return cursor.peek() == '{' && scanItem(cursor, items.emplaceBack(), memo); });
+        = scanArray(cursor, [&] { return cursor.peek() == '{' && scanItem(cursor, items.emplaceBack(), memo, times); });
     if (!read)
         return std::nullopt;
     return items;
 }
 
-std::optional<QList<Payment>> SaleJsonScanner::payments(std::string_view utf8)
+std::optional<QList<Payment>> SaleJsonScanner::payments(std::string_view utf8, TextMemo *memo)
 {
     QList<Payment> payments;
     if (utf8.empty())
         return payments;
     SaleJsonCursor cursor(utf8);
-    const bool read = scanArray(cursor, [&] { return cursor.peek() == '{' && scanPayment(cursor, payments); });
+    const bool read = scanArray(cursor, [&] { return cursor.peek() == '{' && scanPayment(cursor, payments, memo); });
     if (!read)
         return std::nullopt;
     return payments;

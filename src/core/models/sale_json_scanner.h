@@ -2,6 +2,7 @@
 
 #include "models/payment.h"
 #include "models/transaction_item.h"
+#include "utils/iso_time.h"
 
 #include <QList>
 #include <QString>
@@ -45,6 +46,9 @@ public:
         std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
     };
 
-    static std::optional<QList<TransactionItem>> items(std::string_view utf8, TextMemo *memo = nullptr);
-    static std::optional<QList<Payment>> payments(std::string_view utf8);
+    // With `times`, the lines' batch times are read through it (the same
+    // moments as the general reader gives, see IsoTime::ManyReader).
+    static std::optional<QList<TransactionItem>> items(
+        std::string_view utf8, TextMemo *memo = nullptr, IsoTime::ManyReader *times = nullptr);
+    static std::optional<QList<Payment>> payments(std::string_view utf8, TextMemo *memo = nullptr);
 };

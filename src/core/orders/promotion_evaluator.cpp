@@ -4,7 +4,10 @@
 #include "utils/json_util.h"
 #include "utils/log.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -33,19 +36,145 @@ Match matchOf(const PromoRule &rule, const Order &order)
     return match;
 }
 
+// The ids of a list in the form the cloud sends, `["p_1","p_2"]` with
+// plain ASCII ids (no escapes, no control characters), read without building
+// a JSON tree; nullopt for any other text, which the general reader then
+// reads (and logs about) exactly as before.
+std::optional<QStringList> plainProductIds(const QString &text)
+{
+    const QChar *c = text.constData();
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    const auto skipSpace = [&] {
+        while (at < size && (c[at] == u' ' || c[at] == u'\t' || c[at] == u'\n' || c[at] == u'\r'))
+            ++at;
+    };
+    skipSpace();
+    if (at == size || c[at] != u'[')
+        return std::nullopt;
+    ++at;
+    QStringList ids;
+    skipSpace();
+    if (at < size && c[at] == u']') {
+        ++at;
+    } else {
+        for (;;) {
+            skipSpace();
+            if (at == size || c[at] != u'"')
+                return std::nullopt;
+            const qsizetype start = ++at;
+            while (at < size && c[at] != u'"') {
+                const char16_t unit = c[at].unicode();
+                if (unit < 0x20 || unit >= 0x7F || unit == u'\\')
+                    return std::nullopt;
+                ++at;
+            }
+            if (at == size)
+                return std::nullopt;
+            ids.append(text.mid(start, at - start));
+            ++at;
+            skipSpace();
+            if (at < size && c[at] == u',') {
+                ++at;
+                continue;
+            }
+            if (at < size && c[at] == u']') {
+                ++at;
+                break;
+            }
+            return std::nullopt;
+        }
+    }
+    skipSpace();
+    if (at != size)
+        return std::nullopt;
+    return ids;
+}
+
+// The cart's lines by product, worked out once for all the rules of one
+// choice: a rule then looks up its few ids instead of comparing each with
+// every line.
+class CartLines
+{
+public:
+    explicit CartLines(const Order &order) : m_order(order), m_subtotal(order.subtotal())
+    {
+        m_productOfLine.reserve(order.items.size());
+        for (const OrderItem &item : order.items) {
+            const auto known = m_products.constFind(item.product.id);
+            const int product = known != m_products.constEnd() ? *known : int(m_products.size());
+            if (known == m_products.constEnd())
+                m_products.insert(item.product.id, product);
+            m_productOfLine.push_back(product);
+        }
+        m_matched.resize(m_products.size());
+    }
+
+    double subtotal() const { return m_subtotal; }
+
+    // As matchOf, summed over the lines in the same order.
+    Match matchOf(const PromoRule &rule)
+    {
+        Match match;
+        std::fill(m_matched.begin(), m_matched.end(), false);
+        bool anyProduct = false;
+        for (const QString &id : rule.productIds) {
+            const auto known = m_products.constFind(id);
+            if (known != m_products.constEnd()) {
+                m_matched[size_t(*known)] = true;
+                anyProduct = true;
+            }
+        }
+        if (!anyProduct)
+            return match;
+        for (qsizetype line = 0; line < m_order.items.size(); ++line) {
+            if (!m_matched[size_t(m_productOfLine[size_t(line)])])
+                continue;
+            const OrderItem &item = m_order.items.at(line);
+            match.any = true;
+            match.quantity += item.quantity;
+            match.amount += lineAmount(item);
+        }
+        return match;
+    }
+
+private:
+    const Order &m_order;
+    double m_subtotal;
+    QHash<QString, int> m_products;
+    std::vector<int> m_productOfLine;
+    std::vector<bool> m_matched;
+};
+
+// isEligible and worth of one rule together, with one match of its lines.
+std::optional<double> eligibleWorth(const PromoRule &rule, CartLines &lines)
+{
+    if (rule.isPerProduct()) {
+        const Match match = lines.matchOf(rule);
+        if (!(match.any && match.quantity >= rule.minOrder))
+            return std::nullopt;
+        return rule.isPercent() ? match.amount * rule.value / 100 : std::min(rule.value, match.amount);
+    }
+    const double subtotal = lines.subtotal();
+    if (!(subtotal >= rule.minOrder))
+        return std::nullopt;
+    return rule.isPercent() ? subtotal * rule.value / 100 : std::min(rule.value, std::max(subtotal, 0.0));
+}
+
 } // namespace
 
 Result<QList<PromoRule>> PromotionEvaluator::readActive(sql::Database &db)
 {
-    const Result<QList<PromoStore::Row>> read = PromoStore::readActive(db);
+    Result<QList<PromoStore::Row>> read = PromoStore::readActive(db);
     if (!read)
         return Error { read.errorMessage() };
     QList<PromoRule> rules;
-    for (const PromoStore::Row &row : read.value()) {
-        PromoRule rule;
-        rule.id = row.id;
-        rule.name = row.name;
-        rule.type = row.type;
+    rules.reserve(read->size());
+    for (PromoStore::Row &row : read.value()) {
+        PromoRule &rule = rules.emplaceBack();
+        rule.id = std::move(row.id);
+        rule.name = std::move(row.name);
+        rule.type = std::move(row.type);
         bool numeric = true;
         rule.value = row.value.toDouble(&numeric);
         if (!numeric)
@@ -53,11 +182,10 @@ Result<QList<PromoRule>> PromotionEvaluator::readActive(sql::Database &db)
         if (row.minOrder)
             rule.minOrder = *row.minOrder;
         if (row.scope)
-            rule.scope = *row.scope;
+            rule.scope = std::move(*row.scope);
         if (row.hasProductColumn)
             rule.productIds = parseProductIds(row.productIds);
         rule.isAutomatic = row.isAutomatic;
-        rules.append(rule);
     }
     return rules;
 }
@@ -65,6 +193,8 @@ Result<QList<PromoRule>> PromotionEvaluator::readActive(sql::Database &db)
 QStringList PromotionEvaluator::parseProductIds(const std::optional<QString> &column)
 {
     const QString text = column.value_or(QStringLiteral("[]"));
+    if (std::optional<QStringList> plain = plainProductIds(text))
+        return std::move(*plain);
     const QByteArray bytes = text.toUtf8();
     if (JsonUtil::nestsTooDeep(bytes)) {
         QIV_WARN("OrderProvider") << "promo product id list nests too deeply, promo applies to no product: "
@@ -116,12 +246,13 @@ std::optional<PromoApplication> PromotionEvaluator::chooseAutomatic(const QList<
 {
     const PromoRule *choice = nullptr;
     double best = 0;
+    CartLines lines(order);
     for (const PromoRule &rule : rules) {
-        if (!rule.isAutomatic || !isEligible(rule, order))
+        if (!rule.isAutomatic)
             continue;
-        const double value = worth(rule, order);
-        if (value > best) {
-            best = value;
+        const std::optional<double> value = eligibleWorth(rule, lines);
+        if (value && *value > best) {
+            best = *value;
             choice = &rule;
         }
     }

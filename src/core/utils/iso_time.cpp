@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <ctime>
+
 QString IsoTime::toLocalIso(const QDateTime &time)
 {
     return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
@@ -145,4 +147,63 @@ QDateTime IsoTime::parse(const QString &text)
     const int sign = zone.startsWith(QLatin1Char('-')) ? -1 : 1;
     const QDateTime withOffset(date, time, QTimeZone(sign * (hours * 3600 + minutes * 60)));
     return withOffset.toUTC();
+}
+
+IsoTime::ManyReader::ManyReader()
+{
+    // localtime_r() keeps the zone it loaded last; this makes it look again
+    // once per read, as QDateTime does on every conversion.
+    tzset();
+}
+
+QDateTime IsoTime::ManyReader::parse(const QString &text)
+{
+    QDate date;
+    QTime time;
+    if (text.size() == 23 && readWrittenForm(text, date, time)) {
+        if (std::optional<QDateTime> local = inLocalZone(date, time))
+            return *local;
+    }
+    return IsoTime::parse(text);
+}
+
+std::optional<QDateTime> IsoTime::ManyReader::inLocalZone(const QDate &date, const QTime &time)
+{
+    constexpr qint64 kUnixEpochJulianDay = 2440588;
+    constexpr qint64 kDay = 86400;
+    // The wall-clock time counted as if it were UTC; the moment it names lies
+    // within 14 hours of it.
+    const qint64 wall = (date.toJulianDay() - kUnixEpochJulianDay) * kDay + time.msecsSinceStartOfDay() / 1000;
+    const auto offsetAt = [](qint64 moment, long &offset) {
+        const auto seconds = static_cast<std::time_t>(moment);
+        std::tm parts {};
+        if (!localtime_r(&seconds, &parts))
+            return false;
+        offset = parts.tm_gmtoff;
+        return true;
+    };
+    // One offset from a day before to a day after: the wall time names
+    // exactly one moment, at that offset.
+    long before = 0;
+    long after = 0;
+    long at = 0;
+    if (!offsetAt(wall - kDay, before) || !offsetAt(wall + kDay, after) || before != after
+        || !offsetAt(wall - before, at) || at != before)
+        return std::nullopt;
+    const QTimeZone *zone = zoneWithOffset(int(before));
+    if (!zone)
+        return std::nullopt;
+    return QDateTime(date, time, *zone);
+}
+
+const QTimeZone *IsoTime::ManyReader::zoneWithOffset(int seconds)
+{
+    for (const auto &[offset, zone] : m_zones) {
+        if (offset == seconds)
+            return &zone;
+    }
+    QTimeZone zone(seconds);
+    if (!zone.isValid())
+        return nullptr;
+    return &m_zones.emplace_back(seconds, std::move(zone)).second;
 }

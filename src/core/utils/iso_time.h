@@ -2,8 +2,11 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // The ISO-8601 texts that rows and cloud payloads carry.
 class IsoTime
@@ -38,4 +41,31 @@ public:
     static bool hasMicroseconds(const QString &text);
     // The microseconds below the millisecond that parse() drops (0 to 999).
     static int subMillisecondMicroseconds(const QString &text);
+
+    // parse() for a read of many stored times (a history window of sales).
+    // A local time through QDateTime's Qt::LocalTime costs a call into the C
+    // library that, with TZ unset, looks at the zone file again on every
+    // conversion; thousands of rows spend more on that than on the query.
+    // This asks the C library for the local offset of each moment (cheap
+    // once the zone is loaded) and gives the time in a fixed-offset zone
+    // instead: the same moment, the same wall-clock date and time, and the
+    // same text when written back (timeSpec() is Qt::TimeZone, not
+    // Qt::LocalTime). A time within a day of an offset change (summer time)
+    // goes through parse() as it is, so a skipped or repeated hour reads
+    // exactly as before. Build one per read: it takes in a changed system
+    // zone when it is made.
+    class ManyReader
+    {
+    public:
+        ManyReader();
+        QDateTime parse(const QString &text);
+
+    private:
+        std::optional<QDateTime> inLocalZone(const QDate &date, const QTime &time);
+        // Null for an offset no zone can have.
+        const QTimeZone *zoneWithOffset(int seconds);
+
+        // Usually one offset; a short list beats a map.
+        std::vector<std::pair<int, QTimeZone>> m_zones;
+    };
 };

@@ -75,6 +75,7 @@ Order orderWorth(double subtotal, const QString &productId = QStringLiteral("pa"
 } // namespace
 
 Q_DECLARE_METATYPE(QList<PromoRule>)
+Q_DECLARE_METATYPE(PromoRule)
 
 class TestOrderProvider : public QObject
 {
@@ -429,6 +430,59 @@ private Q_SLOTS:
         QCOMPARE(choice->name, name);
         QCOMPARE(choice->type, type);
         QCOMPARE(choice->value, value);
+    }
+
+    // The choice over many rules matches each rule's own isEligible and
+    // worth on a cart where a product sits on several lines.
+    void automaticChoiceOnMixedCart_data()
+    {
+        QTest::addColumn<PromoRule>("promo");
+        QTest::newRow("product on two lines") << rule("a", "nominal", 90000, 3, true, "per_produk", { "pa" });
+        QTest::newRow("id listed twice") << rule("b", "percent", 10, 4, true, "per_produk", { "pa", "pa" });
+        QTest::newRow("two products") << rule("c", "percent", 10, 5, true, "per_produk", { "pb", "pa" });
+        QTest::newRow("quantity short") << rule("d", "nominal", 5000, 6, true, "per_produk", { "pa", "pb" });
+        QTest::newRow("no product of the cart") << rule("e", "nominal", 5000, 0, true, "per_produk", { "zz" });
+        QTest::newRow("whole order") << rule("f", "nominal", 999999, 50000);
+        QTest::newRow("whole order below minimum") << rule("g", "percent", 10, 100001);
+    }
+    void automaticChoiceOnMixedCart()
+    {
+        QFETCH(PromoRule, promo);
+        const Order order(QStringLiteral("o"), QStringLiteral("lainnya"),
+            { OrderItem(QStringLiteral("l1"), product("pa", 12500), 2),
+                OrderItem(QStringLiteral("l2"), product("pb", 7000), 1),
+                OrderItem(QStringLiteral("l3"), product("pa", 12500), 1.5) },
+            QString());
+        const std::optional<PromoApplication> choice = PromotionEvaluator::chooseAutomatic({ promo }, order);
+        const bool expected
+            = PromotionEvaluator::isEligible(promo, order) && PromotionEvaluator::worth(promo, order) > 0;
+        QCOMPARE(choice.has_value(), expected);
+        if (choice)
+            QCOMPARE(choice->value, PromotionEvaluator::applicationOf(promo, order).value);
+    }
+
+    // Plain lists are read without the JSON reader; every other form still
+    // goes through it.
+    void promoProductIds_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("plain") << "[\"p_1\",\"p_2\"]" << QStringList { "p_1", "p_2" };
+        QTest::newRow("spaced") << " [ \"p_1\" ,\n\"p 2\" ] " << QStringList { "p_1", "p 2" };
+        QTest::newRow("empty") << "[]" << QStringList {};
+        QTest::newRow("escaped quote") << "[\"a\\\"b\"]" << QStringList { "a\"b" };
+        QTest::newRow("not ascii") << "[\"kopi \u00e9\"]" << QStringList { "kopi \u00e9" };
+        QTest::newRow("number") << "[\"pp\", 7]" << QStringList { "pp", "7" };
+        QTest::newRow("bare id") << "pp" << QStringList { "pp" };
+        QTest::newRow("unclosed") << "[\"pp\"" << QStringList { "[\"pp\"" };
+        QTest::newRow("trailing comma") << "[\"pp\",]" << QStringList { "[\"pp\",]" };
+        QTest::newRow("object") << "{}" << QStringList {};
+    }
+    void promoProductIds()
+    {
+        QFETCH(QString, column);
+        QFETCH(QStringList, ids);
+        QCOMPARE(PromotionEvaluator::parseProductIds(column), ids);
     }
 
     void storedPromoRows()

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <ctime>
+
 class TestCoreHelpers : public QObject
 {
     Q_OBJECT
@@ -55,6 +57,61 @@ private Q_SLOTS:
             QCOMPARE(parsed.toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
             QCOMPARE(parsed.timeSpec(), expected.timeSpec());
         }
+    }
+
+    // A read of many rows gives the same moment, the same wall-clock time
+    // and the same written text as parse(), in a zone without summer time
+    // and around the changes of one with it.
+    void manyReaderMatchesParse_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("utc") << QByteArray("UTC0") << "2026-12-14T18:00:00.000";
+        QTest::newRow("jakarta") << QByteArray("WIB-7") << "2026-12-14T18:00:00.120";
+        QTest::newRow("jakarta Z") << QByteArray("WIB-7") << "2026-12-14T11:00:00.120Z";
+        QTest::newRow("jakarta other form") << QByteArray("WIB-7") << "2026-12-14 18:00:00.123456";
+        QTest::newRow("jakarta garbage") << QByteArray("WIB-7") << "2026-12-14T25:00:00.000";
+        const QByteArray berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+        QTest::newRow("winter") << berlin << "2024-01-15T08:30:00.000";
+        QTest::newRow("summer") << berlin << "2024-07-15T08:30:00.000";
+        QTest::newRow("skipped hour") << berlin << "2024-03-31T02:30:00.000";
+        QTest::newRow("repeated hour") << berlin << "2024-10-27T02:30:00.000";
+        QTest::newRow("day before the change") << berlin << "2024-03-30T02:30:00.000";
+    }
+    void manyReaderMatchesParse()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, text);
+        const QByteArray previous = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        // A local time's moment follows the zone in force when it is asked
+        // for, so everything is compared before the zone is put back.
+        const QDateTime plain = IsoTime::parse(text);
+        IsoTime::ManyReader reader;
+        const QDateTime many = reader.parse(text);
+        const auto written = [](const QDateTime &time) {
+            return time.timeSpec() == Qt::UTC ? IsoTime::toUtcIso(time) : IsoTime::toLocalIso(time);
+        };
+        const bool sameValidity = many.isValid() == plain.isValid();
+        const bool sameMoment = many.toMSecsSinceEpoch() == plain.toMSecsSinceEpoch();
+        const bool sameWall = many.date() == plain.date() && many.time() == plain.time();
+        const bool sameUtc = (many.timeSpec() == Qt::UTC) == (plain.timeSpec() == Qt::UTC);
+        const QString manyWritten = written(many);
+        const QString plainWritten = written(plain);
+        if (hadZone)
+            qputenv("TZ", previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QVERIFY(sameValidity);
+        if (!plain.isValid())
+            return;
+        QVERIFY(sameMoment);
+        QVERIFY(sameWall);
+        QVERIFY(sameUtc);
+        QCOMPARE(manyWritten, plainWritten);
     }
 
     void orderedJsonKeepsKeyOrderAndDoubleForm()

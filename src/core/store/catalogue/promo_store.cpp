@@ -24,7 +24,7 @@ Result<QList<PromoStore::Row>> PromoStore::readActive(sql::Database &db)
             break;
         if (step == sql::Step::Error)
             return Error { statement.errorText() };
-        Row row;
+        Row &row = rows.emplaceBack();
         row.id = statement.text(idColumn);
         row.name = statement.text(nameColumn);
         row.type = statement.text(typeColumn);
@@ -37,7 +37,6 @@ Result<QList<PromoStore::Row>> PromoStore::readActive(sql::Database &db)
         if (productColumn >= 0)
             row.productIds = statement.optText(productColumn);
         row.isAutomatic = automaticColumn >= 0 && statement.integer(automaticColumn) == 1;
-        rows.append(row);
     }
     return rows;
 }

@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -137,13 +140,44 @@ std::optional<QString> textAt(const sql::Statement &s, int column)
     return column < 0 ? std::nullopt : s.optText(column);
 }
 
-// A text of a column whose values repeat from sale to sale (cashier, type,
-// status, table, customer): one shared copy per read of many rows.
-std::optional<QString> sharedTextAt(const sql::Statement &s, int column, SaleJsonScanner::TextMemo *memo)
+// The texts of columns whose values repeat from sale to sale (cashier, type,
+// status, table, customer) in one read of many rows: the row before's value
+// of the same column is tried first, then the read's shared copies.
+class RepeatedTexts
 {
-    if (memo && column >= 0 && s.isText(column))
-        return memo->text(s.textView(column));
-    return textAt(s, column);
+public:
+    explicit RepeatedTexts(SaleJsonScanner::TextMemo &memo) : m_memo(memo) { }
+
+    std::optional<QString> at(const sql::Statement &s, int column)
+    {
+        if (column < 0 || !s.isText(column))
+            return textAt(s, column);
+        const std::string_view bytes = s.textView(column);
+        if (size_t(column) >= m_last.size())
+            m_last.resize(size_t(column) + 1);
+        Last &last = m_last[size_t(column)];
+        if (!last.set || last.bytes != bytes) {
+            last.bytes.assign(bytes);
+            last.text = m_memo.text(bytes);
+            last.set = true;
+        }
+        return last.text;
+    }
+
+private:
+    struct Last
+    {
+        bool set = false;
+        std::string bytes;
+        QString text;
+    };
+    std::vector<Last> m_last;
+    SaleJsonScanner::TextMemo &m_memo;
+};
+
+std::optional<QString> sharedTextAt(const sql::Statement &s, int column, RepeatedTexts *shared)
+{
+    return shared ? shared->at(s, column) : textAt(s, column);
 }
 
 double numberAt(const sql::Statement &s, int column)
@@ -159,20 +193,21 @@ bool isText(const sql::Statement &s, int column)
 // The plain texts the till writes go through the quick scanner; anything
 // else (and every text the general reader would log about) through the
 // general reader.
-QList<TransactionItem> itemsAt(
-    const sql::Statement &s, int column, const QString &id, SaleJsonScanner::TextMemo *memo = nullptr)
+QList<TransactionItem> itemsAt(const sql::Statement &s, int column, const QString &id,
+    SaleJsonScanner::TextMemo *memo = nullptr, IsoTime::ManyReader *times = nullptr)
 {
     if (column >= 0 && !s.isNull(column)) {
-        if (auto scanned = SaleJsonScanner::items(s.textView(column), memo))
+        if (auto scanned = SaleJsonScanner::items(s.textView(column), memo, times))
             return std::move(*scanned);
     }
     return TransactionJson::decodeItems(textAt(s, column), id);
 }
 
-QList<Payment> paymentsAt(const sql::Statement &s, int column, const QString &id)
+QList<Payment> paymentsAt(
+    const sql::Statement &s, int column, const QString &id, SaleJsonScanner::TextMemo *memo = nullptr)
 {
     if (column >= 0 && !s.isNull(column)) {
-        if (auto scanned = SaleJsonScanner::payments(s.textView(column)))
+        if (auto scanned = SaleJsonScanner::payments(s.textView(column), memo))
             return std::move(*scanned);
     }
     return TransactionJson::decodePayments(textAt(s, column), id);
@@ -187,42 +222,56 @@ Transaction blankSale()
     return Transaction(QString(), QString(), QString(), QString(), QString(), {}, 0, 0, 0, {});
 }
 
-// `timeRead` tells whether createdAt was read from the row rather than
-// taken from the clock. `memo` shares the line texts of one read of many rows.
-Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c, const Transaction &blank,
-    bool *timeRead = nullptr, SaleJsonScanner::TextMemo *memo = nullptr)
+// What one read of many rows shares between its rows.
+struct ManyRows
+{
+    SaleJsonScanner::TextMemo memo;
+    RepeatedTexts repeated { memo };
+    IsoTime::ManyReader times;
+};
+
+QDateTime timeOf(const QString &text, ManyRows *many)
+{
+    return many ? many->times.parse(text) : IsoTime::parse(text);
+}
+
+// Fills `tx` (a blank sale) from the row. `timeRead` tells whether createdAt
+// was read from the row rather than taken from the clock.
+Result<void> readRow(
+    const sql::Statement &s, const RowColumns &c, Transaction &tx, bool *timeRead = nullptr, ManyRows *many = nullptr)
 {
     if (!isText(s, c.id))
-        return Result<Transaction>::failure(QStringLiteral("Baris transaksi tanpa id"));
+        return Result<void>::failure(QStringLiteral("Baris transaksi tanpa id"));
     if (!isText(s, c.orderId))
-        return Result<Transaction>::failure(QStringLiteral("Baris transaksi %1 tanpa orderId").arg(s.text(c.id)));
+        return Result<void>::failure(QStringLiteral("Baris transaksi %1 tanpa orderId").arg(s.text(c.id)));
 
-    const QString id = s.text(c.id);
-    Transaction tx = blank;
-    tx.id = id;
-    tx.orderId = s.text(c.orderId);
+    RepeatedTexts *shared = many ? &many->repeated : nullptr;
+    SaleJsonScanner::TextMemo *memo = many ? &many->memo : nullptr;
+    tx.id = s.text(c.id);
+    // A sale made from an order carries the order's id: one copy serves both.
+    tx.orderId = s.textView(c.orderId) == s.textView(c.id) ? tx.id : s.text(c.orderId);
     tx.orderNumber = textAt(s, c.orderNumber).value_or(QString());
-    tx.orderType = sharedTextAt(s, c.orderType, memo).value_or(QStringLiteral("dine_in"));
-    tx.cashierName = sharedTextAt(s, c.cashierName, memo).value_or(QString());
-    tx.items = itemsAt(s, c.items, id, memo);
+    tx.orderType = sharedTextAt(s, c.orderType, shared).value_or(QStringLiteral("dine_in"));
+    tx.cashierName = sharedTextAt(s, c.cashierName, shared).value_or(QString());
+    tx.items = itemsAt(s, c.items, tx.id, memo, many ? &many->times : nullptr);
     tx.subtotal = numberAt(s, c.subtotal);
     tx.tax = numberAt(s, c.tax);
     tx.grandTotal = numberAt(s, c.grandTotal);
-    tx.payments = paymentsAt(s, c.payments, id);
-    tx.tableName = sharedTextAt(s, c.tableName, memo);
-    tx.tableId = sharedTextAt(s, c.tableId, memo);
-    tx.customerId = sharedTextAt(s, c.customerId, memo);
-    tx.customerName = sharedTextAt(s, c.customerName, memo);
+    tx.payments = paymentsAt(s, c.payments, tx.id, memo);
+    tx.tableName = sharedTextAt(s, c.tableName, shared);
+    tx.tableId = sharedTextAt(s, c.tableId, shared);
+    tx.customerId = sharedTextAt(s, c.customerId, shared);
+    tx.customerName = sharedTextAt(s, c.customerName, shared);
     tx.pointsRedeemed = c.pointsRedeemed < 0 ? 0 : s.integer(c.pointsRedeemed);
     tx.pendingFreeProductPoints = c.pendingFreeProductPoints < 0 ? 0 : s.integer(c.pendingFreeProductPoints);
     tx.pointsEarned = c.pointsEarned < 0 ? 0 : s.integer(c.pointsEarned);
     tx.pointDiscountAmount = numberAt(s, c.pointDiscountAmount);
-    tx.deviceId = sharedTextAt(s, c.deviceId, memo);
+    tx.deviceId = sharedTextAt(s, c.deviceId, shared);
     tx.discount = numberAt(s, c.discount);
     tx.serviceCharge = numberAt(s, c.serviceCharge);
-    tx.status = sharedTextAt(s, c.status, memo).value_or(QStringLiteral("completed"));
+    tx.status = sharedTextAt(s, c.status, shared).value_or(QStringLiteral("completed"));
     const QString createdText = textAt(s, c.createdAt).value_or(QString());
-    const QDateTime created = IsoTime::parse(createdText);
+    const QDateTime created = timeOf(createdText, many);
     tx.createdAt = created.isValid() ? created : Clock::now();
     if (timeRead)
         *timeRead = created.isValid();
@@ -233,14 +282,14 @@ Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c, const 
     tx.mdrAmount = numberAt(s, c.mdrAmount);
     tx.mdrFeeAmount = numberAt(s, c.mdrFeeAmount);
     tx.roundingAmount = numberAt(s, c.roundingAmount);
-    tx.paymentMethodType = sharedTextAt(s, c.paymentMethodType, memo);
-    tx.promoId = sharedTextAt(s, c.promoId, memo);
-    tx.promoName = sharedTextAt(s, c.promoName, memo);
-    tx.promoType = sharedTextAt(s, c.promoType, memo);
-    tx.shiftId = sharedTextAt(s, c.shiftId, memo);
+    tx.paymentMethodType = sharedTextAt(s, c.paymentMethodType, shared);
+    tx.promoId = sharedTextAt(s, c.promoId, shared);
+    tx.promoName = sharedTextAt(s, c.promoName, shared);
+    tx.promoType = sharedTextAt(s, c.promoType, shared);
+    tx.shiftId = sharedTextAt(s, c.shiftId, shared);
     tx.discountPercent = c.discountPercent < 0 ? std::nullopt : s.optReal(c.discountPercent);
     if (const auto paid = textAt(s, c.paidAt)) {
-        const QDateTime parsed = IsoTime::parse(*paid);
+        const QDateTime parsed = timeOf(*paid, many);
         if (parsed.isValid())
             tx.paidAt = parsed;
         if (parsed.isValid() && IsoTime::hasMicroseconds(*paid))
@@ -248,7 +297,7 @@ Result<Transaction> readRow(const sql::Statement &s, const RowColumns &c, const 
     }
     tx.parentOrderId = textAt(s, c.parentOrderId);
     tx.isCollaborative = c.isCollaborative >= 0 && !s.isNull(c.isCollaborative) && s.int64(c.isCollaborative) == 1;
-    return tx;
+    return {};
 }
 
 Result<void> stepError(const sql::Statement &statement)
@@ -348,10 +397,10 @@ Result<std::optional<Transaction>> TransactionDao::getById(const QString &id)
     case sql::Step::Row:
         break;
     }
-    auto tx = readRow(statement, RowColumns(statement), blankSale());
-    if (!tx)
-        return tx.error();
-    return R(std::optional<Transaction>(std::move(tx).value()));
+    Transaction tx = blankSale();
+    if (auto read = readRow(statement, RowColumns(statement), tx); !read)
+        return read.error();
+    return R(std::optional<Transaction>(std::move(tx)));
 }
 
 Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filter)
@@ -405,12 +454,13 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
     statement.bind(index, limit);
 
     QList<Transaction> list;
-    // Most reads fill their limit; growing a long list moves every sale.
-    constexpr int kInitialRoom = 1024;
-    list.reserve(std::min(limit, kInitialRoom));
+    // Most reads fill their limit (a screen's window of sales): room for all
+    // of it up front spares moving every sale on each growth.
+    constexpr int kMostRoom = 10000;
+    list.reserve(std::min(limit, kMostRoom));
     std::optional<RowColumns> columns;
     const Transaction blank = blankSale();
-    SaleJsonScanner::TextMemo memo;
+    ManyRows many;
     QHash<QString, ReadCache::Row> readNow;
     // Rows already moved out of the cache leave it unusable after a failure.
     const auto failed = [cache](const QString &error) {
@@ -437,14 +487,14 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
                 continue;
             }
         }
+        // Filled where it stays, rather than built aside and moved in.
+        Transaction &tx = list.emplaceBack(blank);
         bool timeRead = false;
-        auto tx = readRow(statement, *columns, blank, &timeRead, &memo);
-        if (!tx)
-            return failed(tx.errorMessage());
+        if (auto read = readRow(statement, *columns, tx, &timeRead, &many); !read)
+            return failed(read.errorMessage());
         // A sale whose time came from the clock is read afresh every time.
         if (!values.empty() && timeRead)
-            readNow.emplace(tx->id, ReadCache::Row { std::move(values), tx.value() });
-        list.append(std::move(tx).value());
+            readNow.emplace(tx.id, ReadCache::Row { std::move(values), tx });
     }
     if (cache)
         cache->m_rows = std::move(readNow);
