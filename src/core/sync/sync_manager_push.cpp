@@ -3,6 +3,7 @@
 
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_request.h"
+#include "cloud/cloud_value.h"
 #include "store/database/local_database.h"
 #include "store/sync/sync_queue_store.h"
 #include "sync/push_table.h"
@@ -281,7 +282,7 @@ QCoro::Task<void> SyncManagerService::pushCustomerNotes()
             listed.append(
                 id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump()));
     }
-    const qint64 skipped = answer.contains("skipped") ? ApiSyncService::toInt(answer["skipped"]) : 0;
+    const qint64 skipped = answer.contains("skipped") ? CloudValue::integerOf(answer["skipped"]) : 0;
     db = localDatabase().database();
     if (!db)
         co_return;
