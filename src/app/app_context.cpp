@@ -23,7 +23,7 @@
 #include "services/error_log_service.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"
-#include "services/stock_helper.h"
+#include "store/sales/stock_helper.h"
 #include "services/system_secret_store.h"
 #include "services/transaction_sequence_service.h"
 #include "services/void_log_store.h"

@@ -33,7 +33,7 @@
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
 #include "services/settings/outlet_info.h"
-#include "services/stock_helper.h"
+#include "store/sales/stock_helper.h"
 #include "services/transaction_sequence_service.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_revision_service.h"

@@ -3,7 +3,7 @@
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_value.h"
 #include "config/preferences.h"
-#include "services/stock_helper.h"
+#include "store/sales/stock_helper.h"
 #include "store/database/local_database.h"
 #include "store/sales/history_pull_store.h"
 #include "store/sql/database.h"

@@ -11,7 +11,7 @@
 #include "p2p/p2p_event_processor.h"
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
-#include "services/stock_helper.h"
+#include "store/sales/stock_helper.h"
 #include "store/database/local_database.h"
 #include "store/outlet/table_state_store.h"
 #include "store/sales/order_journal_store.h"

@@ -5,7 +5,7 @@
 #include "p2p/local_sync_service.h"
 #include "p2p/p2p_event_processor.h"
 #include "services/pos/catalogue_rules.h"
-#include "services/stock_helper.h"
+#include "store/sales/stock_helper.h"
 #include "store/database/local_database.h"
 #include "store/sales/active_order_store.h"
 #include "store/sales/order_revision_service.h"

@@ -4,7 +4,7 @@
 #include "orders/order_provider.h"
 #include "orders/order_sale_mapping.h"
 #include "services/device_id_service.h"
-#include "services/stock_helper.h"
+#include "store/sales/stock_helper.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_journal_store.h"
 #include "store/sales/sale_customer_store.h"

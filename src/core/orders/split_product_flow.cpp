@@ -1,7 +1,7 @@
 #include "orders/split_product_flow.h"
 
 #include "orders/order_provider.h"
-#include "services/stock_helper.h"
+#include "store/sales/stock_helper.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_journal_store.h"
 #include "utils/log.h"

@@ -1,6 +1,6 @@
 #include "models/transaction_json.h"
 #include "orders/order_sale_mapping.h"
-#include "services/stock_helper.h"
+#include "store/sales/stock_helper.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_revision_service.h"
 #include "store/sql/database.h"
