@@ -11,7 +11,7 @@
 #include "features/shell/connectivity_watcher.h"
 #include "orders/order_provider.h"
 #include "orders/order_voids.h"
-#include "orders/table_guard.h"
+#include "cloud/table_guard.h"
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
 #include "providers/app_state.h"

@@ -14,7 +14,7 @@
 #include "features/tables/customer_picker_dialog.h"
 #include "features/tables/new_table_order_dialog.h"
 #include "features/tables/table_screen.h"
-#include "orders/table_guard.h"
+#include "cloud/table_guard.h"
 #include "printing/multi_printer_manager.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"

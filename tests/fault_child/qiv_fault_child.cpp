@@ -28,7 +28,7 @@
 #include "models/transaction.h"
 #include "orders/order_provider.h"
 #include "orders/sale_completion.h"
-#include "orders/table_guard.h"
+#include "cloud/table_guard.h"
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"

@@ -1,7 +1,7 @@
 #include "cloud/api_sync_service.h"
 
 #include "cloud/cloud_value.h"
-#include "orders/table_guard.h"
+#include "cloud/table_guard.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkRequest>

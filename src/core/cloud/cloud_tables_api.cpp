@@ -3,7 +3,7 @@
 #include "cloud/cloud_value.h"
 #include "cloud/cloud_client.h"
 
-#include "orders/table_guard.h"
+#include "cloud/table_guard.h"
 #include "store/database/local_database.h"
 #include "store/outlet/table_state_store.h"
 #include "utils/log.h"

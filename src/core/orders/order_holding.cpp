@@ -6,7 +6,7 @@
 #include "models/transaction.h"
 #include "orders/live_order_map.h"
 #include "orders/order_sale_mapping.h"
-#include "orders/table_guard.h"
+#include "cloud/table_guard.h"
 #include "p2p/local_sync_service.h"
 #include "p2p/p2p_event_processor.h"
 #include "printing/multi_printer_manager.h"

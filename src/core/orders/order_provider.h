@@ -12,7 +12,7 @@
 #include "orders/order_numbering.h"
 #include "orders/promotion_evaluator.h"
 #include "orders/split_orders.h"
-#include "orders/table_guard.h"
+#include "cloud/table_guard.h"
 #include "orders/table_operations.h"
 #include "store/catalogue/catalogue_store.h"
 #include "store/outlet/order_settings_store.h"
