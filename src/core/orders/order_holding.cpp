@@ -4,7 +4,7 @@
 #include "cloud/api_sync_service.h"
 #include "models/order_constants.h"
 #include "models/transaction.h"
-#include "orders/live_order_map.h"
+#include "cloud/live_order_map.h"
 #include "orders/order_sale_mapping.h"
 #include "cloud/table_guard.h"
 #include "p2p/local_sync_service.h"

@@ -4,7 +4,7 @@
 
 #include "cloud/api_sync_service.h"
 #include "config/preferences.h"
-#include "orders/live_order_map.h"
+#include "cloud/live_order_map.h"
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
 #include "services/device_id_service.h"
