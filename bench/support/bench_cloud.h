@@ -9,7 +9,7 @@
 #include "cloud/known_secrets.h"
 #include "config/preferences.h"
 #include "cloud/table_guard.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "store/database/local_database.h"
 #include "support/bench_main.h"
 

@@ -21,7 +21,7 @@
 #include "features/tables/table_screen.h"
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "services/void_log_store.h"
 #include "ui/system_ui_mode.h"
 

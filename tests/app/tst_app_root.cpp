@@ -18,7 +18,7 @@
 #include "printing/multi_printer_manager.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "services/error_log_service.h"
 #include "services/permissions/role_permissions.h"
 #include "services/settings/outlet_info.h"

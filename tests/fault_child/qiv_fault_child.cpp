@@ -31,7 +31,7 @@
 #include "cloud/table_guard.h"
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "services/settings/outlet_info.h"
 #include "store/sales/stock_helper.h"
 #include "services/transaction_sequence_service.h"

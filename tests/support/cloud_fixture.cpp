@@ -3,7 +3,7 @@
 #include "cloud/cloud_client.h"
 #include "config/preferences.h"
 #include "cloud/table_guard.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "store/database/local_database.h"
 
 #include <QCoroTask>

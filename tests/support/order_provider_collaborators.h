@@ -4,7 +4,7 @@
 #include "config/preferences.h"
 #include "orders/order_provider.h"
 #include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "services/settings/outlet_info.h"
 #include "store/sales/stock_helper.h"
 #include "services/transaction_sequence_service.h"

@@ -5,8 +5,8 @@
 #include "cloud/secret_mask.h"
 #include "config/app_paths.h"
 #include "config/preferences.h"
-#include "services/device_id_service.h"
-#include "services/secret_store.h"
+#include "config/device_id_service.h"
+#include "config/secret_store.h"
 #include "sync/photo_compressor.h"
 #include "utils/log.h"
 

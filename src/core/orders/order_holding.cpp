@@ -10,7 +10,7 @@
 #include "p2p/local_sync_service.h"
 #include "p2p/p2p_event_processor.h"
 #include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "store/sales/stock_helper.h"
 #include "store/database/local_database.h"
 #include "store/outlet/table_state_store.h"

@@ -7,7 +7,7 @@
 #include "cloud/live_order_map.h"
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "services/transaction_sequence_service.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_revision_service.h"

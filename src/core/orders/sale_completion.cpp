@@ -3,7 +3,7 @@
 #include "cloud/api_sync_service.h"
 #include "orders/order_provider.h"
 #include "orders/order_sale_mapping.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "store/sales/stock_helper.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_journal_store.h"

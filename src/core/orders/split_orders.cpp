@@ -7,7 +7,7 @@
 #include "cloud/live_order_map.h"
 #include "orders/order_numbering.h"
 #include "orders/order_sale_mapping.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "store/database/local_database.h"
 #include "store/outlet/order_settings_store.h"
 #include "store/outlet/table_state_store.h"

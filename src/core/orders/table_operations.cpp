@@ -8,7 +8,7 @@
 #include "orders/order_numbering.h"
 #include "orders/order_sale_mapping.h"
 #include "cloud/table_guard.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "store/database/local_database.h"
 #include "store/outlet/table_state_store.h"
 #include "store/sales/order_journal_store.h"

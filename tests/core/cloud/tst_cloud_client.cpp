@@ -2,7 +2,7 @@
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
 #include "config/preferences.h"
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 #include "support/memory_secret_store.h"
 #include "support/stand_in_cloud.h"
 #include "support/test_registry.h"
