@@ -3,7 +3,7 @@
 #include "config/preferences.h"
 #include "models/order.h"
 #include "printing/print_formatter.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 
 #include <QImage>

@@ -6,7 +6,7 @@
 #include "models/order.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/printer_connection.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/transaction.h"

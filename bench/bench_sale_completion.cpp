@@ -8,7 +8,7 @@
 #include "orders/sale_completion.h"
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/sales/stock_helper.h"
 #include "services/transaction_sequence_service.h"
 #include "store/sales/order_revision_service.h"

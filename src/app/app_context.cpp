@@ -22,7 +22,7 @@
 #include "config/device_id_service.h"
 #include "services/error_log_service.h"
 #include "services/permissions/role_permissions.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/sales/stock_helper.h"
 #include "config/system_secret_store.h"
 #include "services/transaction_sequence_service.h"

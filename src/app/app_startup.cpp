@@ -9,7 +9,7 @@
 #include "providers/font_scale_provider.h"
 #include "services/error_log_service.h"
 #include "services/permissions/role_permissions.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 #include "ui/system_ui_mode.h"
 #include "utils/log.h"

@@ -10,7 +10,7 @@
 #include "features/shell/qiv_header.h"
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/catalogue/payment_method_store.h"
 #include "store/customers/customer_store.h"
 #include "store/staff/commission_group_store.h"

@@ -21,7 +21,7 @@
 #include "config/device_id_service.h"
 #include "services/error_log_service.h"
 #include "services/permissions/role_permissions.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"

@@ -32,7 +32,7 @@
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
 #include "config/device_id_service.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/sales/stock_helper.h"
 #include "services/transaction_sequence_service.h"
 #include "store/database/local_database.h"

@@ -5,7 +5,7 @@
 #include "orders/order_provider.h"
 #include "printing/multi_printer_manager.h"
 #include "config/device_id_service.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/sales/stock_helper.h"
 #include "services/transaction_sequence_service.h"
 #include "store/sales/order_revision_service.h"

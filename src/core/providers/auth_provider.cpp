@@ -8,7 +8,7 @@
 #include "providers/fallback_pin.h"
 #include "providers/pin_comparison.h"
 #include "services/permissions/role_permissions.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 #include "store/staff/permission_store.h"
 #include "store/staff/staff_store.h"

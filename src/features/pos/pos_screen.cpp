@@ -23,7 +23,7 @@
 #include "services/pos/catalogue_loader.h"
 #include "services/pos/catalogue_rules.h"
 #include "services/pos/product_image_cache.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/catalogue/pos_catalogue_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/widgets/dialog_wait.h"

@@ -8,7 +8,7 @@
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
 #include "services/pos/cart_rules.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/log.h"
 

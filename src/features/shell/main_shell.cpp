@@ -22,7 +22,7 @@
 #include "printing/multi_printer_manager.h"
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 #include "sync/sync_manager_service.h"
 #include "ui/routes.h"

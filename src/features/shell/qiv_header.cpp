@@ -4,7 +4,7 @@
 #include "features/shell/shell_rules.h"
 #include "printing/multi_printer_manager.h"
 #include "providers/auth_provider.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "sync/sync_manager_service.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"

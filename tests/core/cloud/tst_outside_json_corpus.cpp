@@ -10,7 +10,7 @@
 #include "printing/print_formatter.h"
 #include "printing/print_queue.h"
 #include "printing/printer_config.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "services/transaction_sequence.h"
 #include "store/database/local_database.h"
 #include "store/outlet/table_state_store.h"

@@ -3,7 +3,7 @@
 #include "models/transaction.h"
 #include "printing/lan_printer_connection.h"
 #include "printing/print_formatter.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 #include "support/fake_lan_printer.h"
 #include "support/test_registry.h"

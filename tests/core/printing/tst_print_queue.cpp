@@ -3,7 +3,7 @@
 #include "printing/escpos_generator.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/station_router.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"

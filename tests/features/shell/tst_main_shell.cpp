@@ -17,7 +17,7 @@
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
 #include "services/permissions/role_permissions.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"

@@ -12,7 +12,7 @@
 #include "orders/order_provider.h"
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/sales/sale_customer_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/widgets/qiv_icons.h"

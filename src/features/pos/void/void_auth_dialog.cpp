@@ -5,7 +5,7 @@
 #include "features/shell/connectivity_watcher.h"
 #include "providers/auth_provider.h"
 #include "providers/pin_comparison.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "services/void_log_store.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/pin_numpad_dialog.h"
