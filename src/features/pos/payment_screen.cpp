@@ -15,7 +15,7 @@
 #include "orders/order_sale_mapping.h"
 #include "orders/split_product_flow.h"
 #include "printing/multi_printer_manager.h"
-#include "services/pos/customer_name_rules.h"
+#include "models/customer_name_rules.h"
 #include "store/sales/sale_customer_store.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/keypad_card.h"
