@@ -8,7 +8,7 @@
 #include "store/sync/sync_queue_store.h"
 #include "sync/push_table.h"
 #include "sync/row_fingerprint.h"
-#include "sync/sync_retry_policy.h"
+#include "store/sync/sync_retry_policy.h"
 #include "utils/clock.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
