@@ -54,7 +54,7 @@ AppContext::AppContext(Options options)
       m_cloudClient(std::make_unique<CloudClient>(*m_preferences, *m_deviceIds, *m_secrets, *m_knownSecrets)),
       m_tableGuard(std::make_unique<TableGuard>()),
       m_cloud(std::make_unique<ApiSyncService>(*m_cloudClient, *m_database, *m_tableGuard, cloudHooks())),
-      m_errorLog(std::make_unique<ErrorLogService>(*m_database, *m_cloud)),
+      m_errorLog(std::make_unique<ErrorLogService>(*m_database, *m_cloudClient)),
       m_realtime(std::make_unique<ReverbService>(*m_cloudClient, AppEnvironment::realtimeAppKey())),
       m_sync(std::make_unique<SyncManagerService>(*m_database, *m_cloud, *m_realtime)),
       m_fontScale(std::make_unique<FontScaleProvider>(*m_preferences)),

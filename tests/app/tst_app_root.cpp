@@ -57,7 +57,7 @@ class TestAppRoot : public QObject
             : deviceIds(preferences),
               client(preferences, deviceIds, secrets, knownSecrets),
               api(client, database, guard),
-              errorLog(database, api)
+              errorLog(database, client)
         { }
         DeviceIdService deviceIds;
         KnownSecrets knownSecrets;
