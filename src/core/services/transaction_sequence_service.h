@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/transaction_sequence.h"
+#include "models/transaction_sequence.h"
 
 #include <QCoroTask>
 #include <QString>

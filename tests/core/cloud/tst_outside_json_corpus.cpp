@@ -11,7 +11,7 @@
 #include "printing/print_queue.h"
 #include "printing/printer_config.h"
 #include "printing/outlet_info.h"
-#include "services/transaction_sequence.h"
+#include "models/transaction_sequence.h"
 #include "store/database/local_database.h"
 #include "store/outlet/table_state_store.h"
 #include "store/sales/transaction_dao.h"
