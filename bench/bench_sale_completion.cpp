@@ -10,7 +10,7 @@
 #include "printing/multi_printer_manager.h"
 #include "printing/outlet_info.h"
 #include "store/sales/stock_helper.h"
-#include "services/transaction_sequence_service.h"
+#include "cloud/transaction_sequence_service.h"
 #include "store/sales/order_revision_service.h"
 #include "store/sales/transaction_dao.h"
 #include "support/bench_cloud.h"

@@ -25,7 +25,7 @@
 #include "printing/outlet_info.h"
 #include "store/sales/stock_helper.h"
 #include "config/system_secret_store.h"
-#include "services/transaction_sequence_service.h"
+#include "cloud/transaction_sequence_service.h"
 #include "services/void_log_store.h"
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"

@@ -7,7 +7,7 @@
 #include "config/device_id_service.h"
 #include "printing/outlet_info.h"
 #include "store/sales/stock_helper.h"
-#include "services/transaction_sequence_service.h"
+#include "cloud/transaction_sequence_service.h"
 #include "store/sales/order_revision_service.h"
 #include "store/sales/transaction_dao.h"
 #include "support/cloud_fixture.h"

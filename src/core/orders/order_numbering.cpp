@@ -2,7 +2,7 @@
 
 #include "config/preferences.h"
 #include "config/device_id_service.h"
-#include "services/transaction_sequence_service.h"
+#include "cloud/transaction_sequence_service.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 

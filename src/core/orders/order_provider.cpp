@@ -8,7 +8,7 @@
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
 #include "config/device_id_service.h"
-#include "services/transaction_sequence_service.h"
+#include "cloud/transaction_sequence_service.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_revision_service.h"
 #include "store/sales/transaction_dao.h"

@@ -1,4 +1,4 @@
-#include "services/transaction_sequence_service.h"
+#include "cloud/transaction_sequence_service.h"
 
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_request.h"
