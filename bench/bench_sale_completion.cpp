@@ -68,7 +68,7 @@ void BM_ProcessPaymentToSuccess(benchmark::State &state)
 {
     BenchCloudTill till;
     SyncManagerService sync(till.local, till.api);
-    TransactionSequenceService sequences(till.api);
+    TransactionSequenceService sequences(till.client);
     TransactionDao sales(till.local);
     StockHelper stock(till.local);
     OrderRevisionService journal(till.local, stock);

@@ -58,7 +58,7 @@ struct BenchOrderEngine : BenchScratchDatabase
         outlet = std::make_unique<OutletInfo>(*local, preferences);
         printers = std::make_unique<MultiPrinterManager>(*local, preferences, *outlet);
         api = std::make_unique<ApiSyncService>(client, *local, guard);
-        sequences = std::make_unique<TransactionSequenceService>(*api);
+        sequences = std::make_unique<TransactionSequenceService>(client);
         sync = std::make_unique<SyncManagerService>(*local, *api);
     }
 

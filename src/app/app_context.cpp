@@ -68,7 +68,7 @@ AppContext::AppContext(Options options)
       m_billingSessions(std::make_unique<BillingSessionService>(*m_database)),
       m_billingServer(std::make_unique<BillingServerService>(*m_billingSessions, *m_database)),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
-      m_sequences(std::make_unique<TransactionSequenceService>(*m_cloud)),
+      m_sequences(std::make_unique<TransactionSequenceService>(*m_cloudClient)),
       m_peerSync(std::make_unique<LocalSyncService>()),
       m_connectivity(std::make_unique<ConnectivityWatcher>()),
       m_printers(std::make_unique<MultiPrinterManager>(*m_database, *m_preferences, *m_outlet))

@@ -90,7 +90,7 @@ public:
           client(preferences, deviceIds, secrets, knownSecrets),
           api(client, local, guard),
           sync(local, api),
-          sequences(api),
+          sequences(client),
           sales(local),
           stock(local),
           journal(local, stock),

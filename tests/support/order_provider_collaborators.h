@@ -23,7 +23,7 @@ class OrderEngineParts
 public:
     OrderEngineParts(CloudFixture &cloud, LocalSyncService &peerSync)
         : sync(cloud.database(), cloud.api()),
-          sequences(cloud.api()),
+          sequences(cloud.client()),
           sales(cloud.database()),
           stock(cloud.database()),
           journal(cloud.database(), stock),
