@@ -81,6 +81,8 @@ public:
     ApiSyncService &operator=(const ApiSyncService &) = delete;
 
     CloudClient &client() { return m_client; }
+    // The record uploads, for the push cycle's descriptors.
+    CloudUploadsApi &uploads() { return *m_uploads; }
 
     // --- base address ------------------------------------------------------
     QString baseUrl() const;

@@ -565,6 +565,17 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingAttendance()
     co_return count;
 }
 
+QCoro::Task<ApiResponse> CloudUploadsApi::postAttendance(
+    QVariantMap row, std::optional<QString> syncId, QString token)
+{
+    std::unique_ptr<QHttpMultiPart> parts = attendanceMultipart(row, syncId, m_client.photoCompressor());
+    const CloudClient::HeaderList headers = CloudClient::bearerHeaders(token);
+    const QNetworkRequest request = CloudClient::requestWith(m_client.urlFor(QStringLiteral("/attendance")), headers);
+    const auto bound = m_client.effectiveTimeout(kRecordUploadTimeout);
+    co_return co_await CloudRequest::sendMultipart(
+        m_client.networkAccessManager(), request, std::move(parts), bound, bound);
+}
+
 QCoro::Task<ApiResponse> CloudUploadsApi::postShift(OrderedJson shift)
 {
     ApiResponse response = co_await m_client.post(QStringLiteral("/shifts"), std::move(shift), kRecordUploadTimeout);

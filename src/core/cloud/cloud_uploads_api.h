@@ -58,6 +58,9 @@ public:
     // Every not yet uploaded attendance row (at most 100, oldest first), one
     // request each; answers how many the cloud accepted with 201.
     QCoro::Task<int> uploadPendingAttendance();
+    // One attendance row of the push cycle, with its sync id, as `token`'s
+    // session; the answer of any status, or one without status (error set).
+    QCoro::Task<ApiResponse> postAttendance(QVariantMap row, std::optional<QString> syncId, QString token);
     QCoro::Task<ApiResponse> postShift(OrderedJson shift);
     QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);
     // Reads a column value the way it is sent: null stays null, numbers stay numbers.

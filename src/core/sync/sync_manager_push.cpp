@@ -138,7 +138,7 @@ QCoro::Task<void> SyncManagerService::runPushSteps(bool bypassBackoff)
 {
     if (m_pushStepHook)
         m_pushStepHook();
-    for (const PushTable &table : PushTable::records(m_cloud))
+    for (const PushTable &table : PushTable::records(m_cloud.uploads(), m_cloud.client()))
         co_await pushTable(table, bypassBackoff);
     co_await pushCustomerNotes();
     co_await pushGenericQueue();
@@ -224,7 +224,7 @@ QCoro::Task<void> SyncManagerService::pushTransactionNow(QString transactionId)
     }
     if (!SyncQueueStore(*db).row(SyncQueueStore::Table::Transactions, transactionId))
         co_return;
-    co_await pushRow(PushTable::sales(m_cloud), transactionId, QString());
+    co_await pushRow(PushTable::sales(m_cloud.uploads(), m_cloud.client()), transactionId, QString());
 }
 
 QCoro::Task<void> SyncManagerService::pushCustomerNotes()
