@@ -576,6 +576,30 @@ QCoro::Task<ApiResponse> CloudUploadsApi::postAttendance(
         m_client.networkAccessManager(), request, std::move(parts), bound, bound);
 }
 
+QCoro::Task<ApiResponse> CloudUploadsApi::postQueuedPhoto(QString relatedId, QString relatedType, QString sourcePath,
+    std::unique_ptr<QTemporaryFile> copy, QString token, std::chrono::milliseconds timeout)
+{
+    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    appendField(*parts, QStringLiteral("related_id"), relatedId);
+    appendField(*parts, QStringLiteral("related_type"), relatedType);
+    QString fileName = QFileInfo(sourcePath).completeBaseName() + QStringLiteral(".jpg");
+    fileName.remove(u'"').remove(u'\r').remove(u'\n');
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+        QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
+    filePart.setBodyDevice(copy.get());
+    // The copy is removed from disk with the request that sent it.
+    copy.release()->setParent(parts.get());
+    parts->append(filePart);
+
+    const QNetworkRequest request
+        = CloudClient::requestWith(m_client.urlFor(QStringLiteral("/sync/upload-file")), CloudClient::bearerHeaders(token));
+    const auto bound = m_client.effectiveTimeout(timeout);
+    co_return co_await CloudRequest::sendMultipart(
+        m_client.networkAccessManager(), request, std::move(parts), bound, bound);
+}
+
 QCoro::Task<ApiResponse> CloudUploadsApi::postShift(OrderedJson shift)
 {
     ApiResponse response = co_await m_client.post(QStringLiteral("/shifts"), std::move(shift), kRecordUploadTimeout);

@@ -17,6 +17,7 @@ class CloudClient;
 class LocalDatabase;
 class PhotoCompressor;
 class QHttpMultiPart;
+class QTemporaryFile;
 
 // Record uploads: sales, items, shifts, cash entries, attendance and
 // commission records.
@@ -61,6 +62,12 @@ public:
     // One attendance row of the push cycle, with its sync id, as `token`'s
     // session; the answer of any status, or one without status (error set).
     QCoro::Task<ApiResponse> postAttendance(QVariantMap row, std::optional<QString> syncId, QString token);
+    // One queued product photo to "/sync/upload-file": `copy` is the
+    // compressed copy of `sourcePath` (whose base name it is sent under) and
+    // is removed from disk with the request. `timeout` bounds the send and
+    // the answer alike.
+    QCoro::Task<ApiResponse> postQueuedPhoto(QString relatedId, QString relatedType, QString sourcePath,
+        std::unique_ptr<QTemporaryFile> copy, QString token, std::chrono::milliseconds timeout);
     QCoro::Task<ApiResponse> postShift(OrderedJson shift);
     QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);
     // Reads a column value the way it is sent: null stays null, numbers stay numbers.
