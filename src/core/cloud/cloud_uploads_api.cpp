@@ -600,6 +600,16 @@ QCoro::Task<ApiResponse> CloudUploadsApi::postQueuedPhoto(QString relatedId, QSt
         m_client.networkAccessManager(), request, std::move(parts), bound, bound);
 }
 
+QCoro::Task<ApiResponse> CloudUploadsApi::postCustomerNotes(OrderedJson notes, QString token)
+{
+    OrderedJson body = OrderedJson::object();
+    body["notes"] = std::move(notes);
+    const CloudClient::HeaderList headers = CloudClient::bearerHeaders(token, QStringLiteral("application/json"));
+    co_return co_await CloudRequest::send(m_client.networkAccessManager(),
+        CloudClient::requestWith(m_client.urlFor(QStringLiteral("/customer-notes/batch")), headers), "POST",
+        JsonUtil::dump(body), m_client.effectiveTimeout(kRecordUploadTimeout));
+}
+
 QCoro::Task<ApiResponse> CloudUploadsApi::postShift(OrderedJson shift)
 {
     ApiResponse response = co_await m_client.post(QStringLiteral("/shifts"), std::move(shift), kRecordUploadTimeout);

@@ -19,8 +19,8 @@ class PhotoCompressor;
 class QHttpMultiPart;
 class QTemporaryFile;
 
-// Record uploads: sales, items, shifts, cash entries, attendance and
-// commission records.
+// Record uploads: sales, items, shifts, cash entries, attendance, customer
+// notes, product photos and commission records.
 class CloudUploadsApi
 {
 public:
@@ -68,6 +68,9 @@ public:
     // the answer alike.
     QCoro::Task<ApiResponse> postQueuedPhoto(QString relatedId, QString relatedType, QString sourcePath,
         std::unique_ptr<QTemporaryFile> copy, QString token, std::chrono::milliseconds timeout);
+    // One batch of customer notes to "/customer-notes/batch" as `token`'s
+    // session; `notes` is the list sent under "notes".
+    QCoro::Task<ApiResponse> postCustomerNotes(OrderedJson notes, QString token);
     QCoro::Task<ApiResponse> postShift(OrderedJson shift);
     QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);
     // Reads a column value the way it is sent: null stays null, numbers stay numbers.

@@ -2,7 +2,7 @@
 #include "sync/sync_manager_service.h"
 
 #include "cloud/api_sync_service.h"
-#include "cloud/cloud_request.h"
+#include "cloud/cloud_uploads_api.h"
 #include "cloud/cloud_value.h"
 #include "store/database/local_database.h"
 #include "store/sync/sync_queue_store.h"
@@ -13,7 +13,6 @@
 #include "utils/json_util.h"
 #include "utils/log.h"
 
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -256,13 +255,7 @@ QCoro::Task<void> SyncManagerService::pushCustomerNotes()
         if (deleted)
             sentAsDeleted.insert(id);
     }
-    OrderedJson body = OrderedJson::object();
-    body["notes"] = std::move(notes);
-    const ApiSyncService::HeaderList headers
-        = ApiSyncService::bearerHeaders(*token, QStringLiteral("application/json"));
-    const ApiResponse response = co_await CloudRequest::send(m_cloud.networkAccessManager(),
-        ApiSyncService::requestWith(m_cloud.urlFor(QStringLiteral("/customer-notes/batch")), headers), "POST",
-        JsonUtil::dump(body), m_cloud.effectiveTimeout(ApiSyncService::kRecordUploadTimeout));
+    const ApiResponse response = co_await m_cloud.uploads().postCustomerNotes(std::move(notes), *token);
     if (!response.hasResponse()) {
         QIV_WARN("Sync") << "_pushCustomerNotes error: " + response.error;
         co_return;
@@ -271,7 +264,7 @@ QCoro::Task<void> SyncManagerService::pushCustomerNotes()
         QIV_WARN("Sync") << "_pushCustomerNotes HTTP " + QString::number(response.statusCode);
         co_return;
     }
-    if (!ApiSyncService::isAcceptedAnswer(response)) {
+    if (!CloudUploadsApi::isAcceptedAnswer(response)) {
         QIV_WARN("Sync") << "_pushCustomerNotes error: answer is not a JSON object";
         co_return;
     }
