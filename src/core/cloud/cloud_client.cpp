@@ -7,7 +7,7 @@
 #include "config/preferences.h"
 #include "config/device_id_service.h"
 #include "config/secret_store.h"
-#include "sync/photo_compressor.h"
+#include "cloud/photo_compressor.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 #include "utils/log.h"
 
 #include "cloud/cloud_request.h"
-#include "sync/photo_compressor.h"
+#include "cloud/photo_compressor.h"
 #include "sync/row_fingerprint.h"
 #include "sync/row_ids.h"
 

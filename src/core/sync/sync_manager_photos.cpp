@@ -7,7 +7,7 @@
 #include "cloud/cloud_uploads_api.h"
 #include "store/database/local_database.h"
 #include "store/sync/sync_queue_store.h"
-#include "sync/photo_compressor.h"
+#include "cloud/photo_compressor.h"
 #include "sync/row_ids.h"
 #include "utils/clock.h"
 #include "utils/log.h"

@@ -5,7 +5,7 @@
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
-#include "sync/photo_compressor.h"
+#include "cloud/photo_compressor.h"
 #include "sync/sync_manager_service.h"
 #include "utils/clock.h"
 
