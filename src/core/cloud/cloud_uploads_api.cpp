@@ -8,8 +8,8 @@
 
 #include "cloud/cloud_request.h"
 #include "cloud/photo_compressor.h"
-#include "sync/row_fingerprint.h"
-#include "sync/row_ids.h"
+#include "store/sync/row_fingerprint.h"
+#include "store/sync/row_ids.h"
 
 #include <QFile>
 #include <QFileInfo>

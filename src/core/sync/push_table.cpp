@@ -2,7 +2,7 @@
 
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_uploads_api.h"
-#include "sync/row_ids.h"
+#include "store/sync/row_ids.h"
 #include "utils/log.h"
 
 namespace {

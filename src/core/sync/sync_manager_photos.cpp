@@ -8,7 +8,7 @@
 #include "store/database/local_database.h"
 #include "store/sync/sync_queue_store.h"
 #include "cloud/photo_compressor.h"
-#include "sync/row_ids.h"
+#include "store/sync/row_ids.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 

@@ -1,4 +1,4 @@
-#include "sync/row_ids.h"
+#include "store/sync/row_ids.h"
 #include "sync/sync_manager_service.h"
 
 #include "cloud/api_sync_service.h"
@@ -7,7 +7,7 @@
 #include "store/database/local_database.h"
 #include "store/sync/sync_queue_store.h"
 #include "sync/push_table.h"
-#include "sync/row_fingerprint.h"
+#include "store/sync/row_fingerprint.h"
 #include "store/sync/sync_retry_policy.h"
 #include "utils/clock.h"
 #include "utils/json_util.h"
