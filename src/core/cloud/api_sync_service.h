@@ -15,7 +15,7 @@
 #include "cloud/cloud_tables_api.h"
 #include "cloud/cloud_uploads_api.h"
 #include "cloud/cloud_voids_api.h"
-#include "sync/pending_deductions.h"
+#include "store/sales/pending_deductions.h"
 #include "utils/json_util.h"
 
 #include <QCoroTask>

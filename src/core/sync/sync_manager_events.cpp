@@ -7,7 +7,7 @@
 #include "store/sql/transaction.h"
 #include "store/sync/event_record_store.h"
 #include "store/sync/sync_log_store.h"
-#include "sync/pending_deductions.h"
+#include "store/sales/pending_deductions.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 

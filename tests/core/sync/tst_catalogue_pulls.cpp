@@ -3,7 +3,7 @@
 #include "support/log_capture.h"
 #include "support/pull_rig.h"
 #include "support/test_registry.h"
-#include "sync/pending_deductions.h"
+#include "store/sales/pending_deductions.h"
 
 #include <QSignalSpy>
 #include <QTest>
