@@ -2,8 +2,8 @@
 
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
-#include "config/preferences.h"
 #include "config/device_id_service.h"
+#include "config/preferences.h"
 #include "config/system_secret_store.h"
 #include "support/memory_secret_store.h"
 

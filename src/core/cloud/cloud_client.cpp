@@ -2,12 +2,12 @@
 
 #include "cloud/cloud_request.h"
 #include "cloud/known_secrets.h"
+#include "cloud/photo_compressor.h"
 #include "cloud/secret_mask.h"
 #include "config/app_paths.h"
-#include "config/preferences.h"
 #include "config/device_id_service.h"
+#include "config/preferences.h"
 #include "config/secret_store.h"
-#include "cloud/photo_compressor.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "cloud/cloud_tables_api.h"
 
-#include "cloud/cloud_value.h"
 #include "cloud/cloud_client.h"
+#include "cloud/cloud_value.h"
 
 #include "cloud/table_guard.h"
 #include "store/database/local_database.h"

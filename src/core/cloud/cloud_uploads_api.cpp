@@ -565,8 +565,7 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingAttendance()
     co_return count;
 }
 
-QCoro::Task<ApiResponse> CloudUploadsApi::postAttendance(
-    QVariantMap row, std::optional<QString> syncId, QString token)
+QCoro::Task<ApiResponse> CloudUploadsApi::postAttendance(QVariantMap row, std::optional<QString> syncId, QString token)
 {
     std::unique_ptr<QHttpMultiPart> parts = attendanceMultipart(row, syncId, m_client.photoCompressor());
     const CloudClient::HeaderList headers = CloudClient::bearerHeaders(token);
@@ -593,8 +592,8 @@ QCoro::Task<ApiResponse> CloudUploadsApi::postQueuedPhoto(QString relatedId, QSt
     copy.release()->setParent(parts.get());
     parts->append(filePart);
 
-    const QNetworkRequest request
-        = CloudClient::requestWith(m_client.urlFor(QStringLiteral("/sync/upload-file")), CloudClient::bearerHeaders(token));
+    const QNetworkRequest request = CloudClient::requestWith(
+        m_client.urlFor(QStringLiteral("/sync/upload-file")), CloudClient::bearerHeaders(token));
     const auto bound = m_client.effectiveTimeout(timeout);
     co_return co_await CloudRequest::sendMultipart(
         m_client.networkAccessManager(), request, std::move(parts), bound, bound);

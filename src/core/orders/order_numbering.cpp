@@ -1,8 +1,8 @@
 #include "orders/order_numbering.h"
 
-#include "config/preferences.h"
-#include "config/device_id_service.h"
 #include "cloud/transaction_sequence_service.h"
+#include "config/device_id_service.h"
+#include "config/preferences.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 

@@ -1,9 +1,9 @@
 #include "printing/print_formatter.h"
 
+#include "models/customer_name_rules.h"
 #include "models/order.h"
 #include "models/selected_modifier.h"
 #include "models/transaction.h"
-#include "models/customer_name_rules.h"
 #include "printing/outlet_info.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"

@@ -1,7 +1,7 @@
 #include "providers/fallback_pin.h"
 
-#include "providers/pin_comparison.h"
 #include "config/secret_store.h"
+#include "providers/pin_comparison.h"
 #include "utils/log.h"
 
 bool FallbackPin::isValid(const QString &pin)

@@ -137,9 +137,8 @@ PushTable PushTable::sales(CloudUploadsApi &uploads, CloudClient &client)
         QStringLiteral("Transaction"), QStringLiteral("transaction(s)") };
     sales.skipSynced = true;
     sales.sentElsewhere = [&uploads](const QString &id) { return uploads.isSaleUploading(id); };
-    sales.send = [&uploads, &client](sql::Database &, QVariantMap row, Session) {
-        return sendSale(uploads, client, std::move(row));
-    };
+    sales.send = [&uploads, &client](
+                     sql::Database &, QVariantMap row, Session) { return sendSale(uploads, client, std::move(row)); };
     return sales;
 }
 
@@ -162,9 +161,8 @@ QList<PushTable> PushTable::records(CloudUploadsApi &uploads, CloudClient &clien
 
     PushTable cash { SyncQueueStore::Table::CashEntries, QStringLiteral("_pushCashEntries"),
         QStringLiteral("Cash entry"), QStringLiteral("cash entry(s)") };
-    cash.send = [&uploads](sql::Database &, QVariantMap row, Session) {
-        return sendCashEntry(uploads, std::move(row));
-    };
+    cash.send
+        = [&uploads](sql::Database &, QVariantMap row, Session) { return sendCashEntry(uploads, std::move(row)); };
 
     return { attendance, sales(uploads, client), shifts, cash,
         itemTable(uploads, SyncQueueStore::Table::RawMaterials, QStringLiteral("raw_material"),
@@ -172,8 +170,8 @@ QList<PushTable> PushTable::records(CloudUploadsApi &uploads, CloudClient &clien
             QStringLiteral("raw_material(s) to server")),
         itemTable(uploads, SyncQueueStore::Table::Products, QStringLiteral("product"), QStringLiteral("_pushProducts"),
             QStringLiteral("Product"), QStringLiteral("product(s) to server")),
-        itemTable(uploads, SyncQueueStore::Table::Customers, QStringLiteral("customer"), QStringLiteral("_pushCustomers"),
-            QStringLiteral("Customer"), QStringLiteral("customer(s) to server")) };
+        itemTable(uploads, SyncQueueStore::Table::Customers, QStringLiteral("customer"),
+            QStringLiteral("_pushCustomers"), QStringLiteral("Customer"), QStringLiteral("customer(s) to server")) };
 }
 
 OrderedJson PushTable::itemBody(sql::Database &db, const QString &type, const QVariantMap &row)

@@ -4,10 +4,10 @@
 #include "cloud/cloud_value.h"
 #include "store/catalogue/catalogue_pull_store.h"
 #include "store/database/local_database.h"
+#include "store/sales/pending_deductions.h"
 #include "store/sql/transaction.h"
 #include "store/sync/event_record_store.h"
 #include "store/sync/sync_log_store.h"
-#include "store/sales/pending_deductions.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 

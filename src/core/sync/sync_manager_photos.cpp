@@ -5,10 +5,10 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_uploads_api.h"
-#include "store/database/local_database.h"
-#include "store/sync/sync_queue_store.h"
 #include "cloud/photo_compressor.h"
+#include "store/database/local_database.h"
 #include "store/sync/row_ids.h"
+#include "store/sync/sync_queue_store.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 

@@ -1,7 +1,7 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
-#include "config/preferences.h"
 #include "cloud/transaction_sequence_service.h"
+#include "config/preferences.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"

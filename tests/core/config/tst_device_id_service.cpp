@@ -1,5 +1,5 @@
-#include "config/preferences.h"
 #include "config/device_id_service.h"
+#include "config/preferences.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 
