@@ -4,10 +4,10 @@
 // search over the loaded rows, and the first paint of the small card grid.
 #include "config/preferences.h"
 #include "features/pos/widgets/product_grid_view.h"
+#include "printing/outlet_info.h"
 #include "services/pos/catalogue_loader.h"
 #include "services/pos/catalogue_rules.h"
 #include "services/pos/product_image_cache.h"
-#include "services/settings/outlet_info.h"
 #include "store/catalogue/pos_catalogue_store.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"

@@ -2,8 +2,8 @@
 // paper speed; this keeps the layout far below that (target: under 2 ms).
 #include "config/preferences.h"
 #include "models/order.h"
+#include "printing/outlet_info.h"
 #include "printing/print_formatter.h"
-#include "services/settings/outlet_info.h"
 #include "store/database/local_database.h"
 
 #include <QImage>

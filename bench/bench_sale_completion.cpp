@@ -3,15 +3,15 @@
 // loopback. Printing runs on after the timed part, as on the till: only its
 // start (building the receipt up to the first connect) is on the clock. The
 // bound for a cashier not to notice is 100 ms of UI-thread time.
+#include "cloud/transaction_sequence_service.h"
 #include "orders/order_provider.h"
 #include "orders/payment_printing.h"
 #include "orders/sale_completion.h"
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
-#include "services/settings/outlet_info.h"
-#include "services/stock_helper.h"
-#include "services/transaction_sequence_service.h"
+#include "printing/outlet_info.h"
 #include "store/sales/order_revision_service.h"
+#include "store/sales/stock_helper.h"
 #include "store/sales/transaction_dao.h"
 #include "support/bench_cloud.h"
 #include "sync/sync_manager_service.h"
@@ -68,7 +68,7 @@ void BM_ProcessPaymentToSuccess(benchmark::State &state)
 {
     BenchCloudTill till;
     SyncManagerService sync(till.local, till.api);
-    TransactionSequenceService sequences(till.api);
+    TransactionSequenceService sequences(till.client);
     TransactionDao sales(till.local);
     StockHelper stock(till.local);
     OrderRevisionService journal(till.local, stock);

@@ -7,9 +7,9 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
+#include "cloud/table_guard.h"
+#include "config/device_id_service.h"
 #include "config/preferences.h"
-#include "orders/table_guard.h"
-#include "services/device_id_service.h"
 #include "store/database/local_database.h"
 #include "support/bench_main.h"
 

@@ -3,17 +3,17 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
+#include "cloud/table_guard.h"
+#include "cloud/transaction_sequence_service.h"
+#include "config/device_id_service.h"
 #include "config/preferences.h"
 #include "orders/order_provider.h"
-#include "orders/table_guard.h"
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
-#include "services/settings/outlet_info.h"
-#include "services/stock_helper.h"
-#include "services/transaction_sequence_service.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_revision_service.h"
+#include "store/sales/stock_helper.h"
 #include "store/sales/transaction_dao.h"
 #include "support/bench_cloud.h"
 #include "support/bench_scratch_database.h"
@@ -58,7 +58,7 @@ struct BenchOrderEngine : BenchScratchDatabase
         outlet = std::make_unique<OutletInfo>(*local, preferences);
         printers = std::make_unique<MultiPrinterManager>(*local, preferences, *outlet);
         api = std::make_unique<ApiSyncService>(client, *local, guard);
-        sequences = std::make_unique<TransactionSequenceService>(*api);
+        sequences = std::make_unique<TransactionSequenceService>(client);
         sync = std::make_unique<SyncManagerService>(*local, *api);
     }
 

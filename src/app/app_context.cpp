@@ -5,31 +5,31 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
+#include "cloud/table_guard.h"
+#include "cloud/transaction_sequence_service.h"
 #include "config/app_environment.h"
 #include "config/app_paths.h"
+#include "config/device_id_service.h"
 #include "config/preferences.h"
+#include "config/system_secret_store.h"
 #include "features/shell/connectivity_watcher.h"
 #include "orders/order_provider.h"
 #include "orders/order_voids.h"
-#include "orders/table_guard.h"
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
+#include "printing/outlet_info.h"
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
 #include "providers/sync_progress_notifier.h"
 #include "realtime/reverb_service.h"
-#include "services/device_id_service.h"
 #include "services/error_log_service.h"
 #include "services/permissions/role_permissions.h"
-#include "services/settings/outlet_info.h"
-#include "services/stock_helper.h"
-#include "services/system_secret_store.h"
-#include "services/transaction_sequence_service.h"
 #include "services/void_log_store.h"
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_revision_service.h"
+#include "store/sales/stock_helper.h"
 #include "store/sales/transaction_dao.h"
 #include "sync/sync_manager_service.h"
 #include "ui/system_ui_mode.h"
@@ -54,7 +54,7 @@ AppContext::AppContext(Options options)
       m_cloudClient(std::make_unique<CloudClient>(*m_preferences, *m_deviceIds, *m_secrets, *m_knownSecrets)),
       m_tableGuard(std::make_unique<TableGuard>()),
       m_cloud(std::make_unique<ApiSyncService>(*m_cloudClient, *m_database, *m_tableGuard, cloudHooks())),
-      m_errorLog(std::make_unique<ErrorLogService>(*m_database, *m_cloud)),
+      m_errorLog(std::make_unique<ErrorLogService>(*m_database, *m_cloudClient)),
       m_realtime(std::make_unique<ReverbService>(*m_cloudClient, AppEnvironment::realtimeAppKey())),
       m_sync(std::make_unique<SyncManagerService>(*m_database, *m_cloud, *m_realtime)),
       m_fontScale(std::make_unique<FontScaleProvider>(*m_preferences)),
@@ -68,7 +68,7 @@ AppContext::AppContext(Options options)
       m_billingSessions(std::make_unique<BillingSessionService>(*m_database)),
       m_billingServer(std::make_unique<BillingServerService>(*m_billingSessions, *m_database)),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
-      m_sequences(std::make_unique<TransactionSequenceService>(*m_cloud)),
+      m_sequences(std::make_unique<TransactionSequenceService>(*m_cloudClient)),
       m_peerSync(std::make_unique<LocalSyncService>()),
       m_connectivity(std::make_unique<ConnectivityWatcher>()),
       m_printers(std::make_unique<MultiPrinterManager>(*m_database, *m_preferences, *m_outlet))

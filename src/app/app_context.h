@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/api_sync_service.h"
-#include "services/secret_store.h"
+#include "config/secret_store.h"
 
 #include <QString>
 

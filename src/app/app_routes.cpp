@@ -7,6 +7,7 @@
 #include "app/saved_orders_route.h"
 #include "billing/billing_server_service.h"
 #include "cloud/api_sync_service.h"
+#include "config/device_id_service.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/outlet_selection_screen.h"
 #include "features/auth/owner_login_screen.h"
@@ -21,7 +22,6 @@
 #include "features/tables/table_screen.h"
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
-#include "services/device_id_service.h"
 #include "services/void_log_store.h"
 #include "ui/system_ui_mode.h"
 

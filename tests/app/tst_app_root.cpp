@@ -10,18 +10,18 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
+#include "cloud/table_guard.h"
+#include "config/device_id_service.h"
 #include "config/preferences.h"
 #include "features/tables/customer_picker_dialog.h"
 #include "features/tables/new_table_order_dialog.h"
 #include "features/tables/table_screen.h"
-#include "orders/table_guard.h"
 #include "printing/multi_printer_manager.h"
+#include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
-#include "services/device_id_service.h"
 #include "services/error_log_service.h"
 #include "services/permissions/role_permissions.h"
-#include "services/settings/outlet_info.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -58,7 +58,7 @@ class TestAppRoot : public QObject
             : deviceIds(preferences),
               client(preferences, deviceIds, secrets, knownSecrets),
               api(client, database, guard),
-              errorLog(database, api)
+              errorLog(database, client)
         { }
         DeviceIdService deviceIds;
         KnownSecrets knownSecrets;

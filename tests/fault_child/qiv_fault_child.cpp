@@ -23,20 +23,20 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
+#include "cloud/table_guard.h"
+#include "cloud/transaction_sequence_service.h"
+#include "config/device_id_service.h"
 #include "config/preferences.h"
 #include "config/single_till_lock.h"
 #include "models/transaction.h"
 #include "orders/order_provider.h"
 #include "orders/sale_completion.h"
-#include "orders/table_guard.h"
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
-#include "services/settings/outlet_info.h"
-#include "services/stock_helper.h"
-#include "services/transaction_sequence_service.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_revision_service.h"
+#include "store/sales/stock_helper.h"
 #include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "sync/sync_manager_service.h"
@@ -90,7 +90,7 @@ public:
           client(preferences, deviceIds, secrets, knownSecrets),
           api(client, local, guard),
           sync(local, api),
-          sequences(api),
+          sequences(client),
           sales(local),
           stock(local),
           journal(local, stock),

@@ -1,9 +1,9 @@
 #include "support/cloud_fixture.h"
 
 #include "cloud/cloud_client.h"
+#include "cloud/table_guard.h"
+#include "config/device_id_service.h"
 #include "config/preferences.h"
-#include "orders/table_guard.h"
-#include "services/device_id_service.h"
 #include "store/database/local_database.h"
 
 #include <QCoroTask>

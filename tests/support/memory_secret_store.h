@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/secret_store.h"
+#include "config/secret_store.h"
 
 #include <QHash>
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "cloud/api_sync_service.h"
+#include "cloud/transaction_sequence_service.h"
+#include "config/device_id_service.h"
 #include "config/preferences.h"
 #include "orders/order_provider.h"
 #include "printing/multi_printer_manager.h"
-#include "services/device_id_service.h"
-#include "services/settings/outlet_info.h"
-#include "services/stock_helper.h"
-#include "services/transaction_sequence_service.h"
+#include "printing/outlet_info.h"
 #include "store/sales/order_revision_service.h"
+#include "store/sales/stock_helper.h"
 #include "store/sales/transaction_dao.h"
 #include "support/cloud_fixture.h"
 #include "sync/sync_manager_service.h"
@@ -23,7 +23,7 @@ class OrderEngineParts
 public:
     OrderEngineParts(CloudFixture &cloud, LocalSyncService &peerSync)
         : sync(cloud.database(), cloud.api()),
-          sequences(cloud.api()),
+          sequences(cloud.client()),
           sales(cloud.database()),
           stock(cloud.database()),
           journal(cloud.database(), stock),

@@ -2,9 +2,9 @@
 
 #include "cloud/cloud_client.h"
 #include "cloud/known_secrets.h"
+#include "config/device_id_service.h"
 #include "config/preferences.h"
-#include "services/device_id_service.h"
-#include "services/system_secret_store.h"
+#include "config/system_secret_store.h"
 #include "support/memory_secret_store.h"
 
 #include <QCoroTask>

@@ -1,13 +1,11 @@
 #include "cloud/api_sync_service.h"
 
-#include "orders/table_guard.h"
+#include "cloud/cloud_value.h"
+#include "cloud/table_guard.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkRequest>
 #include <QUrl>
-
-#include <cmath>
-#include <limits>
 
 ApiSyncService::ApiSyncService(CloudClient &client, LocalDatabase &database, TableGuard &guard, Hooks hooks)
     : m_client(client),
@@ -120,34 +118,12 @@ void ApiSyncService::checkSessionExpired(const ApiResponse &response)
 
 qint64 ApiSyncService::toInt(const OrderedJson &value)
 {
-    if (value.is_number_integer())
-        return value.is_number_unsigned()
-            ? qint64(std::min<quint64>(value.get<quint64>(), std::numeric_limits<qint64>::max()))
-            : value.get<qint64>();
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
-            return 0;
-        return qint64(std::trunc(number));
-    }
-    if (value.is_string()) {
-        bool ok = false;
-        const qint64 parsed = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok, 10);
-        return ok ? parsed : 0;
-    }
-    return 0;
+    return CloudValue::integerOf(value);
 }
 
 double ApiSyncService::toDouble(const OrderedJson &value)
 {
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_string()) {
-        bool ok = false;
-        const double parsed = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
-        return ok && std::isfinite(parsed) ? parsed : 0.0;
-    }
-    return 0.0;
+    return CloudValue::numberOf(value);
 }
 
 QCoro::Task<bool> ApiSyncService::uploadFile(QString localPath, QString relatedId)

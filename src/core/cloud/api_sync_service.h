@@ -15,7 +15,7 @@
 #include "cloud/cloud_tables_api.h"
 #include "cloud/cloud_uploads_api.h"
 #include "cloud/cloud_voids_api.h"
-#include "sync/pending_deductions.h"
+#include "store/sales/pending_deductions.h"
 #include "utils/json_util.h"
 
 #include <QCoroTask>
@@ -81,6 +81,8 @@ public:
     ApiSyncService &operator=(const ApiSyncService &) = delete;
 
     CloudClient &client() { return m_client; }
+    // The record uploads, for the push cycle's descriptors.
+    CloudUploadsApi &uploads() { return *m_uploads; }
 
     // --- base address ------------------------------------------------------
     QString baseUrl() const;

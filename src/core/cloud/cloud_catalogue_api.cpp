@@ -4,8 +4,8 @@
 #include "cloud/cloud_value.h"
 #include "store/catalogue/catalogue_pull_store.h"
 #include "store/database/local_database.h"
+#include "store/sales/pending_deductions.h"
 #include "store/sql/transaction.h"
-#include "sync/pending_deductions.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 

@@ -2,12 +2,12 @@
 
 #include "cloud/cloud_request.h"
 #include "cloud/known_secrets.h"
+#include "cloud/photo_compressor.h"
 #include "cloud/secret_mask.h"
 #include "config/app_paths.h"
+#include "config/device_id_service.h"
 #include "config/preferences.h"
-#include "services/device_id_service.h"
-#include "services/secret_store.h"
-#include "sync/photo_compressor.h"
+#include "config/secret_store.h"
 #include "utils/log.h"
 
 #include <QCoreApplication>

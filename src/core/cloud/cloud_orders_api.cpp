@@ -4,7 +4,7 @@
 
 #include "cloud/cloud_client.h"
 
-#include "orders/live_order_map.h"
+#include "cloud/live_order_map.h"
 #include "store/database/local_database.h"
 #include "store/sales/active_order_store.h"
 #include "store/sales/pending_completion_store.h"

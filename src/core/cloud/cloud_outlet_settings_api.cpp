@@ -1,6 +1,5 @@
 #include "cloud/cloud_outlet_settings_api.h"
 
-#include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_value.h"
 #include "store/catalogue/delivery_service_store.h"
@@ -57,7 +56,7 @@ QVariant unchanged(const OrderedJson &value)
     if (value.is_boolean())
         return value.get<bool>() ? 1 : 0;
     if (value.is_number_integer())
-        return QVariant::fromValue(ApiSyncService::toInt(value));
+        return QVariant::fromValue(CloudValue::integerOf(value));
     if (value.is_number_float())
         return value.get<double>();
     return JsonUtil::dumpString(value);
@@ -112,7 +111,7 @@ Result<QVariant> optionalInteger(const OrderedJson &object, const char *key)
     if (value.is_null())
         return QVariant();
     if (value.is_number_integer())
-        return QVariant::fromValue(ApiSyncService::toInt(value));
+        return QVariant::fromValue(CloudValue::integerOf(value));
     return Result<QVariant>::failure(QStringLiteral("table %1 is neither an integer nor null").arg(QLatin1String(key)));
 }
 
@@ -190,17 +189,17 @@ Result<OutletDownload> convertAnswer(const OrderedJson &answer)
         { "alamat", textOrEmpty("address") },
         { "telepon", textOrEmpty("phone") },
         { "outletId", textOrNull(field(outlet, "id")) },
-        { "taxPercentage", ApiSyncService::toDouble(field(outlet, "tax_percentage")) },
-        { "serviceCharge", ApiSyncService::toDouble(field(outlet, "service_charge")) },
+        { "taxPercentage", CloudValue::numberOf(field(outlet, "tax_percentage")) },
+        { "serviceCharge", CloudValue::numberOf(field(outlet, "service_charge")) },
         { "taxName", *taxName },
         { "taxMode", *taxMode },
         { "taxOrderTypes", taxOrderTypes },
         { "allowCustomAmount", onWhenTrueOr1(field(outlet, "allow_custom_amount")) },
         { "voidApprovalEnabled", onWhenTrueOr1(field(outlet, "void_approval_enabled")) },
-        { "cashOutLimit", ApiSyncService::toDouble(field(outlet, "cash_out_limit")) },
-        { "closingHour", QVariant::fromValue(ApiSyncService::toInt(field(outlet, "closing_hour"))) },
-        { "roundingCash", QVariant::fromValue(ApiSyncService::toInt(field(outlet, "rounding_cash"))) },
-        { "roundingNoncash", QVariant::fromValue(ApiSyncService::toInt(field(outlet, "rounding_noncash"))) },
+        { "cashOutLimit", CloudValue::numberOf(field(outlet, "cash_out_limit")) },
+        { "closingHour", QVariant::fromValue(CloudValue::integerOf(field(outlet, "closing_hour"))) },
+        { "roundingCash", QVariant::fromValue(CloudValue::integerOf(field(outlet, "rounding_cash"))) },
+        { "roundingNoncash", QVariant::fromValue(CloudValue::integerOf(field(outlet, "rounding_noncash"))) },
         { "showCashierTotals", offWhenFalseOr0(field(outlet, "show_cashier_totals")) },
         { "enableClosingCashCount", onWhenTrueOr1(field(outlet, "enable_closing_cash_count")) },
         { "autoPrintStockOnCloseShift", onWhenTrueOr1(field(outlet, "auto_print_stock_on_close_shift")) },
@@ -244,8 +243,8 @@ Result<OutletDownload> convertAnswer(const OrderedJson &answer)
         download.paymentMethods.append({ asText(id), name.is_null() ? kEmptyText : asText(name),
             type.is_null() ? QStringLiteral("cash") : asText(type), unchanged(field(method, "account_name")),
             unchanged(field(method, "account_number")), onWhenTrueOr1(field(method, "is_active")),
-            ApiSyncService::toDouble(field(method, "mdr_percentage")),
-            ApiSyncService::toDouble(field(method, "mdr_fee_percentage")) });
+            CloudValue::numberOf(field(method, "mdr_percentage")),
+            CloudValue::numberOf(field(method, "mdr_fee_percentage")) });
     }
 
     for (const OrderedJson &table : **tables) {
@@ -260,7 +259,7 @@ Result<OutletDownload> convertAnswer(const OrderedJson &answer)
         const OrderedJson &zone = field(table, "zone");
         const OrderedJson &layout = field(table, "layout_data");
         row << asText(id) << (name.is_null() ? kEmptyText : asText(name))
-            << QVariant::fromValue(ApiSyncService::toInt(field(table, "capacity")))
+            << QVariant::fromValue(CloudValue::integerOf(field(table, "capacity")))
             << textOrNull(area.is_null() ? zone : area) << textOrNull(zone.is_null() ? area : zone)
             << textOrNull(field(table, "zone_id"))
             << (layout.is_null() ? QVariant() : QVariant(JsonUtil::dumpString(layout)))

@@ -1,9 +1,9 @@
 #include "cloud/cloud_tables_api.h"
 
-#include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
+#include "cloud/cloud_value.h"
 
-#include "orders/table_guard.h"
+#include "cloud/table_guard.h"
 #include "store/database/local_database.h"
 #include "store/outlet/table_state_store.h"
 #include "utils/log.h"
@@ -153,7 +153,7 @@ QCoro::Task<int> CloudTablesApi::incrementalPullTableStates()
         }
         const QVariant status = textOrNull(element, "status");
         const qint64 guests = element.contains("guest_count") && !element["guest_count"].is_null()
-            ? ApiSyncService::toInt(element["guest_count"])
+            ? CloudValue::integerOf(element["guest_count"])
             : 0;
         rows.append({ tableId, textOrNull(element, "table_name"),
             status.isNull() ? QStringLiteral("available") : status.toString(), textOrNull(element, "active_order_id"),

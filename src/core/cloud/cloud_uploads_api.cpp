@@ -7,9 +7,9 @@
 #include "utils/log.h"
 
 #include "cloud/cloud_request.h"
-#include "sync/photo_compressor.h"
-#include "sync/row_fingerprint.h"
-#include "sync/row_ids.h"
+#include "cloud/photo_compressor.h"
+#include "store/sync/row_fingerprint.h"
+#include "store/sync/row_ids.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -563,6 +563,50 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingAttendance()
     }
     QIV_INFO("API") << QStringLiteral("uploadPendingAttendance: %1 berhasil").arg(count);
     co_return count;
+}
+
+QCoro::Task<ApiResponse> CloudUploadsApi::postAttendance(QVariantMap row, std::optional<QString> syncId, QString token)
+{
+    std::unique_ptr<QHttpMultiPart> parts = attendanceMultipart(row, syncId, m_client.photoCompressor());
+    const CloudClient::HeaderList headers = CloudClient::bearerHeaders(token);
+    const QNetworkRequest request = CloudClient::requestWith(m_client.urlFor(QStringLiteral("/attendance")), headers);
+    const auto bound = m_client.effectiveTimeout(kRecordUploadTimeout);
+    co_return co_await CloudRequest::sendMultipart(
+        m_client.networkAccessManager(), request, std::move(parts), bound, bound);
+}
+
+QCoro::Task<ApiResponse> CloudUploadsApi::postQueuedPhoto(QString relatedId, QString relatedType, QString sourcePath,
+    std::unique_ptr<QTemporaryFile> copy, QString token, std::chrono::milliseconds timeout)
+{
+    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    appendField(*parts, QStringLiteral("related_id"), relatedId);
+    appendField(*parts, QStringLiteral("related_type"), relatedType);
+    QString fileName = QFileInfo(sourcePath).completeBaseName() + QStringLiteral(".jpg");
+    fileName.remove(u'"').remove(u'\r').remove(u'\n');
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
+        QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
+    filePart.setBodyDevice(copy.get());
+    // The copy is removed from disk with the request that sent it.
+    copy.release()->setParent(parts.get());
+    parts->append(filePart);
+
+    const QNetworkRequest request = CloudClient::requestWith(
+        m_client.urlFor(QStringLiteral("/sync/upload-file")), CloudClient::bearerHeaders(token));
+    const auto bound = m_client.effectiveTimeout(timeout);
+    co_return co_await CloudRequest::sendMultipart(
+        m_client.networkAccessManager(), request, std::move(parts), bound, bound);
+}
+
+QCoro::Task<ApiResponse> CloudUploadsApi::postCustomerNotes(OrderedJson notes, QString token)
+{
+    OrderedJson body = OrderedJson::object();
+    body["notes"] = std::move(notes);
+    const CloudClient::HeaderList headers = CloudClient::bearerHeaders(token, QStringLiteral("application/json"));
+    co_return co_await CloudRequest::send(m_client.networkAccessManager(),
+        CloudClient::requestWith(m_client.urlFor(QStringLiteral("/customer-notes/batch")), headers), "POST",
+        JsonUtil::dump(body), m_client.effectiveTimeout(kRecordUploadTimeout));
 }
 
 QCoro::Task<ApiResponse> CloudUploadsApi::postShift(OrderedJson shift)

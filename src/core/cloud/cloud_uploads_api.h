@@ -17,9 +17,10 @@ class CloudClient;
 class LocalDatabase;
 class PhotoCompressor;
 class QHttpMultiPart;
+class QTemporaryFile;
 
-// Record uploads: sales, items, shifts, cash entries, attendance and
-// commission records.
+// Record uploads: sales, items, shifts, cash entries, attendance, customer
+// notes, product photos and commission records.
 class CloudUploadsApi
 {
 public:
@@ -58,6 +59,18 @@ public:
     // Every not yet uploaded attendance row (at most 100, oldest first), one
     // request each; answers how many the cloud accepted with 201.
     QCoro::Task<int> uploadPendingAttendance();
+    // One attendance row of the push cycle, with its sync id, as `token`'s
+    // session; the answer of any status, or one without status (error set).
+    QCoro::Task<ApiResponse> postAttendance(QVariantMap row, std::optional<QString> syncId, QString token);
+    // One queued product photo to "/sync/upload-file": `copy` is the
+    // compressed copy of `sourcePath` (whose base name it is sent under) and
+    // is removed from disk with the request. `timeout` bounds the send and
+    // the answer alike.
+    QCoro::Task<ApiResponse> postQueuedPhoto(QString relatedId, QString relatedType, QString sourcePath,
+        std::unique_ptr<QTemporaryFile> copy, QString token, std::chrono::milliseconds timeout);
+    // One batch of customer notes to "/customer-notes/batch" as `token`'s
+    // session; `notes` is the list sent under "notes".
+    QCoro::Task<ApiResponse> postCustomerNotes(OrderedJson notes, QString token);
     QCoro::Task<ApiResponse> postShift(OrderedJson shift);
     QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);
     // Reads a column value the way it is sent: null stays null, numbers stay numbers.

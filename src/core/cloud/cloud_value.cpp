@@ -1,8 +1,10 @@
 #include "cloud/cloud_value.h"
 
-#include "cloud/api_sync_service.h"
-
 #include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 const OrderedJson *CloudValue::member(const OrderedJson &record, const char *key)
 {
@@ -68,7 +70,7 @@ QVariant CloudValue::raw(const OrderedJson &record, const char *key)
     if (value->is_boolean())
         return value->get<bool>() ? 1 : 0;
     if (value->is_number_integer())
-        return QVariant::fromValue(ApiSyncService::toInt(*value));
+        return QVariant::fromValue(integerOf(*value));
     if (value->is_number_float())
         return value->get<double>();
     return jsonText(*value);
@@ -89,13 +91,13 @@ int CloudValue::flag(const OrderedJson &record, const char *key)
 qint64 CloudValue::lenientInteger(const OrderedJson &record, const char *key)
 {
     const OrderedJson *value = member(record, key);
-    return value ? ApiSyncService::toInt(*value) : 0;
+    return value ? integerOf(*value) : 0;
 }
 
 double CloudValue::lenientNumber(const OrderedJson &record, const char *key)
 {
     const OrderedJson *value = member(record, key);
-    return value ? ApiSyncService::toDouble(*value) : 0.0;
+    return value ? numberOf(*value) : 0.0;
 }
 
 qint64 CloudValue::atLeastOne(const OrderedJson &record, const char *key)
@@ -108,8 +110,40 @@ qint64 CloudValue::atLeastOne(const OrderedJson &record, const char *key)
         const qint64 parsed = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok, 10);
         return ok && parsed >= 1 ? parsed : 1;
     }
-    const qint64 number = ApiSyncService::toInt(*value);
+    const qint64 number = integerOf(*value);
     return number >= 1 ? number : 1;
+}
+
+qint64 CloudValue::integerOf(const OrderedJson &value)
+{
+    if (value.is_number_integer())
+        return value.is_number_unsigned()
+            ? qint64(std::min<quint64>(value.get<quint64>(), std::numeric_limits<qint64>::max()))
+            : value.get<qint64>();
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
+            return 0;
+        return qint64(std::trunc(number));
+    }
+    if (value.is_string()) {
+        bool ok = false;
+        const qint64 parsed = QString::fromStdString(value.get<std::string>()).trimmed().toLongLong(&ok, 10);
+        return ok ? parsed : 0;
+    }
+    return 0;
+}
+
+double CloudValue::numberOf(const OrderedJson &value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    if (value.is_string()) {
+        bool ok = false;
+        const double parsed = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
+        return ok && std::isfinite(parsed) ? parsed : 0.0;
+    }
+    return 0.0;
 }
 
 QString CloudValue::jsonText(const OrderedJson &value)

@@ -42,6 +42,12 @@ public:
 
     static QString jsonText(const OrderedJson &value);
 
+    // Lenient readers of numbers in cloud answers: a number as it is (whole
+    // numbers saturate, fractions truncate toward zero for the integer), a
+    // string by its trimmed decimal text, anything else 0.
+    static qint64 integerOf(const OrderedJson &value);
+    static double numberOf(const OrderedJson &value);
+
     // The list under `key` of an answer; absent or null counts as empty. A
     // value of another kind is a malformed answer (the error names the key).
     static Result<OrderedJson> list(const OrderedJson &answer, const char *key);

@@ -1,8 +1,8 @@
 #include "orders/order_numbering.h"
 
+#include "cloud/transaction_sequence_service.h"
+#include "config/device_id_service.h"
 #include "config/preferences.h"
-#include "services/device_id_service.h"
-#include "services/transaction_sequence_service.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 

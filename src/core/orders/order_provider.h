@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/table_guard.h"
 #include "models/order.h"
 #include "models/restaurant_table.h"
 #include "models/selected_modifier.h"
@@ -12,7 +13,6 @@
 #include "orders/order_numbering.h"
 #include "orders/promotion_evaluator.h"
 #include "orders/split_orders.h"
-#include "orders/table_guard.h"
 #include "orders/table_operations.h"
 #include "store/catalogue/catalogue_store.h"
 #include "store/outlet/order_settings_store.h"

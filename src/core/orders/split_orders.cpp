@@ -3,11 +3,11 @@
 #include "orders/split_orders.h"
 
 #include "cloud/api_sync_service.h"
+#include "cloud/live_order_map.h"
+#include "config/device_id_service.h"
 #include "models/order_constants.h"
-#include "orders/live_order_map.h"
 #include "orders/order_numbering.h"
 #include "orders/order_sale_mapping.h"
-#include "services/device_id_service.h"
 #include "store/database/local_database.h"
 #include "store/outlet/order_settings_store.h"
 #include "store/outlet/table_state_store.h"

@@ -1,9 +1,9 @@
 #include "orders/split_product_flow.h"
 
 #include "orders/order_provider.h"
-#include "services/stock_helper.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_journal_store.h"
+#include "store/sales/stock_helper.h"
 #include "utils/log.h"
 
 #include <algorithm>

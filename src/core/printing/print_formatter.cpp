@@ -1,10 +1,10 @@
 #include "printing/print_formatter.h"
 
+#include "models/customer_name_rules.h"
 #include "models/order.h"
 #include "models/selected_modifier.h"
 #include "models/transaction.h"
-#include "services/pos/customer_name_rules.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_formatter.h"

@@ -1,7 +1,7 @@
 #include "providers/fallback_pin.h"
 
+#include "config/secret_store.h"
 #include "providers/pin_comparison.h"
-#include "services/secret_store.h"
 #include "utils/log.h"
 
 bool FallbackPin::isValid(const QString &pin)

@@ -1,18 +1,15 @@
 #include "services/error_log_service.h"
 
-#include "cloud/api_sync_service.h"
-#include "cloud/cloud_request.h"
 #include "store/database/local_database.h"
 #include "store/sync/error_log_store.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QUuid>
 
-ErrorLogService::ErrorLogService(LocalDatabase &database, ApiSyncService &cloud) : m_database(database), m_cloud(cloud)
+ErrorLogService::ErrorLogService(LocalDatabase &database, CloudClient &cloud) : m_database(database), m_api(cloud)
 { }
 
 QString ErrorLogService::truncate(const QString &text, int limit)
@@ -80,31 +77,10 @@ QCoro::Task<void> ErrorLogService::tryUploadNow(Entry entry)
 
 QCoro::Task<void> ErrorLogService::uploadSingle(Entry entry)
 {
-    const std::optional<QString> token = co_await m_cloud.getToken();
-    if (!token)
+    const std::optional<ApiResponse> answer = co_await m_api.uploadErrorLog(entry);
+    if (!answer)
         co_return;
-    const QString deviceId = co_await m_cloud.getDeviceId();
-
-    OrderedJson body = OrderedJson::object();
-    body["error_id"] = JsonUtil::toStd(entry.id);
-    body["source"] = "pos";
-    body["device_id"] = JsonUtil::toStd(deviceId);
-    body["error_type"] = JsonUtil::toStd(entry.errorType);
-    body["message"] = JsonUtil::toStd(entry.message);
-    body["stack_trace"] = entry.stackTrace ? OrderedJson(JsonUtil::toStd(*entry.stackTrace)) : OrderedJson(nullptr);
-    OrderedJson context(nullptr);
-    if (entry.context) {
-        if (Result<OrderedJson> parsed = JsonUtil::parse(*entry.context); parsed && parsed->is_object())
-            context = std::move(parsed).value();
-    }
-    body["context"] = std::move(context);
-    body["created_at"] = JsonUtil::toStd(entry.createdAt);
-
-    const ApiSyncService::HeaderList headers
-        = ApiSyncService::bearerHeaders(*token, QStringLiteral("application/json; charset=utf-8"));
-    const ApiResponse response = co_await CloudRequest::send(m_cloud.networkAccessManager(),
-        ApiSyncService::requestWith(m_cloud.urlFor(QStringLiteral("/error/log")), headers), "POST",
-        JsonUtil::dump(body), m_cloud.effectiveTimeout(kUploadTimeout));
+    const ApiResponse &response = *answer;
 
     if (response.statusCode == 200 || response.statusCode == 201) {
         markUploaded(entry.id);

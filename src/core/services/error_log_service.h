@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/cloud_error_log_api.h"
 #include "store/sync/error_log_store.h"
 #include "utils/json_util.h"
 
@@ -10,7 +11,7 @@
 #include <chrono>
 #include <optional>
 
-class ApiSyncService;
+class CloudClient;
 class LocalDatabase;
 
 // Keeps unexpected errors of the till and delivers them to the cloud: each
@@ -24,9 +25,9 @@ public:
     static constexpr int kMaxTries = 3;
     static constexpr int kFlushBatch = 20;
     static constexpr int kRetentionDays = 30;
-    static constexpr std::chrono::milliseconds kUploadTimeout { 8000 };
+    static constexpr std::chrono::milliseconds kUploadTimeout = CloudErrorLogApi::kUploadTimeout;
 
-    ErrorLogService(LocalDatabase &database, ApiSyncService &cloud);
+    ErrorLogService(LocalDatabase &database, CloudClient &cloud);
     ErrorLogService(const ErrorLogService &) = delete;
     ErrorLogService &operator=(const ErrorLogService &) = delete;
 
@@ -56,7 +57,7 @@ private:
     void markUploaded(const QString &id);
 
     LocalDatabase &m_database;
-    ApiSyncService &m_cloud;
+    CloudErrorLogApi m_api;
     // Context of the deferred log() calls: they die with this service.
     QObject m_deferred;
 };

@@ -1,18 +1,15 @@
 #include "sync/push_table.h"
 
-#include "cloud/api_sync_service.h"
-#include "cloud/cloud_request.h"
-#include "sync/row_ids.h"
+#include "cloud/cloud_client.h"
+#include "cloud/cloud_uploads_api.h"
+#include "store/sync/row_ids.h"
 #include "utils/log.h"
-
-#include <QHttpMultiPart>
-#include <QNetworkRequest>
 
 namespace {
 
 OrderedJson col(const QVariantMap &row, const char *key)
 {
-    return ApiSyncService::jsonOfColumn(row.value(QLatin1String(key)));
+    return CloudUploadsApi::jsonOfColumn(row.value(QLatin1String(key)));
 }
 
 OrderedJson colOr(const QVariantMap &row, const char *key, OrderedJson fallback)
@@ -32,7 +29,7 @@ QString statusReason(const ApiResponse &response)
 
 PushTable::Outcome outcomeOf(const ApiResponse &response)
 {
-    return { ApiSyncService::isAcceptedAnswer(response), statusReason(response), response.isNotJudged() };
+    return { CloudUploadsApi::isAcceptedAnswer(response), statusReason(response), response.isNotJudged() };
 }
 
 OrderedJson shiftBody(const QVariantMap &row, const QString &deviceId)
@@ -64,30 +61,25 @@ OrderedJson cashEntryBody(const QVariantMap &row)
     return entry;
 }
 
-QCoro::Task<PushTable::Outcome> sendAttendance(ApiSyncService &cloud, QVariantMap row, QString token)
+QCoro::Task<PushTable::Outcome> sendAttendance(CloudUploadsApi &uploads, QVariantMap row, QString token)
 {
-    std::unique_ptr<QHttpMultiPart> parts = cloud.attendanceMultipart(row, syncIdOf(row));
-    const ApiSyncService::HeaderList headers = ApiSyncService::bearerHeaders(token);
-    const QNetworkRequest request = ApiSyncService::requestWith(cloud.urlFor(QStringLiteral("/attendance")), headers);
-    const auto bound = cloud.effectiveTimeout(ApiSyncService::kRecordUploadTimeout);
-    const ApiResponse response
-        = co_await CloudRequest::sendMultipart(cloud.networkAccessManager(), request, std::move(parts), bound, bound);
-    co_return PushTable::Outcome { ApiSyncService::isAcceptedAnswer(response),
+    const ApiResponse response = co_await uploads.postAttendance(row, syncIdOf(row), std::move(token));
+    co_return PushTable::Outcome { CloudUploadsApi::isAcceptedAnswer(response),
         response.hasResponse() ? statusReason(response) : response.error, response.isNotJudged() };
 }
 
-QCoro::Task<PushTable::Outcome> sendSale(ApiSyncService &cloud, QVariantMap row)
+QCoro::Task<PushTable::Outcome> sendSale(CloudUploadsApi &uploads, CloudClient &client, QVariantMap row)
 {
     const QString id = idOf(row);
     const QString syncId = syncIdOf(row);
-    const ApiResponse response = co_await cloud.uploadTransaction(row);
-    if (!ApiSyncService::isAcceptedAnswer(response)) {
+    const ApiResponse response = co_await uploads.uploadTransaction(row);
+    if (!CloudUploadsApi::isAcceptedAnswer(response)) {
         if (response.statusCode != 200 && response.statusCode != 201)
             QIV_WARN("Sync") << "Transaction " + id + " failed HTTP " + QString::number(response.statusCode) + ": "
-                    + cloud.bodyForLog(response.body);
+                    + client.bodyForLog(response.body);
         else
             QIV_WARN("Sync") << "Transaction " + id
-                    + " answer is not a JSON object: " + cloud.bodyForLog(response.body);
+                    + " answer is not a JSON object: " + client.bodyForLog(response.body);
         co_return PushTable::Outcome { false, statusReason(response), response.isNotJudged() };
     }
     const OrderedJson answer = JsonUtil::parse(response.body).value();
@@ -109,75 +101,77 @@ QCoro::Task<PushTable::Outcome> sendSale(ApiSyncService &cloud, QVariantMap row)
     co_return PushTable::Outcome { true, QString() };
 }
 
-QCoro::Task<PushTable::Outcome> sendShift(ApiSyncService &cloud, QVariantMap row, QString deviceId)
+QCoro::Task<PushTable::Outcome> sendShift(CloudUploadsApi &uploads, QVariantMap row, QString deviceId)
 {
-    co_return outcomeOf(co_await cloud.postShift(shiftBody(row, deviceId)));
+    co_return outcomeOf(co_await uploads.postShift(shiftBody(row, deviceId)));
 }
 
-QCoro::Task<PushTable::Outcome> sendCashEntry(ApiSyncService &cloud, QVariantMap row)
+QCoro::Task<PushTable::Outcome> sendCashEntry(CloudUploadsApi &uploads, QVariantMap row)
 {
-    co_return outcomeOf(co_await cloud.postCashEntry(cashEntryBody(row)));
+    co_return outcomeOf(co_await uploads.postCashEntry(cashEntryBody(row)));
 }
 
-QCoro::Task<PushTable::Outcome> sendItem(ApiSyncService &cloud, OrderedJson item, QString type)
+QCoro::Task<PushTable::Outcome> sendItem(CloudUploadsApi &uploads, OrderedJson item, QString type)
 {
-    const ApiSyncService::ItemUpload sent = co_await cloud.sendSingleItem(std::move(item), type);
-    co_return PushTable::Outcome { sent == ApiSyncService::ItemUpload::Accepted, QStringLiteral("upload_failed"),
-        sent == ApiSyncService::ItemUpload::Unreachable };
+    const CloudUploadsApi::ItemUpload sent = co_await uploads.sendSingleItem(std::move(item), type);
+    co_return PushTable::Outcome { sent == CloudUploadsApi::ItemUpload::Accepted, QStringLiteral("upload_failed"),
+        sent == CloudUploadsApi::ItemUpload::Unreachable };
 }
 
-PushTable itemTable(ApiSyncService &cloud, SyncQueueStore::Table table, const QString &type, const QString &step,
+PushTable itemTable(CloudUploadsApi &uploads, SyncQueueStore::Table table, const QString &type, const QString &step,
     const QString &kind, const QString &noun)
 {
     PushTable item { table, step, kind, noun };
     item.honoursForce = false;
-    item.send = [&cloud, type](sql::Database &db, QVariantMap row, PushTable::Session) {
-        return sendItem(cloud, PushTable::itemBody(db, type, row), type);
+    item.send = [&uploads, type](sql::Database &db, QVariantMap row, PushTable::Session) {
+        return sendItem(uploads, PushTable::itemBody(db, type, row), type);
     };
     return item;
 }
 
 } // namespace
 
-PushTable PushTable::sales(ApiSyncService &cloud)
+PushTable PushTable::sales(CloudUploadsApi &uploads, CloudClient &client)
 {
     PushTable sales { SyncQueueStore::Table::Transactions, QStringLiteral("_pushTransactions"),
         QStringLiteral("Transaction"), QStringLiteral("transaction(s)") };
     sales.skipSynced = true;
-    sales.sentElsewhere = [&cloud](const QString &id) { return cloud.isSaleUploading(id); };
-    sales.send = [&cloud](sql::Database &, QVariantMap row, Session) { return sendSale(cloud, std::move(row)); };
+    sales.sentElsewhere = [&uploads](const QString &id) { return uploads.isSaleUploading(id); };
+    sales.send = [&uploads, &client](
+                     sql::Database &, QVariantMap row, Session) { return sendSale(uploads, client, std::move(row)); };
     return sales;
 }
 
-QList<PushTable> PushTable::records(ApiSyncService &cloud)
+QList<PushTable> PushTable::records(CloudUploadsApi &uploads, CloudClient &client)
 {
     PushTable attendance { SyncQueueStore::Table::Attendance, QStringLiteral("_pushAttendance"),
         QStringLiteral("Attendance"), QStringLiteral("attendance(s)") };
     attendance.signedInOnly = true;
     attendance.skipSynced = true;
-    attendance.send = [&cloud](sql::Database &, QVariantMap row, Session session) {
-        return sendAttendance(cloud, std::move(row), std::move(session.token));
+    attendance.send = [&uploads](sql::Database &, QVariantMap row, Session session) {
+        return sendAttendance(uploads, std::move(row), std::move(session.token));
     };
 
     PushTable shifts { SyncQueueStore::Table::Shifts, QStringLiteral("_pushShifts"), QStringLiteral("Shift"),
         QStringLiteral("shift(s)") };
     shifts.needsDeviceId = true;
-    shifts.send = [&cloud](sql::Database &, QVariantMap row, Session session) {
-        return sendShift(cloud, std::move(row), std::move(session.deviceId));
+    shifts.send = [&uploads](sql::Database &, QVariantMap row, Session session) {
+        return sendShift(uploads, std::move(row), std::move(session.deviceId));
     };
 
     PushTable cash { SyncQueueStore::Table::CashEntries, QStringLiteral("_pushCashEntries"),
         QStringLiteral("Cash entry"), QStringLiteral("cash entry(s)") };
-    cash.send = [&cloud](sql::Database &, QVariantMap row, Session) { return sendCashEntry(cloud, std::move(row)); };
+    cash.send
+        = [&uploads](sql::Database &, QVariantMap row, Session) { return sendCashEntry(uploads, std::move(row)); };
 
-    return { attendance, sales(cloud), shifts, cash,
-        itemTable(cloud, SyncQueueStore::Table::RawMaterials, QStringLiteral("raw_material"),
+    return { attendance, sales(uploads, client), shifts, cash,
+        itemTable(uploads, SyncQueueStore::Table::RawMaterials, QStringLiteral("raw_material"),
             QStringLiteral("_pushRawMaterials"), QStringLiteral("RawMaterial"),
             QStringLiteral("raw_material(s) to server")),
-        itemTable(cloud, SyncQueueStore::Table::Products, QStringLiteral("product"), QStringLiteral("_pushProducts"),
+        itemTable(uploads, SyncQueueStore::Table::Products, QStringLiteral("product"), QStringLiteral("_pushProducts"),
             QStringLiteral("Product"), QStringLiteral("product(s) to server")),
-        itemTable(cloud, SyncQueueStore::Table::Customers, QStringLiteral("customer"), QStringLiteral("_pushCustomers"),
-            QStringLiteral("Customer"), QStringLiteral("customer(s) to server")) };
+        itemTable(uploads, SyncQueueStore::Table::Customers, QStringLiteral("customer"),
+            QStringLiteral("_pushCustomers"), QStringLiteral("Customer"), QStringLiteral("customer(s) to server")) };
 }
 
 OrderedJson PushTable::itemBody(sql::Database &db, const QString &type, const QVariantMap &row)

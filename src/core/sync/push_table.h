@@ -10,7 +10,8 @@
 
 #include <functional>
 
-class ApiSyncService;
+class CloudClient;
+class CloudUploadsApi;
 
 namespace sql {
 class Database;
@@ -54,9 +55,10 @@ struct PushTable
 
     // In upload order: attendance, sales, shifts, cash entries, raw
     // materials, products, customers.
-    // The uploads go through `cloud`, which must outlive the descriptors.
-    static QList<PushTable> records(ApiSyncService &cloud);
-    static PushTable sales(ApiSyncService &cloud);
+    // The uploads go through `uploads`, which must outlive the descriptors;
+    // `client` shortens answers for the log.
+    static QList<PushTable> records(CloudUploadsApi &uploads, CloudClient &client);
+    static PushTable sales(CloudUploadsApi &uploads, CloudClient &client);
     // The common upload's item of a raw material, product or customer row.
     static OrderedJson itemBody(sql::Database &db, const QString &type, const QVariantMap &row);
 };

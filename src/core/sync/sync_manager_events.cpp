@@ -4,10 +4,10 @@
 #include "cloud/cloud_value.h"
 #include "store/catalogue/catalogue_pull_store.h"
 #include "store/database/local_database.h"
+#include "store/sales/pending_deductions.h"
 #include "store/sql/transaction.h"
 #include "store/sync/event_record_store.h"
 #include "store/sync/sync_log_store.h"
-#include "sync/pending_deductions.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
@@ -93,7 +93,7 @@ int eventFlag(const OrderedJson *value, int whenMissing)
 
 double eventNumber(const OrderedJson *value)
 {
-    return value ? ApiSyncService::toDouble(*value) : 0.0;
+    return value ? CloudValue::numberOf(*value) : 0.0;
 }
 
 QVariant eventCreatedAt(const OrderedJson &payload)
@@ -517,7 +517,7 @@ Result<void> SyncManagerService::upsertFromEvent(sql::Database &db, const QStrin
                 customerName, eventValue(eventMember(payload, "phone")), eventValue(eventMember(payload, "email")),
                 payloadOrKept("birth_date"), payloadOrKept("address"), payloadOrKept("notes"),
                 group ? QVariant(QStringLiteral("srv_") + CloudValue::textOf(*group)) : kept("group_id"),
-                QVariant::fromValue(points ? ApiSyncService::toInt(*points) : kept("points").toLongLong()),
+                QVariant::fromValue(points ? CloudValue::integerOf(*points) : kept("points").toLongLong()),
                 kept("total_spent").isNull() ? QVariant(0.0) : kept("total_spent"),
                 kept("visit_count").isNull() ? QVariant(0) : kept("visit_count") }));
             QIV_INFO("Sync") << "✓ Customer upserted: " + customerName.toString();

@@ -4,17 +4,14 @@
 
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
-#include "cloud/cloud_request.h"
+#include "cloud/cloud_uploads_api.h"
+#include "cloud/photo_compressor.h"
 #include "store/database/local_database.h"
+#include "store/sync/row_ids.h"
 #include "store/sync/sync_queue_store.h"
-#include "sync/photo_compressor.h"
-#include "sync/row_ids.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
-#include <QFileInfo>
-#include <QHttpMultiPart>
-#include <QNetworkRequest>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
@@ -23,14 +20,6 @@
 namespace {
 
 const QString kQueueFiles = QStringLiteral("sync_queue_files");
-
-QHttpPart photoField(const QString &name, const QString &value)
-{
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
-    part.setBody(value.toUtf8());
-    return part;
-}
 
 } // namespace
 
@@ -101,26 +90,8 @@ QCoro::Task<bool> SyncManagerService::uploadQueuedPhoto(QPointer<SyncManagerServ
     if (!self->m_rateLimiter.tryConsume())
         co_return false;
 
-    auto parts = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-    parts->append(photoField(QStringLiteral("related_id"), relatedId));
-    parts->append(photoField(QStringLiteral("related_type"), relatedType));
-    QString fileName = QFileInfo(path).completeBaseName() + QStringLiteral(".jpg");
-    fileName.remove(u'"').remove(u'\r').remove(u'\n');
-    QHttpPart filePart;
-    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/jpeg"));
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-        QStringLiteral("form-data; name=\"file\"; filename=\"%1\"").arg(fileName));
-    std::unique_ptr<QTemporaryFile> file = std::move(copy).value();
-    filePart.setBodyDevice(file.get());
-    // The copy is removed from disk with the request that sent it.
-    file.release()->setParent(parts.get());
-    parts->append(filePart);
-
-    const QNetworkRequest request = ApiSyncService::requestWith(
-        cloud.urlFor(QStringLiteral("/sync/upload-file")), ApiSyncService::bearerHeaders(*token));
-    const auto bound = cloud.effectiveTimeout(kPhotoUploadTimeout);
-    const ApiResponse response
-        = co_await CloudRequest::sendMultipart(cloud.networkAccessManager(), request, std::move(parts), bound, bound);
+    const ApiResponse response = co_await cloud.uploads().postQueuedPhoto(
+        relatedId, relatedType, path, std::move(copy).value(), *token, kPhotoUploadTimeout);
     if (!self)
         co_return false;
     sql::Database *db = self->localDatabase().database();

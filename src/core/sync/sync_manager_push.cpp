@@ -1,18 +1,18 @@
-#include "sync/row_ids.h"
+#include "store/sync/row_ids.h"
 #include "sync/sync_manager_service.h"
 
 #include "cloud/api_sync_service.h"
-#include "cloud/cloud_request.h"
+#include "cloud/cloud_uploads_api.h"
+#include "cloud/cloud_value.h"
 #include "store/database/local_database.h"
+#include "store/sync/row_fingerprint.h"
 #include "store/sync/sync_queue_store.h"
+#include "store/sync/sync_retry_policy.h"
 #include "sync/push_table.h"
-#include "sync/row_fingerprint.h"
-#include "sync/sync_retry_policy.h"
 #include "utils/clock.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
 
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -137,7 +137,7 @@ QCoro::Task<void> SyncManagerService::runPushSteps(bool bypassBackoff)
 {
     if (m_pushStepHook)
         m_pushStepHook();
-    for (const PushTable &table : PushTable::records(m_cloud))
+    for (const PushTable &table : PushTable::records(m_cloud.uploads(), m_cloud.client()))
         co_await pushTable(table, bypassBackoff);
     co_await pushCustomerNotes();
     co_await pushGenericQueue();
@@ -223,7 +223,7 @@ QCoro::Task<void> SyncManagerService::pushTransactionNow(QString transactionId)
     }
     if (!SyncQueueStore(*db).row(SyncQueueStore::Table::Transactions, transactionId))
         co_return;
-    co_await pushRow(PushTable::sales(m_cloud), transactionId, QString());
+    co_await pushRow(PushTable::sales(m_cloud.uploads(), m_cloud.client()), transactionId, QString());
 }
 
 QCoro::Task<void> SyncManagerService::pushCustomerNotes()
@@ -255,13 +255,7 @@ QCoro::Task<void> SyncManagerService::pushCustomerNotes()
         if (deleted)
             sentAsDeleted.insert(id);
     }
-    OrderedJson body = OrderedJson::object();
-    body["notes"] = std::move(notes);
-    const ApiSyncService::HeaderList headers
-        = ApiSyncService::bearerHeaders(*token, QStringLiteral("application/json"));
-    const ApiResponse response = co_await CloudRequest::send(m_cloud.networkAccessManager(),
-        ApiSyncService::requestWith(m_cloud.urlFor(QStringLiteral("/customer-notes/batch")), headers), "POST",
-        JsonUtil::dump(body), m_cloud.effectiveTimeout(ApiSyncService::kRecordUploadTimeout));
+    const ApiResponse response = co_await m_cloud.uploads().postCustomerNotes(std::move(notes), *token);
     if (!response.hasResponse()) {
         QIV_WARN("Sync") << "_pushCustomerNotes error: " + response.error;
         co_return;
@@ -270,7 +264,7 @@ QCoro::Task<void> SyncManagerService::pushCustomerNotes()
         QIV_WARN("Sync") << "_pushCustomerNotes HTTP " + QString::number(response.statusCode);
         co_return;
     }
-    if (!ApiSyncService::isAcceptedAnswer(response)) {
+    if (!CloudUploadsApi::isAcceptedAnswer(response)) {
         QIV_WARN("Sync") << "_pushCustomerNotes error: answer is not a JSON object";
         co_return;
     }
@@ -281,7 +275,7 @@ QCoro::Task<void> SyncManagerService::pushCustomerNotes()
             listed.append(
                 id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump()));
     }
-    const qint64 skipped = answer.contains("skipped") ? ApiSyncService::toInt(answer["skipped"]) : 0;
+    const qint64 skipped = answer.contains("skipped") ? CloudValue::integerOf(answer["skipped"]) : 0;
     db = localDatabase().database();
     if (!db)
         co_return;

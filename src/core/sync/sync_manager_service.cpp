@@ -3,7 +3,7 @@
 #include "cloud/api_sync_service.h"
 #include "store/database/local_database.h"
 #include "store/sync/sync_queue_store.h"
-#include "sync/sync_retry_policy.h"
+#include "store/sync/sync_retry_policy.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
 

@@ -8,7 +8,7 @@
 #include "features/pos/widgets/order_name_dialog.h"
 #include "features/pos/widgets/order_type_dialog.h"
 #include "orders/order_provider.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"

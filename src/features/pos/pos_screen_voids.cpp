@@ -6,9 +6,9 @@
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "orders/order_provider.h"
 #include "orders/order_voids.h"
+#include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
 #include "services/pos/cart_rules.h"
-#include "services/settings/outlet_info.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/log.h"
 

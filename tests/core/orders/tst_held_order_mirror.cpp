@@ -1,5 +1,5 @@
 #include "cloud/api_sync_service.h"
-#include "orders/live_order_map.h"
+#include "cloud/live_order_map.h"
 #include "orders/payment_model.h"
 #include "orders/sale_completion.h"
 #include "orders/saved_orders_loader.h"

@@ -1,7 +1,7 @@
 #include "config/preferences.h"
 #include "printing/multi_printer_manager.h"
+#include "printing/outlet_info.h"
 #include "printing/printer_connection.h"
-#include "services/settings/outlet_info.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"

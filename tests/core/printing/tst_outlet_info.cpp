@@ -1,5 +1,5 @@
 #include "config/preferences.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"

@@ -22,7 +22,7 @@ class TestErrorLogService : public QObject
     // The fixture's database and an error log writing to it.
     struct Db
     {
-        explicit Db(CloudFixture &fixture) : local(fixture.database()), errors(fixture.database(), fixture.api()) { }
+        explicit Db(CloudFixture &fixture) : local(fixture.database()), errors(fixture.database(), fixture.client()) { }
         LocalDatabase &local;
         ErrorLogService errors;
 

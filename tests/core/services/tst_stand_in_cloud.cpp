@@ -1,5 +1,5 @@
 #include "config/app_paths.h"
-#include "services/system_secret_store.h"
+#include "config/system_secret_store.h"
 #include "support/fake_lan_printer.h"
 #include "support/log_capture.h"
 #include "support/stand_in_cloud.h"

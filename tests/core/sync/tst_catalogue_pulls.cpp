@@ -1,9 +1,9 @@
 #include "cloud/api_sync_service.h"
+#include "store/sales/pending_deductions.h"
 #include "store/sql/database.h"
 #include "support/log_capture.h"
 #include "support/pull_rig.h"
 #include "support/test_registry.h"
-#include "sync/pending_deductions.h"
 
 #include <QSignalSpy>
 #include <QTest>

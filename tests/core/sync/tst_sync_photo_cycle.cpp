@@ -1,11 +1,11 @@
 #include "cloud/cloud_client.h"
+#include "cloud/photo_compressor.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
-#include "sync/photo_compressor.h"
 #include "sync/sync_manager_service.h"
 #include "utils/clock.h"
 

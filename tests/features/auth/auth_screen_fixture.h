@@ -1,10 +1,10 @@
 #pragma once
 
 #include "config/preferences.h"
+#include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
 #include "providers/fallback_pin.h"
 #include "services/permissions/role_permissions.h"
-#include "services/settings/outlet_info.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"

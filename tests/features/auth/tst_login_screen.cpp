@@ -4,7 +4,7 @@
 #include "features/auth/device_name_dialog.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/opening_cash_step.h"
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "models/permission_names.h"
+
 #include <QHash>
-#include <QLatin1StringView>
 #include <QString>
 
-#include <array>
 #include <optional>
 
 class LocalDatabase;
@@ -12,19 +12,6 @@ class LocalDatabase;
 namespace sql {
 class Database;
 }
-
-namespace Permissions {
-inline constexpr QLatin1StringView PosCanVoid { "posCanVoid" };
-inline constexpr QLatin1StringView PosCanRefund { "posCanRefund" };
-inline constexpr QLatin1StringView PosCanDiscount { "posCanDiscount" };
-inline constexpr QLatin1StringView PosCanOpenDrawer { "posCanOpenDrawer" };
-inline constexpr QLatin1StringView PosCanCloseShift { "posCanCloseShift" };
-inline constexpr QLatin1StringView PosCanViewReports { "posCanViewReports" };
-inline constexpr QLatin1StringView CanManageStock { "canManageStock" };
-// Always handled in this order; the names are also the role_permissions columns.
-inline constexpr std::array<QLatin1StringView, 7> All { PosCanVoid, PosCanRefund, PosCanDiscount, PosCanOpenDrawer,
-    PosCanCloseShift, PosCanViewReports, CanManageStock };
-} // namespace Permissions
 
 // May a user of a role do a sensitive thing? Built-in defaults per role,
 // replaced role by role by the outlet's own rows in role_permissions. Roles

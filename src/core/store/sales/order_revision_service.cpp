@@ -2,8 +2,8 @@
 #include "utils/new_id.h"
 
 #include "models/transaction_json.h"
-#include "services/stock_helper.h"
 #include "store/database/local_database.h"
+#include "store/sales/stock_helper.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"

@@ -1,6 +1,6 @@
 #include "store/staff/permission_store.h"
 
-#include "services/permissions/role_permissions.h"
+#include "models/permission_names.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"

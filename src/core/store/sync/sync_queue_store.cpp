@@ -2,7 +2,7 @@
 
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "sync/sync_retry_policy.h"
+#include "store/sync/sync_retry_policy.h"
 #include "utils/iso_time.h"
 
 #include <array>

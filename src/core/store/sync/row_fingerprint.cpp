@@ -1,4 +1,4 @@
-#include "sync/row_fingerprint.h"
+#include "store/sync/row_fingerprint.h"
 
 QByteArray RowFingerprint::of(QVariantMap row, Status status)
 {

@@ -1,6 +1,6 @@
 #include "cloud/rate_limiter.h"
+#include "store/sync/sync_retry_policy.h"
 #include "support/test_registry.h"
-#include "sync/sync_retry_policy.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 

@@ -1,5 +1,5 @@
+#include "config/device_id_service.h"
 #include "config/preferences.h"
-#include "services/device_id_service.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 

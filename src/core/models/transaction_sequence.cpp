@@ -1,4 +1,4 @@
-#include "services/transaction_sequence.h"
+#include "models/transaction_sequence.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "services/system_secret_store.h"
+#include "config/system_secret_store.h"
 
 #include "utils/log.h"
 

@@ -1,6 +1,6 @@
-#include "services/transaction_sequence_service.h"
+#include "cloud/transaction_sequence_service.h"
 
-#include "cloud/api_sync_service.h"
+#include "cloud/cloud_client.h"
 #include "cloud/cloud_request.h"
 #include "utils/log.h"
 
@@ -11,7 +11,7 @@ QCoro::Task<std::optional<TransactionSequence>> TransactionSequenceService::getN
     const QUrl url = m_cloud.urlFor(QStringLiteral("/transaction-sequences/generate"));
     // Exactly the common headers: unlike the client's own POST, no charset
     // is added to the content type.
-    const ApiSyncService::HeaderList headers = co_await m_cloud.getHeaders();
+    const CloudClient::HeaderList headers = co_await m_cloud.headers();
 
     OrderedJson body = OrderedJson::object();
     body["outlet_id"] = JsonUtil::toStd(request.outletId);
@@ -21,7 +21,7 @@ QCoro::Task<std::optional<TransactionSequence>> TransactionSequenceService::getN
     body["cashier_number"] = request.cashierNumber;
 
     const ApiResponse response = co_await CloudRequest::send(m_cloud.networkAccessManager(),
-        ApiSyncService::requestWith(url, headers), "POST", JsonUtil::dump(body), m_cloud.effectiveTimeout(kTimeout));
+        CloudClient::requestWith(url, headers), "POST", JsonUtil::dump(body), m_cloud.effectiveTimeout(kTimeout));
     if (!response.hasResponse()) {
         QIV_DEBUG("TransactionSequenceService") << "Error: " + response.error;
         co_return std::nullopt;

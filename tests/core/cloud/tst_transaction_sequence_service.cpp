@@ -1,7 +1,7 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
+#include "cloud/transaction_sequence_service.h"
 #include "config/preferences.h"
-#include "services/transaction_sequence_service.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
@@ -61,7 +61,7 @@ private Q_SLOTS:
         CloudFixture fixture;
         fixture.signIn("tok");
         fixture.cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(status, body));
-        const auto result = QCoro::waitFor(TransactionSequenceService(fixture.api()).getNextSequence(request()));
+        const auto result = QCoro::waitFor(TransactionSequenceService(fixture.client()).getNextSequence(request()));
         QCOMPARE(result.has_value(), found);
         if (found) {
             QCOMPARE(result->orderNumber, orderNumber);
@@ -75,7 +75,7 @@ private Q_SLOTS:
         fixture.signIn("tok");
         fixture.preferences().setString("selectedOutletId", "o-1");
         fixture.cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::json(200, "{}"));
-        QVERIFY(!QCoro::waitFor(TransactionSequenceService(fixture.api()).getNextSequence(request())));
+        QVERIFY(!QCoro::waitFor(TransactionSequenceService(fixture.client()).getNextSequence(request())));
         const auto sent = fixture.cloud().requests("POST", "/transaction-sequences/generate").value(0);
         QCOMPARE(sent.body,
             QByteArray(R"({"outlet_id":"o-1","device_id":"win_A_1mb","device_number":3,)"
@@ -101,7 +101,7 @@ private Q_SLOTS:
         LogCapture log;
         fixture.client().setTimeoutCap(200ms);
         fixture.cloud().setAnswer("POST", "/transaction-sequences/generate", Answer::never());
-        QVERIFY(!QCoro::waitFor(TransactionSequenceService(fixture.api()).getNextSequence(request())));
+        QVERIFY(!QCoro::waitFor(TransactionSequenceService(fixture.client()).getNextSequence(request())));
         QVERIFY(log.contains("[TransactionSequenceService] Error: "));
     }
 

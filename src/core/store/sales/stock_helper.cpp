@@ -1,4 +1,4 @@
-#include "services/stock_helper.h"
+#include "store/sales/stock_helper.h"
 
 #include "store/database/local_database.h"
 #include "store/sales/stock_store.h"

@@ -1,4 +1,4 @@
-#include "sync/pending_deductions.h"
+#include "store/sales/pending_deductions.h"
 
 #include "store/sales/pending_deduction_store.h"
 #include "utils/json_util.h"

@@ -1,4 +1,4 @@
-#include "sync/photo_compressor.h"
+#include "cloud/photo_compressor.h"
 
 #include <QFileInfo>
 #include <QImage>

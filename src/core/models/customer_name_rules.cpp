@@ -1,4 +1,4 @@
-#include "services/pos/customer_name_rules.h"
+#include "models/customer_name_rules.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/transaction_sequence.h"
+#include "models/transaction_sequence.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <optional>
 
-class ApiSyncService;
+class CloudClient;
 
 // Asks the cloud for the outlet's next order number, so the tills of one
 // outlet share one sequence. No usable answer means the caller numbers the
@@ -29,12 +29,12 @@ public:
     // write; past the bound the order gets a local number.
     static constexpr std::chrono::milliseconds kTimeout { 30000 };
 
-    explicit TransactionSequenceService(ApiSyncService &cloud) : m_cloud(cloud) { }
+    explicit TransactionSequenceService(CloudClient &cloud) : m_cloud(cloud) { }
 
     // nullopt on any status but 200, an answer without "order_number", or
     // any failure on the way; never throws.
     QCoro::Task<std::optional<TransactionSequence>> getNextSequence(Request request);
 
 private:
-    ApiSyncService &m_cloud;
+    CloudClient &m_cloud;
 };

@@ -1,4 +1,4 @@
-#include "services/settings/outlet_info.h"
+#include "printing/outlet_info.h"
 
 #include "config/preferences.h"
 #include "store/database/local_database.h"

@@ -1,4 +1,4 @@
-#include "sync/sync_retry_policy.h"
+#include "store/sync/sync_retry_policy.h"
 
 #include "utils/iso_time.h"
 

@@ -1,4 +1,4 @@
-#include "services/device_id_service.h"
+#include "config/device_id_service.h"
 
 #include "config/preferences.h"
 #include "utils/log.h"

@@ -1,4 +1,4 @@
-#include "orders/live_order_map.h"
+#include "cloud/live_order_map.h"
 
 #include "utils/iso_time.h"
 #include "utils/result.h"
