@@ -98,6 +98,10 @@ private:
     void runQueueOnce();
     QCoro::Task<> processQueueRun();
     QCoro::Task<bool> printQueueJob(PrintJob job);
+    // A report's bytes for one printer, made with that printer's generator.
+    using ReportLayout = std::function<Result<QByteArray>(EscPosGenerator &, const PrinterConfig &)>;
+    // Prints on every cashier printer; `caller` starts the log lines.
+    QCoro::Task<bool> printReportOnCashiers(QString caller, ReportLayout layout);
     std::optional<qint64> pacingWaitLeft(const QString &printerId) const;
     Result<QByteArray> buildBytesFromJob(const QString &printerId, const QString &jobType, const OrderedJson &payload);
     void onReconnectTick();
