@@ -5,6 +5,7 @@
 #include "printing/bluetooth_link_share.h"
 #include "printing/bluetooth_printer_connection.h"
 #include "printing/lan_printer_connection.h"
+#include "printing/print_queue.h"
 #include "printing/station_router.h"
 #include "printing/windows_printer_connection.h"
 #include "store/database/local_database.h"
@@ -423,7 +424,11 @@ Result<QList<QVariantMap>> MultiPrinterManager::getQueueJobs()
 
 Result<void> MultiPrinterManager::cancelQueueJob(const QString &jobId)
 {
-    return m_queue.cancel(jobId);
+    Result<void> done = m_queue.setStatus(jobId, QStringLiteral("cancelled"));
+    if (!done)
+        return done;
+    QIV_DEBUG("MPM") << QStringLiteral("Cancelled queue job: %1").arg(jobId);
+    return {};
 }
 
 Result<void> MultiPrinterManager::clearCompletedJobs()
@@ -471,7 +476,7 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
     // failing holds back only its own tickets; a printer's later jobs wait
     // behind its first, which keeps its tickets in order.
     QSet<QString> hadTurn;
-    PrintQueue::Cursor cursor;
+    PrintQueueStore::Cursor cursor;
     for (;;) {
         const Result<QList<PrintJob>> page = m_queue.dueJobs(cursor, maxRowId.value(), kPage);
         if (!page) {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "printing/print_formatter.h"
-#include "printing/print_queue.h"
 #include "printing/printer_config.h"
 #include "printing/printer_status.h"
+#include "store/printing/print_queue_store.h"
 #include "store/printing/printer_store.h"
 #include "utils/result.h"
 
@@ -131,7 +131,7 @@ private:
     Preferences &m_prefs;
     PrintFormatter m_formatter;
     PrinterStore m_printerStore;
-    PrintQueue m_queue;
+    PrintQueueStore m_queue;
     std::optional<qint64> m_lastQueueJobDoneMs; // epoch ms of the last completed queue job
     // Job id to printer id of the jobs that ran out of attempts only because
     // their printer was off, in this run of the till. Not a job that failed

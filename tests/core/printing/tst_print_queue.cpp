@@ -2,6 +2,7 @@
 #include "models/order.h"
 #include "printing/escpos_generator.h"
 #include "printing/multi_printer_manager.h"
+#include "printing/print_queue.h"
 #include "printing/station_router.h"
 #include "services/settings/outlet_info.h"
 #include "store/database/local_database.h"
