@@ -1,12 +1,12 @@
 #include "models/product.h"
 
+#include "utils/optional_util.h"
+
 Product Product::copyWith(const Changes &changes) const
 {
     Product copy = *this;
-    if (changes.price)
-        copy.price = *changes.price;
-    if (changes.modifierGroups)
-        copy.modifierGroups = *changes.modifierGroups;
+    replaceIfGiven(copy.price, changes.price);
+    replaceIfGiven(copy.modifierGroups, changes.modifierGroups);
     return copy;
 }
 

@@ -2,6 +2,7 @@
 
 #include "utils/clock.h"
 #include "utils/iso_time.h"
+#include "utils/optional_util.h"
 
 namespace {
 
@@ -49,12 +50,9 @@ RestaurantTable RestaurantTable::copyWith(const QString &newStatus, const Change
 {
     RestaurantTable copy = *this;
     copy.status = newStatus;
-    if (changes.activeOrderId)
-        copy.activeOrderId = *changes.activeOrderId;
-    if (changes.guestCount)
-        copy.guestCount = *changes.guestCount;
-    if (changes.occupiedSince)
-        copy.occupiedSince = *changes.occupiedSince;
+    replaceIfGiven(copy.activeOrderId, changes.activeOrderId);
+    replaceIfGiven(copy.guestCount, changes.guestCount);
+    replaceIfGiven(copy.occupiedSince, changes.occupiedSince);
     copy.isActive = true;
     return copy;
 }

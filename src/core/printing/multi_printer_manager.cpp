@@ -5,6 +5,7 @@
 #include "printing/bluetooth_link_share.h"
 #include "printing/bluetooth_printer_connection.h"
 #include "printing/lan_printer_connection.h"
+#include "printing/print_queue.h"
 #include "printing/station_router.h"
 #include "printing/windows_printer_connection.h"
 #include "store/database/local_database.h"
@@ -423,7 +424,11 @@ Result<QList<QVariantMap>> MultiPrinterManager::getQueueJobs()
 
 Result<void> MultiPrinterManager::cancelQueueJob(const QString &jobId)
 {
-    return m_queue.cancel(jobId);
+    Result<void> done = m_queue.setStatus(jobId, QStringLiteral("cancelled"));
+    if (!done)
+        return done;
+    QIV_DEBUG("MPM") << QStringLiteral("Cancelled queue job: %1").arg(jobId);
+    return {};
 }
 
 Result<void> MultiPrinterManager::clearCompletedJobs()
@@ -471,7 +476,7 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
     // failing holds back only its own tickets; a printer's later jobs wait
     // behind its first, which keeps its tickets in order.
     QSet<QString> hadTurn;
-    PrintQueue::Cursor cursor;
+    PrintQueueStore::Cursor cursor;
     for (;;) {
         const Result<QList<PrintJob>> page = m_queue.dueJobs(cursor, maxRowId.value(), kPage);
         if (!page) {
@@ -647,42 +652,37 @@ QCoro::Task<bool> MultiPrinterManager::testPrint(QString printerId)
     co_return printed;
 }
 
+// Both hand their task straight on: the arguments travel in the layout's
+// captures, copied into the printing coroutine's own frame.
 QCoro::Task<bool> MultiPrinterManager::printClosingReport(ClosingReportInput input)
 {
-    const QList<PrinterConfig> printers = getPrintersByRole(QStringLiteral("kasir"));
-    QPointer<MultiPrinterManager> self(this);
-    bool any = false;
-    for (const PrinterConfig &printer : printers) {
-        EscPosGenerator generator = EscPosGenerator::forPaperSize(printer.paperSize);
-        const Result<QByteArray> bytes
-            = m_formatter.formatClosingReport(generator, input, printer.hasCutter, printer.paperSize);
-        if (!bytes) {
-            QIV_DEBUG("MPM") << QStringLiteral("printClosingReport error: %1").arg(bytes.errorMessage());
-            continue;
-        }
-        const bool printed = co_await printTo(printer.id, bytes.value());
-        if (!self)
-            co_return any;
-        if (printed)
-            any = true;
-        else
-            QIV_DEBUG("MPM") << QStringLiteral("printClosingReport error: print to %1 failed").arg(printer.name);
-    }
-    co_return any;
+    return printReportOnCashiers(QStringLiteral("printClosingReport"),
+        [this, input = std::move(input)](EscPosGenerator &generator, const PrinterConfig &printer) {
+            return m_formatter.formatClosingReport(generator, input, printer.hasCutter, printer.paperSize);
+        });
 }
 
 QCoro::Task<bool> MultiPrinterManager::printStockReport(
     QString cashierName, QList<QVariantMap> rawMaterials, QList<QVariantMap> products)
 {
+    return printReportOnCashiers(QStringLiteral("printStockReport"),
+        [this, cashierName = std::move(cashierName), rawMaterials = std::move(rawMaterials),
+            products = std::move(products)](EscPosGenerator &generator, const PrinterConfig &printer) {
+            return m_formatter.formatStockReport(
+                generator, cashierName, printer.hasCutter, rawMaterials, printer.paperSize, products);
+        });
+}
+
+QCoro::Task<bool> MultiPrinterManager::printReportOnCashiers(QString caller, ReportLayout layout)
+{
     const QList<PrinterConfig> printers = getPrintersByRole(QStringLiteral("kasir"));
     QPointer<MultiPrinterManager> self(this);
     bool any = false;
     for (const PrinterConfig &printer : printers) {
         EscPosGenerator generator = EscPosGenerator::forPaperSize(printer.paperSize);
-        const Result<QByteArray> bytes = m_formatter.formatStockReport(
-            generator, cashierName, printer.hasCutter, rawMaterials, printer.paperSize, products);
+        const Result<QByteArray> bytes = layout(generator, printer);
         if (!bytes) {
-            QIV_DEBUG("MPM") << QStringLiteral("printStockReport error: %1").arg(bytes.errorMessage());
+            QIV_DEBUG("MPM") << QStringLiteral("%1 error: %2").arg(caller, bytes.errorMessage());
             continue;
         }
         const bool printed = co_await printTo(printer.id, bytes.value());
@@ -691,7 +691,7 @@ QCoro::Task<bool> MultiPrinterManager::printStockReport(
         if (printed)
             any = true;
         else
-            QIV_DEBUG("MPM") << QStringLiteral("printStockReport error: print to %1 failed").arg(printer.name);
+            QIV_DEBUG("MPM") << QStringLiteral("%1 error: print to %2 failed").arg(caller, printer.name);
     }
     co_return any;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "printing/print_formatter.h"
-#include "printing/print_queue.h"
 #include "printing/printer_config.h"
 #include "printing/printer_status.h"
+#include "store/printing/print_queue_store.h"
 #include "store/printing/printer_store.h"
 #include "utils/result.h"
 
@@ -98,6 +98,10 @@ private:
     void runQueueOnce();
     QCoro::Task<> processQueueRun();
     QCoro::Task<bool> printQueueJob(PrintJob job);
+    // A report's bytes for one printer, made with that printer's generator.
+    using ReportLayout = std::function<Result<QByteArray>(EscPosGenerator &, const PrinterConfig &)>;
+    // Prints on every cashier printer; `caller` starts the log lines.
+    QCoro::Task<bool> printReportOnCashiers(QString caller, ReportLayout layout);
     std::optional<qint64> pacingWaitLeft(const QString &printerId) const;
     Result<QByteArray> buildBytesFromJob(const QString &printerId, const QString &jobType, const OrderedJson &payload);
     void onReconnectTick();
@@ -127,7 +131,7 @@ private:
     Preferences &m_prefs;
     PrintFormatter m_formatter;
     PrinterStore m_printerStore;
-    PrintQueue m_queue;
+    PrintQueueStore m_queue;
     std::optional<qint64> m_lastQueueJobDoneMs; // epoch ms of the last completed queue job
     // Job id to printer id of the jobs that ran out of attempts only because
     // their printer was off, in this run of the till. Not a job that failed

@@ -2,7 +2,6 @@
 
 #include "models/order.h"
 #include "utils/iso_time.h"
-#include "utils/log.h"
 
 namespace {
 
@@ -12,68 +11,6 @@ QString textOr(const OrderedJson &object, const char *key, const QString &fallba
 }
 
 } // namespace
-
-PrintQueue::PrintQueue(LocalDatabase &db) : m_store(db)
-{ }
-
-Result<int> PrintQueue::recoverInterrupted()
-{
-    return m_store.recoverInterrupted();
-}
-
-Result<QString> PrintQueue::enqueue(const OrderedJson &payload, const QString &printerId, const QString &type)
-{
-    return m_store.enqueue(payload, printerId, type);
-}
-
-Result<qint64> PrintQueue::lastRowId()
-{
-    return m_store.lastRowId();
-}
-
-Result<QList<PrintJob>> PrintQueue::dueJobs(const Cursor &after, qint64 maxRowId, int limit)
-{
-    return m_store.dueJobs(after, maxRowId, limit);
-}
-
-Result<QString> PrintQueue::payloadOf(const QString &id)
-{
-    return m_store.payloadOf(id);
-}
-
-Result<void> PrintQueue::setStatus(const QString &id, const QString &status)
-{
-    return m_store.setStatus(id, status);
-}
-
-Result<QString> PrintQueue::recordFailedAttempt(const PrintJob &job)
-{
-    return m_store.recordFailedAttempt(job);
-}
-
-Result<bool> PrintQueue::retryFailed(const QString &id)
-{
-    return m_store.retryFailed(id);
-}
-
-Result<QList<QVariantMap>> PrintQueue::recentJobs()
-{
-    return m_store.recentJobs();
-}
-
-Result<void> PrintQueue::cancel(const QString &id)
-{
-    Result<void> done = m_store.setStatus(id, QStringLiteral("cancelled"));
-    if (!done)
-        return done;
-    QIV_DEBUG("MPM") << QStringLiteral("Cancelled queue job: %1").arg(id);
-    return {};
-}
-
-Result<void> PrintQueue::clearFinished()
-{
-    return m_store.clearFinished();
-}
 
 OrderedJson PrintQueue::orderToPayload(const Order &order)
 {

@@ -2,6 +2,7 @@
 
 #include "utils/json_util.h"
 #include "utils/log.h"
+#include "utils/optional_util.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,21 +95,13 @@ QVariantMap PrinterConfig::toMap() const
 PrinterConfig PrinterConfig::copyWith(const Changes &changes) const
 {
     PrinterConfig c = *this;
-    if (changes.kategoriProduk)
-        c.kategoriProduk = *changes.kategoriProduk;
-    if (changes.autoPrintOrder)
-        c.autoPrintOrder = *changes.autoPrintOrder;
-    if (changes.autoPrintPayment)
-        c.autoPrintPayment = *changes.autoPrintPayment;
-    if (changes.paperSize)
-        c.paperSize = *changes.paperSize;
-    if (changes.jumlahCetak)
-        c.jumlahCetak = *changes.jumlahCetak;
-    if (changes.hasCutter)
-        c.hasCutter = *changes.hasCutter;
-    if (changes.customHeader)
-        c.customHeader = *changes.customHeader;
-    if (changes.fontSize)
-        c.fontSize = *changes.fontSize;
+    replaceIfGiven(c.kategoriProduk, changes.kategoriProduk);
+    replaceIfGiven(c.autoPrintOrder, changes.autoPrintOrder);
+    replaceIfGiven(c.autoPrintPayment, changes.autoPrintPayment);
+    replaceIfGiven(c.paperSize, changes.paperSize);
+    replaceIfGiven(c.jumlahCetak, changes.jumlahCetak);
+    replaceIfGiven(c.hasCutter, changes.hasCutter);
+    replaceIfGiven(c.customHeader, changes.customHeader);
+    replaceIfGiven(c.fontSize, changes.fontSize);
     return c;
 }

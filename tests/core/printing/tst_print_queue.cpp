@@ -3,6 +3,7 @@
 #include "printing/escpos_generator.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/outlet_info.h"
+#include "printing/print_queue.h"
 #include "printing/station_router.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
@@ -529,9 +530,28 @@ private Q_SLOTS:
         report.cashierName = QStringLiteral("Sari");
         report.openingTime = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
         report.closingTime = QDateTime(QDate(2026, 1, 1), QTime(16, 0));
+        Clock::setFixed(QDateTime(QDate(2026, 1, 1), QTime(16, 5)));
+        const QList<QVariantMap> materials { { { "name", "Beras" }, { "stock", 12.5 }, { "unit", "kg" } } };
+        const QList<QVariantMap> products { { { "name", "Nasi" }, { "stock", 3 } } };
         QVERIFY(QCoro::waitFor(manager->printClosingReport(report)));
-        QVERIFY(QCoro::waitFor(manager->printStockReport("Sari", {}, {})));
+        QVERIFY(QCoro::waitFor(manager->printStockReport("Sari", materials, products)));
         QVERIFY(waitForPrints(cashier, 3));
+        // Each report reaches the printer byte for byte as its layout made it.
+        PrinterConfig till;
+        for (const PrinterConfig &printer : manager->getPrintersByRole("kasir")) {
+            if (printer.id == QStringLiteral("kasir"))
+                till = printer;
+        }
+        QCOMPARE(till.id, QStringLiteral("kasir"));
+        PrintFormatter layout(*m_outlet);
+        EscPosGenerator closingGenerator = EscPosGenerator::forPaperSize(till.paperSize);
+        EscPosGenerator stockGenerator = EscPosGenerator::forPaperSize(till.paperSize);
+        QCOMPARE(printed(cashier).value(1),
+            layout.formatClosingReport(closingGenerator, report, till.hasCutter, till.paperSize).value());
+        QCOMPARE(printed(cashier).value(2),
+            layout.formatStockReport(stockGenerator, "Sari", till.hasCutter, materials, till.paperSize, products)
+                .value());
+        Clock::reset();
 
         QVERIFY(db().execScript("DELETE FROM printers").isOk());
         auto none = startManager({ station("dapur2", "dapur", kitchen.port()) });

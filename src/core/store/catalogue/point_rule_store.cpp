@@ -3,51 +3,46 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "store/sql/transaction.h"
 
 PointRuleStore::PointRuleStore(LocalDatabase &database) : m_database(database)
 { }
 
 Result<void> PointRuleStore::replaceAll(const QList<EarnRule> &earnRules, const QList<RedeemRule> &redeemRules)
 {
-    sql::Database *found = m_database.database();
-    if (!found)
-        return Result<void>::failure(m_database.lastError());
-    sql::Database &db = *found;
     // Both tables in one transaction: a rule the database refuses (a
     // duplicate id, say) must not leave the till without any rules.
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Result<void>::failure(transaction.errorText());
-    Result<void> step = db.prepare("DELETE FROM point_earn_rules").exec();
-    if (!step)
-        return step;
-    for (const EarnRule &rule : earnRules) {
-        step = db.prepare("INSERT INTO point_earn_rules (id, name, rule_type, product_id, amount_per_point, "
-                          "points_per_earn, min_transaction, points_per_item, is_active, is_multiplicative, "
-                          "start_date, end_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                   .bindAll(rule.id, rule.name, rule.ruleType, rule.productId, rule.amountPerPoint, rule.pointsPerEarn,
-                       rule.minTransaction, rule.pointsPerItem, rule.isActive, rule.isMultiplicative, rule.startDate,
-                       rule.endDate)
-                   .exec();
+    return m_database.inTransaction([&](sql::Database &db) -> Result<void> {
+        Result<void> step = db.prepare("DELETE FROM point_earn_rules").exec();
         if (!step)
             return step;
-    }
-    step = db.prepare("DELETE FROM point_redeem_rules").exec();
-    if (!step)
-        return step;
-    for (const RedeemRule &rule : redeemRules) {
-        step = db.prepare("INSERT INTO point_redeem_rules (id, name, redeem_type, product_id, product_ids, "
-                          "cashier_choice, max_free_qty, discount_value, discount_type, points_required, is_active, "
-                          "start_date, end_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                   .bindAll(rule.id, rule.name, rule.redeemType, rule.productId, rule.productIds, rule.cashierChoice,
-                       rule.maxFreeQty, rule.discountValue, rule.discountType, rule.pointsRequired, rule.isActive,
-                       rule.startDate, rule.endDate)
-                   .exec();
+        for (const EarnRule &rule : earnRules) {
+            step = db.prepare("INSERT INTO point_earn_rules (id, name, rule_type, product_id, amount_per_point, "
+                              "points_per_earn, min_transaction, points_per_item, is_active, is_multiplicative, "
+                              "start_date, end_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                       .bindAll(rule.id, rule.name, rule.ruleType, rule.productId, rule.amountPerPoint,
+                           rule.pointsPerEarn, rule.minTransaction, rule.pointsPerItem, rule.isActive,
+                           rule.isMultiplicative, rule.startDate, rule.endDate)
+                       .exec();
+            if (!step)
+                return step;
+        }
+        step = db.prepare("DELETE FROM point_redeem_rules").exec();
         if (!step)
             return step;
-    }
-    return transaction.commit();
+        for (const RedeemRule &rule : redeemRules) {
+            step
+                = db.prepare("INSERT INTO point_redeem_rules (id, name, redeem_type, product_id, product_ids, "
+                             "cashier_choice, max_free_qty, discount_value, discount_type, points_required, is_active, "
+                             "start_date, end_date) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                      .bindAll(rule.id, rule.name, rule.redeemType, rule.productId, rule.productIds, rule.cashierChoice,
+                          rule.maxFreeQty, rule.discountValue, rule.discountType, rule.pointsRequired, rule.isActive,
+                          rule.startDate, rule.endDate)
+                      .exec();
+            if (!step)
+                return step;
+        }
+        return {};
+    });
 }
 
 Result<QList<QVariantMap>> PointRuleStore::earnRulesInForce(const QString &today)

@@ -155,24 +155,19 @@ Result<OutletSettingsStore::StoredLogo> OutletSettingsStore::storedLogo()
 
 Result<void> OutletSettingsStore::writeDownload(const Download &download)
 {
-    sql::Database *found = m_db.database();
-    if (!found)
-        return Result<void>::failure(m_db.lastError());
-    sql::Database &db = *found;
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Result<void>::failure(transaction.errorText());
-    QIV_OUTLET_WRITE_OR_RETURN(writeSettingsRow(db, download.settings));
-    QIV_OUTLET_WRITE_OR_RETURN(runOutletStatement(db, "DELETE FROM payment_methods", {}));
-    for (const QVariantList &row : download.paymentMethods) {
-        QIV_OUTLET_WRITE_OR_RETURN(runOutletStatement(db,
-            "INSERT OR REPLACE INTO payment_methods (id, name, type, accountName, accountNumber, "
-            "isActive, mdrPercentage, mdrFeePercentage) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            row));
-    }
-    QIV_OUTLET_WRITE_OR_RETURN(writeTables(db, download));
-    writeRoles(db, download);
-    return transaction.commit();
+    return m_db.inTransaction([&](sql::Database &db) -> Result<void> {
+        QIV_OUTLET_WRITE_OR_RETURN(writeSettingsRow(db, download.settings));
+        QIV_OUTLET_WRITE_OR_RETURN(runOutletStatement(db, "DELETE FROM payment_methods", {}));
+        for (const QVariantList &row : download.paymentMethods) {
+            QIV_OUTLET_WRITE_OR_RETURN(runOutletStatement(db,
+                "INSERT OR REPLACE INTO payment_methods (id, name, type, accountName, accountNumber, "
+                "isActive, mdrPercentage, mdrFeePercentage) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                row));
+        }
+        QIV_OUTLET_WRITE_OR_RETURN(writeTables(db, download));
+        writeRoles(db, download);
+        return {};
+    });
 }
 
 #undef QIV_OUTLET_WRITE_OR_RETURN

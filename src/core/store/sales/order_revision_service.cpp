@@ -6,22 +6,12 @@
 #include "store/sales/stock_helper.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "store/sql/transaction.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 
 #include <QUuid>
 
-#include <functional>
-
 namespace {
-
-Result<sql::Database *> openDatabase(LocalDatabase &local)
-{
-    if (sql::Database *db = local.database())
-        return db;
-    return Result<sql::Database *>::failure(local.lastError());
-}
 
 Result<void> insertLog(sql::Database &db, const QString &orderId, int revision, const char *type, const QString &now)
 {
@@ -49,23 +39,6 @@ Result<void> insertSentLine(sql::Database &db, const QString &orderId, const Ord
                 ? std::optional<QString>(TransactionJson::isoText(*item.batchCreatedAt, item.batchCreatedAtText))
                 : std::nullopt)
         .exec();
-}
-
-// Runs `work` in one transaction on the local database; anything `work`
-// refuses rolls back all of it.
-Result<void> inTransaction(LocalDatabase &local, const std::function<Result<void>(sql::Database &)> &work)
-{
-    auto opened = openDatabase(local);
-    if (!opened)
-        return opened.error();
-    sql::Database &db = **opened;
-
-    sql::Transaction tx(db);
-    if (!tx.isActive())
-        return Result<void>::failure(tx.errorText());
-    if (auto done = work(db); !done)
-        return done;
-    return tx.commit();
 }
 
 Result<void> insertSentLines(sql::Database &db, const QString &orderId, const QList<OrderItem> &items, int revision,
@@ -146,7 +119,7 @@ Result<void> OrderRevisionService::saveInitialOrder(const Order &order)
     const QString now = IsoTime::nowLocalIso();
     // The column is NOT NULL; an order held before its number came has none yet.
     const QString number = order.orderNumber.isNull() ? QStringLiteral("") : order.orderNumber;
-    auto done = inTransaction(m_database, [&](sql::Database &db) -> Result<void> {
+    auto done = m_database.inTransaction([&](sql::Database &db) -> Result<void> {
         auto inserted = db.prepare("INSERT INTO orders (id, orderNumber, tableNumber, status, revisionNumber, "
                                    "createdAt, updatedAt) VALUES (?, ?, ?, 'active', 1, ?, ?)")
                             .bindAll(order.id, number, order.tableName.value_or(QStringLiteral("")), now, now)
@@ -167,7 +140,7 @@ Result<void> OrderRevisionService::addItemsToOrder(
     const QString &orderId, const QList<OrderItem> &items, const QString &batchCashierName)
 {
     const QString now = IsoTime::nowLocalIso();
-    auto done = inTransaction(m_database, [&](sql::Database &db) -> Result<void> {
+    auto done = m_database.inTransaction([&](sql::Database &db) -> Result<void> {
         auto revision = raiseRevision(db, orderId, "add", now);
         if (!revision)
             return revision.error();
@@ -183,7 +156,7 @@ Result<void> OrderRevisionService::cancelItem(
     const QString &orderId, const QString &itemId, const QStringList &extraIds, double quantity)
 {
     const QString now = IsoTime::nowLocalIso();
-    auto done = inTransaction(m_database, [&](sql::Database &db) -> Result<void> {
+    auto done = m_database.inTransaction([&](sql::Database &db) -> Result<void> {
         auto line = readSentLine(db, itemId);
         if (!line)
             return line.error();

@@ -3,7 +3,6 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
-#include "store/sql/transaction.h"
 #include "store/sync/server_id_reconciler.h"
 #include "utils/iso_time.h"
 #include "utils/new_id.h"
@@ -87,49 +86,38 @@ Result<void> StaffStore::queueEmployeeUpload(const QString &payload)
 
 Result<void> StaffStore::deleteEmployee(const QString &id, const QString &payload)
 {
-    sql::Database *db = m_database.database();
-    if (!db)
-        return Error { m_database.lastError() };
     // Both or neither: a row gone locally but never queued would stay in the cloud.
-    sql::Transaction transaction(*db);
-    if (!transaction.isActive())
-        return Error { transaction.errorText() };
-    const Result<void> removed = db->prepare("DELETE FROM users WHERE id = ?").bindAll(id).exec();
-    if (!removed)
-        return removed;
-    const Result<void> queued = db->prepare("INSERT INTO sync_queue (id, type, payload, status, createdAt) "
-                                            "VALUES (?, 'employee', ?, 'pending', ?)")
-                                    .bindAll(newId(), payload, IsoTime::nowLocalIso())
-                                    .exec();
-    if (!queued)
-        return queued;
-    return transaction.commit();
+    return m_database.inTransaction([&](sql::Database &db) -> Result<void> {
+        const Result<void> removed = db.prepare("DELETE FROM users WHERE id = ?").bindAll(id).exec();
+        if (!removed)
+            return removed;
+        return db
+            .prepare("INSERT INTO sync_queue (id, type, payload, status, createdAt) "
+                     "VALUES (?, 'employee', ?, 'pending', ?)")
+            .bindAll(newId(), payload, IsoTime::nowLocalIso())
+            .exec();
+    });
 }
 
 Result<void> StaffStore::replaceFromCloud(const QList<CloudEmployee> &employees, const QSet<QString> &serverIds)
 {
-    sql::Database *found = m_database.database();
-    if (!found)
-        return Result<void>::failure(m_database.lastError());
-    sql::Database &db = *found;
     // One transaction: a write that fails half-way puts back every employee
     // the reconciliation removed, so nobody is locked out of the till.
-    sql::Transaction transaction(db);
-    if (!transaction.isActive())
-        return Result<void>::failure(transaction.errorText());
-    const Result<int> removed = ServerIdReconciler::reconcile(db, "users", serverIds, true);
-    if (!removed)
-        return Result<void>::failure(removed.errorMessage());
+    return m_database.inTransaction([&](sql::Database &db) -> Result<void> {
+        const Result<int> removed = ServerIdReconciler::reconcile(db, "users", serverIds, true);
+        if (!removed)
+            return Result<void>::failure(removed.errorMessage());
 
-    for (const CloudEmployee &employee : employees) {
-        const Result<void> written
-            = db.prepare("INSERT OR REPLACE INTO users (id, name, email, phone, role, pin, nip, photoPath, photoUrl) "
-                         "VALUES (?, ?, ?, NULL, ?, ?, NULL, ?, ?)")
-                  .bindAll(employee.id, employee.name, employee.email, employee.role, employee.pin, employee.photoPath,
-                      employee.photoUrl)
-                  .exec();
-        if (!written)
-            return written;
-    }
-    return transaction.commit();
+        for (const CloudEmployee &employee : employees) {
+            const Result<void> written
+                = db.prepare("INSERT OR REPLACE INTO users (id, name, email, phone, role, pin, nip, photoPath, "
+                             "photoUrl) VALUES (?, ?, ?, NULL, ?, ?, NULL, ?, ?)")
+                      .bindAll(employee.id, employee.name, employee.email, employee.role, employee.pin,
+                          employee.photoPath, employee.photoUrl)
+                      .exec();
+            if (!written)
+                return written;
+        }
+        return {};
+    });
 }
