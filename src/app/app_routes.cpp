@@ -23,6 +23,7 @@
 #include "providers/auth_provider.h"
 #include "services/device_id_service.h"
 #include "services/void_log_store.h"
+#include "store/customers/customer_store.h"
 #include "ui/system_ui_mode.h"
 
 QWidget *AppRoutes::splash(QivApp &app)
@@ -92,7 +93,7 @@ QWidget *AppRoutes::postLoginSync(
 {
     AppContext &context = app.context();
     PostLoginSyncActions actions = PostLoginSyncActions::defaults({ app.auth(), context.sync(), context.cloud(),
-        context.orders(), context.database(), context.preferences(), context.syncProgress() });
+        context.orders(), context.outletData(), context.preferences(), context.syncProgress() });
     if (chosen)
         actions.chosenOutlet = [outlet = *chosen] { return outlet; };
     auto *screen = new PostLoginSyncScreen(isOutletSwitch, std::move(actions));
@@ -107,7 +108,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     MainShell::Collaborators with;
     with.auth = &app.auth();
     with.appState = &app.appState();
-    with.database = &context.database();
+    with.attendance = AttendanceRecords::over(context.attendance());
     with.preferences = &context.preferences();
     with.sync = &context.sync();
     with.printers = &context.printers();
@@ -119,6 +120,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.popPage = [&app] { app.navigator().pop(); };
     with.requestImmersive = [&context] { context.uiMode().requestImmersiveSticky(); };
     with.startBillingServer = [&context] { return context.billingServer().start(); };
+    with.pos.database = &context.database();
     with.pos.orders = &context.orders();
     with.pos.outlet = &context.outlet();
     with.pos.errorLog = &context.errorLog();
@@ -126,6 +128,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.permissions = &context.permissions();
     with.pos.buildPaymentPage = [&app](const Order &order) -> QWidget * { return PaymentRoute::build(app, order); };
     with.pos.cloud = &context.cloud();
+    with.pos.crm.records = context.customerRecords();
     with.pos.voids = &context.voids();
     with.pos.voidLog = &context.voidLog();
     with.pos.buildTablePage = [&app]() -> QWidget * { return tablePage(app); };
@@ -153,7 +156,7 @@ QWidget *AppRoutes::tablePage(QivApp &app)
     table.cloud = &context.cloud();
     table.auth = &app.auth();
     table.permissions = &context.permissions();
-    table.customers = &context.customers();
+    table.customerPickerRows = [&context](int limit) { return context.customers().pickerRows(limit); };
     table.header = header(app);
     table.returnToPos = [&app] { app.navigator().pop(); };
     return new TableScreen(std::move(table), true);
