@@ -2,7 +2,8 @@
 
 #include "store/database/local_database.h"
 
-OutletLocalData::OutletLocalData(LocalDatabase &database) : m_database(database) { }
+OutletLocalData::OutletLocalData(LocalDatabase &database) : m_database(database)
+{ }
 
 std::optional<OutletSwitchGuard::StoredOutlet> OutletLocalData::storedOutlet() const
 {

@@ -26,8 +26,8 @@ struct CustomerRecords
         const std::optional<QDate> &from, const std::optional<QDate> &to, int limit)>
         salesBetween;
     std::function<Result<QList<QVariantMap>>(const QString &serverForm, const QString &bareForm)> notesOf;
-    std::function<Result<void>(const QString &id, const QString &customerId, const QString &content,
-        const QString &now)>
+    std::function<Result<void>(
+        const QString &id, const QString &customerId, const QString &content, const QString &now)>
         insertNote;
     std::function<Result<void>(const QString &id)> markNoteDeleted;
 

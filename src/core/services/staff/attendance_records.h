@@ -19,8 +19,8 @@ struct AttendanceRecords
     // The rows of the outlet (and unsent rows without one) on the local day.
     std::function<Result<QList<AttendanceRow>>(const std::optional<QString> &outletId, const QDate &day)> rowsOfDay;
     // A new pending row.
-    std::function<Result<void>(const QString &id, const QString &userId, const QString &userName,
-        const QString &type, const QString &utcTimestamp, const std::optional<QString> &outletId)>
+    std::function<Result<void>(const QString &id, const QString &userId, const QString &userName, const QString &type,
+        const QString &utcTimestamp, const std::optional<QString> &outletId)>
         insert;
 
     // The calls served by `store`, which must outlive the result.
