@@ -24,13 +24,17 @@
 #include "providers/sync_progress_notifier.h"
 #include "realtime/reverb_service.h"
 #include "services/error_log_service.h"
+#include "services/outlet_local_data.h"
 #include "services/permissions/role_permissions.h"
 #include "services/void_log_store.h"
+#include "store/customers/customer_note_store.h"
+#include "store/customers/customer_sales_store.h"
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_revision_service.h"
 #include "store/sales/stock_helper.h"
 #include "store/sales/transaction_dao.h"
+#include "store/staff/attendance_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/system_ui_mode.h"
 
@@ -60,6 +64,10 @@ AppContext::AppContext(Options options)
       m_fontScale(std::make_unique<FontScaleProvider>(*m_preferences)),
       m_sales(std::make_unique<TransactionDao>(*m_database)),
       m_customers(std::make_unique<CustomerStore>(*m_database)),
+      m_customerSales(std::make_unique<CustomerSalesStore>(*m_database)),
+      m_customerNotes(std::make_unique<CustomerNoteStore>(*m_database)),
+      m_attendance(std::make_unique<AttendanceStore>(*m_database)),
+      m_outletData(std::make_unique<OutletLocalData>(*m_database)),
       m_stock(std::make_unique<StockHelper>(*m_database)),
       m_journal(std::make_unique<OrderRevisionService>(*m_database, *m_stock)),
       m_outlet(std::make_unique<OutletInfo>(*m_database, *m_preferences)),
@@ -136,6 +144,11 @@ OrderVoids &AppContext::voids()
         m_voids = std::make_unique<OrderVoids>(with);
     }
     return *m_voids;
+}
+
+CustomerRecords AppContext::customerRecords()
+{
+    return CustomerRecords::over(*m_customerSales, *m_customerNotes);
 }
 
 VoidLogStore &AppContext::voidLog()

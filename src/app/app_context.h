@@ -2,6 +2,7 @@
 
 #include "cloud/api_sync_service.h"
 #include "config/secret_store.h"
+#include "services/customers/customer_records.h"
 
 #include <QString>
 
@@ -23,6 +24,7 @@ class MultiPrinterManager;
 class OrderProvider;
 class OrderRevisionService;
 class OutletInfo;
+class OutletLocalData;
 class ReverbService;
 class Preferences;
 class RolePermissions;
@@ -36,6 +38,9 @@ class OrderVoids;
 class VoidLogStore;
 class TransactionDao;
 class CustomerStore;
+class CustomerSalesStore;
+class CustomerNoteStore;
+class AttendanceStore;
 class TransactionSequenceService;
 
 // Every service of one till, built in one visible order and owned here.
@@ -73,6 +78,12 @@ public:
     FontScaleProvider &fontScale() { return *m_fontScale; }
     TransactionDao &sales() { return *m_sales; }
     CustomerStore &customers() { return *m_customers; }
+    CustomerSalesStore &customerSales() { return *m_customerSales; }
+    CustomerNoteStore &customerNotes() { return *m_customerNotes; }
+    // The customer dialogs' reads and writes, over the two stores above.
+    CustomerRecords customerRecords();
+    AttendanceStore &attendance() { return *m_attendance; }
+    OutletLocalData &outletData() { return *m_outletData; }
     StockHelper &stock() { return *m_stock; }
     OrderRevisionService &journal() { return *m_journal; }
     OutletInfo &outlet() { return *m_outlet; }
@@ -119,6 +130,10 @@ private:
     std::unique_ptr<FontScaleProvider> m_fontScale;
     std::unique_ptr<TransactionDao> m_sales;
     std::unique_ptr<CustomerStore> m_customers;
+    std::unique_ptr<CustomerSalesStore> m_customerSales;
+    std::unique_ptr<CustomerNoteStore> m_customerNotes;
+    std::unique_ptr<AttendanceStore> m_attendance;
+    std::unique_ptr<OutletLocalData> m_outletData;
     std::unique_ptr<StockHelper> m_stock;
     std::unique_ptr<OrderRevisionService> m_journal;
     std::unique_ptr<OutletInfo> m_outlet;

@@ -23,6 +23,7 @@
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
 #include "services/void_log_store.h"
+#include "store/customers/customer_store.h"
 #include "ui/system_ui_mode.h"
 
 QWidget *AppRoutes::splash(QivApp &app)
@@ -99,7 +100,7 @@ QWidget *AppRoutes::postLoginSync(
 {
     AppContext &context = app.context();
     PostLoginSyncActions actions = PostLoginSyncActions::defaults({ app.auth(), context.sync(), context.cloud(),
-        context.orders(), context.database(), context.preferences(), context.syncProgress() });
+        context.orders(), context.outletData(), context.preferences(), context.syncProgress() });
     if (chosen)
         actions.chosenOutlet = [outlet = *chosen] { return outlet; };
     auto *screen = new PostLoginSyncScreen(isOutletSwitch, std::move(actions));
@@ -114,7 +115,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     MainShell::Collaborators with;
     with.auth = &app.auth();
     with.appState = &app.appState();
-    with.database = &context.database();
+    with.attendance = AttendanceRecords::over(context.attendance());
     with.preferences = &context.preferences();
     with.sync = &context.sync();
     with.printers = &context.printers();
@@ -126,6 +127,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.popPage = [&app] { app.navigator().pop(); };
     with.requestImmersive = [&context] { context.uiMode().requestImmersiveSticky(); };
     with.startBillingServer = [&context] { return context.billingServer().start(); };
+    with.pos.database = &context.database();
     with.pos.orders = &context.orders();
     with.pos.outlet = &context.outlet();
     with.pos.errorLog = &context.errorLog();
@@ -133,6 +135,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.permissions = &context.permissions();
     with.pos.buildPaymentPage = [&app](const Order &order) -> QWidget * { return PaymentRoute::build(app, order); };
     with.pos.cloud = &context.cloud();
+    with.pos.crm.records = context.customerRecords();
     with.pos.voids = &context.voids();
     with.pos.voidLog = &context.voidLog();
     with.pos.buildTablePage = [&app]() -> QWidget * { return tablePage(app); };
@@ -160,7 +163,7 @@ QWidget *AppRoutes::tablePage(QivApp &app)
     table.cloud = &context.cloud();
     table.auth = &app.auth();
     table.permissions = &context.permissions();
-    table.customers = &context.customers();
+    table.customerPickerRows = [&context](int limit) { return context.customers().pickerRows(limit); };
     table.header = header(app);
     table.returnToPos = [&app] { app.navigator().pop(); };
     return new TableScreen(std::move(table), true);

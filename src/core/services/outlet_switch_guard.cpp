@@ -7,7 +7,16 @@
 
 OutletSwitchGuard::OutletSwitchGuard(
     LocalDatabase &database, UploadPending upload, CountPending count, SelectOutlet select)
-    : m_database(database), m_upload(std::move(upload)), m_count(std::move(count)), m_select(std::move(select))
+    : OutletSwitchGuard(
+        [&database] { return storedOutlet(database); }, std::move(upload), std::move(count), std::move(select))
+{ }
+
+OutletSwitchGuard::OutletSwitchGuard(
+    ReadStored readStored, UploadPending upload, CountPending count, SelectOutlet select)
+    : m_readStored(std::move(readStored)),
+      m_upload(std::move(upload)),
+      m_count(std::move(count)),
+      m_select(std::move(select))
 { }
 
 std::optional<OutletSwitchGuard::StoredOutlet> OutletSwitchGuard::storedOutlet(LocalDatabase &database)
@@ -27,7 +36,7 @@ void OutletSwitchGuard::select(const StoredOutlet &outlet)
 QCoro::Task<OutletSwitchGuard::Decision> OutletSwitchGuard::check(StoredOutlet chosen)
 {
     Decision decision;
-    decision.stored = storedOutlet(m_database);
+    decision.stored = m_readStored ? m_readStored() : std::nullopt;
     if (decision.stored && decision.stored->id == chosen.id.trimmed()) {
         QIV_DEBUG("OutletSwitch") << "Outlet " + chosen.id + " is already loaded; nothing is wiped";
         select(chosen);

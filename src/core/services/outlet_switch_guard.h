@@ -34,6 +34,9 @@ public:
         QString name;
     };
 
+    // The outlet the local data belongs to, as storedOutlet() reads it.
+    using ReadStored = std::function<std::optional<StoredOutlet>()>;
+
     enum class Verdict { SameOutlet, Wipe, Refused };
 
     struct Decision
@@ -47,6 +50,7 @@ public:
     };
 
     OutletSwitchGuard(LocalDatabase &database, UploadPending upload, CountPending count, SelectOutlet select);
+    OutletSwitchGuard(ReadStored readStored, UploadPending upload, CountPending count, SelectOutlet select);
 
     // The outlet named by the settings row of the local data; nullopt when
     // the row or its outlet id is missing or cannot be read.
@@ -63,7 +67,7 @@ public:
 private:
     void select(const StoredOutlet &outlet);
 
-    LocalDatabase &m_database;
+    ReadStored m_readStored;
     UploadPending m_upload;
     CountPending m_count;
     SelectOutlet m_select;

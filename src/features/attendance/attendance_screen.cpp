@@ -48,13 +48,9 @@ QString initialOf(const QString &name)
 
 } // namespace
 
-AttendanceScreen::AttendanceScreen(LocalDatabase &database, Preferences &preferences, SyncManagerService &sync,
-    Collaborators collaborators, QWidget *parent)
-    : QWidget(parent),
-      m_with(std::move(collaborators)),
-      m_store(database),
-      m_preferences(preferences),
-      m_selectedDate(Clock::now())
+AttendanceScreen::AttendanceScreen(
+    Preferences &preferences, SyncManagerService &sync, Collaborators collaborators, QWidget *parent)
+    : QWidget(parent), m_with(std::move(collaborators)), m_preferences(preferences), m_selectedDate(Clock::now())
 {
     setObjectName(QStringLiteral("AttendanceScreen"));
     if (!m_with.pinPrompt)
@@ -426,7 +422,7 @@ bool AttendanceScreen::isClockOut() const
 
 void AttendanceScreen::loadAttendanceFromDb()
 {
-    const Result<QList<AttendanceStore::Row>> rows = m_store.rowsOfDay(selectedOutlet(), m_selectedDate.date());
+    const Result<QList<AttendanceRow>> rows = m_with.records.rowsOfDay(selectedOutlet(), m_selectedDate.date());
     if (!rows) {
         QIV_WARN("Attendance") << "Load error: " + rows.errorMessage();
         return;
@@ -502,7 +498,7 @@ void AttendanceScreen::submitAttendance()
     const User user = *m_selectedUser;
     const QDateTime now = Clock::now();
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const Result<void> stored_row = m_store.insert(
+    const Result<void> stored_row = m_with.records.insert(
         id, user.id, user.name, QString::fromLatin1(clockOut ? "out" : "in"), IsoTime::toUtcIso(now), selectedOutlet());
     if (!stored_row) {
         QIV_WARN("Attendance") << "Save error: " + stored_row.error().message;

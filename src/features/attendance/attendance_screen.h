@@ -1,7 +1,7 @@
 #pragma once
 
 #include "models/user.h"
-#include "store/staff/attendance_store.h"
+#include "services/staff/attendance_records.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class LocalDatabase;
 class MockData;
 class Preferences;
 class QBoxLayout;
@@ -49,6 +48,8 @@ public:
 
     struct Collaborators
     {
+        // The stored clock-ins and clock-outs; required.
+        AttendanceRecords records;
         // Asks for an immediate push of the stored row; the engine's when empty.
         std::function<void()> pushNow;
         // The shared PIN pad dialog when empty.
@@ -61,8 +62,8 @@ public:
     static constexpr int kWideLayoutWidth = 700;
 
     // The sync engine's broadcast reloads the list.
-    AttendanceScreen(LocalDatabase &database, Preferences &preferences, SyncManagerService &sync,
-        Collaborators collaborators, QWidget *parent = nullptr);
+    AttendanceScreen(
+        Preferences &preferences, SyncManagerService &sync, Collaborators collaborators, QWidget *parent = nullptr);
     ~AttendanceScreen() override;
 
     const QList<AttendanceRecord> &records() const { return m_records; }
@@ -106,7 +107,6 @@ private:
     const QList<User> &staff() const;
 
     Collaborators m_with;
-    AttendanceStore m_store;
     Preferences &m_preferences;
     QMetaObject::Connection m_syncSubscription;
 

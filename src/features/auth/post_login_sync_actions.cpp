@@ -5,8 +5,7 @@
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
 #include "providers/sync_progress_notifier.h"
-#include "store/database/local_database.h"
-#include "store/sync/sync_queue_store.h"
+#include "services/outlet_local_data.h"
 #include "sync/sync_manager_service.h"
 
 namespace {
@@ -24,9 +23,9 @@ QCoro::Task<void> pushEverythingPending(SyncManagerService &sync)
     co_await sync.forceFullSyncToEnd();
 }
 
-QCoro::Task<Result<void>> wipeForNewOutlet(LocalDatabase &database)
+QCoro::Task<Result<void>> wipeForNewOutlet(OutletLocalData &outletData)
 {
-    co_return database.clearForNewOutlet();
+    co_return outletData.wipeForNewOutlet();
 }
 
 // The cloud calls log their own failures and answer plain values; the flow
@@ -68,7 +67,7 @@ PostLoginSyncActions PostLoginSyncActions::defaults(Services services)
     SyncManagerService *sync = &services.sync;
     ApiSyncService *cloud = &services.cloud;
     OrderProvider *orders = &services.orders;
-    LocalDatabase *database = &services.database;
+    OutletLocalData *outletData = &services.outletData;
     Preferences *preferences = &services.preferences;
     SyncProgressNotifier *progress = &services.progress;
     PostLoginSyncActions actions;
@@ -79,17 +78,12 @@ PostLoginSyncActions PostLoginSyncActions::defaults(Services services)
     };
     actions.selectOutlet
         = [authProvider](const QString &id, const QString &name) { authProvider->selectOutlet(id, name); };
-    actions.database = database;
+    actions.storedOutlet = [outletData] { return outletData->storedOutlet(); };
     actions.uploadBeforeWipe = [sync] { return pushEverythingPending(*sync); };
-    actions.countPending = [database]() -> Result<QList<SyncQueueStore::Waiting>> {
-        sql::Database *db = database->database();
-        if (!db)
-            return Result<QList<SyncQueueStore::Waiting>>::failure(database->lastError());
-        return SyncQueueStore(*db).waitingBeforeWipe();
-    };
+    actions.countPending = [outletData] { return outletData->waitingBeforeWipe(); };
     actions.clearOrderEngine = [orders] { orders->clearAllForOutletSwitch(); };
 
-    actions.wipeLocalData = [database] { return wipeForNewOutlet(*database); };
+    actions.wipeLocalData = [outletData] { return wipeForNewOutlet(*outletData); };
     actions.syncOutletSettings = cloudStep<&ApiSyncService::syncOutletSettings>(cloud);
     actions.syncEmployees = cloudStep<&ApiSyncService::syncEmployees>(cloud);
     actions.reloadUsers = [authProvider] { return reloadUsersOf(authProvider); };
@@ -108,7 +102,7 @@ PostLoginSyncActions PostLoginSyncActions::defaults(Services services)
     actions.syncTransactionHistory = [cloud] { return transactionHistory(cloud); };
     actions.syncShiftHistory = cloudStep<&ApiSyncService::syncShiftsFromServer>(cloud);
     actions.syncCashHistory = cloudStep<&ApiSyncService::syncCashRegisterEntriesFromServer>(cloud);
-    actions.cleanupOldData = [database] { database->cleanupOldData(); };
+    actions.cleanupOldData = [outletData] { outletData->cleanupOldData(); };
     actions.publishProgress = [progress](const SyncProgressState &state) { progress->setValue(state); };
     return actions;
 }

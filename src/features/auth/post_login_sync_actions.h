@@ -11,8 +11,8 @@
 
 class ApiSyncService;
 class AuthProvider;
-class LocalDatabase;
 class OrderProvider;
+class OutletLocalData;
 class Preferences;
 class SyncManagerService;
 class SyncProgressNotifier;
@@ -29,8 +29,9 @@ struct PostLoginSyncActions
     std::function<OutletSwitchGuard::StoredOutlet()> chosenOutlet;
     // Makes an outlet the selected one; the guard decides which and when.
     OutletSwitchGuard::SelectOutlet selectOutlet;
-    // The file whose unsent sales decide whether an outlet switch may wipe it.
-    LocalDatabase *database = nullptr;
+    // The outlet of the local data, whose unsent sales decide whether an
+    // outlet switch may wipe it.
+    OutletSwitchGuard::ReadStored storedOutlet;
     OutletSwitchGuard::UploadPending uploadBeforeWipe;
     OutletSwitchGuard::CountPending countPending;
     std::function<void()> clearOrderEngine;
@@ -66,7 +67,7 @@ struct PostLoginSyncActions
         SyncManagerService &sync;
         ApiSyncService &cloud;
         OrderProvider &orders;
-        LocalDatabase &database;
+        OutletLocalData &outletData;
         Preferences &preferences;
         SyncProgressNotifier &progress;
     };

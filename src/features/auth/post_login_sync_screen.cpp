@@ -5,7 +5,6 @@
 #include "features/auth/thin_progress_bar.h"
 #include "providers/sync_progress_state.h"
 #include "services/outlet_switch_guard.h"
-#include "store/database/local_database.h"
 #include "ui/routes.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
@@ -179,12 +178,12 @@ QCoro::Task<void> PostLoginSyncScreen::runScreenPhase(QPointer<PostLoginSyncScre
         PostLoginSyncActions::Step wipe;
         if (isOutletSwitch) {
             report(QStringLiteral("Mempersiapkan..."), 0.0);
-            if (!actions.database) {
+            if (!actions.storedOutlet) {
                 QIV_CRITICAL("PostLoginSync") << "No database to check the outlet switch against";
                 co_return;
             }
             OutletSwitchGuard guard(
-                *actions.database, actions.uploadBeforeWipe, actions.countPending, actions.selectOutlet);
+                actions.storedOutlet, actions.uploadBeforeWipe, actions.countPending, actions.selectOutlet);
             const OutletSwitchGuard::StoredOutlet chosen
                 = actions.chosenOutlet ? actions.chosenOutlet() : OutletSwitchGuard::StoredOutlet {};
             const OutletSwitchGuard::Decision decision = co_await guard.check(chosen);

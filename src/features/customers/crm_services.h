@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/customers/date_picker_dialog.h"
+#include "services/customers/customer_records.h"
 #include "ui/widgets/qiv_dialog_type.h"
 
 #include <QDate>
@@ -10,16 +11,15 @@
 #include <optional>
 
 class ApiSyncService;
-class LocalDatabase;
 class QWidget;
 
 // What the customer dialogs work with: the customer operations of the cloud
-// client (all local), the database for history and notes, the push of the
+// client (all local), the stored sales and notes, the push of the
 // sync engine, and the modal questions, which tests answer themselves.
 struct CrmServices
 {
     ApiSyncService *api = nullptr;
-    LocalDatabase *database = nullptr;
+    CustomerRecords records;
     // Starts a push cycle now; nobody waits for it.
     std::function<void()> requestPush;
     // A date from the calendar, or nothing when dismissed.

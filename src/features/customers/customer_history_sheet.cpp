@@ -5,8 +5,6 @@
 #include "features/customers/crm_parts.h"
 #include "features/customers/fraction_card.h"
 #include "services/customers/customer_history_format.h"
-#include "store/customers/customer_note_store.h"
-#include "store/customers/customer_sales_store.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_loading_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -483,7 +481,7 @@ QCoro::Task<void> CustomerHistorySheet::runReload(QPointer<CustomerHistorySheet>
 QList<QVariantMap> CustomerHistorySheet::queryLocal()
 {
     const Result<QList<QVariantMap>> rows
-        = CustomerSalesStore(*m_with.database).between(m_serverId, m_bareId, m_startDate, m_endDate, kLocalRows);
+        = m_with.records.salesBetween(m_serverId, m_bareId, m_startDate, m_endDate, kLocalRows);
     if (!rows) {
         QIV_WARN("Customers") << "Customer history read failed: " + rows.errorMessage();
         return {};
@@ -537,7 +535,7 @@ void CustomerHistorySheet::reloadNotes()
 {
     m_loadingNotes = true;
     redrawNotes();
-    const Result<QList<QVariantMap>> rows = CustomerNoteStore(*m_with.database).notesOf(m_serverId, m_bareId);
+    const Result<QList<QVariantMap>> rows = m_with.records.notesOf(m_serverId, m_bareId);
     if (rows) {
         m_notes = *rows;
     } else {
@@ -568,7 +566,7 @@ void CustomerHistorySheet::saveNote(const QString &text)
     const QString now = IsoTime::nowLocalIso();
     const QString id = QStringLiteral("cn_%1").arg(Clock::currentMSecsSinceEpoch());
     QPointer<QivLoadingDialog> loading = QivDialog::showLoading(this, QStringLiteral("Menyimpan catatan..."));
-    const Result<void> written = CustomerNoteStore(*m_with.database).insert(id, m_id, text, now);
+    const Result<void> written = m_with.records.insertNote(id, m_id, text, now);
     if (!written) {
         QIV_WARN("Customers") << "Customer note insert failed: " + written.errorMessage();
         if (loading)
@@ -595,7 +593,7 @@ void CustomerHistorySheet::deleteNote(const QString &noteId)
             QivDialogType::error, QStringLiteral("Hapus"), QStringLiteral("Batal"));
     if (!self || yes != true)
         return;
-    const Result<void> marked = CustomerNoteStore(*m_with.database).markDeleted(noteId);
+    const Result<void> marked = m_with.records.markNoteDeleted(noteId);
     if (!marked) {
         QIV_WARN("Customers") << "Customer note delete failed: " + marked.errorMessage();
         QivSnackBar::show(this, QStringLiteral("Catatan gagal dihapus"), QivDialogType::error);

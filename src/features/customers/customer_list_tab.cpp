@@ -8,7 +8,6 @@
 #include "features/customers/customer_row_card.h"
 #include "features/customers/group_chip.h"
 #include "services/customers/customer_history_format.h"
-#include "store/customers/customer_sales_store.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
@@ -339,10 +338,8 @@ void CustomerListTab::showHistory(const QVariantMap &row)
     if (m_history)
         return;
     const QString id = customerText(row.value(QStringLiteral("id")));
-    const Result<QList<QVariantMap>> first
-        = CustomerSalesStore(*m_with.database)
-              .newest(CustomerHistoryFormat::serverForm(id), CustomerHistoryFormat::bareForm(id),
-                  CustomerHistorySheet::kFirstRows);
+    const Result<QList<QVariantMap>> first = m_with.records.newestSales(
+        CustomerHistoryFormat::serverForm(id), CustomerHistoryFormat::bareForm(id), CustomerHistorySheet::kFirstRows);
     if (!first)
         QIV_WARN("Customers") << "Customer history read failed: " + first.errorMessage();
     if (!isVisible())

@@ -36,8 +36,8 @@ constexpr int kPhotoMaxSide = 1024;
 
 } // namespace
 
-EmployeeScreen::EmployeeScreen(LocalDatabase &database, Collaborators collaborators, QWidget *parent)
-    : QWidget(parent), m_with(std::move(collaborators)), m_store(database)
+EmployeeScreen::EmployeeScreen(Collaborators collaborators, QWidget *parent)
+    : QWidget(parent), m_with(std::move(collaborators))
 {
     setObjectName(QStringLiteral("EmployeeScreen"));
     if (!m_with.signedInUser)
@@ -260,7 +260,7 @@ void EmployeeScreen::notify(const QString &message, bool success)
 
 Result<void> EmployeeScreen::loadUsers()
 {
-    const Result<QList<QVariantMap>> rows = m_store.employeeRows();
+    const Result<QList<QVariantMap>> rows = m_with.records.employeeRows();
     if (!rows) {
         QIV_WARN("Employee") << "Load error: " + rows.error().message;
         return rows.error();
@@ -365,14 +365,14 @@ QCoro::Task<void> EmployeeScreen::save(QPointer<EmployeeFormDialog> form)
 
 Result<void> EmployeeScreen::writeEmployee(const EmployeeFormDialog &form, const QString &id, const QString &email)
 {
-    const StaffStore::EmployeeInput employee { id, form.name().trimmed(), email, form.phone().trimmed(), form.role(),
-        form.pin(), form.nip(), form.photoPath() };
-    return form.isEdit() ? m_store.updateEmployee(employee) : m_store.insertEmployee(employee);
+    const EmployeeInput employee { id, form.name().trimmed(), email, form.phone().trimmed(), form.role(), form.pin(),
+        form.nip(), form.photoPath() };
+    return form.isEdit() ? m_with.records.updateEmployee(employee) : m_with.records.insertEmployee(employee);
 }
 
 void EmployeeScreen::queueUpload(const OrderedJson &item)
 {
-    const Result<void> queued = m_store.queueEmployeeUpload(JsonUtil::dumpString(item));
+    const Result<void> queued = m_with.records.queueEmployeeUpload(JsonUtil::dumpString(item));
     if (!queued)
         QIV_WARN("Employee") << "Queue error: " + queued.error().message;
     else
@@ -407,7 +407,7 @@ Result<void> EmployeeScreen::deleteEmployee(const QString &id)
     payload["id"] = id.toStdString();
     payload["sync_id"] = id.toStdString();
     payload["deleted"] = 1;
-    return m_store.deleteEmployee(id, JsonUtil::dumpString(payload));
+    return m_with.records.deleteEmployee(id, JsonUtil::dumpString(payload));
 }
 
 // --- photo ---------------------------------------------------------------------------------

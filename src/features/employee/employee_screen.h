@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/user.h"
+#include "services/staff/employee_records.h"
 #include "services/staff/employee_rules.h"
-#include "store/staff/staff_store.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 
@@ -18,7 +18,6 @@
 
 class ApiSyncService;
 class EmployeeFormDialog;
-class LocalDatabase;
 class MockData;
 class QGridLayout;
 class QLabel;
@@ -41,6 +40,8 @@ public:
 
     struct Collaborators
     {
+        // The stored employees; required.
+        EmployeeRecords records;
         // The signed-in employee (the app's AuthProvider's); nobody when empty.
         SignedInUser signedInUser;
         // The upload of `cloud` when empty.
@@ -60,7 +61,7 @@ public:
     static constexpr int kCardHeight = 100;
     static constexpr int kCardSpacing = 16;
 
-    EmployeeScreen(LocalDatabase &database, Collaborators collaborators, QWidget *parent = nullptr);
+    explicit EmployeeScreen(Collaborators collaborators, QWidget *parent = nullptr);
 
     // "QIV-yyyyMMdd-<count + 1>".
     static QString proposedNip(int count, const QDate &today);
@@ -95,7 +96,6 @@ private:
     void notify(const QString &message, bool success);
 
     Collaborators m_with;
-    StaffStore m_store;
     bool m_refused = false;
     QList<QVariantMap> m_employees;
     int m_columns = 0;

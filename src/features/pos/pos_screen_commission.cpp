@@ -34,7 +34,10 @@ QCoro::Task<std::optional<CommissionRules::Offer>> PosScreen::askCommissionEmplo
 {
     auto choice = std::make_shared<std::optional<CommissionRules::Offer>>();
     QPointer<QDialog> dialog = CommissionEmployeePicker::showDialog(
-        self.data(), *self->m_with.database, product.id, product.name, product.price, mandatory,
+        self.data(),
+        [database = self->m_with.database](
+            const QString &productId) { return CommissionGroupStore(*database).perProductGroupsFor(productId); },
+        product.id, product.name, product.price, mandatory,
         [choice](const CommissionGroup &group, const CommissionGroupEmployee &employee) {
             *choice = CommissionRules::Offer { employee, group };
         },
@@ -95,15 +98,12 @@ QCoro::Task<void> PosScreen::runCommissionPicker(
         co_return;
     // The units this addition brought go again; a line it only raised stays
     // with what it had.
-    if (addition->appended) {
-        orders->removeItem(addition->lineId);
-    } else {
-        for (const OrderItem &item : orders->currentOrder()->items) {
-            if (item.id == addition->lineId) {
-                orders->updateItemQuantity(item.id, item.quantity - addition->added);
-                break;
-            }
-        }
+    if (const std::optional<CommissionRules::RollBack> rollBack
+        = CommissionRules::rollBackOf(*addition, *orders->currentOrder())) {
+        if (rollBack->removeLine)
+            orders->removeItem(rollBack->lineId);
+        else
+            orders->updateItemQuantity(rollBack->lineId, rollBack->quantity);
     }
     PosSnackNotice::show(self.data(),
         QStringLiteral("Produk \"") + product.name + QStringLiteral("\" dibatalkan — wajib pilih karyawan komisi."),

@@ -46,7 +46,6 @@ CrmServices PosScreen::crmServices() const
 {
     CrmServices services = m_with.crm;
     services.api = m_with.cloud;
-    services.database = m_with.database;
     if (!services.requestPush && m_with.sync) {
         SyncManagerService *sync = m_with.sync;
         services.requestPush = [sync] { sync->triggerPushNow(); };

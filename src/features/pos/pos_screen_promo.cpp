@@ -3,6 +3,7 @@
 
 #include "features/pos/widgets/promo_picker_dialog.h"
 #include "orders/order_provider.h"
+#include "store/catalogue/promo_picker_store.h"
 
 namespace {
 const QColor kPromoApplied = QColor::fromRgba(0xFF10B981);
@@ -30,7 +31,7 @@ void PosScreen::showPromoPicker()
         };
     }
     auto *dialog = new PromoPickerDialog(
-        this, *m_with.database, *order,
+        this, PromoCatalogue::over(PromoPickerStore(*m_with.database)), *order,
         [self, orders](const QString &id, const QString &name, const QString &type, double value) {
             orders->applyPromo(id, name, type, value);
             if (self)

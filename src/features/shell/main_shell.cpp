@@ -23,7 +23,6 @@
 #include "printing/outlet_info.h"
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
-#include "store/database/local_database.h"
 #include "sync/sync_manager_service.h"
 #include "ui/routes.h"
 #include "ui/widgets/qiv_dialog.h"
@@ -66,9 +65,10 @@ void fadeIn(QWidget *page)
 }
 
 // The attendance page offers the signed-in till's staff.
-AttendanceScreen::Collaborators shellAttendanceWith(AuthProvider &auth)
+AttendanceScreen::Collaborators shellAttendanceWith(AuthProvider &auth, const AttendanceRecords &records)
 {
     AttendanceScreen::Collaborators with;
+    with.records = records;
     with.staff = &auth.mockData();
     return with;
 }
@@ -97,8 +97,8 @@ MainShell::MainShell(Collaborators collaborators, QWidget *parent) : QWidget(par
         };
     }
     // Without the app's state holders (a test that forgot them) the shell cannot decide anything.
-    if (!m_with.auth || !m_with.appState || !m_with.database || !m_with.preferences || !m_with.sync || !m_with.printers
-        || !m_with.connectivity || !m_with.outlet) {
+    if (!m_with.auth || !m_with.appState || !m_with.attendance.rowsOfDay || !m_with.attendance.insert
+        || !m_with.preferences || !m_with.sync || !m_with.printers || !m_with.connectivity || !m_with.outlet) {
         QIV_CRITICAL("MainShell") << "Started without its services";
         return;
     }
@@ -246,7 +246,7 @@ void MainShell::rebuild()
     case ShellRules::View::AttendanceOnly:
         if (!m_attendanceAlone) {
             m_attendanceAlone = new AttendanceScreen(
-                *m_with.database, *m_with.preferences, *m_with.sync, shellAttendanceWith(*m_with.auth), m_views);
+                *m_with.preferences, *m_with.sync, shellAttendanceWith(*m_with.auth, m_with.attendance), m_views);
             m_views->addWidget(m_attendanceAlone);
         }
         m_views->setCurrentWidget(m_attendanceAlone);
@@ -336,7 +336,7 @@ QWidget *MainShell::createPage(ShellRules::Page page)
         return new CashRegisterScreen;
     case ShellRules::Page::Attendance:
         return new AttendanceScreen(
-            *m_with.database, *m_with.preferences, *m_with.sync, shellAttendanceWith(*m_with.auth));
+            *m_with.preferences, *m_with.sync, shellAttendanceWith(*m_with.auth, m_with.attendance));
     case ShellRules::Page::Settings:
         return new SettingsScreen;
     }
@@ -348,8 +348,6 @@ PosScreen::Collaborators MainShell::posCollaborators() const
     PosScreen::Collaborators with = m_with.pos;
     if (!with.auth)
         with.auth = m_with.auth;
-    if (!with.database)
-        with.database = m_with.database;
     if (!with.sync)
         with.sync = m_with.sync;
     if (!with.printers)

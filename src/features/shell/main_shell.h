@@ -2,6 +2,7 @@
 
 #include "features/pos/pos_screen.h"
 #include "features/shell/shell_rules.h"
+#include "services/staff/attendance_records.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -17,7 +18,6 @@ class AuthProvider;
 class CloseShiftDialog;
 class CloseShiftScreen;
 class ConnectivityWatcher;
-class LocalDatabase;
 class MultiPrinterManager;
 class OutletInfo;
 class Preferences;
@@ -49,7 +49,8 @@ public:
     {
         AuthProvider *auth = nullptr;
         AppState *appState = nullptr;
-        LocalDatabase *database = nullptr;
+        // The attendance page's stored clock-ins and clock-outs.
+        AttendanceRecords attendance;
         Preferences *preferences = nullptr;
         SyncManagerService *sync = nullptr;
         MultiPrinterManager *printers = nullptr;
@@ -67,7 +68,7 @@ public:
         std::chrono::milliseconds closingCheckInterval { 60000 };
         // The selling page's collaborators: the order engine, the outlet
         // settings and the optional ones are set by the caller; what the
-        // shell itself holds (auth, database, sync, printers, connectivity,
+        // shell itself holds (auth, sync, printers, connectivity,
         // page pushing) is filled in where left empty.
         PosScreen::Collaborators pos;
     };

@@ -16,7 +16,6 @@
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
 #include "services/permissions/role_permissions.h"
-#include "store/customers/customer_store.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_menu.h"
@@ -551,11 +550,11 @@ QCoro::Task<void> TableScreen::createNewOrder(RestaurantTable table)
 {
     QPointer<TableScreen> self(this);
     OrderProvider *orders = m_with.orders;
-    CustomerStore *customers = m_with.customers;
-    NewTableOrderDialog::CustomerRows rows = [customers]() -> std::optional<QList<QVariantMap>> {
-        if (!customers)
+    const auto pickerRows = m_with.customerPickerRows;
+    NewTableOrderDialog::CustomerRows rows = [pickerRows]() -> std::optional<QList<QVariantMap>> {
+        if (!pickerRows)
             return std::nullopt;
-        Result<QList<QVariantMap>> read = customers->pickerRows(kPickerCustomerLimit);
+        Result<QList<QVariantMap>> read = pickerRows(kPickerCustomerLimit);
         if (!read) {
             QIV_WARN("TableScreen") << kCustomerLimitLog + read.errorMessage();
             return std::nullopt;

@@ -3,6 +3,7 @@
 #include "features/shell/qiv_header.h"
 #include "models/restaurant_table.h"
 #include "models/user.h"
+#include "utils/result.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -18,7 +19,6 @@
 
 class ApiSyncService;
 class AuthProvider;
-class CustomerStore;
 class OrderProvider;
 class QGridLayout;
 class QHBoxLayout;
@@ -55,8 +55,9 @@ public:
         AuthProvider *auth = nullptr;
         // Who may void orders; only the owner when null.
         RolePermissions *permissions = nullptr;
-        // The customer picker's rows; the picker stays closed when null.
-        CustomerStore *customers = nullptr;
+        // The customer picker's rows (at most `limit`); the picker stays
+        // closed when empty.
+        std::function<Result<QList<QVariantMap>>(int limit)> customerPickerRows;
         // The header's services; a plain bar stands in when `sync` is null.
         QivHeader::Collaborators header;
         // Back to the selling page, which shows the engine's open order.

@@ -4,6 +4,7 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "store/staff/attendance_store.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/scratch_store.h"
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<CloudFixture> m_cloud;
     std::unique_ptr<SyncManagerService> m_sync;
     std::unique_ptr<MockData> m_staff;
+    std::unique_ptr<AttendanceStore> m_attendance;
     QQueue<std::optional<QString>> m_pinAnswers;
     QStringList m_pinPrompts;
     int m_pushes = 0;
@@ -92,13 +94,14 @@ private:
     std::unique_ptr<AttendanceScreen> makeScreen()
     {
         AttendanceScreen::Collaborators with;
+        with.records = AttendanceRecords::over(*m_attendance);
         with.pushNow = [this] { ++m_pushes; };
         with.staff = m_staff.get();
         with.pinPrompt = [this](QWidget *, const QString &title, const QString &subtitle, const QString &) {
             m_pinPrompts.append(title + QLatin1Char('|') + subtitle);
             return m_pinAnswers.isEmpty() ? std::optional<QString>() : m_pinAnswers.dequeue();
         };
-        auto screen = std::make_unique<AttendanceScreen>(*m_store.db(), *m_store.prefs(), *m_sync, with);
+        auto screen = std::make_unique<AttendanceScreen>(*m_store.prefs(), *m_sync, with);
         screen->resize(900, 700);
         return screen;
     }
@@ -133,6 +136,7 @@ private Q_SLOTS:
         m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
         m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
         m_staff = std::make_unique<MockData>(*m_store.prefs());
+        m_attendance = std::make_unique<AttendanceStore>(*m_store.db());
         m_staff->users() = { employee("u1", "Ani", "cashier", QStringLiteral("1234")),
             employee("u2", "Budi", "waiter", QStringLiteral("123456")),
             employee("u3", "Citra", "kitchen", std::nullopt) };
@@ -147,6 +151,7 @@ private Q_SLOTS:
         m_sync.reset();
         m_cloud.reset();
         m_staff.reset();
+        m_attendance.reset();
         m_store.close();
     }
 

@@ -6,6 +6,7 @@
 #include "p2p/local_sync_service.h"
 #include "providers/auth_provider.h"
 #include "providers/sync_progress_notifier.h"
+#include "services/outlet_local_data.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -53,6 +54,7 @@ struct Rig
 {
     CloudFixture cloud;
     LocalDatabase *local = nullptr;
+    std::unique_ptr<OutletLocalData> outletData;
     std::unique_ptr<AuthProvider> auth;
     LocalSyncService peers;
     std::unique_ptr<OrderEngineParts> engineParts;
@@ -66,6 +68,7 @@ struct Rig
     Rig()
     {
         local = &cloud.database();
+        outletData = std::make_unique<OutletLocalData>(*local);
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &cloud.secrets();
         collaborators.cloud = &cloud.api();
@@ -110,7 +113,7 @@ struct Rig
 
     PostLoginSyncActions::Services services()
     {
-        return { *auth, engineParts->sync, cloud.api(), *orders, *local, cloud.preferences(), progress };
+        return { *auth, engineParts->sync, cloud.api(), *orders, *outletData, cloud.preferences(), progress };
     }
 
     sql::Database &db() { return *local->database(); }

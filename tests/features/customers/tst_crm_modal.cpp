@@ -10,6 +10,8 @@
 #include "features/customers/fraction_card.h"
 #include "features/customers/group_chip.h"
 #include "features/customers/group_form_dialog.h"
+#include "store/customers/customer_note_store.h"
+#include "store/customers/customer_sales_store.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -51,6 +53,8 @@ class TestCrmModal : public QObject
 
     ScratchStore m_store;
     std::unique_ptr<CloudFixture> m_cloud;
+    std::unique_ptr<CustomerSalesStore> m_customerSales;
+    std::unique_ptr<CustomerNoteStore> m_customerNotes;
     std::unique_ptr<QWidget> m_window;
     QPointer<CrmModal> m_modal;
     QList<std::pair<std::optional<QString>, std::optional<QString>>> m_chosen;
@@ -68,7 +72,7 @@ class TestCrmModal : public QObject
     {
         CrmServices with;
         with.api = &m_cloud->api();
-        with.database = m_store.db();
+        with.records = CustomerRecords::over(*m_customerSales, *m_customerNotes);
         with.requestPush = [this] { ++m_pushes; };
         with.pickDate = [this](QWidget *, const DatePickerDialog::Request &) { return m_nextDate; };
         with.ask = [this](QWidget *, const QString &title, const QString &message, QivDialogType type, const QString &,
@@ -125,6 +129,8 @@ private Q_SLOTS:
         m_store.open(QStringLiteral("crm"));
         Clock::setFixed(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
         m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
+        m_customerSales = std::make_unique<CustomerSalesStore>(*m_store.db());
+        m_customerNotes = std::make_unique<CustomerNoteStore>(*m_store.db());
         m_window = std::make_unique<QWidget>();
         m_window->resize(1024, 768);
         m_window->show();
@@ -141,6 +147,8 @@ private Q_SLOTS:
     {
         delete m_modal.data();
         m_window.reset();
+        m_customerNotes.reset();
+        m_customerSales.reset();
         m_cloud.reset();
         m_store.close();
         Clock::reset();

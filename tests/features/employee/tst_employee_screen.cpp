@@ -7,6 +7,7 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "store/staff/staff_store.h"
 #include "support/cloud_fixture.h"
 #include "support/scratch_store.h"
 #include "support/screenshot_folder.h"
@@ -33,6 +34,7 @@ class TestEmployeeScreen : public QObject
 private:
     ScratchStore m_store;
     std::unique_ptr<MockData> m_staff;
+    std::unique_ptr<StaffStore> m_employees;
     QString m_signedInRole;
     bool m_uploadAnswer = true;
     QList<OrderedJson> m_uploads;
@@ -59,6 +61,7 @@ private:
     EmployeeScreen::Collaborators collaborators(bool fakeUpload = true, ApiSyncService *cloud = nullptr)
     {
         EmployeeScreen::Collaborators with;
+        with.records = EmployeeRecords::over(*m_employees);
         with.cloud = cloud;
         with.signedInUser = [this]() -> std::optional<User> {
             if (m_signedInRole.isEmpty())
@@ -89,7 +92,7 @@ private:
     // Without the fake upload the screen uploads through `cloud`.
     std::unique_ptr<EmployeeScreen> makeScreen(bool fakeUpload = true, ApiSyncService *cloud = nullptr)
     {
-        auto screen = std::make_unique<EmployeeScreen>(*m_store.db(), collaborators(fakeUpload, cloud));
+        auto screen = std::make_unique<EmployeeScreen>(collaborators(fakeUpload, cloud));
         screen->resize(1000, 700);
         screen->show();
         return screen;
@@ -151,6 +154,7 @@ private Q_SLOTS:
     {
         m_store.open(QStringLiteral("employee"));
         m_staff = std::make_unique<MockData>(*m_store.prefs());
+        m_employees = std::make_unique<StaffStore>(*m_store.db());
         m_signedInRole = QStringLiteral("owner");
         m_uploadAnswer = true;
         m_uploads.clear();
@@ -161,6 +165,7 @@ private Q_SLOTS:
     {
         Clock::reset();
         m_staff.reset();
+        m_employees.reset();
         m_store.close();
     }
 

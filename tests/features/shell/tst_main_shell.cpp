@@ -21,6 +21,7 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "store/staff/attendance_store.h"
 #include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
@@ -77,6 +78,7 @@ class TestMainShell : public QObject
     LocalSyncService m_peers;
     std::unique_ptr<OrderEngineParts> m_engine;
     std::unique_ptr<OrderProvider> m_orders;
+    std::unique_ptr<AttendanceStore> m_attendance;
     std::unique_ptr<MainShell> m_shell;
     QStringList m_routes;
     bool m_shellIsCurrent = true;
@@ -130,7 +132,7 @@ class TestMainShell : public QObject
         MainShell::Collaborators with;
         with.auth = &auth();
         with.appState = m_appState.get();
-        with.database = m_store.db();
+        with.attendance = AttendanceRecords::over(*m_attendance);
         with.preferences = m_store.prefs();
         with.sync = m_sync.get();
         with.printers = m_printers.get();
@@ -149,6 +151,7 @@ class TestMainShell : public QObject
             co_return true;
         };
         with.closingCheckInterval = closingCheck;
+        with.pos.database = m_store.db();
         with.pos.orders = m_orders.get();
         with.pos.outlet = m_outlet.get();
         // These tests set outlet values in memory; the selling page must not read them back from the file.
@@ -215,6 +218,7 @@ private Q_SLOTS:
         m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
         m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs(), *m_outlet);
         m_online = std::make_unique<ConnectivityWatcher>(false);
+        m_attendance = std::make_unique<AttendanceStore>(*m_store.db());
         m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
         m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
         m_routes.clear();
@@ -228,6 +232,7 @@ private Q_SLOTS:
         m_orders.reset();
         m_engine.reset();
         m_online.reset();
+        m_attendance.reset();
         m_printers.reset();
         m_outlet.reset();
         m_permissions.reset();

@@ -126,7 +126,8 @@ class TestTableScreen : public QObject
         with.cloud = &m_cloud->api();
         with.auth = m_auth.get();
         with.permissions = m_permissions.get();
-        with.customers = m_customers.get();
+        CustomerStore *customers = m_customers.get();
+        with.customerPickerRows = [customers](int limit) { return customers->pickerRows(limit); };
         with.header.auth = m_auth.get();
         with.header.sync = &m_parts->sync;
         with.header.printers = &m_parts->printers;

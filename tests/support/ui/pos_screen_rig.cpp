@@ -23,6 +23,8 @@ PosScreenRig::PosScreenRig(const QString &storePrefix, const std::optional<QStri
         m_cloud->signIn(*token);
     m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
     m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
+    m_customerSales = std::make_unique<CustomerSalesStore>(*m_store.db());
+    m_customerNotes = std::make_unique<CustomerNoteStore>(*m_store.db());
     m_online = std::make_unique<ConnectivityWatcher>(false);
     m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
 }
@@ -49,6 +51,7 @@ PosScreen::Collaborators PosScreenRig::collaborators()
     PosScreen::Collaborators with;
     with.orders = m_orders.get();
     with.database = m_store.db();
+    with.crm.records = CustomerRecords::over(*m_customerSales, *m_customerNotes);
     with.outlet = &m_engine->outlet;
     with.sync = &m_engine->sync;
     with.printers = &m_engine->printers;

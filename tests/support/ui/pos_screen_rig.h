@@ -5,6 +5,8 @@
 #include "orders/order_provider.h"
 #include "p2p/local_sync_service.h"
 #include "services/pos/product_image_cache.h"
+#include "store/customers/customer_note_store.h"
+#include "store/customers/customer_sales_store.h"
 #include "support/order_provider_collaborators.h"
 #include "support/scratch_store.h"
 
@@ -109,5 +111,7 @@ private:
     std::unique_ptr<OrderProvider> m_orders;
     std::unique_ptr<ConnectivityWatcher> m_online;
     std::unique_ptr<ProductImageCache> m_images;
+    std::unique_ptr<CustomerSalesStore> m_customerSales;
+    std::unique_ptr<CustomerNoteStore> m_customerNotes;
     std::unique_ptr<PosScreen> m_screen;
 };

@@ -46,3 +46,14 @@ std::optional<CommissionRules::Addition> CommissionRules::additionOf(
     }
     return found;
 }
+
+std::optional<CommissionRules::RollBack> CommissionRules::rollBackOf(const Addition &addition, const Order &current)
+{
+    if (addition.appended)
+        return RollBack { addition.lineId, true, 0 };
+    for (const OrderItem &item : current.items) {
+        if (item.id == addition.lineId)
+            return RollBack { item.id, false, item.quantity - addition.added };
+    }
+    return std::nullopt;
+}

@@ -30,6 +30,15 @@ public:
         double added = 1;
     };
 
+    // How a refused mandatory pick takes an addition back: the line goes
+    // when the addition appended it, otherwise it returns to `quantity`.
+    struct RollBack
+    {
+        QString lineId;
+        bool removeLine = false;
+        double quantity = 0;
+    };
+
     // A mandatory group insists on an employee only when it has some to offer.
     static bool isMandatory(const CommissionGroup &group);
     // Each employee once, in the order first met, with the group of the
@@ -39,4 +48,7 @@ public:
     // `before` the addition appended the order's last line.
     static std::optional<Addition> additionOf(
         const std::optional<Order> &before, const std::optional<Order> &after, const QString &productId);
+    // The roll-back of `addition` on the order as it is now; nothing when a
+    // raised line is no longer there.
+    static std::optional<RollBack> rollBackOf(const Addition &addition, const Order &current);
 };

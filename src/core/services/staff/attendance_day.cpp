@@ -12,10 +12,10 @@ bool AttendanceDay::isClockOut(const QString &type)
     return type == QLatin1String("out") || type == QLatin1String("check_out");
 }
 
-QList<AttendanceDay::Line> AttendanceDay::lines(const QList<AttendanceStore::Row> &rows)
+QList<AttendanceDay::Line> AttendanceDay::lines(const QList<AttendanceRow> &rows)
 {
     QList<Line> lines;
-    for (const AttendanceStore::Row &row : rows) {
+    for (const AttendanceRow &row : rows) {
         auto at
             = std::find_if(lines.begin(), lines.end(), [&row](const Line &line) { return line.userId == row.userId; });
         if (isClockIn(row.type)) {

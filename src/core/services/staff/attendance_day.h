@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/staff/attendance_store.h"
+#include "models/attendance_row.h"
 
 #include <QDateTime>
 #include <QList>
@@ -27,7 +27,7 @@ public:
     // `rows` in the order they were taken. A clock-out without an earlier
     // clock-in of that employee is left out; its photo, when it has one,
     // replaces the clock-in's.
-    static QList<Line> lines(const QList<AttendanceStore::Row> &rows);
+    static QList<Line> lines(const QList<AttendanceRow> &rows);
     static bool isClockIn(const QString &type);
     static bool isClockOut(const QString &type);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/picker_promo.h"
 #include "utils/result.h"
 
 #include <QHash>
@@ -15,20 +16,7 @@ class LocalDatabase;
 class PromoPickerStore
 {
 public:
-    struct Promo
-    {
-        QString id;
-        QString name;
-        QString type;
-        double value = 0;
-        // Null reads as 0.
-        double minOrder = 0;
-        // Null is "per_transaksi".
-        QString scope;
-        std::optional<QString> productIds;
-        std::optional<QString> startDate;
-        std::optional<QString> endDate;
-    };
+    using Promo = PickerPromo;
 
     explicit PromoPickerStore(LocalDatabase &database);
 

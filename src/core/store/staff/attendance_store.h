@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/attendance_row.h"
 #include "utils/result.h"
 
 #include <QDate>
@@ -15,14 +16,7 @@ class LocalDatabase;
 class AttendanceStore
 {
 public:
-    struct Row
-    {
-        QString userId;
-        QString userName;
-        QString type;
-        QDateTime time; // local
-        std::optional<QString> photoPath;
-    };
+    using Row = AttendanceRow;
 
     explicit AttendanceStore(LocalDatabase &database);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/employee_input.h"
 #include "models/user.h"
 #include "utils/result.h"
 
@@ -29,18 +30,7 @@ public:
         QVariant photoUrl;
     };
 
-    // An employee typed on the employee page.
-    struct EmployeeInput
-    {
-        QString id;
-        QString name;
-        QString email;
-        QString phone;
-        QString role;
-        QString pin;
-        QString nip;
-        std::optional<QString> photoPath;
-    };
+    using EmployeeInput = ::EmployeeInput;
 
     explicit StaffStore(LocalDatabase &database);
 

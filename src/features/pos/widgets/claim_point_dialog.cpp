@@ -3,6 +3,7 @@
 #include "features/customers/crm_icons.h"
 #include "features/customers/crm_parts.h"
 #include "services/customers/redeem_rule_reading.h"
+#include "services/pos/claim_point_rules.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>
@@ -101,7 +102,7 @@ QList<QVariantMap> ClaimPointDialog::shownRules() const
 
 bool ClaimPointDialog::isRuleEnabled(const QVariantMap &rule) const
 {
-    return m_customerPoints >= RedeemRuleReading::pointsNeeded(rule);
+    return ClaimPointRules::isRuleEnabled(rule, m_customerPoints);
 }
 
 void ClaimPointDialog::tapRule(int shownIndex)

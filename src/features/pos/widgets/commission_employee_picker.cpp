@@ -1,6 +1,5 @@
 #include "features/pos/widgets/commission_employee_picker.h"
 
-#include "store/staff/commission_group_store.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 #include "utils/currency_formatter.h"
@@ -27,10 +26,10 @@ QString pickerInitial(const QString &name)
 
 } // namespace
 
-CommissionEmployeePicker::CommissionEmployeePicker(LocalDatabase &database, QString productId, QString productName,
+CommissionEmployeePicker::CommissionEmployeePicker(GroupsFor groupsFor, QString productId, QString productName,
     double price, bool isMandatory, OnSelected onSelected, std::function<void()> onSkip, QWidget *parent)
     : QFrame(parent),
-      m_database(database),
+      m_groupsFor(std::move(groupsFor)),
       m_productId(std::move(productId)),
       m_productName(std::move(productName)),
       m_price(price),
@@ -60,7 +59,7 @@ CommissionEmployeePicker::CommissionEmployeePicker(LocalDatabase &database, QStr
     QTimer::singleShot(0, this, &CommissionEmployeePicker::load);
 }
 
-QDialog *CommissionEmployeePicker::showDialog(QWidget *context, LocalDatabase &database, const QString &productId,
+QDialog *CommissionEmployeePicker::showDialog(QWidget *context, GroupsFor groupsFor, const QString &productId,
     const QString &productName, double price, bool isMandatory, OnSelected onSelected, std::function<void()> onSkip)
 {
     auto *dialog = new QivModalBarrier(context);
@@ -71,14 +70,14 @@ QDialog *CommissionEmployeePicker::showDialog(QWidget *context, LocalDatabase &d
     dialog->setBarrierDismissible(!isMandatory);
     dialog->setBackDismissible(!isMandatory);
     dialog->setCard(new CommissionEmployeePicker(
-        database, productId, productName, price, isMandatory, std::move(onSelected), std::move(onSkip)));
+        std::move(groupsFor), productId, productName, price, isMandatory, std::move(onSelected), std::move(onSkip)));
     dialog->open();
     return dialog;
 }
 
 void CommissionEmployeePicker::load()
 {
-    Result<QList<CommissionGroup>> groups = CommissionGroupStore(m_database).perProductGroupsFor(m_productId);
+    Result<QList<CommissionGroup>> groups = m_groupsFor(m_productId);
     if (!groups)
         QIV_DEBUG("Commission") << "_load error: " + groups.errorMessage();
     else

@@ -2,6 +2,7 @@
 
 #include "models/commission_group.h"
 #include "services/pos/commission_rules.h"
+#include "utils/result.h"
 
 #include <QFrame>
 #include <QList>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class LocalDatabase;
 class QDialog;
 class QGridLayout;
 class QLabel;
@@ -32,14 +32,16 @@ public:
     static constexpr int kMaxWidth = 460;
 
     using OnSelected = std::function<void(const CommissionGroup &group, const CommissionGroupEmployee &employee)>;
+    // The active per-product commission groups that list a product.
+    using GroupsFor = std::function<Result<QList<CommissionGroup>>(const QString &productId)>;
 
-    CommissionEmployeePicker(LocalDatabase &database, QString productId, QString productName, double price,
+    CommissionEmployeePicker(GroupsFor groupsFor, QString productId, QString productName, double price,
         bool isMandatory, OnSelected onSelected, std::function<void()> onSkip, QWidget *parent = nullptr);
 
     // Shows the picker in a modal dialog over `context`'s window; a mandatory
     // pick cannot be dismissed by a tap outside or the back key. The dialog
     // deletes itself once closed.
-    static QDialog *showDialog(QWidget *context, LocalDatabase &database, const QString &productId,
+    static QDialog *showDialog(QWidget *context, GroupsFor groupsFor, const QString &productId,
         const QString &productName, double price, bool isMandatory, OnSelected onSelected,
         std::function<void()> onSkip);
 
@@ -66,7 +68,7 @@ private:
     // Closes the dialog holding the panel; false when there is none left.
     bool closeHost();
 
-    LocalDatabase &m_database;
+    GroupsFor m_groupsFor;
     QString m_productId;
     QString m_productName;
     double m_price = 0;

@@ -28,9 +28,9 @@ QLabel *promoLabel(const QString &text, const QString &style, QWidget *parent)
 } // namespace
 
 PromoPickerDialog::PromoPickerDialog(
-    QWidget *context, LocalDatabase &database, Order order, OnSelected onSelected, std::function<void()> onRemove)
+    QWidget *context, PromoCatalogue catalogue, Order order, OnSelected onSelected, std::function<void()> onRemove)
     : QivModalBarrier(context),
-      m_database(database),
+      m_catalogue(std::move(catalogue)),
       m_order(std::move(order)),
       m_onSelected(std::move(onSelected)),
       m_onRemove(std::move(onRemove)),
@@ -119,9 +119,8 @@ PromoPickerDialog::PromoPickerDialog(
 
 void PromoPickerDialog::loadData()
 {
-    PromoPickerStore store(m_database);
-    Result<QList<PromoPickerStore::Promo>> promos = store.activePromos();
-    Result<QHash<QString, QString>> names = store.productNames();
+    Result<QList<PickerPromo>> promos = m_catalogue.activePromos();
+    Result<QHash<QString, QString>> names = m_catalogue.productNames();
     if (promos && names) {
         m_promos = std::move(promos).value();
         m_productNames = std::move(names).value();
@@ -161,7 +160,7 @@ void PromoPickerDialog::rebuild()
     m_empty->setVisible(m_promos.isEmpty());
     m_scroll->setVisible(!m_promos.isEmpty());
     for (int i = 0; i < m_promos.size(); ++i) {
-        const PromoPickerStore::Promo &promo = m_promos.at(i);
+        const PickerPromo &promo = m_promos.at(i);
         const PromoPickerRules::Evaluation rule = evaluation(i);
         const bool selected = m_selected == promo.id;
         const QString colour = rule.applicable ? QStringLiteral("#F59E0B") : QStringLiteral("#9CA3AF");
@@ -254,7 +253,7 @@ void PromoPickerDialog::useSelected()
 {
     if (!m_selected)
         return;
-    for (const PromoPickerStore::Promo &promo : std::as_const(m_promos)) {
+    for (const PickerPromo &promo : std::as_const(m_promos)) {
         if (promo.id != *m_selected)
             continue;
         const PromoPickerRules::Application applied = PromoPickerRules::application(promo, m_order);

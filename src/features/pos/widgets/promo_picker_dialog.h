@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/order.h"
+#include "services/pos/promo_catalogue.h"
 #include "services/pos/promo_picker_rules.h"
-#include "store/catalogue/promo_picker_store.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QHash>
@@ -12,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class LocalDatabase;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -32,11 +31,11 @@ public:
 
     using OnSelected = std::function<void(const QString &id, const QString &name, const QString &type, double value)>;
 
-    PromoPickerDialog(QWidget *context, LocalDatabase &database, Order order, OnSelected onSelected,
+    PromoPickerDialog(QWidget *context, PromoCatalogue catalogue, Order order, OnSelected onSelected,
         std::function<void()> onRemove = {});
 
     bool isLoading() const { return m_loading; }
-    const QList<PromoPickerStore::Promo> &promos() const { return m_promos; }
+    const QList<PickerPromo> &promos() const { return m_promos; }
     std::optional<QString> selectedId() const { return m_selected; }
     // What the card of promotion `index` shows and allows.
     PromoPickerRules::Evaluation evaluation(int index) const;
@@ -58,12 +57,12 @@ private:
     void loadData();
     void rebuild();
 
-    LocalDatabase &m_database;
+    PromoCatalogue m_catalogue;
     Order m_order;
     OnSelected m_onSelected;
     std::function<void()> m_onRemove;
     bool m_loading = true;
-    QList<PromoPickerStore::Promo> m_promos;
+    QList<PickerPromo> m_promos;
     QHash<QString, QString> m_productNames;
     std::optional<QString> m_selected;
     QVBoxLayout *m_list = nullptr;

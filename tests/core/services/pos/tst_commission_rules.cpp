@@ -103,6 +103,40 @@ private Q_SLOTS:
         QCOMPARE(CommissionRules::additionOf(std::nullopt, before, "a")->lineId, QString("b-1"));
         QVERIFY(!CommissionRules::additionOf(before, std::nullopt, "a"));
     }
+
+    void aRefusedPickTakesTheAdditionBack_data()
+    {
+        QTest::addColumn<QString>("lineId");
+        QTest::addColumn<bool>("appended");
+        QTest::addColumn<double>("added");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<bool>("removeLine");
+        QTest::addColumn<double>("quantity");
+        QTest::newRow("appended line goes") << "a-2" << true << 1.0 << true << true << 0.0;
+        // The engine may already have dropped it; the removal is asked all the same.
+        QTest::newRow("appended line already gone") << "c-1" << true << 1.0 << true << true << 0.0;
+        QTest::newRow("raised line returns") << "b-1" << false << 3.0 << true << false << 0.5;
+        QTest::newRow("raised by a fraction") << "a-2" << false << 0.25 << true << false << 1.75;
+        QTest::newRow("raised line no longer there") << "c-1" << false << 1.0 << false << false << 0.0;
+    }
+    void aRefusedPickTakesTheAdditionBack()
+    {
+        QFETCH(QString, lineId);
+        QFETCH(bool, appended);
+        QFETCH(double, added);
+        QFETCH(bool, expected);
+        QFETCH(bool, removeLine);
+        QFETCH(double, quantity);
+        const Order now = commissionOrder({ { "a-1", 1 }, { "b-1", 3.5 }, { "a-2", 2 } });
+        const std::optional<CommissionRules::RollBack> rollBack
+            = CommissionRules::rollBackOf(CommissionRules::Addition { lineId, appended, added }, now);
+        QCOMPARE(rollBack.has_value(), expected);
+        if (!rollBack)
+            return;
+        QCOMPARE(rollBack->lineId, lineId);
+        QCOMPARE(rollBack->removeLine, removeLine);
+        QCOMPARE(rollBack->quantity, quantity);
+    }
 };
 
 QIV_TEST_CLASS(TestCommissionRules)
