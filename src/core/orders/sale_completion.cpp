@@ -75,39 +75,6 @@ SaleCompletion::Amounts SaleCompletion::amountsFor(const PaymentModel &payment, 
     return amounts;
 }
 
-QList<TransactionItem> SaleCompletion::itemsOf(const Order &order)
-{
-    QList<TransactionItem> items;
-    items.reserve(order.items.size());
-    for (const OrderItem &line : order.items) {
-        double optionsPrice = 0;
-        for (const SelectedModifier &modifier : line.modifiers)
-            optionsPrice += modifier.price;
-        TransactionItem item(line.product.id, line.product.name, line.quantity, line.product.price,
-            (line.product.price + optionsPrice) * line.quantity);
-        item.notes = line.notes;
-        if (!line.modifiers.isEmpty()) {
-            QList<QVariantMap> extras;
-            for (const SelectedModifier &modifier : line.modifiers)
-                extras.append({ { QStringLiteral("id"), modifier.id }, { QStringLiteral("name"), modifier.name },
-                    { QStringLiteral("price"), modifier.price } });
-            item.extras = extras;
-        }
-        item.commissionEmployee = line.commissionUserName;
-        item.commissionGroupId = line.commissionGroupId;
-        item.commissionGroupName = line.commissionGroupName;
-        item.commissionUserId = line.commissionUserId;
-        item.commissionValueType = line.commissionValueType;
-        item.commissionValue = line.commissionValue;
-        item.commissionAmount = line.commissionAmount;
-        item.packageLabel = line.packageLabel;
-        item.packageInstanceId = line.packageInstanceId;
-        item.packageDiscountShare = line.packageDiscountShare;
-        items.append(item);
-    }
-    return items;
-}
-
 QList<CommissionRecordStore::Record> SaleCompletion::commissionRecordsOf(
     const Order &order, const PaymentModel &payment, double grandTotal)
 {
@@ -217,7 +184,7 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         Payment paid(key, paymentAmount, std::nullopt, payment.resolveMethodLabel(key));
         paid.appliedAmount = amounts.charged;
         paid.changeAmount = cash ? paymentAmount - amounts.charged : 0.0;
-        Transaction sale(order.id, order.id, orderNumber, order.orderType, cashierName, itemsOf(order),
+        Transaction sale(order.id, order.id, orderNumber, order.orderType, cashierName, OrderSaleMapping::paidLines(order),
             order.subtotal(), order.taxEnabled ? order.taxAmount() : 0, amounts.grandTotal, { paid });
         sale.tableName = order.tableName;
         sale.tableId = order.tableId;

@@ -83,8 +83,6 @@ public:
     // "cash", "qris_<id>", "edc_kartu" ...
     static QString methodKey(const std::optional<QString> &method, const std::optional<QString> &subMethodId);
     static Amounts amountsFor(const PaymentModel &payment, double mdrPercent, double feePercent);
-    // The lines with their options priced in; a package share is not taken off.
-    static QList<TransactionItem> itemsOf(const Order &order);
     // The per-line rows, then the per-transaction row.
     static QList<CommissionRecordStore::Record> commissionRecordsOf(
         const Order &order, const PaymentModel &payment, double grandTotal);
