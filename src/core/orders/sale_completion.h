@@ -101,6 +101,36 @@ public:
     static OrderItem remainderLine(const QString &orderId, const QString &orderNumber, double amount);
 
 private:
+    // The payment method's type as stored and its charges.
+    struct MethodCharges
+    {
+        QString methodType;
+        double mdrPercent = 0;
+        double feePercent = 0;
+    };
+
+    // The order's own number, the open order's, or one made now.
+    static QString orderNumberFor(const Collaborators &with, const Order &order);
+    static QCoro::Task<MethodCharges> chargesFor(
+        const Collaborators &with, const PaymentModel &payment, const QString &key);
+    // A failed look-up earns nothing.
+    static QCoro::Task<int> pointsEarnedFor(const Collaborators &with, const Order &order, double creditedAmount);
+    static Payment paymentOf(
+        const PaymentModel &payment, const QString &key, double paymentAmount, double charged, bool cash);
+    static Transaction saleOf(const Request &request, const QString &orderNumber, const QString &cashierName,
+        const QString &deviceId, const Payment &paid, const Amounts &amounts, int pointsEarned,
+        const QString &methodType);
+    static PaymentModel::Completion completionOf(const QString &orderId, const QString &orderNumber,
+        const Payment &paid, const Amounts &amounts, int pointsEarned);
+    // The order carrying the rest; none when no number could be had.
+    static QCoro::Task<std::optional<Order>> restOrderFor(const Collaborators &with, const Order &order,
+        const QString &orderNumber, const QString &restCashier, double remaining);
+    // Tells the cloud and the sync engine of the committed sale.
+    static void announceStored(const Collaborators &with, const Order &order, const QString &orderNumber, bool part);
+    // Publishes the rest of a part payment and lifts the order's split lock.
+    static QCoro::Task<void> settleSplit(const Collaborators &with, const Order &order,
+        const std::optional<Order> &rest, const QString &restCashier, const QString &deviceId);
+
     // Writes the payment in one transaction; `rest` is dropped when that
     // order's rest is already stored.
     static Result<void> storePayment(const Collaborators &with, const Order &order, const PaymentModel &payment,
