@@ -11,7 +11,6 @@
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
 #include "services/settings/outlet_info.h"
-#include "store/catalogue/payment_method_store.h"
 #include "store/customers/customer_store.h"
 #include "store/staff/commission_group_store.h"
 #include "ui/widgets/url_launcher.h"
@@ -26,15 +25,7 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
     PaymentScreen::Collaborators with;
     with.roundingCash = orders->roundingCash();
     with.roundingNoncash = orders->roundingNoncash();
-    with.lookups.paymentMethods = [database]() -> QCoro::Task<Result<QList<PaymentModel::MethodRow>>> {
-        const Result<QList<PaymentMethodStore::Method>> read = PaymentMethodStore(*database).activeNonCash();
-        if (!read)
-            co_return read.error();
-        QList<PaymentModel::MethodRow> rows;
-        for (const PaymentMethodStore::Method &method : *read)
-            rows.append({ method.id, method.name, method.type });
-        co_return rows;
-    };
+    with.lookups.paymentMethods = PaymentLookups::storedPaymentMethods(database);
     with.lookups.feePercent = [orders](QString methodId) -> QCoro::Task<double> {
         const QVariantMap config = co_await orders->getPaymentMethodConfig(methodId);
         co_return config.value(QStringLiteral("mdrFeePercentage")).toDouble();
@@ -43,20 +34,7 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
         co_return CustomerStore(*database).points(customerId);
     };
     ApiSyncService *cloud = &context.cloud();
-    with.lookups.redeemRules = [cloud]() -> QCoro::Task<Result<QList<PaymentModel::RedeemRule>>> {
-        const Result<QList<QVariantMap>> read = cloud->getActiveRedeemRules();
-        if (!read)
-            co_return read.error();
-        QList<PaymentModel::RedeemRule> rules;
-        for (const QVariantMap &row : *read) {
-            rules.append({ row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("name")).toString(),
-                row.value(QStringLiteral("redeem_type")).toString(),
-                row.value(QStringLiteral("points_required")).toInt(),
-                row.value(QStringLiteral("discount_type")).toString(),
-                row.value(QStringLiteral("discount_value")).toDouble() });
-        }
-        co_return rules;
-    };
+    with.lookups.redeemRules = PaymentLookups::cloudRedeemRules(cloud);
     with.lookups.earnPoints = PaymentLookups::cloudEarnPoints(cloud);
     with.lookups.transactionCommissionGroup = [database]() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
         co_return CommissionGroupStore(*database).findTransactionCommissionGroup();
