@@ -12,6 +12,7 @@
 #include "orders/order_provider.h"
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
+#include "services/pos/held_order_search.h"
 #include "services/settings/outlet_info.h"
 #include "store/sales/sale_customer_store.h"
 #include "sync/sync_manager_service.h"
@@ -119,17 +120,7 @@ void SavedOrdersScreen::reloadOrders()
 
 QList<Order> SavedOrdersScreen::listedOrders() const
 {
-    if (m_state.searchQuery.isEmpty())
-        return m_state.orders;
-    const QString query = m_state.searchQuery.toLower();
-    QList<Order> listed;
-    for (const Order &order : m_state.orders) {
-        if (order.orderNumber.toLower().contains(query)
-            || (order.customerName && order.customerName->toLower().contains(query))
-            || (order.tableName && order.tableName->toLower().contains(query)))
-            listed.append(order);
-    }
-    return listed;
+    return HeldOrderSearch::matching(m_state.orders, m_state.searchQuery);
 }
 
 std::optional<Order> SavedOrdersScreen::chosenOrder() const
