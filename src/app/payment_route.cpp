@@ -45,14 +45,9 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
         = [&app](QWidget *leading) -> QWidget * { return new QivHeader(AppRoutes::header(app), leading, {}); };
     with.close = [&app] { app.navigator().pop(); };
 
-    with.completion.database = database;
-    with.completion.sales = &context.sales();
-    with.completion.orders = orders;
-    with.completion.sync = &context.sync();
-    with.completion.cloud = &context.cloud();
-    with.completion.deviceIds = &context.deviceIds();
-    with.completion.stock = &context.stock();
-    with.completion.earnPoints = with.lookups.earnPoints;
+    with.completion = &context.saleCompletion();
+    with.orders = orders;
+    with.splitProducts = &context.splitProducts();
     with.session = [auth] {
         PaymentScreen::Collaborators::Session session;
         if (const std::optional<User> &user = auth->currentUser())
@@ -67,7 +62,8 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
     with.printers = &context.printers();
     OutletInfo *outlet = &context.outlet();
     with.minCashBalance = [outlet] { return outlet->minCashBalance; };
-    with.database = database;
+    with.customerContact = CustomerContacts::stored(database);
+    with.drawerCash = DrawerCashCheck::over(database);
     with.receipts = DigitalReceipt::Settings::read(context.preferences());
     with.canOpenUrl = [](const QUrl &url) { return UrlLauncher::hasHandler(url); };
     with.openUrl = [](const QUrl &url) { return UrlLauncher::open(url); };

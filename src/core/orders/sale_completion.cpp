@@ -118,7 +118,10 @@ QString SaleCompletion::cashierNameFor(
     return name;
 }
 
-QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with, Request request)
+SaleCompletion::SaleCompletion(Collaborators with) : m_with(std::move(with))
+{ }
+
+QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Request request)
 {
     Outcome outcome;
     const PaymentModel &payment = request.payment;
@@ -129,9 +132,9 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         const bool cash = method == PaymentModel::kCash;
         const double tendered = payment.paidAmount();
         const QString key = methodKey(method, payment.selectedSubMethodId());
-        const QString deviceId = co_await with.deviceIds->getDeviceId();
-        const QString orderNumber = orderNumberFor(with, order);
-        const MethodCharges charges = co_await chargesFor(with, payment, key);
+        const QString deviceId = co_await m_with.deviceIds->getDeviceId();
+        const QString orderNumber = orderNumberFor(order);
+        const MethodCharges charges = co_await chargesFor(payment, key);
         const Amounts amounts = amountsFor(payment, charges.mdrPercent, charges.feePercent);
         const double paymentAmount = cash ? tendered : amounts.dueNow;
 
@@ -140,12 +143,12 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         // flat points and the visit belong to the bill and came with its
         // first part.
         const double creditedAmount = payment.splitPayNowAmount() ? amounts.charged : amounts.grandTotal;
-        const int pointsEarned = co_await pointsEarnedFor(with, order, creditedAmount);
+        const int pointsEarned = co_await pointsEarnedFor(order, creditedAmount);
 
         const bool part = payment.splitPayNowAmount().has_value();
         const Payment paid = paymentOf(payment, key, paymentAmount, amounts.charged, cash);
-        const Transaction sale = saleOf(request, orderNumber, cashierName, deviceId, paid, amounts, pointsEarned,
-            charges.methodType);
+        const Transaction sale
+            = saleOf(request, orderNumber, cashierName, deviceId, paid, amounts, pointsEarned, charges.methodType);
         outcome.completion = completionOf(order.id, orderNumber, paid, amounts, pointsEarned);
 
         // The order holding the rest of a part payment gets its number before
@@ -156,7 +159,7 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         if (part) {
             outcome.completion.splitRemaining = amounts.remainder;
             if (outcome.completion.splitRemaining > 0) {
-                rest = co_await restOrderFor(with, order, orderNumber, restCashier, outcome.completion.splitRemaining);
+                rest = co_await restOrderFor(order, orderNumber, restCashier, outcome.completion.splitRemaining);
                 if (!rest) {
                     outcome.error = QStringLiteral("Nomor order sisa pembayaran tidak tersedia");
                     QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
@@ -165,7 +168,7 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
             }
         }
 
-        const Result<void> written = storePayment(with, order, payment, sale, creditedAmount, rest, deviceId);
+        const Result<void> written = storePayment(order, payment, sale, creditedAmount, rest, deviceId);
         if (!written) {
             outcome.error = written.errorMessage();
             QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
@@ -174,12 +177,12 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         if (pointsEarned > 0 && order.customerId)
             QIV_DEBUG("Payment")
                 << QStringLiteral("+%1 poin diperoleh pelanggan %2").arg(pointsEarned).arg(*order.customerId);
-        announceStored(with, order, orderNumber, part);
+        announceStored(order, orderNumber, part);
         outcome.stored = true;
         outcome.sale = sale;
 
         if (part)
-            co_await settleSplit(with, order, rest, restCashier, deviceId);
+            co_await settleSplit(order, rest, restCashier, deviceId);
     } catch (const std::exception &error) {
         outcome.error = QString::fromUtf8(error.what());
         QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
@@ -187,29 +190,28 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
     co_return outcome;
 }
 
-QString SaleCompletion::orderNumberFor(const Collaborators &with, const Order &order)
+QString SaleCompletion::orderNumberFor(const Order &order) const
 {
     QString orderNumber = order.orderNumber;
     if (orderNumber.isEmpty()) {
-        const std::optional<Order> &open = with.orders->currentOrder();
+        const std::optional<Order> &open = m_with.orders->currentOrder();
         if (open && open->id == order.id && !open->orderNumber.isEmpty())
             orderNumber = open->orderNumber;
     }
     // A quick sale can be paid before the cloud's number arrives.
     if (orderNumber.isEmpty())
-        orderNumber = with.orders->numberOrderNow(order.id);
+        orderNumber = m_with.orders->numberOrderNow(order.id);
     return orderNumber;
 }
 
-QCoro::Task<SaleCompletion::MethodCharges> SaleCompletion::chargesFor(
-    const Collaborators &with, const PaymentModel &payment, const QString &key)
+QCoro::Task<SaleCompletion::MethodCharges> SaleCompletion::chargesFor(const PaymentModel &payment, QString key) const
 {
     const std::optional<QString> &method = payment.selectedMethod();
     MethodCharges charges;
     charges.methodType = method == PaymentModel::kCash ? QStringLiteral("cash") : key;
     if (method && isNonCashKind(*method) && payment.selectedSubMethodId()) {
         const QString subMethodId = *payment.selectedSubMethodId();
-        const QVariantMap config = co_await with.orders->getPaymentMethodConfig(subMethodId);
+        const QVariantMap config = co_await m_with.orders->getPaymentMethodConfig(subMethodId);
         charges.methodType = config.value(QStringLiteral("type")).toString();
         charges.mdrPercent = config.value(QStringLiteral("mdrPercentage")).toDouble();
         charges.feePercent = config.value(QStringLiteral("mdrFeePercentage")).toDouble();
@@ -222,16 +224,16 @@ QCoro::Task<SaleCompletion::MethodCharges> SaleCompletion::chargesFor(
     co_return charges;
 }
 
-QCoro::Task<int> SaleCompletion::pointsEarnedFor(const Collaborators &with, const Order &order, double creditedAmount)
+QCoro::Task<int> SaleCompletion::pointsEarnedFor(const Order &order, double creditedAmount) const
 {
     const bool laterPart = OrderSaleMapping::splitRemainderOf(order).has_value();
     int pointsEarned = 0;
-    if (order.customerId && with.earnPoints) {
+    if (order.customerId && m_with.earnPoints) {
         QList<PaymentLookups::EarnLine> lines;
         for (const OrderItem &line : order.items)
             lines.append({ line.product.id, line.quantity });
         try {
-            pointsEarned = co_await with.earnPoints(lines, creditedAmount,
+            pointsEarned = co_await m_with.earnPoints(lines, creditedAmount,
                 laterPart ? PaymentLookups::EarnScope::LaterPart : PaymentLookups::EarnScope::WholeBill);
         } catch (const std::exception &error) {
             QIV_DEBUG("Payment") << "earn points error:" << error.what();
@@ -256,9 +258,8 @@ Transaction SaleCompletion::saleOf(const Request &request, const QString &orderN
     const PaymentModel &payment = request.payment;
     const Order &order = payment.order();
     const bool part = payment.splitPayNowAmount().has_value();
-    Transaction sale(order.id, order.id, orderNumber, order.orderType, cashierName,
-        OrderSaleMapping::paidLines(order), order.subtotal(), order.taxEnabled ? order.taxAmount() : 0,
-        amounts.grandTotal, { paid });
+    Transaction sale(order.id, order.id, orderNumber, order.orderType, cashierName, OrderSaleMapping::paidLines(order),
+        order.subtotal(), order.taxEnabled ? order.taxAmount() : 0, amounts.grandTotal, { paid });
     sale.tableName = order.tableName;
     sale.tableId = order.tableId;
     sale.customerId = order.customerId;
@@ -300,36 +301,36 @@ PaymentModel::Completion SaleCompletion::completionOf(
     return done;
 }
 
-QCoro::Task<std::optional<Order>> SaleCompletion::restOrderFor(const Collaborators &with, const Order &order,
-    const QString &orderNumber, const QString &restCashier, double remaining)
+QCoro::Task<std::optional<Order>> SaleCompletion::restOrderFor(
+    const Order &order, QString orderNumber, QString restCashier, double remaining) const
 {
-    const QString restNumber = co_await with.orders->generateOrderNumber();
+    const QString restNumber = co_await m_with.orders->generateOrderNumber();
     if (restNumber.isEmpty())
         co_return std::nullopt;
-    co_return with.orders->splitOrderOf(restNumber, restCashier, order.customerId, order.customerName,
+    co_return m_with.orders->splitOrderOf(restNumber, restCashier, order.customerId, order.customerName,
         { remainderLine(order.id, orderNumber, remaining) }, order.orderType, order.tableId, order.tableName);
 }
 
-void SaleCompletion::announceStored(const Collaborators &with, const Order &order, const QString &orderNumber, bool part)
+void SaleCompletion::announceStored(const Order &order, const QString &orderNumber, bool part) const
 {
     // From here on everything reads what was committed and nothing can
     // undo the payment. A part payment leaves the table's joined
     // sub-orders held here, so the cloud must not complete them.
     if (!part && order.tableId && !order.parentOrderId)
-        with.cloud->completeSubOrders(*order.tableId, order.id);
-    with.sync->notifyLocalChange();
-    with.sync->pushTransactionNow(order.id);
-    with.cloud->uploadPendingCommissionRecords();
+        m_with.cloud->completeSubOrders(*order.tableId, order.id);
+    m_with.sync->notifyLocalChange();
+    m_with.sync->pushTransactionNow(order.id);
+    m_with.cloud->uploadPendingCommissionRecords();
     QIV_DEBUG("Payment") << "Transaction saved to SQLite: " + orderNumber;
-    with.sync->triggerPushNow();
+    m_with.sync->triggerPushNow();
 }
 
-QCoro::Task<void> SaleCompletion::settleSplit(const Collaborators &with, const Order &order,
-    const std::optional<Order> &rest, const QString &restCashier, const QString &deviceId)
+QCoro::Task<void> SaleCompletion::settleSplit(
+    const Order &order, std::optional<Order> rest, QString restCashier, QString deviceId) const
 {
     if (rest)
-        co_await with.orders->publishSplitOrder(*rest, restCashier, deviceId);
-    co_await with.orders->setOrderSplitLock(order.id, false);
+        co_await m_with.orders->publishSplitOrder(*rest, restCashier, deviceId);
+    co_await m_with.orders->setOrderSplitLock(order.id, false);
 }
 
 OrderItem SaleCompletion::remainderLine(const QString &orderId, const QString &orderNumber, double amount)
@@ -341,21 +342,21 @@ OrderItem SaleCompletion::remainderLine(const QString &orderId, const QString &o
     return OrderItem(newId(), product, 1, QStringLiteral("[Sisa dari split nominal ") + orderNumber + QLatin1Char(']'));
 }
 
-Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order &order, const PaymentModel &payment,
-    const Transaction &sale, double creditedAmount, std::optional<Order> &rest, const QString &deviceId)
+Result<void> SaleCompletion::storePayment(const Order &order, const PaymentModel &payment, const Transaction &sale,
+    double creditedAmount, std::optional<Order> &rest, const QString &deviceId) const
 {
-    return with.database->inTransaction([&](sql::Database &db) -> Result<void> {
-        if (const Result<void> stored = with.sales->upsert(sale); !stored)
+    return m_with.database->inTransaction([&](sql::Database &db) -> Result<void> {
+        if (const Result<void> stored = m_with.sales->upsert(sale); !stored)
             return stored;
 
         const Result<int> commissions
-            = CommissionRecordStore(*with.database)
+            = CommissionRecordStore(*m_with.database)
                   .writeForSale(order.id, sale.orderNumber, commissionRecordsOf(order, payment, sale.grandTotal));
         if (!commissions)
             return commissions.error();
 
         if (order.customerId) {
-            SaleCustomerStore customers(*with.database);
+            SaleCustomerStore customers(*m_with.database);
             if (payment.pointsToRedeem() > 0) {
                 if (const Result<void> redeemed = customers.redeemPoints(*order.customerId, payment.pointsToRedeem());
                     !redeemed)
@@ -366,7 +367,7 @@ Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order
             const std::optional<QString> firstPart = OrderSaleMapping::splitRemainderOf(order);
             bool firstPartCredited = false;
             if (firstPart) {
-                const Result<std::optional<Transaction>> first = with.sales->getById(*firstPart);
+                const Result<std::optional<Transaction>> first = m_with.sales->getById(*firstPart);
                 if (!first)
                     return first.error();
                 firstPartCredited = first.value() && first.value()->pointsEarned > 0;
@@ -380,7 +381,7 @@ Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order
         }
 
         // Lines held before had their stock taken by the hold.
-        const Result<QSet<QString>> held = OrderJournalStore(*with.database).lineIdsOf(order.id);
+        const Result<QSet<QString>> held = OrderJournalStore(*m_with.database).lineIdsOf(order.id);
         if (!held)
             return held.error();
         int handled = 0;
@@ -400,13 +401,13 @@ Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order
         if (rest) {
             // A retry finds the rest a committed run already made.
             const Result<std::optional<QString>> existing
-                = UnpaidSaleStore(*with.database).unpaidIdWithProduct(OrderSaleMapping::remainderProductId(order.id));
+                = UnpaidSaleStore(*m_with.database).unpaidIdWithProduct(OrderSaleMapping::remainderProductId(order.id));
             if (!existing)
                 return existing.error();
             if (*existing) {
                 QIV_DEBUG("Payment") << "remainder order already stored: " + **existing;
                 rest.reset();
-            } else if (const Result<void> stored = with.orders->storeSplitOrder(*rest, deviceId, true); !stored) {
+            } else if (const Result<void> stored = m_with.orders->storeSplitOrder(*rest, deviceId, true); !stored) {
                 return stored;
             }
         }

@@ -27,14 +27,12 @@ class TransactionDao;
 // never held, for a part payment the order that carries the rest of the
 // bill, and the upload. The payment page drives it; nothing here draws.
 //
-// The work is done by static coroutines over services that live as long as
-// the application, so a page closed during a payment cannot leave a
-// half-run completion reading a dead object.
+// The till's context builds one over services that live as long as the
+// application, so a page closed during a payment cannot leave a half-run
+// completion reading a dead object.
 class SaleCompletion
 {
 public:
-    SaleCompletion() = delete;
-
     struct Collaborators
     {
         // All required but earnPoints.
@@ -50,6 +48,8 @@ public:
             QList<PaymentLookups::EarnLine> lines, double amount, PaymentLookups::EarnScope scope)>
             earnPoints;
     };
+
+    explicit SaleCompletion(Collaborators with);
 
     // The page's state when "Proses Bayar" was pressed.
     struct Request
@@ -93,7 +93,7 @@ public:
     // are written in one transaction: a payment that fails leaves nothing
     // behind and can be made again. The uploads and the cloud's live orders
     // follow the commit.
-    static QCoro::Task<Outcome> complete(Collaborators with, Request request);
+    QCoro::Task<Outcome> complete(Request request);
 
     // The one line of the order that holds the rest of a part payment. Its
     // product id (OrderSaleMapping::remainderProductId) names the order paid,
@@ -110,11 +110,10 @@ private:
     };
 
     // The order's own number, the open order's, or one made now.
-    static QString orderNumberFor(const Collaborators &with, const Order &order);
-    static QCoro::Task<MethodCharges> chargesFor(
-        const Collaborators &with, const PaymentModel &payment, const QString &key);
+    QString orderNumberFor(const Order &order) const;
+    QCoro::Task<MethodCharges> chargesFor(const PaymentModel &payment, QString key) const;
     // A failed look-up earns nothing.
-    static QCoro::Task<int> pointsEarnedFor(const Collaborators &with, const Order &order, double creditedAmount);
+    QCoro::Task<int> pointsEarnedFor(const Order &order, double creditedAmount) const;
     static Payment paymentOf(
         const PaymentModel &payment, const QString &key, double paymentAmount, double charged, bool cash);
     static Transaction saleOf(const Request &request, const QString &orderNumber, const QString &cashierName,
@@ -123,16 +122,18 @@ private:
     static PaymentModel::Completion completionOf(const QString &orderId, const QString &orderNumber,
         const Payment &paid, const Amounts &amounts, int pointsEarned);
     // The order carrying the rest; none when no number could be had.
-    static QCoro::Task<std::optional<Order>> restOrderFor(const Collaborators &with, const Order &order,
-        const QString &orderNumber, const QString &restCashier, double remaining);
+    QCoro::Task<std::optional<Order>> restOrderFor(
+        const Order &order, QString orderNumber, QString restCashier, double remaining) const;
     // Tells the cloud and the sync engine of the committed sale.
-    static void announceStored(const Collaborators &with, const Order &order, const QString &orderNumber, bool part);
+    void announceStored(const Order &order, const QString &orderNumber, bool part) const;
     // Publishes the rest of a part payment and lifts the order's split lock.
-    static QCoro::Task<void> settleSplit(const Collaborators &with, const Order &order,
-        const std::optional<Order> &rest, const QString &restCashier, const QString &deviceId);
+    QCoro::Task<void> settleSplit(
+        const Order &order, std::optional<Order> rest, QString restCashier, QString deviceId) const;
 
     // Writes the payment in one transaction; `rest` is dropped when that
     // order's rest is already stored.
-    static Result<void> storePayment(const Collaborators &with, const Order &order, const PaymentModel &payment,
-        const Transaction &sale, double creditedAmount, std::optional<Order> &rest, const QString &deviceId);
+    Result<void> storePayment(const Order &order, const PaymentModel &payment, const Transaction &sale,
+        double creditedAmount, std::optional<Order> &rest, const QString &deviceId) const;
+
+    Collaborators m_with;
 };
