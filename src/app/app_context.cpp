@@ -13,8 +13,12 @@
 #include "config/preferences.h"
 #include "config/system_secret_store.h"
 #include "features/shell/connectivity_watcher.h"
+#include "orders/held_order_void.h"
 #include "orders/order_provider.h"
 #include "orders/order_voids.h"
+#include "orders/payment_lookups.h"
+#include "orders/sale_completion.h"
+#include "orders/split_product_flow.h"
 #include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/outlet_info.h"
@@ -149,6 +153,46 @@ OrderVoids &AppContext::voids()
 CustomerRecords AppContext::customerRecords()
 {
     return CustomerRecords::over(*m_customerSales, *m_customerNotes);
+}
+
+SaleCompletion &AppContext::saleCompletion()
+{
+    if (!m_saleCompletion) {
+        SaleCompletion::Collaborators with;
+        with.database = m_database.get();
+        with.sales = m_sales.get();
+        with.orders = &orders();
+        with.sync = m_sync.get();
+        with.cloud = m_cloud.get();
+        with.deviceIds = m_deviceIds.get();
+        with.stock = m_stock.get();
+        with.earnPoints = PaymentLookups::cloudEarnPoints(m_cloud.get());
+        m_saleCompletion = std::make_unique<SaleCompletion>(std::move(with));
+    }
+    return *m_saleCompletion;
+}
+
+SplitProductFlow &AppContext::splitProducts()
+{
+    if (!m_splitProducts)
+        m_splitProducts = std::make_unique<SplitProductFlow>(
+            SplitProductFlow::Collaborators { &orders(), m_stock.get(), m_database.get() });
+    return *m_splitProducts;
+}
+
+HeldOrderVoid &AppContext::heldOrderVoid()
+{
+    if (!m_heldOrderVoid) {
+        HeldOrderVoid::Collaborators with;
+        with.orders = &orders();
+        with.database = m_database.get();
+        with.sales = m_sales.get();
+        with.stock = m_stock.get();
+        with.cloud = m_cloud.get();
+        with.sync = m_sync.get();
+        m_heldOrderVoid = std::make_unique<HeldOrderVoid>(with);
+    }
+    return *m_heldOrderVoid;
 }
 
 VoidLogStore &AppContext::voidLog()

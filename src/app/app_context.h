@@ -35,6 +35,9 @@ class SyncProgressNotifier;
 class SystemUiMode;
 class TableGuard;
 class OrderVoids;
+class HeldOrderVoid;
+class SaleCompletion;
+class SplitProductFlow;
 class VoidLogStore;
 class TransactionDao;
 class CustomerStore;
@@ -107,6 +110,11 @@ public:
     // built with the order engine's collaborators on first use.
     OrderVoids &voids();
     VoidLogStore &voidLog();
+    // The flows of the payment page and the held-orders list, over the order
+    // engine; built with it on first use.
+    SaleCompletion &saleCompletion();
+    SplitProductFlow &splitProducts();
+    HeldOrderVoid &heldOrderVoid();
 
 private:
     ApiSyncService::Hooks cloudHooks();
@@ -151,4 +159,7 @@ private:
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<VoidLogStore> m_voidLog;
     std::unique_ptr<OrderVoids> m_voids;
+    std::unique_ptr<SaleCompletion> m_saleCompletion;
+    std::unique_ptr<SplitProductFlow> m_splitProducts;
+    std::unique_ptr<HeldOrderVoid> m_heldOrderVoid;
 };

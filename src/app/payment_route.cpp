@@ -11,7 +11,6 @@
 #include "orders/order_provider.h"
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
-#include "store/catalogue/payment_method_store.h"
 #include "store/customers/customer_store.h"
 #include "store/staff/commission_group_store.h"
 #include "ui/widgets/url_launcher.h"
@@ -26,15 +25,7 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
     PaymentScreen::Collaborators with;
     with.roundingCash = orders->roundingCash();
     with.roundingNoncash = orders->roundingNoncash();
-    with.lookups.paymentMethods = [database]() -> QCoro::Task<Result<QList<PaymentModel::MethodRow>>> {
-        const Result<QList<PaymentMethodStore::Method>> read = PaymentMethodStore(*database).activeNonCash();
-        if (!read)
-            co_return read.error();
-        QList<PaymentModel::MethodRow> rows;
-        for (const PaymentMethodStore::Method &method : *read)
-            rows.append({ method.id, method.name, method.type });
-        co_return rows;
-    };
+    with.lookups.paymentMethods = PaymentLookups::storedPaymentMethods(database);
     with.lookups.feePercent = [orders](QString methodId) -> QCoro::Task<double> {
         const QVariantMap config = co_await orders->getPaymentMethodConfig(methodId);
         co_return config.value(QStringLiteral("mdrFeePercentage")).toDouble();
@@ -43,20 +34,7 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
         co_return CustomerStore(*database).points(customerId);
     };
     ApiSyncService *cloud = &context.cloud();
-    with.lookups.redeemRules = [cloud]() -> QCoro::Task<Result<QList<PaymentModel::RedeemRule>>> {
-        const Result<QList<QVariantMap>> read = cloud->getActiveRedeemRules();
-        if (!read)
-            co_return read.error();
-        QList<PaymentModel::RedeemRule> rules;
-        for (const QVariantMap &row : *read) {
-            rules.append({ row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("name")).toString(),
-                row.value(QStringLiteral("redeem_type")).toString(),
-                row.value(QStringLiteral("points_required")).toInt(),
-                row.value(QStringLiteral("discount_type")).toString(),
-                row.value(QStringLiteral("discount_value")).toDouble() });
-        }
-        co_return rules;
-    };
+    with.lookups.redeemRules = PaymentLookups::cloudRedeemRules(cloud);
     with.lookups.earnPoints = PaymentLookups::cloudEarnPoints(cloud);
     with.lookups.transactionCommissionGroup = [database]() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
         co_return CommissionGroupStore(*database).findTransactionCommissionGroup();
@@ -67,14 +45,9 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
         = [&app](QWidget *leading) -> QWidget * { return new QivHeader(AppRoutes::header(app), leading, {}); };
     with.close = [&app] { app.navigator().pop(); };
 
-    with.completion.database = database;
-    with.completion.sales = &context.sales();
-    with.completion.orders = orders;
-    with.completion.sync = &context.sync();
-    with.completion.cloud = &context.cloud();
-    with.completion.deviceIds = &context.deviceIds();
-    with.completion.stock = &context.stock();
-    with.completion.earnPoints = with.lookups.earnPoints;
+    with.completion = &context.saleCompletion();
+    with.orders = orders;
+    with.splitProducts = &context.splitProducts();
     with.session = [auth] {
         PaymentScreen::Collaborators::Session session;
         if (const std::optional<User> &user = auth->currentUser())
@@ -89,7 +62,8 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
     with.printers = &context.printers();
     OutletInfo *outlet = &context.outlet();
     with.minCashBalance = [outlet] { return outlet->minCashBalance; };
-    with.database = database;
+    with.customerContact = CustomerContacts::stored(database);
+    with.drawerCash = DrawerCashCheck::over(database);
     with.receipts = DigitalReceipt::Settings::read(context.preferences());
     with.canOpenUrl = [](const QUrl &url) { return UrlLauncher::hasHandler(url); };
     with.openUrl = [](const QUrl &url) { return UrlLauncher::open(url); };

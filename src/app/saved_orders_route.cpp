@@ -15,19 +15,16 @@ SavedOrdersScreen *SavedOrdersRoute::build(QivApp &app)
     AppContext &context = app.context();
     SavedOrdersScreen::Collaborators with;
     with.orders = &app.orders();
-    with.database = &context.database();
+    with.loader = std::make_shared<SavedOrdersLoader>(context.database());
+    with.customerContact = CustomerContacts::stored(&context.database());
     with.sync = &context.sync();
     with.printers = &context.printers();
     with.outlet = &context.outlet();
     with.auth = &app.auth();
     with.connectivity = &context.connectivity();
     with.voidLog = &context.voidLog();
-    with.voids.orders = &app.orders();
-    with.voids.database = &context.database();
-    with.voids.sales = &context.sales();
-    with.voids.stock = &context.stock();
-    with.voids.cloud = &context.cloud();
-    with.voids.sync = &context.sync();
+    with.voids = &context.heldOrderVoid();
+    with.cloud = &context.cloud();
     with.makeHeader
         = [&app](QWidget *leading) -> QWidget * { return new QivHeader(AppRoutes::header(app), leading, {}); };
     with.close = [&app] { app.navigator().pop(); };

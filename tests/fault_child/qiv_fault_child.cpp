@@ -170,7 +170,7 @@ int reportPaid(const SaleCompletion::Outcome &outcome)
 int payThenWait(const QString &folder, const QString &orderId)
 {
     ChildTill till(folder);
-    return reportPaid(QCoro::waitFor(SaleCompletion::complete(till.collaborators(), cashOf12345(orderId))));
+    return reportPaid(QCoro::waitFor(SaleCompletion(till.collaborators()).complete(cashOf12345(orderId))));
 }
 
 // Signed in: the upload of the sale starts as soon as it is stored.
@@ -179,7 +179,7 @@ int payUploadThenWait(const QString &folder, const QString &orderId, const QStri
     ChildTill till(folder);
     QCoro::waitFor(till.client.saveBaseUrl(cloudAddress));
     QCoro::waitFor(till.client.saveToken(QStringLiteral("tok")));
-    return reportPaid(QCoro::waitFor(SaleCompletion::complete(till.collaborators(), cashOf12345(orderId))));
+    return reportPaid(QCoro::waitFor(SaleCompletion(till.collaborators()).complete(cashOf12345(orderId))));
 }
 
 // Counts the statements SQLite starts; at the chosen one the process says
@@ -266,7 +266,7 @@ int payHeldAt(const QString &folder, const QString &orderId, int stopAt, double 
     StatementStop stop { 0, stopAt };
     sqlite3_trace_v2(db->handle(), SQLITE_TRACE_STMT, onStatement, &stop);
     const SaleCompletion::Outcome outcome = QCoro::waitFor(
-        SaleCompletion::complete(with, { payment, QStringLiteral("Sari"), std::nullopt, std::nullopt }));
+        SaleCompletion(with).complete({ payment, QStringLiteral("Sari"), std::nullopt, std::nullopt }));
     sqlite3_trace_v2(db->handle(), 0, nullptr, nullptr);
     if (!outcome.stored) {
         std::fprintf(stderr, "payment failed: %s\n", qPrintable(outcome.error));

@@ -94,6 +94,36 @@ SaleCompletion::Collaborators SaleCompletionRig::collaborators()
     return with;
 }
 
+SaleCompletion &SaleCompletionRig::completion()
+{
+    if (!m_completion)
+        m_completion = std::make_unique<SaleCompletion>(collaborators());
+    return *m_completion;
+}
+
+SplitProductFlow &SaleCompletionRig::splitProducts()
+{
+    if (!m_splitProducts)
+        m_splitProducts = std::make_unique<SplitProductFlow>(
+            SplitProductFlow::Collaborators { m_orders.get(), &m_parts->stock, &database() });
+    return *m_splitProducts;
+}
+
+HeldOrderVoid &SaleCompletionRig::heldOrderVoid()
+{
+    if (!m_heldOrderVoid) {
+        HeldOrderVoid::Collaborators with;
+        with.orders = m_orders.get();
+        with.database = &database();
+        with.sales = &m_parts->sales;
+        with.stock = &m_parts->stock;
+        with.cloud = &m_cloud->api();
+        with.sync = &m_parts->sync;
+        m_heldOrderVoid = std::make_unique<HeldOrderVoid>(with);
+    }
+    return *m_heldOrderVoid;
+}
+
 bool SaleCompletionRig::addPrinter(const QString &id, const QString &role, const FakeLanPrinter &printer,
     bool autoPrint, const QStringList &categories)
 {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "orders/held_order_void.h"
 #include "orders/order_provider.h"
 #include "orders/sale_completion.h"
+#include "orders/split_product_flow.h"
 #include "p2p/local_sync_service.h"
 #include "support/cloud_fixture.h"
 #include "support/order_provider_collaborators.h"
@@ -33,6 +35,10 @@ public:
     OrderEngineParts &parts() { return *m_parts; }
     OrderProvider &orders() { return *m_orders; }
     SaleCompletion::Collaborators collaborators();
+    // The flows over this till, built on first use as the till's context builds them.
+    SaleCompletion &completion();
+    SplitProductFlow &splitProducts();
+    HeldOrderVoid &heldOrderVoid();
 
     // A configured LAN printer on the fake printer's port.
     bool addPrinter(const QString &id, const QString &role, const FakeLanPrinter &printer, bool autoPrint,
@@ -54,5 +60,8 @@ private:
     std::unique_ptr<LocalSyncService> m_peer;
     std::unique_ptr<OrderEngineParts> m_parts;
     std::unique_ptr<OrderProvider> m_orders;
+    std::unique_ptr<SaleCompletion> m_completion;
+    std::unique_ptr<SplitProductFlow> m_splitProducts;
+    std::unique_ptr<HeldOrderVoid> m_heldOrderVoid;
     bool m_ready = false;
 };

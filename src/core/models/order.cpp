@@ -1,6 +1,7 @@
 #include "models/order.h"
 #include "utils/optional_util.h"
 
+#include "models/line_total.h"
 #include "models/order_constants.h"
 #include "utils/clock.h"
 
@@ -54,7 +55,7 @@ double Order::subtotal() const
 {
     double total = 0;
     for (const OrderItem &item : items)
-        total += item.product.price * item.quantity + item.modifierTotal();
+        total += lineTotal(item);
     return total;
 }
 

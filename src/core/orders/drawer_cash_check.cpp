@@ -85,3 +85,8 @@ Result<std::optional<DrawerCashCheck::Warning>> DrawerCashCheck::check(LocalData
         return estimated.error();
     return warningFor(input.threshold, estimated.value());
 }
+
+DrawerCashCheck::Check DrawerCashCheck::over(LocalDatabase *database)
+{
+    return [database](const Input &input) { return check(*database, input); };
+}

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class LocalDatabase;
@@ -48,4 +49,8 @@ public:
     static Result<double> estimate(LocalDatabase &database, const Input &input);
     // Reads and judges; none when there is nothing to warn about.
     static Result<std::optional<Warning>> check(LocalDatabase &database, const Input &input);
+
+    // check over this till's database, for a page that holds none.
+    using Check = std::function<Result<std::optional<Warning>>(const Input &input)>;
+    static Check over(LocalDatabase *database);
 };

@@ -1,5 +1,6 @@
 #include "orders/order_sale_mapping.h"
 
+#include "models/line_total.h"
 #include "models/order_constants.h"
 
 #include <algorithm>
@@ -20,12 +21,14 @@ QList<QVariantMap> extrasOf(const OrderItem &item)
 
 } // namespace
 
-Transaction OrderSaleMapping::toSale(const Order &order, const QString &cashierName, const QString &deviceId, Form form)
+QList<TransactionItem> OrderSaleMapping::linesOf(const Order &order, const QString &cashierName, Form form)
 {
     const bool splitPart = form == Form::SplitPart;
     QList<TransactionItem> items;
+    items.reserve(order.items.size());
     for (const OrderItem &line : order.items) {
-        const double total = line.product.price * line.quantity + (splitPart ? line.modifierTotal() : 0.0);
+        // A held line stores its options apart, in its extras.
+        const double total = splitPart ? lineTotal(line) : line.product.price * line.quantity;
         TransactionItem item(line.product.id, line.product.name, line.quantity, line.product.price, total);
         item.notes = line.notes;
         if (!line.modifiers.isEmpty())
@@ -48,8 +51,20 @@ Transaction OrderSaleMapping::toSale(const Order &order, const QString &cashierN
         item.packageDiscountShare = line.packageDiscountShare;
         items.append(item);
     }
-    Transaction sale(order.id, order.id, order.orderNumber, order.orderType, cashierName, items, order.subtotal(),
-        order.taxEnabled ? order.taxAmount() : 0.0, order.grandTotal(), {});
+    return items;
+}
+
+QList<TransactionItem> OrderSaleMapping::paidLines(const Order &order)
+{
+    return linesOf(order, QString(), Form::SplitPart);
+}
+
+Transaction OrderSaleMapping::toSale(const Order &order, const QString &cashierName, const QString &deviceId, Form form)
+{
+    const bool splitPart = form == Form::SplitPart;
+    Transaction sale(order.id, order.id, order.orderNumber, order.orderType, cashierName,
+        linesOf(order, cashierName, form), order.subtotal(), order.taxEnabled ? order.taxAmount() : 0.0,
+        order.grandTotal(), {});
     sale.tableName = order.tableName;
     sale.tableId = order.tableId;
     sale.customerId = order.customerId;

@@ -30,6 +30,11 @@ public:
     // `cashierName` signs the sale (and, for Held, every batch).
     static Transaction toSale(
         const Order &order, const QString &cashierName, const QString &deviceId, Form form = Form::Held);
+    // The lines of the sale toSale makes.
+    static QList<TransactionItem> linesOf(const Order &order, const QString &cashierName, Form form);
+    // The lines of a sale being paid, stored like a split part's: totals
+    // with their options, no batches.
+    static QList<TransactionItem> paidLines(const Order &order);
 
     // A held order rebuilt from its sale. The line ids come from
     // `journalIds` (journalKey() → ids in journal order, taken as used) so a

@@ -1,6 +1,8 @@
 #include "orders/payment_lookups.h"
 
 #include "cloud/api_sync_service.h"
+#include "orders/payment_rows.h"
+#include "store/catalogue/payment_method_store.h"
 
 #include <QVariantMap>
 
@@ -14,5 +16,27 @@ PaymentLookups::cloudEarnPoints(ApiSyncService *cloud)
                 { { QStringLiteral("productId"), line.productId }, { QStringLiteral("quantity"), line.quantity } });
         const Result<qint64> points = cloud->calculateEarnPoints(rows, amount, scope == EarnScope::WholeBill);
         co_return points ? int(*points) : 0;
+    };
+}
+
+std::function<QCoro::Task<Result<QList<PaymentModel::MethodRow>>>()> PaymentLookups::storedPaymentMethods(
+    LocalDatabase *database)
+{
+    return [database]() -> QCoro::Task<Result<QList<PaymentModel::MethodRow>>> {
+        const Result<QList<PaymentMethodStore::Method>> read = PaymentMethodStore(*database).activeNonCash();
+        if (!read)
+            co_return read.error();
+        co_return PaymentRows::methodRowsOf(*read);
+    };
+}
+
+std::function<QCoro::Task<Result<QList<PaymentModel::RedeemRule>>>()> PaymentLookups::cloudRedeemRules(
+    ApiSyncService *cloud)
+{
+    return [cloud]() -> QCoro::Task<Result<QList<PaymentModel::RedeemRule>>> {
+        const Result<QList<QVariantMap>> read = cloud->getActiveRedeemRules();
+        if (!read)
+            co_return read.error();
+        co_return PaymentRows::redeemRulesOf(*read);
     };
 }

@@ -12,6 +12,7 @@
 #include <optional>
 
 class ApiSyncService;
+class LocalDatabase;
 
 // What the payment screen reads when it opens and while it is used. Each
 // is handed in by the app root, so the screen does not care whether an
@@ -45,4 +46,10 @@ struct PaymentLookups
     // The earn estimate as the cloud computes it; a rule that cannot be read
     // earns nothing rather than a wrong figure.
     static std::function<QCoro::Task<int>(QList<EarnLine>, double, EarnScope)> cloudEarnPoints(ApiSyncService *cloud);
+    // The outlet's active non-cash methods as this till stores them.
+    static std::function<QCoro::Task<Result<QList<PaymentModel::MethodRow>>>()> storedPaymentMethods(
+        LocalDatabase *database);
+    // The redeem rules the cloud has active today.
+    static std::function<QCoro::Task<Result<QList<PaymentModel::RedeemRule>>>()> cloudRedeemRules(
+        ApiSyncService *cloud);
 };

@@ -1,5 +1,6 @@
 #include "orders/promotion_evaluator.h"
 
+#include "models/line_total.h"
 #include "store/catalogue/promo_store.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
@@ -10,11 +11,6 @@
 #include <vector>
 
 namespace {
-
-double lineAmount(const OrderItem &item)
-{
-    return item.product.price * item.quantity + item.modifierTotal();
-}
 
 struct Match
 {
@@ -31,7 +27,7 @@ Match matchOf(const PromoRule &rule, const Order &order)
             continue;
         match.any = true;
         match.quantity += item.quantity;
-        match.amount += lineAmount(item);
+        match.amount += lineTotal(item);
     }
     return match;
 }

@@ -75,39 +75,6 @@ SaleCompletion::Amounts SaleCompletion::amountsFor(const PaymentModel &payment, 
     return amounts;
 }
 
-QList<TransactionItem> SaleCompletion::itemsOf(const Order &order)
-{
-    QList<TransactionItem> items;
-    items.reserve(order.items.size());
-    for (const OrderItem &line : order.items) {
-        double optionsPrice = 0;
-        for (const SelectedModifier &modifier : line.modifiers)
-            optionsPrice += modifier.price;
-        TransactionItem item(line.product.id, line.product.name, line.quantity, line.product.price,
-            (line.product.price + optionsPrice) * line.quantity);
-        item.notes = line.notes;
-        if (!line.modifiers.isEmpty()) {
-            QList<QVariantMap> extras;
-            for (const SelectedModifier &modifier : line.modifiers)
-                extras.append({ { QStringLiteral("id"), modifier.id }, { QStringLiteral("name"), modifier.name },
-                    { QStringLiteral("price"), modifier.price } });
-            item.extras = extras;
-        }
-        item.commissionEmployee = line.commissionUserName;
-        item.commissionGroupId = line.commissionGroupId;
-        item.commissionGroupName = line.commissionGroupName;
-        item.commissionUserId = line.commissionUserId;
-        item.commissionValueType = line.commissionValueType;
-        item.commissionValue = line.commissionValue;
-        item.commissionAmount = line.commissionAmount;
-        item.packageLabel = line.packageLabel;
-        item.packageInstanceId = line.packageInstanceId;
-        item.packageDiscountShare = line.packageDiscountShare;
-        items.append(item);
-    }
-    return items;
-}
-
 QList<CommissionRecordStore::Record> SaleCompletion::commissionRecordsOf(
     const Order &order, const PaymentModel &payment, double grandTotal)
 {
@@ -151,7 +118,10 @@ QString SaleCompletion::cashierNameFor(
     return name;
 }
 
-QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with, Request request)
+SaleCompletion::SaleCompletion(Collaborators with) : m_with(std::move(with))
+{ }
+
+QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Request request)
 {
     Outcome outcome;
     const PaymentModel &payment = request.payment;
@@ -162,34 +132,10 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         const bool cash = method == PaymentModel::kCash;
         const double tendered = payment.paidAmount();
         const QString key = methodKey(method, payment.selectedSubMethodId());
-        const QString deviceId = co_await with.deviceIds->getDeviceId();
-
-        QString orderNumber = order.orderNumber;
-        if (orderNumber.isEmpty()) {
-            const std::optional<Order> &open = with.orders->currentOrder();
-            if (open && open->id == order.id && !open->orderNumber.isEmpty())
-                orderNumber = open->orderNumber;
-        }
-        // A quick sale can be paid before the cloud's number arrives.
-        if (orderNumber.isEmpty())
-            orderNumber = with.orders->numberOrderNow(order.id);
-
-        double mdrPercent = 0;
-        double feePercent = 0;
-        QString methodType = cash ? QStringLiteral("cash") : key;
-        if (method && isNonCashKind(*method) && payment.selectedSubMethodId()) {
-            const QString subMethodId = *payment.selectedSubMethodId();
-            const QVariantMap config = co_await with.orders->getPaymentMethodConfig(subMethodId);
-            methodType = config.value(QStringLiteral("type")).toString();
-            mdrPercent = config.value(QStringLiteral("mdrPercentage")).toDouble();
-            feePercent = config.value(QStringLiteral("mdrFeePercentage")).toDouble();
-            // The built-in QRIS entry of an outlet without stored methods has
-            // no row, so the lookup falls back to "cash"; it is not cash.
-            if (*method == PaymentModel::kQris && *payment.selectedSubMethodId() == PaymentModel::kQris
-                && methodType == QLatin1String("cash"))
-                methodType = QString(PaymentModel::kQris);
-        }
-        const Amounts amounts = amountsFor(payment, mdrPercent, feePercent);
+        const QString deviceId = co_await m_with.deviceIds->getDeviceId();
+        const QString orderNumber = orderNumberFor(order);
+        const MethodCharges charges = co_await chargesFor(payment, key);
+        const Amounts amounts = amountsFor(payment, charges.mdrPercent, charges.feePercent);
         const double paymentAmount = cash ? tendered : amounts.dueNow;
 
         // A part payment earns and counts only what is paid now; the order
@@ -197,61 +143,13 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         // flat points and the visit belong to the bill and came with its
         // first part.
         const double creditedAmount = payment.splitPayNowAmount() ? amounts.charged : amounts.grandTotal;
-        const std::optional<QString> firstPart = OrderSaleMapping::splitRemainderOf(order);
-        const bool laterPart = firstPart.has_value();
-        int pointsEarned = 0;
-        if (order.customerId && with.earnPoints) {
-            QList<PaymentLookups::EarnLine> lines;
-            for (const OrderItem &line : order.items)
-                lines.append({ line.product.id, line.quantity });
-            try {
-                pointsEarned = co_await with.earnPoints(lines, creditedAmount,
-                    laterPart ? PaymentLookups::EarnScope::LaterPart : PaymentLookups::EarnScope::WholeBill);
-            } catch (const std::exception &error) {
-                QIV_DEBUG("Payment") << "earn points error:" << error.what();
-                pointsEarned = 0;
-            }
-        }
+        const int pointsEarned = co_await pointsEarnedFor(order, creditedAmount);
 
         const bool part = payment.splitPayNowAmount().has_value();
-        Payment paid(key, paymentAmount, std::nullopt, payment.resolveMethodLabel(key));
-        paid.appliedAmount = amounts.charged;
-        paid.changeAmount = cash ? paymentAmount - amounts.charged : 0.0;
-        Transaction sale(order.id, order.id, orderNumber, order.orderType, cashierName, itemsOf(order),
-            order.subtotal(), order.taxEnabled ? order.taxAmount() : 0, amounts.grandTotal, { paid });
-        sale.tableName = order.tableName;
-        sale.tableId = order.tableId;
-        sale.customerId = order.customerId;
-        sale.customerName = order.customerName;
-        sale.deviceId = deviceId;
-        sale.discount = order.orderDiscount() + payment.complimentDeduction() + payment.pointDiscountAmount();
-        sale.serviceCharge = order.serviceChargeEnabled ? order.serviceChargeAmount() : 0;
-        sale.status = part ? QString(TransactionStatuses::Partial) : QString(TransactionStatuses::Completed);
-        sale.createdAt = Clock::now();
-        sale.pointsRedeemed = payment.pointsToRedeem();
-        sale.pointsEarned = pointsEarned;
-        sale.pointDiscountAmount = payment.pointDiscountAmount();
-        sale.mdrAmount = amounts.mdrAmount;
-        sale.mdrFeeAmount = amounts.mdrFee;
-        sale.roundingAmount = amounts.rounding;
-        sale.paymentMethodType = methodType;
-        sale.promoId = order.promoId;
-        sale.promoName = order.promoName;
-        if (order.promoId)
-            sale.promoType = order.discountPercent > 0 ? QStringLiteral("percent") : QStringLiteral("fixed");
-        if (order.discountPercent > 0)
-            sale.discountPercent = order.discountPercent;
-        if (request.shiftStart)
-            sale.shiftId = IsoTime::toLocalIso(*request.shiftStart);
-        sale.paidAt = Clock::now();
-
-        PaymentModel::Completion &done = outcome.completion;
-        done.finalTotal = amounts.charged;
-        done.roundingAmount = amounts.rounding;
-        done.finalChange = *paid.changeAmount;
-        done.pointsEarned = pointsEarned;
-        done.finalTransactionId = order.id;
-        done.finalOrderNumber = orderNumber;
+        const Payment paid = paymentOf(payment, key, paymentAmount, amounts.charged, cash);
+        const Transaction sale
+            = saleOf(request, orderNumber, cashierName, deviceId, paid, amounts, pointsEarned, charges.methodType);
+        outcome.completion = completionOf(order.id, orderNumber, paid, amounts, pointsEarned);
 
         // The order holding the rest of a part payment gets its number before
         // anything is written: the part paid and the rest are then stored
@@ -259,21 +157,18 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         std::optional<Order> rest;
         const QString restCashier = request.signedInName.value_or(QStringLiteral("Kasir"));
         if (part) {
-            done.splitRemaining = amounts.remainder;
-            if (done.splitRemaining > 0) {
-                const QString restNumber = co_await with.orders->generateOrderNumber();
-                if (restNumber.isEmpty()) {
+            outcome.completion.splitRemaining = amounts.remainder;
+            if (outcome.completion.splitRemaining > 0) {
+                rest = co_await restOrderFor(order, orderNumber, restCashier, outcome.completion.splitRemaining);
+                if (!rest) {
                     outcome.error = QStringLiteral("Nomor order sisa pembayaran tidak tersedia");
                     QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
                     co_return outcome;
                 }
-                rest = with.orders->splitOrderOf(restNumber, restCashier, order.customerId, order.customerName,
-                    { remainderLine(order.id, orderNumber, done.splitRemaining) }, order.orderType, order.tableId,
-                    order.tableName);
             }
         }
 
-        const Result<void> written = storePayment(with, order, payment, sale, creditedAmount, rest, deviceId);
+        const Result<void> written = storePayment(order, payment, sale, creditedAmount, rest, deviceId);
         if (!written) {
             outcome.error = written.errorMessage();
             QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
@@ -282,30 +177,160 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Collaborators with
         if (pointsEarned > 0 && order.customerId)
             QIV_DEBUG("Payment")
                 << QStringLiteral("+%1 poin diperoleh pelanggan %2").arg(pointsEarned).arg(*order.customerId);
-
-        // From here on everything reads what was committed and nothing can
-        // undo the payment. A part payment leaves the table's joined
-        // sub-orders held here, so the cloud must not complete them.
-        if (!part && order.tableId && !order.parentOrderId)
-            with.cloud->completeSubOrders(*order.tableId, order.id);
-        with.sync->notifyLocalChange();
-        with.sync->pushTransactionNow(order.id);
-        with.cloud->uploadPendingCommissionRecords();
-        QIV_DEBUG("Payment") << "Transaction saved to SQLite: " + orderNumber;
-        with.sync->triggerPushNow();
+        announceStored(order, orderNumber, part);
         outcome.stored = true;
         outcome.sale = sale;
 
-        if (part) {
-            if (rest)
-                co_await with.orders->publishSplitOrder(*rest, restCashier, deviceId);
-            co_await with.orders->setOrderSplitLock(order.id, false);
-        }
+        if (part)
+            co_await settleSplit(order, rest, restCashier, deviceId);
     } catch (const std::exception &error) {
         outcome.error = QString::fromUtf8(error.what());
         QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
     }
     co_return outcome;
+}
+
+QString SaleCompletion::orderNumberFor(const Order &order) const
+{
+    QString orderNumber = order.orderNumber;
+    if (orderNumber.isEmpty()) {
+        const std::optional<Order> &open = m_with.orders->currentOrder();
+        if (open && open->id == order.id && !open->orderNumber.isEmpty())
+            orderNumber = open->orderNumber;
+    }
+    // A quick sale can be paid before the cloud's number arrives.
+    if (orderNumber.isEmpty())
+        orderNumber = m_with.orders->numberOrderNow(order.id);
+    return orderNumber;
+}
+
+QCoro::Task<SaleCompletion::MethodCharges> SaleCompletion::chargesFor(const PaymentModel &payment, QString key) const
+{
+    const std::optional<QString> &method = payment.selectedMethod();
+    MethodCharges charges;
+    charges.methodType = method == PaymentModel::kCash ? QStringLiteral("cash") : key;
+    if (method && isNonCashKind(*method) && payment.selectedSubMethodId()) {
+        const QString subMethodId = *payment.selectedSubMethodId();
+        const QVariantMap config = co_await m_with.orders->getPaymentMethodConfig(subMethodId);
+        charges.methodType = config.value(QStringLiteral("type")).toString();
+        charges.mdrPercent = config.value(QStringLiteral("mdrPercentage")).toDouble();
+        charges.feePercent = config.value(QStringLiteral("mdrFeePercentage")).toDouble();
+        // The built-in QRIS entry of an outlet without stored methods has
+        // no row, so the lookup falls back to "cash"; it is not cash.
+        if (*method == PaymentModel::kQris && *payment.selectedSubMethodId() == PaymentModel::kQris
+            && charges.methodType == QLatin1String("cash"))
+            charges.methodType = QString(PaymentModel::kQris);
+    }
+    co_return charges;
+}
+
+QCoro::Task<int> SaleCompletion::pointsEarnedFor(const Order &order, double creditedAmount) const
+{
+    const bool laterPart = OrderSaleMapping::splitRemainderOf(order).has_value();
+    int pointsEarned = 0;
+    if (order.customerId && m_with.earnPoints) {
+        QList<PaymentLookups::EarnLine> lines;
+        for (const OrderItem &line : order.items)
+            lines.append({ line.product.id, line.quantity });
+        try {
+            pointsEarned = co_await m_with.earnPoints(lines, creditedAmount,
+                laterPart ? PaymentLookups::EarnScope::LaterPart : PaymentLookups::EarnScope::WholeBill);
+        } catch (const std::exception &error) {
+            QIV_DEBUG("Payment") << "earn points error:" << error.what();
+            pointsEarned = 0;
+        }
+    }
+    co_return pointsEarned;
+}
+
+Payment SaleCompletion::paymentOf(
+    const PaymentModel &payment, const QString &key, double paymentAmount, double charged, bool cash)
+{
+    Payment paid(key, paymentAmount, std::nullopt, payment.resolveMethodLabel(key));
+    paid.appliedAmount = charged;
+    paid.changeAmount = cash ? paymentAmount - charged : 0.0;
+    return paid;
+}
+
+Transaction SaleCompletion::saleOf(const Request &request, const QString &orderNumber, const QString &cashierName,
+    const QString &deviceId, const Payment &paid, const Amounts &amounts, int pointsEarned, const QString &methodType)
+{
+    const PaymentModel &payment = request.payment;
+    const Order &order = payment.order();
+    const bool part = payment.splitPayNowAmount().has_value();
+    Transaction sale(order.id, order.id, orderNumber, order.orderType, cashierName, OrderSaleMapping::paidLines(order),
+        order.subtotal(), order.taxEnabled ? order.taxAmount() : 0, amounts.grandTotal, { paid });
+    sale.tableName = order.tableName;
+    sale.tableId = order.tableId;
+    sale.customerId = order.customerId;
+    sale.customerName = order.customerName;
+    sale.deviceId = deviceId;
+    sale.discount = order.orderDiscount() + payment.complimentDeduction() + payment.pointDiscountAmount();
+    sale.serviceCharge = order.serviceChargeEnabled ? order.serviceChargeAmount() : 0;
+    sale.status = part ? QString(TransactionStatuses::Partial) : QString(TransactionStatuses::Completed);
+    sale.createdAt = Clock::now();
+    sale.pointsRedeemed = payment.pointsToRedeem();
+    sale.pointsEarned = pointsEarned;
+    sale.pointDiscountAmount = payment.pointDiscountAmount();
+    sale.mdrAmount = amounts.mdrAmount;
+    sale.mdrFeeAmount = amounts.mdrFee;
+    sale.roundingAmount = amounts.rounding;
+    sale.paymentMethodType = methodType;
+    sale.promoId = order.promoId;
+    sale.promoName = order.promoName;
+    if (order.promoId)
+        sale.promoType = order.discountPercent > 0 ? QStringLiteral("percent") : QStringLiteral("fixed");
+    if (order.discountPercent > 0)
+        sale.discountPercent = order.discountPercent;
+    if (request.shiftStart)
+        sale.shiftId = IsoTime::toLocalIso(*request.shiftStart);
+    sale.paidAt = Clock::now();
+    return sale;
+}
+
+PaymentModel::Completion SaleCompletion::completionOf(
+    const QString &orderId, const QString &orderNumber, const Payment &paid, const Amounts &amounts, int pointsEarned)
+{
+    PaymentModel::Completion done;
+    done.finalTotal = amounts.charged;
+    done.roundingAmount = amounts.rounding;
+    done.finalChange = *paid.changeAmount;
+    done.pointsEarned = pointsEarned;
+    done.finalTransactionId = orderId;
+    done.finalOrderNumber = orderNumber;
+    return done;
+}
+
+QCoro::Task<std::optional<Order>> SaleCompletion::restOrderFor(
+    const Order &order, QString orderNumber, QString restCashier, double remaining) const
+{
+    const QString restNumber = co_await m_with.orders->generateOrderNumber();
+    if (restNumber.isEmpty())
+        co_return std::nullopt;
+    co_return m_with.orders->splitOrderOf(restNumber, restCashier, order.customerId, order.customerName,
+        { remainderLine(order.id, orderNumber, remaining) }, order.orderType, order.tableId, order.tableName);
+}
+
+void SaleCompletion::announceStored(const Order &order, const QString &orderNumber, bool part) const
+{
+    // From here on everything reads what was committed and nothing can
+    // undo the payment. A part payment leaves the table's joined
+    // sub-orders held here, so the cloud must not complete them.
+    if (!part && order.tableId && !order.parentOrderId)
+        m_with.cloud->completeSubOrders(*order.tableId, order.id);
+    m_with.sync->notifyLocalChange();
+    m_with.sync->pushTransactionNow(order.id);
+    m_with.cloud->uploadPendingCommissionRecords();
+    QIV_DEBUG("Payment") << "Transaction saved to SQLite: " + orderNumber;
+    m_with.sync->triggerPushNow();
+}
+
+QCoro::Task<void> SaleCompletion::settleSplit(
+    const Order &order, std::optional<Order> rest, QString restCashier, QString deviceId) const
+{
+    if (rest)
+        co_await m_with.orders->publishSplitOrder(*rest, restCashier, deviceId);
+    co_await m_with.orders->setOrderSplitLock(order.id, false);
 }
 
 OrderItem SaleCompletion::remainderLine(const QString &orderId, const QString &orderNumber, double amount)
@@ -317,21 +342,21 @@ OrderItem SaleCompletion::remainderLine(const QString &orderId, const QString &o
     return OrderItem(newId(), product, 1, QStringLiteral("[Sisa dari split nominal ") + orderNumber + QLatin1Char(']'));
 }
 
-Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order &order, const PaymentModel &payment,
-    const Transaction &sale, double creditedAmount, std::optional<Order> &rest, const QString &deviceId)
+Result<void> SaleCompletion::storePayment(const Order &order, const PaymentModel &payment, const Transaction &sale,
+    double creditedAmount, std::optional<Order> &rest, const QString &deviceId) const
 {
-    return with.database->inTransaction([&](sql::Database &db) -> Result<void> {
-        if (const Result<void> stored = with.sales->upsert(sale); !stored)
+    return m_with.database->inTransaction([&](sql::Database &db) -> Result<void> {
+        if (const Result<void> stored = m_with.sales->upsert(sale); !stored)
             return stored;
 
         const Result<int> commissions
-            = CommissionRecordStore(*with.database)
+            = CommissionRecordStore(*m_with.database)
                   .writeForSale(order.id, sale.orderNumber, commissionRecordsOf(order, payment, sale.grandTotal));
         if (!commissions)
             return commissions.error();
 
         if (order.customerId) {
-            SaleCustomerStore customers(*with.database);
+            SaleCustomerStore customers(*m_with.database);
             if (payment.pointsToRedeem() > 0) {
                 if (const Result<void> redeemed = customers.redeemPoints(*order.customerId, payment.pointsToRedeem());
                     !redeemed)
@@ -342,7 +367,7 @@ Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order
             const std::optional<QString> firstPart = OrderSaleMapping::splitRemainderOf(order);
             bool firstPartCredited = false;
             if (firstPart) {
-                const Result<std::optional<Transaction>> first = with.sales->getById(*firstPart);
+                const Result<std::optional<Transaction>> first = m_with.sales->getById(*firstPart);
                 if (!first)
                     return first.error();
                 firstPartCredited = first.value() && first.value()->pointsEarned > 0;
@@ -356,7 +381,7 @@ Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order
         }
 
         // Lines held before had their stock taken by the hold.
-        const Result<QSet<QString>> held = OrderJournalStore(*with.database).lineIdsOf(order.id);
+        const Result<QSet<QString>> held = OrderJournalStore(*m_with.database).lineIdsOf(order.id);
         if (!held)
             return held.error();
         int handled = 0;
@@ -376,13 +401,13 @@ Result<void> SaleCompletion::storePayment(const Collaborators &with, const Order
         if (rest) {
             // A retry finds the rest a committed run already made.
             const Result<std::optional<QString>> existing
-                = UnpaidSaleStore(*with.database).unpaidIdWithProduct(OrderSaleMapping::remainderProductId(order.id));
+                = UnpaidSaleStore(*m_with.database).unpaidIdWithProduct(OrderSaleMapping::remainderProductId(order.id));
             if (!existing)
                 return existing.error();
             if (*existing) {
                 QIV_DEBUG("Payment") << "remainder order already stored: " + **existing;
                 rest.reset();
-            } else if (const Result<void> stored = with.orders->storeSplitOrder(*rest, deviceId, true); !stored) {
+            } else if (const Result<void> stored = m_with.orders->storeSplitOrder(*rest, deviceId, true); !stored) {
                 return stored;
             }
         }

@@ -27,14 +27,12 @@ class TransactionDao;
 // never held, for a part payment the order that carries the rest of the
 // bill, and the upload. The payment page drives it; nothing here draws.
 //
-// The work is done by static coroutines over services that live as long as
-// the application, so a page closed during a payment cannot leave a
-// half-run completion reading a dead object.
+// The till's context builds one over services that live as long as the
+// application, so a page closed during a payment cannot leave a half-run
+// completion reading a dead object.
 class SaleCompletion
 {
 public:
-    SaleCompletion() = delete;
-
     struct Collaborators
     {
         // All required but earnPoints.
@@ -50,6 +48,8 @@ public:
             QList<PaymentLookups::EarnLine> lines, double amount, PaymentLookups::EarnScope scope)>
             earnPoints;
     };
+
+    explicit SaleCompletion(Collaborators with);
 
     // The page's state when "Proses Bayar" was pressed.
     struct Request
@@ -83,8 +83,6 @@ public:
     // "cash", "qris_<id>", "edc_kartu" ...
     static QString methodKey(const std::optional<QString> &method, const std::optional<QString> &subMethodId);
     static Amounts amountsFor(const PaymentModel &payment, double mdrPercent, double feePercent);
-    // The lines with their options priced in; a package share is not taken off.
-    static QList<TransactionItem> itemsOf(const Order &order);
     // The per-line rows, then the per-transaction row.
     static QList<CommissionRecordStore::Record> commissionRecordsOf(
         const Order &order, const PaymentModel &payment, double grandTotal);
@@ -95,7 +93,7 @@ public:
     // are written in one transaction: a payment that fails leaves nothing
     // behind and can be made again. The uploads and the cloud's live orders
     // follow the commit.
-    static QCoro::Task<Outcome> complete(Collaborators with, Request request);
+    QCoro::Task<Outcome> complete(Request request);
 
     // The one line of the order that holds the rest of a part payment. Its
     // product id (OrderSaleMapping::remainderProductId) names the order paid,
@@ -103,8 +101,39 @@ public:
     static OrderItem remainderLine(const QString &orderId, const QString &orderNumber, double amount);
 
 private:
+    // The payment method's type as stored and its charges.
+    struct MethodCharges
+    {
+        QString methodType;
+        double mdrPercent = 0;
+        double feePercent = 0;
+    };
+
+    // The order's own number, the open order's, or one made now.
+    QString orderNumberFor(const Order &order) const;
+    QCoro::Task<MethodCharges> chargesFor(const PaymentModel &payment, QString key) const;
+    // A failed look-up earns nothing.
+    QCoro::Task<int> pointsEarnedFor(const Order &order, double creditedAmount) const;
+    static Payment paymentOf(
+        const PaymentModel &payment, const QString &key, double paymentAmount, double charged, bool cash);
+    static Transaction saleOf(const Request &request, const QString &orderNumber, const QString &cashierName,
+        const QString &deviceId, const Payment &paid, const Amounts &amounts, int pointsEarned,
+        const QString &methodType);
+    static PaymentModel::Completion completionOf(const QString &orderId, const QString &orderNumber,
+        const Payment &paid, const Amounts &amounts, int pointsEarned);
+    // The order carrying the rest; none when no number could be had.
+    QCoro::Task<std::optional<Order>> restOrderFor(
+        const Order &order, QString orderNumber, QString restCashier, double remaining) const;
+    // Tells the cloud and the sync engine of the committed sale.
+    void announceStored(const Order &order, const QString &orderNumber, bool part) const;
+    // Publishes the rest of a part payment and lifts the order's split lock.
+    QCoro::Task<void> settleSplit(
+        const Order &order, std::optional<Order> rest, QString restCashier, QString deviceId) const;
+
     // Writes the payment in one transaction; `rest` is dropped when that
     // order's rest is already stored.
-    static Result<void> storePayment(const Collaborators &with, const Order &order, const PaymentModel &payment,
-        const Transaction &sale, double creditedAmount, std::optional<Order> &rest, const QString &deviceId);
+    Result<void> storePayment(const Order &order, const PaymentModel &payment, const Transaction &sale,
+        double creditedAmount, std::optional<Order> &rest, const QString &deviceId) const;
+
+    Collaborators m_with;
 };

@@ -12,11 +12,14 @@
 
 #include <exception>
 
+SplitProductFlow::SplitProductFlow(Collaborators with) : m_with(with)
+{ }
+
 QCoro::Task<SplitProductFlow::Outcome> SplitProductFlow::run(
-    Collaborators with, Order order, SplitProductChoice choice, QString cashierName)
+    Order order, SplitProductChoice choice, QString cashierName)
 {
     Outcome outcome;
-    co_await with.orders->setOrderSplitLock(order.id, true);
+    co_await m_with.orders->setOrderSplitLock(order.id, true);
     try {
         const SplitProductChoice::Partition parts = choice.partition(order);
         if (!parts.split.isEmpty() && !parts.remaining.isEmpty()) {
@@ -24,8 +27,8 @@ QCoro::Task<SplitProductFlow::Outcome> SplitProductFlow::run(
             // from stock yet.
             QSet<QString> held;
             bool heldKnown = false;
-            if (with.database) {
-                const Result<QSet<QString>> read = OrderJournalStore(*with.database).lineIdsOf(order.id);
+            if (m_with.database) {
+                const Result<QSet<QString>> read = OrderJournalStore(*m_with.database).lineIdsOf(order.id);
                 if (read) {
                     held = read.value();
                     heldKnown = true;
@@ -37,8 +40,8 @@ QCoro::Task<SplitProductFlow::Outcome> SplitProductFlow::run(
 
             SplitOrders::TaxSettings tax { order.taxEnabled, order.serviceChargeEnabled, order.taxRate,
                 order.serviceChargeRate, order.taxMode, order.taxName };
-            outcome.newBill = co_await with.orders->createSplitOrder(cashierName, order.customerId, order.customerName,
-                parts.split, order.orderType, false, order.tableId, order.tableName, tax);
+            outcome.newBill = co_await m_with.orders->createSplitOrder(cashierName, order.customerId,
+                order.customerName, parts.split, order.orderType, false, order.tableId, order.tableName, tax);
             if (!outcome.newBill) {
                 outcome.failed = true;
             } else {
@@ -51,14 +54,14 @@ QCoro::Task<SplitProductFlow::Outcome> SplitProductFlow::run(
                 for (const OrderItem &line : std::as_const(order.items)) {
                     const bool neverHeld = heldKnown && !held.contains(line.id);
                     const double moved = std::min(choice.quantityOf(line.id), line.quantity);
-                    if (neverHeld && moved > 0 && with.stock) {
+                    if (neverHeld && moved > 0 && m_with.stock) {
                         ++treated;
-                        if (const Result<void> taken = with.stock->deductStock(line.product.id, moved); !taken)
+                        if (const Result<void> taken = m_with.stock->deductStock(line.product.id, moved); !taken)
                             QIV_WARN("SplitProduct")
                                 << "[SplitProduct] Error deducting stock before split: " + taken.errorMessage();
                         const QStringList options = line.modifierIds();
                         if (!options.isEmpty()) {
-                            if (const Result<void> taken = with.stock->deductExtrasStock(options, moved); !taken)
+                            if (const Result<void> taken = m_with.stock->deductExtrasStock(options, moved); !taken)
                                 QIV_WARN("SplitProduct")
                                     << "[SplitProduct] Error deducting stock before split: " + taken.errorMessage();
                         }
@@ -74,16 +77,16 @@ QCoro::Task<SplitProductFlow::Outcome> SplitProductFlow::run(
                 // Paid from the saved orders, this order is not the selling
                 // screen's open order, which the recall below would replace:
                 // an open order with lines is held first, as "Simpan" holds it.
-                const bool otherOpenOrder = with.orders->currentOrder() && with.orders->currentOrder()->id != order.id
-                    && !with.orders->currentOrder()->items.isEmpty();
+                const bool otherOpenOrder = m_with.orders->currentOrder()
+                    && m_with.orders->currentOrder()->id != order.id && !m_with.orders->currentOrder()->items.isEmpty();
                 if (otherOpenOrder) {
-                    const bool heldFirst = co_await with.orders->holdOrder(cashierName);
+                    const bool heldFirst = co_await m_with.orders->holdOrder(cashierName);
                     if (!heldFirst)
                         QIV_WARN("SplitProduct") << "open order not fully held before the split; it stays held";
                 }
-                with.orders->recallOrderDirect(order.copyWith({ .items = relabelled }));
+                m_with.orders->recallOrderDirect(order.copyWith({ .items = relabelled }));
                 for (const auto &[lineId, chosen] : choice.entries()) {
-                    const std::optional<Order> &current = with.orders->currentOrder();
+                    const std::optional<Order> &current = m_with.orders->currentOrder();
                     if (!current)
                         break;
                     const auto line = std::find_if(current->items.cbegin(), current->items.cend(),
@@ -91,14 +94,14 @@ QCoro::Task<SplitProductFlow::Outcome> SplitProductFlow::run(
                     if (line == current->items.cend())
                         continue;
                     if (chosen >= line->quantity)
-                        with.orders->removeItem(lineId, true);
+                        m_with.orders->removeItem(lineId, true);
                     else
-                        with.orders->updateItemQuantity(lineId, line->quantity - chosen, true);
+                        m_with.orders->updateItemQuantity(lineId, line->quantity - chosen, true);
                 }
-                const bool heldAgain = co_await with.orders->holdOrder(cashierName);
+                const bool heldAgain = co_await m_with.orders->holdOrder(cashierName);
                 if (!heldAgain)
                     QIV_WARN("SplitProduct") << "reduced order not fully held again: " + order.id;
-                for (const Order &kept : with.orders->holdOrders()) {
+                for (const Order &kept : m_with.orders->holdOrders()) {
                     if (kept.id == order.id && !kept.items.isEmpty())
                         outcome.reduced = kept;
                 }
@@ -108,6 +111,6 @@ QCoro::Task<SplitProductFlow::Outcome> SplitProductFlow::run(
         QIV_WARN("SplitProduct") << QStringLiteral("split failed: ") + QString::fromUtf8(error.what());
         outcome.failed = !outcome.newBill;
     }
-    co_await with.orders->setOrderSplitLock(order.id, false);
+    co_await m_with.orders->setOrderSplitLock(order.id, false);
     co_return outcome;
 }

@@ -13,20 +13,20 @@ class OrderProvider;
 class StockHelper;
 
 // Moves the chosen lines of an order being paid to a new held bill, under the
-// split lock, and holds the reduced order again. Static over services that
-// live as long as the application, so a payment page closed meanwhile cannot
-// leave the lock set or the engine half-way.
+// split lock, and holds the reduced order again. The till's context builds
+// one over services that live as long as the application, so a payment page
+// closed meanwhile cannot leave the lock set or the engine half-way.
 class SplitProductFlow
 {
 public:
-    SplitProductFlow() = delete;
-
     struct Collaborators
     {
         OrderProvider *orders = nullptr;
         StockHelper *stock = nullptr;
         LocalDatabase *database = nullptr;
     };
+
+    explicit SplitProductFlow(Collaborators with);
 
     struct Outcome
     {
@@ -38,5 +38,8 @@ public:
         bool failed = false;
     };
 
-    static QCoro::Task<Outcome> run(Collaborators with, Order order, SplitProductChoice choice, QString cashierName);
+    QCoro::Task<Outcome> run(Order order, SplitProductChoice choice, QString cashierName);
+
+private:
+    Collaborators m_with;
 };

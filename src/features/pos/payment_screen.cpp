@@ -14,9 +14,7 @@
 #include "orders/drawer_cash_check.h"
 #include "orders/order_provider.h"
 #include "orders/order_sale_mapping.h"
-#include "orders/split_product_flow.h"
 #include "printing/multi_printer_manager.h"
-#include "store/sales/sale_customer_store.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/keypad_card.h"
 #include "ui/widgets/pin_numpad_dialog.h"
@@ -112,8 +110,8 @@ PaymentScreen::~PaymentScreen()
 {
     // Leaving unpaid with a split amount set: nothing else would lift the
     // lock, and the other tills would keep the order locked.
-    if (m_model.splitPayNowAmount() && !m_model.paymentSuccess() && m_with.completion.orders)
-        releaseSplitLockAfterLeaving(m_with.completion.orders, m_model.order().id);
+    if (m_model.splitPayNowAmount() && !m_model.paymentSuccess() && m_with.orders)
+        releaseSplitLockAfterLeaving(m_with.orders, m_model.order().id);
 }
 
 // --- loads ------------------------------------------------------------------------
@@ -349,9 +347,9 @@ QCoro::Task<void> PaymentScreen::runPayment(QPointer<PaymentScreen> self)
         }
     }
 
-    const SaleCompletion::Collaborators with = self->m_with.completion;
+    SaleCompletion *completion = self->m_with.completion;
     const SaleCompletion::Request request = self->completionRequest(approver);
-    const SaleCompletion::Outcome outcome = co_await SaleCompletion::complete(with, request);
+    const SaleCompletion::Outcome outcome = co_await completion->complete(request);
     if (!self)
         co_return;
     if (!outcome.stored) {
@@ -414,7 +412,7 @@ QCoro::Task<void> PaymentScreen::runPrint(QPointer<PaymentScreen> self, bool isM
 
 void PaymentScreen::checkMinCashBalance()
 {
-    if (!m_with.minCashBalance || !m_with.database)
+    if (!m_with.minCashBalance || !m_with.drawerCash)
         return;
     DrawerCashCheck::Input input;
     input.threshold = m_with.minCashBalance();
@@ -427,7 +425,7 @@ void PaymentScreen::checkMinCashBalance()
         input.initialCash = session.initialCash;
     }
     input.now = Clock::now();
-    const Result<std::optional<DrawerCashCheck::Warning>> checked = DrawerCashCheck::check(*m_with.database, input);
+    const Result<std::optional<DrawerCashCheck::Warning>> checked = m_with.drawerCash(input);
     if (!checked) {
         QIV_DEBUG("Payment") << "Error checking min cash balance: " + checked.errorMessage();
         return;
@@ -447,12 +445,12 @@ void PaymentScreen::finishSale()
 QString PaymentScreen::customerContact(bool email) const
 {
     const std::optional<QString> &customerId = m_model.order().customerId;
-    if (!customerId || customerId->isEmpty() || !m_with.database)
+    if (!customerId || customerId->isEmpty() || !m_with.customerContact)
         return {};
-    const Result<SaleCustomerStore::Contact> read = SaleCustomerStore(*m_with.database).contact(*customerId);
+    const std::optional<CustomerContacts::Contact> read = m_with.customerContact(*customerId);
     if (!read)
         return {};
-    return email ? read.value().email : read.value().phone;
+    return email ? read->email : read->phone;
 }
 
 std::optional<QString> PaymentScreen::askReceiptAddress(bool email, const QString &prefill)
@@ -673,9 +671,9 @@ void PaymentScreen::showSplitProductDialog()
 
 QCoro::Task<void> PaymentScreen::runSplitLock(QPointer<PaymentScreen> self, double amount)
 {
-    if (!self || !self->m_with.completion.orders)
+    if (!self || !self->m_with.orders)
         co_return;
-    OrderProvider *orders = self->m_with.completion.orders;
+    OrderProvider *orders = self->m_with.orders;
     const QString orderId = self->m_model.order().id;
     self->m_model.setSplitLockBusy(true);
     self->refresh();
@@ -692,9 +690,9 @@ QCoro::Task<void> PaymentScreen::runSplitLock(QPointer<PaymentScreen> self, doub
 
 QCoro::Task<void> PaymentScreen::runSplitRelease(QPointer<PaymentScreen> self)
 {
-    if (!self || self->m_model.splitLockBusy() || !self->m_with.completion.orders)
+    if (!self || self->m_model.splitLockBusy() || !self->m_with.orders)
         co_return;
-    OrderProvider *orders = self->m_with.completion.orders;
+    OrderProvider *orders = self->m_with.orders;
     self->m_model.setSplitLockBusy(true);
     self->refresh();
     co_await orders->setOrderSplitLock(self->m_model.order().id, false);
@@ -707,10 +705,9 @@ QCoro::Task<void> PaymentScreen::runSplitRelease(QPointer<PaymentScreen> self)
 
 QCoro::Task<void> PaymentScreen::runSplitProduct(QPointer<PaymentScreen> self, SplitProductChoice choice)
 {
-    if (!self || !self->m_with.completion.orders)
+    if (!self || !self->m_with.splitProducts)
         co_return;
-    SplitProductFlow::Collaborators with { self->m_with.completion.orders, self->m_with.completion.stock,
-        self->m_with.completion.database };
+    SplitProductFlow *flow = self->m_with.splitProducts;
     const Order order = self->m_model.order();
     QString cashier = QStringLiteral("Kasir");
     if (self->m_with.session) {
@@ -719,7 +716,7 @@ QCoro::Task<void> PaymentScreen::runSplitProduct(QPointer<PaymentScreen> self, S
     }
     self->m_model.setSplitLockBusy(true);
     self->refresh();
-    const SplitProductFlow::Outcome outcome = co_await SplitProductFlow::run(with, order, choice, cashier);
+    const SplitProductFlow::Outcome outcome = co_await flow->run(order, choice, cashier);
     if (!self)
         co_return;
     self->m_model.setSplitLockBusy(false);

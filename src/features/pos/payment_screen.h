@@ -3,12 +3,15 @@
 #include "features/pos/payment/payment_summary_panel.h"
 #include "models/order.h"
 #include "models/user.h"
+#include "orders/customer_contacts.h"
 #include "orders/digital_receipt.h"
+#include "orders/drawer_cash_check.h"
 #include "orders/payment_lookups.h"
 #include "orders/payment_model.h"
 #include "orders/payment_printing.h"
 #include "orders/sale_completion.h"
 #include "orders/split_product_choice.h"
+#include "orders/split_product_flow.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -18,7 +21,6 @@
 #include <functional>
 #include <optional>
 
-class LocalDatabase;
 class MultiPrinterManager;
 class OrderProvider;
 class QBoxLayout;
@@ -55,7 +57,12 @@ public:
         std::function<void()> close;
 
         // --- completion and what follows it ----------------------------------
-        SaleCompletion::Collaborators completion;
+        // Required to pay: the till's completion, and the order engine that
+        // holds the split lock.
+        SaleCompletion *completion = nullptr;
+        OrderProvider *orders = nullptr;
+        // Moves chosen lines to a new bill; without it nothing is split by product.
+        SplitProductFlow *splitProducts = nullptr;
         // The signed-in cashier and the open shift, read when needed.
         struct Session
         {
@@ -70,8 +77,10 @@ public:
         MultiPrinterManager *printers = nullptr;
         // The outlet's minimum drawer cash; 0 means no check.
         std::function<double()> minCashBalance;
-        // Customer contacts and the drawer-cash estimate.
-        LocalDatabase *database = nullptr;
+        // Customer contacts and the drawer-cash estimate; without them no
+        // address is offered and no drawer warning shown.
+        CustomerContacts::Lookup customerContact;
+        DrawerCashCheck::Check drawerCash;
         DigitalReceipt::Settings receipts;
         // Whether a handler for the link exists, and opening it.
         std::function<bool(const QUrl &)> canOpenUrl;

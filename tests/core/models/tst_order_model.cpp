@@ -1,3 +1,4 @@
+#include "models/line_total.h"
 #include "models/order.h"
 #include "models/order_constants.h"
 #include "support/test_registry.h"
@@ -140,6 +141,38 @@ private Q_SLOTS:
         order.items[0].quantity = 3;
         QCOMPARE(order.items.at(0).modifierTotal(), 15'000.0);
         QCOMPARE(order.subtotal(), 45'000.0);
+    }
+
+    void lineTotalAddsOptionsPerUnit_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QList<double>>("optionPrices");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("no options") << 12'500.0 << 3.0 << QList<double> {} << 37'500.0;
+        QTest::newRow("options scale with quantity") << 10'000.0 << 2.0 << QList<double> { 2'000, 3'000 } << 30'000.0;
+        QTest::newRow("a repeated option counts twice")
+            << 5'000.0 << 2.0 << QList<double> { 1'000, 2'000, 2'000 } << 20'000.0;
+        QTest::newRow("fractional quantity") << 40'000.0 << 0.25 << QList<double> { 4'000 } << 11'000.0;
+        QTest::newRow("free line keeps paid options") << 0.0 << 2.0 << QList<double> { 1'500 } << 3'000.0;
+        QTest::newRow("no units") << 9'000.0 << 0.0 << QList<double> { 1'000 } << 0.0;
+    }
+
+    void lineTotalAddsOptionsPerUnit()
+    {
+        QFETCH(double, price);
+        QFETCH(double, quantity);
+        QFETCH(QList<double>, optionPrices);
+        QFETCH(double, expected);
+        QList<SelectedModifier> options;
+        for (const double optionPrice : std::as_const(optionPrices))
+            options.append(
+                { QStringLiteral("m") + QString::number(options.size()), QStringLiteral("Opsi"), optionPrice });
+        const Order order
+            = orderOf({ line(QStringLiteral("l1"), price, quantity, options), line(QStringLiteral("l2"), 1'000, 1) });
+        QCOMPARE(lineTotal(order.items.at(0)), expected);
+        // The subtotal is the sum of the line totals.
+        QCOMPARE(order.subtotal(), expected + 1'000.0);
     }
 
     void totalItemsSumsQuantities()

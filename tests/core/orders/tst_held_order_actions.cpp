@@ -158,7 +158,7 @@ private Q_SLOTS:
         const double rice = m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi");
 
         const Result<void> voided = QCoro::waitFor(
-            HeldOrderVoid::voidNow(voids(), order, QStringLiteral("Batal Pesan"), QStringLiteral("Owner")));
+            HeldOrderVoid(voids()).voidNow(order, QStringLiteral("Batal Pesan"), QStringLiteral("Owner")));
         QVERIFY2(voided, qPrintable(voided.errorMessage()));
         QVERIFY(m_rig->orders().holdOrders().isEmpty());
         QCOMPARE(m_rig->orders().tables().first().status, QStringLiteral("available"));
@@ -194,7 +194,7 @@ private Q_SLOTS:
         const double rice = m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi");
         database().database()->failStatementAt(0);
         const Result<void> voided
-            = QCoro::waitFor(HeldOrderVoid::voidNow(voids(), order, QStringLiteral("x"), QStringLiteral("Owner")));
+            = QCoro::waitFor(HeldOrderVoid(voids()).voidNow(order, QStringLiteral("x"), QStringLiteral("Owner")));
         database().database()->failStatementAt(-1);
         QVERIFY(!voided);
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "w1"), QStringLiteral("unpaid"));
@@ -204,8 +204,8 @@ private Q_SLOTS:
         // about w1 earlier would have arrived before it.
         QVERIFY(store(
             database(), sale(QStringLiteral("w2"), kActionsNow, { line(QStringLiteral("nasi"), "Nasi", 1, 10000) })));
-        QVERIFY(QCoro::waitFor(HeldOrderVoid::voidNow(
-            voids(), heldOrder(QStringLiteral("w2")), QStringLiteral("x"), QStringLiteral("Owner"))));
+        QVERIFY(QCoro::waitFor(HeldOrderVoid(voids()).voidNow(
+            heldOrder(QStringLiteral("w2")), QStringLiteral("x"), QStringLiteral("Owner"))));
         QTRY_COMPARE(cloud().requestCount("POST", "/transactions/w2/void"), 1);
         QCOMPARE(cloud().requestCount("POST", "/transactions/w1/void"), 0);
         m_rig->settle();
@@ -232,7 +232,7 @@ private Q_SLOTS:
         else
             database().database()->failStatementAt(0);
         const Result<void> voided
-            = QCoro::waitFor(HeldOrderVoid::voidNow(voids(), order, QStringLiteral("x"), QStringLiteral("Owner")));
+            = QCoro::waitFor(HeldOrderVoid(voids()).voidNow(order, QStringLiteral("x"), QStringLiteral("Owner")));
         database().database()->failStatementAt(-1);
         QVERIFY(!voided);
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "v1"),
@@ -260,7 +260,7 @@ private Q_SLOTS:
         QCOMPARE(order.items.size(), 1);
         const double rice = m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi");
         const Result<void> voided
-            = QCoro::waitFor(HeldOrderVoid::voidNow(voids(), order, QStringLiteral("x"), QStringLiteral("Owner")));
+            = QCoro::waitFor(HeldOrderVoid(voids()).voidNow(order, QStringLiteral("x"), QStringLiteral("Owner")));
         QVERIFY2(voided, qPrintable(voided.errorMessage()));
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "m1"), QStringLiteral("voided"));
         QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), rice);
@@ -307,7 +307,7 @@ private Q_SLOTS:
 
         if (kind == QLatin1String("held order")) {
             const Result<void> voided = QCoro::waitFor(
-                HeldOrderVoid::voidNow(voids(), order, QStringLiteral("Batal"), QStringLiteral("Owner")));
+                HeldOrderVoid(voids()).voidNow(order, QStringLiteral("Batal"), QStringLiteral("Owner")));
             QVERIFY2(voided, qPrintable(voided.errorMessage()));
         } else {
             OrderVoids::Collaborators with;

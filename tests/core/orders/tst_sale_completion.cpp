@@ -63,7 +63,7 @@ class TestSaleCompletion : public QObject
 
     SaleCompletion::Outcome complete(SaleCompletion::Request request)
     {
-        return QCoro::waitFor(SaleCompletion::complete(m_rig->collaborators(), std::move(request)));
+        return QCoro::waitFor(SaleCompletion(m_rig->collaborators()).complete(std::move(request)));
     }
 
     int commissionRows(const QString &orderNumber)
@@ -433,7 +433,7 @@ private Q_SLOTS:
             QCOMPARE(before.status, QStringLiteral("<none>"));
 
             m_rig->database().database()->failStatementAt(failAt);
-            SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+            SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion(earningFive()).complete(request));
             m_rig->database().database()->failStatementAt(-1);
             if (outcome.stored) {
                 ++cleanRuns;
@@ -443,7 +443,7 @@ private Q_SLOTS:
                 QVERIFY(!outcome.error.isEmpty());
                 QCOMPARE(traceOf(id), before);
                 QCOMPARE(listedRemainders(id), 0);
-                outcome = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+                outcome = QCoro::waitFor(SaleCompletion(earningFive()).complete(request));
             }
             QVERIFY2(outcome.stored, qPrintable(id + QStringLiteral(": ") + outcome.error));
             QCOMPARE(traceOf(id), paidOnce(before, part));
@@ -484,13 +484,13 @@ private Q_SLOTS:
         const PaymentTrace before = traceOf(id);
         QVERIFY(m_rig->database().database()->execScript(
             QStringLiteral("CREATE TRIGGER refuse_once %1").arg(trigger).toUtf8()));
-        const SaleCompletion::Outcome refused = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+        const SaleCompletion::Outcome refused = QCoro::waitFor(SaleCompletion(earningFive()).complete(request));
         QVERIFY(!refused.stored);
         QCOMPARE(traceOf(id), before);
         QVERIFY(m_rig->orders().holdOrders().isEmpty());
 
         QVERIFY(m_rig->database().database()->execScript("DROP TRIGGER refuse_once"));
-        const SaleCompletion::Outcome retried = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+        const SaleCompletion::Outcome retried = QCoro::waitFor(SaleCompletion(earningFive()).complete(request));
         QVERIFY2(retried.stored, qPrintable(retried.error));
         QCOMPARE(traceOf(id), paidOnce(before, part));
         if (part) {
@@ -512,13 +512,13 @@ private Q_SLOTS:
         const SaleCompletion::Request request = stakedRequest(QStringLiteral("t1p"), true);
         const PaymentTrace before = traceOf(QStringLiteral("t1p"));
         LogCapture log;
-        const SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+        const SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion(earningFive()).complete(request));
         QVERIFY2(outcome.stored, qPrintable(outcome.error));
         QVERIFY(log.contains("createSplitOrder error: "));
         QCOMPARE(traceOf(QStringLiteral("t1p")), paidOnce(before, true));
         QCOMPARE(m_rig->orders().holdOrders().size(), 1);
 
-        const SaleCompletion::Outcome again = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+        const SaleCompletion::Outcome again = QCoro::waitFor(SaleCompletion(earningFive()).complete(request));
         QVERIFY2(again.stored, qPrintable(again.error));
         QCOMPARE(traceOf(QStringLiteral("t1p")).remainders, 1);
         QCOMPARE(traceOf(QStringLiteral("t1p")).commissions, 2);
@@ -537,7 +537,7 @@ private Q_SLOTS:
             request.payment = PaymentModel(order, 100, 0);
             request.payment.selectMethod(QString(PaymentModel::kCash));
             request.payment.setTenderText(QStringLiteral("30000"));
-            const SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion::complete(earningFive(), request));
+            const SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion(earningFive()).complete(request));
             QVERIFY2(outcome.stored, qPrintable(outcome.error));
             QCOMPARE(traceOf(id).commissions, 2);
         }
@@ -550,10 +550,10 @@ private Q_SLOTS:
     {
         seedTable();
         const SaleCompletion::Outcome part
-            = QCoro::waitFor(SaleCompletion::complete(earningFive(), stakedRequest(QStringLiteral("s1"), true)));
+            = QCoro::waitFor(SaleCompletion(earningFive()).complete(stakedRequest(QStringLiteral("s1"), true)));
         QVERIFY2(part.stored, qPrintable(part.error));
         const SaleCompletion::Outcome whole
-            = QCoro::waitFor(SaleCompletion::complete(earningFive(), stakedRequest(QStringLiteral("s2"), false)));
+            = QCoro::waitFor(SaleCompletion(earningFive()).complete(stakedRequest(QStringLiteral("s2"), false)));
         QVERIFY2(whole.stored, qPrintable(whole.error));
         // The whole payment's call is the marker that the part payment's would have come by now.
         QTRY_COMPARE(m_rig->standIn().requestCount("POST", "/tables/t1/complete-sub-orders"), 1);

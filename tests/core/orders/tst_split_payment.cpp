@@ -66,7 +66,7 @@ class TestSplitPayment : public QObject
 
     SaleCompletion::Outcome complete(SaleCompletion::Request request)
     {
-        return QCoro::waitFor(SaleCompletion::complete(m_rig->collaborators(), std::move(request)));
+        return QCoro::waitFor(SaleCompletion(m_rig->collaborators()).complete(std::move(request)));
     }
 
     // The one payment stored with a sale.
@@ -98,7 +98,7 @@ class TestSplitPayment : public QObject
     SplitProductFlow::Outcome run(const Order &order, const SplitProductChoice &choice)
     {
         SplitProductFlow::Collaborators with { &m_rig->orders(), &m_rig->parts().stock, &m_rig->database() };
-        return QCoro::waitFor(SplitProductFlow::run(with, order, choice, QStringLiteral("Sari")));
+        return QCoro::waitFor(SplitProductFlow(with).run(order, choice, QStringLiteral("Sari")));
     }
 
     const Order *held(const QString &id)
@@ -139,7 +139,7 @@ private Q_SLOTS:
             co_return int(amount / 1000);
         };
         const SaleCompletion::Outcome outcome = QCoro::waitFor(
-            SaleCompletion::complete(with, { payment, QStringLiteral("Sari"), std::nullopt, std::nullopt }));
+            SaleCompletion(with).complete({ payment, QStringLiteral("Sari"), std::nullopt, std::nullopt }));
         QVERIFY2(outcome.stored, qPrintable(outcome.error));
         QCOMPARE(earnedOn, 12400.0);
         QCOMPARE(m_rig->number("SELECT total_spent FROM customers WHERE id = ?", "cust_1"), 12400.0);
@@ -208,11 +208,11 @@ private Q_SLOTS:
         order.customerId = QStringLiteral("cust_1");
         order.customerName = QStringLiteral("Budi");
         const SaleCompletion::Outcome first
-            = QCoro::waitFor(SaleCompletion::complete(with, exactCash(order, 100, 12400)));
+            = QCoro::waitFor(SaleCompletion(with).complete(exactCash(order, 100, 12400)));
         QVERIFY2(first.stored, qPrintable(first.error));
         const std::optional<Order> held = restOf(m_rig->orders().holdOrders(), order.id);
         QVERIFY(held);
-        const SaleCompletion::Outcome second = QCoro::waitFor(SaleCompletion::complete(with, exactCash(*held, 100)));
+        const SaleCompletion::Outcome second = QCoro::waitFor(SaleCompletion(with).complete(exactCash(*held, 100)));
         QVERIFY2(second.stored, qPrintable(second.error));
         QCOMPARE(first.completion.pointsEarned, 5);
         QCOMPARE(second.completion.pointsEarned, 0);
@@ -393,10 +393,10 @@ private Q_SLOTS:
         QCOMPARE(stockOf("teh"), 19.0);
 
         const SaleCompletion::Outcome paidReduced = QCoro::waitFor(
-            SaleCompletion::complete(m_rig->collaborators(), splitProductCashRequest(*outcome.reduced)));
+            SaleCompletion(m_rig->collaborators()).complete(splitProductCashRequest(*outcome.reduced)));
         QVERIFY2(paidReduced.stored, qPrintable(paidReduced.error));
         const SaleCompletion::Outcome paidBill = QCoro::waitFor(
-            SaleCompletion::complete(m_rig->collaborators(), splitProductCashRequest(*outcome.newBill)));
+            SaleCompletion(m_rig->collaborators()).complete(splitProductCashRequest(*outcome.newBill)));
         QVERIFY2(paidBill.stored, qPrintable(paidBill.error));
         QCOMPARE(stockOf("nasi"), 17.0);
         QCOMPARE(stockOf("teh"), 19.0);
@@ -430,7 +430,7 @@ private Q_SLOTS:
         QCOMPARE(stockOf("nasi"), 18.0);
         QCOMPARE(stockOf("teh"), 17.0);
         const SaleCompletion::Outcome paid = QCoro::waitFor(
-            SaleCompletion::complete(m_rig->collaborators(), splitProductCashRequest(*outcome.reduced)));
+            SaleCompletion(m_rig->collaborators()).complete(splitProductCashRequest(*outcome.reduced)));
         QVERIFY2(paid.stored, qPrintable(paid.error));
         QCOMPARE(stockOf("teh"), 17.0);
         QCOMPARE(stockOf("nasi"), 18.0);

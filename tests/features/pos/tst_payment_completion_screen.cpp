@@ -51,7 +51,9 @@ class TestPaymentCompletionScreen : public QObject
     {
         PaymentScreen::Collaborators with;
         with.roundingCash = 100;
-        with.completion = m_rig->collaborators();
+        with.completion = &m_rig->completion();
+        with.orders = &m_rig->orders();
+        with.splitProducts = &m_rig->splitProducts();
         with.session = [] {
             PaymentScreen::Collaborators::Session session;
             session.userName = QStringLiteral("Sari");
@@ -65,7 +67,8 @@ class TestPaymentCompletionScreen : public QObject
         };
         with.printers = &m_rig->parts().printers;
         with.minCashBalance = [this] { return m_minCash; };
-        with.database = &m_rig->database();
+        with.customerContact = CustomerContacts::stored(&m_rig->database());
+        with.drawerCash = DrawerCashCheck::over(&m_rig->database());
         with.receipts.publicOrigin = QStringLiteral("https://struk.contoh.id");
         with.canOpenUrl = [this](const QUrl &url) { return m_schemesWithHandler.contains(url.scheme()); };
         with.openUrl = [this](const QUrl &url) {

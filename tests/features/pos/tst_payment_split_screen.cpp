@@ -33,14 +33,17 @@ class TestPaymentSplitScreen : public QObject
     {
         PaymentScreen::Collaborators with;
         with.roundingCash = 1000;
-        with.completion = m_rig->collaborators();
+        with.completion = &m_rig->completion();
+        with.orders = &m_rig->orders();
+        with.splitProducts = &m_rig->splitProducts();
         with.session = [] {
             PaymentScreen::Collaborators::Session session;
             session.userName = QStringLiteral("Sari");
             return session;
         };
         with.printers = &m_rig->parts().printers;
-        with.database = &m_rig->database();
+        with.customerContact = CustomerContacts::stored(&m_rig->database());
+        with.drawerCash = DrawerCashCheck::over(&m_rig->database());
         with.close = [this] { m_closed = true; };
         with.replaceWith = [this](Order order) { m_replacedWith = std::move(order); };
         with.finish = [](QString) {};

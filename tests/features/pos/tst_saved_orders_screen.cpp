@@ -78,7 +78,8 @@ class TestSavedOrdersScreen : public QObject
     {
         SavedOrdersScreen::Collaborators with;
         with.orders = &m_rig->orders();
-        with.database = &database();
+        with.loader = std::make_shared<SavedOrdersLoader>(database());
+        with.customerContact = CustomerContacts::stored(&database());
         with.sync = &m_rig->parts().sync;
         with.printers = &m_rig->parts().printers;
         with.outlet = &m_rig->parts().outlet;
@@ -87,12 +88,8 @@ class TestSavedOrdersScreen : public QObject
         with.askPin = [this](QWidget *, const QString &, const QString &, const QString &) {
             return m_pinAnswers.isEmpty() ? std::nullopt : m_pinAnswers.takeFirst();
         };
-        with.voids.orders = &m_rig->orders();
-        with.voids.database = &database();
-        with.voids.sales = &m_rig->parts().sales;
-        with.voids.stock = &m_rig->parts().stock;
-        with.voids.cloud = &m_rig->cloud().api();
-        with.voids.sync = &m_rig->parts().sync;
+        with.voids = &m_rig->heldOrderVoid();
+        with.cloud = &m_rig->cloud().api();
         with.close = [this] { ++m_closed; };
         with.pushPage = [this](QWidget *page) { m_pushed.append(page); };
         with.buildPaymentPage = [this](const Order &order) -> QWidget * {

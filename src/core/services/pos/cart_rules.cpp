@@ -1,5 +1,6 @@
 #include "services/pos/cart_rules.h"
 
+#include "models/line_total.h"
 #include "utils/date_formatter.h"
 
 #include <QHash>
@@ -16,10 +17,7 @@ bool CartRules::isSentLine(const std::optional<Order> &openOrder, const OrderIte
 
 double CartRules::lineAmount(const OrderItem &item)
 {
-    double options = 0;
-    for (const SelectedModifier &modifier : item.modifiers)
-        options += modifier.price;
-    return item.product.price * item.quantity + options * item.quantity;
+    return lineTotal(item);
 }
 
 QString CartRules::optionSummary(const OrderItem &item)
@@ -102,7 +100,7 @@ double CartRules::packageGroupTotal(const Order &order, const QString &packageIn
     for (const OrderItem &item : order.items) {
         if (item.packageInstanceId != packageInstanceId)
             continue;
-        total += item.product.price * item.quantity + item.modifierTotal();
+        total += lineTotal(item);
         if (!share && item.packageDiscountShare)
             share = item.packageDiscountShare;
     }

@@ -13,7 +13,7 @@
 #include "orders/order_voids.h"
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
-#include "store/sales/sale_customer_store.h"
+#include "services/pos/held_order_search.h"
 #include "sync/sync_manager_service.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -62,7 +62,7 @@ QPushButton *savedScreenBackButton(QWidget *parent, const QColor &color)
 } // namespace
 
 SavedOrdersScreen::SavedOrdersScreen(Collaborators collaborators, QWidget *parent)
-    : QWidget(parent), m_with(std::move(collaborators)), m_loader(*m_with.database)
+    : QWidget(parent), m_with(std::move(collaborators))
 {
     setObjectName(QStringLiteral("SavedOrdersScreen"));
     setAttribute(Qt::WA_StyledBackground);
@@ -100,7 +100,8 @@ void SavedOrdersScreen::reloadOrders()
     std::optional<SavedOrdersLoader::Range> range;
     if (!m_state.showAllDates)
         range = SavedOrdersLoader::Range { m_state.startDate.date(), m_state.endDate.date() };
-    Result<SavedOrdersLoader::Snapshot> loaded = m_loader.load(range, SavedOrdersLoader::Defaults::of(*m_with.orders));
+    Result<SavedOrdersLoader::Snapshot> loaded
+        = m_with.loader->load(range, SavedOrdersLoader::Defaults::of(*m_with.orders));
     if (!loaded) {
         QIV_WARN("SavedOrders") << "Error loading: " + loaded.errorMessage();
     } else {
@@ -119,17 +120,7 @@ void SavedOrdersScreen::reloadOrders()
 
 QList<Order> SavedOrdersScreen::listedOrders() const
 {
-    if (m_state.searchQuery.isEmpty())
-        return m_state.orders;
-    const QString query = m_state.searchQuery.toLower();
-    QList<Order> listed;
-    for (const Order &order : m_state.orders) {
-        if (order.orderNumber.toLower().contains(query)
-            || (order.customerName && order.customerName->toLower().contains(query))
-            || (order.tableName && order.tableName->toLower().contains(query)))
-            listed.append(order);
-    }
-    return listed;
+    return HeldOrderSearch::matching(m_state.orders, m_state.searchQuery);
 }
 
 std::optional<Order> SavedOrdersScreen::chosenOrder() const
@@ -537,12 +528,10 @@ QCoro::Task<void> SavedOrdersScreen::sendDigitalReceipt(Order order)
 QCoro::Task<void> SavedOrdersScreen::runDigitalReceipt(QPointer<SavedOrdersScreen> self, Order order)
 {
     QString phone;
-    if (order.customerId && !order.customerId->isEmpty()) {
+    if (order.customerId && !order.customerId->isEmpty() && self->m_with.customerContact) {
         // Without a readable number the field simply starts empty.
-        const Result<SaleCustomerStore::Contact> contact
-            = SaleCustomerStore(*self->m_with.database).contact(*order.customerId);
-        if (contact)
-            phone = contact.value().phone;
+        if (const std::optional<CustomerContacts::Contact> contact = self->m_with.customerContact(*order.customerId))
+            phone = contact->phone;
     }
     if (!self)
         co_return;
@@ -571,7 +560,7 @@ QPointer<VoidAuthDialog> SavedOrdersScreen::showVoidDialog(const Order &order)
     with.auth = m_with.auth;
     with.outlet = m_with.outlet;
     with.connectivity = m_with.connectivity;
-    with.cloud = m_with.voids.cloud;
+    with.cloud = m_with.cloud;
     with.voidLog = m_with.voidLog;
     with.askPin = m_with.askPin;
     VoidAuthDialog::Params params;
@@ -583,7 +572,7 @@ QPointer<VoidAuthDialog> SavedOrdersScreen::showVoidDialog(const Order &order)
     params.orderId = order.id;
     params.approvalIsFullOrder = true;
     const QPointer<SavedOrdersScreen> self(this);
-    const HeldOrderVoid::Collaborators voids = m_with.voids;
+    HeldOrderVoid *voids = m_with.voids;
     params.completion = [self, voids, order](VoidAuthorisation authorisation) {
         return runVoidNow(self, voids, order, authorisation.reason, authorisation.approver.name);
     };
@@ -604,9 +593,9 @@ QCoro::Task<bool> SavedOrdersScreen::voidOrderNow(Order order, QString reason, Q
 }
 
 QCoro::Task<bool> SavedOrdersScreen::runVoidNow(
-    QPointer<SavedOrdersScreen> self, HeldOrderVoid::Collaborators with, Order order, QString reason, QString by)
+    QPointer<SavedOrdersScreen> self, HeldOrderVoid *voids, Order order, QString reason, QString by)
 {
-    const Result<void> voided = co_await HeldOrderVoid::voidNow(with, order, reason, by);
+    const Result<void> voided = co_await voids->voidNow(order, reason, by);
     if (!voided) {
         if (self)
             QivSnackBar::show(self,
@@ -627,10 +616,10 @@ QCoro::Task<bool> SavedOrdersScreen::runVoidNow(
 }
 
 QCoro::Task<void> SavedOrdersScreen::runApprovalAccepted(
-    QPointer<SavedOrdersScreen> self, HeldOrderVoid::Collaborators with, QString orderId)
+    QPointer<SavedOrdersScreen> self, HeldOrderVoid *voids, QString orderId)
 {
     // A failed mark is logged; the request itself stands.
-    (void)HeldOrderVoid::markApprovalRequested(with, orderId);
+    (void)voids->markApprovalRequested(orderId);
     if (self)
         self->reloadOrders();
     co_return;

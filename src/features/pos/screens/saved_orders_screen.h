@@ -3,6 +3,7 @@
 #include "features/pos/void/void_auth_dialog.h"
 #include "models/order.h"
 #include "models/transaction.h"
+#include "orders/customer_contacts.h"
 #include "orders/digital_receipt.h"
 #include "orders/held_order_void.h"
 #include "orders/saved_orders_loader.h"
@@ -14,12 +15,13 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class AuthProvider;
 class ConnectivityWatcher;
-class LocalDatabase;
+class ApiSyncService;
 class MultiPrinterManager;
 class OrderProvider;
 class OutletInfo;
@@ -54,11 +56,16 @@ public:
     {
         // Required.
         OrderProvider *orders = nullptr;
-        LocalDatabase *database = nullptr;
+        // Reads the list; the page's own, as it keeps what its last read built.
+        std::shared_ptr<SavedOrdersLoader> loader;
         SyncManagerService *sync = nullptr;
         MultiPrinterManager *printers = nullptr;
         OutletInfo *outlet = nullptr;
-        HeldOrderVoid::Collaborators voids;
+        HeldOrderVoid *voids = nullptr;
+        // Where the void dialog sends a void request.
+        ApiSyncService *cloud = nullptr;
+        // The customer's phone a digital receipt starts with; empty without it.
+        CustomerContacts::Lookup customerContact;
         // Optional: without a user nobody counts as a waiter and the acting
         // employee is "Kasir".
         AuthProvider *auth = nullptr;
@@ -153,13 +160,12 @@ private:
     static QCoro::Task<void> runPrintBill(QPointer<SavedOrdersScreen> self, Order order);
     static QCoro::Task<void> runDigitalReceipt(QPointer<SavedOrdersScreen> self, Order order);
     static QCoro::Task<bool> runVoidNow(
-        QPointer<SavedOrdersScreen> self, HeldOrderVoid::Collaborators with, Order order, QString reason, QString by);
+        QPointer<SavedOrdersScreen> self, HeldOrderVoid *voids, Order order, QString reason, QString by);
     static QCoro::Task<void> runApprovalAccepted(
-        QPointer<SavedOrdersScreen> self, HeldOrderVoid::Collaborators with, QString orderId);
+        QPointer<SavedOrdersScreen> self, HeldOrderVoid *voids, QString orderId);
 
     Collaborators m_with;
     State m_state;
-    SavedOrdersLoader m_loader;
     int m_reloads = 0;
     bool m_wide = true;
 

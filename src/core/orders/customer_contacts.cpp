@@ -1,0 +1,13 @@
+#include "orders/customer_contacts.h"
+
+#include "store/sales/sale_customer_store.h"
+
+CustomerContacts::Lookup CustomerContacts::stored(LocalDatabase *database)
+{
+    return [database](const QString &customerId) -> std::optional<Contact> {
+        const Result<SaleCustomerStore::Contact> read = SaleCustomerStore(*database).contact(customerId);
+        if (!read)
+            return std::nullopt;
+        return Contact { read.value().phone, read.value().email };
+    };
+}
