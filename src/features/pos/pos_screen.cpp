@@ -705,7 +705,7 @@ void PosScreen::handleQtyDecrease(const OrderItem &item)
         m_with.orders->updateItemQuantity(item.id, CartRules::loweredQuantity(item.quantity));
         return;
     }
-    // Until the void dialogs are there, a sent line stays as it is.
+    // A sent line changes only through an authorised void.
     if (item.quantity > 1) {
         const QString detail = item.product.name + QStringLiteral(" (") + QString::number(item.quantity, 'f', 1)
             + QStringLiteral(" → ") + QString::number(item.quantity - 1, 'f', 1) + QLatin1Char(')');

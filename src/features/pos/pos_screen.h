@@ -159,7 +159,6 @@ public:
     OrderActionBar *orderFooter() const { return m_footer; }
     CartPanel *cartViewPanel() const { return m_cartViewPanel; }
     QPushButton *floatingCartButton() const { return m_cartButton; }
-    SyncProgressIndicatorOverlay *progressOverlay() const { return m_progress; }
 
     // --- catalogue ---------------------------------------------------------------
     // Reloads outlet settings and catalogue; only the newest load applies.
@@ -237,8 +236,6 @@ public:
     // Option id to servings its recipe still allows; no entry for options
     // without a recipe stock.
     Result<QHash<QString, int>> computeExtraStockInfo(const Product &product);
-    // The red close control of the screen's dialog headers.
-    static QPushButton *buildRedCloseBtn(std::function<void()> action, QWidget *parent = nullptr);
     // Asks who earns the commission of the line a catalogue addition of
     // `product` just made or raised, and stores it on that line. Callers
     // that used OrderProvider::addItem pass the open order as it was before
@@ -299,20 +296,16 @@ public:
     FreeProductPickerDialog *freeProductPicker() const;
 
 Q_SIGNALS:
-    // Asked of dialogs that later parts of the screen provide.
-    void orderTypeDialogRequested();
+    // Announce what the screen opens next, for those watching it.
     void productQuickMenuRequested(const Product &product);
     void customItemDialogRequested();
     // A sent line is lowered ("Kurangi Qty") or removed ("Hapus Item") only
     // through an authorised void.
     void voidAuthDialogRequested(const OrderItem &item, const QString &title, const QString &detail);
     void itemVoidDialogRequested(const OrderItem &item);
-    void editCartItemDialogRequested(const OrderItem &item, bool sentLine);
-    void extrasDialogRequested(const OrderItem &item);
-    void clearOrderRequested();
     void heldOrdersRequested();
-    // Dialogs of the promo and order-type menus that arrive later: "promo",
-    // "poin", "free_table", "member", "dine_in", "takeaway", "online".
+    // A choice of the promo and order-type menus the screen opens nothing
+    // for itself.
     void orderMenuDialogRequested(const QString &choice);
 
 protected:
@@ -347,8 +340,7 @@ private:
     void wireGrid(ProductGridView *grid, bool catalogue);
     void wireCart(CartPanel *panel);
     bool canManageStock() const;
-    // Dialogs that arrive with later parts of the screen; until then they
-    // have nothing to ask and the tap adds a plain line.
+    // True when the package's own steps took the tap; otherwise it adds a plain line.
     QCoro::Task<bool> handlePackageProductTap(QVariantMap row);
     void showOrderTypeDialog();
     void showProductLongPressMenu(const Product &product);

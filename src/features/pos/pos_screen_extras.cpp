@@ -2,7 +2,6 @@
 #include "features/pos/pos_screen.h"
 
 #include "features/pos/widgets/extras_selection_dialog.h"
-#include "features/pos/widgets/red_close_button.h"
 #include "orders/order_provider.h"
 #include "services/error_log_service.h"
 #include "services/pos/cart_rules.h"
@@ -37,11 +36,6 @@ Result<QHash<QString, int>> PosScreen::computeExtraStockInfo(const Product &prod
     if (!stock)
         return stock.error();
     return ExtrasRules::servings(stock.value(), m_state.lastExtraServings);
-}
-
-QPushButton *PosScreen::buildRedCloseBtn(std::function<void()> action, QWidget *parent)
-{
-    return new RedCloseButton(std::move(action), parent);
 }
 
 QCoro::Task<void> PosScreen::showExtrasSelectionDialog(
