@@ -13,32 +13,6 @@
 #include "utils/clock.h"
 #include "utils/log.h"
 
-namespace {
-
-// Microseconds of the tap; bumped past any instance already in the order,
-// so two taps within the same clock reading still make two packages.
-QString packageInstanceFor(const QString &packageId, const std::optional<Order> &order)
-{
-    qint64 micros = Clock::currentMSecsSinceEpoch() * 1000;
-    for (;;) {
-        const QString id = PackagePlan::instanceId(packageId, micros);
-        bool used = false;
-        if (order) {
-            for (const OrderItem &item : order->items) {
-                if (item.packageInstanceId == id) {
-                    used = true;
-                    break;
-                }
-            }
-        }
-        if (!used)
-            return id;
-        ++micros;
-    }
-}
-
-} // namespace
-
 QCoro::Task<bool> PosScreen::handlePackageProductTap(QVariantMap row)
 {
     co_await runPackageTap(this, std::move(row));
@@ -69,7 +43,8 @@ QCoro::Task<void> PosScreen::runPackageTap(QPointer<PosScreen> self, QVariantMap
         QIV_WARN("PosScreen") << "Paket " + packageId + ": " + QString::number(plan.badQuantities)
                 + " komponen tanpa jumlah yang sah dilewati";
     OrderProvider *orders = self->m_with.orders;
-    const QString instanceId = packageInstanceFor(plan.packageId, orders->currentOrder());
+    const QString instanceId = PackagePlan::packageInstanceFor(
+        plan.packageId, Clock::currentMSecsSinceEpoch() * 1000, orders->currentOrder());
     int tagged = 0;
     for (const PackagePlan::Line &line : std::as_const(plan.lines)) {
         if (!self || self->m_disposed)
