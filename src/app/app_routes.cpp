@@ -22,6 +22,7 @@
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
 #include "services/device_id_service.h"
+#include "services/pos/pos_lookups.h"
 #include "services/void_log_store.h"
 #include "ui/system_ui_mode.h"
 
@@ -120,6 +121,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.requestImmersive = [&context] { context.uiMode().requestImmersiveSticky(); };
     with.startBillingServer = [&context] { return context.billingServer().start(); };
     with.pos.orders = &context.orders();
+    with.pos.lookups = PosLookups::overDatabase(context.database());
     with.pos.outlet = &context.outlet();
     with.pos.errorLog = &context.errorLog();
     with.pos.syncProgress = &context.syncProgress();

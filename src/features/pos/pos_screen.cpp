@@ -24,7 +24,6 @@
 #include "services/pos/catalogue_rules.h"
 #include "services/pos/product_image_cache.h"
 #include "services/settings/outlet_info.h"
-#include "store/catalogue/pos_catalogue_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_icons.h"
@@ -562,9 +561,8 @@ QCoro::Task<void> PosScreen::runLoad(QPointer<PosScreen> self)
         if (!self || self->m_disposed)
             co_return;
         self->m_state.allowCustomAmount = self->m_with.outlet->allowCustomAmount;
-        PosCatalogueStore store(*self->m_with.database);
         Result<CatalogueLoader::Data> data
-            = CatalogueLoader::load(store, self->m_with.outlet->productSortEnabled, self->m_state.lastRecipeServings);
+            = self->m_with.lookups.catalogue(self->m_with.outlet->productSortEnabled, self->m_state.lastRecipeServings);
         if (!data) {
             self->reportLoadFailure(data.errorMessage());
             co_return;

@@ -9,6 +9,7 @@
 #include "models/order.h"
 #include "models/product.h"
 #include "services/pos/commission_rules.h"
+#include "services/pos/pos_lookups.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -76,6 +77,11 @@ public:
     {
         // Required.
         OrderProvider *orders = nullptr;
+        // The catalogue, options, packages, commission groups, availability
+        // and points of this till.
+        PosLookups lookups;
+        // Handed on to the commission picker, the promo picker and the
+        // customer dialog, which read it themselves.
         LocalDatabase *database = nullptr;
         OutletInfo *outlet = nullptr;
         SyncManagerService *sync = nullptr;

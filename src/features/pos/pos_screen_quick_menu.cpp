@@ -8,7 +8,6 @@
 #include "features/pos/widgets/product_quick_menu_dialog.h"
 #include "features/products/product_form_dialog.h"
 #include "providers/auth_provider.h"
-#include "store/catalogue/product_availability_store.h"
 #include "utils/log.h"
 
 #include <exception>
@@ -81,8 +80,7 @@ QCoro::Task<void> PosScreen::runAvailability(QPointer<PosScreen> self, QString p
             PosSnackNotice::show(self, QStringLiteral("Gagal memperbarui status: ") + error, QColor::fromRgb(0xEF4444));
     };
     try {
-        ProductAvailabilityStore store(*self->m_with.database);
-        const Result<void> written = store.setAvailable(productId, isAvailable);
+        const Result<void> written = self->m_with.lookups.setProductAvailable(productId, isAvailable);
         if (!written) {
             fail(written.error().message);
             co_return;

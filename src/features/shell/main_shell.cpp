@@ -350,6 +350,8 @@ PosScreen::Collaborators MainShell::posCollaborators() const
         with.auth = m_with.auth;
     if (!with.database)
         with.database = m_with.database;
+    if (!with.lookups.catalogue && m_with.database)
+        with.lookups = PosLookups::overDatabase(*m_with.database);
     if (!with.sync)
         with.sync = m_with.sync;
     if (!with.printers)

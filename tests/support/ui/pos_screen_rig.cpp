@@ -49,6 +49,7 @@ PosScreen::Collaborators PosScreenRig::collaborators()
     PosScreen::Collaborators with;
     with.orders = m_orders.get();
     with.database = m_store.db();
+    with.lookups = PosLookups::overDatabase(*m_store.db());
     with.outlet = &m_engine->outlet;
     with.sync = &m_engine->sync;
     with.printers = &m_engine->printers;
