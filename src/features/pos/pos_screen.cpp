@@ -149,7 +149,7 @@ void PosScreen::openDrawer() const
 void PosScreen::build()
 {
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PosScreen { background: #FAFBFC; }"));
+    setStyleSheet(QStringLiteral("#PosScreen { background: %1; }").arg(QivTheme::background().name()));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     // The wide layout's parts must not hold the window wide when it narrows.
@@ -222,26 +222,29 @@ void PosScreen::build()
     auto *bar = new QWidget(m_cartView);
     bar->setObjectName(QStringLiteral("cartViewBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#cartViewBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    bar->setStyleSheet(QStringLiteral("#cartViewBar { background: white; border-bottom: 1px solid %1; }")
+                           .arg(QivTheme::border().name()));
     bar->setFixedHeight(kCartBarHeight);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 0, 12, 0);
     auto *back = new QPushButton(bar);
     back->setObjectName(QStringLiteral("cartViewBack"));
     back->setFlat(true);
-    back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, QColor::fromRgb(0x1A1A2E), 22));
+    back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, QivTheme::textOnSurface(), 22));
     back->setIconSize(QSize(22, 22));
     back->setFixedSize(40, 40);
     connect(back, &QPushButton::clicked, this, [this] { setShowMobileCart(false); });
     barLayout->addWidget(back);
     auto *title = new QLabel(QStringLiteral("Keranjang"), bar);
     title->setObjectName(QStringLiteral("cartViewTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(
+        QStringLiteral("font-size: 17px; font-weight: 700; color: %1;").arg(QivTheme::textOnSurface().name()));
     barLayout->addWidget(title, 1);
     m_cartViewPill = new QLabel(bar);
     m_cartViewPill->setObjectName(QStringLiteral("cartViewPill"));
-    m_cartViewPill->setStyleSheet(QStringLiteral("background: #EDE9FE; color: #6D28D9; border-radius: 11px;"
-                                                 " padding: 3px 10px; font-weight: 700; font-size: 12px;"));
+    m_cartViewPill->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 11px;"
+                                                 " padding: 3px 10px; font-weight: 700; font-size: 12px;")
+                                      .arg(QivTheme::primaryFill().name(), QivTheme::primary().name()));
     barLayout->addWidget(m_cartViewPill);
     cartLayout->addWidget(bar);
     m_cartViewPanel = new CartPanel(false, m_cartView);
@@ -254,9 +257,10 @@ void PosScreen::build()
     m_cartButton->setIcon(PosIcons::icon(PosIcons::Shape::Cart, Qt::white, 20));
     m_cartButton->setIconSize(QSize(20, 20));
     m_cartButton->setCursor(Qt::PointingHandCursor);
-    m_cartButton->setStyleSheet(QStringLiteral("QPushButton#floatingCartButton { background: #6D28D9; color: white;"
+    m_cartButton->setStyleSheet(QStringLiteral("QPushButton#floatingCartButton { background: %1; color: white;"
                                                " border: none; border-radius: 26px; padding: 0 22px;"
-                                               " font-size: 15px; font-weight: 700; }"));
+                                               " font-size: 15px; font-weight: 700; }")
+                                    .arg(QivTheme::primary().name()));
     m_cartButton->setFixedHeight(52);
     m_cartButton->hide();
     connect(m_cartButton, &QPushButton::clicked, this, [this] { setShowMobileCart(true); });
@@ -614,7 +618,7 @@ void PosScreen::onSyncEvent()
 void PosScreen::onCardTapped(const QVariantMap &row, const Product &product, bool fromListRow)
 {
     if (!fromListRow && !product.isAvailable) {
-        showToast(QStringLiteral("Menu sedang habis (dinonaktifkan)"), QColor::fromRgba(0xFFF59E0B));
+        showToast(QStringLiteral("Menu sedang habis (dinonaktifkan)"), QivTheme::amber());
         return;
     }
     handleProductTap(product, row);

@@ -8,6 +8,7 @@
 #include "features/pos/widgets/product_quick_menu_dialog.h"
 #include "features/products/product_form_dialog.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
 #include <exception>
@@ -77,7 +78,7 @@ QCoro::Task<void> PosScreen::runAvailability(QPointer<PosScreen> self, QString p
         co_return;
     const auto fail = [&self](const QString &error) {
         if (self && !self->m_disposed)
-            PosSnackNotice::show(self, QStringLiteral("Gagal memperbarui status: ") + error, QColor::fromRgb(0xEF4444));
+            PosSnackNotice::show(self, QStringLiteral("Gagal memperbarui status: ") + error, QivTheme::error());
     };
     try {
         const Result<void> written = self->m_with.lookups.setProductAvailable(productId, isAvailable);
@@ -103,7 +104,7 @@ QCoro::Task<void> PosScreen::runAvailability(QPointer<PosScreen> self, QString p
         if (self->m_with.cloud)
             quickMenuPushAvailability(self->m_with.cloud, productId, isAvailable);
         if (isAvailable)
-            PosSnackNotice::show(self, QStringLiteral("✅ Menu diaktifkan kembali"), QColor::fromRgb(0x10B981));
+            PosSnackNotice::show(self, QStringLiteral("✅ Menu diaktifkan kembali"), QivTheme::emerald());
         else
             PosSnackNotice::show(self, QStringLiteral("⏸ Menu dinonaktifkan"), PosSnackNotice::amber());
     } catch (const std::exception &failure) {
