@@ -29,6 +29,7 @@ class CrmModal;
 class FreeProductPickerDialog;
 class CartHeaderActions;
 class CartPanel;
+class CataloguePane;
 class CatalogueToolbar;
 class CategoryGridView;
 class CategoryProductsSheet;
@@ -153,13 +154,13 @@ public:
     QString floatingCartText() const;
     bool floatingCartVisible() const;
     int autoOrderRequests() const { return m_autoOrderRequests; }
-    int loadsApplied() const { return m_loadsApplied; }
+    int loadsApplied() const;
     // The reload that waits for sync events to settle; tests drive it.
     QTimer &syncReloadTimer() { return m_syncDebounce; }
     QivHeader *header() const { return m_header; }
-    CatalogueToolbar *toolbar() const { return m_toolbar; }
-    ProductGridView *productGrid() const { return m_grid; }
-    CategoryGridView *categoryGrid() const { return m_categoryGrid; }
+    CatalogueToolbar *toolbar() const;
+    ProductGridView *productGrid() const;
+    CategoryGridView *categoryGrid() const;
     CategoryProductsSheet *categorySheet() const;
     CartPanel *cartColumn() const { return m_cartColumn; }
     OrderActionBar *orderFooter() const { return m_footer; }
@@ -334,25 +335,18 @@ private:
     void build();
     void applyLayout();
     void refreshOrderViews();
-    void refreshCatalogue();
-    void refreshProductBody();
     void syncToolbar();
-    ProductGridView::Content gridContent(QList<QVariantMap> rows) const;
     void scheduleAutoOrder();
     void onSyncEvent();
     void onBarcodeTimeout();
     void replayHeldKeys();
-    void reportLoadFailure(const QString &error);
-    void wireGrid(ProductGridView *grid, bool catalogue);
     void wireCart(CartPanel *panel);
     bool canManageStock() const;
     // True when the package's own steps took the tap; otherwise it adds a plain line.
     QCoro::Task<bool> handlePackageProductTap(QVariantMap row);
     void showOrderTypeDialog();
     void showProductLongPressMenu(const Product &product);
-    static QCoro::Task<void> runLoad(QPointer<PosScreen> self);
     static QCoro::Task<void> runTap(QPointer<PosScreen> self, Product product, QVariantMap row);
-    static QCoro::Task<void> runPullToRefresh(QPointer<PosScreen> self);
     static QCoro::Task<void> runHold(QPointer<PosScreen> self);
     static QCoro::Task<void> runPay(QPointer<PosScreen> self);
     static QCoro::Task<void> runHeldOrders(QPointer<PosScreen> self);
@@ -399,7 +393,6 @@ private:
     QString m_cartSignature;
     bool m_autoOrderScheduled = false;
     int m_autoOrderRequests = 0;
-    int m_loadsApplied = 0;
     ProductImageCache *m_images = nullptr;
 
     QStackedWidget *m_views = nullptr;
@@ -407,17 +400,13 @@ private:
     QWidget *m_cartView = nullptr;
     QivHeader *m_header = nullptr;
     CartHeaderActions *m_headerActions = nullptr;
-    CatalogueToolbar *m_toolbar = nullptr;
-    QStackedWidget *m_body = nullptr;
-    ProductGridView *m_grid = nullptr;
-    CategoryGridView *m_categoryGrid = nullptr;
+    CataloguePane *m_catalogue = nullptr;
     OrderActionBar *m_footer = nullptr;
     CartPanel *m_cartColumn = nullptr;
     CartPanel *m_cartViewPanel = nullptr;
     QLabel *m_cartViewPill = nullptr;
     QPushButton *m_cartButton = nullptr;
     SyncProgressIndicatorOverlay *m_progress = nullptr;
-    QPointer<CategoryProductsSheet> m_sheet;
 
     // Options dialog and commission employee.
     static QCoro::Task<void> runExtrasDialog(QPointer<PosScreen> self, Product product,

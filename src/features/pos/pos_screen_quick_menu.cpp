@@ -3,7 +3,7 @@
 #include "features/pos/pos_screen.h"
 
 #include "cloud/api_sync_service.h"
-#include "features/pos/widgets/category_products_sheet.h"
+#include "features/pos/catalogue_pane.h"
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "features/pos/widgets/product_quick_menu_dialog.h"
 #include "features/products/product_form_dialog.h"
@@ -86,21 +86,7 @@ QCoro::Task<void> PosScreen::runAvailability(QPointer<PosScreen> self, QString p
             fail(written.error().message);
             co_return;
         }
-        const QString key = QStringLiteral("isAvailable");
-        for (QVariantMap &row : self->m_state.dbProducts) {
-            if (row.value(QStringLiteral("id")).toString() == productId)
-                row.insert(key, isAvailable ? 1 : 0);
-        }
-        self->refreshCatalogue();
-        // An open category sheet shows its own copy of the rows.
-        if (self->m_sheet) {
-            ProductGridView::Content content = self->m_sheet->grid()->content();
-            for (QVariantMap &row : content.rows) {
-                if (row.value(QStringLiteral("id")).toString() == productId)
-                    row.insert(key, isAvailable ? 1 : 0);
-            }
-            self->m_sheet->grid()->setContent(std::move(content));
-        }
+        self->m_catalogue->showAvailability(productId, isAvailable);
         if (self->m_with.cloud)
             quickMenuPushAvailability(self->m_with.cloud, productId, isAvailable);
         if (isAvailable)
