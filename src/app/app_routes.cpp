@@ -22,6 +22,7 @@
 #include "features/tables/table_screen.h"
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
+#include "services/pos/pos_lookups.h"
 #include "services/void_log_store.h"
 #include "store/customers/customer_store.h"
 #include "ui/system_ui_mode.h"
@@ -129,6 +130,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.startBillingServer = [&context] { return context.billingServer().start(); };
     with.pos.database = &context.database();
     with.pos.orders = &context.orders();
+    with.pos.lookups = PosLookups::overDatabase(context.database());
     with.pos.outlet = &context.outlet();
     with.pos.errorLog = &context.errorLog();
     with.pos.syncProgress = &context.syncProgress();

@@ -2,12 +2,10 @@
 
 #include "config/app_paths.h"
 #include "features/auth/sync_progress_overlay.h"
+#include "features/pos/catalogue_pane.h"
 #include "features/pos/widgets/barcode_scanner_dialog.h"
 #include "features/pos/widgets/cart_header_actions.h"
 #include "features/pos/widgets/cart_panel.h"
-#include "features/pos/widgets/catalogue_toolbar.h"
-#include "features/pos/widgets/category_grid_view.h"
-#include "features/pos/widgets/category_products_sheet.h"
 #include "features/pos/widgets/center_success_overlay.h"
 #include "features/pos/widgets/order_action_bar.h"
 #include "features/pos/widgets/pos_icons.h"
@@ -18,13 +16,10 @@
 #include "orders/order_provider.h"
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
-#include "services/error_log_service.h"
 #include "services/permissions/role_permissions.h"
 #include "services/pos/cart_rules.h"
-#include "services/pos/catalogue_loader.h"
 #include "services/pos/catalogue_rules.h"
 #include "services/pos/product_image_cache.h"
-#include "store/catalogue/pos_catalogue_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_icons.h"
@@ -44,8 +39,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace {
 
@@ -135,8 +128,6 @@ PosScreen::~PosScreen()
     m_barcodeTimer.stop();
     m_held.clear();
     disconnect(m_syncSubscription);
-    if (m_sheet)
-        delete m_sheet.data();
 }
 
 void PosScreen::openDrawer() const
@@ -150,7 +141,7 @@ void PosScreen::openDrawer() const
 void PosScreen::build()
 {
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PosScreen { background: #FAFBFC; }"));
+    setStyleSheet(QStringLiteral("#PosScreen { background: %1; }").arg(QivTheme::background().name()));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     // The wide layout's parts must not hold the window wide when it narrows.
@@ -195,16 +186,17 @@ void PosScreen::build()
     auto *left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(0);
-    m_toolbar = new CatalogueToolbar(m_catalogueView);
-    left->addWidget(m_toolbar);
-    m_body = new QStackedWidget(m_catalogueView);
-    m_grid = new ProductGridView(m_images, ProductGridView::Columns::Catalogue, m_body);
-    m_grid->setContentsMargins(12, 12, 12, 12);
-    m_body->addWidget(m_grid);
-    m_categoryGrid = new CategoryGridView(m_body);
-    m_categoryGrid->setContentsMargins(12, 12, 12, 12);
-    m_body->addWidget(m_categoryGrid);
-    left->addWidget(m_body, 1);
+    CataloguePane::Collaborators catalogueWith;
+    catalogueWith.state = &m_state;
+    catalogueWith.orders = m_with.orders;
+    catalogueWith.outlet = m_with.outlet;
+    catalogueWith.loadCatalogue = m_with.lookups.catalogue;
+    catalogueWith.reloadOutlet = m_with.reloadOutlet;
+    catalogueWith.images = m_images;
+    catalogueWith.sheetHost = this;
+    catalogueWith.errorLog = m_with.errorLog;
+    m_catalogue = new CataloguePane(std::move(catalogueWith), m_catalogueView);
+    left->addWidget(m_catalogue, 1);
     m_footer = new OrderActionBar(OrderActionBar::Kind::StickyFooter, m_catalogueView);
     connect(m_footer, &OrderActionBar::holdRequested, this, [this] { holdCurrentOrder(); });
     connect(m_footer, &OrderActionBar::payRequested, this, [this] { showPaymentDialog(); });
@@ -223,26 +215,29 @@ void PosScreen::build()
     auto *bar = new QWidget(m_cartView);
     bar->setObjectName(QStringLiteral("cartViewBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#cartViewBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    bar->setStyleSheet(QStringLiteral("#cartViewBar { background: white; border-bottom: 1px solid %1; }")
+                           .arg(QivTheme::border().name()));
     bar->setFixedHeight(kCartBarHeight);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 0, 12, 0);
     auto *back = new QPushButton(bar);
     back->setObjectName(QStringLiteral("cartViewBack"));
     back->setFlat(true);
-    back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, QColor::fromRgb(0x1A1A2E), 22));
+    back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, QivTheme::textOnSurface(), 22));
     back->setIconSize(QSize(22, 22));
     back->setFixedSize(40, 40);
     connect(back, &QPushButton::clicked, this, [this] { setShowMobileCart(false); });
     barLayout->addWidget(back);
     auto *title = new QLabel(QStringLiteral("Keranjang"), bar);
     title->setObjectName(QStringLiteral("cartViewTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(
+        QStringLiteral("font-size: 17px; font-weight: 700; color: %1;").arg(QivTheme::textOnSurface().name()));
     barLayout->addWidget(title, 1);
     m_cartViewPill = new QLabel(bar);
     m_cartViewPill->setObjectName(QStringLiteral("cartViewPill"));
-    m_cartViewPill->setStyleSheet(QStringLiteral("background: #EDE9FE; color: #6D28D9; border-radius: 11px;"
-                                                 " padding: 3px 10px; font-weight: 700; font-size: 12px;"));
+    m_cartViewPill->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 11px;"
+                                                 " padding: 3px 10px; font-weight: 700; font-size: 12px;")
+                                      .arg(QivTheme::primaryFill().name(), QivTheme::primary().name()));
     barLayout->addWidget(m_cartViewPill);
     cartLayout->addWidget(bar);
     m_cartViewPanel = new CartPanel(false, m_cartView);
@@ -255,9 +250,10 @@ void PosScreen::build()
     m_cartButton->setIcon(PosIcons::icon(PosIcons::Shape::Cart, Qt::white, 20));
     m_cartButton->setIconSize(QSize(20, 20));
     m_cartButton->setCursor(Qt::PointingHandCursor);
-    m_cartButton->setStyleSheet(QStringLiteral("QPushButton#floatingCartButton { background: #6D28D9; color: white;"
+    m_cartButton->setStyleSheet(QStringLiteral("QPushButton#floatingCartButton { background: %1; color: white;"
                                                " border: none; border-radius: 26px; padding: 0 22px;"
-                                               " font-size: 15px; font-weight: 700; }"));
+                                               " font-size: 15px; font-weight: 700; }")
+                                    .arg(QivTheme::primary().name()));
     m_cartButton->setFixedHeight(52);
     m_cartButton->hide();
     connect(m_cartButton, &QPushButton::clicked, this, [this] { setShowMobileCart(true); });
@@ -265,34 +261,15 @@ void PosScreen::build()
     if (m_with.syncProgress)
         m_progress = new SyncProgressIndicatorOverlay(this, *m_with.syncProgress, true);
 
-    connect(m_toolbar, &CatalogueToolbar::searchEdited, this, &PosScreen::setSearchQuery);
-    connect(m_toolbar, &CatalogueToolbar::searchCleared, this, [this] { setSearchQuery(QString()); });
-    connect(m_toolbar, &CatalogueToolbar::cameraRequested, this, [this] { openBarcodeScanner(); });
-    connect(m_toolbar, &CatalogueToolbar::rawMaterialRequested, this, &PosScreen::openRawMaterialPage);
-    connect(m_toolbar, &CatalogueToolbar::gridSizeChosen, this, &PosScreen::setGridSize);
-    connect(m_toolbar, &CatalogueToolbar::gridSizeCycled, this,
-        [this] { setGridSize(CatalogueRules::nextGridSize(m_state.gridSize)); });
-    connect(m_toolbar, &CatalogueToolbar::categoryGridToggled, this, &PosScreen::toggleCategoryGrid);
-    connect(m_toolbar, &CatalogueToolbar::categoryChosen, this, &PosScreen::setSelectedCategory);
-    connect(m_toolbar, &CatalogueToolbar::customRequested, this, [this] {
+    connect(m_catalogue, &CataloguePane::cameraRequested, this, [this] { openBarcodeScanner(); });
+    connect(m_catalogue, &CataloguePane::rawMaterialRequested, this, &PosScreen::openRawMaterialPage);
+    connect(m_catalogue, &CataloguePane::customRequested, this, [this] {
         QIV_DEBUG("PosScreen") << "Custom item dialog requested";
         Q_EMIT customItemDialogRequested();
         showCustomAmountDialog();
     });
-    wireGrid(m_grid, true);
-    connect(m_categoryGrid, &CategoryGridView::categoryChosen, this, &PosScreen::showCategoryProductsModal);
-    refreshCatalogue();
-}
-
-void PosScreen::wireGrid(ProductGridView *grid, bool catalogue)
-{
-    connect(grid, &ProductGridView::productTapped, this,
-        [this, grid, catalogue](const QVariantMap &row, const Product &product) {
-            onCardTapped(row, product, catalogue && grid->content().asRows);
-        });
-    connect(grid, &ProductGridView::productLongPressed, this,
-        [this](const QVariantMap &, const Product &product) { showProductLongPressMenu(product); });
-    connect(grid, &ProductGridView::reloadRequested, this, [this] { runPullToRefresh(this); });
+    connect(m_catalogue, &CataloguePane::productTapped, this, &PosScreen::onCardTapped);
+    connect(m_catalogue, &CataloguePane::productLongPressed, this, &PosScreen::showProductLongPressMenu);
 }
 
 void PosScreen::wireCart(CartPanel *panel)
@@ -313,9 +290,29 @@ void PosScreen::wireCart(CartPanel *panel)
     });
 }
 
+CatalogueToolbar *PosScreen::toolbar() const
+{
+    return m_catalogue->toolbar();
+}
+
+ProductGridView *PosScreen::productGrid() const
+{
+    return m_catalogue->grid();
+}
+
+CategoryGridView *PosScreen::categoryGrid() const
+{
+    return m_catalogue->categoryGrid();
+}
+
 CategoryProductsSheet *PosScreen::categorySheet() const
 {
-    return m_sheet.data();
+    return m_catalogue->sheet();
+}
+
+int PosScreen::loadsApplied() const
+{
+    return m_catalogue->loadsApplied();
 }
 
 bool PosScreen::showsCartView() const
@@ -411,9 +408,7 @@ void PosScreen::refreshOrderViews()
     const QString signature = CatalogueRules::cartSignature(order);
     if (signature != m_cartSignature) {
         m_cartSignature = signature;
-        refreshProductBody();
-        if (m_sheet)
-            m_sheet->setCartQuantities(CatalogueRules::cartQuantities(order));
+        m_catalogue->showCartQuantities(order);
     }
     applyLayout();
 }
@@ -428,37 +423,32 @@ void PosScreen::setShowMobileCart(bool show)
 
 QList<QVariantMap> PosScreen::filteredDbProducts() const
 {
-    return CatalogueRules::filter(m_state.dbProducts, m_state.selectedCategoryId, m_state.searchQuery);
+    return m_catalogue->filteredProducts();
 }
 
 void PosScreen::bumpProductFilter()
 {
-    ++m_state.productFilterVersion;
-    refreshCatalogue();
+    m_catalogue->bumpFilter();
 }
 
 void PosScreen::setSearchQuery(const QString &query)
 {
-    m_state.searchQuery = query;
-    bumpProductFilter();
+    m_catalogue->setSearchQuery(query);
 }
 
 void PosScreen::setGridSize(const QString &gridSize)
 {
-    m_state.gridSize = gridSize;
-    bumpProductFilter();
+    m_catalogue->setGridSize(gridSize);
 }
 
 void PosScreen::setSelectedCategory(const QString &categoryId)
 {
-    m_state.selectedCategoryId = categoryId.isEmpty() ? QStringLiteral("all") : categoryId;
-    bumpProductFilter();
+    m_catalogue->setSelectedCategory(categoryId);
 }
 
 void PosScreen::toggleCategoryGrid()
 {
-    m_state.showCategoryGrid = !m_state.showCategoryGrid;
-    bumpProductFilter();
+    m_catalogue->toggleCategoryGrid();
 }
 
 bool PosScreen::canManageStock() const
@@ -471,61 +461,12 @@ bool PosScreen::canManageStock() const
 
 void PosScreen::syncToolbar()
 {
-    CatalogueToolbar::View view;
-    view.wide = isWideLayout();
-    view.searchQuery = m_state.searchQuery;
-    view.gridSize = m_state.gridSize;
-    view.showCategoryGrid = m_state.showCategoryGrid;
-    view.selectedCategoryId = m_state.selectedCategoryId;
-    view.categories = m_state.dbCategories;
-    view.canManageStock = canManageStock();
-    view.allowCustomAmount = m_state.allowCustomAmount;
-    m_toolbar->sync(view);
-}
-
-void PosScreen::refreshCatalogue()
-{
-    syncToolbar();
-    refreshProductBody();
-}
-
-ProductGridView::Content PosScreen::gridContent(QList<QVariantMap> rows) const
-{
-    ProductGridView::Content content;
-    content.rows = std::move(rows);
-    content.catalogueEmpty = m_state.dbProducts.isEmpty();
-    content.asRows = CatalogueRules::showsRows(m_state.gridSize, m_state.searchQuery);
-    content.gridSize = m_state.gridSize;
-    content.categories = m_state.dbCategories;
-    content.priceOverrides = m_with.orders->deliveryPriceOverrides();
-    content.cartQuantities = CatalogueRules::cartQuantities(m_with.orders->currentOrder());
-    return content;
-}
-
-void PosScreen::refreshProductBody()
-{
-    if (m_state.showCategoryGrid) {
-        m_body->setCurrentWidget(m_categoryGrid);
-        m_categoryGrid->setContent(m_state.dbCategories, m_state.dbProducts);
-        return;
-    }
-    m_body->setCurrentWidget(m_grid);
-    m_grid->setContent(gridContent(filteredDbProducts()));
+    m_catalogue->setToolbarContext(isWideLayout(), canManageStock());
 }
 
 void PosScreen::showCategoryProductsModal(const QString &categoryId, const QString &categoryName)
 {
-    QList<QVariantMap> rows;
-    for (const QVariantMap &row : std::as_const(m_state.dbProducts)) {
-        if (row.value(QStringLiteral("categoryId")).toString() == categoryId)
-            rows << row;
-    }
-    ProductGridView::Content content = gridContent(std::move(rows));
-    content.asRows = false;
-    if (m_sheet)
-        delete m_sheet.data();
-    m_sheet = new CategoryProductsSheet(this, categoryName, std::move(content), m_images);
-    wireGrid(m_sheet->grid(), false);
+    m_catalogue->showCategoryProducts(categoryId, categoryName);
 }
 
 void PosScreen::openRawMaterialPage()
@@ -549,59 +490,7 @@ void PosScreen::openRawMaterialPage()
 
 QCoro::Task<void> PosScreen::loadData()
 {
-    return runLoad(this);
-}
-
-QCoro::Task<void> PosScreen::runLoad(QPointer<PosScreen> self)
-{
-    if (!self || self->m_disposed)
-        co_return;
-    const quint64 generation = ++self->m_state.loadGeneration;
-    try {
-        co_await self->m_with.reloadOutlet();
-        if (!self || self->m_disposed)
-            co_return;
-        self->m_state.allowCustomAmount = self->m_with.outlet->allowCustomAmount;
-        PosCatalogueStore store(*self->m_with.database);
-        Result<CatalogueLoader::Data> data
-            = CatalogueLoader::load(store, self->m_with.outlet->productSortEnabled, self->m_state.lastRecipeServings);
-        if (!data) {
-            self->reportLoadFailure(data.errorMessage());
-            co_return;
-        }
-        self->m_state.lastRecipeServings = data.value().recipeServings;
-        if (generation != self->m_state.loadGeneration)
-            co_return;
-        CatalogueLoader::Data &loaded = data.value();
-        self->m_state.dbProducts = std::move(loaded.products);
-        self->m_state.dbCategories = std::move(loaded.categories);
-        self->m_state.deliveryServices = std::move(loaded.deliveryServices);
-        self->m_state.deliveryPricesByService = std::move(loaded.deliveryPricesByService);
-        self->m_state.productIdsWithExtras = std::move(loaded.productIdsWithExtras);
-        ++self->m_loadsApplied;
-        self->refreshCatalogue();
-    } catch (const std::exception &failure) {
-        if (self)
-            self->reportLoadFailure(QString::fromUtf8(failure.what()));
-    }
-}
-
-void PosScreen::reportLoadFailure(const QString &error)
-{
-    QIV_WARN("PosScreen") << "Gagal memuat katalog: " + error;
-    if (m_with.errorLog)
-        m_with.errorLog->logException(QStringLiteral("[PosScreen] loadData: ") + error, QString());
-}
-
-QCoro::Task<void> PosScreen::runPullToRefresh(QPointer<PosScreen> self)
-{
-    if (!self)
-        co_return;
-    QPointer<ProductGridView> grid = self->m_grid;
-    grid->setRefreshing(true);
-    co_await self->loadData();
-    if (grid)
-        grid->setRefreshing(false);
+    return m_catalogue->load();
 }
 
 void PosScreen::onSyncEvent()
@@ -616,7 +505,7 @@ void PosScreen::onSyncEvent()
 void PosScreen::onCardTapped(const QVariantMap &row, const Product &product, bool fromListRow)
 {
     if (!fromListRow && !product.isAvailable) {
-        showToast(QStringLiteral("Menu sedang habis (dinonaktifkan)"), QColor::fromRgba(0xFFF59E0B));
+        showToast(QStringLiteral("Menu sedang habis (dinonaktifkan)"), QivTheme::amber());
         return;
     }
     handleProductTap(product, row);
@@ -705,7 +594,7 @@ void PosScreen::handleQtyDecrease(const OrderItem &item)
         m_with.orders->updateItemQuantity(item.id, CartRules::loweredQuantity(item.quantity));
         return;
     }
-    // Until the void dialogs are there, a sent line stays as it is.
+    // A sent line changes only through an authorised void.
     if (item.quantity > 1) {
         const QString detail = item.product.name + QStringLiteral(" (") + QString::number(item.quantity, 'f', 1)
             + QStringLiteral(" → ") + QString::number(item.quantity - 1, 'f', 1) + QLatin1Char(')');
@@ -959,9 +848,7 @@ QCoro::Task<void> PosScreen::openBarcodeScanner()
     const std::optional<QString> code = m_with.scanBarcode(this);
     if (!self || self->m_disposed || !code || code->isEmpty())
         co_return;
-    self->m_state.searchQuery = *code;
-    self->m_toolbar->setSearchText(*code);
-    self->bumpProductFilter();
+    self->m_catalogue->showSearch(*code);
     const QList<int> matches = CatalogueRules::skuMatches(self->m_state.dbProducts, *code);
     if (matches.size() == 1) {
         const QVariantMap row = self->m_state.dbProducts.at(matches.constFirst());

@@ -9,6 +9,7 @@
 #include "models/order.h"
 #include "models/product.h"
 #include "services/pos/commission_rules.h"
+#include "services/pos/pos_lookups.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -28,6 +29,7 @@ class CrmModal;
 class FreeProductPickerDialog;
 class CartHeaderActions;
 class CartPanel;
+class CataloguePane;
 class CatalogueToolbar;
 class CategoryGridView;
 class CategoryProductsSheet;
@@ -76,6 +78,11 @@ public:
     {
         // Required.
         OrderProvider *orders = nullptr;
+        // The catalogue, options, packages, commission groups, availability
+        // and points of this till.
+        PosLookups lookups;
+        // Handed on to the commission picker, the promo picker and the
+        // customer dialog, which read it themselves.
         LocalDatabase *database = nullptr;
         OutletInfo *outlet = nullptr;
         SyncManagerService *sync = nullptr;
@@ -147,19 +154,18 @@ public:
     QString floatingCartText() const;
     bool floatingCartVisible() const;
     int autoOrderRequests() const { return m_autoOrderRequests; }
-    int loadsApplied() const { return m_loadsApplied; }
+    int loadsApplied() const;
     // The reload that waits for sync events to settle; tests drive it.
     QTimer &syncReloadTimer() { return m_syncDebounce; }
     QivHeader *header() const { return m_header; }
-    CatalogueToolbar *toolbar() const { return m_toolbar; }
-    ProductGridView *productGrid() const { return m_grid; }
-    CategoryGridView *categoryGrid() const { return m_categoryGrid; }
+    CatalogueToolbar *toolbar() const;
+    ProductGridView *productGrid() const;
+    CategoryGridView *categoryGrid() const;
     CategoryProductsSheet *categorySheet() const;
     CartPanel *cartColumn() const { return m_cartColumn; }
     OrderActionBar *orderFooter() const { return m_footer; }
     CartPanel *cartViewPanel() const { return m_cartViewPanel; }
     QPushButton *floatingCartButton() const { return m_cartButton; }
-    SyncProgressIndicatorOverlay *progressOverlay() const { return m_progress; }
 
     // --- catalogue ---------------------------------------------------------------
     // Reloads outlet settings and catalogue; only the newest load applies.
@@ -237,8 +243,6 @@ public:
     // Option id to servings its recipe still allows; no entry for options
     // without a recipe stock.
     Result<QHash<QString, int>> computeExtraStockInfo(const Product &product);
-    // The red close control of the screen's dialog headers.
-    static QPushButton *buildRedCloseBtn(std::function<void()> action, QWidget *parent = nullptr);
     // Asks who earns the commission of the line a catalogue addition of
     // `product` just made or raised, and stores it on that line. Callers
     // that used OrderProvider::addItem pass the open order as it was before
@@ -299,20 +303,16 @@ public:
     FreeProductPickerDialog *freeProductPicker() const;
 
 Q_SIGNALS:
-    // Asked of dialogs that later parts of the screen provide.
-    void orderTypeDialogRequested();
+    // Announce what the screen opens next, for those watching it.
     void productQuickMenuRequested(const Product &product);
     void customItemDialogRequested();
     // A sent line is lowered ("Kurangi Qty") or removed ("Hapus Item") only
     // through an authorised void.
     void voidAuthDialogRequested(const OrderItem &item, const QString &title, const QString &detail);
     void itemVoidDialogRequested(const OrderItem &item);
-    void editCartItemDialogRequested(const OrderItem &item, bool sentLine);
-    void extrasDialogRequested(const OrderItem &item);
-    void clearOrderRequested();
     void heldOrdersRequested();
-    // Dialogs of the promo and order-type menus that arrive later: "promo",
-    // "poin", "free_table", "member", "dine_in", "takeaway", "online".
+    // A choice of the promo and order-type menus the screen opens nothing
+    // for itself.
     void orderMenuDialogRequested(const QString &choice);
 
 protected:
@@ -335,26 +335,18 @@ private:
     void build();
     void applyLayout();
     void refreshOrderViews();
-    void refreshCatalogue();
-    void refreshProductBody();
     void syncToolbar();
-    ProductGridView::Content gridContent(QList<QVariantMap> rows) const;
     void scheduleAutoOrder();
     void onSyncEvent();
     void onBarcodeTimeout();
     void replayHeldKeys();
-    void reportLoadFailure(const QString &error);
-    void wireGrid(ProductGridView *grid, bool catalogue);
     void wireCart(CartPanel *panel);
     bool canManageStock() const;
-    // Dialogs that arrive with later parts of the screen; until then they
-    // have nothing to ask and the tap adds a plain line.
+    // True when the package's own steps took the tap; otherwise it adds a plain line.
     QCoro::Task<bool> handlePackageProductTap(QVariantMap row);
     void showOrderTypeDialog();
     void showProductLongPressMenu(const Product &product);
-    static QCoro::Task<void> runLoad(QPointer<PosScreen> self);
     static QCoro::Task<void> runTap(QPointer<PosScreen> self, Product product, QVariantMap row);
-    static QCoro::Task<void> runPullToRefresh(QPointer<PosScreen> self);
     static QCoro::Task<void> runHold(QPointer<PosScreen> self);
     static QCoro::Task<void> runPay(QPointer<PosScreen> self);
     static QCoro::Task<void> runHeldOrders(QPointer<PosScreen> self);
@@ -401,7 +393,6 @@ private:
     QString m_cartSignature;
     bool m_autoOrderScheduled = false;
     int m_autoOrderRequests = 0;
-    int m_loadsApplied = 0;
     ProductImageCache *m_images = nullptr;
 
     QStackedWidget *m_views = nullptr;
@@ -409,17 +400,13 @@ private:
     QWidget *m_cartView = nullptr;
     QivHeader *m_header = nullptr;
     CartHeaderActions *m_headerActions = nullptr;
-    CatalogueToolbar *m_toolbar = nullptr;
-    QStackedWidget *m_body = nullptr;
-    ProductGridView *m_grid = nullptr;
-    CategoryGridView *m_categoryGrid = nullptr;
+    CataloguePane *m_catalogue = nullptr;
     OrderActionBar *m_footer = nullptr;
     CartPanel *m_cartColumn = nullptr;
     CartPanel *m_cartViewPanel = nullptr;
     QLabel *m_cartViewPill = nullptr;
     QPushButton *m_cartButton = nullptr;
     SyncProgressIndicatorOverlay *m_progress = nullptr;
-    QPointer<CategoryProductsSheet> m_sheet;
 
     // Options dialog and commission employee.
     static QCoro::Task<void> runExtrasDialog(QPointer<PosScreen> self, Product product,

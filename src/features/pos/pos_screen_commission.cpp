@@ -5,7 +5,6 @@
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "orders/order_provider.h"
 #include "services/error_log_service.h"
-#include "store/staff/commission_group_store.h"
 #include "ui/widgets/dialog_wait.h"
 #include "utils/log.h"
 
@@ -65,8 +64,7 @@ QCoro::Task<void> PosScreen::runCommissionPicker(
     if (!self || self->m_disposed)
         co_return;
     OrderProvider *orders = self->m_with.orders;
-    const Result<std::optional<CommissionGroup>> found
-        = CommissionGroupStore(*self->m_with.database).findCommissionGroupForProduct(product.id);
+    const Result<std::optional<CommissionGroup>> found = self->m_with.lookups.commissionGroup(product.id);
     if (!found) {
         QIV_WARN("Commission") << "findCommissionGroupForProduct " + product.id + ": " + found.errorMessage();
         if (self->m_with.errorLog)

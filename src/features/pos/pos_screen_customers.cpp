@@ -7,8 +7,6 @@
 #include "features/pos/widgets/free_product_picker_dialog.h"
 #include "orders/order_provider.h"
 #include "services/customers/redeem_rule_reading.h"
-#include "store/catalogue/redeem_product_store.h"
-#include "store/customers/customer_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -75,7 +73,7 @@ QCoro::Task<void> PosScreen::loadPosPointData(std::optional<QString> customerId)
         QIV_WARN("POS") << "Redeem rules could not be read: " + rules.errorMessage();
     int balance = 0;
     if (customerId) {
-        const Result<int> points = CustomerStore(*m_with.database).points(*customerId);
+        const Result<int> points = m_with.lookups.customerPoints(*customerId);
         if (points)
             balance = *points;
         else
@@ -172,7 +170,7 @@ QCoro::Task<QList<QVariantMap>> PosScreen::freeProductsOfRule(QPointer<PosScreen
             self, QStringLiteral("Produk tidak dikonfigurasi pada aturan ini"), QivDialogType::error, kClaimNoticeMs);
         co_return QList<QVariantMap> {};
     }
-    const Result<QList<QVariantMap>> read = RedeemProductStore(*self->m_with.database).productsWithIds(ids);
+    const Result<QList<QVariantMap>> read = self->m_with.lookups.redeemProducts(ids);
     if (!read)
         QIV_WARN("POS") << "Free products could not be read: " + read.errorMessage();
     const QList<QVariantMap> rows = read.valueOr({});

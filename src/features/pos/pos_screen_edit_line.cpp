@@ -6,15 +6,14 @@
 #include "features/pos/widgets/edit_cart_item_dialog.h"
 #include "orders/order_provider.h"
 #include "services/pos/cart_rules.h"
-#include "store/staff/commission_group_store.h"
 #include "utils/log.h"
 
 namespace {
 
-QCoro::Task<std::optional<CommissionGroup>> editLineCommissionGroup(LocalDatabase *database, QString productId)
+QCoro::Task<std::optional<CommissionGroup>> editLineCommissionGroup(
+    std::function<Result<std::optional<CommissionGroup>>(const QString &)> lookup, QString productId)
 {
-    const Result<std::optional<CommissionGroup>> found
-        = CommissionGroupStore(*database).findCommissionGroupForProduct(productId);
+    const Result<std::optional<CommissionGroup>> found = lookup(productId);
     if (!found) {
         QIV_WARN("Commission") << "findCommissionGroupForProduct " + productId + ": " + found.errorMessage();
         co_return std::nullopt;
@@ -28,9 +27,9 @@ void PosScreen::showEditCartItemDialog(const OrderItem &line, bool sentLine)
 {
     const QPointer<PosScreen> self(this);
     auto findGroup = m_with.findCommissionGroup;
-    if (!findGroup && m_with.database) {
-        LocalDatabase *database = m_with.database;
-        findGroup = [database](QString productId) { return editLineCommissionGroup(database, std::move(productId)); };
+    if (!findGroup && m_with.lookups.commissionGroup) {
+        auto lookup = m_with.lookups.commissionGroup;
+        findGroup = [lookup](QString productId) { return editLineCommissionGroup(lookup, std::move(productId)); };
     }
     auto *dialog = new EditCartItemDialog(
         this, line, sentLine, findGroup, [self, line, sentLine](EditCartItemDialog::Edit edit) {

@@ -2,12 +2,10 @@
 #include "features/pos/pos_screen.h"
 
 #include "features/pos/widgets/extras_selection_dialog.h"
-#include "features/pos/widgets/red_close_button.h"
 #include "orders/order_provider.h"
 #include "services/error_log_service.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/extras_rules.h"
-#include "store/catalogue/extras_store.h"
 #include "ui/widgets/dialog_wait.h"
 #include "utils/log.h"
 
@@ -20,7 +18,7 @@ QCoro::Task<QList<ModifierGroup>> PosScreen::loadModifierGroupsFor(QString produ
 {
     if (m_disposed)
         co_return QList<ModifierGroup> {};
-    Result<QList<ModifierGroup>> groups = ExtrasStore(*m_with.database).modifierGroupsFor(productId);
+    Result<QList<ModifierGroup>> groups = m_with.lookups.modifierGroups(productId);
     if (!groups) {
         QIV_DEBUG("POS") << "Error loading extra groups: " + groups.errorMessage();
         co_return QList<ModifierGroup> {};
@@ -33,15 +31,10 @@ Result<QHash<QString, int>> PosScreen::computeExtraStockInfo(const Product &prod
     const QStringList ids = ExtrasRules::optionIds(product);
     if (ids.isEmpty())
         return QHash<QString, int> {};
-    Result<ExtrasStore::RecipeStock> stock = ExtrasStore(*m_with.database).recipeStock(ids);
+    Result<ExtrasStore::RecipeStock> stock = m_with.lookups.recipeStock(ids);
     if (!stock)
         return stock.error();
     return ExtrasRules::servings(stock.value(), m_state.lastExtraServings);
-}
-
-QPushButton *PosScreen::buildRedCloseBtn(std::function<void()> action, QWidget *parent)
-{
-    return new RedCloseButton(std::move(action), parent);
 }
 
 QCoro::Task<void> PosScreen::showExtrasSelectionDialog(

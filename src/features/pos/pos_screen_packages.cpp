@@ -7,37 +7,9 @@
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "orders/order_provider.h"
 #include "services/pos/package_plan.h"
-#include "store/catalogue/package_item_store.h"
-#include "store/staff/commission_group_store.h"
 #include "ui/widgets/dialog_wait.h"
 #include "utils/clock.h"
 #include "utils/log.h"
-
-namespace {
-
-// Microseconds of the tap; bumped past any instance already in the order,
-// so two taps within the same clock reading still make two packages.
-QString packageInstanceFor(const QString &packageId, const std::optional<Order> &order)
-{
-    qint64 micros = Clock::currentMSecsSinceEpoch() * 1000;
-    for (;;) {
-        const QString id = PackagePlan::instanceId(packageId, micros);
-        bool used = false;
-        if (order) {
-            for (const OrderItem &item : order->items) {
-                if (item.packageInstanceId == id) {
-                    used = true;
-                    break;
-                }
-            }
-        }
-        if (!used)
-            return id;
-        ++micros;
-    }
-}
-
-} // namespace
 
 QCoro::Task<bool> PosScreen::handlePackageProductTap(QVariantMap row)
 {
@@ -50,8 +22,7 @@ QCoro::Task<void> PosScreen::runPackageTap(QPointer<PosScreen> self, QVariantMap
     if (!self || self->m_disposed)
         co_return;
     const QString packageId = row.value(QStringLiteral("id")).toString();
-    PackageItemStore store(*self->m_with.database);
-    Result<QList<PackageItemStore::Component>> components = store.components(packageId);
+    Result<QList<PackageItemStore::Component>> components = self->m_with.lookups.packageComponents(packageId);
     if (!components) {
         QIV_WARN("PosScreen") << "Komponen paket " + packageId + ": " + components.errorMessage();
         PosSnackNotice::show(self, QStringLiteral("Gagal memuat komponen paket: ") + components.errorMessage());
@@ -69,7 +40,8 @@ QCoro::Task<void> PosScreen::runPackageTap(QPointer<PosScreen> self, QVariantMap
         QIV_WARN("PosScreen") << "Paket " + packageId + ": " + QString::number(plan.badQuantities)
                 + " komponen tanpa jumlah yang sah dilewati";
     OrderProvider *orders = self->m_with.orders;
-    const QString instanceId = packageInstanceFor(plan.packageId, orders->currentOrder());
+    const QString instanceId = PackagePlan::packageInstanceFor(
+        plan.packageId, Clock::currentMSecsSinceEpoch() * 1000, orders->currentOrder());
     int tagged = 0;
     for (const PackagePlan::Line &line : std::as_const(plan.lines)) {
         if (!self || self->m_disposed)
@@ -117,13 +89,12 @@ QCoro::Task<void> PosScreen::runPackageReview(QPointer<PosScreen> self, QString 
     connect(dialog, &PackageReviewDialog::rowTapped, dialog,
         [self, review](const OrderItem &line) { runPackageRowTap(self, review, line); });
     // Each component's commission group, known before the rows are first tapped.
-    CommissionGroupStore groups(*self->m_with.database);
     QSet<QString> looked;
     for (const OrderItem &line : dialog->lines()) {
         if (looked.contains(line.product.id))
             continue;
         looked.insert(line.product.id);
-        const Result<std::optional<CommissionGroup>> found = groups.findCommissionGroupForProduct(line.product.id);
+        const Result<std::optional<CommissionGroup>> found = self->m_with.lookups.commissionGroup(line.product.id);
         if (found)
             dialog->setCommissionGroup(line.product.id, found.value());
         else

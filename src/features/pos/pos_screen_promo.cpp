@@ -4,10 +4,11 @@
 #include "features/pos/widgets/promo_picker_dialog.h"
 #include "orders/order_provider.h"
 #include "store/catalogue/promo_picker_store.h"
+#include "ui/widgets/qiv_theme.h"
 
 namespace {
-const QColor kPromoApplied = QColor::fromRgba(0xFF10B981);
-const QColor kPromoRemoved = QColor::fromRgba(0xFFF59E0B);
+const QColor kPromoApplied = QivTheme::emerald();
+const QColor kPromoRemoved = QivTheme::amber();
 } // namespace
 
 PromoPickerDialog *PosScreen::promoDialog() const

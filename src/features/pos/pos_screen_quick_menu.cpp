@@ -3,12 +3,12 @@
 #include "features/pos/pos_screen.h"
 
 #include "cloud/api_sync_service.h"
-#include "features/pos/widgets/category_products_sheet.h"
+#include "features/pos/catalogue_pane.h"
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "features/pos/widgets/product_quick_menu_dialog.h"
 #include "features/products/product_form_dialog.h"
 #include "providers/auth_provider.h"
-#include "store/catalogue/product_availability_store.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
 #include <exception>
@@ -78,34 +78,19 @@ QCoro::Task<void> PosScreen::runAvailability(QPointer<PosScreen> self, QString p
         co_return;
     const auto fail = [&self](const QString &error) {
         if (self && !self->m_disposed)
-            PosSnackNotice::show(self, QStringLiteral("Gagal memperbarui status: ") + error, QColor::fromRgb(0xEF4444));
+            PosSnackNotice::show(self, QStringLiteral("Gagal memperbarui status: ") + error, QivTheme::error());
     };
     try {
-        ProductAvailabilityStore store(*self->m_with.database);
-        const Result<void> written = store.setAvailable(productId, isAvailable);
+        const Result<void> written = self->m_with.lookups.setProductAvailable(productId, isAvailable);
         if (!written) {
             fail(written.error().message);
             co_return;
         }
-        const QString key = QStringLiteral("isAvailable");
-        for (QVariantMap &row : self->m_state.dbProducts) {
-            if (row.value(QStringLiteral("id")).toString() == productId)
-                row.insert(key, isAvailable ? 1 : 0);
-        }
-        self->refreshCatalogue();
-        // An open category sheet shows its own copy of the rows.
-        if (self->m_sheet) {
-            ProductGridView::Content content = self->m_sheet->grid()->content();
-            for (QVariantMap &row : content.rows) {
-                if (row.value(QStringLiteral("id")).toString() == productId)
-                    row.insert(key, isAvailable ? 1 : 0);
-            }
-            self->m_sheet->grid()->setContent(std::move(content));
-        }
+        self->m_catalogue->showAvailability(productId, isAvailable);
         if (self->m_with.cloud)
             quickMenuPushAvailability(self->m_with.cloud, productId, isAvailable);
         if (isAvailable)
-            PosSnackNotice::show(self, QStringLiteral("✅ Menu diaktifkan kembali"), QColor::fromRgb(0x10B981));
+            PosSnackNotice::show(self, QStringLiteral("✅ Menu diaktifkan kembali"), QivTheme::emerald());
         else
             PosSnackNotice::show(self, QStringLiteral("⏸ Menu dinonaktifkan"), PosSnackNotice::amber());
     } catch (const std::exception &failure) {

@@ -10,13 +10,14 @@
 #include "providers/auth_provider.h"
 #include "services/pos/cart_rules.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
 #include <exception>
 
 namespace {
 
-const QColor kPosVoidRed = QColor::fromRgb(0xEF4444);
+const QColor kPosVoidRed = QivTheme::error();
 
 } // namespace
 

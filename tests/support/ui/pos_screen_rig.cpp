@@ -52,6 +52,7 @@ PosScreen::Collaborators PosScreenRig::collaborators()
     with.orders = m_orders.get();
     with.database = m_store.db();
     with.crm.records = CustomerRecords::over(*m_customerSales, *m_customerNotes);
+    with.lookups = PosLookups::overDatabase(*m_store.db());
     with.outlet = &m_engine->outlet;
     with.sync = &m_engine->sync;
     with.printers = &m_engine->printers;

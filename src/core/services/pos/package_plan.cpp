@@ -98,3 +98,22 @@ QString PackagePlan::instanceId(const QString &packageId, qint64 microsSinceEpoc
 {
     return QStringLiteral("pkg_") + packageId + QLatin1Char('_') + QString::number(microsSinceEpoch);
 }
+
+QString PackagePlan::packageInstanceFor(
+    const QString &packageId, qint64 microsSinceEpoch, const std::optional<Order> &order)
+{
+    for (qint64 micros = microsSinceEpoch;; ++micros) {
+        const QString id = instanceId(packageId, micros);
+        bool used = false;
+        if (order) {
+            for (const OrderItem &item : order->items) {
+                if (item.packageInstanceId == id) {
+                    used = true;
+                    break;
+                }
+            }
+        }
+        if (!used)
+            return id;
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/order.h"
 #include "models/product.h"
 #include "store/catalogue/package_item_store.h"
 
@@ -43,4 +44,9 @@ public:
         const QList<QVariantMap> &categories);
     // "pkg_", the package id, "_" and the time in microseconds.
     static QString instanceId(const QString &packageId, qint64 microsSinceEpoch);
+    // The instance id of a package tapped at that time; bumped past any
+    // instance already in the order, so two taps within the same clock
+    // reading still make two packages.
+    static QString packageInstanceFor(
+        const QString &packageId, qint64 microsSinceEpoch, const std::optional<Order> &order);
 };

@@ -165,6 +165,41 @@ private Q_SLOTS:
         QCOMPARE(
             PackagePlan::instanceId(QStringLiteral("pk"), 1765789200000123), QStringLiteral("pkg_pk_1765789200000123"));
     }
+
+    void packageInstanceFor_data()
+    {
+        QTest::addColumn<bool>("hasOrder");
+        QTest::addColumn<QStringList>("instancesInOrder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no open order") << false << QStringList() << QStringLiteral("pkg_pk_500");
+        QTest::newRow("order without packages") << true << QStringList { QString() } << QStringLiteral("pkg_pk_500");
+        QTest::newRow("same reading taken") << true << QStringList { "pkg_pk_500" } << QStringLiteral("pkg_pk_501");
+        QTest::newRow("next readings taken too")
+            << true << QStringList { "pkg_pk_501", "pkg_pk_500", "pkg_pk_502" } << QStringLiteral("pkg_pk_503");
+        QTest::newRow("another package at that reading")
+            << true << QStringList { "pkg_other_500" } << QStringLiteral("pkg_pk_500");
+        QTest::newRow("a later reading does not matter")
+            << true << QStringList { "pkg_pk_501" } << QStringLiteral("pkg_pk_500");
+    }
+
+    void packageInstanceFor()
+    {
+        QFETCH(bool, hasOrder);
+        QFETCH(QStringList, instancesInOrder);
+        QFETCH(QString, expected);
+        std::optional<Order> order;
+        if (hasOrder) {
+            QList<OrderItem> lines;
+            for (const QString &instance : std::as_const(instancesInOrder)) {
+                OrderItem item(QStringLiteral("line") + QString::number(lines.size()), Product(), 1);
+                if (!instance.isEmpty())
+                    item.packageInstanceId = instance;
+                lines << item;
+            }
+            order = Order(QStringLiteral("o1"), QStringLiteral("lainnya"), lines, QStringLiteral("1"));
+        }
+        QCOMPARE(PackagePlan::packageInstanceFor(QStringLiteral("pk"), 500, order), expected);
+    }
 };
 
 QIV_TEST_CLASS(TestSellingOptionRules)
