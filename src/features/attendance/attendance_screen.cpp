@@ -39,7 +39,7 @@ namespace {
 const QString kAttendanceGreen = QivTheme::emerald().name();
 const QString kAttendanceAmber = QivTheme::amber().name();
 const QString kAttendanceViolet = QivTheme::primary().name();
-const QString kAbsentGrey = QStringLiteral("#9CA3AF");
+const QString kAbsentGrey = QivTheme::hex(QivTheme::textFaint());
 
 QString initialOf(const QString &name)
 {
@@ -133,7 +133,7 @@ QWidget *AttendanceScreen::buildCameraArea()
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     m_todayLabel = new QLabel(DateFormatter::formatDate(Clock::now()), area);
     m_todayLabel->setObjectName(QStringLiteral("todayLabel"));
-    m_todayLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    m_todayLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
     titles->addWidget(title);
     titles->addWidget(m_todayLabel);
     header->addWidget(symbol);
@@ -143,7 +143,7 @@ QWidget *AttendanceScreen::buildCameraArea()
     // Photo verification is not available on the desktop; the frame only says so.
     auto *frame = new QFrame(area);
     frame->setObjectName(QStringLiteral("cameraFrame"));
-    frame->setStyleSheet(QStringLiteral("#cameraFrame { background: #1F2937; border-radius: 16px; }"));
+    frame->setStyleSheet(QivTheme::css(QStringLiteral("#cameraFrame { background: @ink; border-radius: 16px; }")));
     frame->setMinimumHeight(120);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setAlignment(Qt::AlignCenter);
@@ -191,7 +191,7 @@ QWidget *AttendanceScreen::buildInput()
     layout->addWidget(m_pinField);
     m_pinErrorLabel = new QLabel(input);
     m_pinErrorLabel->setObjectName(QStringLiteral("pinError"));
-    m_pinErrorLabel->setStyleSheet(QStringLiteral("color: #EF4444;"));
+    m_pinErrorLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @error;")));
     // The message keeps its line while hidden, so the button below stays put.
     QSizePolicy errorPolicy = m_pinErrorLabel->sizePolicy();
     errorPolicy.setRetainSizeWhenHidden(true);
@@ -242,7 +242,7 @@ QWidget *AttendanceScreen::buildList()
     m_emptyLabel = new QLabel(list);
     m_emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
-    m_emptyLabel->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+    m_emptyLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @textFaint;")));
     layout->addWidget(m_emptyLabel);
     return list;
 }
@@ -339,8 +339,8 @@ QWidget *AttendanceScreen::recordLine(const AttendanceRecord &record)
     auto *line = new QFrame;
     line->setObjectName(QStringLiteral("attendanceLine"));
     line->setProperty("userId", record.userId);
-    line->setStyleSheet(QStringLiteral("#attendanceLine { background: white; border: 1px solid #E5E7EB; "
-                                       "border-radius: 12px; }"));
+    line->setStyleSheet(QivTheme::css(QStringLiteral("#attendanceLine { background: white; border: 1px solid @border; "
+                                                     "border-radius: 12px; }")));
     auto *layout = new QHBoxLayout(line);
 
     auto *avatar = new QLabel(line);
@@ -364,7 +364,7 @@ QWidget *AttendanceScreen::recordLine(const AttendanceRecord &record)
     name->setObjectName(QStringLiteral("lineName"));
     name->setStyleSheet(QStringLiteral("font-weight: 600;"));
     auto *role = new QLabel(record.roleLabel, line);
-    role->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    role->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
     names->addWidget(name);
     names->addWidget(role);
     layout->addLayout(names, 1);

@@ -27,7 +27,7 @@ CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText 
 
     auto *handle = new QFrame(card);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    handle->setStyleSheet(QivTheme::css(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto *titleRow = new QHBoxLayout;
@@ -43,14 +43,16 @@ CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText 
     close->setFixedSize(40, 40);
     close->setCursor(Qt::PointingHandCursor);
     close->setToolTip(QStringLiteral("Tutup"));
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: #F3F4F6; }"));
+    close->setStyleSheet(
+        QivTheme::css(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: @subtleFill; }")));
     connect(close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
     titleRow->addWidget(close);
     column->addLayout(titleRow);
 
     auto *box = new QFrame(card);
     box->setObjectName(QStringLiteral("sheetAmountBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#sheetAmountBox { background: #F5F3FF; border-radius: 12px; }"));
+    box->setStyleSheet(
+        QivTheme::css(QStringLiteral("QFrame#sheetAmountBox { background: @primaryTint; border-radius: 12px; }")));
     auto *boxRow = new QHBoxLayout(box);
     auto *rp = new QLabel(QStringLiteral("Rp"), box);
     rp->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));

@@ -82,9 +82,10 @@ LockScreenDialog::LockScreenDialog(
         button->setObjectName(del ? QStringLiteral("key_backspace") : QStringLiteral("key_%1").arg(key));
         button->setMinimumHeight(56);
         if (!del)
-            button->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #1A1A2E; border: 1px solid "
-                                                 "#E5E7EB; border-radius: 14px; } QPushButton:pressed { background: "
-                                                 "#EDE9FE; }"));
+            button->setStyleSheet(QivTheme::css(
+                QStringLiteral("QPushButton { background: white; color: @textOnSurface; border: 1px solid "
+                               "@border; border-radius: 14px; } QPushButton:pressed { background: "
+                               "@primaryFill; }")));
         connect(button, &QPushButton::clicked, this, [this, key] { pressKey(key); });
         keys->addWidget(button, i / 3, i % 3);
     }
@@ -132,7 +133,7 @@ QWidget *LockScreenDialog::buildPanel(bool wide)
         leftColumn->addStretch(1);
         leftColumn->addWidget(label(QStringLiteral("🔒"), 44, QFont::Normal, QStringLiteral("white"), left));
         leftColumn->addWidget(label(QStringLiteral("Layar Terkunci"), 22, QFont::Bold, QStringLiteral("white"), left));
-        auto *nameLabel = label(name, 15, QFont::Medium, QStringLiteral("#EDE9FE"), left);
+        auto *nameLabel = label(name, 15, QFont::Medium, QivTheme::hex(QivTheme::primaryFill()), left);
         nameLabel->setObjectName(QStringLiteral("employeeName"));
         m_nameLabels.append(nameLabel);
         leftColumn->addWidget(nameLabel);
@@ -148,8 +149,8 @@ QWidget *LockScreenDialog::buildPanel(bool wide)
         auto *rightColumn = new QVBoxLayout(right);
         rightColumn->setContentsMargins(32, 24, 32, 24);
         rightColumn->addStretch(1);
-        rightColumn->addWidget(
-            label(QStringLiteral("Masukkan PIN untuk membuka"), 16, QFont::DemiBold, QStringLiteral("#1A1A2E"), right));
+        rightColumn->addWidget(label(QStringLiteral("Masukkan PIN untuk membuka"), 16, QFont::DemiBold,
+            QivTheme::hex(QivTheme::textOnSurface()), right));
         rightColumn->addLayout(slot);
         rightColumn->addStretch(1);
         scroll->setWidget(right);
@@ -171,9 +172,11 @@ QWidget *LockScreenDialog::buildPanel(bool wide)
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(24, 28, 24, 20);
         auto *icon = label(QStringLiteral("🔒"), 26, QFont::Normal, kLockViolet, card);
-        icon->setStyleSheet(QStringLiteral("background: #EDE9FE; border-radius: 16px; padding: 10px;"));
+        icon->setStyleSheet(
+            QivTheme::css(QStringLiteral("background: @primaryFill; border-radius: 16px; padding: 10px;")));
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        column->addWidget(label(QStringLiteral("Layar Terkunci"), 20, QFont::Bold, QStringLiteral("#1A1A2E"), card));
+        column->addWidget(
+            label(QStringLiteral("Layar Terkunci"), 20, QFont::Bold, QivTheme::hex(QivTheme::textOnSurface()), card));
         auto *nameLabel
             = label(QStringLiteral("Masukkan PIN ") + name, 13, QFont::Normal, QivTheme::textSecondary().name(), card);
         nameLabel->setObjectName(QStringLiteral("employeeName"));
@@ -304,9 +307,10 @@ void LockScreenDialog::redraw()
     for (int i = 0; i < m_dots.size(); ++i) {
         const bool filled = i < m_pin.size();
         m_dots[i]->setProperty("filled", filled);
-        m_dots[i]->setStyleSheet(filled ? QStringLiteral("background: %1; border-radius: 8px;").arg(kLockViolet)
-                                        : QStringLiteral("background: transparent; border: 2px solid #D1D5DB;"
-                                                         " border-radius: 8px;"));
+        m_dots[i]->setStyleSheet(filled
+                ? QStringLiteral("background: %1; border-radius: 8px;").arg(kLockViolet)
+                : QivTheme::css(QStringLiteral("background: transparent; border: 2px solid @borderStrong;"
+                                               " border-radius: 8px;")));
     }
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());

@@ -38,7 +38,8 @@ namespace {
 
 const QString kLoginBackspace = QStringLiteral("⌫");
 const QString kWrongPin = QStringLiteral("PIN salah. Coba lagi.");
-const QString kGradient = QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #4C1D95, stop:1 #7C3AED)");
+const QString kGradient = QivTheme::css(
+    QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 @primaryDeep, stop:1 @orderTypeBar)"));
 
 QLabel *text(const QString &value, qreal points, QFont::Weight weight, const QString &color, QWidget *parent)
 {
@@ -87,7 +88,7 @@ QIcon loginAvatar(const QString &name)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor::fromRgba(0xFFEDE9FE));
+    painter.setBrush(QivTheme::primaryFill());
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(pixmap.rect());
     painter.setPen(QivTheme::primary());
@@ -167,8 +168,9 @@ void LoginScreen::buildSelection()
     m_dropdown->setPlaceholderText(QStringLiteral("Pilih nama kasir"));
     m_dropdown->setIconSize(QSize(32, 32));
     m_dropdown->setMinimumHeight(52);
-    m_dropdown->setStyleSheet(QStringLiteral("QComboBox { background: white; border: 1px solid #E5E7EB;"
-                                             " border-radius: 12px; padding: 6px 36px 6px 12px; color: #1A1A2E; }"));
+    m_dropdown->setStyleSheet(
+        QivTheme::css(QStringLiteral("QComboBox { background: white; border: 1px solid @border;"
+                                     " border-radius: 12px; padding: 6px 36px 6px 12px; color: @textOnSurface; }")));
     connect(m_dropdown, &QComboBox::activated, this,
         [this](int index) { selectUser(m_dropdown->itemData(index).toString()); });
     column->addWidget(m_dropdown);
@@ -258,7 +260,8 @@ QWidget *LoginScreen::buildWide()
     leftColumn->setContentsMargins(40, 32, 40, 24);
     leftColumn->setSpacing(8);
     leftColumn->addStretch(1);
-    leftColumn->addWidget(text(QStringLiteral("Selamat datang kembali!"), 22, QFont::Bold, "#1A1A2E", left));
+    leftColumn->addWidget(text(
+        QStringLiteral("Selamat datang kembali!"), 22, QFont::Bold, QivTheme::hex(QivTheme::textOnSurface()), left));
     leftColumn->addWidget(text(QStringLiteral("Pilih nama karyawan dan masukkan PIN untuk\nmelanjutkan ke sistem"), 11,
         QFont::Normal, QivTheme::textSecondary().name(), left));
     leftColumn->addSpacing(12);
@@ -476,7 +479,7 @@ void LoginScreen::redrawPin()
         m_dots[i]->setProperty("filled", filled);
         m_dots[i]->setStyleSheet(filled
                 ? QStringLiteral("background: %1; border-radius: 9px;").arg(QivTheme::primary().name())
-                : QStringLiteral("background: #E5E7EB; border-radius: 9px;"));
+                : QivTheme::css(QStringLiteral("background: @border; border-radius: 9px;")));
     }
     m_pinErrorLabel->setText(m_pinError.value_or(QString()));
     m_pinErrorLabel->setVisible(m_pinError.has_value());

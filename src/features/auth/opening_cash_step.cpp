@@ -17,14 +17,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kViolet = QStringLiteral("#6D28D9");
+const QString kViolet = QivTheme::hex(QivTheme::primary());
 }
 
 OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("openingCashStep"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#openingCashStep { background: #F5F3FF; }"));
+    setStyleSheet(QivTheme::css(QStringLiteral("QWidget#openingCashStep { background: @primaryTint; }")));
     setFocusPolicy(Qt::StrongFocus);
 
     auto *outer = new QVBoxLayout(this);
@@ -57,14 +57,16 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
     back->setToolTip(QStringLiteral("Kembali"));
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: transparent; }"
-                                       "QToolButton:hover { background: #F3F4F6; }"));
+    back->setStyleSheet(
+        QivTheme::css(QStringLiteral("QToolButton { border: none; border-radius: 22px; background: transparent; }"
+                                     "QToolButton:hover { background: @subtleFill; }")));
     connect(back, &QToolButton::clicked, this, &OpeningCashStep::backRequested);
     head->addWidget(back);
     auto *badge = new QLabel(QStringLiteral("Rp"), card);
     badge->setFixedSize(48, 48);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: #EDE9FE; color: #6D28D9; border-radius: 24px; font-weight: 700;"));
+    badge->setStyleSheet(QivTheme::css(
+        QStringLiteral("background: @primaryFill; color: @primary; border-radius: 24px; font-weight: 700;")));
     head->addWidget(badge);
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Kas Awal"), card);
@@ -78,7 +80,8 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
 
     auto *totalBox = new QFrame(card);
     totalBox->setObjectName(QStringLiteral("totalBox"));
-    totalBox->setStyleSheet(QStringLiteral("QFrame#totalBox { background: #F5F3FF; border-radius: 14px; }"));
+    totalBox->setStyleSheet(
+        QivTheme::css(QStringLiteral("QFrame#totalBox { background: @primaryTint; border-radius: 14px; }")));
     auto *totalColumn = new QVBoxLayout(totalBox);
     auto *totalCaption = new QLabel(QStringLiteral("Total Kas"), totalBox);
     totalCaption->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
@@ -118,8 +121,9 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
     custom->setObjectName(QStringLiteral("chip_custom"));
     custom->setCursor(Qt::PointingHandCursor);
     custom->setMinimumHeight(40);
-    custom->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #4B5563; border: 1px solid"
-                                         " #E5E7EB; border-radius: 10px; }"));
+    custom->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: white; color: @textMuted; border: 1px solid"
+                                     " @border; border-radius: 10px; }")));
     connect(custom, &QPushButton::clicked, this, [this] { showCashCalculator(); });
     chips->addWidget(custom, index / 3, index % 3);
     column->addLayout(chips);
@@ -129,9 +133,10 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
     open->setCursor(Qt::PointingHandCursor);
     open->setMinimumHeight(52);
     open->setFont(QivTheme::textFont(15, QFont::Bold));
-    open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px; }"
-                                       "QPushButton:pressed { background: #5B21B6; }")
-                            .arg(kViolet));
+    open->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px; }"
+                                     "QPushButton:pressed { background: @primaryPressed; }"))
+            .arg(kViolet));
     connect(
         open, &QPushButton::clicked, this, [this] { Q_EMIT openShiftRequested(OpeningCash::amountOf(m_cashText)); });
     column->addWidget(open);
@@ -199,10 +204,11 @@ void OpeningCashStep::redraw()
     for (QPushButton *chip : std::as_const(m_chips)) {
         const bool selected = m_selectedNominal && chip->property("amount").toLongLong() == *m_selectedNominal;
         chip->setProperty("selected", selected);
-        chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                                      " border-radius: 10px; font-weight: 600; }")
-                                           .arg(kViolet)
-                                     : QStringLiteral("QPushButton { background: white; color: #4B5563; border: 1px"
-                                                      " solid #E5E7EB; border-radius: 10px; }"));
+        chip->setStyleSheet(selected
+                ? QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                 " border-radius: 10px; font-weight: 600; }")
+                      .arg(kViolet)
+                : QivTheme::css(QStringLiteral("QPushButton { background: white; color: @textMuted; border: 1px"
+                                               " solid @border; border-radius: 10px; }")));
     }
 }

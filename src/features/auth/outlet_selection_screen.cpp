@@ -24,8 +24,8 @@ QPixmap gradientTile(int size)
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gradient(0, 0, size, size);
-    gradient.setColorAt(0, QColor::fromRgba(0xFF6D28D9));
-    gradient.setColorAt(1, QColor::fromRgba(0xFF2D1B69));
+    gradient.setColorAt(0, QivTheme::primary());
+    gradient.setColorAt(1, QivTheme::primaryNight());
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawRoundedRect(QRectF(0, 0, size, size), 18, 18);
@@ -42,7 +42,7 @@ OutletSelectionScreen::OutletSelectionScreen(QList<OrderedJson> outlets, QWidget
     setObjectName(QStringLiteral("outletSelectionScreen"));
     setAutoFillBackground(true);
     QPalette background = palette();
-    background.setColor(QPalette::Window, QColor::fromRgba(0xFFFAFBFC));
+    background.setColor(QPalette::Window, QivTheme::background());
     setPalette(background);
 
     auto *outer = new QHBoxLayout(this);

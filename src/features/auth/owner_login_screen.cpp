@@ -83,7 +83,7 @@ void OwnerLoginScreen::paintEvent(QPaintEvent *)
     QPainter painter(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     gradient.setColorAt(0, QivTheme::primary());
-    gradient.setColorAt(1, QColor::fromRgba(0xFF2D1B69));
+    gradient.setColorAt(1, QivTheme::primaryNight());
     painter.fillRect(rect(), gradient);
 }
 
@@ -198,8 +198,9 @@ QWidget *OwnerLoginScreen::buildCard()
 
     m_errorBox = new QFrame(card);
     m_errorBox->setObjectName(QStringLiteral("errorBox"));
-    m_errorBox->setStyleSheet(QStringLiteral("#errorBox { background: #FEF2F2; border: 1px solid #FECACA; "
-                                             "border-radius: 10px; }"));
+    m_errorBox->setStyleSheet(
+        QivTheme::css(QStringLiteral("#errorBox { background: @dangerFill; border: 1px solid @dangerBorder; "
+                                     "border-radius: 10px; }")));
     auto *errorRow = new QHBoxLayout(m_errorBox);
     errorRow->setContentsMargins(12, 10, 12, 10);
     auto *errorIcon = new QLabel(m_errorBox);
@@ -226,8 +227,8 @@ QWidget *OwnerLoginScreen::buildCard()
     m_progressBar->setFixedHeight(8);
     m_progressBar->setTextVisible(false);
     m_progressBar->setStyleSheet(
-        QStringLiteral("QProgressBar { background: #EDE9FE; border: none; border-radius: 4px; }"
-                       "QProgressBar::chunk { background: %1; border-radius: 4px; }")
+        QivTheme::css(QStringLiteral("QProgressBar { background: @primaryFill; border: none; border-radius: 4px; }"
+                                     "QProgressBar::chunk { background: %1; border-radius: 4px; }"))
             .arg(QivTheme::primary().name()));
     progress->addWidget(m_progressBar);
     m_progressPercent

@@ -118,7 +118,7 @@ PostLoginSyncScreen::PostLoginSyncScreen(
     m_warningText->setAlignment(Qt::AlignCenter);
     m_warningText->setWordWrap(true);
     m_warningText->setMaximumWidth(520);
-    m_warningText->setStyleSheet(QStringLiteral("color: #B45309; font-weight: 600;"));
+    m_warningText->setStyleSheet(QivTheme::css(QStringLiteral("color: @amberStrong; font-weight: 600;")));
     m_warningText->hide();
     layout->addSpacing(12);
     layout->addWidget(m_warningText, 0, Qt::AlignHCenter);

@@ -16,7 +16,7 @@
 #include <cmath>
 
 namespace {
-const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
+const QColor kAmber = QivTheme::amber();
 }
 
 SupervisorAuthDialog::SupervisorAuthDialog(
@@ -74,8 +74,9 @@ SupervisorAuthDialog::SupervisorAuthDialog(
     m_errorLine->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::error().name()));
     column->addWidget(m_errorLine);
 
-    const DialogActions actions = DialogActions::create(this, card, QStringLiteral("Otorisasi"),
-        QStringLiteral("authoriseButton"), QStringLiteral(" QPushButton:disabled { background: #C4B5FD; }"));
+    const DialogActions actions
+        = DialogActions::create(this, card, QStringLiteral("Otorisasi"), QStringLiteral("authoriseButton"),
+            QivTheme::css(QStringLiteral(" QPushButton:disabled { background: @primaryMuted; }")));
     m_authorise = actions.primary;
     connect(m_authorise, &QPushButton::clicked, this, [this] { verify(); });
     column->addLayout(actions.layout);

@@ -16,10 +16,11 @@ QPushButton *stepButton(const QString &text, const QString &objectName, QWidget 
     button->setFixedSize(48, 44);
     button->setAutoDefault(false);
     button->setFont(QivTheme::textFont(18, QFont::Bold));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #F3F4F6; color: %1; border-radius: 10px;"
-                                         " font-size: 20px; font-weight: 700; }"
-                                         "QPushButton:pressed { background: #E5E7EB; }")
-                              .arg(QivTheme::textOnSurface().name()));
+    button->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @subtleFill; color: %1; border-radius: 10px;"
+                                     " font-size: 20px; font-weight: 700; }"
+                                     "QPushButton:pressed { background: @border; }"))
+            .arg(QivTheme::textOnSurface().name()));
     return button;
 }
 
@@ -30,7 +31,8 @@ QToolButton *closeButton(QDialog *sheet, QWidget *parent)
     close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QivTheme::textSecondary(), 20));
     close->setFixedSize(36, 36);
     close->setToolTip(QStringLiteral("Tutup"));
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: #F3F4F6; }"));
+    close->setStyleSheet(
+        QivTheme::css(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: @subtleFill; }")));
     QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->done(QDialog::Rejected); });
     return close;
 }

@@ -61,12 +61,12 @@ QColor BillingUnitCard::colorFor(State state)
 {
     switch (state) {
     case State::Free:
-        return QColor::fromRgba(0xFF9E9E9E);
+        return QivTheme::unitIdle();
     case State::Expired:
-        return QColor::fromRgba(0xFFE53935);
+        return QivTheme::secondary();
     case State::OpenTime:
     case State::Package:
-        return QColor::fromRgba(0xFF43A047);
+        return QivTheme::unitInUse();
     }
     return {};
 }

@@ -66,8 +66,9 @@ void BillingUnitGridScreen::build()
     back->setIconSize(QSize(22, 22));
     back->setFixedSize(44, 44);
     back->setAutoRaise(true);
-    back->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 22px; }"
-                                       "QToolButton:pressed { background: #EDE9FE; }"));
+    back->setStyleSheet(
+        QivTheme::css(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: 22px; }"
+                                     "QToolButton:pressed { background: @primaryFill; }")));
     back->setToolTip(QStringLiteral("Kembali"));
     connect(back, &QToolButton::clicked, this, [this] { leave(); });
     barRow->addWidget(back);

@@ -36,9 +36,10 @@ MoveUnitDialog::MoveUnitDialog(QWidget *context, QList<BillingUnit> targets)
         entry->setObjectName(QStringLiteral("unitEntry"));
         entry->setAutoDefault(false);
         entry->setMinimumHeight(44);
-        entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: none;"
-                                            " border-radius: 8px; background: transparent; }"
-                                            "QPushButton:hover, QPushButton:focus { background: #F3F4F6; }"));
+        entry->setStyleSheet(
+            QivTheme::css(QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border: none;"
+                                         " border-radius: 8px; background: transparent; }"
+                                         "QPushButton:hover, QPushButton:focus { background: @subtleFill; }")));
         connect(entry, &QPushButton::clicked, this, [this, i] {
             m_answer = m_targets.at(i);
             done(QDialog::Accepted);

@@ -29,7 +29,7 @@
 
 namespace {
 
-const QColor kOccupiedGreen = QColor::fromRgba(0xFF43A047);
+const QColor kOccupiedGreen = QivTheme::unitInUse();
 
 // The unit's order open in the cart, created and tied to the session when it
 // is not. Runs to its end even when the sheet closes meanwhile.
@@ -213,7 +213,7 @@ void OccupiedUnitSheet::build()
     auto *moreActions = new QHBoxLayout;
     moreActions->setSpacing(10);
     if (session.isPaket()) {
-        m_extend = actionButton(QStringLiteral("Perpanjang"), QColor::fromRgba(0xFFF59E0B), false);
+        m_extend = actionButton(QStringLiteral("Perpanjang"), QivTheme::amber(), false);
         m_extend->setObjectName(QStringLiteral("extendButton"));
         moreActions->addWidget(m_extend);
         connect(m_extend, &QPushButton::clicked, this, [this] { perpanjang(); });
@@ -240,7 +240,7 @@ void OccupiedUnitSheet::addInfoRow(const QString &label, const QString &value)
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setFont(QivTheme::textFont(13, QFont::DemiBold));
     if (value == QLatin1String("HABIS"))
-        text->setStyleSheet(QStringLiteral("color: #E53935;"));
+        text->setStyleSheet(QivTheme::css(QStringLiteral("color: @secondary;")));
     grid->addWidget(name, row, 0);
     grid->addWidget(text, row, 1);
     m_infoRows.append(qMakePair(name, text));
@@ -252,11 +252,12 @@ QPushButton *OccupiedUnitSheet::actionButton(const QString &label, const QColor 
     button->setMinimumHeight(filled ? 48 : 44);
     button->setAutoDefault(false);
     const QString style = filled
-        ? QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px; font-weight: 600; }"
-                         "QPushButton:disabled { background: #D1D5DB; }")
-        : QStringLiteral("QPushButton { background: transparent; color: %1; border: 1.5px solid %1;"
-                         " border-radius: 12px; font-weight: 600; }"
-                         "QPushButton:disabled { color: #9CA3AF; border-color: #D1D5DB; }");
+        ? QivTheme::css(
+            QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px; font-weight: 600; }"
+                           "QPushButton:disabled { background: @borderStrong; }"))
+        : QivTheme::css(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1.5px solid %1;"
+                                       " border-radius: 12px; font-weight: 600; }"
+                                       "QPushButton:disabled { color: @textFaint; border-color: @borderStrong; }"));
     button->setStyleSheet(style.arg(color.name()));
     return button;
 }

@@ -118,13 +118,13 @@ void StartSessionSheet::build()
     duration->addWidget(startSheetCaption(QStringLiteral("Durasi"), m_durationSection));
     m_quickStart = new QPushButton(m_durationSection);
     m_quickStart->setObjectName(QStringLiteral("quickStartButton"));
-    m_quickStart->setIcon(BillingIcons::icon(BillingIcons::Shape::Flash, QColor::fromRgba(0xFFF59E0B), 18));
+    m_quickStart->setIcon(BillingIcons::icon(BillingIcons::Shape::Flash, QivTheme::amber(), 18));
     m_quickStart->setMinimumHeight(44);
     m_quickStart->setAutoDefault(false);
-    m_quickStart->setStyleSheet(
-        QStringLiteral("QPushButton { background: #FFF7ED; color: #9A3412; border: 1px solid #FDBA74;"
-                       " border-radius: 10px; font-weight: 600; }"
-                       "QPushButton:disabled { color: #9CA3AF; border-color: #E5E7EB; background: #F9FAFB; }"));
+    m_quickStart->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton { background: @orangeTint; color: @orangeDeep; border: 1px solid @orangeBorder;"
+        " border-radius: 10px; font-weight: 600; }"
+        "QPushButton:disabled { color: @textFaint; border-color: @border; background: @surfaceMuted; }")));
     connect(m_quickStart, &QPushButton::clicked, this, [this] {
         if (const std::optional<int> minutes = defaultMinutes())
             start(*minutes);
@@ -161,10 +161,11 @@ void StartSessionSheet::build()
     m_startButton->setObjectName(QStringLiteral("startButton"));
     m_startButton->setMinimumHeight(48);
     m_startButton->setAutoDefault(false);
-    m_startButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px;"
-                                                " font-weight: 600; }"
-                                                "QPushButton:disabled { background: #C4B5FD; }")
-                                     .arg(QivTheme::primary().name()));
+    m_startButton->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px;"
+                                     " font-weight: 600; }"
+                                     "QPushButton:disabled { background: @primaryMuted; }"))
+            .arg(QivTheme::primary().name()));
     auto *spinnerRow = new QHBoxLayout(m_startButton);
     m_startSpinner = new QProgressBar(m_startButton);
     m_startSpinner->setRange(0, 0);
@@ -188,9 +189,10 @@ QPushButton *StartSessionSheet::modeTile(const QString &mode, const QString &lab
     tile->setMinimumHeight(52);
     tile->setIcon(BillingIcons::icon(BillingIcons::Shape(icon), QivTheme::primary(), 18));
     tile->setStyleSheet(
-        QStringLiteral("QPushButton { background: #F9FAFB; border: 1px solid %1; border-radius: 12px;"
-                       " font-weight: 600; color: %2; }"
-                       "QPushButton:checked { background: #EDE9FE; border: 2px solid %3; color: %3; }")
+        QivTheme::css(
+            QStringLiteral("QPushButton { background: @surfaceMuted; border: 1px solid %1; border-radius: 12px;"
+                           " font-weight: 600; color: %2; }"
+                           "QPushButton:checked { background: @primaryFill; border: 2px solid %3; color: %3; }"))
             .arg(QivTheme::border().name(), QivTheme::textOnSurface().name(), QivTheme::primary().name()));
     connect(tile, &QPushButton::clicked, this, [this, mode] { setMode(mode); });
     return tile;

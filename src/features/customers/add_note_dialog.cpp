@@ -1,6 +1,7 @@
 #include "features/customers/add_note_dialog.h"
 
 #include "features/customers/crm_parts.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,8 +21,8 @@ AddNoteDialog::AddNoteDialog(QWidget *context, Save save) : QivModalBarrier(cont
     m_text->setObjectName(QStringLiteral("noteField"));
     m_text->setPlaceholderText(QStringLiteral("Tulis catatan pelanggan..."));
     m_text->setFixedHeight(m_text->fontMetrics().lineSpacing() * 4 + 16);
-    m_text->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { border: 1px solid #D1D5DB; border-radius: 8px; background: white; }"));
+    m_text->setStyleSheet(QivTheme::css(
+        QStringLiteral("QPlainTextEdit { border: 1px solid @borderStrong; border-radius: 8px; background: white; }")));
     card.column->addWidget(m_text);
 
     m_save = CrmParts::addCancelConfirmRow(this, card, QStringLiteral("Simpan"), QStringLiteral("saveButton"));

@@ -19,8 +19,9 @@ BirthDateBox::BirthDateBox(CrmServices services, std::optional<QDate> date, QWid
     setObjectName(QStringLiteral("birthDateBox"));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
-    setStyleSheet(QStringLiteral("QFrame#birthDateBox { border: 1px solid #D1D5DB; border-radius: 8px; "
-                                 "background: white; }"));
+    setStyleSheet(
+        QivTheme::css(QStringLiteral("QFrame#birthDateBox { border: 1px solid @borderStrong; border-radius: 8px; "
+                                     "background: white; }")));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 6, 0);
     row->setSpacing(8);

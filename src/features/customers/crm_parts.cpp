@@ -72,7 +72,7 @@ QPushButton *addCancelConfirmRow(
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     QPushButton *cancel
-        = textButton(QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame, QColor::fromRgba(0xFF6B7280));
+        = textButton(QStringLiteral("Batal"), QStringLiteral("cancelButton"), card.frame, QivTheme::textSecondary());
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     actions->addWidget(cancel);
     QPushButton *confirm = filledButton(confirmText, confirmObjectName, card.frame);
@@ -104,8 +104,9 @@ QLineEdit *formField(const QString &label, const QString &objectName, QWidget *p
     field->setObjectName(objectName);
     field->setPlaceholderText(label);
     field->setMinimumHeight(44);
-    field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D1D5DB; border-radius: 8px; padding: 0 10px; "
-                                        "background: white; }"));
+    field->setStyleSheet(QivTheme::css(
+        QStringLiteral("QLineEdit { border: 1px solid @borderStrong; border-radius: 8px; padding: 0 10px; "
+                       "background: white; }")));
     return field;
 }
 
@@ -184,10 +185,11 @@ QPushButton *textButton(
     button->setMinimumHeight(36);
     if (withAddIcon)
         button->setIcon(CrmIcons::icon(CrmIcons::Shape::Add, colour, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
-                                         "font-weight: 600; padding: 0 12px; }"
-                                         "QPushButton:hover { background: #F3F4F6; border-radius: 8px; }")
-                              .arg(colour.name()));
+    button->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
+                                     "font-weight: 600; padding: 0 12px; }"
+                                     "QPushButton:hover { background: @subtleFill; border-radius: 8px; }"))
+            .arg(colour.name()));
     return button;
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/customers/crm_icons.h"
 #include "ui/widgets/dialog_card.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QColor>
 #include <QString>
@@ -21,10 +22,10 @@ class QWidget;
 // badges and empty states look alike.
 namespace CrmParts {
 
-inline const QColor kAmber = QColor::fromRgba(0xFFF59E0B);
-inline const QColor kGreen = QColor::fromRgba(0xFF10B981);
-inline const QColor kBlue = QColor::fromRgba(0xFF3B82F6);
-inline const QColor kOrange = QColor::fromRgba(0xFFF97316);
+inline const QColor kAmber = QivTheme::amber();
+inline const QColor kGreen = QivTheme::emerald();
+inline const QColor kBlue = QivTheme::blue();
+inline const QColor kOrange = QivTheme::orangeSoft();
 
 // `colour` at `alpha` (0..1) over white, for tinted backgrounds.
 QColor tint(const QColor &colour, qreal alpha);

@@ -5,6 +5,7 @@
 #include "features/customers/crm_parts.h"
 #include "ui/widgets/numeric_keypad_field.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "ui/widgets/text_controller.h"
 #include "ui/widgets/word_capitaliser.h"
 
@@ -78,8 +79,8 @@ CustomerFormDialog::CustomerFormDialog(
         m_notes->setObjectName(QStringLiteral("notesField"));
         m_notes->setPlaceholderText(QStringLiteral("Catatan"));
         m_notes->setFixedHeight(64);
-        m_notes->setStyleSheet(
-            QStringLiteral("QPlainTextEdit { border: 1px solid #D1D5DB; border-radius: 8px; background: white; }"));
+        m_notes->setStyleSheet(QivTheme::css(QStringLiteral(
+            "QPlainTextEdit { border: 1px solid @borderStrong; border-radius: 8px; background: white; }")));
         card.column->addWidget(m_notes);
         m_name->setText(formText(m_row->value(QStringLiteral("name"))));
         m_phone->setText(formText(m_row->value(QStringLiteral("phone"))));

@@ -35,8 +35,7 @@ CustomerGroupsTab::CustomerGroupsTab(CrmServices services, QWidget *parent)
 
 QColor CustomerGroupsTab::colorOf(const QVariant &text)
 {
-    return CrmParts::colourFromHex(
-        text.isNull() ? QString::fromLatin1(GroupFormDialog::kDefaultColor) : text.toString());
+    return CrmParts::colourFromHex(text.isNull() ? GroupFormDialog::defaultColor() : text.toString());
 }
 
 void CustomerGroupsTab::build()

@@ -27,7 +27,7 @@ public:
     void load();
     void showAddGroup();
     void deleteGroup(const QVariantMap &group);
-    // A group's colour text ("#6366F1" when absent); text that is not
+    // A group's colour text (QivTheme::indigo() when absent); text that is not
     // hexadecimal gives the accent colour.
     static QColor colorOf(const QVariant &text);
 

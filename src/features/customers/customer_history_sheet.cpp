@@ -305,9 +305,10 @@ void CustomerHistorySheet::redrawTabs()
     const QString chosen = QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                           "font-weight: 600; border-radius: %2; }")
                                .arg(QivTheme::primary().name());
-    const QString other = QStringLiteral("QPushButton { background: #F3F4F6; color: %1; border: none; "
-                                         "border-radius: %2; }")
-                              .arg(QivTheme::textSecondary().name());
+    const QString other
+        = QivTheme::css(QStringLiteral("QPushButton { background: @subtleFill; color: %1; border: none; "
+                                       "border-radius: %2; }"))
+              .arg(QivTheme::textSecondary().name());
     const QString left = QStringLiteral("0px; border-top-left-radius: 10px; border-bottom-left-radius: 10px");
     const QString right = QStringLiteral("0px; border-top-right-radius: 10px; border-bottom-right-radius: 10px");
     m_salesTab->setStyleSheet((m_tab == 0 ? chosen : other).arg(left));
@@ -333,8 +334,9 @@ void CustomerHistorySheet::redrawFilter()
                 ? QStringLiteral("QPushButton { background: %1; color: %2; font-weight: 600; "
                                  "border: 1px solid %2; border-radius: 8px; padding: 0 8px; }")
                       .arg(CrmParts::tint(QivTheme::primary(), 0.08).name(), QivTheme::primary().name())
-                : QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid #D1D5DB; "
-                                 "border-radius: 8px; padding: 0 8px; }")
+                : QivTheme::css(
+                    QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid @borderStrong; "
+                                   "border-radius: 8px; padding: 0 8px; }"))
                       .arg(QivTheme::textFaint().name()));
     };
     drawBox(m_startBox, m_startDate, QStringLiteral("Mulai"));

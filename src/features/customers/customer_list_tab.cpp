@@ -60,8 +60,9 @@ void CustomerListTab::build()
     m_search->addAction(
         CrmIcons::icon(CrmIcons::Shape::Search, QivTheme::textSecondary(), 16), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(40);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: #F3F4F6; border: none; border-radius: 10px; "
-                                           "padding: 0 8px; }"));
+    m_search->setStyleSheet(
+        QivTheme::css(QStringLiteral("QLineEdit { background: @subtleFill; border: none; border-radius: 10px; "
+                                     "padding: 0 8px; }")));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { search(text); });
     top->addWidget(m_search, 1);
     QPushButton *add

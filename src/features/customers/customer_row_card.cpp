@@ -77,16 +77,17 @@ QString CustomerRowCard::initialOf(const QString &name)
 QString CustomerRowCard::listStyleSheet()
 {
     const QColor accent = QivTheme::primary();
-    return QStringLiteral(
-        "QPushButton#customerRow { background: transparent; border: none; text-align: left; border-radius: 8px; }"
-        "QPushButton#customerRow:hover { background: #F3F4F6; }"
-        "QPushButton#customerRow[chosen=\"true\"] { background: %1; }"
-        "QLabel#avatarLabel { background: %2; color: %3; border-radius: 18px; font-weight: 700; }"
-        "QLabel#avatarLabel[compact=\"true\"] { border-radius: 16px; }"
-        "QLabel#phoneLabel { color: %4; }"
-        "QLabel#pointsBadge { color: #B45309; background: #FEF3C7; border-radius: 6px; padding: 1px 6px; }"
-        "QPushButton#editButton { background: %5; border: none; border-radius: 8px; }"
-        "QPushButton#historyButton { background: %6; border: none; border-radius: 8px; }")
+    return QivTheme::css(
+        QStringLiteral(
+            "QPushButton#customerRow { background: transparent; border: none; text-align: left; border-radius: 8px; }"
+            "QPushButton#customerRow:hover { background: @subtleFill; }"
+            "QPushButton#customerRow[chosen=\"true\"] { background: %1; }"
+            "QLabel#avatarLabel { background: %2; color: %3; border-radius: 18px; font-weight: 700; }"
+            "QLabel#avatarLabel[compact=\"true\"] { border-radius: 16px; }"
+            "QLabel#phoneLabel { color: %4; }"
+            "QLabel#pointsBadge { color: @amberStrong; background: @amberFill; border-radius: 6px; padding: 1px 6px; }"
+            "QPushButton#editButton { background: %5; border: none; border-radius: 8px; }"
+            "QPushButton#historyButton { background: %6; border: none; border-radius: 8px; }"))
         .arg(CrmParts::tint(accent, 0.06).name(), CrmParts::tint(accent, 0.12).name(), accent.name(),
             QivTheme::textSecondary().name(), CrmParts::tint(CrmParts::kGreen, 0.12).name(),
             CrmParts::tint(CrmParts::kBlue, 0.12).name());

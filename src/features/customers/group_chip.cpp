@@ -14,8 +14,9 @@ GroupChip::GroupChip(const QString &label, bool selected, std::optional<QColor> 
                                      "border-radius: 15px; padding: 0 12px; font-weight: 600; }")
                           .arg(fill));
     else
-        setStyleSheet(QStringLiteral("QPushButton { background: #F3F4F6; border: 1px solid #D1D5DB; color: %1; "
-                                     "border-radius: 15px; padding: 0 12px; }")
+        setStyleSheet(QivTheme::css(
+            QStringLiteral("QPushButton { background: @subtleFill; border: 1px solid @borderStrong; color: %1; "
+                           "border-radius: 15px; padding: 0 12px; }"))
                           .arg(QivTheme::textSecondary().name()));
 }
 

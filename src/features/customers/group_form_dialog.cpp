@@ -2,6 +2,7 @@
 
 #include "features/customers/crm_parts.h"
 #include "features/customers/customer_groups_tab.h"
+#include "ui/widgets/qiv_theme.h"
 #include "ui/widgets/word_capitaliser.h"
 
 #include <QFrame>
@@ -15,9 +16,9 @@
 
 const QStringList &GroupFormDialog::palette()
 {
-    static const QStringList colors { QStringLiteral("#6366F1"), QStringLiteral("#0EA5E9"), QStringLiteral("#10B981"),
-        QStringLiteral("#F59E0B"), QStringLiteral("#EF4444"), QStringLiteral("#EC4899"), QStringLiteral("#8B5CF6"),
-        QStringLiteral("#14B8A6") };
+    static const QStringList colors { QivTheme::hex(QivTheme::indigo()), QivTheme::hex(QivTheme::sky()),
+        QivTheme::hex(QivTheme::emerald()), QivTheme::hex(QivTheme::amber()), QivTheme::hex(QivTheme::error()),
+        QivTheme::hex(QivTheme::pink()), QivTheme::hex(QivTheme::violetSoft()), QivTheme::hex(QivTheme::tealSoft()) };
     return colors;
 }
 

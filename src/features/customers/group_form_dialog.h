@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/qiv_modal_barrier.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QStringList>
 
@@ -16,7 +17,7 @@ class GroupFormDialog : public QivModalBarrier
     Q_OBJECT
 public:
     static const QStringList &palette();
-    static constexpr const char *kDefaultColor = "#6366F1";
+    static QString defaultColor() { return QivTheme::hex(QivTheme::indigo()); }
 
     // Called with the trimmed name, the trimmed description and the colour,
     // after the form has closed.
@@ -38,7 +39,7 @@ private:
     void redrawCircles();
 
     Save m_onSave;
-    QString m_color = QString::fromLatin1(kDefaultColor);
+    QString m_color = defaultColor();
     QLineEdit *m_name = nullptr;
     QLineEdit *m_description = nullptr;
     QPushButton *m_save = nullptr;

@@ -1,6 +1,7 @@
 #include "features/employee/employee_form_dialog.h"
 
 #include "ui/widgets/numeric_keypad_field.h"
+#include "ui/widgets/qiv_theme.h"
 #include "ui/widgets/text_controller.h"
 
 #include <QButtonGroup>
@@ -62,15 +63,15 @@ void EmployeeFormDialog::build()
     layout->addWidget(title);
     auto *nip = new QLabel(QStringLiteral("NIP: ") + m_nip, this);
     nip->setObjectName(QStringLiteral("nipLabel"));
-    nip->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    nip->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
     layout->addWidget(nip);
 
     m_avatar = new QToolButton(this);
     m_avatar->setObjectName(QStringLiteral("photoButton"));
     m_avatar->setFixedSize(kAvatarRadius * 2, kAvatarRadius * 2);
     m_avatar->setIconSize(QSize(kAvatarRadius * 2 - 8, kAvatarRadius * 2 - 8));
-    m_avatar->setStyleSheet(QStringLiteral("QToolButton { border-radius: %1px; background: #EDE9FE; "
-                                           "font-size: 30px; }")
+    m_avatar->setStyleSheet(QivTheme::css(QStringLiteral("QToolButton { border-radius: %1px; background: @primaryFill; "
+                                                         "font-size: 30px; }"))
                                 .arg(kAvatarRadius));
     m_avatar->setToolTip(QStringLiteral("📷"));
     connect(m_avatar, &QToolButton::clicked, this, &EmployeeFormDialog::photoRequested);
@@ -108,9 +109,10 @@ void EmployeeFormDialog::build()
         chip->setObjectName(QStringLiteral("roleChip_") + role);
         chip->setCheckable(true);
         chip->setChecked(role == m_role);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #E5E7EB; border-radius: 14px; "
-                                           "padding: 4px 12px; } QPushButton:checked { background: #6D28D9; "
-                                           "color: white; }"));
+        chip->setStyleSheet(
+            QivTheme::css(QStringLiteral("QPushButton { border: 1px solid @border; border-radius: 14px; "
+                                         "padding: 4px 12px; } QPushButton:checked { background: @primary; "
+                                         "color: white; }")));
         m_roles->addButton(chip);
         connect(chip, &QPushButton::clicked, this, [this, role = role] { m_role = role; });
         chips->addWidget(chip);
@@ -125,8 +127,9 @@ void EmployeeFormDialog::build()
     m_save = new QPushButton(isEdit() ? QStringLiteral("Simpan Perubahan") : QStringLiteral("Simpan Karyawan"), this);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setDefault(true);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border-radius: 8px; "
-                                         "padding: 8px 16px; } QPushButton:disabled { background: #9CA3AF; }"));
+    m_save->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border-radius: 8px; "
+                                     "padding: 8px 16px; } QPushButton:disabled { background: @textFaint; }")));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!m_saving)
             Q_EMIT saveRequested();

@@ -7,6 +7,7 @@
 #include "services/staff/employee_rules.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -115,7 +116,7 @@ void EmployeeScreen::build()
     refusal->setObjectName(QStringLiteral("refusalLabel"));
     refusal->setAlignment(Qt::AlignCenter);
     refusal->setWordWrap(true);
-    refusal->setStyleSheet(QStringLiteral("color: #EF4444; font-size: 16px;"));
+    refusal->setStyleSheet(QivTheme::css(QStringLiteral("color: @error; font-size: 16px;")));
     m_pages->addWidget(refusal);
 
     auto *page = new QWidget(m_pages);
@@ -130,8 +131,9 @@ void EmployeeScreen::build()
     connect(m_searchController, &QLineEdit::textChanged, this, &EmployeeScreen::redraw);
     auto *add = new QPushButton(QStringLiteral("+ Tambah Karyawan"), page);
     add->setObjectName(QStringLiteral("addButton"));
-    add->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border-radius: 8px; "
-                                      "padding: 8px 16px; }"));
+    add->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border-radius: 8px; "
+                                     "padding: 8px 16px; }")));
     connect(add, &QPushButton::clicked, this, [this] { showEmployeeFormDialog(); });
     bar->addWidget(m_searchController, 1);
     bar->addWidget(add);
@@ -194,8 +196,8 @@ QWidget *EmployeeScreen::card(const QVariantMap &row)
     card->setProperty("employeeId", row.value(QStringLiteral("id")));
     card->setFixedHeight(kCardHeight);
     card->setMaximumWidth(kCardMaxWidth);
-    card->setStyleSheet(QStringLiteral("#employeeCard { background: white; border: 1px solid #E5E7EB; "
-                                       "border-radius: 12px; }"));
+    card->setStyleSheet(QivTheme::css(QStringLiteral("#employeeCard { background: white; border: 1px solid @border; "
+                                                     "border-radius: 12px; }")));
     auto *layout = new QHBoxLayout(card);
 
     const QString name = row.value(QStringLiteral("name")).toString();
@@ -211,8 +213,9 @@ QWidget *EmployeeScreen::card(const QVariantMap &row)
         avatar->setPixmap(photo.scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     } else {
         avatar->setText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
-        avatar->setStyleSheet(QStringLiteral("background: #EDE9FE; color: #6D28D9; border-radius: 24px; "
-                                             "font-weight: 700; font-size: 18px;"));
+        avatar->setStyleSheet(
+            QivTheme::css(QStringLiteral("background: @primaryFill; color: @primary; border-radius: 24px; "
+                                         "font-weight: 700; font-size: 18px;")));
     }
     layout->addWidget(avatar);
 
@@ -222,10 +225,10 @@ QWidget *EmployeeScreen::card(const QVariantMap &row)
     nameLabel->setStyleSheet(QStringLiteral("font-weight: 700;"));
     auto *role = new QLabel(roleLabel(row.value(QStringLiteral("role")).toString()), card);
     role->setObjectName(QStringLiteral("cardRole"));
-    role->setStyleSheet(QStringLiteral("color: #6D28D9;"));
+    role->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary;")));
     auto *nip = new QLabel(row.value(QStringLiteral("nip")).toString(), card);
     nip->setObjectName(QStringLiteral("cardNip"));
-    nip->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    nip->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
     texts->addWidget(nameLabel);
     texts->addWidget(role);
     texts->addWidget(nip);
@@ -244,7 +247,7 @@ QWidget *EmployeeScreen::card(const QVariantMap &row)
         remove->setObjectName(QStringLiteral("deleteButton"));
         remove->setText(QStringLiteral("🗑"));
         remove->setToolTip(QStringLiteral("Hapus Karyawan"));
-        remove->setStyleSheet(QStringLiteral("color: #EF4444;"));
+        remove->setStyleSheet(QivTheme::css(QStringLiteral("color: @error;")));
         connect(remove, &QToolButton::clicked, this, [this, row] { confirmDelete(row); });
         layout->addWidget(remove);
     }

@@ -1008,11 +1008,12 @@ QWidget *PaymentScreen::buildCashDetail()
         tile->setMinimumHeight(56);
         tile->setFont(QivTheme::textFont(14, QFont::Bold));
         tile->setStyleSheet(chosen
-                ? QStringLiteral("QPushButton { background: #F0FDF4; border: 2px solid %1; border-radius: 10px;"
-                                 " color: %1; }")
+                ? QivTheme::css(
+                    QStringLiteral("QPushButton { background: @successTint; border: 2px solid %1; border-radius: 10px;"
+                                   " color: %1; }"))
                       .arg(PaymentWidgets::green().name())
-                : QStringLiteral("QPushButton { background: white; border: 1px solid #E5E7EB;"
-                                 " border-radius: 10px; color: #1A1A2E; }"));
+                : QivTheme::css(QStringLiteral("QPushButton { background: white; border: 1px solid @border;"
+                                               " border-radius: 10px; color: @textOnSurface; }")));
         connect(tile, &QPushButton::clicked, this, [this, amount] { onQuickAmount(amount); });
         grid->addWidget(tile, index / 3, index % 3);
         ++index;
@@ -1022,8 +1023,8 @@ QWidget *PaymentScreen::buildCashDetail()
     custom->setCursor(Qt::PointingHandCursor);
     custom->setFocusPolicy(Qt::NoFocus);
     custom->setMinimumHeight(56);
-    custom->setStyleSheet(
-        QStringLiteral("QPushButton { background: white; border: 1px solid #E5E7EB; border-radius: 10px; }"));
+    custom->setStyleSheet(QivTheme::css(
+        QStringLiteral("QPushButton { background: white; border: 1px solid @border; border-radius: 10px; }")));
     auto *customColumn = new QVBoxLayout(custom);
     customColumn->setContentsMargins(4, 6, 4, 6);
     customColumn->setSpacing(2);
@@ -1083,8 +1084,8 @@ QWidget *PaymentScreen::buildNonCashDetail(const QString &kind)
         card->setStyleSheet(chosen
                 ? QStringLiteral("QPushButton { background: %1; border: 2px solid %2; border-radius: 10px; }")
                       .arg(PaymentWidgets::rgba(accent, 8), accent.name())
-                : QStringLiteral("QPushButton { background: #F9FAFB; border: 1px solid #E5E7EB;"
-                                 " border-radius: 10px; }"));
+                : QivTheme::css(QStringLiteral("QPushButton { background: @surfaceMuted; border: 1px solid @border;"
+                                               " border-radius: 10px; }")));
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(14, 8, 14, 8);
         row->setSpacing(10);
@@ -1137,8 +1138,8 @@ QWidget *PaymentScreen::buildSplitPaymentSection()
     auto *box = new QWidget(section);
     box->setObjectName(QStringLiteral("splitBanner"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(
-        QStringLiteral("#splitBanner { background: #CCFBF1; border: 1px solid #5EEAD4; border-radius: 10px; }"));
+    box->setStyleSheet(QivTheme::css(
+        QStringLiteral("#splitBanner { background: @tealFill; border: 1px solid @tealBright; border-radius: 10px; }")));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 8, 8, 8);
     row->setSpacing(10);
@@ -1151,13 +1152,13 @@ QWidget *PaymentScreen::buildSplitPaymentSection()
     text->setObjectName(QStringLiteral("splitBannerText"));
     text->setWordWrap(true);
     text->setFont(QivTheme::textFont(13, QFont::DemiBold));
-    text->setStyleSheet(QStringLiteral("color: #115E59;"));
+    text->setStyleSheet(QivTheme::css(QStringLiteral("color: @tealDeep;")));
     row->addWidget(text, 1);
     auto *close = new QToolButton(box);
     close->setObjectName(QStringLiteral("splitBannerClose"));
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QColor::fromRgb(0x115E59), 18));
+    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QivTheme::tealDeep(), 18));
     close->setIconSize(QSize(18, 18));
     close->setEnabled(!m_model.splitLockBusy());
     connect(close, &QToolButton::clicked, this, [this] { runSplitRelease(QPointer<PaymentScreen>(this)); });
@@ -1177,7 +1178,8 @@ QWidget *PaymentScreen::buildComplimentSection()
         auto *box = new QWidget(summary);
         box->setObjectName(QStringLiteral("complimentSummaryBox"));
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(QStringLiteral("#complimentSummaryBox { background: #F3F4F6; border-radius: 10px; }"));
+        box->setStyleSheet(
+            QivTheme::css(QStringLiteral("#complimentSummaryBox { background: @subtleFill; border-radius: 10px; }")));
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(12, 8, 8, 8);
         auto *gift = new QLabel(box);
@@ -1216,7 +1218,8 @@ QWidget *PaymentScreen::buildComplimentDetail()
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("complimentPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#complimentPanel { background: white; border-bottom: 1px solid #E5E7EB; }"));
+    panel->setStyleSheet(
+        QivTheme::css(QStringLiteral("#complimentPanel { background: white; border-bottom: 1px solid @border; }")));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
@@ -1231,10 +1234,11 @@ QWidget *PaymentScreen::buildComplimentDetail()
     auto *segments = new QWidget(panel);
     segments->setObjectName(QStringLiteral("complimentSegments"));
     segments->setAttribute(Qt::WA_StyledBackground);
-    segments->setStyleSheet(QStringLiteral("#complimentSegments { border: 1px solid #E5E7EB; border-radius: 8px; }"
-                                           "QPushButton { border: none; background: transparent; font-weight: 600;"
-                                           " color: #374151; }"
-                                           "QPushButton:pressed { background: #F3F4F6; }"));
+    segments->setStyleSheet(
+        QivTheme::css(QStringLiteral("#complimentSegments { border: 1px solid @border; border-radius: 8px; }"
+                                     "QPushButton { border: none; background: transparent; font-weight: 600;"
+                                     " color: @textStrong; }"
+                                     "QPushButton:pressed { background: @subtleFill; }")));
     segments->setFixedHeight(40);
     auto *segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(1, 1, 1, 1);
@@ -1341,8 +1345,8 @@ QWidget *PaymentScreen::buildPayButton()
     button->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     button->setFont(QivTheme::textFont(15, QFont::Bold));
     button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }"
-                       "QPushButton:disabled { background: #D1D5DB; color: #F9FAFB; }")
+        QivTheme::css(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }"
+                                     "QPushButton:disabled { background: @borderStrong; color: @surfaceMuted; }"))
             .arg(QivTheme::primary().name()));
     if (m_model.isProcessing()) {
         auto *spinner = new QProgressBar(button);

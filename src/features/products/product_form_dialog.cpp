@@ -1,5 +1,7 @@
 #include "features/products/product_form_dialog.h"
 
+#include "ui/widgets/qiv_theme.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -18,17 +20,17 @@ ProductFormDialog::ProductFormDialog(QWidget *context, const QVariantMap &produc
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("Edit Produk"), card);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
     column->addWidget(title);
     auto *name = new QLabel(product.value(QStringLiteral("name")).toString(), card);
     name->setObjectName(QStringLiteral("productFormName"));
-    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: #6D28D9;"));
+    name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 15px; font-weight: 600; color: @primary;")));
     column->addWidget(name);
     auto *text = new QLabel(QStringLiteral("Form produk lengkap belum tersedia di perangkat ini. "
                                            "Ubah data produk dari Dashboard."),
         card);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    text->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
     column->addWidget(text);
     auto *close = new QPushButton(QStringLiteral("Tutup"), card);
     close->setObjectName(QStringLiteral("productFormClose"));

@@ -23,7 +23,7 @@
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(0xFF16A34A);
+const QColor kGreen = QivTheme::success();
 
 QPixmap spinnerPixmap(int angle, const QColor &color, int size)
 {

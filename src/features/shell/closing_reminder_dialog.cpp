@@ -22,7 +22,8 @@ ClosingReminderDialog::ClosingReminderDialog(const QString &message, QWidget *co
     column->setContentsMargins(22, 20, 22, 16);
     column->setSpacing(12);
 
-    auto *title = new QLabel(QStringLiteral("<span style=\"color:#F59E0B\">🕙</span>  Waktunya Tutup Kasir"), card);
+    auto *title = new QLabel(
+        QivTheme::css(QStringLiteral("<span style=\"color:@amber\">🕙</span>  Waktunya Tutup Kasir")), card);
     title->setObjectName(QStringLiteral("reminderTitle"));
     title->setStyleSheet(QStringLiteral("font-weight:700; font-size:14pt;"));
     auto *body = new QLabel(message, card);
@@ -32,7 +33,8 @@ ClosingReminderDialog::ClosingReminderDialog(const QString &message, QWidget *co
         QStringLiteral("ⓘ  Segera tutup kasir untuk memulai shift baru di hari operasional berikutnya."), card);
     hint->setObjectName(QStringLiteral("reminderHint"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("background:#FEF3C7; color:#92400E; border-radius:8px; padding:8px;"));
+    hint->setStyleSheet(
+        QivTheme::css(QStringLiteral("background:@amberFill; color:@amberText; border-radius:8px; padding:8px;")));
     column->addWidget(title);
     column->addWidget(body);
     column->addWidget(hint);

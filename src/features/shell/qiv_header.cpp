@@ -30,9 +30,9 @@ constexpr int kCompactOutletChip = 110;
 // A logo is a small picture; anything larger is not one.
 constexpr qint64 kMaxLogoBytes = 4 * 1024 * 1024;
 constexpr int kLogoTimeoutMs = 10000;
-const QColor kHeaderAmber = QColor::fromRgb(0xF5, 0x9E, 0x0B);
-const QColor kHeaderGreen = QColor::fromRgb(0x16, 0xA3, 0x4A);
-const QColor kHeaderRed = QColor::fromRgb(0xDC, 0x26, 0x26);
+const QColor kHeaderAmber = QivTheme::amber();
+const QColor kHeaderGreen = QivTheme::success();
+const QColor kHeaderRed = QivTheme::danger();
 
 QPixmap roundedLogo(const QPixmap &source)
 {

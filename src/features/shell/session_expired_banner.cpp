@@ -1,5 +1,7 @@
 #include "features/shell/session_expired_banner.h"
 
+#include "ui/widgets/qiv_theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,7 +10,8 @@ SessionExpiredBanner::SessionExpiredBanner(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("sessionExpiredBanner"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#sessionExpiredBanner { background:#DC2626; } QLabel { color:white; }"));
+    setStyleSheet(
+        QivTheme::css(QStringLiteral("#sessionExpiredBanner { background:@danger; } QLabel { color:white; }")));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 12, 6);
     auto *icon = new QLabel(QStringLiteral("⚠"), this);
@@ -20,8 +23,8 @@ SessionExpiredBanner::SessionExpiredBanner(QWidget *parent) : QWidget(parent)
     text->setWordWrap(true);
     auto *logout = new QPushButton(QStringLiteral("Logout"), this);
     logout->setObjectName(QStringLiteral("sessionExpiredLogout"));
-    logout->setStyleSheet(QStringLiteral("QPushButton { background:white; color:#DC2626; border:none;"
-                                         " border-radius:8px; padding:6px 14px; font-weight:700; }"));
+    logout->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background:white; color:@danger; border:none;"
+                                                       " border-radius:8px; padding:6px 14px; font-weight:700; }")));
     connect(logout, &QPushButton::clicked, this, &SessionExpiredBanner::logoutRequested);
     row->addWidget(icon);
     row->addWidget(text, 1);

@@ -68,5 +68,5 @@ void ShellOverlay::keyPressEvent(QKeyEvent *event)
 void ShellOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 115));
+    painter.fillRect(rect(), QivTheme::shade(115));
 }

@@ -26,7 +26,8 @@ StaleShiftReminderPage::StaleShiftReminderPage(QWidget *parent) : QWidget(parent
     auto *icon = new QLabel(QStringLiteral("🕙"), content);
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(88, 88);
-    icon->setStyleSheet(QStringLiteral("background:#FEF3C7; color:#F59E0B; border-radius:44px; font-size:32pt;"));
+    icon->setStyleSheet(
+        QivTheme::css(QStringLiteral("background:@amberFill; color:@amber; border-radius:44px; font-size:32pt;")));
     auto *title = new QLabel(QStringLiteral("Pengingat Tutup Kasir"), content);
     title->setObjectName(QStringLiteral("staleTitle"));
     title->setAlignment(Qt::AlignCenter);

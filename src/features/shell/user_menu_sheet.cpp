@@ -81,8 +81,8 @@ void UserMenuSheet::populate()
         auto *box = new QWidget(content);
         box->setObjectName(QStringLiteral("menuShiftBox"));
         box->setAttribute(Qt::WA_StyledBackground, true);
-        box->setStyleSheet(QStringLiteral("#menuShiftBox { background:#DCFCE7; border-radius:10px; }"
-                                          " QLabel { color:#166534; font-weight:600; }"));
+        box->setStyleSheet(QivTheme::css(QStringLiteral("#menuShiftBox { background:@successFill; border-radius:10px; }"
+                                                        " QLabel { color:@successDeep; font-weight:600; }")));
         auto *boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(12, 8, 12, 8);
         const QDateTime start = m_auth.shiftStartTime().value_or(Clock::now());

@@ -41,7 +41,8 @@ NewTableOrderDialog::NewTableOrderDialog(QWidget *context, const QString &tableN
     pick->setIcon(TableIcons::icon(TableIcons::Shape::PersonSearch, QivTheme::primary(), 22));
     pick->setFixedSize(40, 40);
     pick->setCursor(Qt::PointingHandCursor);
-    pick->setStyleSheet(QStringLiteral("QPushButton { background: #EDE9FE; border: none; border-radius: 8px; }"));
+    pick->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @primaryFill; border: none; border-radius: 8px; }")));
     connect(pick, &QPushButton::clicked, this, [this] { pickCustomer(); });
     row->addWidget(pick);
     card.column->addLayout(row);

@@ -37,9 +37,10 @@ QPushButton *roundButton(const QString &text, const QString &objectName, QWidget
     button->setObjectName(objectName);
     button->setFixedSize(32, 32);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #EDE9FE; color: %1; border: none; "
-                                         "border-radius: 16px; font-size: 16px; font-weight: 700; }")
-                              .arg(QivTheme::primary().name()));
+    button->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @primaryFill; color: %1; border: none; "
+                                     "border-radius: 16px; font-size: 16px; font-weight: 700; }"))
+            .arg(QivTheme::primary().name()));
     return button;
 }
 
@@ -106,10 +107,11 @@ void SplitTableDialog::buildItemList()
         check->setCheckable(true);
         check->setFixedSize(24, 24);
         check->setCursor(Qt::PointingHandCursor);
-        check->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid #9CA3AF; border-radius: 4px; "
-                                            "background: white; color: white; font-weight: 700; }"
-                                            "QPushButton:checked { background: %1; border-color: %1; }")
-                                 .arg(QivTheme::primary().name()));
+        check->setStyleSheet(
+            QivTheme::css(QStringLiteral("QPushButton { border: 2px solid @textFaint; border-radius: 4px; "
+                                         "background: white; color: white; font-weight: 700; }"
+                                         "QPushButton:checked { background: %1; border-color: %1; }"))
+                .arg(QivTheme::primary().name()));
         connect(check, &QPushButton::clicked, this, [this, id = line.id] {
             m_choice.toggle(id);
             redrawItems();
@@ -159,8 +161,9 @@ void SplitTableDialog::buildTableList()
         auto *row = new QPushButton(content);
         row->setObjectName(QStringLiteral("destination_") + table.id);
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"
-                                          "QPushButton:hover { background: #F3F4F6; border-radius: 8px; }"));
+        row->setStyleSheet(
+            QivTheme::css(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"
+                                         "QPushButton:hover { background: @subtleFill; border-radius: 8px; }")));
         auto *texts = new QVBoxLayout(row);
         texts->setContentsMargins(10, 6, 10, 6);
         texts->setSpacing(0);
@@ -200,7 +203,9 @@ void SplitTableDialog::redrawItems()
                                                : QStringLiteral("x") + SplitChoice::quantityText(line.quantity));
         if (auto *row = findChild<QFrame *>(QStringLiteral("lineRow_") + line.id)) {
             row->setStyleSheet(picked
-                    ? QStringLiteral("QFrame#lineRow_%1 { background: #F5F3FF; border-radius: 8px; }").arg(line.id)
+                    ? QivTheme::css(
+                        QStringLiteral("QFrame#lineRow_%1 { background: @primaryTint; border-radius: 8px; }"))
+                          .arg(line.id)
                     : QString());
         }
     }

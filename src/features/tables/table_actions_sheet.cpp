@@ -64,7 +64,7 @@ TableActionsSheet::TableActionsSheet(QWidget *context, RestaurantTable table, bo
 
     auto *handle = new QFrame(content);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    handle->setStyleSheet(QivTheme::css(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addSpacing(10);
 
@@ -73,7 +73,7 @@ TableActionsSheet::TableActionsSheet(QWidget *context, RestaurantTable table, bo
     auto *badge = new QLabel(content);
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: #FDECEC; border-radius: 12px;"));
+    badge->setStyleSheet(QivTheme::css(QStringLiteral("background: @dangerBlush; border-radius: 12px;")));
     badge->setPixmap(
         TableIcons::pixmap(TableIcons::Shape::Table, TableDialogParts::kOccupied, 24, devicePixelRatioF()));
     header->addWidget(badge);
@@ -101,11 +101,10 @@ TableActionsSheet::TableActionsSheet(QWidget *context, RestaurantTable table, bo
         primary, int(TableIcons::Shape::Open));
     if (showJoin) {
         addTile(column, Action::Join, QStringLiteral("Gabung ke Order"),
-            QStringLiteral("Input pesanan tambahan dari perangkat ini"), QColor::fromRgba(0xFF0EA5E9),
-            int(TableIcons::Shape::Join));
+            QStringLiteral("Input pesanan tambahan dari perangkat ini"), QivTheme::sky(), int(TableIcons::Shape::Join));
     }
     addTile(column, Action::Move, QStringLiteral("Pindah Meja"), QStringLiteral("Pindahkan pesanan ke meja lain"),
-        QColor::fromRgba(0xFF2563EB), int(TableIcons::Shape::Move));
+        QivTheme::blueStrong(), int(TableIcons::Shape::Move));
     addTile(column, Action::Merge, QStringLiteral("Gabung Meja"), QStringLiteral("Satukan dengan pesanan meja lain"),
         TableDialogParts::kReserved, int(TableIcons::Shape::Merge));
     column->addWidget(sheetDivider(content));
@@ -133,8 +132,9 @@ QPushButton *TableActionsSheet::addTile(
     auto *tile = new QPushButton(column->parentWidget());
     tile->setObjectName(actionName(action));
     tile->setCursor(Qt::PointingHandCursor);
-    tile->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"
-                                       "QPushButton:hover { background: #F9FAFB; border-radius: 10px; }"));
+    tile->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"
+                                     "QPushButton:hover { background: @surfaceMuted; border-radius: 10px; }")));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(6, 8, 6, 8);
     row->setSpacing(14);

@@ -53,10 +53,11 @@ QPushButton *textButton(const QString &text, const QString &objectName, QWidget 
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
-                                         "font-weight: 600; padding: 0 14px; }"
-                                         "QPushButton:hover { background: #F3F4F6; border-radius: 8px; }")
-                              .arg(colour.name()));
+    button->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: transparent; border: none; color: %1; "
+                                     "font-weight: 600; padding: 0 14px; }"
+                                     "QPushButton:hover { background: @subtleFill; border-radius: 8px; }"))
+            .arg(colour.name()));
     return button;
 }
 
@@ -66,9 +67,9 @@ QPushButton *filledButton(const QString &text, const QString &objectName, QWidge
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; color: white; "
-                                         "font-weight: 600; padding: 0 18px; border-radius: 8px; }"
-                                         "QPushButton:disabled { background: #D1D5DB; }")
+    button->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: %1; border: none; color: white; "
+                                                       "font-weight: 600; padding: 0 18px; border-radius: 8px; }"
+                                                       "QPushButton:disabled { background: @borderStrong; }"))
                               .arg(colour.name()));
     return button;
 }

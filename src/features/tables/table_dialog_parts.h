@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/widgets/dialog_card.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QColor>
 #include <QString>
@@ -17,9 +18,9 @@ class QWidget;
 // title and button of the floor flows looks alike.
 namespace TableDialogParts {
 
-inline const QColor kOccupied = QColor::fromRgba(0xFFE53935);
-inline const QColor kReserved = QColor::fromRgba(0xFFF59E0B);
-inline const QColor kAvailable = QColor::fromRgba(0xFF10B981);
+inline const QColor kOccupied = QivTheme::secondary();
+inline const QColor kReserved = QivTheme::amber();
+inline const QColor kAvailable = QivTheme::emerald();
 // The colour of a table status: red, amber or green.
 QColor statusColour(const QString &status);
 

@@ -34,8 +34,9 @@ TableListDialog::TableListDialog(QWidget *context, const QString &title, const Q
         auto *row = new QPushButton(list);
         row->setObjectName(QStringLiteral("tableRow_") + table.id);
         row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"
-                                          "QPushButton:hover { background: #F3F4F6; border-radius: 8px; }"));
+        row->setStyleSheet(
+            QivTheme::css(QStringLiteral("QPushButton { background: transparent; border: none; text-align: left; }"
+                                         "QPushButton:hover { background: @subtleFill; border-radius: 8px; }")));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 8, 6);
         line->setSpacing(12);

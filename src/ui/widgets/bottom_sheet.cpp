@@ -1,5 +1,6 @@
 #include "ui/widgets/bottom_sheet.h"
 
+#include "ui/widgets/qiv_theme.h"
 #include "ui/widgets/sheet_handle.h"
 
 #include <QMouseEvent>
@@ -66,7 +67,7 @@ void BottomSheet::place()
 void BottomSheet::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0, 0, 0, 115));
+    painter.fillRect(rect(), QivTheme::shade(115));
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent *event)

@@ -4,7 +4,7 @@
 #include "ui/widgets/qiv_theme.h"
 
 namespace {
-const QColor kRed = QColor::fromRgba(0xFFEF4444);
+const QColor kRed = QivTheme::error();
 }
 
 KeypadKey::KeypadKey(Kind kind, const QString &text, QWidget *parent) : QPushButton(parent), m_kind(kind)
@@ -21,10 +21,11 @@ KeypadKey::KeypadKey(Kind kind, const QString &text, QWidget *parent) : QPushBut
     case Kind::PinDigit: {
         setText(text);
         const bool pin = kind == Kind::PinDigit;
-        setStyleSheet(QStringLiteral("QPushButton { background: #F3F4F6; color: #1A1A2E; border: %1;"
-                                     " border-radius: 10px; padding: 0; }"
-                                     "QPushButton:pressed { background: #E5E7EB; }")
-                          .arg(pin ? QStringLiteral("none") : QStringLiteral("1px solid #E5E7EB")));
+        setStyleSheet(
+            QivTheme::css(QStringLiteral("QPushButton { background: @subtleFill; color: @textOnSurface; border: %1;"
+                                         " border-radius: 10px; padding: 0; }"
+                                         "QPushButton:pressed { background: @border; }"))
+                .arg(pin ? QStringLiteral("none") : QivTheme::css(QStringLiteral("1px solid @border"))));
         setFont(QivTheme::textFont(pin ? 18 : 20, QFont::DemiBold));
         break;
     }
@@ -33,16 +34,19 @@ KeypadKey::KeypadKey(Kind kind, const QString &text, QWidget *parent) : QPushBut
         setIcon(QivIcons::pixmap(QivIcons::Shape::Backspace, kRed, 24, devicePixelRatioF()));
         setIconSize(QSize(24, 24));
         setAccessibleName(text);
-        setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; padding: 0; }"
-                                     "QPushButton:pressed { background: #FECACA; }")
-                          .arg(kind == Kind::PinBackspace ? QStringLiteral("#FFE4E6") : QStringLiteral("#FEE2E2")));
+        setStyleSheet(QivTheme::css(
+            QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; padding: 0; }"
+                           "QPushButton:pressed { background: @dangerBorder; }"))
+                          .arg(kind == Kind::PinBackspace ? QivTheme::hex(QivTheme::dangerPressed())
+                                                          : QivTheme::hex(QivTheme::dangerSoft())));
         break;
     case Kind::Ok:
         setIcon(QivIcons::pixmap(QivIcons::Shape::CheckMark, Qt::white, 26, devicePixelRatioF()));
         setIconSize(QSize(26, 26));
         setAccessibleName(text);
-        setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; padding: 0; }"
-                                     "QPushButton:pressed { background: #5B21B6; }")
+        setStyleSheet(QivTheme::css(
+            QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; padding: 0; }"
+                           "QPushButton:pressed { background: @primaryPressed; }"))
                           .arg(primary));
         break;
     }

@@ -15,9 +15,9 @@ namespace {
 
 constexpr int kCardRadius = 16;
 constexpr int kDialogIconSize = 52;
-const QColor kDarkSlate = QColor::fromRgba(0xFF1E293B);
-const QColor kSlateGrey = QColor::fromRgba(0xFF64748B);
-const QColor kDarkGrey = QColor::fromRgba(0xFF374151);
+const QColor kDarkSlate = QivTheme::noticeFill();
+const QColor kSlateGrey = QivTheme::slate();
+const QColor kDarkGrey = QivTheme::textStrong();
 
 // The tinted band across the top of the card; only its top corners are round.
 class HeaderBand : public QWidget

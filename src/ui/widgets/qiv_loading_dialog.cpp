@@ -70,7 +70,7 @@ QivLoadingDialog::QivLoadingDialog(QWidget *context, const QString &message)
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
     label->setFont(QivTheme::textFont(13, QFont::Medium));
-    label->setStyleSheet(QStringLiteral("color: #374151;"));
+    label->setStyleSheet(QivTheme::css(QStringLiteral("color: @textStrong;")));
     column->addWidget(label);
     setCard(card);
 }

@@ -1,5 +1,7 @@
 #include "ui/widgets/qiv_modal_barrier.h"
 
+#include "ui/widgets/qiv_theme.h"
+
 #include <QCloseEvent>
 #include <QEasingCurve>
 #include <QGuiApplication>
@@ -97,7 +99,7 @@ bool QivModalBarrier::eventFilter(QObject *watched, QEvent *event)
 void QivModalBarrier::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, m_dimAlpha));
+    p.fillRect(rect(), QivTheme::shade(m_dimAlpha));
 }
 
 void QivModalBarrier::mousePressEvent(QMouseEvent *event)

@@ -163,7 +163,128 @@ QList<QivTheme::Shadow> oneShadow(qreal opacity, qreal dy, qreal blur)
     return { QivTheme::Shadow { black, QPointF(0, dy), blur } };
 }
 
+struct NamedRole
+{
+    const char *name;
+    QColor (*colour)();
+};
+
+// The roles a sheet given to QivTheme::css() may name.
+constexpr NamedRole kNamedRoles[] = {
+    { "amber", &QivTheme::amber },
+    { "amberBorder", &QivTheme::amberBorder },
+    { "amberDeep", &QivTheme::amberDeep },
+    { "amberFill", &QivTheme::amberFill },
+    { "amberStrong", &QivTheme::amberStrong },
+    { "amberText", &QivTheme::amberText },
+    { "amberTint", &QivTheme::amberTint },
+    { "background", &QivTheme::background },
+    { "blue", &QivTheme::blue },
+    { "blueDeep", &QivTheme::blueDeep },
+    { "blueFill", &QivTheme::blueFill },
+    { "blueStrong", &QivTheme::blueStrong },
+    { "border", &QivTheme::border },
+    { "borderStrong", &QivTheme::borderStrong },
+    { "danger", &QivTheme::danger },
+    { "dangerBlush", &QivTheme::dangerBlush },
+    { "dangerBorder", &QivTheme::dangerBorder },
+    { "dangerDeep", &QivTheme::dangerDeep },
+    { "dangerFill", &QivTheme::dangerFill },
+    { "dangerPressed", &QivTheme::dangerPressed },
+    { "dangerSoft", &QivTheme::dangerSoft },
+    { "dividerSoft", &QivTheme::dividerSoft },
+    { "emerald", &QivTheme::emerald },
+    { "emeraldDeep", &QivTheme::emeraldDeep },
+    { "error", &QivTheme::error },
+    { "indigo", &QivTheme::indigo },
+    { "ink", &QivTheme::ink },
+    { "inkDeep", &QivTheme::inkDeep },
+    { "inputFill", &QivTheme::inputFill },
+    { "noticeFill", &QivTheme::noticeFill },
+    { "orange", &QivTheme::orange },
+    { "orangeBorder", &QivTheme::orangeBorder },
+    { "orangeDeep", &QivTheme::orangeDeep },
+    { "orangeSoft", &QivTheme::orangeSoft },
+    { "orangeTint", &QivTheme::orangeTint },
+    { "orderTypeBar", &QivTheme::orderTypeBar },
+    { "pink", &QivTheme::pink },
+    { "primary", &QivTheme::primary },
+    { "primaryBorder", &QivTheme::primaryBorder },
+    { "primaryDeep", &QivTheme::primaryDeep },
+    { "primaryFill", &QivTheme::primaryFill },
+    { "primaryMuted", &QivTheme::primaryMuted },
+    { "primaryNight", &QivTheme::primaryNight },
+    { "primaryPressed", &QivTheme::primaryPressed },
+    { "primaryTint", &QivTheme::primaryTint },
+    { "secondary", &QivTheme::secondary },
+    { "sky", &QivTheme::sky },
+    { "slate", &QivTheme::slate },
+    { "slateBorder", &QivTheme::slateBorder },
+    { "snackFill", &QivTheme::snackFill },
+    { "subtleFill", &QivTheme::subtleFill },
+    { "success", &QivTheme::success },
+    { "successDeep", &QivTheme::successDeep },
+    { "successFill", &QivTheme::successFill },
+    { "successTint", &QivTheme::successTint },
+    { "surfaceMuted", &QivTheme::surfaceMuted },
+    { "teal", &QivTheme::teal },
+    { "tealBorder", &QivTheme::tealBorder },
+    { "tealBright", &QivTheme::tealBright },
+    { "tealDeep", &QivTheme::tealDeep },
+    { "tealFill", &QivTheme::tealFill },
+    { "tealSoft", &QivTheme::tealSoft },
+    { "tealTint", &QivTheme::tealTint },
+    { "textFaint", &QivTheme::textFaint },
+    { "textMuted", &QivTheme::textMuted },
+    { "textOnSurface", &QivTheme::textOnSurface },
+    { "textSecondary", &QivTheme::textSecondary },
+    { "textStrong", &QivTheme::textStrong },
+    { "unitIdle", &QivTheme::unitIdle },
+    { "unitInUse", &QivTheme::unitInUse },
+    { "violetSoft", &QivTheme::violetSoft },
+};
+
+QColor roleNamed(QStringView name, bool *found)
+{
+    for (const NamedRole &role : kNamedRoles) {
+        if (name == QLatin1StringView(role.name)) {
+            *found = true;
+            return role.colour();
+        }
+    }
+    *found = false;
+    return {};
+}
+
 } // namespace
+
+QString QivTheme::hex(const QColor &colour)
+{
+    return colour.name(QColor::HexRgb).toUpper();
+}
+
+QString QivTheme::css(const QString &sheet)
+{
+    QString out;
+    out.reserve(sheet.size());
+    qsizetype i = 0;
+    while (i < sheet.size()) {
+        const QChar c = sheet.at(i);
+        qsizetype end = i + 1;
+        while (c == u'@' && end < sheet.size() && sheet.at(end).isLetterOrNumber())
+            ++end;
+        bool found = false;
+        const QColor colour = end > i + 1 ? roleNamed(QStringView(sheet).mid(i + 1, end - i - 1), &found) : QColor();
+        if (found) {
+            out += hex(colour);
+            i = end;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
 
 QFont QivTheme::font(TextStyle style, qreal scale)
 {

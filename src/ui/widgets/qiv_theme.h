@@ -91,6 +91,93 @@ public:
     // The dark box of a floating notice.
     static QColor noticeFill() { return QColor::fromRgba(0xFF1E293B); }
 
+    // Roles the screens share beyond the core palette. Names say what a colour
+    // is for where it has one meaning, and its family (amber, teal...) where it
+    // marks a kind of thing in several places.
+    // Firmer outline of fields, outlined buttons and sheet handles.
+    static QColor borderStrong() { return QColor::fromRgba(0xFFD1D5DB); }
+    // Off-white of panels, rows under the pointer and bill boxes.
+    static QColor surfaceMuted() { return QColor::fromRgba(0xFFF9FAFB); }
+    // Palest violet behind an amount box or a chosen row.
+    static QColor primaryTint() { return QColor::fromRgba(0xFFF5F3FF); }
+    // Dark grey of strong secondary text and close icons.
+    static QColor textStrong() { return QColor::fromRgba(0xFF374151); }
+    // Near-black of dark boxes (camera frame, toasts) and of text on pale tiles.
+    static QColor ink() { return QColor::fromRgba(0xFF1F2937); }
+    // Darkest box, behind the scanner's camera.
+    static QColor inkDeep() { return QColor::fromRgba(0xFF111827); }
+    // Grey between textSecondary and textStrong for chips and captions.
+    static QColor textMuted() { return QColor::fromRgba(0xFF4B5563); }
+    // Hairlines inside the cart column.
+    static QColor dividerSoft() { return QColor::fromRgba(0xFFEEF0F3); }
+    // Pale amber box; its text, border and the deeper amber of stars.
+    static QColor amberTint() { return QColor::fromRgba(0xFFFFFBEB); }
+    static QColor amberText() { return QColor::fromRgba(0xFF92400E); }
+    static QColor amberBorder() { return QColor::fromRgba(0xFFFDE68A); }
+    static QColor amberDeep() { return QColor::fromRgba(0xFFD97706); }
+    // Darker violets: headings on violet tints, pressed buttons, disabled fills, borders of chosen tiles, the night end
+    // of a gradient.
+    static QColor primaryDeep() { return QColor::fromRgba(0xFF4C1D95); }
+    static QColor primaryPressed() { return QColor::fromRgba(0xFF5B21B6); }
+    static QColor primaryMuted() { return QColor::fromRgba(0xFFC4B5FD); }
+    static QColor primaryBorder() { return QColor::fromRgba(0xFFDDD6FE); }
+    static QColor primaryNight() { return QColor::fromRgba(0xFF2D1B69); }
+    // Red family beside danger()/dangerFill(): borders, pressed fills, deep text.
+    static QColor dangerBorder() { return QColor::fromRgba(0xFFFECACA); }
+    static QColor dangerSoft() { return QColor::fromRgba(0xFFFEE2E2); }
+    static QColor dangerPressed() { return QColor::fromRgba(0xFFFFE4E6); }
+    static QColor dangerDeep() { return QColor::fromRgba(0xFFB91C1C); }
+    static QColor dangerBlush() { return QColor::fromRgba(0xFFFDECEC); }
+    // Blue family beside blue(): strong, deep, its pale fill, and sky.
+    static QColor blueStrong() { return QColor::fromRgba(0xFF2563EB); }
+    static QColor blueDeep() { return QColor::fromRgba(0xFF1D4ED8); }
+    static QColor blueFill() { return QColor::fromRgba(0xFFEFF6FF); }
+    static QColor sky() { return QColor::fromRgba(0xFF0EA5E9); }
+    // First colours of the customer-group palette.
+    static QColor indigo() { return QColor::fromRgba(0xFF6366F1); }
+    static QColor pink() { return QColor::fromRgba(0xFFEC4899); }
+    // Split payments and their boxes.
+    static QColor teal() { return QColor::fromRgba(0xFF0D9488); }
+    static QColor tealSoft() { return QColor::fromRgba(0xFF14B8A6); }
+    static QColor tealFill() { return QColor::fromRgba(0xFFCCFBF1); }
+    static QColor tealTint() { return QColor::fromRgba(0xFFF0FDFA); }
+    static QColor tealBorder() { return QColor::fromRgba(0xFF99F6E4); }
+    static QColor tealBright() { return QColor::fromRgba(0xFF5EEAD4); }
+    static QColor tealDeep() { return QColor::fromRgba(0xFF115E59); }
+    // Price negotiation and the billing warning box.
+    static QColor orange() { return QColor::fromRgba(0xFFEA580C); }
+    static QColor orangeSoft() { return QColor::fromRgba(0xFFF97316); }
+    static QColor orangeTint() { return QColor::fromRgba(0xFFFFF7ED); }
+    static QColor orangeBorder() { return QColor::fromRgba(0xFFFDBA74); }
+    static QColor orangeDeep() { return QColor::fromRgba(0xFF9A3412); }
+    // Green family beside success()/emerald().
+    static QColor successTint() { return QColor::fromRgba(0xFFF0FDF4); }
+    static QColor successDeep() { return QColor::fromRgba(0xFF166534); }
+    static QColor emeraldDeep() { return QColor::fromRgba(0xFF065F46); }
+    // Billing units in use and idle.
+    static QColor unitInUse() { return QColor::fromRgba(0xFF43A047); }
+    static QColor unitIdle() { return QColor::fromRgba(0xFF9E9E9E); }
+    // Slate greys of dialog captions and slim scroll handles.
+    static QColor slate() { return QColor::fromRgba(0xFF64748B); }
+    static QColor slateBorder() { return QColor::fromRgba(0xFFCBD5E1); }
+    // The grey box of a snack notice.
+    static QColor snackFill() { return QColor::fromRgba(0xFF323232); }
+
+    // Black at `alpha` (0-255), for shadows and the scrim behind sheets.
+    static QColor shade(int alpha) { return QColor(0, 0, 0, alpha); }
+    static QColor withAlpha(QColor colour, int alpha)
+    {
+        colour.setAlpha(alpha);
+        return colour;
+    }
+    // "#RRGGBB" in capitals, as the screens have always written colours into
+    // style sheets and stored rows.
+    static QString hex(const QColor &colour);
+    // A style sheet whose colours are named by role: every "@role" (e.g.
+    // "border: 1px solid @border;") becomes that role's hex(). An unknown name
+    // is left as written.
+    static QString css(const QString &sheet);
+
     // Poppins is not packaged for the tills' distribution; Inter (Debian's
     // fonts-inter) stands in for it, in its display cut where installed.
     static QString displayFamily() { return QStringLiteral("Inter Display"); }

@@ -1,5 +1,7 @@
 #include "ui/widgets/sheet_handle.h"
 
+#include "ui/widgets/qiv_theme.h"
+
 #include <QHBoxLayout>
 #include <QMouseEvent>
 
@@ -22,7 +24,7 @@ SheetHandle::SheetHandle(int gripWidth, QWidget *parent) : QWidget(parent)
     auto *grip = new QWidget(this);
     grip->setFixedSize(gripWidth, 5);
     grip->setAttribute(Qt::WA_StyledBackground);
-    grip->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    grip->setStyleSheet(QivTheme::css(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
     row->addWidget(grip, 0, Qt::AlignCenter);
 }
 

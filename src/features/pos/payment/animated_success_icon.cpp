@@ -1,6 +1,7 @@
 #include "features/pos/payment/animated_success_icon.h"
 
 #include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -9,7 +10,7 @@
 
 namespace {
 
-const QColor kSuccessGreen = QColor::fromRgb(0x16A34A);
+const QColor kSuccessGreen = QivTheme::success();
 
 // The share of the run within [from, to], eased.
 qreal successPhase(qreal progress, qreal from, qreal to, const QEasingCurve &curve)

@@ -25,11 +25,11 @@ CustomComplimentDialog::CustomComplimentDialog(QWidget *context, double grandTot
     auto *modes = new QWidget(card);
     modes->setObjectName(QStringLiteral("complimentModes"));
     modes->setAttribute(Qt::WA_StyledBackground);
-    modes->setStyleSheet(
-        QStringLiteral("#complimentModes { background: #F3F4F6; border-radius: 10px; }"
-                       "QPushButton { border: none; border-radius: 8px; background: transparent; color: #6B7280;"
+    modes->setStyleSheet(QivTheme::css(
+        QStringLiteral("#complimentModes { background: @subtleFill; border-radius: 10px; }"
+                       "QPushButton { border: none; border-radius: 8px; background: transparent; color: @textSecondary;"
                        " font-weight: 600; }"
-                       "QPushButton:checked { background: white; color: #1A1A2E; }"));
+                       "QPushButton:checked { background: white; color: @textOnSurface; }")));
     modes->setFixedHeight(40);
     auto *modeRow = new QHBoxLayout(modes);
     modeRow->setContentsMargins(3, 3, 3, 3);
@@ -55,9 +55,10 @@ CustomComplimentDialog::CustomComplimentDialog(QWidget *context, double grandTot
     m_valueBox->setFocusPolicy(Qt::NoFocus);
     m_valueBox->setMinimumHeight(56);
     m_valueBox->setFont(QivTheme::textFont(20, QFont::Bold));
-    m_valueBox->setStyleSheet(QStringLiteral("QPushButton { background: #F9FAFB; border: 1px solid #E5E7EB;"
-                                             " border-radius: 10px; text-align: right; padding: 8px 14px;"
-                                             " color: #1A1A2E; }"));
+    m_valueBox->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @surfaceMuted; border: 1px solid @border;"
+                                     " border-radius: 10px; text-align: right; padding: 8px 14px;"
+                                     " color: @textOnSurface; }")));
     connect(m_valueBox, &QPushButton::clicked, this, &CustomComplimentDialog::editValue);
     parts.column->addWidget(m_valueBox);
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QColor kSuccessAmber = QColor::fromRgb(0xD97706);
+const QColor kSuccessAmber = QivTheme::amberDeep();
 
 QWidget *successDetailRow(
     QWidget *parent, QivIcons::Shape icon, const QString &caption, const QString &value, const QString &name)
@@ -183,8 +183,9 @@ QWidget *PaymentSuccessView::buildSummaryBox()
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("successSummary"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#successSummary { background: #F9FAFB; border: 1px solid #E5E7EB;"
-                                      " border-radius: 12px; }"));
+    box->setStyleSheet(
+        QivTheme::css(QStringLiteral("#successSummary { background: @surfaceMuted; border: 1px solid @border;"
+                                     " border-radius: 12px; }")));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
@@ -227,8 +228,9 @@ QWidget *PaymentSuccessView::buildPointsBadge()
     auto *badge = new QWidget;
     badge->setObjectName(QStringLiteral("pointsBadge"));
     badge->setAttribute(Qt::WA_StyledBackground);
-    badge->setStyleSheet(QStringLiteral("#pointsBadge { background: #FFFBEB; border: 1px solid #FDE68A;"
-                                        " border-radius: 12px; }"));
+    badge->setStyleSheet(
+        QivTheme::css(QStringLiteral("#pointsBadge { background: @amberTint; border: 1px solid @amberBorder;"
+                                     " border-radius: 12px; }")));
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(12, 8, 12, 8);
     auto *star = new QLabel(badge);
@@ -341,10 +343,10 @@ void PaymentSuccessView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient violet(rect().topLeft(), rect().bottomRight());
-    violet.setColorAt(0, QColor::fromRgb(0x8B5CF6));
-    violet.setColorAt(1, QColor::fromRgb(0x4C1D95));
+    violet.setColorAt(0, QivTheme::violetSoft());
+    violet.setColorAt(1, QivTheme::primaryDeep());
     painter.fillRect(rect(), violet);
-    QColor blob = QColor::fromRgb(0xC4B5FD);
+    QColor blob = QivTheme::primaryMuted();
     blob.setAlphaF(0.35 * m_blobOpacity);
     painter.setPen(Qt::NoPen);
     painter.setBrush(blob);

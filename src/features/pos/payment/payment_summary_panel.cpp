@@ -159,8 +159,9 @@ QWidget *PaymentSummaryPanel::buildOrderLine(const OrderItem &line)
     chip->setObjectName(QStringLiteral("quantityChip"));
     chip->setAlignment(Qt::AlignCenter);
     chip->setMinimumWidth(36);
-    chip->setStyleSheet(QStringLiteral("color: %1; background: #EDE9FE; border-radius: 6px; padding: 3px 6px;")
-                            .arg(QivTheme::primary().name()));
+    chip->setStyleSheet(
+        QivTheme::css(QStringLiteral("color: %1; background: @primaryFill; border-radius: 6px; padding: 3px 6px;"))
+            .arg(QivTheme::primary().name()));
     layout->addWidget(chip, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -210,7 +211,7 @@ QWidget *PaymentSummaryPanel::buildDetailsBar()
 {
     auto *bar = new PaymentTapArea;
     bar->setObjectName(QStringLiteral("detailsBar"));
-    bar->setStyleSheet(QStringLiteral("#detailsBar { background: #F9FAFB; }"));
+    bar->setStyleSheet(QivTheme::css(QStringLiteral("#detailsBar { background: @surfaceMuted; }")));
     QObject::connect(bar, &PaymentTapArea::clicked, m_context, [this] {
         m_model.toggleDetails();
         m_changed();
@@ -278,15 +279,16 @@ QWidget *PaymentSummaryPanel::buildBreakdown()
         auto *badge = new QWidget(box);
         badge->setObjectName(QStringLiteral("pointsBadge"));
         badge->setAttribute(Qt::WA_StyledBackground);
-        badge->setStyleSheet(QStringLiteral("#pointsBadge { background: #FEF3C7; border-radius: 8px; }"));
+        badge->setStyleSheet(
+            QivTheme::css(QStringLiteral("#pointsBadge { background: @amberFill; border-radius: 8px; }")));
         auto *row = new QHBoxLayout(badge);
         row->setContentsMargins(10, 6, 10, 6);
         auto *star = new QLabel(badge);
-        star->setPixmap(PaymentIcons::pixmap(PaymentIcons::Shape::Star, QColor::fromRgb(0xD97706), 16));
+        star->setPixmap(PaymentIcons::pixmap(PaymentIcons::Shape::Star, QivTheme::amberDeep(), 16));
         row->addWidget(star);
         row->addWidget(PaymentWidgets::label(QStringLiteral("Poin diperoleh:"), badge, 11, QFont::Medium), 1);
         auto *earned = PaymentWidgets::label(
-            QStringLiteral("+%1 poin").arg(m_model.pointsToEarn()), badge, 11, QFont::Bold, QColor::fromRgb(0xB45309));
+            QStringLiteral("+%1 poin").arg(m_model.pointsToEarn()), badge, 11, QFont::Bold, QivTheme::amberStrong());
         earned->setObjectName(QStringLiteral("pointsEarned"));
         row->addWidget(earned);
         column->addSpacing(6);
@@ -300,14 +302,14 @@ QWidget *PaymentSummaryPanel::buildPointRedeemSection()
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("pointRedeemSection"));
     section->setAttribute(Qt::WA_StyledBackground);
-    section->setStyleSheet(
-        QStringLiteral("#pointRedeemSection { background: #FFFBEB; border: 1px solid #FDE68A; border-radius: 10px; }"));
+    section->setStyleSheet(QivTheme::css(QStringLiteral(
+        "#pointRedeemSection { background: @amberTint; border: 1px solid @amberBorder; border-radius: 10px; }")));
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
     auto *title = new QHBoxLayout;
     auto *star = new QLabel(section);
-    star->setPixmap(PaymentIcons::pixmap(PaymentIcons::Shape::Star, QColor::fromRgb(0xD97706), 16));
+    star->setPixmap(PaymentIcons::pixmap(PaymentIcons::Shape::Star, QivTheme::amberDeep(), 16));
     title->addWidget(star);
     auto *caption = PaymentWidgets::label(
         QStringLiteral("Tukar Poin (%1 tersedia)").arg(m_model.customerPoints()), section, 12, QFont::DemiBold);

@@ -41,13 +41,13 @@ QScrollArea *PaymentWidgets::scroll(QWidget *content, const QString &name, QWidg
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Thin bars on a clear track: a bar that a fresh area shows for a moment
     // before its first layout pass then draws nothing.
-    scroll->setStyleSheet(QStringLiteral(
+    scroll->setStyleSheet(QivTheme::css(QStringLiteral(
         "QScrollArea { background: transparent; }"
         "QScrollBar:vertical { width: 6px; background: transparent; margin: 0; }"
         "QScrollBar:horizontal { height: 4px; background: transparent; margin: 0; }"
-        "QScrollBar::handle { background: #CBD5E1; border-radius: 2px; min-height: 24px; min-width: 24px; }"
+        "QScrollBar::handle { background: @slateBorder; border-radius: 2px; min-height: 24px; min-width: 24px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")));
     content->setAutoFillBackground(false);
     // A scroll area decides whether to show a bar when it is laid out, not
     // when its content's range changes afterwards (fonts, a late load), and

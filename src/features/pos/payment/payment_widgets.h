@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/pos/payment/payment_icons.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QColor>
 #include <QFont>
@@ -18,17 +19,17 @@ class PaymentWidgets
 public:
     PaymentWidgets() = delete;
 
-    static QColor green() { return QColor::fromRgb(0x16A34A); }
-    static QColor red() { return QColor::fromRgb(0xDC2626); }
-    static QColor orange() { return QColor::fromRgb(0xEA580C); }
-    static QColor blue() { return QColor::fromRgb(0x2563EB); }
-    static QColor purple() { return QColor::fromRgb(0x7C3AED); }
-    static QColor teal() { return QColor::fromRgb(0x0D9488); }
-    static QColor slate() { return QColor::fromRgb(0x64748B); }
-    static QColor grey() { return QColor::fromRgb(0x6B7280); }
+    static QColor green() { return QivTheme::success(); }
+    static QColor red() { return QivTheme::danger(); }
+    static QColor orange() { return QivTheme::orange(); }
+    static QColor blue() { return QivTheme::blueStrong(); }
+    static QColor purple() { return QivTheme::orderTypeBar(); }
+    static QColor teal() { return QivTheme::teal(); }
+    static QColor slate() { return QivTheme::slate(); }
+    static QColor grey() { return QivTheme::textSecondary(); }
 
     static QLabel *label(const QString &text, QWidget *parent, qreal pointSize = 12,
-        QFont::Weight weight = QFont::Normal, const QColor &color = QColor::fromRgba(0xFF1A1A2E));
+        QFont::Weight weight = QFont::Normal, const QColor &color = QivTheme::textOnSurface());
     static QFrame *divider(QWidget *parent, bool vertical = false);
     static QScrollArea *scroll(QWidget *content, const QString &name, QWidget *parent);
     // A label on the left and an amount (object name "amount") on the right.

@@ -56,8 +56,9 @@ ReceiptAddressDialog::ReceiptAddressDialog(QWidget *context, Kind kind, const QS
         m_mailEdit->setPlaceholderText(QStringLiteral("pelanggan@email.com"));
         m_mailEdit->setInputMethodHints(Qt::ImhEmailCharactersOnly);
         m_mailEdit->setMinimumHeight(44);
-        m_mailEdit->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 10px;"
-                                                 " padding: 0 10px; background: #F9FAFB; }"));
+        m_mailEdit->setStyleSheet(
+            QivTheme::css(QStringLiteral("QLineEdit { border: 1px solid @border; border-radius: 10px;"
+                                         " padding: 0 10px; background: @surfaceMuted; }")));
         column->addWidget(m_mailEdit);
     }
 
@@ -67,7 +68,8 @@ ReceiptAddressDialog::ReceiptAddressDialog(QWidget *context, Kind kind, const QS
     cancel->setObjectName(QStringLiteral("receiptAddressCancel"));
     cancel->setMinimumHeight(40);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #6B7280; padding: 0 14px; }"));
+    cancel->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { border: none; color: @textSecondary; padding: 0 14px; }")));
     connect(cancel, &QPushButton::clicked, this, &ReceiptAddressDialog::reject);
     buttons->addWidget(cancel);
     auto *send = new QPushButton(QStringLiteral("Kirim"), card);

@@ -62,10 +62,11 @@ QPushButton *SplitChooserDialog::makeCard(
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(150);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    button->setStyleSheet(QStringLiteral("QPushButton#%1 { background: #F0FDFA; border: 1px solid #99F6E4;"
-                                         " border-radius: 12px; }"
-                                         "QPushButton#%1:pressed { background: #CCFBF1; }")
-                              .arg(name));
+    button->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton#%1 { background: @tealTint; border: 1px solid @tealBorder;"
+                                     " border-radius: 12px; }"
+                                     "QPushButton#%1:pressed { background: @tealFill; }"))
+            .arg(name));
     auto *column = new QVBoxLayout(button);
     column->setContentsMargins(14, 16, 14, 16);
     column->setSpacing(8);

@@ -74,9 +74,10 @@ SplitNominalDialog::SplitNominalDialog(QWidget *context, double total) : QivModa
     m_process->setObjectName(QStringLiteral("splitNominalProcess"));
     m_process->setCursor(Qt::PointingHandCursor);
     m_process->setMinimumHeight(40);
-    m_process->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 8px;"
-                                            " padding: 0 18px; font-weight: 600; }"
-                                            "QPushButton:disabled { background: #D1D5DB; color: #6B7280; }"));
+    m_process->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @teal; color: white; border-radius: 8px;"
+                                     " padding: 0 18px; font-weight: 600; }"
+                                     "QPushButton:disabled { background: @borderStrong; color: @textSecondary; }")));
     connect(m_process, &QPushButton::clicked, this, [this] { process(); });
     buttons->addWidget(m_process);
     column->addLayout(buttons);

@@ -98,9 +98,10 @@ SplitProductSheet::SplitProductSheet(QWidget *context, Order order)
     m_process->setObjectName(QStringLiteral("splitProductProcess"));
     m_process->setCursor(Qt::PointingHandCursor);
     m_process->setMinimumHeight(46);
-    m_process->setStyleSheet(QStringLiteral("QPushButton { background: #0D9488; color: white; border-radius: 10px;"
-                                            " font-weight: 600; margin: 10px 20px 0 20px; }"
-                                            "QPushButton:disabled { background: #D1D5DB; color: #6B7280; }"));
+    m_process->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @teal; color: white; border-radius: 10px;"
+                                     " font-weight: 600; margin: 10px 20px 0 20px; }"
+                                     "QPushButton:disabled { background: @borderStrong; color: @textSecondary; }")));
     connect(m_process, &QPushButton::clicked, this, [this] { process(); });
     column->addWidget(m_process);
     // Opens at this share of the window, not just as high as its rows; the

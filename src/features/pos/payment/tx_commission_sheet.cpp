@@ -44,7 +44,7 @@ TxCommissionSheet::TxCommissionSheet(QWidget *context, const CommissionGroup &gr
 
     auto *handle = new QFrame(card);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QStringLiteral("background: #D1D5DB; border-radius: 2px;"));
+    handle->setStyleSheet(QivTheme::css(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addSpacing(12);
 
@@ -67,16 +67,17 @@ TxCommissionSheet::TxCommissionSheet(QWidget *context, const CommissionGroup &gr
         entry->setFocusPolicy(Qt::NoFocus);
         entry->setFlat(true);
         entry->setMinimumHeight(60);
-        entry->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"
-                                            "QPushButton:pressed { background: #F3F4F6; }"));
+        entry->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { border: none; text-align: left; }"
+                                                          "QPushButton:pressed { background: @subtleFill; }")));
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(20, 8, 20, 8);
         row->setSpacing(12);
         auto *avatar = new QLabel(commissionInitial(employee.name), entry);
         avatar->setFixedSize(36, 36);
         avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral("background: #EDE9FE; color: %1; border-radius: 18px; font-weight: 700;")
-                                  .arg(QivTheme::primary().name()));
+        avatar->setStyleSheet(
+            QivTheme::css(QStringLiteral("background: @primaryFill; color: %1; border-radius: 18px; font-weight: 700;"))
+                .arg(QivTheme::primary().name()));
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);

@@ -24,11 +24,11 @@ DateRangeDialog::DateRangeDialog(QWidget *context, QDate first, QDate last, Rang
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("Pilih Rentang Tanggal"), card);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
     column->addWidget(title);
     m_summary = new QLabel(card);
     m_summary->setObjectName(QStringLiteral("dateRangeSummary"));
-    m_summary->setStyleSheet(QStringLiteral("font-size: 13px; color: #6D28D9; font-weight: 600;"));
+    m_summary->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 13px; color: @primary; font-weight: 600;")));
     column->addWidget(m_summary);
     m_calendar = new QCalendarWidget(card);
     m_calendar->setObjectName(QStringLiteral("dateRangeCalendar"));
@@ -44,16 +44,18 @@ DateRangeDialog::DateRangeDialog(QWidget *context, QDate first, QDate last, Rang
     auto *cancel = new QPushButton(QStringLiteral("Batal"), card);
     cancel->setObjectName(QStringLiteral("dateRangeCancel"));
     cancel->setMinimumHeight(40);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #6B7280; padding: 0 14px; }"));
+    cancel->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { border: none; color: @textSecondary; padding: 0 14px; }")));
     connect(cancel, &QPushButton::clicked, this, &DateRangeDialog::reject);
     buttons->addWidget(cancel);
     m_save = new QPushButton(QStringLiteral("Simpan"), card);
     m_save->setObjectName(QStringLiteral("dateRangeSave"));
     m_save->setMinimumHeight(40);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: %1;"
-                                         " color: white; padding: 0 18px; font-weight: 600; }"
-                                         " QPushButton:disabled { background: #D1D5DB; }")
-                              .arg(QivTheme::primary().name()));
+    m_save->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: %1;"
+                                     " color: white; padding: 0 18px; font-weight: 600; }"
+                                     " QPushButton:disabled { background: @borderStrong; }"))
+            .arg(QivTheme::primary().name()));
     connect(m_save, &QPushButton::clicked, this, [this] {
         m_answer = range();
         accept();
@@ -86,7 +88,7 @@ void DateRangeDialog::refresh()
     m_save->setEnabled(m_to.has_value());
     m_calendar->setDateTextFormat(QDate(), QTextCharFormat());
     QTextCharFormat marked;
-    marked.setBackground(QColor::fromRgb(0xEDE9FE));
+    marked.setBackground(QivTheme::primaryFill());
     for (QDate day = m_from; day.isValid() && day <= m_to.value_or(m_from); day = day.addDays(1))
         m_calendar->setDateTextFormat(day, marked);
 }

@@ -23,11 +23,11 @@ HeldReceiptDialog::HeldReceiptDialog(QWidget *context, const QString &orderLine,
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("Kirim Struk Digital"), card);
     title->setObjectName(QStringLiteral("heldReceiptTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
     column->addWidget(title);
     auto *line = new QLabel(orderLine, card);
     line->setObjectName(QStringLiteral("heldReceiptOrder"));
-    line->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    line->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")));
     column->addWidget(line);
 
     m_controller->setText(phone);
@@ -41,7 +41,7 @@ HeldReceiptDialog::HeldReceiptDialog(QWidget *context, const QString &orderLine,
     if (!phone.isEmpty()) {
         auto *note = new QLabel(QStringLiteral("Nomor diambil dari data pelanggan."), card);
         note->setObjectName(QStringLiteral("heldReceiptNote"));
-        note->setStyleSheet(QStringLiteral("font-size: 11px; color: #16A34A;"));
+        note->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 11px; color: @success;")));
         column->addWidget(note);
     }
 
@@ -50,14 +50,16 @@ HeldReceiptDialog::HeldReceiptDialog(QWidget *context, const QString &orderLine,
     auto *cancel = new QPushButton(QStringLiteral("Batal"), card);
     cancel->setObjectName(QStringLiteral("heldReceiptCancel"));
     cancel->setMinimumHeight(40);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #6B7280; padding: 0 14px; }"));
+    cancel->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { border: none; color: @textSecondary; padding: 0 14px; }")));
     connect(cancel, &QPushButton::clicked, this, &HeldReceiptDialog::reject);
     buttons->addWidget(cancel);
     auto *sendButton = new QPushButton(QStringLiteral("➤ Kirim"), card);
     sendButton->setObjectName(QStringLiteral("heldReceiptSend"));
     sendButton->setMinimumHeight(40);
-    sendButton->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: #16A34A;"
-                                             " color: white; padding: 0 18px; font-weight: 600; }"));
+    sendButton->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: @success;"
+                                     " color: white; padding: 0 18px; font-weight: 600; }")));
     connect(sendButton, &QPushButton::clicked, this, &HeldReceiptDialog::send);
     buttons->addWidget(sendButton);
     column->addLayout(buttons);

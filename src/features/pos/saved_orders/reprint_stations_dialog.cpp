@@ -53,24 +53,24 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Cetak Ulang ke Dapur/Bar"), card);
     title->setObjectName(QStringLiteral("reprintTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
     titles->addWidget(title);
     auto *subtitle = new QLabel(QStringLiteral("Pilih item yang akan dicetak ulang (COPY)"), card);
-    subtitle->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    subtitle->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")));
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     auto *close = new QPushButton(card);
     close->setObjectName(QStringLiteral("reprintClose"));
     close->setFlat(true);
     close->setFixedSize(36, 36);
-    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QColor::fromRgb(0x374151)));
+    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QivTheme::textStrong()));
     connect(close, &QPushButton::clicked, this, &ReprintStationsDialog::reject);
     header->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(header);
 
     m_all = new QivCheckBox(QStringLiteral("Pilih Semua (%1 item)").arg(m_order.items.size()), card);
     m_all->setObjectName(QStringLiteral("reprintAll"));
-    m_all->setStyleSheet(QStringLiteral("font-weight: 700; color: #1A1A2E;"));
+    m_all->setStyleSheet(QivTheme::css(QStringLiteral("font-weight: 700; color: @textOnSurface;")));
     connect(m_all, &QCheckBox::clicked, this, [this] { toggleAll(); });
     column->addWidget(m_all);
 
@@ -91,14 +91,14 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
             text += QStringLiteral("\n📝 ") + *item.notes;
         auto *box = new QivCheckBox(text, row);
         box->setObjectName(QStringLiteral("reprintLine_") + item.id);
-        box->setStyleSheet(QStringLiteral("color: #1A1A2E;"));
+        box->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface;")));
         const QString id = item.id;
         connect(box, &QCheckBox::clicked, this, [this, id] { toggleLine(id); });
         rowLayout->addWidget(box, 1);
         if (!options.isEmpty() && hasNotes) {
             auto *notes = new QLabel(QStringLiteral("📝 ") + *item.notes, row);
             notes->setObjectName(QStringLiteral("reprintNotes"));
-            notes->setStyleSheet(QStringLiteral("font-size: 10px; color: #6B7280;"));
+            notes->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 10px; color: @textSecondary;")));
             rowLayout->addWidget(notes);
         }
         m_lines.append(box);
@@ -116,8 +116,9 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
         card);
     hint->setObjectName(QStringLiteral("reprintHint"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("font-size: 11px; color: #92400E; background: #FFFBEB; border-radius: 8px;"
-                                       " padding: 8px;"));
+    hint->setStyleSheet(
+        QivTheme::css(QStringLiteral("font-size: 11px; color: @amberText; background: @amberTint; border-radius: 8px;"
+                                     " padding: 8px;")));
     column->addWidget(hint);
 
     auto *buttons = new QHBoxLayout;
@@ -125,16 +126,18 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
     auto *cancel = new QPushButton(QStringLiteral("Batal"), card);
     cancel->setObjectName(QStringLiteral("reprintCancel"));
     cancel->setMinimumHeight(40);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { border: none; color: #6B7280; padding: 0 14px; }"));
+    cancel->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { border: none; color: @textSecondary; padding: 0 14px; }")));
     connect(cancel, &QPushButton::clicked, this, &ReprintStationsDialog::reject);
     buttons->addWidget(cancel);
     m_print = new QPushButton(card);
     m_print->setObjectName(QStringLiteral("reprintSend"));
     m_print->setMinimumHeight(40);
-    m_print->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: %1;"
-                                          " color: white; padding: 0 18px; font-weight: 600; }"
-                                          " QPushButton:disabled { background: #D1D5DB; }")
-                               .arg(QivTheme::primary().name()));
+    m_print->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: %1;"
+                                     " color: white; padding: 0 18px; font-weight: 600; }"
+                                     " QPushButton:disabled { background: @borderStrong; }"))
+            .arg(QivTheme::primary().name()));
     connect(m_print, &QPushButton::clicked, this, [this] { doReprint(); });
     buttons->addWidget(m_print);
     column->addLayout(buttons);

@@ -82,7 +82,7 @@ SavedOrderCard::SavedOrderCard(const Order &order, bool chosen, Stored stored, Q
     else if (chosen)
         look = QStringLiteral("background: %1; border: 1.5px solid %2;").arg(savedCardRgba(color, 18), color.name());
     else
-        look = QStringLiteral("background: white; border: 1px solid #E5E7EB;");
+        look = QivTheme::css(QStringLiteral("background: white; border: 1px solid @border;"));
     setStyleSheet(
         QStringLiteral("#orderCard_%1 { %2 border-radius: 12px; } QLabel { border: none; }").arg(order.id, look));
     setProperty("locked", locked);
@@ -105,12 +105,12 @@ SavedOrderCard::SavedOrderCard(const Order &order, bool chosen, Stored stored, Q
     const QString name = order.customerName && !order.customerName->isEmpty() ? *order.customerName : order.orderNumber;
     auto *title = new QLabel(name, this);
     title->setObjectName(QStringLiteral("cardTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 700; color: @textOnSurface;")));
     first->addWidget(title, 1);
     auto *total = new QLabel(CurrencyFormatter::format(shownTotal(order, stored.grandTotal)), this);
     total->setObjectName(QStringLiteral("cardTotal"));
     total->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: %1;")
-                             .arg(locked ? amber().name() : QStringLiteral("#6D28D9")));
+                             .arg(locked ? amber().name() : QivTheme::hex(QivTheme::primary())));
     first->addWidget(total);
     column->addLayout(first);
 
@@ -127,7 +127,7 @@ SavedOrderCard::SavedOrderCard(const Order &order, bool chosen, Stored stored, Q
     const double items = order.totalItems();
     const int count = items > 0 ? int(std::trunc(items)) : stored.lineCount;
     QLabel *countChip = infoChip(
-        QStringLiteral("🛒"), QString::number(count) + QStringLiteral(" item"), QColor::fromRgb(0x4B5563), chips);
+        QStringLiteral("🛒"), QString::number(count) + QStringLiteral(" item"), QivTheme::textMuted(), chips);
     countChip->setObjectName(QStringLiteral("countChip"));
     chips->add(countChip);
     QLabel *typeChip = infoChip(typeIcon(order.orderType), typeLabel(order), color, chips);
@@ -194,15 +194,15 @@ QString SavedOrderCard::typeIcon(const QString &orderType)
 QColor SavedOrderCard::typeColor(const QString &orderType)
 {
     if (orderType == QLatin1String("dine_in"))
-        return QColor::fromRgb(0x2563EB);
+        return QivTheme::blueStrong();
     if (orderType == QLatin1String("free_table"))
-        return QColor::fromRgb(0x7C3AED);
+        return QivTheme::orderTypeBar();
     if (orderType == QLatin1String("takeaway"))
-        return QColor::fromRgb(0xD97706);
+        return QivTheme::amberDeep();
     if (orderType == QLatin1String("online"))
-        return QColor::fromRgb(0x16A34A);
+        return QivTheme::success();
     if (orderType == QLatin1String("member"))
-        return QColor::fromRgb(0x6D28D9);
+        return QivTheme::primary();
     return QivTheme::textSecondary();
 }
 

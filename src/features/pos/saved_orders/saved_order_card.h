@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/order.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QColor>
 #include <QFrame>
@@ -38,8 +39,8 @@ public:
     // A small rounded box in a tint of `color` with the icon and the text.
     static QLabel *infoChip(const QString &icon, const QString &text, const QColor &color, QWidget *parent);
 
-    static QColor amber() { return QColor::fromRgb(0xB45309); }
-    static QColor amberTint() { return QColor::fromRgb(0xFFFBEB); }
+    static QColor amber() { return QivTheme::amberStrong(); }
+    static QColor amberTint() { return QivTheme::amberTint(); }
 
 Q_SIGNALS:
     void tapped(const QString &orderId);

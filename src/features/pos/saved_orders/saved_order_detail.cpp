@@ -35,7 +35,7 @@ QFrame *notaDivider(QWidget *parent, bool vertical = false)
 {
     auto *line = new QFrame(parent);
     line->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: #E5E7EB;"));
+    line->setStyleSheet(QivTheme::css(QStringLiteral("color: @border;")));
     return line;
 }
 
@@ -54,9 +54,10 @@ QString modifierTexts(const OrderItem &item)
 
 QString notaActionStyle(const QColor &color)
 {
-    return QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 8px; color: %1;"
-                          " font-size: 13px; font-weight: 600; padding: 0 6px; }"
-                          " QPushButton:pressed { background: #F3F4F6; }")
+    return QivTheme::css(
+        QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 8px; color: %1;"
+                       " font-size: 13px; font-weight: 600; padding: 0 6px; }"
+                       " QPushButton:pressed { background: @subtleFill; }"))
         .arg(color.name());
 }
 
@@ -106,13 +107,14 @@ SavedOrderDetail::SavedOrderDetail(const Order &order, double shownTotal, bool s
     }
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(notaLabel(
-        QStringLiteral("Detail Order"), content, QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;")));
+    titleRow->addWidget(notaLabel(QStringLiteral("Detail Order"), content,
+        QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;"))));
     titleRow->addStretch(1);
     auto *saved = notaLabel(
         QStringLiteral("🕐 Disimpan ") + DateFormatter::formatOutletTime(order.createdAt) + QStringLiteral(" WIB"),
         content,
-        QStringLiteral("background: #F3F4F6; border-radius: 8px; padding: 3px 8px; color: #4B5563; font-size: 11px;"));
+        QivTheme::css(QStringLiteral(
+            "background: @subtleFill; border-radius: 8px; padding: 3px 8px; color: @textMuted; font-size: 11px;")));
     saved->setObjectName(QStringLiteral("savedBadge"));
     titleRow->addWidget(saved);
     body->addLayout(titleRow);
@@ -120,8 +122,9 @@ SavedOrderDetail::SavedOrderDetail(const Order &order, double shownTotal, bool s
     auto *head = new QWidget(content);
     head->setObjectName(QStringLiteral("notaHead"));
     head->setAttribute(Qt::WA_StyledBackground);
-    head->setStyleSheet(QStringLiteral("#notaHead { background: #F5F3FF; border-radius: 8px; }"
-                                       " QLabel { color: #4C1D95; font-size: 12px; font-weight: 700; }"));
+    head->setStyleSheet(
+        QivTheme::css(QStringLiteral("#notaHead { background: @primaryTint; border-radius: 8px; }"
+                                     " QLabel { color: @primaryDeep; font-size: 12px; font-weight: 700; }")));
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(10, 6, 10, 6);
     const QString heads[]
@@ -135,10 +138,10 @@ SavedOrderDetail::SavedOrderDetail(const Order &order, double shownTotal, bool s
     body->addWidget(notaDivider(content));
     auto *totalRow = new QHBoxLayout;
     totalRow->addStretch(1);
-    totalRow->addWidget(notaLabel(
-        QStringLiteral("Total Order"), content, QStringLiteral("font-size: 13px; color: #4B5563; font-weight: 600;")));
+    totalRow->addWidget(notaLabel(QStringLiteral("Total Order"), content,
+        QivTheme::css(QStringLiteral("font-size: 13px; color: @textMuted; font-weight: 600;"))));
     QLabel *total = notaLabel(CurrencyFormatter::format(shownTotal), content,
-        QStringLiteral("font-size: 17px; color: #6D28D9; font-weight: 800;"), Qt::AlignRight);
+        QivTheme::css(QStringLiteral("font-size: 17px; color: @primary; font-weight: 800;")), Qt::AlignRight);
     total->setObjectName(QStringLiteral("notaTotal"));
     totalRow->addWidget(total);
     body->addLayout(totalRow);
@@ -158,7 +161,7 @@ SavedOrderDetail::SavedOrderDetail(const Order &order, double shownTotal, bool s
     auto *bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(12, 8, 12, 12);
     bottomRow->setSpacing(10);
-    const QString grey = QStringLiteral("#9CA3AF");
+    const QString grey = QivTheme::hex(QivTheme::textFaint());
     auto *add = new QPushButton(PosIcons::icon(PosIcons::Shape::Cart, m_locked ? QColor(grey) : QivTheme::primary()),
         QStringLiteral("+ Order"), bottom);
     add->setObjectName(QStringLiteral("addOrderButton"));
@@ -203,7 +206,7 @@ QWidget *SavedOrderDetail::buildLines(QWidget *parent)
     column->setSpacing(6);
     if (m_order.items.isEmpty()) {
         QLabel *none = notaLabel(QStringLiteral("Tidak ada item"), lines,
-            QStringLiteral("color: #9CA3AF; font-size: 13px; padding: 16px;"), Qt::AlignHCenter);
+            QivTheme::css(QStringLiteral("color: @textFaint; font-size: 13px; padding: 16px;")), Qt::AlignHCenter);
         none->setObjectName(QStringLiteral("noItems"));
         column->addWidget(none);
         return lines;
@@ -213,8 +216,9 @@ QWidget *SavedOrderDetail::buildLines(QWidget *parent)
         const bool header = i > 0 && item.batchNumber >= 2 && item.batchNumber != m_order.items.at(i - 1).batchNumber;
         if (header) {
             QLabel *band = notaLabel(QStringLiteral("🧾 ") + batchHeaderText(item), lines,
-                QStringLiteral("background: #EFF6FF; color: #1D4ED8; border-radius: 6px; padding: 5px 8px;"
-                               " font-size: 12px; font-weight: 700;"));
+                QivTheme::css(
+                    QStringLiteral("background: @blueFill; color: @blueDeep; border-radius: 6px; padding: 5px 8px;"
+                                   " font-size: 12px; font-weight: 700;")));
             band->setObjectName(QStringLiteral("batchHeader_%1").arg(i));
             column->addWidget(band);
         } else if (i > 0) {
@@ -228,27 +232,28 @@ QWidget *SavedOrderDetail::buildLines(QWidget *parent)
         grid->setContentsMargins(10, 2, 10, 2);
         auto *product = new QVBoxLayout;
         product->setSpacing(2);
-        QLabel *name
-            = notaLabel(item.product.name, row, QStringLiteral("font-size: 13px; font-weight: 600; color: #1A1A2E;"));
+        QLabel *name = notaLabel(item.product.name, row,
+            QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 600; color: @textOnSurface;")));
         name->setObjectName(QStringLiteral("lineName"));
         name->setWordWrap(true);
         product->addWidget(name);
         if (!item.modifiers.isEmpty()) {
-            QLabel *options = notaLabel(modifierTexts(item), row, QStringLiteral("font-size: 11px; color: #6B7280;"));
+            QLabel *options = notaLabel(
+                modifierTexts(item), row, QivTheme::css(QStringLiteral("font-size: 11px; color: @textSecondary;")));
             options->setObjectName(QStringLiteral("lineOptions"));
             options->setWordWrap(true);
             product->addWidget(options);
         }
         if (item.notes && !item.notes->isEmpty()) {
             QLabel *notes = notaLabel(QStringLiteral("Catatan: ") + *item.notes, row,
-                QStringLiteral("font-size: 11px; color: #6B7280; font-style: italic;"));
+                QivTheme::css(QStringLiteral("font-size: 11px; color: @textSecondary; font-style: italic;")));
             notes->setObjectName(QStringLiteral("lineNotes"));
             notes->setWordWrap(true);
             product->addWidget(notes);
         }
         grid->addLayout(product, kNotaStretch[0]);
         const double perUnitOptions = item.quantity > 0 ? item.modifierTotal() / item.quantity : 0;
-        const QString style = QStringLiteral("font-size: 13px; color: #1A1A2E;");
+        const QString style = QivTheme::css(QStringLiteral("font-size: 13px; color: @textOnSurface;"));
         QLabel *qty = notaLabel(quantityText(item.quantity), row, style, Qt::AlignHCenter);
         qty->setObjectName(QStringLiteral("lineQty"));
         grid->addWidget(qty, kNotaStretch[1], Qt::AlignTop);
@@ -257,7 +262,8 @@ QWidget *SavedOrderDetail::buildLines(QWidget *parent)
         price->setObjectName(QStringLiteral("linePrice"));
         grid->addWidget(price, kNotaStretch[2], Qt::AlignTop);
         QLabel *total = notaLabel(CurrencyFormatter::format(item.product.price * item.quantity + item.modifierTotal()),
-            row, QStringLiteral("font-size: 13px; font-weight: 700; color: #1A1A2E;"), Qt::AlignRight);
+            row, QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 700; color: @textOnSurface;")),
+            Qt::AlignRight);
         total->setObjectName(QStringLiteral("lineTotal"));
         grid->addWidget(total, kNotaStretch[3], Qt::AlignTop);
         column->addWidget(row);
@@ -274,7 +280,7 @@ QWidget *SavedOrderDetail::buildActionBar()
     row->setSpacing(0);
 
     const QColor amber = SavedOrderCard::amber();
-    const QColor grey = QColor::fromRgb(0x4B5563);
+    const QColor grey = QivTheme::textMuted();
     QPushButton *voidButton = m_locked ? notaActionButton(QStringLiteral("voidButton"), QStringLiteral("Terkunci"),
                                   QivIcons::icon(QivIcons::Shape::Lock, amber), bar)
                                        : notaActionButton(QStringLiteral("voidButton"), QStringLiteral("Void"),
@@ -310,8 +316,8 @@ QWidget *SavedOrderDetail::buildActionBar()
     row->addWidget(notaDivider(bar, true));
 
     QPushButton *chat = notaActionButton(QStringLiteral("chatButton"), QStringLiteral("Kirim WA"),
-        QivIcons::icon(QivIcons::Shape::Upload, QColor::fromRgb(0x16A34A)), bar);
-    chat->setStyleSheet(notaActionStyle(QColor::fromRgb(0x16A34A)));
+        QivIcons::icon(QivIcons::Shape::Upload, QivTheme::success()), bar);
+    chat->setStyleSheet(notaActionStyle(QivTheme::success()));
     connect(chat, &QPushButton::clicked, this, &SavedOrderDetail::chatRequested);
     row->addWidget(chat, 1);
     return bar;

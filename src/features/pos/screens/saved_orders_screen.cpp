@@ -66,7 +66,7 @@ SavedOrdersScreen::SavedOrdersScreen(Collaborators collaborators, QWidget *paren
 {
     setObjectName(QStringLiteral("SavedOrdersScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#SavedOrdersScreen { background: #FAFBFC; }"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#SavedOrdersScreen { background: @background; }")));
     const QDate today = Clock::now().date();
     m_state.startDate = QDateTime(today, QTime(0, 0));
     m_state.endDate = QDateTime(today, QTime(23, 59, 59));
@@ -228,12 +228,13 @@ void SavedOrdersScreen::build()
         m_header->setObjectName(QStringLiteral("savedOrdersBar"));
         m_header->setAttribute(Qt::WA_StyledBackground);
         m_header->setStyleSheet(
-            QStringLiteral("#savedOrdersBar { background: white; border-bottom: 1px solid #E5E7EB; }"));
+            QivTheme::css(QStringLiteral("#savedOrdersBar { background: white; border-bottom: 1px solid @border; }")));
         m_header->setFixedHeight(56);
         auto *row = new QHBoxLayout(m_header);
         row->addWidget(back);
         auto *title = new QLabel(QStringLiteral("Daftar Order"), m_header);
-        title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
+        title->setStyleSheet(
+            QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
         row->addWidget(title, 1);
     }
     column->addWidget(m_header);
@@ -242,8 +243,9 @@ void SavedOrdersScreen::build()
     m_filterToggle->setObjectName(QStringLiteral("filterToggle"));
     m_filterToggle->setMinimumHeight(40);
     m_filterToggle->setCursor(Qt::PointingHandCursor);
-    m_filterToggle->setStyleSheet(QStringLiteral("QPushButton { border: none; border-bottom: 1px solid #E5E7EB;"
-                                                 " background: #F5F3FF; color: #6D28D9; font-weight: 600; }"));
+    m_filterToggle->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { border: none; border-bottom: 1px solid @border;"
+                                     " background: @primaryTint; color: @primary; font-weight: 600; }")));
     connect(m_filterToggle, &QPushButton::clicked, this, [this] { setShowFilters(!m_state.showFilters); });
     column->addWidget(m_filterToggle);
 
@@ -257,8 +259,8 @@ void SavedOrdersScreen::build()
     m_search->setPlaceholderText(QStringLiteral("Cari no. order, meja, atau nama..."));
     m_search->addAction(PosIcons::icon(PosIcons::Shape::Search, QivTheme::textSecondary()), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(40);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #E5E7EB; border-radius: 10px;"
-                                           " padding: 0 8px; background: white; }"));
+    m_search->setStyleSheet(QivTheme::css(QStringLiteral("QLineEdit { border: 1px solid @border; border-radius: 10px;"
+                                                         " padding: 0 8px; background: white; }")));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text != m_state.searchQuery)
             setSearchQuery(text);
@@ -290,7 +292,8 @@ void SavedOrdersScreen::build()
     m_detailPane = new QWidget(m_body);
     m_detailPane->setObjectName(QStringLiteral("detailPane"));
     m_detailPane->setAttribute(Qt::WA_StyledBackground);
-    m_detailPane->setStyleSheet(QStringLiteral("#detailPane { background: white; border-left: 1px solid #E5E7EB; }"));
+    m_detailPane->setStyleSheet(
+        QivTheme::css(QStringLiteral("#detailPane { background: white; border-left: 1px solid @border; }")));
     m_detailLayout = new QVBoxLayout(m_detailPane);
     m_detailLayout->setContentsMargins(0, 0, 0, 0);
     panes->addWidget(m_detailPane, 6);
@@ -304,7 +307,7 @@ void SavedOrdersScreen::refreshFilters()
                                                 : QStringLiteral("▼  Buka Pencarian && Filter"));
     m_filterRow->setVisible(m_state.showFilters);
     m_dateChip->setText(QStringLiteral("📅 ") + dateChipText());
-    const QColor color = m_state.showAllDates ? QColor::fromRgb(0x6B7280) : QivTheme::primary();
+    const QColor color = m_state.showAllDates ? QivTheme::textSecondary() : QivTheme::primary();
     m_dateChip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; color: %1;"
                                              " background: white; padding: 0 12px; font-weight: 600; }")
                                   .arg(color.name()));
@@ -380,21 +383,22 @@ QWidget *SavedOrdersScreen::buildEmptyState()
     auto *icon = new QLabel(QStringLiteral("🧾"), empty);
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(72, 72);
-    icon->setStyleSheet(QStringLiteral("background: #F3F4F6; border-radius: 36px; font-size: 30px;"));
+    icon->setStyleSheet(
+        QivTheme::css(QStringLiteral("background: @subtleFill; border-radius: 36px; font-size: 30px;")));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(m_state.searchQuery.isEmpty() ? QStringLiteral("Tidak ada order disimpan")
                                                            : QStringLiteral("Pencarian tidak ditemukan"),
         empty);
     title->setObjectName(QStringLiteral("emptyTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: #374151;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 15px; font-weight: 700; color: @textStrong;")));
     column->addWidget(title);
     auto *line = new QLabel(m_state.showAllDates ? QStringLiteral("Belum ada order yang dibuat")
                                                  : QStringLiteral("Coba filter dengan rentang tanggal lain"),
         empty);
     line->setObjectName(QStringLiteral("emptyLine"));
     line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    line->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")));
     column->addWidget(line);
     if (!m_state.showAllDates) {
         auto *all = new QPushButton(QStringLiteral("Tampilkan Semua"), empty);
@@ -418,13 +422,13 @@ QWidget *SavedOrdersScreen::buildDetailPlaceholder()
     auto *column = new QVBoxLayout(placeholder);
     column->addStretch(1);
     auto *icon = new QLabel(placeholder);
-    icon->setPixmap(QivIcons::pixmap(QivIcons::Shape::ArrowBack, QColor::fromRgb(0xD1D5DB), 64));
+    icon->setPixmap(QivIcons::pixmap(QivIcons::Shape::ArrowBack, QivTheme::borderStrong(), 64));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto *text = new QLabel(QStringLiteral("Pilih order disamping\nuntuk melihat rincian nota"), placeholder);
     text->setObjectName(QStringLiteral("placeholderText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("font-size: 14px; color: #9CA3AF;"));
+    text->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; color: @textFaint;")));
     column->addWidget(text);
     column->addStretch(1);
     return placeholder;

@@ -30,11 +30,11 @@
 
 namespace {
 
-const QColor kVoidRed = QColor::fromRgb(0xEF4444);
-const QColor kVoidPurple = QColor::fromRgb(0x6D28D9);
-const QColor kVoidGreen = QColor::fromRgb(0x10B981);
-const QColor kVoidAmber = QColor::fromRgb(0xF59E0B);
-const QColor kVoidGrey = QColor::fromRgb(0x6B7280);
+const QColor kVoidRed = QivTheme::error();
+const QColor kVoidPurple = QivTheme::primary();
+const QColor kVoidGreen = QivTheme::emerald();
+const QColor kVoidAmber = QivTheme::amber();
+const QColor kVoidGrey = QivTheme::textSecondary();
 
 QString voidTint(const QColor &color, qreal alpha)
 {
@@ -156,7 +156,8 @@ void VoidAuthDialog::build()
     auto *detail = new QLabel(m_params.detail, detailBox);
     detail->setObjectName(QStringLiteral("voidAuthDetail"));
     detail->setWordWrap(true);
-    detail->setStyleSheet(QStringLiteral("color: #92400E; font-weight: 600; background: transparent; border: none;"));
+    detail->setStyleSheet(
+        QivTheme::css(QStringLiteral("color: @amberText; font-weight: 600; background: transparent; border: none;")));
     detailRow->addWidget(detail, 1);
     column->addWidget(detailBox);
 
@@ -275,8 +276,9 @@ void VoidAuthDialog::build()
     m_note->setPlaceholderText(QStringLiteral("Keterangan tambahan..."));
     m_note->setTabChangesFocus(true);
     m_note->setMaximumHeight(m_note->fontMetrics().lineSpacing() * 3 + 18);
-    m_note->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F9FAFB; border: 1px solid #E5E7EB;"
-                                         " border-radius: 10px; padding: 4px; }"));
+    m_note->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPlainTextEdit { background: @surfaceMuted; border: 1px solid @border;"
+                                     " border-radius: 10px; padding: 4px; }")));
     reasons->addWidget(m_note);
     reasons->addStretch(1);
     columns->addWidget(reasonColumn, 1);
@@ -290,8 +292,9 @@ void VoidAuthDialog::build()
     m_cancel->setObjectName(QStringLiteral("voidCancel"));
     m_cancel->setMinimumHeight(46);
     m_cancel->setCursor(Qt::PointingHandCursor);
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton#voidCancel { background: white; color: #374151;"
-                                           " border: 1px solid #D1D5DB; border-radius: 10px; font-weight: 600; }"));
+    m_cancel->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton#voidCancel { background: white; color: @textStrong;"
+                                     " border: 1px solid @borderStrong; border-radius: 10px; font-weight: 600; }")));
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
     buttons->addWidget(m_cancel, 1);
     m_confirm = new QPushButton(card);
@@ -328,13 +331,13 @@ void VoidAuthDialog::redraw()
     const QString tabStyle = QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                                             " border-top-%4-radius: 10px; border-bottom-%4-radius: 10px;"
                                             " font-weight: 700; padding: 0 12px; }");
-    m_otoritasTab->setStyleSheet(tabStyle.arg(approval ? QStringLiteral("#F3F4F6") : kVoidRed.name(),
-        approval ? kVoidGrey.name() : QStringLiteral("white"), approval ? QStringLiteral("#E5E7EB") : kVoidRed.name(),
-        QStringLiteral("left")));
+    m_otoritasTab->setStyleSheet(tabStyle.arg(approval ? QivTheme::hex(QivTheme::subtleFill()) : kVoidRed.name(),
+        approval ? kVoidGrey.name() : QStringLiteral("white"),
+        approval ? QivTheme::hex(QivTheme::border()) : kVoidRed.name(), QStringLiteral("left")));
     m_otoritasTab->setIcon(QivIcons::icon(QivIcons::Shape::DialPad, approval ? kVoidGrey : Qt::white, 18));
-    m_approvalTab->setStyleSheet(tabStyle.arg(approval ? kVoidPurple.name() : QStringLiteral("#F3F4F6"),
+    m_approvalTab->setStyleSheet(tabStyle.arg(approval ? kVoidPurple.name() : QivTheme::hex(QivTheme::subtleFill()),
         approval ? QStringLiteral("white") : kVoidGrey.name(),
-        approval ? kVoidPurple.name() : QStringLiteral("#E5E7EB"), QStringLiteral("right")));
+        approval ? kVoidPurple.name() : QivTheme::hex(QivTheme::border()), QStringLiteral("right")));
     m_approvalTab->setIcon(QivIcons::icon(QivIcons::Shape::Upload, approval ? Qt::white : kVoidGrey, 18));
 
     m_approvalInfo->setVisible(approval);
@@ -344,12 +347,12 @@ void VoidAuthDialog::redraw()
     for (QPushButton *tile : std::as_const(m_tiles)) {
         const bool selected = m_selectedEmployeeId && *m_selectedEmployeeId == tile->property("userId").toString();
         const bool verified = selected && m_pinVerified;
-        const QColor accent = verified ? kVoidGreen : (selected ? kVoidPurple : QColor::fromRgb(0xE5E7EB));
+        const QColor accent = verified ? kVoidGreen : (selected ? kVoidPurple : QivTheme::border());
         tile->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: %3px solid %4; border-radius: 10px;"
                            " text-align: left; padding: 0 12px; font-weight: 600; }")
-                .arg(selected ? voidTint(accent, 0.10) : QStringLiteral("#F9FAFB"),
-                    verified ? QStringLiteral("#065F46") : QStringLiteral("#1F2937"),
+                .arg(selected ? voidTint(accent, 0.10) : QivTheme::hex(QivTheme::surfaceMuted()),
+                    verified ? QivTheme::hex(QivTheme::emeraldDeep()) : QivTheme::hex(QivTheme::ink()),
                     selected ? QStringLiteral("2") : QStringLiteral("1"), accent.name()));
         tile->setIcon(verified ? QivIcons::icon(QivIcons::Shape::CheckCircleFilled, kVoidGreen, 18)
                                : QivIcons::icon(QivIcons::Shape::DialPad, kVoidGrey, 18));
@@ -363,9 +366,9 @@ void VoidAuthDialog::redraw()
         chip->setStyleSheet(
             QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 18px;"
                            " padding: 0 12px; font-weight: 600; }")
-                .arg(selected ? chosen.name() : QStringLiteral("#F9FAFB"),
-                    selected ? QStringLiteral("white") : QStringLiteral("#374151"),
-                    selected ? chosen.name() : QStringLiteral("#E5E7EB")));
+                .arg(selected ? chosen.name() : QivTheme::hex(QivTheme::surfaceMuted()),
+                    selected ? QStringLiteral("white") : QivTheme::hex(QivTheme::textStrong()),
+                    selected ? chosen.name() : QivTheme::hex(QivTheme::border())));
     }
 
     if (approval) {

@@ -1,5 +1,7 @@
 #include "features/pos/widgets/availability_panel.h"
 
+#include "ui/widgets/qiv_theme.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -16,12 +18,12 @@ AvailabilityPanel::AvailabilityPanel(const Product &product, ToggleAvailability 
         QStringLiteral("Ubah status ketersediaan menu ini. Menu yang dinonaktifkan tidak dapat dipesan."), this);
     text->setObjectName(QStringLiteral("availabilityText"));
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 13px;"));
+    text->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 13px;")));
     column->addWidget(text);
     m_check = new QCheckBox(QStringLiteral("Menu Tersedia"), this);
     m_check->setObjectName(QStringLiteral("availabilityCheck"));
     m_check->setChecked(m_isAvailable);
-    m_check->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1A1A2E;"));
+    m_check->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 600; color: @textOnSurface;")));
     connect(m_check, &QCheckBox::toggled, this, [this](bool checked) { m_isAvailable = checked; });
     column->addWidget(m_check);
     column->addStretch(1);
@@ -29,9 +31,10 @@ AvailabilityPanel::AvailabilityPanel(const Product &product, ToggleAvailability 
     m_save->setObjectName(QStringLiteral("availabilitySave"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setMinimumHeight(44);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border: none;"
-                                         " border-radius: 10px; font-weight: 700; }"
-                                         "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }"));
+    m_save->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
+                                     " border-radius: 10px; font-weight: 700; }"
+                                     "QPushButton:disabled { background: @border; color: @textFaint; }")));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (m_saving)
             return;

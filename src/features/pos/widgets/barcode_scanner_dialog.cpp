@@ -80,7 +80,8 @@ void BarcodeScannerDialog::buildCameraArea(QWidget *parent)
 {
     m_cameraArea = new QStackedWidget(parent);
     m_cameraArea->setObjectName(QStringLiteral("cameraArea"));
-    m_cameraArea->setStyleSheet(QStringLiteral("#cameraArea { background: #111827; border-radius: 12px; }"));
+    m_cameraArea->setStyleSheet(
+        QivTheme::css(QStringLiteral("#cameraArea { background: @inkDeep; border-radius: 12px; }")));
 
     m_videoWidget = new QVideoWidget(m_cameraArea);
     m_videoWidget->setObjectName(QStringLiteral("cameraView"));

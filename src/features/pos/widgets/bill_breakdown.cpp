@@ -1,6 +1,7 @@
 #include "features/pos/widgets/bill_breakdown.h"
 
 #include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 
 #include <QHBoxLayout>
@@ -18,7 +19,7 @@ QWidget *breakdownDivider(QWidget *parent)
     line->setObjectName(QStringLiteral("breakdownDivider"));
     line->setFixedHeight(1);
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: #EEF0F3;"));
+    line->setStyleSheet(QivTheme::css(QStringLiteral("background: @dividerSoft;")));
     return line;
 }
 
@@ -32,7 +33,8 @@ QWidget *breakdownRow(const QString &label, const QString &value, bool bold, con
     auto *left = new QLabel(label, row);
     left->setObjectName(QStringLiteral("breakdownLabel"));
     left->setStyleSheet(
-        QStringLiteral("color: %1; font-size: %2;").arg(QString::fromLatin1(bold ? "#1A1A2E" : "#6B7280"), size));
+        QStringLiteral("color: %1; font-size: %2;")
+            .arg(bold ? QivTheme::hex(QivTheme::textOnSurface()) : QivTheme::hex(QivTheme::textSecondary()), size));
     auto *right = new QLabel(value, row);
     right->setObjectName(QStringLiteral("breakdownValue"));
     right->setStyleSheet(QStringLiteral("color: %1; font-size: %2;").arg(valueColor, size));
@@ -47,7 +49,8 @@ BillBreakdown::BillBreakdown(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("billBreakdown"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#billBreakdown { background: #F9FAFB; border-top: 1px solid #EEF0F3; }"));
+    setStyleSheet(QivTheme::css(
+        QStringLiteral("#billBreakdown { background: @surfaceMuted; border-top: 1px solid @dividerSoft; }")));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);
@@ -56,17 +59,17 @@ BillBreakdown::BillBreakdown(QWidget *parent) : QWidget(parent)
     auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(0, 0, 0, 0);
     auto *icon = new QLabel(m_header);
-    icon->setPixmap(QivIcons::pixmap(QivIcons::Shape::Receipt, QColor::fromRgb(0x6D28D9), 16, 2.0));
+    icon->setPixmap(QivIcons::pixmap(QivIcons::Shape::Receipt, QivTheme::primary(), 16, 2.0));
     header->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Rincian Tagihan"), m_header);
-    title->setStyleSheet(QStringLiteral("color: #1A1A2E; font-size: 13px; font-weight: 700;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 13px; font-weight: 700;")));
     header->addWidget(title, 1);
     m_headerTotal = new QLabel(m_header);
     m_headerTotal->setObjectName(QStringLiteral("breakdownHeaderTotal"));
-    m_headerTotal->setStyleSheet(QStringLiteral("color: #6D28D9; font-size: 13px; font-weight: 700;"));
+    m_headerTotal->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 13px; font-weight: 700;")));
     header->addWidget(m_headerTotal);
     m_arrow = new QLabel(m_header);
-    m_arrow->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    m_arrow->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px;")));
     header->addWidget(m_arrow);
     column->addWidget(m_header);
     m_rows = new QWidget(this);
@@ -87,7 +90,7 @@ void BillBreakdown::setOrder(const Order &order, bool expanded)
     m_rows->setVisible(expanded);
     if (!expanded)
         return;
-    const QString plain = QStringLiteral("#1A1A2E");
+    const QString plain = QivTheme::hex(QivTheme::textOnSurface());
     m_rowsLayout->addWidget(breakdownDivider(m_rows));
     m_rowsLayout->addWidget(
         breakdownRow(QStringLiteral("Subtotal"), CurrencyFormatter::format(order.subtotal()), false, plain, m_rows));
@@ -96,7 +99,7 @@ void BillBreakdown::setOrder(const Order &order, bool expanded)
         const QString promo = order.promoName.value_or(QString());
         const QString label = promo.isEmpty() ? QStringLiteral("Diskon") : QStringLiteral("Diskon (%1)").arg(promo);
         m_rowsLayout->addWidget(breakdownRow(label, QStringLiteral("-") + CurrencyFormatter::format(discount), false,
-            QStringLiteral("#16A34A"), m_rows));
+            QivTheme::hex(QivTheme::success()), m_rows));
     }
     const double tax = order.taxAmount();
     if (tax > 0) {

@@ -3,6 +3,7 @@
 #include "features/pos/widgets/pos_icons.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/catalogue_rules.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 
 #include <QHBoxLayout>
@@ -20,8 +21,9 @@ QPushButton *cartStepButton(const QString &text, const QString &name, QWidget *p
     button->setObjectName(name);
     button->setFixedSize(26, 26);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: #EDE9FE; color: #6D28D9; border: none;"
-                                         " border-radius: 6px; font-size: 16px; font-weight: 700; padding: 0; }"));
+    button->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @primaryFill; color: @primary; border: none;"
+                                     " border-radius: 6px; font-size: 16px; font-weight: 700; padding: 0; }")));
     return button;
 }
 
@@ -34,9 +36,10 @@ CartLineCard::CartLineCard(const OrderItem &item, bool packageChild, QWidget *pa
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("cartLineContent"));
     m_content->setAttribute(Qt::WA_StyledBackground);
-    m_content->setStyleSheet(QStringLiteral("#cartLineContent { background: white; border: 1px solid #EEF0F3;"
-                                            " border-radius: 10px; }"
-                                            "QLabel { background: transparent; border: none; }"));
+    m_content->setStyleSheet(
+        QivTheme::css(QStringLiteral("#cartLineContent { background: white; border: 1px solid @dividerSoft;"
+                                     " border-radius: 10px; }"
+                                     "QLabel { background: transparent; border: none; }")));
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(6);
@@ -47,13 +50,13 @@ CartLineCard::CartLineCard(const OrderItem &item, bool packageChild, QWidget *pa
     texts->setSpacing(2);
     m_name = new QLabel(m_content);
     m_name->setObjectName(QStringLiteral("cartLineName"));
-    m_name->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; color: #1A1A2E;"));
+    m_name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 700; color: @textOnSurface;")));
     m_name->setMinimumWidth(0);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_name);
     m_detail = new QLabel(m_content);
     m_detail->setObjectName(QStringLiteral("cartLineDetail"));
-    m_detail->setStyleSheet(QStringLiteral("font-size: 11px; color: #6B7280;"));
+    m_detail->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 11px; color: @textSecondary;")));
     m_detail->setWordWrap(true);
     m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QString detail = CartRules::detailText(item);
@@ -63,7 +66,7 @@ CartLineCard::CartLineCard(const OrderItem &item, bool packageChild, QWidget *pa
     first->addLayout(texts, 1);
     m_amount = new QLabel(m_content);
     m_amount->setObjectName(QStringLiteral("cartLineAmount"));
-    m_amount->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; color: #1A1A2E;"));
+    m_amount->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 700; color: @textOnSurface;")));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
     if (!packageChild)
         m_amount->setText(CurrencyFormatter::format(CartRules::lineAmount(item)));
@@ -79,14 +82,15 @@ CartLineCard::CartLineCard(const OrderItem &item, bool packageChild, QWidget *pa
     m_quantity->setObjectName(QStringLiteral("cartLineQuantity"));
     m_quantity->setMinimumWidth(32);
     m_quantity->setAlignment(Qt::AlignCenter);
-    m_quantity->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; color: #1A1A2E;"));
+    m_quantity->setStyleSheet(
+        QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 700; color: @textOnSurface;")));
     second->addWidget(m_quantity);
     m_plus = cartStepButton(QStringLiteral("+"), QStringLiteral("cartLinePlus"), m_content);
     second->addWidget(m_plus);
     second->addStretch(1);
     m_unitPrice = new QLabel(m_content);
     m_unitPrice->setObjectName(QStringLiteral("cartLineUnitPrice"));
-    m_unitPrice->setStyleSheet(QStringLiteral("font-size: 11px; color: #9CA3AF;"));
+    m_unitPrice->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 11px; color: @textFaint;")));
     if (!packageChild)
         m_unitPrice->setText(QStringLiteral("Satuan: ") + CurrencyFormatter::format(item.product.price));
     m_unitPrice->setVisible(!packageChild);
@@ -184,8 +188,8 @@ void CartLineCard::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgb(0xFEE2E2));
+    painter.setBrush(QivTheme::dangerSoft());
     painter.drawRoundedRect(QRectF(rect()), 10, 10);
-    PosIcons::paint(painter, PosIcons::Shape::Delete, QColor::fromRgb(0xDC2626),
-        QRectF(width() - 40, (height() - 22) / 2.0, 22, 22));
+    PosIcons::paint(
+        painter, PosIcons::Shape::Delete, QivTheme::danger(), QRectF(width() - 40, (height() - 22) / 2.0, 22, 22));
 }

@@ -6,6 +6,7 @@
 #include "features/pos/widgets/pos_icons.h"
 #include "services/pos/cart_rules.h"
 #include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QColor kCartRed = QColor::fromRgb(0xDC2626);
+const QColor kCartRed = QivTheme::danger();
 
 QLabel *cartStripLabel(const QString &name, const QString &style, QWidget *parent)
 {
@@ -39,13 +40,14 @@ CartPanel::CartPanel(bool wide, QWidget *parent) : QWidget(parent), m_wide(wide)
     m_card->setObjectName(QStringLiteral("cartPanelCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
     if (wide) {
-        m_card->setStyleSheet(QStringLiteral("#cartPanelCard { background: white; border-left: 1px solid #E5E7EB; }"));
+        m_card->setStyleSheet(
+            QivTheme::css(QStringLiteral("#cartPanelCard { background: white; border-left: 1px solid @border; }")));
     } else {
         m_card->setStyleSheet(QStringLiteral("#cartPanelCard { background: white; border-radius: 14px; }"));
         auto *shadow = new QGraphicsDropShadowEffect(m_card);
         shadow->setBlurRadius(16);
         shadow->setOffset(0, 3);
-        shadow->setColor(QColor(0, 0, 0, 30));
+        shadow->setColor(QivTheme::shade(30));
         m_card->setGraphicsEffect(shadow);
     }
     outer->addWidget(m_card);
@@ -56,12 +58,14 @@ CartPanel::CartPanel(bool wide, QWidget *parent) : QWidget(parent), m_wide(wide)
         buildHeaderRows(column);
 
     m_voidNotice = cartStripLabel(QStringLiteral("cartVoidNotice"),
-        QStringLiteral("background: #FEF3C7; color: #92400E; font-size: 12px; font-weight: 600; padding: 8px 12px;"),
+        QivTheme::css(QStringLiteral(
+            "background: @amberFill; color: @amberText; font-size: 12px; font-weight: 600; padding: 8px 12px;")),
         m_card);
     m_voidNotice->setText(QStringLiteral("🔒 Menunggu Approval Void — tidak bisa ditambah/diubah"));
     column->addWidget(m_voidNotice);
     m_nameStrip = cartStripLabel(QStringLiteral("cartNameStrip"),
-        QStringLiteral("background: #F5F3FF; color: #4C1D95; font-size: 13px; font-weight: 600; padding: 8px 12px;"),
+        QivTheme::css(QStringLiteral(
+            "background: @primaryTint; color: @primaryDeep; font-size: 13px; font-weight: 600; padding: 8px 12px;")),
         m_card);
     column->addWidget(m_nameStrip);
 
@@ -70,12 +74,12 @@ CartPanel::CartPanel(bool wide, QWidget *parent) : QWidget(parent), m_wide(wide)
     auto *emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->addStretch(1);
     auto *emptyIcon = new QLabel(m_empty);
-    emptyIcon->setPixmap(QivIcons::pixmap(QivIcons::Shape::Receipt, QColor::fromRgb(0xD1D5DB), 48, 2.0));
+    emptyIcon->setPixmap(QivIcons::pixmap(QivIcons::Shape::Receipt, QivTheme::borderStrong(), 48, 2.0));
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyIcon);
     auto *emptyText = new QLabel(QStringLiteral("Pilih menu untuk mulai order"), m_empty);
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 13px;"));
+    emptyText->setStyleSheet(QivTheme::css(QStringLiteral("color: @textFaint; font-size: 13px;")));
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch(1);
     column->addWidget(m_empty, 1);
@@ -120,8 +124,9 @@ void CartPanel::buildHeaderRows(QVBoxLayout *column)
     m_clear->setObjectName(QStringLiteral("cartClearButton"));
     m_clear->setFixedSize(38, 38);
     m_clear->setIconSize(QSize(20, 20));
-    m_clear->setStyleSheet(QStringLiteral("QPushButton { background: #FEF2F2; border: 1px solid #FECACA;"
-                                          " border-radius: 8px; }"));
+    m_clear->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @dangerFill; border: 1px solid @dangerBorder;"
+                                     " border-radius: 8px; }")));
     connect(m_clear, &QPushButton::clicked, this, &CartPanel::clearRequested);
     first->addWidget(m_clear);
     m_held = new QPushButton(QStringLiteral("Daftar Order"), m_headerRows);
@@ -129,21 +134,21 @@ void CartPanel::buildHeaderRows(QVBoxLayout *column)
     m_held->setIcon(QivIcons::icon(QivIcons::Shape::Receipt, Qt::white, 18));
     m_held->setFixedHeight(38);
     m_held->setCursor(Qt::PointingHandCursor);
-    m_held->setStyleSheet(QStringLiteral("QPushButton { background: #DC2626; color: white; border: none;"
-                                         " border-radius: 8px; font-size: 13px; font-weight: 700; }"));
+    m_held->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @danger; color: white; border: none;"
+                                                       " border-radius: 8px; font-size: 13px; font-weight: 700; }")));
     connect(m_held, &QPushButton::clicked, this, &CartPanel::heldOrdersRequested);
     first->addWidget(m_held, 1);
     m_heldBadge = new QLabel(m_held);
     m_heldBadge->setObjectName(QStringLiteral("cartHeldBadge"));
     m_heldBadge->setFixedSize(16, 16);
     m_heldBadge->setAlignment(Qt::AlignCenter);
-    m_heldBadge->setStyleSheet(QStringLiteral("background: #B91C1C; color: white; border-radius: 8px;"
-                                              " font-size: 9px; font-weight: 700;"));
+    m_heldBadge->setStyleSheet(QivTheme::css(QStringLiteral("background: @dangerDeep; color: white; border-radius: 8px;"
+                                                            " font-size: 9px; font-weight: 700;")));
     rows->addLayout(first);
     auto *divider = new QWidget(m_headerRows);
     divider->setFixedHeight(1);
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(QStringLiteral("background: #EEF0F3;"));
+    divider->setStyleSheet(QivTheme::css(QStringLiteral("background: @dividerSoft;")));
     rows->addWidget(divider);
     auto *second = new QHBoxLayout;
     second->setSpacing(8);
@@ -157,9 +162,10 @@ void CartPanel::buildHeaderRows(QVBoxLayout *column)
     m_orderType->setObjectName(QStringLiteral("cartOrderTypeButton"));
     m_orderType->setFixedHeight(38);
     m_orderType->setCursor(Qt::PointingHandCursor);
-    m_orderType->setStyleSheet(QStringLiteral("QPushButton { background: #F5F3FF; color: #6D28D9; border: 1px solid"
-                                              " #DDD6FE; border-radius: 8px; font-size: 13px; font-weight: 700;"
-                                              " text-align: left; padding: 0 12px; }"));
+    m_orderType->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @primaryTint; color: @primary; border: 1px solid"
+                                     " @primaryBorder; border-radius: 8px; font-size: 13px; font-weight: 700;"
+                                     " text-align: left; padding: 0 12px; }")));
     connect(m_orderType, &QPushButton::clicked, this, [this] { Q_EMIT orderTypeMenuRequested(m_orderType); });
     second->addWidget(m_orderType, 1);
     rows->addLayout(second);
@@ -172,17 +178,20 @@ void CartPanel::setOrder(const std::optional<Order> &order, const View &view)
     const bool hasLines = order && !order->items.isEmpty();
     if (m_headerRows) {
         m_clear->setEnabled(hasLines);
-        m_clear->setIcon(PosIcons::icon(PosIcons::Shape::Delete, hasLines ? kCartRed : QColor(220, 38, 38, 102), 20));
+        m_clear->setIcon(PosIcons::icon(
+            PosIcons::Shape::Delete, hasLines ? kCartRed : QivTheme::withAlpha(QivTheme::danger(), 102), 20));
         m_heldBadge->setVisible(heldToday > 0);
         m_heldBadge->setText(QString::number(heldToday));
         m_heldBadge->move(m_held->width() - 20, 3);
         const bool promo = order && order->promoId.has_value();
         m_promo->setText(QStringLiteral("🏷"));
         m_promo->setStyleSheet(promo
-                ? QStringLiteral("QPushButton { background: #DCFCE7; border: 1px solid #16A34A; border-radius: 8px;"
-                                 " color: #16A34A; font-size: 16px; }")
-                : QStringLiteral("QPushButton { background: white; border: 1px solid #E5E7EB; border-radius: 8px;"
-                                 " color: #6B7280; font-size: 16px; }"));
+                ? QivTheme::css(QStringLiteral(
+                    "QPushButton { background: @successFill; border: 1px solid @success; border-radius: 8px;"
+                    " color: @success; font-size: 16px; }"))
+                : QivTheme::css(
+                    QStringLiteral("QPushButton { background: white; border: 1px solid @border; border-radius: 8px;"
+                                   " color: @textSecondary; font-size: 16px; }")));
         m_orderType->setText(QStringLiteral("⇄  ") + CartRules::orderTypeLabel(order) + QStringLiteral("  ▾"));
     }
     m_voidNotice->setVisible(order && order->voidApprovalPending);
@@ -220,16 +229,18 @@ void CartPanel::rebuildLines(const Order &order)
             auto *separator = new QLabel(
                 CartRules::batchSeparatorText(item.batchNumber, item.batchCashierName, item.batchCreatedAt), m_list);
             separator->setObjectName(QStringLiteral("cartBatchSeparator"));
-            separator->setStyleSheet(QStringLiteral("background: #EFF6FF; color: #1D4ED8; border-radius: 6px;"
-                                                    " font-size: 11px; font-weight: 700; padding: 5px 8px;"));
+            separator->setStyleSheet(
+                QivTheme::css(QStringLiteral("background: @blueFill; color: @blueDeep; border-radius: 6px;"
+                                             " font-size: 11px; font-weight: 700; padding: 5px 8px;")));
             m_listLayout->addWidget(separator);
         }
         if (CartRules::showsPackageHeader(items, i)) {
             auto *header = new QWidget(m_list);
             header->setObjectName(QStringLiteral("cartPackageHeader"));
             header->setAttribute(Qt::WA_StyledBackground);
-            header->setStyleSheet(QStringLiteral("#cartPackageHeader { background: #F5F3FF; border-radius: 6px; }"
-                                                 "QLabel { color: #6D28D9; font-size: 12px; font-weight: 700; }"));
+            header->setStyleSheet(
+                QivTheme::css(QStringLiteral("#cartPackageHeader { background: @primaryTint; border-radius: 6px; }"
+                                             "QLabel { color: @primary; font-size: 12px; font-weight: 700; }")));
             auto *row = new QHBoxLayout(header);
             row->setContentsMargins(8, 5, 8, 5);
             auto *label = new QLabel(QStringLiteral("📦 ") + CartRules::packageHeaderLabel(item), header);

@@ -3,6 +3,7 @@
 #include "features/auth/brand_logo.h"
 #include "features/pos/widgets/pos_icons.h"
 #include "ui/widgets/qiv_combo_box.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +25,8 @@ PosIcons::Shape sizeIcon(const QString &gridSize)
     return PosIcons::Shape::GridSmall;
 }
 
-const QColor kToolbarInk = QColor::fromRgb(0x4B5563);
-const QColor kToolbarAccent = QColor::fromRgb(0x6D28D9);
+const QColor kToolbarInk = QivTheme::textMuted();
+const QColor kToolbarAccent = QivTheme::primary();
 
 } // namespace
 
@@ -33,18 +34,18 @@ CatalogueToolbar::CatalogueToolbar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("catalogueToolbar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
+    setStyleSheet(QivTheme::css(QStringLiteral(
         "#catalogueToolbar { background: white; }"
-        "QPushButton[posRole=\"square\"] { background: #F3F4F6; border: 1px solid #E5E7EB; border-radius: 8px; }"
-        "QPushButton[posRole=\"square\"]:checked { background: #EDE9FE; border-color: #6D28D9; }"
-        "QPushButton#rawMaterialButton { background: #10B981; border: none; }"
+        "QPushButton[posRole=\"square\"] { background: @subtleFill; border: 1px solid @border; border-radius: 8px; }"
+        "QPushButton[posRole=\"square\"]:checked { background: @primaryFill; border-color: @primary; }"
+        "QPushButton#rawMaterialButton { background: @emerald; border: none; }"
         "QToolButton[posRole=\"segment\"] { background: transparent; border: none; border-radius: 6px; }"
-        "QToolButton[posRole=\"segment\"]:checked { background: #6D28D9; }"
-        "#sizeSegments { background: #F3F4F6; border: 1px solid #E5E7EB; border-radius: 8px; }"
-        "QLineEdit#searchField { background: #F5F7FA; border: 1px solid #E5E7EB; border-radius: 8px;"
+        "QToolButton[posRole=\"segment\"]:checked { background: @primary; }"
+        "#sizeSegments { background: @subtleFill; border: 1px solid @border; border-radius: 8px; }"
+        "QLineEdit#searchField { background: @inputFill; border: 1px solid @border; border-radius: 8px;"
         " padding-left: 6px; font-size: 14px; }"
-        "QPushButton#customButton { background: #6D28D9; color: white; border: none; border-radius: 8px;"
-        " padding: 0 12px; font-weight: 600; }"));
+        "QPushButton#customButton { background: @primary; color: white; border: none; border-radius: 8px;"
+        " padding: 0 12px; font-weight: 600; }")));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 8, 12, 0);
     outer->setSpacing(8);
@@ -59,7 +60,7 @@ CatalogueToolbar::CatalogueToolbar(QWidget *parent) : QWidget(parent)
     if (logo->showsImage())
         m_logo->setPixmap(m_logo->pixmap().scaled(90, 28, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
-        m_logo->setStyleSheet(QStringLiteral("color: #6D28D9; font-size: 17px; font-weight: 800;"));
+        m_logo->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 17px; font-weight: 800;")));
     first->addWidget(m_logo);
 
     m_search = new QLineEdit(this);
@@ -67,11 +68,10 @@ CatalogueToolbar::CatalogueToolbar(QWidget *parent) : QWidget(parent)
     m_search->setPlaceholderText(QStringLiteral("Cari menu..."));
     m_search->setFixedHeight(kControlHeight);
     m_search->setMinimumWidth(80);
-    m_search->addAction(
-        PosIcons::icon(PosIcons::Shape::Search, QColor::fromRgb(0x9CA3AF), 18), QLineEdit::LeadingPosition);
+    m_search->addAction(PosIcons::icon(PosIcons::Shape::Search, QivTheme::textFaint(), 18), QLineEdit::LeadingPosition);
     m_clear = new QToolButton(m_search);
     m_clear->setObjectName(QStringLiteral("searchClear"));
-    m_clear->setIcon(PosIcons::icon(PosIcons::Shape::Clear, QColor::fromRgb(0x6B7280), 16));
+    m_clear->setIcon(PosIcons::icon(PosIcons::Shape::Clear, QivTheme::textSecondary(), 16));
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     m_clear->setToolTip(QStringLiteral("Hapus pencarian"));
@@ -133,8 +133,8 @@ CatalogueToolbar::CatalogueToolbar(QWidget *parent) : QWidget(parent)
     m_cycle->setFixedSize(kControlHeight, kControlHeight);
     m_cycle->setIconSize(QSize(20, 20));
     m_cycle->setToolTip(QStringLiteral("Ukuran tampilan"));
-    m_cycle->setStyleSheet(
-        QStringLiteral("QToolButton { background: #F3F4F6; border: 1px solid #E5E7EB; border-radius: 8px; }"));
+    m_cycle->setStyleSheet(QivTheme::css(
+        QStringLiteral("QToolButton { background: @subtleFill; border: 1px solid @border; border-radius: 8px; }")));
     connect(m_cycle, &QToolButton::clicked, this, &CatalogueToolbar::gridSizeCycled);
     first->addWidget(m_cycle);
 
@@ -170,7 +170,7 @@ CatalogueToolbar::CatalogueToolbar(QWidget *parent) : QWidget(parent)
     auto *divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(QStringLiteral("background: #E5E7EB;"));
+    divider->setStyleSheet(QivTheme::css(QStringLiteral("background: @border;")));
     outer->addWidget(divider);
     sync(m_view);
 }

@@ -31,24 +31,24 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
         painter.setBrush(Qt::white);
-        painter.setPen(QPen(QColor::fromRgb(0xE5E7EB), 1));
+        painter.setPen(QPen(QivTheme::border(), 1));
         painter.drawRoundedRect(frame, 12, 12);
         const qreal square = qMin(frame.width() * 0.42, frame.height() * 0.4);
         const QRectF tint(frame.center().x() - square / 2, frame.top() + frame.height() * 0.14, square, square);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgb(0xEDE9FE));
+        painter.setBrush(QivTheme::primaryFill());
         painter.drawRoundedRect(tint, 12, 12);
-        PosIcons::paint(painter, PosIcons::Shape::Category, QColor::fromRgb(0x6D28D9),
+        PosIcons::paint(painter, PosIcons::Shape::Category, QivTheme::primary(),
             tint.adjusted(square * 0.25, square * 0.25, -square * 0.25, -square * 0.25));
         QFont nameFont(QivTheme::textFamily());
         nameFont.setPixelSize(13);
         nameFont.setWeight(QFont::DemiBold);
         const QRectF nameBox(frame.left() + 8, tint.bottom() + 8, frame.width() - 16, 36);
-        ProductTile::drawTwoLines(painter, nameBox, m_name, nameFont, QColor::fromRgb(0x1A1A2E), Qt::AlignHCenter);
+        ProductTile::drawTwoLines(painter, nameBox, m_name, nameFont, QivTheme::textOnSurface(), Qt::AlignHCenter);
         QFont countFont(QivTheme::textFamily());
         countFont.setPixelSize(11);
         painter.setFont(countFont);
-        painter.setPen(QColor::fromRgb(0x6B7280));
+        painter.setPen(QivTheme::textSecondary());
         painter.drawText(QRectF(frame.left(), nameBox.bottom() + 2, frame.width(), 16), Qt::AlignCenter,
             QStringLiteral("%1 produk").arg(m_count));
     }
@@ -73,7 +73,7 @@ CategoryGridView::CategoryGridView(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_noCategories = new QLabel(QStringLiteral("Belum ada kategori"), this);
     m_noCategories->setAlignment(Qt::AlignCenter);
-    m_noCategories->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 15px;"));
+    m_noCategories->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 15px;")));
     layout->addWidget(m_noCategories, 1);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);

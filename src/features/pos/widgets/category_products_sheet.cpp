@@ -1,6 +1,7 @@
 #include "features/pos/widgets/category_products_sheet.h"
 
 #include "features/pos/widgets/pos_icons.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +11,7 @@
 CategoryProductsSheet::CategoryProductsSheet(
     QWidget *context, const QString &categoryName, ProductGridView::Content content, ProductImageCache *images)
     : BottomSheet(context, { kInitialHeight, kMinHeight, kMaxHeight }, QStringLiteral("categorySheetPanel"),
-        QStringLiteral("#FAFBFC"))
+        QivTheme::hex(QivTheme::background()))
 {
     setObjectName(QStringLiteral("categorySheet"));
     // As wide as a bottom sheet gets on a large screen; wider, four columns
@@ -23,23 +24,23 @@ CategoryProductsSheet::CategoryProductsSheet(
 
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(body);
-    icon->setPixmap(PosIcons::pixmap(PosIcons::Shape::Category, QColor::fromRgb(0x6D28D9), 24));
+    icon->setPixmap(PosIcons::pixmap(PosIcons::Shape::Category, QivTheme::primary(), 24));
     header->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto *title = new QLabel(categoryName, body);
     title->setObjectName(QStringLiteral("sheetTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
     titles->addWidget(title);
     m_count = new QLabel(QStringLiteral("%1 produk").arg(content.rows.size()), body);
-    m_count->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+    m_count->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")));
     titles->addWidget(m_count);
     header->addLayout(titles, 1);
     auto *close = new QPushButton(body);
     close->setObjectName(QStringLiteral("sheetClose"));
     close->setFlat(true);
     close->setFixedSize(40, 40);
-    close->setIcon(PosIcons::icon(PosIcons::Shape::Clear, QColor::fromRgb(0x374151), 22));
+    close->setIcon(PosIcons::icon(PosIcons::Shape::Clear, QivTheme::textStrong(), 22));
     close->setIconSize(QSize(22, 22));
     connect(close, &QPushButton::clicked, this, &BottomSheet::dismiss);
     header->addWidget(close);
@@ -47,7 +48,7 @@ CategoryProductsSheet::CategoryProductsSheet(
 
     m_empty = new QLabel(QStringLiteral("Tidak ada produk di kategori ini"), body);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 14px;"));
+    m_empty->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 14px;")));
     layout->addWidget(m_empty, 1);
     m_grid = new ProductGridView(images, ProductGridView::Columns::Sheet, body);
     layout->addWidget(m_grid, 1);

@@ -60,11 +60,11 @@ void CenterSuccessOverlay::paintEvent(QPaintEvent *)
     painter.scale(qMax<qreal>(0, m_scale), qMax<qreal>(0, m_scale));
     const QRectF card(-width / 2, -height / 2, width, height);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 35));
+    painter.setBrush(QivTheme::shade(35));
     painter.drawRoundedRect(card.translated(0, 4), 20, 20);
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(card, 20, 20);
-    const QColor green = QColor::fromRgb(0x10B981);
+    const QColor green = QivTheme::emerald();
     QColor tint = green;
     tint.setAlphaF(0.12);
     QColor ring = green;
@@ -78,6 +78,6 @@ void CenterSuccessOverlay::paintEvent(QPaintEvent *)
     font.setPixelSize(14);
     font.setWeight(QFont::Bold);
     painter.setFont(font);
-    painter.setPen(QColor::fromRgb(0x1F2937));
+    painter.setPen(QivTheme::ink());
     painter.drawText(QRectF(card.left() + 12, circle.bottom() + 14, card.width() - 24, 24), Qt::AlignCenter, m_message);
 }

@@ -34,7 +34,7 @@ ClaimPointDialog::ClaimPointDialog(QWidget *context, QList<QVariantMap> rules, i
     auto *name = CrmParts::captionLabel(customerName, card.frame);
     name->setObjectName(QStringLiteral("customerNameLabel"));
     who->addWidget(name);
-    QLabel *balance = CrmParts::badge(QStringLiteral("★ %1 poin").arg(customerPoints), QColor::fromRgba(0xFFB45309),
+    QLabel *balance = CrmParts::badge(QStringLiteral("★ %1 poin").arg(customerPoints), QivTheme::amberStrong(),
         QStringLiteral("balanceBadge"), card.frame);
     who->addWidget(balance);
     who->addStretch(1);
@@ -124,8 +124,9 @@ QPushButton *ClaimPointDialog::buildRuleItem(const QVariantMap &rule, int shownI
     row->setProperty("locked", !enabled);
     row->setCursor(enabled ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
     row->setMinimumHeight(60);
-    row->setStyleSheet(QStringLiteral("QPushButton#ruleRow { background: transparent; border: none; text-align: left; }"
-                                      "QPushButton#ruleRow:hover { background: #F9FAFB; }"));
+    row->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton#ruleRow { background: transparent; border: none; text-align: left; }"
+                                     "QPushButton#ruleRow:hover { background: @surfaceMuted; }")));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(6, 6, 6, 6);
     line->setSpacing(10);
@@ -170,9 +171,10 @@ void ClaimPointDialog::redraw()
     const QString chosen = QStringLiteral("QPushButton { background: %1; color: white; border: none; "
                                           "border-radius: 10px; font-weight: 600; }")
                                .arg(QivTheme::primary().name());
-    const QString other = QStringLiteral("QPushButton { background: #F3F4F6; color: %1; border: none; "
-                                         "border-radius: 10px; }")
-                              .arg(QivTheme::textSecondary().name());
+    const QString other
+        = QivTheme::css(QStringLiteral("QPushButton { background: @subtleFill; color: %1; border: none; "
+                                       "border-radius: 10px; }"))
+              .arg(QivTheme::textSecondary().name());
     m_paymentTab->setStyleSheet(m_selectedType == QLatin1String(RedeemRuleReading::kPaymentDiscount) ? chosen : other);
     m_freeTab->setStyleSheet(m_selectedType == QLatin1String(RedeemRuleReading::kFreeProduct) ? chosen : other);
 

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_modal_barrier.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 #include "utils/log.h"
 
@@ -108,26 +109,27 @@ void CommissionEmployeePicker::buildOffers()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 12, 12, 12);
     auto *title = new QLabel(QStringLiteral("Detail Produk"), header);
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
     headerRow->addWidget(title, 1);
     m_save = new QPushButton(QStringLiteral("Simpan"), header);
     m_save->setObjectName(QStringLiteral("commissionSave"));
     m_save->setFixedHeight(36);
     m_save->setEnabled(false);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border: none;"
-                                         " border-radius: 8px; padding: 0 18px; font-weight: 700; }"
-                                         "QPushButton:disabled { background: #D1D5DB; }"));
+    m_save->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
+                                                       " border-radius: 8px; padding: 0 18px; font-weight: 700; }"
+                                                       "QPushButton:disabled { background: @borderStrong; }")));
     connect(m_save, &QPushButton::clicked, this, &CommissionEmployeePicker::confirm);
     headerRow->addWidget(m_save);
     m_close = new QPushButton(header);
     m_close->setObjectName(QStringLiteral("commissionClose"));
     m_close->setFixedSize(36, 36);
-    m_close->setIcon(QivIcons::icon(QivIcons::Shape::Close, m_mandatory ? QColor(0x9CA3AF) : Qt::white, 18));
+    m_close->setIcon(QivIcons::icon(QivIcons::Shape::Close, m_mandatory ? QivTheme::textFaint() : Qt::white, 18));
     m_close->setIconSize(QSize(18, 18));
     m_close->setEnabled(!m_mandatory);
-    m_close->setStyleSheet(QStringLiteral("QPushButton { background: #EF4444; color: white; border: none;"
-                                          " border-radius: 8px; font-size: 16px; font-weight: 700; }"
-                                          "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }"));
+    m_close->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @error; color: white; border: none;"
+                                     " border-radius: 8px; font-size: 16px; font-weight: 700; }"
+                                     "QPushButton:disabled { background: @border; color: @textFaint; }")));
     connect(m_close, &QPushButton::clicked, this, &CommissionEmployeePicker::skip);
     headerRow->addWidget(m_close);
     column->addWidget(header);
@@ -145,20 +147,20 @@ void CommissionEmployeePicker::buildOffers()
     auto *name = new QLabel(m_productName, body);
     name->setObjectName(QStringLiteral("commissionProductName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: #1A1A2E;"));
+    name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 15px; font-weight: 700; color: @textOnSurface;")));
     content->addWidget(name);
     auto *price = new QLabel(CurrencyFormatter::format(m_price), body);
-    price->setStyleSheet(QStringLiteral("font-size: 13px; color: #6D28D9; font-weight: 600;"));
+    price->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 13px; color: @primary; font-weight: 600;")));
     content->addWidget(price);
     auto *caption = new QHBoxLayout;
     auto *choose = new QLabel(QStringLiteral("Pilih Karyawan"), body);
-    choose->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: #1A1A2E;"));
+    choose->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 700; color: @textOnSurface;")));
     caption->addWidget(choose);
     if (m_mandatory) {
         auto *badge = new QLabel(QStringLiteral("Wajib"), body);
         badge->setObjectName(QStringLiteral("commissionMandatoryBadge"));
-        badge->setStyleSheet(QStringLiteral("background: #FEE2E2; color: #DC2626; border-radius: 6px;"
-                                            " padding: 1px 8px; font-size: 11px; font-weight: 700;"));
+        badge->setStyleSheet(QivTheme::css(QStringLiteral("background: @dangerSoft; color: @danger; border-radius: 6px;"
+                                                          " padding: 1px 8px; font-size: 11px; font-weight: 700;")));
         caption->addWidget(badge);
     }
     caption->addStretch(1);
@@ -174,9 +176,10 @@ void CommissionEmployeePicker::buildOffers()
         tile->setObjectName(QStringLiteral("commissionEmployeeTile"));
         tile->setCheckable(true);
         tile->setMinimumHeight(56);
-        tile->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; background: white;"
-                                           " border: 1.5px solid #E5E7EB; border-radius: 10px; color: #1A1A2E; }"
-                                           "QPushButton:checked { background: #F5F3FF; border-color: #6D28D9; }"));
+        tile->setStyleSheet(
+            QivTheme::css(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; background: white;"
+                                         " border: 1.5px solid @border; border-radius: 10px; color: @textOnSurface; }"
+                                         "QPushButton:checked { background: @primaryTint; border-color: @primary; }")));
         connect(tile, &QPushButton::clicked, this, [this, i] { selectOffer(i); });
         m_grid->addWidget(tile, i / 2, i % 2);
         m_tiles.append(tile);
@@ -188,8 +191,9 @@ void CommissionEmployeePicker::buildOffers()
         m_skip = new QPushButton(QStringLiteral("Lewati (tanpa komisi)"), body);
         m_skip->setObjectName(QStringLiteral("commissionSkip"));
         m_skip->setFixedHeight(42);
-        m_skip->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #6B7280;"
-                                             " border: 1px solid #D1D5DB; border-radius: 10px; font-weight: 600; }"));
+        m_skip->setStyleSheet(QivTheme::css(
+            QStringLiteral("QPushButton { background: white; color: @textSecondary;"
+                           " border: 1px solid @borderStrong; border-radius: 10px; font-weight: 600; }")));
         connect(m_skip, &QPushButton::clicked, this, &CommissionEmployeePicker::skip);
         content->addWidget(m_skip);
     }

@@ -1,6 +1,7 @@
 #include "features/pos/widgets/custom_item_dialog.h"
 
 #include "features/pos/widgets/pos_action_card.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include "services/pos/custom_item_rules.h"
 #include "utils/currency_formatter.h"
@@ -17,7 +18,7 @@ namespace {
 QLabel *customItemCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: #374151; font-size: 13px; font-weight: 600;"));
+    label->setStyleSheet(QivTheme::css(QStringLiteral("color: @textStrong; font-size: 13px; font-weight: 600;")));
     return label;
 }
 
@@ -28,16 +29,17 @@ QPushButton *customItemStep(const QString &text, const QString &name, QWidget *p
     button->setFixedSize(40, 40);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #F3F4F6; border: none; border-radius: 10px;"
-        " font-size: 18px; font-weight: 700; color: #1A1A2E; padding: 0px; min-width: 36px; max-width: 40px; }"
-        "QPushButton:disabled { color: #D1D5DB; }"));
+    button->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton { background: @subtleFill; border: none; border-radius: 10px;"
+        " font-size: 18px; font-weight: 700; color: @textOnSurface; padding: 0px; min-width: 36px; max-width: 40px; }"
+        "QPushButton:disabled { color: @borderStrong; }")));
     return button;
 }
 
-const char *const kCustomFieldStyle = "QLineEdit { border: 1px solid #D1D5DB; border-radius: 10px; padding: 8px 12px;"
-                                      " font-size: 15px; background: white; }"
-                                      "QLineEdit:focus { border-color: #6D28D9; }";
+const QString kCustomFieldStyle
+    = QivTheme::css("QLineEdit { border: 1px solid @borderStrong; border-radius: 10px; padding: 8px 12px;"
+                    " font-size: 15px; background: white; }"
+                    "QLineEdit:focus { border-color: @primary; }");
 
 } // namespace
 
@@ -53,7 +55,7 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
         QStringLiteral("Tambah"), [this] { done(Rejected); });
     auto *title = new QLabel(QStringLiteral("Produk Custom"), m_card->header());
     title->setObjectName(QStringLiteral("customItemTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
     m_card->headerRow()->insertWidget(0, title, 1);
     m_add = m_card->actionButton();
     connect(m_add, &QPushButton::clicked, this, &CustomItemDialog::add);
@@ -67,7 +69,7 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     m_name = new QLineEdit(body);
     m_name->setObjectName(QStringLiteral("customItemName"));
     m_name->setPlaceholderText(QStringLiteral("cth: Jasa, Titipan, Top-up"));
-    m_name->setStyleSheet(QLatin1String(kCustomFieldStyle));
+    m_name->setStyleSheet(kCustomFieldStyle);
     connect(m_name, &QLineEdit::textChanged, this, &CustomItemDialog::redraw);
     column->addWidget(m_name);
 
@@ -80,7 +82,8 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     m_quantityLabel->setObjectName(QStringLiteral("customItemQty"));
     m_quantityLabel->setAlignment(Qt::AlignCenter);
     m_quantityLabel->setMinimumWidth(48);
-    m_quantityLabel->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
+    m_quantityLabel->setStyleSheet(
+        QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
     stepper->addWidget(m_quantityLabel);
     auto *plus = customItemStep(QStringLiteral("+"), QStringLiteral("customItemPlus"), body);
     connect(plus, &QPushButton::clicked, this, [this] { setQuantity(m_quantity + 1); });
@@ -91,12 +94,12 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     column->addWidget(customItemCaption(QStringLiteral("Harga Satuan"), body));
     auto *priceBox = new QFrame(body);
     priceBox->setObjectName(QStringLiteral("customItemPriceBox"));
-    priceBox->setStyleSheet(
-        QStringLiteral("#customItemPriceBox { border: 1px solid #D1D5DB; border-radius: 10px; background: white; }"));
+    priceBox->setStyleSheet(QivTheme::css(QStringLiteral(
+        "#customItemPriceBox { border: 1px solid @borderStrong; border-radius: 10px; background: white; }")));
     auto *priceRow = new QHBoxLayout(priceBox);
     priceRow->setContentsMargins(12, 2, 12, 2);
     auto *prefix = new QLabel(QStringLiteral("Rp "), priceBox);
-    prefix->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 15px;"));
+    prefix->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 15px;")));
     priceRow->addWidget(prefix);
     m_price = new QLineEdit(priceBox);
     m_price->setObjectName(QStringLiteral("customItemPrice"));
@@ -111,16 +114,17 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
 
     auto *total = new QFrame(body);
     total->setObjectName(QStringLiteral("customItemTotal"));
-    total->setStyleSheet(QStringLiteral("#customItemTotal { background: #F5F3FF; border-radius: 12px; }"));
+    total->setStyleSheet(
+        QivTheme::css(QStringLiteral("#customItemTotal { background: @primaryTint; border-radius: 12px; }")));
     auto *totalRow = new QHBoxLayout(total);
     totalRow->setContentsMargins(14, 12, 14, 12);
     m_totalLabel = new QLabel(total);
     m_totalLabel->setObjectName(QStringLiteral("customItemTotalLabel"));
-    m_totalLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    m_totalLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
     totalRow->addWidget(m_totalLabel, 1);
     m_totalAmount = new QLabel(total);
     m_totalAmount->setObjectName(QStringLiteral("customItemTotalAmount"));
-    m_totalAmount->setStyleSheet(QStringLiteral("color: #6D28D9; font-size: 20px; font-weight: 800;"));
+    m_totalAmount->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 20px; font-weight: 800;")));
     totalRow->addWidget(m_totalAmount);
     column->addSpacing(6);
     column->addWidget(total);

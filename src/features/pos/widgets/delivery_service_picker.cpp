@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kDeliveryGreen = QColor::fromRgb(0x10B981);
+const QColor kDeliveryGreen = QivTheme::emerald();
 }
 
 DeliveryServicePicker::DeliveryServicePicker(QWidget *context, QList<QVariantMap> services, Chosen onChosen)
@@ -41,7 +41,7 @@ DeliveryServicePicker::DeliveryServicePicker(QWidget *context, QList<QVariantMap
     header->addWidget(close);
     column->addLayout(header);
     auto *hint = new QLabel(QStringLiteral("Harga produk akan disesuaikan otomatis"), card);
-    hint->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    hint->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px;")));
     column->addWidget(hint);
 
     for (int i = 0; i < m_services.size(); ++i) {
@@ -116,12 +116,13 @@ void DeliveryServicePicker::redraw()
     tint.setAlphaF(0.10);
     for (int i = 0; i < m_rows.size(); ++i) {
         const bool chosen = m_chosen && *m_chosen == i;
-        m_rows.at(i)->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #1F2937; border: %2 solid %3;"
-                                                   " border-radius: 10px; text-align: left; padding: 0 14px;"
-                                                   " font-weight: 600; }")
-                                        .arg(chosen ? tint.name(QColor::HexArgb) : QStringLiteral("white"),
-                                            chosen ? QStringLiteral("1.5px") : QStringLiteral("1px"),
-                                            chosen ? kDeliveryGreen.name() : QStringLiteral("#E5E7EB")));
+        m_rows.at(i)->setStyleSheet(
+            QivTheme::css(QStringLiteral("QPushButton { background: %1; color: @ink; border: %2 solid %3;"
+                                         " border-radius: 10px; text-align: left; padding: 0 14px;"
+                                         " font-weight: 600; }"))
+                .arg(chosen ? tint.name(QColor::HexArgb) : QStringLiteral("white"),
+                    chosen ? QStringLiteral("1.5px") : QStringLiteral("1px"),
+                    chosen ? kDeliveryGreen.name() : QivTheme::hex(QivTheme::border())));
     }
     m_ordererSection->setVisible(m_chosen.has_value());
 }

@@ -21,14 +21,15 @@
 
 namespace {
 
-const QColor kEditAccent = QColor::fromRgb(0x6D28D9);
-const QColor kEditRed = QColor::fromRgb(0xEF4444);
+const QColor kEditAccent = QivTheme::primary();
+const QColor kEditRed = QivTheme::error();
 
 QString editStepStyle(bool active, const QColor &color, const QString &activeBackground)
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
                           " font-size: 18px; font-weight: 700; }")
-        .arg(active ? activeBackground : QStringLiteral("#F3F4F6"), active ? color.name() : QStringLiteral("#D1D5DB"));
+        .arg(active ? activeBackground : QivTheme::hex(QivTheme::subtleFill()),
+            active ? color.name() : QivTheme::hex(QivTheme::borderStrong()));
 }
 
 } // namespace
@@ -80,7 +81,7 @@ void EditCartItemDialog::build()
     totals->setSpacing(0);
     auto *totalCaption = new QLabel(QStringLiteral("Total Item"), content);
     totalCaption->setAlignment(Qt::AlignRight);
-    totalCaption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px;"));
+    totalCaption->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 11px;")));
     totals->addWidget(totalCaption);
     m_totalTop = new QLabel(content);
     m_totalTop->setObjectName(QStringLiteral("editLineTotalTop"));
@@ -106,8 +107,8 @@ void EditCartItemDialog::build()
         m_line.product.name.isEmpty() ? QStringLiteral("?") : m_line.product.name.left(1).toUpper(), content);
     initial->setFixedSize(40, 40);
     initial->setAlignment(Qt::AlignCenter);
-    initial->setStyleSheet(QStringLiteral("background: #EDE9FE; color: #6D28D9; border-radius: 8px;"
-                                          " font-weight: 700; font-size: 16px;"));
+    initial->setStyleSheet(QivTheme::css(QStringLiteral("background: @primaryFill; color: @primary; border-radius: 8px;"
+                                                        " font-weight: 700; font-size: 16px;")));
     product->addWidget(initial, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -120,7 +121,7 @@ void EditCartItemDialog::build()
     auto *price = new QLabel(
         QStringLiteral("Harga Satuan  ") + CurrencyFormatter::format(CartRules::editUnitAmount(m_line)), content);
     price->setObjectName(QStringLiteral("editLineUnitPrice"));
-    price->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    price->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px;")));
     texts->addWidget(price);
     if (!m_line.modifiers.isEmpty()) {
         // Each option once, with its count; no quantity suffix here.
@@ -144,7 +145,7 @@ void EditCartItemDialog::build()
                     + (entry.second > 1 ? QStringLiteral(" x%1").arg(entry.second) : QString());
         auto *options = new QLabel(content);
         options->setObjectName(QStringLiteral("editLineOptions"));
-        options->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+        options->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px;")));
         options->setText(options->fontMetrics().elidedText(parts.join(QStringLiteral(", ")), Qt::ElideRight, 200));
         texts->addWidget(options);
     }
@@ -173,21 +174,24 @@ void EditCartItemDialog::build()
             QStringLiteral("ⓘ  Untuk menambah produk yang sama, silahkan pilih dari menu kasir."), content);
         notice->setObjectName(QStringLiteral("editLineSentNotice"));
         notice->setWordWrap(true);
-        notice->setStyleSheet(QStringLiteral("background: #FFFBEB; color: #92400E; border: 1px solid #FDE68A;"
-                                             " border-radius: 10px; padding: 8px 10px;"));
+        notice->setStyleSheet(
+            QivTheme::css(QStringLiteral("background: @amberTint; color: @amberText; border: 1px solid @amberBorder;"
+                                         " border-radius: 10px; padding: 8px 10px;")));
         column->addWidget(notice);
     }
 
-    auto *notesHeading
-        = new QLabel(QStringLiteral("<b>Catatan Khusus</b> <span style='color:#9CA3AF'>(Opsional)</span>"), content);
+    auto *notesHeading = new QLabel(
+        QivTheme::css(QStringLiteral("<b>Catatan Khusus</b> <span style='color:@textFaint'>(Opsional)</span>")),
+        content);
     column->addWidget(notesHeading);
     m_notes = new QPlainTextEdit(m_line.notes.value_or(QString()), content);
     m_notes->setObjectName(QStringLiteral("editLineNotes"));
     m_notes->setPlaceholderText(QStringLiteral("Contoh: Kurangi pedas, pisah sambal, tidak pakai bawang, dll."));
     m_notes->setTabChangesFocus(true);
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 18);
-    m_notes->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F9FAFB; border: 1px solid #E5E7EB;"
-                                          " border-radius: 10px; padding: 4px; }"));
+    m_notes->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPlainTextEdit { background: @surfaceMuted; border: 1px solid @border;"
+                                     " border-radius: 10px; padding: 4px; }")));
     column->addWidget(m_notes);
 
     m_commission = new QWidget(content);
@@ -208,7 +212,7 @@ void EditCartItemDialog::build()
 
     auto *bottom = new QHBoxLayout;
     auto *subtotal = new QLabel(QStringLiteral("🧮  Subtotal"), content);
-    subtotal->setStyleSheet(QStringLiteral("color: #374151; font-weight: 600;"));
+    subtotal->setStyleSheet(QivTheme::css(QStringLiteral("color: @textStrong; font-weight: 600;")));
     bottom->addWidget(subtotal, 1);
     m_totalBottom = new QLabel(content);
     m_totalBottom->setObjectName(QStringLiteral("editLineTotalBottom"));
@@ -229,22 +233,23 @@ void EditCartItemDialog::redraw()
     m_totalBottom->setText(total);
     const bool minusActive = m_working > 1 && m_working > m_bounds.lower;
     m_minus->setEnabled(minusActive);
-    m_minus->setStyleSheet(editStepStyle(minusActive, kEditRed, QStringLiteral("#FEF2F2")));
+    m_minus->setStyleSheet(editStepStyle(minusActive, kEditRed, QivTheme::hex(QivTheme::dangerFill())));
     const bool plusActive = !m_sentLine && m_working < m_bounds.upper;
     m_plus->setEnabled(plusActive);
-    m_plus->setStyleSheet(editStepStyle(plusActive, kEditAccent, QStringLiteral("#EDE9FE")));
+    m_plus->setStyleSheet(editStepStyle(plusActive, kEditAccent, QivTheme::hex(QivTheme::primaryFill())));
     m_commission->setVisible(showsCommission());
     if (m_employee) {
         m_employeeRow->setText(m_employee->name);
         m_employeeRow->setIcon(QivIcons::icon(QivIcons::Shape::Person, kEditAccent, 18));
     } else {
         m_employeeRow->setText(QStringLiteral("Pilih Karyawan"));
-        m_employeeRow->setIcon(QivIcons::icon(QivIcons::Shape::Person, QColor::fromRgb(0x9CA3AF), 18));
+        m_employeeRow->setIcon(QivIcons::icon(QivIcons::Shape::Person, QivTheme::textFaint(), 18));
     }
-    m_employeeRow->setStyleSheet(QStringLiteral("QPushButton { background: #F9FAFB; color: %1; border: 1px solid"
-                                                " #E5E7EB; border-radius: 10px; text-align: left; padding: 0 12px;"
-                                                " font-weight: 600; }")
-                                     .arg(m_employee ? kEditAccent.name() : QStringLiteral("#6B7280")));
+    m_employeeRow->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @surfaceMuted; color: %1; border: 1px solid"
+                                     " @border; border-radius: 10px; text-align: left; padding: 0 12px;"
+                                     " font-weight: 600; }"))
+            .arg(m_employee ? kEditAccent.name() : QivTheme::hex(QivTheme::textSecondary())));
 }
 
 double EditCartItemDialog::total() const

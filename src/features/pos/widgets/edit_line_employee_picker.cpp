@@ -44,7 +44,7 @@ EditLineEmployeePicker::EditLineEmployeePicker(
     title->setFont(QivTheme::textFont(16, QFont::Bold));
     titles->addWidget(title);
     auto *product = new QLabel(productName, card);
-    product->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    product->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
     titles->addWidget(product);
     header->addLayout(titles, 1);
     header->addWidget(new RedCloseButton([this] { done(Rejected); }, card), 0, Qt::AlignTop);
@@ -65,16 +65,18 @@ EditLineEmployeePicker::EditLineEmployeePicker(
         cell->setProperty("employeeId", employee.id);
         cell->setFixedHeight(int(cellWidth / 2.8));
         cell->setCursor(Qt::PointingHandCursor);
-        cell->setStyleSheet(QStringLiteral("QPushButton { background: #F9FAFB; border: 1px solid #E5E7EB;"
-                                           " border-radius: 12px; }"));
+        cell->setStyleSheet(
+            QivTheme::css(QStringLiteral("QPushButton { background: @surfaceMuted; border: 1px solid @border;"
+                                         " border-radius: 12px; }")));
         auto *row = new QHBoxLayout(cell);
         row->setContentsMargins(10, 4, 10, 4);
         auto *avatar = new QLabel(employeeInitial(employee.name), cell);
         avatar->setFixedSize(36, 36);
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-        avatar->setStyleSheet(QStringLiteral("background: #EDE9FE; color: #6D28D9; border-radius: 18px;"
-                                             " font-weight: 700;"));
+        avatar->setStyleSheet(
+            QivTheme::css(QStringLiteral("background: @primaryFill; color: @primary; border-radius: 18px;"
+                                         " font-weight: 700;")));
         row->addWidget(avatar);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -85,7 +87,8 @@ EditLineEmployeePicker::EditLineEmployeePicker(
         if (!employee.role.isEmpty()) {
             auto *role = new QLabel(employee.role, cell);
             role->setAttribute(Qt::WA_TransparentForMouseEvents);
-            role->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 11px; background: transparent;"));
+            role->setStyleSheet(
+                QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 11px; background: transparent;")));
             texts->addWidget(role);
         }
         row->addLayout(texts, 1);
@@ -102,7 +105,8 @@ EditLineEmployeePicker::EditLineEmployeePicker(
     skip->setObjectName(QStringLiteral("employeePickerSkip"));
     skip->setFlat(true);
     skip->setMinimumHeight(40);
-    skip->setStyleSheet(QStringLiteral("QPushButton { color: #6B7280; font-weight: 600; border: none; }"));
+    skip->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { color: @textSecondary; font-weight: 600; border: none; }")));
     connect(skip, &QPushButton::clicked, this, [this] { done(Rejected); });
     column->addWidget(skip);
     setCard(card);

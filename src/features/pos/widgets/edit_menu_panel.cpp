@@ -1,5 +1,7 @@
 #include "features/pos/widgets/edit_menu_panel.h"
 
+#include "ui/widgets/qiv_theme.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,7 +45,7 @@ EditMenuPanel::EditMenuPanel(std::function<void()> onEdit, QWidget *parent) : QW
     auto *text
         = new QLabel(QStringLiteral("Ubah nama, harga jual, foto, atau resep produk ini lewat form lengkap."), this);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 13px;"));
+    text->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 13px;")));
     column->addWidget(text);
     column->addStretch(1);
     auto *open = new QPushButton(QStringLiteral("Buka Form Edit Produk"), this);
@@ -51,8 +53,8 @@ EditMenuPanel::EditMenuPanel(std::function<void()> onEdit, QWidget *parent) : QW
     open->setIcon(editMenuPencil(Qt::white, 18));
     open->setCursor(Qt::PointingHandCursor);
     open->setMinimumHeight(44);
-    open->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border: none;"
-                                       " border-radius: 10px; font-weight: 700; }"));
+    open->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
+                                                     " border-radius: 10px; font-weight: 700; }")));
     connect(open, &QPushButton::clicked, this, [this, onEdit = std::move(onEdit)] {
         Q_EMIT editRequested();
         if (onEdit)

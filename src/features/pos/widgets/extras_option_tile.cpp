@@ -1,5 +1,6 @@
 #include "features/pos/widgets/extras_option_tile.h"
 
+#include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ ExtrasOptionTile::ExtrasOptionTile(const Modifier &option, std::optional<int> se
     texts->setSpacing(1);
     m_name = new QLabel(option.name, this);
     m_name->setObjectName(QStringLiteral("extrasOptionName"));
-    m_name->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: #1A1A2E;"));
+    m_name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 600; color: @textOnSurface;")));
     // The name gives way to the buttons; it is cut with an ellipsis instead.
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_name->setToolTip(option.name);
@@ -45,15 +46,15 @@ ExtrasOptionTile::ExtrasOptionTile(const Modifier &option, std::optional<int> se
     m_price = new QLabel(
         option.price > 0 ? QStringLiteral("+ ") + CurrencyFormatter::format(option.price) : QStringLiteral("-"), this);
     m_price->setObjectName(QStringLiteral("extrasOptionPrice"));
-    m_price->setStyleSheet(QStringLiteral("font-size: 11px; color: #6B7280;"));
+    m_price->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 11px; color: @textSecondary;")));
     line->addWidget(m_price, 0);
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("extrasOptionBadge"));
     if (servings) {
         const int n = *servings;
-        const QString colour = n <= 0 ? QStringLiteral("#EF4444")
-            : n <= 5                  ? QStringLiteral("#F59E0B")
-                                      : QStringLiteral("#10B981");
+        const QString colour = n <= 0 ? QivTheme::hex(QivTheme::error())
+            : n <= 5                  ? QivTheme::hex(QivTheme::amber())
+                                      : QivTheme::hex(QivTheme::emerald());
         m_badge->setText(n <= 0 ? QStringLiteral("Habis (%1)").arg(n) : QStringLiteral("Sisa %1").arg(n));
         m_badge->setStyleSheet(QStringLiteral("font-size: 9px; font-weight: 700; color: %1;"
                                               " border: 1px solid %1; border-radius: 4px; padding: 0 2px;")
@@ -119,12 +120,12 @@ void ExtrasOptionTile::mousePressEvent(QMouseEvent *event)
 
 void ExtrasOptionTile::restyle()
 {
-    const QString accent = m_chosen ? QStringLiteral("#3B82F6") : QStringLiteral("#9CA3AF");
+    const QString accent = m_chosen ? QivTheme::hex(QivTheme::blue()) : QivTheme::hex(QivTheme::textFaint());
     setStyleSheet(QStringLiteral("#extrasOptionTile { background: %1; border: 1.5px solid %2; border-radius: 10px; }"
                                  "#extrasOptionMinus, #extrasOptionPlus { background: white; color: %3;"
                                  " border: 1px solid %3; border-radius: 6px; padding: 0; font-size: 14px;"
                                  " font-weight: 700; }"
                                  "#extrasOptionCount { font-size: 12px; font-weight: 700; color: %3; }")
-                      .arg(m_chosen ? QStringLiteral("#EFF6FF") : QStringLiteral("white"),
-                          m_chosen ? QStringLiteral("#3B82F6") : QStringLiteral("#E5E7EB"), accent));
+                      .arg(m_chosen ? QivTheme::hex(QivTheme::blueFill()) : QStringLiteral("white"),
+                          m_chosen ? QivTheme::hex(QivTheme::blue()) : QivTheme::hex(QivTheme::border()), accent));
 }

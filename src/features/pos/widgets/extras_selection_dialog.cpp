@@ -4,6 +4,7 @@
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "features/pos/widgets/red_close_button.h"
 #include "services/pos/extras_rules.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 
 #include <QFrame>
@@ -23,7 +24,7 @@ namespace {
 QLabel *extrasHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: #1A1A2E;"));
+    label->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 700; color: @textOnSurface;")));
     return label;
 }
 
@@ -61,20 +62,20 @@ void ExtrasSelectionDialog::build()
     m_header = new QWidget(card);
     m_header->setObjectName(QStringLiteral("extrasHeader"));
     m_header->setAttribute(Qt::WA_StyledBackground);
-    m_header->setStyleSheet(QStringLiteral("#extrasHeader { border-bottom: 1px solid #E5E7EB; }"));
+    m_header->setStyleSheet(QivTheme::css(QStringLiteral("#extrasHeader { border-bottom: 1px solid @border; }")));
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(16, 12, 12, 12);
     headerRow->setSpacing(8);
     auto *title = new QLabel(QStringLiteral("Detail Produk"), m_header);
     title->setObjectName(QStringLiteral("extrasTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
     headerRow->addWidget(title, 1);
     m_save = new QPushButton(QStringLiteral("Simpan"), m_header);
     m_save->setObjectName(QStringLiteral("extrasSave"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setFixedHeight(36);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border: none;"
-                                         " border-radius: 8px; padding: 0 18px; font-weight: 700; }"));
+    m_save->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
+                                                       " border-radius: 8px; padding: 0 18px; font-weight: 700; }")));
     connect(m_save, &QPushButton::clicked, this, &ExtrasSelectionDialog::save);
     headerRow->addWidget(m_save);
     m_close = new RedCloseButton([this] { QDialog::reject(); }, m_header);
@@ -99,16 +100,17 @@ void ExtrasSelectionDialog::build()
     auto *name = new QLabel(m_setup.product.name, body);
     name->setObjectName(QStringLiteral("extrasProductName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
     texts->addWidget(name);
     auto *price = new QLabel(CurrencyFormatter::format(m_setup.product.price), body);
     price->setObjectName(QStringLiteral("extrasProductPrice"));
-    price->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #6D28D9;"));
+    price->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 600; color: @primary;")));
     texts->addWidget(price);
     productRow->addLayout(texts, 1);
-    const QString stepStyle = QStringLiteral("QPushButton { background: #EDE9FE; color: #6D28D9; border: none;"
-                                             " border-radius: 8px; padding: 0; font-size: 20px; font-weight: 700; }"
-                                             "QPushButton:disabled { background: #F3F4F6; color: #D1D5DB; }");
+    const QString stepStyle
+        = QivTheme::css(QStringLiteral("QPushButton { background: @primaryFill; color: @primary; border: none;"
+                                       " border-radius: 8px; padding: 0; font-size: 20px; font-weight: 700; }"
+                                       "QPushButton:disabled { background: @subtleFill; color: @borderStrong; }"));
     m_minus = new QPushButton(QStringLiteral("−"), body);
     m_minus->setObjectName(QStringLiteral("extrasQuantityMinus"));
     m_minus->setFixedSize(34, 34);
@@ -119,7 +121,8 @@ void ExtrasSelectionDialog::build()
     m_quantityLabel->setObjectName(QStringLiteral("extrasQuantity"));
     m_quantityLabel->setAlignment(Qt::AlignCenter);
     m_quantityLabel->setMinimumWidth(34);
-    m_quantityLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    m_quantityLabel->setStyleSheet(
+        QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
     productRow->addWidget(m_quantityLabel);
     m_plus = new QPushButton(QStringLiteral("+"), body);
     m_plus->setObjectName(QStringLiteral("extrasQuantityPlus"));
@@ -135,7 +138,8 @@ void ExtrasSelectionDialog::build()
         const ModifierGroup &group = groups.at(g);
         auto *groupName = new QLabel(group.name, body);
         groupName->setObjectName(QStringLiteral("extrasGroupName"));
-        groupName->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 600; color: #374151;"));
+        groupName->setStyleSheet(
+            QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 600; color: @textStrong;")));
         content->addWidget(groupName);
         auto *grid = new QGridLayout;
         grid->setSpacing(8);
@@ -162,8 +166,9 @@ void ExtrasSelectionDialog::build()
     m_notesField->setTabChangesFocus(true);
     const int lineHeight = m_notesField->fontMetrics().lineSpacing();
     m_notesField->setFixedHeight(2 * lineHeight + 20);
-    m_notesField->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #E5E7EB; border-radius: 8px;"
-                                               " padding: 4px 6px; background: #F9FAFB; }"));
+    m_notesField->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPlainTextEdit { border: 1px solid @border; border-radius: 8px;"
+                                     " padding: 4px 6px; background: @surfaceMuted; }")));
     connect(m_notesField, &QPlainTextEdit::textChanged, this, [this] {
         // Two lines at most: further line breaks are not kept.
         QString text = m_notesField->toPlainText();

@@ -105,8 +105,9 @@ void FreeProductPickerDialog::redraw()
         row->setProperty("blocked", !choosable);
         row->setCursor(choosable ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
         row->setMinimumHeight(kPickerRowHeight);
-        row->setStyleSheet(QStringLiteral("QPushButton#productRow { background: transparent; border: none; }"
-                                          "QPushButton#productRow:hover { background: #F9FAFB; }"));
+        row->setStyleSheet(
+            QivTheme::css(QStringLiteral("QPushButton#productRow { background: transparent; border: none; }"
+                                         "QPushButton#productRow:hover { background: @surfaceMuted; }")));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(6, 6, 6, 6);
         line->setSpacing(10);
@@ -116,7 +117,7 @@ void FreeProductPickerDialog::redraw()
         tile->setAlignment(Qt::AlignCenter);
         tile->setPixmap(CrmIcons::pixmap(CrmIcons::Shape::Food, chosen ? Qt::white : QivTheme::textSecondary(), 20));
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
-                                .arg(chosen ? tileColour.name() : QStringLiteral("#F3F4F6")));
+                                .arg(chosen ? tileColour.name() : QivTheme::hex(QivTheme::subtleFill())));
         line->addWidget(tile);
         const QVariant name = product.value(QStringLiteral("name"));
         auto *label = new QLabel(name.isNull() ? QStringLiteral("-") : name.toString(), row);

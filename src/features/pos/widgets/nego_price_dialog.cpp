@@ -19,8 +19,8 @@
 
 namespace {
 
-const char *const kNegoAccent = "#6D28D9";
-const char *const kNegoRed = "#EF4444";
+const QString kNegoAccent = QivTheme::hex(QivTheme::primary());
+const QString kNegoRed = QivTheme::hex(QivTheme::error());
 
 QPushButton *negoStepButton(const QString &text, const QString &name, QWidget *parent)
 {
@@ -29,10 +29,10 @@ QPushButton *negoStepButton(const QString &text, const QString &name, QWidget *p
     button->setFixedSize(36, 36);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #F3F4F6; border: none; border-radius: 8px;"
-        " font-size: 18px; font-weight: 700; color: #1A1A2E; padding: 0px; min-width: 36px; max-width: 40px; }"
-        "QPushButton:disabled { color: #D1D5DB; }"));
+    button->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton { background: @subtleFill; border: none; border-radius: 8px;"
+        " font-size: 18px; font-weight: 700; color: @textOnSurface; padding: 0px; min-width: 36px; max-width: 40px; }"
+        "QPushButton:disabled { color: @borderStrong; }")));
     return button;
 }
 
@@ -58,7 +58,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     headerText->setSpacing(2);
     auto *caption = new QLabel(QStringLiteral("Detail Produk | Harga Jual"), header);
     caption->setObjectName(QStringLiteral("negoCaption"));
-    caption->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
+    caption->setStyleSheet(QivTheme::css(QStringLiteral("color: @textFaint; font-size: 12px;")));
     headerText->addWidget(caption);
     m_headerPrice = new QLabel(header);
     m_headerPrice->setObjectName(QStringLiteral("negoHeaderPrice"));
@@ -78,11 +78,11 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     auto *name = new QLabel(product.name, body);
     name->setObjectName(QStringLiteral("negoProductName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
     productText->addWidget(name);
     auto *normal = new QLabel(CurrencyFormatter::format(product.price), body);
     normal->setObjectName(QStringLiteral("negoNormalPrice"));
-    normal->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(QLatin1String(kNegoAccent)));
+    normal->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(kNegoAccent));
     productText->addWidget(normal);
     productRow->addLayout(productText, 1);
     m_minus = negoStepButton(QStringLiteral("−"), QStringLiteral("negoQtyMinus"), body);
@@ -92,7 +92,8 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     m_quantityLabel->setObjectName(QStringLiteral("negoQty"));
     m_quantityLabel->setAlignment(Qt::AlignCenter);
     m_quantityLabel->setMinimumWidth(36);
-    m_quantityLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    m_quantityLabel->setStyleSheet(
+        QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
     productRow->addWidget(m_quantityLabel);
     auto *plus = negoStepButton(QStringLiteral("+"), QStringLiteral("negoQtyPlus"), body);
     connect(plus, &QPushButton::clicked, this, [this] { setQuantity(m_quantity + 1); });
@@ -100,7 +101,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     column->addLayout(productRow);
 
     auto *heading = new QLabel(QStringLiteral("Harga Nego"), body);
-    heading->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 700; color: #1A1A2E;"));
+    heading->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 700; color: @textOnSurface;")));
     column->addWidget(heading);
 
     if (m_maxShown > 0) {
@@ -109,21 +110,21 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
             body);
         note->setObjectName(QStringLiteral("negoMinimumNote"));
         note->setWordWrap(true);
-        note->setStyleSheet(QStringLiteral("color: #EA580C; font-size: 12px;"));
+        note->setStyleSheet(QivTheme::css(QStringLiteral("color: @orange; font-size: 12px;")));
         column->addWidget(note);
     }
 
     auto *fieldLabel = new QLabel(QStringLiteral("Harga Jual"), body);
-    fieldLabel->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px;"));
+    fieldLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px;")));
     column->addWidget(fieldLabel);
     auto *fieldBox = new QFrame(body);
     fieldBox->setObjectName(QStringLiteral("negoFieldBox"));
-    fieldBox->setStyleSheet(
-        QStringLiteral("#negoFieldBox { border: 1px solid #D1D5DB; border-radius: 10px; background: white; }"));
+    fieldBox->setStyleSheet(QivTheme::css(
+        QStringLiteral("#negoFieldBox { border: 1px solid @borderStrong; border-radius: 10px; background: white; }")));
     auto *fieldRow = new QHBoxLayout(fieldBox);
     fieldRow->setContentsMargins(12, 4, 12, 4);
     auto *prefix = new QLabel(QStringLiteral("Rp "), fieldBox);
-    prefix->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 16px;"));
+    prefix->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 16px;")));
     fieldRow->addWidget(prefix);
     m_field = new QLineEdit(NegoPriceRules::fieldText(product.price), fieldBox);
     m_field->setObjectName(QStringLiteral("negoPriceField"));
@@ -136,12 +137,13 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     column->addWidget(fieldBox);
     m_error = new QLabel(body);
     m_error->setObjectName(QStringLiteral("negoError"));
-    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QLatin1String(kNegoRed)));
+    m_error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kNegoRed));
     column->addWidget(m_error);
 
     if (!m_quickDiscounts.isEmpty()) {
         auto *chipsCaption = new QLabel(QStringLiteral("Diskon Cepat"), body);
-        chipsCaption->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; font-weight: 600;"));
+        chipsCaption->setStyleSheet(
+            QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px; font-weight: 600;")));
         column->addWidget(chipsCaption);
         auto *chips = new QHBoxLayout;
         chips->setSpacing(8);
@@ -155,11 +157,12 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
             chip->setFocusPolicy(Qt::NoFocus);
             chip->setCursor(Qt::PointingHandCursor);
             chip->setMinimumHeight(48);
-            chip->setStyleSheet(
-                QStringLiteral("QPushButton { background: #F3F4F6; color: #1A1A2E; border: none; border-radius: 10px;"
-                               " padding: 4px 8px; font-size: 12px; font-weight: 600; }"
-                               "QPushButton:checked { background: %1; color: white; }")
-                    .arg(QLatin1String(kNegoAccent)));
+            chip->setStyleSheet(QivTheme::css(
+                QStringLiteral(
+                    "QPushButton { background: @subtleFill; color: @textOnSurface; border: none; border-radius: 10px;"
+                    " padding: 4px 8px; font-size: 12px; font-weight: 600; }"
+                    "QPushButton:checked { background: %1; color: white; }"))
+                                    .arg(kNegoAccent));
             connect(chip, &QPushButton::clicked, this,
                 [this, chip] { m_field->setText(chip->property("chipPrice").toString()); });
             chips->addWidget(chip, 1);
@@ -170,17 +173,17 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
 
     auto *summary = new QFrame(body);
     summary->setObjectName(QStringLiteral("negoSummary"));
-    summary->setStyleSheet(QStringLiteral("#negoSummary { background: #F5F3FF; border-radius: 10px; }"));
+    summary->setStyleSheet(
+        QivTheme::css(QStringLiteral("#negoSummary { background: @primaryTint; border-radius: 10px; }")));
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(14, 10, 14, 10);
     m_totalLabel = new QLabel(summary);
     m_totalLabel->setObjectName(QStringLiteral("negoTotalLabel"));
-    m_totalLabel->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    m_totalLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
     summaryRow->addWidget(m_totalLabel, 1);
     m_totalAmount = new QLabel(summary);
     m_totalAmount->setObjectName(QStringLiteral("negoTotalAmount"));
-    m_totalAmount->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 16px; font-weight: 700;").arg(QLatin1String(kNegoAccent)));
+    m_totalAmount->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: 700;").arg(kNegoAccent));
     summaryRow->addWidget(m_totalAmount);
     column->addWidget(summary);
     column->addStretch(1);
@@ -220,8 +223,8 @@ void NegoPriceDialog::redraw()
     const bool valid = check == NegoPriceRules::Check::Valid;
     const QString text = m_field->text();
     m_headerPrice->setText(text.isEmpty() ? CurrencyFormatter::format(0) : CurrencyFormatter::format(current));
-    m_headerPrice->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700; color: %1;")
-                                     .arg(QLatin1String(valid ? kNegoAccent : kNegoRed)));
+    m_headerPrice->setStyleSheet(
+        QStringLiteral("font-size: 18px; font-weight: 700; color: %1;").arg(valid ? kNegoAccent : kNegoRed));
     m_save->setEnabled(valid);
     QString error;
     if (!valid && !text.isEmpty()) {

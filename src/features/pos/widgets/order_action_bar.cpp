@@ -39,8 +39,8 @@ OrderActionBar::OrderActionBar(Kind kind, QWidget *parent) : QWidget(parent), m_
     holdRow->addStretch(1);
     m_shortcut = new QLabel(QStringLiteral("F3"), m_hold);
     m_shortcut->setObjectName(QStringLiteral("holdShortcutBadge"));
-    m_shortcut->setStyleSheet(QStringLiteral("background: #6D28D9; color: white; border-radius: 4px;"
-                                             " padding: 1px 5px; font-size: 10px; font-weight: 700;"));
+    m_shortcut->setStyleSheet(QivTheme::css(QStringLiteral("background: @primary; color: white; border-radius: 4px;"
+                                                           " padding: 1px 5px; font-size: 10px; font-weight: 700;")));
     holdRow->addWidget(m_shortcut, 0, Qt::AlignVCenter);
     m_layout->addWidget(m_hold, 1);
     m_pay = new QPushButton(QStringLiteral("BAYAR"), this);
@@ -63,8 +63,8 @@ OrderActionBar::OrderActionBar(Kind kind, QWidget *parent) : QWidget(parent), m_
     m_count->setFixedHeight(22);
     m_count->setMinimumWidth(22);
     m_count->setAlignment(Qt::AlignCenter);
-    m_count->setStyleSheet(QStringLiteral("background: white; color: #6D28D9; border-radius: 11px;"
-                                          " font-size: 11px; font-weight: 800; padding: 0 4px;"));
+    m_count->setStyleSheet(QivTheme::css(QStringLiteral("background: white; color: @primary; border-radius: 11px;"
+                                                        " font-size: 11px; font-weight: 800; padding: 0 4px;")));
     payRow->addWidget(m_count, 0, Qt::AlignVCenter);
     m_layout->addWidget(m_pay, 1);
     connect(m_hold, &QPushButton::clicked, this, &OrderActionBar::holdRequested);
@@ -86,18 +86,20 @@ void OrderActionBar::setState(const std::optional<Order> &order, bool waiter, bo
     m_hold->setEnabled(lines);
     m_pay->setEnabled(lines);
     m_pay->setVisible(!waiter);
-    const QString grey = QStringLiteral("#E5E7EB");
-    const QString greyText = QStringLiteral("#9CA3AF");
+    const QString grey = QivTheme::hex(QivTheme::border());
+    const QString greyText = QivTheme::hex(QivTheme::textFaint());
     if (!lines) {
         m_hold->setStyleSheet(actionBarStyle(grey, greyText, QStringLiteral("none"), font, waiter || summary));
         m_pay->setStyleSheet(actionBarStyle(grey, greyText, QStringLiteral("none"), font, summary));
     } else if (summary) {
-        m_hold->setStyleSheet(actionBarStyle("#4C1D95", "white", "none", font, true));
-        m_pay->setStyleSheet(actionBarStyle("#8B5CF6", "white", "none", font, false));
+        m_hold->setStyleSheet(actionBarStyle(QivTheme::hex(QivTheme::primaryDeep()), "white", "none", font, true));
+        m_pay->setStyleSheet(actionBarStyle(QivTheme::hex(QivTheme::violetSoft()), "white", "none", font, false));
     } else {
-        m_hold->setStyleSheet(waiter ? actionBarStyle("#6D28D9", "white", "none", font, true)
-                                     : actionBarStyle("#EDE9FE", "#6D28D9", "1px solid #DDD6FE", font, false));
-        m_pay->setStyleSheet(actionBarStyle("#6D28D9", "white", "none", font, false));
+        m_hold->setStyleSheet(waiter
+                ? actionBarStyle(QivTheme::hex(QivTheme::primary()), "white", "none", font, true)
+                : actionBarStyle(QivTheme::hex(QivTheme::primaryFill()), QivTheme::hex(QivTheme::primary()),
+                    QivTheme::css("1px solid @primaryBorder"), font, false));
+        m_pay->setStyleSheet(actionBarStyle(QivTheme::hex(QivTheme::primary()), "white", "none", font, false));
     }
     m_shortcut->setVisible(!summary && !waiter && !compact && lines);
     m_separator->setVisible(lines && !summary);

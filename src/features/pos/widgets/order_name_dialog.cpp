@@ -16,7 +16,7 @@ OrderNameDialog::OrderNameDialog(QWidget *context, Kind kind, Chosen onChosen)
     const bool takeaway = kind == Kind::Takeaway;
     setObjectName(takeaway ? QStringLiteral("takeawayNameDialog") : QStringLiteral("freeTableNameDialog"));
     setMaxCardWidth(420);
-    const QColor color = takeaway ? QColor::fromRgb(0xF59E0B) : QColor::fromRgb(0x8B5CF6);
+    const QColor color = takeaway ? QivTheme::amber() : QivTheme::violetSoft();
 
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("orderNameCard"));
@@ -44,7 +44,7 @@ OrderNameDialog::OrderNameDialog(QWidget *context, Kind kind, Chosen onChosen)
         card);
     explanation->setObjectName(QStringLiteral("orderNameExplanation"));
     explanation->setWordWrap(true);
-    explanation->setStyleSheet(QStringLiteral("color: #6B7280;"));
+    explanation->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
     column->addWidget(explanation);
 
     m_field = new QLineEdit(card);
@@ -62,8 +62,9 @@ OrderNameDialog::OrderNameDialog(QWidget *context, Kind kind, Chosen onChosen)
     auto *skipButton = new QPushButton(QStringLiteral("Lewati"), card);
     skipButton->setObjectName(QStringLiteral("orderNameSkip"));
     skipButton->setMinimumHeight(44);
-    skipButton->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #374151;"
-                                             " border: 1px solid #D1D5DB; border-radius: 10px; font-weight: 600; }"));
+    skipButton->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: white; color: @textStrong;"
+                                     " border: 1px solid @borderStrong; border-radius: 10px; font-weight: 600; }")));
     connect(skipButton, &QPushButton::clicked, this, &OrderNameDialog::skip);
     buttons->addWidget(skipButton, 1);
     auto *startButton = new QPushButton(QStringLiteral("Mulai Order"), card);

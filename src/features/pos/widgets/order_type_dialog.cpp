@@ -21,7 +21,7 @@
 
 namespace {
 
-const QColor kOrderTypeAccent = QColor::fromRgb(0x6D28D9);
+const QColor kOrderTypeAccent = QivTheme::primary();
 
 QString orderTypeTint(const QColor &color, qreal alpha)
 {
@@ -170,9 +170,10 @@ void OrderTypeDialog::build()
     guestPlus->setObjectName(QStringLiteral("orderTypeGuestPlus"));
     for (QPushButton *step : { m_guestMinus, guestPlus }) {
         step->setFixedSize(36, 36);
-        step->setStyleSheet(QStringLiteral("QPushButton { background: #F3F4F6; border: none; border-radius: 18px;"
-                                           " padding: 0; font-size: 18px; font-weight: 700; }"
-                                           " QPushButton:disabled { color: #D1D5DB; }"));
+        step->setStyleSheet(
+            QivTheme::css(QStringLiteral("QPushButton { background: @subtleFill; border: none; border-radius: 18px;"
+                                         " padding: 0; font-size: 18px; font-weight: 700; }"
+                                         " QPushButton:disabled { color: @borderStrong; }")));
     }
     m_guestLabel = new QLabel(m_tableSection);
     m_guestLabel->setObjectName(QStringLiteral("orderTypeGuests"));
@@ -247,17 +248,19 @@ void OrderTypeDialog::redraw()
                 color = option.color;
         }
         const bool chosen = m_selectedType && *m_selectedType == id;
-        cardButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3;"
-                                                 " border-radius: 14px; }")
-                                      .arg(chosen ? orderTypeTint(color, 0.10) : QStringLiteral("#F9FAFB"),
-                                          chosen ? QStringLiteral("2") : QStringLiteral("1"),
-                                          chosen ? color.name() : QStringLiteral("#E5E7EB")));
-        const QString text = chosen ? color.name() : QStringLiteral("#1F2937");
+        cardButton->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; border: %2px solid %3;"
+                           " border-radius: 14px; }")
+                .arg(chosen ? orderTypeTint(color, 0.10) : QivTheme::hex(QivTheme::surfaceMuted()),
+                    chosen ? QStringLiteral("2") : QStringLiteral("1"),
+                    chosen ? color.name() : QivTheme::hex(QivTheme::border())));
+        const QString text = chosen ? color.name() : QivTheme::hex(QivTheme::ink());
         cardButton->findChild<QLabel *>(QStringLiteral("orderTypeLabel"))
             ->setStyleSheet(
                 QStringLiteral("color: %1; font-size: 15px; font-weight: 700; background: transparent;").arg(text));
         cardButton->findChild<QLabel *>(QStringLiteral("orderTypeSubtitle"))
-            ->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 12px; background: transparent;"));
+            ->setStyleSheet(
+                QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px; background: transparent;")));
         // Emoji keep their own colours whether chosen or not.
         cardButton->findChild<QLabel *>(QStringLiteral("orderTypeIcon"))
             ->setStyleSheet(QStringLiteral("font-size: 26px; background: transparent;"));
@@ -271,8 +274,8 @@ void OrderTypeDialog::redraw()
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                                            " border-radius: 10px; font-weight: 600; }")
                                 .arg(chosen ? kOrderTypeAccent.name() : QStringLiteral("white"),
-                                    chosen ? QStringLiteral("white") : QStringLiteral("#1F2937"),
-                                    chosen ? kOrderTypeAccent.name() : QStringLiteral("#E5E7EB")));
+                                    chosen ? QStringLiteral("white") : QivTheme::hex(QivTheme::ink()),
+                                    chosen ? kOrderTypeAccent.name() : QivTheme::hex(QivTheme::border())));
     }
     m_guestLabel->setText(QString::number(m_guestCount));
     m_guestMinus->setEnabled(m_guestCount > 1);

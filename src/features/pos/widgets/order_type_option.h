@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/qiv_theme.h"
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -18,15 +19,15 @@ struct OrderTypeOption
     {
         return {
             { QStringLiteral("dine_in"), QStringLiteral("Meja"), QStringLiteral("Pilih meja"),
-                QStringLiteral("🍽️"), QColor::fromRgb(0x3B82F6) },
+                QStringLiteral("🍽️"), QivTheme::blue() },
             { QStringLiteral("takeaway"), QStringLiteral("Bungkus"), QStringLiteral("Bawa pulang"),
-                QStringLiteral("🥡"), QColor::fromRgb(0xF59E0B) },
+                QStringLiteral("🥡"), QivTheme::amber() },
             { QStringLiteral("online"), QStringLiteral("Ojek Online"), QStringLiteral("GoFood / GrabFood"),
-                QStringLiteral("🛵"), QColor::fromRgb(0x10B981) },
+                QStringLiteral("🛵"), QivTheme::emerald() },
             { QStringLiteral("reservation"), QStringLiteral("Reservasi"), QStringLiteral("Pre-order"),
-                QStringLiteral("📅"), QColor::fromRgb(0x8B5CF6) },
+                QStringLiteral("📅"), QivTheme::violetSoft() },
             { QStringLiteral("billing"), QStringLiteral("Billing"), QStringLiteral("Rental per-jam"),
-                QStringLiteral("⏱️"), QColor::fromRgb(0x8B5CF6) },
+                QStringLiteral("⏱️"), QivTheme::violetSoft() },
         };
     }
 };

@@ -2,6 +2,7 @@
 
 #include "orders/order_provider.h"
 #include "services/pos/commission_rules.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -65,12 +66,12 @@ PackageReviewDialog::PackageReviewDialog(QWidget *context, OrderProvider &orders
     header->setContentsMargins(18, 16, 18, 10);
     header->setSpacing(10);
     auto *icon = new QLabel(m_content);
-    icon->setPixmap(packageReviewIcon(QColor::fromRgb(0x6D28D9), 22));
+    icon->setPixmap(packageReviewIcon(QivTheme::primary(), 22));
     header->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Paket ") + label, m_content);
     title->setObjectName(QStringLiteral("packageReviewTitle"));
     title->setWordWrap(true);
-    title->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
     header->addWidget(title, 1);
     column->addLayout(header);
 
@@ -96,8 +97,9 @@ PackageReviewDialog::PackageReviewDialog(QWidget *context, OrderProvider &orders
     m_cancel->setProperty("qivRole", QStringLiteral("outlined"));
     m_finish = new QPushButton(QStringLiteral("Selesai"), m_content);
     m_finish->setObjectName(QStringLiteral("packageReviewFinish"));
-    m_finish->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border: none;"
-                                           " border-radius: 10px; font-weight: 700; }"));
+    m_finish->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
+                                     " border-radius: 10px; font-weight: 700; }")));
     for (QPushButton *button : { m_cancel, m_finish }) {
         button->setMinimumHeight(44);
         button->setCursor(Qt::PointingHandCursor);
@@ -153,9 +155,10 @@ QPushButton *PackageReviewDialog::buildPackageReviewRow(const OrderItem &line)
     row->setProperty("lineId", line.id);
     row->setCursor(Qt::PointingHandCursor);
     row->setFocusPolicy(Qt::NoFocus);
-    row->setStyleSheet(QStringLiteral("QPushButton#packageReviewRow { background: white; border: none;"
-                                      " border-bottom: 1px solid #F3F4F6; text-align: left; }"
-                                      "QPushButton#packageReviewRow:pressed { background: #F9FAFB; }"));
+    row->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton#packageReviewRow { background: white; border: none;"
+                                     " border-bottom: 1px solid @subtleFill; text-align: left; }"
+                                     "QPushButton#packageReviewRow:pressed { background: @surfaceMuted; }")));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 10, 8, 10);
     layout->setSpacing(8);
@@ -164,7 +167,7 @@ QPushButton *PackageReviewDialog::buildPackageReviewRow(const OrderItem &line)
     auto *name = packageReviewPassive(new QLabel(
         QString::number(static_cast<qint64>(line.quantity)) + QStringLiteral("x ") + line.product.name, row));
     name->setObjectName(QStringLiteral("packageReviewRowName"));
-    name->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1A1A2E;"));
+    name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 600; color: @textOnSurface;")));
     texts->addWidget(name);
     QStringList detail;
     if (!line.modifiers.isEmpty()) {
@@ -179,7 +182,7 @@ QPushButton *PackageReviewDialog::buildPackageReviewRow(const OrderItem &line)
         auto *second = packageReviewPassive(new QLabel(detail.join(QStringLiteral(" · ")), row));
         second->setObjectName(QStringLiteral("packageReviewRowDetail"));
         second->setWordWrap(true);
-        second->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
+        second->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")));
         texts->addWidget(second);
     }
     layout->addLayout(texts, 1);
@@ -188,13 +191,14 @@ QPushButton *PackageReviewDialog::buildPackageReviewRow(const OrderItem &line)
     if (isMandatory(group) && !hasEmployee) {
         auto *badge = packageReviewPassive(new QLabel(QStringLiteral("Wajib komisi"), row));
         badge->setObjectName(QStringLiteral("packageReviewMandatory"));
-        badge->setStyleSheet(QStringLiteral("background: #FEF3C7; color: #B45309; border-radius: 8px;"
-                                            " padding: 3px 8px; font-size: 11px; font-weight: 700;"));
+        badge->setStyleSheet(
+            QivTheme::css(QStringLiteral("background: @amberFill; color: @amberStrong; border-radius: 8px;"
+                                         " padding: 3px 8px; font-size: 11px; font-weight: 700;")));
         layout->addWidget(badge);
     } else if (m_productIdsWithExtras.contains(line.product.id) || group) {
         auto *chevron = packageReviewPassive(new QLabel(QStringLiteral("›"), row));
         chevron->setObjectName(QStringLiteral("packageReviewChevron"));
-        chevron->setStyleSheet(QStringLiteral("font-size: 22px; color: #9CA3AF;"));
+        chevron->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 22px; color: @textFaint;")));
         layout->addWidget(chevron);
     }
     row->setMinimumHeight(layout->sizeHint().height());

@@ -1,6 +1,7 @@
 #include "features/pos/widgets/pos_action_card.h"
 
 #include "features/pos/widgets/red_close_button.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -19,7 +20,8 @@ PosActionCard::PosActionCard(const Names &names, const QString &actionText, std:
     m_header = new QWidget(this);
     m_header->setObjectName(names.header);
     m_header->setAttribute(Qt::WA_StyledBackground);
-    m_header->setStyleSheet(QStringLiteral("#%1 { border-bottom: 1px solid #E5E7EB; }").arg(names.header));
+    m_header->setStyleSheet(
+        QivTheme::css(QStringLiteral("#%1 { border-bottom: 1px solid @border; }")).arg(names.header));
     m_headerRow = new QHBoxLayout(m_header);
     m_headerRow->setContentsMargins(18, 12, 12, 12);
     auto *actions = new QHBoxLayout;
@@ -28,9 +30,10 @@ PosActionCard::PosActionCard(const Names &names, const QString &actionText, std:
     m_action->setObjectName(names.action);
     m_action->setCursor(Qt::PointingHandCursor);
     m_action->setMinimumHeight(38);
-    m_action->setStyleSheet(QStringLiteral("QPushButton { background: #6D28D9; color: white; border: none;"
-                                           " border-radius: 10px; padding: 0 18px; font-weight: 700; }"
-                                           "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }"));
+    m_action->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
+                                     " border-radius: 10px; padding: 0 18px; font-weight: 700; }"
+                                     "QPushButton:disabled { background: @border; color: @textFaint; }")));
     actions->addWidget(m_action);
     actions->addWidget(new RedCloseButton(std::move(onClose), m_header));
     m_headerRow->addLayout(actions);

@@ -1,5 +1,7 @@
 #include "features/pos/widgets/pos_snack_notice.h"
 
+#include "ui/widgets/qiv_theme.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,7 +9,7 @@
 
 PosSnackNotice *PosSnackNotice::show(QWidget *context, const QString &message)
 {
-    return show(context, message, QColor::fromRgb(0xEF4444));
+    return show(context, message, QivTheme::error());
 }
 
 PosSnackNotice *PosSnackNotice::show(QWidget *context, const QString &message, const QColor &background, int durationMs)

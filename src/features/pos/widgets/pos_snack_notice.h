@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/widgets/qiv_theme.h"
 #include <QColor>
 #include <QWidget>
 
@@ -20,8 +21,8 @@ public:
     // The same notice in another colour (amber refusals, dark plain notices).
     static PosSnackNotice *show(
         QWidget *context, const QString &message, const QColor &background, int durationMs = kDurationMs);
-    static QColor amber() { return QColor::fromRgb(0xF59E0B); }
-    static QColor plain() { return QColor::fromRgb(0x323232); }
+    static QColor amber() { return QivTheme::amber(); }
+    static QColor plain() { return QivTheme::snackFill(); }
 
     QString message() const;
     QColor background() const { return m_background; }

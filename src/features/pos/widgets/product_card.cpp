@@ -1,5 +1,7 @@
 #include "features/pos/widgets/product_card.h"
 
+#include "ui/widgets/qiv_theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -16,10 +18,10 @@ void ProductCard::paintEvent(QPaintEvent *)
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -2);
     // A soft shadow: one offset, faint outline under the card.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 14));
+    painter.setBrush(QivTheme::shade(14));
     painter.drawRoundedRect(frame.translated(0, 1.5), 10, 10);
     painter.setBrush(Qt::white);
-    painter.setPen(QPen(QColor::fromRgb(0xE5E7EB), 1));
+    painter.setPen(QPen(QivTheme::border(), 1));
     painter.drawRoundedRect(frame, 10, 10);
 
     if (!data().product.isAvailable)
@@ -47,19 +49,19 @@ void ProductCard::paintEvent(QPaintEvent *)
     if (data().inCart > 0) {
         const QRectF circle(picture.right() - 27, picture.top() + 5, 22, 22);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 40));
+        painter.setBrush(QivTheme::shade(40));
         painter.drawEllipse(circle.translated(0, 1));
         painter.setBrush(Qt::white);
         painter.drawEllipse(circle);
         painter.setFont(qtyBadgeFont());
-        painter.setPen(QColor::fromRgb(0x6D28D9));
+        painter.setPen(QivTheme::primary());
         painter.drawText(circle, Qt::AlignCenter, CatalogueRules::quantityText(data().inCart));
     }
 
     const QRectF nameBox(picture.left(), picture.bottom() + 5, picture.width(), kNameBoxHeight);
-    drawTwoLines(painter, nameBox, data().product.name, nameFont(), QColor::fromRgb(0x1A1A2E));
+    drawTwoLines(painter, nameBox, data().product.name, nameFont(), QivTheme::textOnSurface());
     painter.setFont(priceFont());
-    painter.setPen(QColor::fromRgb(0xEF4444));
+    painter.setPen(QivTheme::error());
     painter.drawText(QRectF(picture.left(), nameBox.bottom() + 2, picture.width(), priceMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter, priceMetrics.elidedText(data().priceText, Qt::ElideRight, picture.width()));
 }

@@ -5,6 +5,7 @@
 #include "features/pos/widgets/product_list_row.h"
 #include "features/pos/widgets/product_tile_error.h"
 #include "services/pos/catalogue_rules.h"
+#include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
 #include <QLabel>
@@ -25,13 +26,13 @@ QWidget *gridEmptyPage(PosIcons::Shape shape, const QString &text, QWidget *pare
     auto *layout = new QVBoxLayout(page);
     layout->addStretch(1);
     auto *icon = new QLabel(page);
-    icon->setPixmap(PosIcons::pixmap(shape, QColor::fromRgb(0x9CA3AF), 56));
+    icon->setPixmap(PosIcons::pixmap(shape, QivTheme::textFaint(), 56));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     auto *label = new QLabel(text, page);
     label->setObjectName(QStringLiteral("emptyStateText"));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 15px;"));
+    label->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 15px;")));
     layout->addWidget(label);
     return page;
 }
@@ -48,7 +49,7 @@ ProductGridView::ProductGridView(ProductImageCache *images, Columns columns, QWi
     m_pullHint = new QLabel(this);
     m_pullHint->setObjectName(QStringLiteral("pullHint"));
     m_pullHint->setAlignment(Qt::AlignCenter);
-    m_pullHint->setStyleSheet(QStringLiteral("color: #6D28D9; font-size: 12px; padding: 6px;"));
+    m_pullHint->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 12px; padding: 6px;")));
     m_pullHint->hide();
     layout->addWidget(m_pullHint);
     m_pages = new QStackedWidget(this);
@@ -57,9 +58,9 @@ ProductGridView::ProductGridView(ProductImageCache *images, Columns columns, QWi
     m_emptyCatalogue = gridEmptyPage(PosIcons::Shape::Food, QStringLiteral("Belum ada produk di database"), m_pages);
     auto *reload = new QPushButton(QStringLiteral("Muat Ulang"), m_emptyCatalogue);
     reload->setObjectName(QStringLiteral("reloadButton"));
-    reload->setIcon(PosIcons::icon(PosIcons::Shape::Refresh, QColor::fromRgb(0x6D28D9), 18));
+    reload->setIcon(PosIcons::icon(PosIcons::Shape::Refresh, QivTheme::primary(), 18));
     reload->setFlat(true);
-    reload->setStyleSheet(QStringLiteral("color: #6D28D9; font-weight: 600; padding: 8px 14px;"));
+    reload->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-weight: 600; padding: 8px 14px;")));
     connect(reload, &QPushButton::clicked, this, &ProductGridView::requestReload);
     auto *emptyLayout = static_cast<QVBoxLayout *>(m_emptyCatalogue->layout());
     emptyLayout->addWidget(reload, 0, Qt::AlignHCenter);

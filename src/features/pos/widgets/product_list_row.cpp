@@ -28,7 +28,7 @@ void ProductListRow::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(Qt::white);
-    painter.setPen(QPen(QColor::fromRgb(0xE5E7EB), 1));
+    painter.setPen(QPen(QivTheme::border(), 1));
     painter.drawRoundedRect(frame, 10, 10);
 
     const QRectF thumb(frame.left() + 8, frame.center().y() - kThumbSize / 2.0, kThumbSize, kThumbSize);
@@ -42,7 +42,7 @@ void ProductListRow::paintEvent(QPaintEvent *)
     const qreal priceWidth = priceMetrics.horizontalAdvance(data().priceText) + 4;
     qreal right = frame.right() - 12;
     painter.setFont(priceFont);
-    painter.setPen(QColor::fromRgb(0xF59E0B));
+    painter.setPen(QivTheme::amber());
     painter.drawText(QRectF(right - priceWidth, frame.top(), priceWidth, frame.height()),
         Qt::AlignRight | Qt::AlignVCenter, data().priceText);
     right -= priceWidth + 10;
@@ -54,10 +54,10 @@ void ProductListRow::paintEvent(QPaintEvent *)
             metrics.horizontalAdvance(text) + 14, 22);
         const bool low = *data().servings <= 5;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(low ? QColor::fromRgb(0xF59E0B) : QColor::fromRgb(0xEDE9FE));
+        painter.setBrush(low ? QivTheme::amber() : QivTheme::primaryFill());
         painter.drawRoundedRect(badge, 6, 6);
         painter.setFont(badgeFont);
-        painter.setPen(low ? Qt::white : QColor::fromRgb(0x6D28D9));
+        painter.setPen(low ? Qt::white : QivTheme::primary());
         painter.drawText(badge, Qt::AlignCenter, text);
         right = badge.left() - 10;
     }
@@ -69,11 +69,11 @@ void ProductListRow::paintEvent(QPaintEvent *)
     const qreal block = nameMetrics.height() + categoryMetrics.height() + 2;
     const qreal top = frame.center().y() - block / 2;
     painter.setFont(nameFont);
-    painter.setPen(QColor::fromRgb(0x1A1A2E));
+    painter.setPen(QivTheme::textOnSurface());
     painter.drawText(QRectF(left, top, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
         nameMetrics.elidedText(data().product.name, Qt::ElideRight, width));
     painter.setFont(categoryFont);
-    painter.setPen(QColor::fromRgb(0x6B7280));
+    painter.setPen(QivTheme::textSecondary());
     painter.drawText(QRectF(left, top + nameMetrics.height() + 2, width, categoryMetrics.height()),
         Qt::AlignLeft | Qt::AlignVCenter,
         categoryMetrics.elidedText(data().product.categoryName.value_or(QString()), Qt::ElideRight, width));

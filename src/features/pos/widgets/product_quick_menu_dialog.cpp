@@ -2,6 +2,7 @@
 
 #include "features/pos/widgets/edit_menu_panel.h"
 #include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -56,22 +57,23 @@ ProductQuickMenuDialog::ProductQuickMenuDialog(QWidget *context, const Product &
     titleRow->setContentsMargins(18, 12, 10, 8);
     titleRow->setSpacing(10);
     auto *icon = new QLabel(card);
-    icon->setPixmap(quickMenuShopIcon(QColor::fromRgb(0x6D28D9), 22));
+    icon->setPixmap(quickMenuShopIcon(QivTheme::primary(), 22));
     titleRow->addWidget(icon);
     auto *name = new QLabel(card);
     name->setObjectName(QStringLiteral("quickMenuTitle"));
-    name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700; color: #1A1A2E;"));
+    name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
     name->setText(name->fontMetrics().elidedText(product.name, Qt::ElideRight, kWidth - 120));
     name->setToolTip(product.name);
     titleRow->addWidget(name, 1);
     auto *close = new QPushButton(card);
     close->setObjectName(QStringLiteral("quickMenuClose"));
     close->setFlat(true);
-    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QColor::fromRgb(0x6B7280), 20));
+    close->setIcon(QivIcons::icon(QivIcons::Shape::Close, QivTheme::textSecondary(), 20));
     close->setFixedSize(36, 36);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0px;"
-                                        " min-width: 0px; border-radius: 18px; }"
-                                        "QPushButton:hover { background: #F3F4F6; }"));
+    close->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: transparent; border: none; padding: 0px;"
+                                     " min-width: 0px; border-radius: 18px; }"
+                                     "QPushButton:hover { background: @subtleFill; }")));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QPushButton::clicked, this, [this] { done(Rejected); });
     titleRow->addWidget(close);
@@ -87,9 +89,9 @@ ProductQuickMenuDialog::ProductQuickMenuDialog(QWidget *context, const Product &
         m_tabs->addTab(QStringLiteral("Ketersediaan Menu"));
         m_tabs->addTab(QStringLiteral("Ubah Data Menu"));
         m_tabs->setStyleSheet(
-            QStringLiteral("QTabBar::tab { padding: 10px 12px; color: #6B7280; font-weight: 600;"
-                           " border: none; border-bottom: 2px solid #E5E7EB; }"
-                           "QTabBar::tab:selected { color: #6D28D9; border-bottom-color: #6D28D9; }"));
+            QivTheme::css(QStringLiteral("QTabBar::tab { padding: 10px 12px; color: @textSecondary; font-weight: 600;"
+                                         " border: none; border-bottom: 2px solid @border; }"
+                                         "QTabBar::tab:selected { color: @primary; border-bottom-color: @primary; }")));
         column->addWidget(m_tabs);
         auto *pages = new QStackedWidget(card);
         pages->setFixedHeight(kPanelHeight);

@@ -111,13 +111,13 @@ QColor ProductTile::badgeColor(CatalogueRules::StockLevel level)
 {
     switch (level) {
     case CatalogueRules::StockLevel::Plenty:
-        return QColor::fromRgb(0x10B981);
+        return QivTheme::emerald();
     case CatalogueRules::StockLevel::Low:
-        return QColor::fromRgb(0xF59E0B);
+        return QivTheme::amber();
     case CatalogueRules::StockLevel::Out:
         break;
     }
-    return QColor::fromRgb(0xEF4444);
+    return QivTheme::error();
 }
 
 void ProductTile::drawTwoLines(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
@@ -175,12 +175,12 @@ void ProductTile::drawPicture(QPainter &painter, const QRectF &box, qreal radius
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(box, m_picture, from);
     } else {
-        painter.fillRect(box, QColor::fromRgb(0xE5E7EB));
+        painter.fillRect(box, QivTheme::border());
         QFont font = initialsFont();
         if (box.height() < 60)
             font.setPixelSize(16);
         painter.setFont(font);
-        painter.setPen(QColor::fromRgb(0x9CA3AF));
+        painter.setPen(QivTheme::textFaint());
         painter.drawText(box, Qt::AlignCenter, m_data.initials);
     }
     painter.restore();

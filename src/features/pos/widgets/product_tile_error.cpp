@@ -17,10 +17,10 @@ void ProductTileError::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF frame = QRectF(rect()).adjusted(1, 1, -1, -1);
-    painter.setBrush(QColor::fromRgb(0xF3F4F6));
-    painter.setPen(QPen(QColor::fromRgb(0xFECACA), 1));
+    painter.setBrush(QivTheme::subtleFill());
+    painter.setPen(QPen(QivTheme::dangerBorder(), 1));
     painter.drawRoundedRect(frame, 10, 10);
-    const QColor red = QColor::fromRgb(0xEF4444);
+    const QColor red = QivTheme::error();
     const qreal iconSize = 28;
     const qreal top = frame.center().y() - iconSize;
     PosIcons::paint(

@@ -1,5 +1,6 @@
 #include "features/pos/widgets/promo_picker_dialog.h"
 
+#include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/log.h"
@@ -49,10 +50,10 @@ PromoPickerDialog::PromoPickerDialog(
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(promoLabel(
-        QStringLiteral("Pilih Promo"), QStringLiteral("font-size: 17px; font-weight: 700; color: #1A1A2E;"), card));
+    titles->addWidget(promoLabel(QStringLiteral("Pilih Promo"),
+        QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")), card));
     auto *subtotal = promoLabel(QStringLiteral("Subtotal: ") + CurrencyFormatter::format(m_order.subtotal()),
-        QStringLiteral("font-size: 12px; color: #6B7280;"), card);
+        QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")), card);
     subtotal->setObjectName(QStringLiteral("promoSubtotal"));
     titles->addWidget(subtotal);
     header->addLayout(titles, 1);
@@ -80,14 +81,15 @@ PromoPickerDialog::PromoPickerDialog(
 
     m_empty = new QWidget(card);
     auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->addWidget(promoLabel(QStringLiteral("🏷"),
+                               QivTheme::css(QStringLiteral("font-size: 36px; color: @borderStrong;")), m_empty),
+        0, Qt::AlignHCenter);
     emptyColumn->addWidget(
-        promoLabel(QStringLiteral("🏷"), QStringLiteral("font-size: 36px; color: #D1D5DB;"), m_empty), 0,
-        Qt::AlignHCenter);
-    emptyColumn->addWidget(promoLabel(QStringLiteral("Belum ada promo aktif"),
-                               QStringLiteral("font-size: 14px; font-weight: 600; color: #6B7280;"), m_empty),
+        promoLabel(QStringLiteral("Belum ada promo aktif"),
+            QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 600; color: @textSecondary;")), m_empty),
         0, Qt::AlignHCenter);
     emptyColumn->addWidget(promoLabel(QStringLiteral("Tambahkan promo di menu Pengaturan > Promo"),
-                               QStringLiteral("font-size: 12px; color: #9CA3AF;"), m_empty),
+                               QivTheme::css(QStringLiteral("font-size: 12px; color: @textFaint;")), m_empty),
         0, Qt::AlignHCenter);
     m_empty->hide();
     column->addWidget(m_empty);
@@ -99,17 +101,18 @@ PromoPickerDialog::PromoPickerDialog(
         m_remove->setObjectName(QStringLiteral("promoRemove"));
         m_remove->setFixedHeight(44);
         m_remove->setStyleSheet(
-            QStringLiteral("QPushButton { background: white; color: #EF4444;"
-                           " border: 1.5px solid #EF4444; border-radius: 10px; font-weight: 700; }"));
+            QivTheme::css(QStringLiteral("QPushButton { background: white; color: @error;"
+                                         " border: 1.5px solid @error; border-radius: 10px; font-weight: 700; }")));
         connect(m_remove, &QPushButton::clicked, this, &PromoPickerDialog::removePromo);
         buttons->addWidget(m_remove, 1);
     }
     m_use = new QPushButton(QStringLiteral("Gunakan Promo"), card);
     m_use->setObjectName(QStringLiteral("promoUse"));
     m_use->setFixedHeight(44);
-    m_use->setStyleSheet(QStringLiteral("QPushButton { background: #F59E0B; color: white; border: none;"
-                                        " border-radius: 10px; font-weight: 700; }"
-                                        "QPushButton:disabled { background: #E5E7EB; color: #9CA3AF; }"));
+    m_use->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @amber; color: white; border: none;"
+                                     " border-radius: 10px; font-weight: 700; }"
+                                     "QPushButton:disabled { background: @border; color: @textFaint; }")));
     connect(m_use, &QPushButton::clicked, this, &PromoPickerDialog::useSelected);
     buttons->addWidget(m_use, 2);
     column->addLayout(buttons);
@@ -163,15 +166,17 @@ void PromoPickerDialog::rebuild()
         const PickerPromo &promo = m_promos.at(i);
         const PromoPickerRules::Evaluation rule = evaluation(i);
         const bool selected = m_selected == promo.id;
-        const QString colour = rule.applicable ? QStringLiteral("#F59E0B") : QStringLiteral("#9CA3AF");
+        const QString colour
+            = rule.applicable ? QivTheme::hex(QivTheme::amber()) : QivTheme::hex(QivTheme::textFaint());
         auto *card = new QFrame(m_listBody);
         card->setObjectName(QStringLiteral("promoCard"));
         card->setAttribute(Qt::WA_StyledBackground);
         card->setCursor(rule.applicable ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
-        card->setStyleSheet(QStringLiteral("#promoCard { background: %1; border: %2px solid %3; border-radius: 12px; }")
-                                .arg(rule.applicable ? QStringLiteral("#FFFBEB") : QStringLiteral("#F9FAFB"),
-                                    selected ? QStringLiteral("2.5") : QStringLiteral("1"),
-                                    rule.applicable ? colour : QStringLiteral("#E5E7EB")));
+        card->setStyleSheet(
+            QStringLiteral("#promoCard { background: %1; border: %2px solid %3; border-radius: 12px; }")
+                .arg(rule.applicable ? QivTheme::hex(QivTheme::amberTint()) : QivTheme::hex(QivTheme::surfaceMuted()),
+                    selected ? QStringLiteral("2.5") : QStringLiteral("1"),
+                    rule.applicable ? colour : QivTheme::hex(QivTheme::border())));
         card->installEventFilter(this);
         card->setProperty("promoIndex", i);
         auto *row = new QHBoxLayout(card);
@@ -189,12 +194,14 @@ void PromoPickerDialog::rebuild()
         auto *titleRow = new QHBoxLayout;
         titleRow->addWidget(promoLabel(promo.name,
                                 QStringLiteral("font-size: 14px; font-weight: 700; color: %1;")
-                                    .arg(rule.applicable ? QStringLiteral("#1A1A2E") : QStringLiteral("#6B7280")),
+                                    .arg(rule.applicable ? QivTheme::hex(QivTheme::textOnSurface())
+                                                         : QivTheme::hex(QivTheme::textSecondary())),
                                 card),
             1);
         auto *tag = promoLabel(rule.perProduct ? QStringLiteral("PRODUK") : QStringLiteral("TRANSAKSI"),
-            QStringLiteral("background: #F3F4F6; color: #6B7280; border-radius: 4px; padding: 1px 5px;"
-                           " font-size: 9px; font-weight: 700;"),
+            QivTheme::css(
+                QStringLiteral("background: @subtleFill; color: @textSecondary; border-radius: 4px; padding: 1px 5px;"
+                               " font-size: 9px; font-weight: 700;")),
             card);
         tag->setWordWrap(false);
         titleRow->addWidget(tag, 0, Qt::AlignTop);
@@ -203,8 +210,8 @@ void PromoPickerDialog::rebuild()
         if (rule.applicable)
             saving += QStringLiteral(" ≈ ") + CurrencyFormatter::format(rule.saving);
         texts->addWidget(promoLabel(saving, QStringLiteral("font-size: 12px; color: %1;").arg(colour), card));
-        const QString red = QStringLiteral("font-size: 11px; color: #EF4444;");
-        const QString grey = QStringLiteral("font-size: 11px; color: #6B7280;");
+        const QString red = QivTheme::css(QStringLiteral("font-size: 11px; color: @error;"));
+        const QString grey = QivTheme::css(QStringLiteral("font-size: 11px; color: @textSecondary;"));
         if (rule.outOfTime)
             texts->addWidget(promoLabel(QStringLiteral("Waktu promo berakhir"), red, card));
         if (!rule.outOfTime && promo.scope == QLatin1String("per_transaksi") && promo.minOrder > 0)
@@ -219,7 +226,9 @@ void PromoPickerDialog::rebuild()
         row->addLayout(texts, 1);
         if (selected || !rule.applicable) {
             auto *mark = promoLabel(selected ? QStringLiteral("✔") : QStringLiteral("🔒"),
-                QStringLiteral("font-size: 16px; color: %1;").arg(selected ? colour : QStringLiteral("#9CA3AF")), card);
+                QStringLiteral("font-size: 16px; color: %1;")
+                    .arg(selected ? colour : QivTheme::hex(QivTheme::textFaint())),
+                card);
             mark->setObjectName(selected ? QStringLiteral("promoChecked") : QStringLiteral("promoLocked"));
             row->addWidget(mark, 0, Qt::AlignVCenter);
         }

@@ -1,6 +1,7 @@
 #include "features/pos/widgets/raw_material_stock_page.h"
 
 #include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,13 +13,13 @@ RawMaterialStockPage::RawMaterialStockPage(std::function<void()> close, QWidget 
 {
     setObjectName(QStringLiteral("rawMaterialStockPage"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#rawMaterialStockPage { background: #FAFBFC; }"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#rawMaterialStockPage { background: @background; }")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("rawMaterialBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#rawMaterialBar { background: #6D28D9; }"));
+    bar->setStyleSheet(QivTheme::css(QStringLiteral("#rawMaterialBar { background: @primary; }")));
     bar->setFixedHeight(56);
     auto *barLayout = new QHBoxLayout(bar);
     auto *back = new QPushButton(bar);
@@ -41,6 +42,6 @@ RawMaterialStockPage::RawMaterialStockPage(std::function<void()> close, QWidget 
     layout->addWidget(bar);
     auto *body = new QLabel(QStringLiteral("Daftar bahan baku belum tersedia di perangkat ini."), this);
     body->setAlignment(Qt::AlignCenter);
-    body->setStyleSheet(QStringLiteral("color: #6B7280; font-size: 15px;"));
+    body->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 15px;")));
     layout->addWidget(body, 1);
 }

@@ -1,5 +1,7 @@
 #include "features/pos/widgets/red_close_button.h"
 
+#include "ui/widgets/qiv_theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,7 +24,7 @@ void RedCloseButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isDown() ? QColor::fromRgb(0xDC2626) : QColor::fromRgb(0xEF4444));
+    painter.setBrush(isDown() ? QivTheme::danger() : QivTheme::error());
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     QPen pen(Qt::white, 2.6);
     pen.setCapStyle(Qt::RoundCap);

@@ -20,9 +20,9 @@ QFont toastFont()
 
 ToastWidget::Icon ToastWidget::iconFor(const QColor &color)
 {
-    if (color.rgba() == 0xFFEF4444)
+    if (color.rgba() == QivTheme::error().rgba())
         return Icon::Delete;
-    if (color.rgba() == 0xFFF59E0B)
+    if (color.rgba() == QivTheme::amber().rgba())
         return Icon::Info;
     return Icon::Check;
 }
@@ -79,7 +79,7 @@ void ToastWidget::paintEvent(QPaintEvent *)
     painter.setOpacity(m_progress);
     const QRectF card = QRectF(rect()).adjusted(2, 1, -2, -5);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 30));
+    painter.setBrush(QivTheme::shade(30));
     painter.drawRoundedRect(card.translated(0, 3), 14, 14);
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(card, 14, 14);
@@ -93,7 +93,7 @@ void ToastWidget::paintEvent(QPaintEvent *)
                                                          : PosIcons::Shape::CheckCircle;
     PosIcons::paint(painter, shape, m_color, circle.adjusted(7, 7, -7, -7));
     painter.setFont(toastFont());
-    painter.setPen(QColor::fromRgb(0x1F2937));
+    painter.setPen(QivTheme::ink());
     painter.drawText(
         QRectF(circle.right() + 12, card.top() + 12, card.right() - circle.right() - 28, card.height() - 24),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_message);
