@@ -128,7 +128,6 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.popPage = [&app] { app.navigator().pop(); };
     with.requestImmersive = [&context] { context.uiMode().requestImmersiveSticky(); };
     with.startBillingServer = [&context] { return context.billingServer().start(); };
-    with.pos.database = &context.database();
     with.pos.orders = &context.orders();
     with.pos.lookups = PosLookups::overDatabase(context.database());
     with.pos.outlet = &context.outlet();

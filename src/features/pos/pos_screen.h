@@ -36,7 +36,6 @@ class CategoryProductsSheet;
 class ConnectivityWatcher;
 class ErrorLogService;
 class ExtrasSelectionDialog;
-class LocalDatabase;
 class MultiPrinterManager;
 class OrderVoids;
 class VoidLogStore;
@@ -81,9 +80,6 @@ public:
         // The catalogue, options, packages, commission groups, availability
         // and points of this till.
         PosLookups lookups;
-        // Handed on to the commission picker, the promo picker and the
-        // customer dialog, which read it themselves.
-        LocalDatabase *database = nullptr;
         OutletInfo *outlet = nullptr;
         SyncManagerService *sync = nullptr;
         MultiPrinterManager *printers = nullptr;

@@ -33,10 +33,8 @@ QCoro::Task<std::optional<CommissionRules::Offer>> PosScreen::askCommissionEmplo
 {
     auto choice = std::make_shared<std::optional<CommissionRules::Offer>>();
     QPointer<QDialog> dialog = CommissionEmployeePicker::showDialog(
-        self.data(),
-        [database = self->m_with.database](
-            const QString &productId) { return CommissionGroupStore(*database).perProductGroupsFor(productId); },
-        product.id, product.name, product.price, mandatory,
+        self.data(), self->m_with.lookups.perProductCommissionGroups, product.id, product.name, product.price,
+        mandatory,
         [choice](const CommissionGroup &group, const CommissionGroupEmployee &employee) {
             *choice = CommissionRules::Offer { employee, group };
         },

@@ -3,7 +3,6 @@
 
 #include "features/pos/widgets/promo_picker_dialog.h"
 #include "orders/order_provider.h"
-#include "store/catalogue/promo_picker_store.h"
 #include "ui/widgets/qiv_theme.h"
 
 namespace {
@@ -32,7 +31,7 @@ void PosScreen::showPromoPicker()
         };
     }
     auto *dialog = new PromoPickerDialog(
-        this, PromoCatalogue::over(PromoPickerStore(*m_with.database)), *order,
+        this, m_with.lookups.promos, *order,
         [self, orders](const QString &id, const QString &name, const QString &type, double value) {
             orders->applyPromo(id, name, type, value);
             if (self)

@@ -50,7 +50,6 @@ PosScreen::Collaborators PosScreenRig::collaborators()
 {
     PosScreen::Collaborators with;
     with.orders = m_orders.get();
-    with.database = m_store.db();
     with.crm.records = CustomerRecords::over(*m_customerSales, *m_customerNotes);
     with.lookups = PosLookups::overDatabase(*m_store.db());
     with.outlet = &m_engine->outlet;

@@ -2,6 +2,7 @@
 
 #include "store/catalogue/pos_catalogue_store.h"
 #include "store/catalogue/product_availability_store.h"
+#include "store/catalogue/promo_picker_store.h"
 #include "store/catalogue/redeem_product_store.h"
 #include "store/customers/customer_store.h"
 #include "store/staff/commission_group_store.h"
@@ -25,5 +26,8 @@ PosLookups PosLookups::overDatabase(LocalDatabase &database)
     lookups.customerPoints = [db](const QString &customerId) { return CustomerStore(*db).points(customerId); };
     lookups.redeemProducts
         = [db](const QStringList &productIds) { return RedeemProductStore(*db).productsWithIds(productIds); };
+    lookups.perProductCommissionGroups
+        = [db](const QString &productId) { return CommissionGroupStore(*db).perProductGroupsFor(productId); };
+    lookups.promos = PromoCatalogue::over(PromoPickerStore(*db));
     return lookups;
 }

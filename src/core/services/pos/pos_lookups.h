@@ -3,6 +3,7 @@
 #include "models/commission_group.h"
 #include "models/modifier_group.h"
 #include "services/pos/catalogue_loader.h"
+#include "services/pos/promo_catalogue.h"
 #include "store/catalogue/extras_store.h"
 #include "store/catalogue/package_item_store.h"
 #include "utils/result.h"
@@ -41,6 +42,10 @@ struct PosLookups
     std::function<Result<int>(const QString &customerId)> customerPoints;
     // The catalogue rows of a redeem rule's free products.
     std::function<Result<QList<QVariantMap>>(const QStringList &productIds)> redeemProducts;
+    // The commission groups a product's employees can be picked from.
+    std::function<Result<QList<CommissionGroup>>(const QString &productId)> perProductCommissionGroups;
+    // The promotions the cashier may pick from.
+    PromoCatalogue promos;
 
     // Every lookup over this database's stores.
     static PosLookups overDatabase(LocalDatabase &database);
