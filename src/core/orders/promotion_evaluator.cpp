@@ -129,7 +129,7 @@ public:
             const OrderItem &item = m_order.items.at(line);
             match.any = true;
             match.quantity += item.quantity;
-            match.amount += lineAmount(item);
+            match.amount += lineTotal(item);
         }
         return match;
     }
