@@ -4,9 +4,9 @@
 #include "features/pos/widgets/category_grid_view.h"
 #include "features/pos/widgets/category_products_sheet.h"
 #include "orders/order_provider.h"
+#include "printing/outlet_info.h"
 #include "services/error_log_service.h"
 #include "services/pos/catalogue_rules.h"
-#include "services/settings/outlet_info.h"
 #include "utils/log.h"
 
 #include <QStackedWidget>
