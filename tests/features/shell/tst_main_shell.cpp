@@ -18,6 +18,7 @@
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
 #include "services/permissions/role_permissions.h"
+#include "services/pos/pos_lookups.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -151,7 +152,7 @@ class TestMainShell : public QObject
             co_return true;
         };
         with.closingCheckInterval = closingCheck;
-        with.pos.database = m_store.db();
+        with.pos.lookups = PosLookups::overDatabase(*m_store.db());
         with.pos.orders = m_orders.get();
         with.pos.outlet = m_outlet.get();
         // These tests set outlet values in memory; the selling page must not read them back from the file.
