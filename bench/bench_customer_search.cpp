@@ -4,6 +4,8 @@
 // the customer list one after the other, each followed by its rows on
 // screen, ending on the result of the last text.
 #include "features/customers/customer_list_tab.h"
+#include "store/customers/customer_note_store.h"
+#include "store/customers/customer_sales_store.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
@@ -123,7 +125,9 @@ void BM_TwentyKeystrokesIntoTheList(benchmark::State &state)
     const QString typed = QStringLiteral("budi santoso 1234567");
     CrmServices services;
     services.api = &till().api;
-    services.database = &till().local;
+    CustomerSalesStore sales(till().local);
+    CustomerNoteStore notes(till().local);
+    services.records = CustomerRecords::over(sales, notes);
     for (auto _ : state) {
         CustomerListTab tab(services, std::nullopt, {});
         tab.resize(520, 600);

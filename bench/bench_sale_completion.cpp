@@ -121,7 +121,7 @@ void BM_ProcessPaymentToSuccess(benchmark::State &state)
 
         QElapsedTimer clock;
         clock.start();
-        const SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion::complete(with, request));
+        const SaleCompletion::Outcome outcome = QCoro::waitFor(SaleCompletion(with).complete(request));
         const Order paid = PaymentPrinting::receiptOrder(request.payment.order(), QStringLiteral("Sari"));
         KasirPayment kasir;
         kasir.paymentMethod = QStringLiteral("cash");
