@@ -12,5 +12,7 @@ public:
     // read faults all its pages in again, which on a virtual machine costs
     // more than the read itself. Keeps up to 64 MB of freed heap for the next
     // read. Process-wide: the composition root calls it once at start.
-    static void keepFreedMemory();
+    // Returns whether the C library's settings were made (only glibc has
+    // them).
+    static bool keepFreedMemory();
 };

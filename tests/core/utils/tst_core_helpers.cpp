@@ -1,5 +1,6 @@
 #include "support/test_registry.h"
 #include "utils/clock.h"
+#include "utils/heap_policy.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 
@@ -112,6 +113,17 @@ private Q_SLOTS:
         QVERIFY(sameWall);
         QVERIFY(sameUtc);
         QCOMPARE(manyWritten, plainWritten);
+    }
+
+    // The heap setting must reach glibc however its file is compiled: alone,
+    // or first in a batch, where nothing has defined __GLIBC__ yet.
+    void heapPolicyReachesGlibc()
+    {
+#if defined(__GLIBC__)
+        QVERIFY(HeapPolicy::keepFreedMemory());
+#else
+        QSKIP("the heap setting exists only in glibc");
+#endif
     }
 
     void orderedJsonKeepsKeyOrderAndDoubleForm()
