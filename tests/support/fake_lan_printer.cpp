@@ -35,11 +35,15 @@ QByteArray FakeLanPrinter::pendingBytes() const
 void FakeLanPrinter::refuseConnections()
 {
     m_server.close();
+    m_hold.hold(m_port);
 }
 
 bool FakeLanPrinter::acceptConnections()
 {
-    return m_server.isListening() || m_server.listen(QHostAddress::LocalHost, m_port);
+    if (m_server.isListening())
+        return true;
+    m_hold.release();
+    return m_server.listen(QHostAddress::LocalHost, m_port);
 }
 
 void FakeLanPrinter::onNewConnection()

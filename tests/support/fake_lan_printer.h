@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include "support/port_hold.h"
+
 // A receipt printer on the LAN, as far as the till can tell: a TCP listener
 // on 127.0.0.1 that keeps the bytes of each connection.
 class FakeLanPrinter : public QObject
@@ -37,6 +39,7 @@ private:
     void onNewConnection();
 
     QTcpServer m_server;
+    PortHold m_hold;
     quint16 m_port = 0;
     QList<QByteArray> m_jobs;
     QHash<QTcpSocket *, QByteArray> m_open;

@@ -219,12 +219,18 @@ void StandInCloud::refuseConnections()
     }
     m_sockets.clear();
     dropRealtimeConnections();
+    m_hold.hold(m_port);
 }
 
 bool StandInCloud::resumeConnections()
 {
     const QList<QTcpServer *> list = servers();
-    return !list.isEmpty() && (list.first()->isListening() || list.first()->listen(QHostAddress::LocalHost, m_port));
+    if (list.isEmpty())
+        return false;
+    if (list.first()->isListening())
+        return true;
+    m_hold.release();
+    return list.first()->listen(QHostAddress::LocalHost, m_port);
 }
 
 StandInCloud::Answer StandInCloud::takeAnswer(const QByteArray &method, const QString &path)

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "support/port_hold.h"
+
 class QTcpSocket;
 class QWebSocket;
 
@@ -169,6 +171,7 @@ private:
     void onRealtimeText(QWebSocket *socket, const QString &text);
 
     quint16 m_port = 0;
+    PortHold m_hold;
     QList<Rule> m_rules;
     QList<Request> m_requests;
     QList<QPointer<QTcpSocket>> m_sockets;
