@@ -27,7 +27,7 @@ CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText 
 
     auto *handle = new QFrame(card);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QivTheme::css(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
+    handle->setStyleSheet(QivTheme::sheetHandleStyle());
     column->addWidget(handle, 0, Qt::AlignHCenter);
 
     auto *titleRow = new QHBoxLayout;
@@ -55,7 +55,7 @@ CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText 
         QivTheme::css(QStringLiteral("QFrame#sheetAmountBox { background: @primaryTint; border-radius: 12px; }")));
     auto *boxRow = new QHBoxLayout(box);
     auto *rp = new QLabel(QStringLiteral("Rp"), box);
-    rp->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    rp->setStyleSheet(QivTheme::secondaryTextStyle());
     boxRow->addWidget(rp);
     m_display = new QLabel(box);
     m_display->setObjectName(QStringLiteral("sheetAmount"));

@@ -31,7 +31,7 @@ DeviceNameDialog::DeviceNameDialog(QWidget *context, const QString &suggestedNam
         card);
     explanation->setObjectName(QStringLiteral("explanation"));
     explanation->setWordWrap(true);
-    explanation->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    explanation->setStyleSheet(QivTheme::secondaryTextStyle());
     column->addWidget(explanation);
 
     auto *label = new QLabel(QStringLiteral("Nama Perangkat"), card);

@@ -10,7 +10,6 @@ namespace {
 // Every shape is drawn on a 24 × 24 grid and scaled to the asked size.
 void drawShape(QPainter &p, LoginIcons::Shape shape, const QColor &color)
 {
-    QivIcons::setStrokePen(p, color);
     switch (shape) {
     case LoginIcons::Shape::Person:
         QivIcons::drawGlyph(p, QivIcons::Glyph::Person);
@@ -79,7 +78,8 @@ void drawShape(QPainter &p, LoginIcons::Shape shape, const QColor &color)
 
 QPixmap LoginIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
 {
-    return QivIcons::canvas(size, devicePixelRatio, [&](QPainter &painter) { drawShape(painter, shape, color); });
+    return QivIcons::strokeCanvas(
+        size, devicePixelRatio, color, [&](QPainter &painter) { drawShape(painter, shape, color); });
 }
 
 QIcon LoginIcons::icon(Shape shape, const QColor &color, int size)

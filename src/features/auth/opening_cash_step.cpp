@@ -73,7 +73,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
     title->setFont(QivTheme::textFont(18, QFont::Bold));
     titles->addWidget(title);
     auto *line = new QLabel(QStringLiteral("Masukkan jumlah kas awal"), card);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    line->setStyleSheet(QivTheme::secondaryTextStyle());
     titles->addWidget(line);
     head->addLayout(titles, 1);
     column->addLayout(head);
@@ -84,7 +84,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
         QivTheme::css(QStringLiteral("QFrame#totalBox { background: @primaryTint; border-radius: 14px; }")));
     auto *totalColumn = new QVBoxLayout(totalBox);
     auto *totalCaption = new QLabel(QStringLiteral("Total Kas"), totalBox);
-    totalCaption->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    totalCaption->setStyleSheet(QivTheme::secondaryTextStyle());
     totalColumn->addWidget(totalCaption);
     auto *amountRow = new QHBoxLayout;
     auto *rp = new QLabel(QStringLiteral("Rp"), totalBox);
@@ -143,7 +143,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
 
     auto *footnote = new QLabel(QStringLiteral("Kas awal akan dicatat dalam laporan shift"), card);
     footnote->setAlignment(Qt::AlignCenter);
-    footnote->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textFaint().name()));
+    footnote->setStyleSheet(QivTheme::faintTextStyle());
     column->addWidget(footnote);
 
     centre->addWidget(card, 0, 0, Qt::AlignCenter);

@@ -72,7 +72,7 @@ OutletSelectionScreen::OutletSelectionScreen(QList<OrderedJson> outlets, QWidget
         m_column);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    subtitle->setStyleSheet(QivTheme::secondaryTextStyle());
     column->addWidget(subtitle);
     column->addSpacing(24);
 
@@ -110,7 +110,7 @@ OutletSelectionScreen::OutletSelectionScreen(QList<OrderedJson> outlets, QWidget
     QFont footerFont = QivTheme::textFont(11, QFont::Normal);
     footerFont.setItalic(true);
     footer->setFont(footerFont);
-    footer->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textFaint().name()));
+    footer->setStyleSheet(QivTheme::faintTextStyle());
     column->addWidget(footer);
 
     applyWidth(width());

@@ -53,7 +53,7 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget *context, ApiSyncService &clo
     m_error = new QLabel(card);
     m_error->setObjectName(QStringLiteral("errorLabel"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::error().name()));
+    m_error->setStyleSheet(QivTheme::errorTextStyle());
     column->addWidget(m_error);
 
     const DialogActions actions

@@ -50,7 +50,7 @@ SupervisorAuthDialog::SupervisorAuthDialog(
     auto *subtitleLabel = new QLabel(subtitle, card);
     subtitleLabel->setObjectName(QStringLiteral("subtitleLabel"));
     subtitleLabel->setWordWrap(true);
-    subtitleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    subtitleLabel->setStyleSheet(QivTheme::secondaryTextStyle());
     column->addWidget(subtitleLabel);
 
     auto *prompt = new QLabel(QStringLiteral("Masukkan PIN Otorisasi"), card);
@@ -71,7 +71,7 @@ SupervisorAuthDialog::SupervisorAuthDialog(
     m_errorLine = new QLabel(card);
     m_errorLine->setObjectName(QStringLiteral("errorLine"));
     m_errorLine->setWordWrap(true);
-    m_errorLine->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::error().name()));
+    m_errorLine->setStyleSheet(QivTheme::errorTextStyle());
     column->addWidget(m_errorLine);
 
     const DialogActions actions

@@ -97,7 +97,7 @@ SyncProgressIndicatorOverlay::SyncProgressIndicatorOverlay(QWidget *parent, Sync
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("overlayLabel"));
     m_label->setFont(QivTheme::textFont(9, QFont::Normal));
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    m_label->setStyleSheet(QivTheme::secondaryTextStyle());
     texts->addWidget(m_label);
     row->addLayout(texts);
 

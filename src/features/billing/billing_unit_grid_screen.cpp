@@ -79,7 +79,7 @@ void BillingUnitGridScreen::build()
     column->addWidget(bar);
     auto *line = new QFrame(this);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(QivTheme::border().name()));
+    line->setStyleSheet(QivTheme::dividerStyle());
     column->addWidget(line);
 
     m_body = new QStackedWidget(this);
@@ -113,7 +113,7 @@ void BillingUnitGridScreen::build()
     auto *emptyHint = new QLabel(QStringLiteral("Daftarkan unit dari Dashboard > Unit Billing"), m_emptyPage);
     emptyHint->setObjectName(QStringLiteral("emptyHint"));
     emptyHint->setAlignment(Qt::AlignCenter);
-    emptyHint->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    emptyHint->setStyleSheet(QivTheme::secondaryTextStyle());
     emptyColumn->addWidget(emptyHint);
     emptyColumn->addStretch(1);
     m_emptyPage->installEventFilter(this);

@@ -150,7 +150,7 @@ void OccupiedUnitSheet::build()
     if (session.customerName && !session.customerName->isEmpty()) {
         auto *customer = new QLabel(*session.customerName, card);
         customer->setObjectName(QStringLiteral("customerName"));
-        customer->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+        customer->setStyleSheet(QivTheme::secondaryTextStyle());
         titles->addWidget(customer);
     }
     titleRow->addLayout(titles, 1);
@@ -195,7 +195,7 @@ void OccupiedUnitSheet::build()
             const QDateTime at = IsoTime::parse(extension.value(QStringLiteral("extendedAt")).toString());
             auto *line = new QLabel(
                 QStringLiteral("+ %1 menit pukul %2").arg(std::llround(added / 60.0)).arg(formatTime(at)), card);
-            line->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+            line->setStyleSheet(QivTheme::secondaryTextStyle());
             column->addWidget(line);
             m_extensionLines.append(line);
         }
@@ -235,7 +235,7 @@ void OccupiedUnitSheet::addInfoRow(const QString &label, const QString &value)
     auto *grid = static_cast<QGridLayout *>(m_infoBox->layout());
     const int row = int(m_infoRows.size());
     auto *name = new QLabel(label, m_infoBox);
-    name->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    name->setStyleSheet(QivTheme::secondaryTextStyle());
     auto *text = new QLabel(value, m_infoBox);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setFont(QivTheme::textFont(13, QFont::DemiBold));

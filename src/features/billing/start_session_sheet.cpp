@@ -28,7 +28,7 @@ QLabel *startSheetCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(QivTheme::textFont(12, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    label->setStyleSheet(QivTheme::secondaryTextStyle());
     return label;
 }
 
@@ -132,7 +132,7 @@ void StartSessionSheet::build()
     duration->addWidget(m_quickStart);
     m_durationCaption = new QLabel(m_durationSection);
     m_durationCaption->setObjectName(QStringLiteral("durationCaption"));
-    m_durationCaption->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    m_durationCaption->setStyleSheet(QivTheme::secondaryTextStyle());
     duration->addWidget(m_durationCaption);
     auto *stepper = new QHBoxLayout;
     m_minus = BillingSheetParts::stepButton(QStringLiteral("−"), QStringLiteral("minusButton"), m_durationSection);

@@ -74,7 +74,7 @@ void BirthDateBox::redraw()
         m_text->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textOnSurface().name()));
     } else {
         m_text->setText(QStringLiteral("Tgl Lahir"));
-        m_text->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textFaint().name()));
+        m_text->setStyleSheet(QivTheme::faintTextStyle());
     }
     m_clear->setVisible(m_date.has_value());
 }

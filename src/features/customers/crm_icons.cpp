@@ -151,16 +151,10 @@ void drawCrmShape(QPainter &p, CrmIcons::Shape shape)
 
 QPixmap CrmIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
 {
-    return QivIcons::canvas(size, devicePixelRatio, [&](QPainter &p) {
-        QivIcons::setStrokePen(p, color);
-        drawCrmShape(p, shape);
-    });
+    return QivIcons::strokeCanvas(size, devicePixelRatio, color, [&](QPainter &p) { drawCrmShape(p, shape); });
 }
 
 QIcon CrmIcons::icon(Shape shape, const QColor &color, int size)
 {
-    QIcon icon;
-    icon.addPixmap(pixmap(shape, color, size, 1.0));
-    icon.addPixmap(pixmap(shape, color, size, 2.0));
-    return icon;
+    return QivIcons::iconAtBothDensities([&](qreal ratio) { return pixmap(shape, color, size, ratio); });
 }

@@ -94,7 +94,7 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    label->setStyleSheet(QivTheme::secondaryTextStyle());
     return label;
 }
 
@@ -116,7 +116,7 @@ ScrollList makeScrollList(QWidget *parent, const QString &objectName)
     list.area = new QScrollArea(parent);
     list.area->setObjectName(objectName);
     list.area->setFrameShape(QFrame::NoFrame);
-    list.area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    list.area->setStyleSheet(QivTheme::whiteScrollStyle());
     list.area->setWidgetResizable(true);
     list.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;

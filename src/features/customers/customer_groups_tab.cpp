@@ -81,7 +81,7 @@ void CustomerGroupsTab::build()
     auto *scroll = new QScrollArea(m_body);
     scroll->setObjectName(QStringLiteral("groupList"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
     scroll->setWidgetResizable(true);
     auto *list = new QWidget;
     m_list = new QVBoxLayout(list);

@@ -49,7 +49,7 @@ QWidget *historyScrollPage(QVBoxLayout *&column, const QString &objectName, QWid
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(objectName);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;

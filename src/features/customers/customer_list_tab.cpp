@@ -75,7 +75,7 @@ void CustomerListTab::build()
     m_chipStrip->setObjectName(QStringLiteral("chipStrip"));
     m_chipStrip->setFixedHeight(36);
     m_chipStrip->setFrameShape(QFrame::NoFrame);
-    m_chipStrip->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    m_chipStrip->setStyleSheet(QivTheme::whiteScrollStyle());
     m_chipStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip->setWidgetResizable(true);
@@ -115,7 +115,7 @@ void CustomerListTab::build()
     m_listScroll = new QScrollArea(m_body);
     m_listScroll->setObjectName(QStringLiteral("customerList"));
     m_listScroll->setFrameShape(QFrame::NoFrame);
-    m_listScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    m_listScroll->setStyleSheet(QivTheme::whiteScrollStyle());
     m_listScroll->setWidgetResizable(true);
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;

@@ -20,7 +20,7 @@ ProductFormDialog::ProductFormDialog(QWidget *context, const QVariantMap &produc
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("Edit Produk"), card);
-    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
+    title->setStyleSheet(QivTheme::titleStyle(17));
     column->addWidget(title);
     auto *name = new QLabel(product.value(QStringLiteral("name")).toString(), card);
     name->setObjectName(QStringLiteral("productFormName"));

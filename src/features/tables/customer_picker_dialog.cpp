@@ -64,13 +64,13 @@ CustomerPickerDialog::CustomerPickerDialog(QWidget *context, QList<QVariantMap> 
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(kListHeight);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
     card.column->addWidget(scroll);
 
     m_empty = new QLabel(QStringLiteral("Tidak ada pelanggan"), card.frame);
     m_empty->setObjectName(QStringLiteral("emptyLabel"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textFaint().name()));
+    m_empty->setStyleSheet(QivTheme::faintTextStyle());
 
     setMaxCardWidth(420);
     setCard(card.frame);

@@ -27,7 +27,7 @@ QScrollArea *splitScroller(QWidget *content, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(kSplitListHeight);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
     return scroll;
 }
 
@@ -124,7 +124,7 @@ void SplitTableDialog::buildItemList()
         name->setFont(QivTheme::textFont(13, QFont::DemiBold));
         texts->addWidget(name);
         auto *price = new QLabel(CurrencyFormatter::format(line.product.price), row);
-        price->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+        price->setStyleSheet(QivTheme::secondaryTextStyle());
         texts->addWidget(price);
         layout->addLayout(texts, 1);
         QPushButton *minus = roundButton(QStringLiteral("−"), QStringLiteral("minus_") + line.id, row);
@@ -172,7 +172,7 @@ void SplitTableDialog::buildTableList()
         name->setFont(QivTheme::textFont(14, QFont::DemiBold));
         texts->addWidget(name);
         auto *capacity = new QLabel(QStringLiteral("Kapasitas ") + QString::number(table.capacity), row);
-        capacity->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+        capacity->setStyleSheet(QivTheme::secondaryTextStyle());
         texts->addWidget(capacity);
         row->setFixedHeight(kDestinationRowHeight);
         connect(row, &QPushButton::clicked, this, [this, table] { chooseDestination(table); });

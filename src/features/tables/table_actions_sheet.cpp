@@ -39,7 +39,7 @@ QFrame *sheetDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(QivTheme::border().name()));
+    line->setStyleSheet(QivTheme::dividerStyle());
     return line;
 }
 
@@ -64,7 +64,7 @@ TableActionsSheet::TableActionsSheet(QWidget *context, RestaurantTable table, bo
 
     auto *handle = new QFrame(content);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QivTheme::css(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
+    handle->setStyleSheet(QivTheme::sheetHandleStyle());
     column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addSpacing(10);
 
@@ -88,7 +88,7 @@ TableActionsSheet::TableActionsSheet(QWidget *context, RestaurantTable table, bo
     m_subtitle = QStringLiteral("Terisi • ") + (since.isEmpty() ? QStringLiteral("-") : since);
     auto *subtitle = new QLabel(m_subtitle, content);
     subtitle->setObjectName(QStringLiteral("subtitleLabel"));
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    subtitle->setStyleSheet(QivTheme::secondaryTextStyle());
     texts->addWidget(subtitle);
     header->addLayout(texts, 1);
     column->addLayout(header);
@@ -156,7 +156,7 @@ QPushButton *TableActionsSheet::addTile(
     texts->addWidget(titleLabel);
     auto *subtitleLabel = new QLabel(subtitle, tile);
     subtitleLabel->setObjectName(QStringLiteral("tileSubtitle"));
-    subtitleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    subtitleLabel->setStyleSheet(QivTheme::secondaryTextStyle());
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     tile->setMinimumHeight(60);

@@ -42,7 +42,7 @@ TableCard::TableCard(RestaurantTable table, std::optional<double> amount, std::o
     m_customer->setObjectName(QStringLiteral("customerLabel"));
     m_customer->setTextFormat(Qt::PlainText);
     m_customer->setFont(QivTheme::textFont(11, QFont::Normal));
-    m_customer->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    m_customer->setStyleSheet(QivTheme::secondaryTextStyle());
     names->addWidget(m_customer);
     top->addLayout(names, 1);
     m_status = new QLabel(this);
@@ -79,7 +79,7 @@ TableCard::TableCard(RestaurantTable table, std::optional<double> amount, std::o
     bottom->addStretch(1);
     for (QLabel *faint : { m_capacity, m_firstBar, m_secondBar, m_time }) {
         faint->setFont(QivTheme::textFont(11, QFont::Normal));
-        faint->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+        faint->setStyleSheet(QivTheme::secondaryTextStyle());
     }
     column->addLayout(bottom);
 

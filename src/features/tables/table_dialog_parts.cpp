@@ -43,7 +43,7 @@ QLabel *bodyLabel(const QString &text, QWidget *parent)
     label->setObjectName(QStringLiteral("bodyLabel"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    label->setStyleSheet(QivTheme::secondaryTextStyle());
     return label;
 }
 

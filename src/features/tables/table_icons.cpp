@@ -12,9 +12,7 @@ void drawTableShape(QPainter &p, TableIcons::Shape shape)
     using Shape = TableIcons::Shape;
     switch (shape) {
     case Shape::Table:
-        p.drawRoundedRect(QRectF(3, 7, 18, 5), 1.5, 1.5);
-        p.drawLine(QPointF(6, 12), QPointF(6, 20));
-        p.drawLine(QPointF(18, 12), QPointF(18, 20));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Table);
         break;
     case Shape::Ring:
         p.drawEllipse(QPointF(12, 12), 8, 8);
@@ -82,16 +80,10 @@ void drawTableShape(QPainter &p, TableIcons::Shape shape)
 
 QPixmap TableIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
 {
-    return QivIcons::canvas(size, devicePixelRatio, [&](QPainter &p) {
-        QivIcons::setStrokePen(p, color);
-        drawTableShape(p, shape);
-    });
+    return QivIcons::strokeCanvas(size, devicePixelRatio, color, [&](QPainter &p) { drawTableShape(p, shape); });
 }
 
 QIcon TableIcons::icon(Shape shape, const QColor &color, int size)
 {
-    QIcon icon;
-    icon.addPixmap(pixmap(shape, color, size, 1.0));
-    icon.addPixmap(pixmap(shape, color, size, 2.0));
-    return icon;
+    return QivIcons::iconAtBothDensities([&](qreal ratio) { return pixmap(shape, color, size, ratio); });
 }

@@ -53,7 +53,7 @@ TableListDialog::TableListDialog(QWidget *context, const QString &title, const Q
         if (const std::optional<QString> below = subtitle ? subtitle(table) : std::nullopt) {
             auto *sub = new QLabel(*below, row);
             sub->setObjectName(QStringLiteral("subtitleLabel"));
-            sub->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+            sub->setStyleSheet(QivTheme::secondaryTextStyle());
             texts->addWidget(sub);
         }
         line->addLayout(texts, 1);
@@ -73,7 +73,7 @@ TableListDialog::TableListDialog(QWidget *context, const QString &title, const Q
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedWidth(kListWidth);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }"));
+    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
     const QList<QPushButton *> shownRows = list->findChildren<QPushButton *>();
     int rowHeight = 48;
     for (const QPushButton *row : shownRows)

@@ -204,7 +204,7 @@ void TableScreen::build()
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     auto *emptyText = new QLabel(QStringLiteral("Tidak ada meja"), m_emptyState);
     emptyText->setObjectName(QStringLiteral("emptyLabel"));
-    emptyText->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    emptyText->setStyleSheet(QivTheme::secondaryTextStyle());
     emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     column->addWidget(m_emptyState, 1);

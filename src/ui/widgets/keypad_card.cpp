@@ -51,7 +51,7 @@ KeypadCard KeypadCard::build(QDialog *dialog, const QString &objectName, const Q
         subtitleLabel->setWordWrap(true);
         subtitleLabel->setAlignment(subtitleAlignment);
         subtitleLabel->setFont(QivTheme::textFont(12, QFont::Normal));
-        subtitleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+        subtitleLabel->setStyleSheet(QivTheme::secondaryTextStyle());
         column->addWidget(subtitleLabel);
     }
     return KeypadCard { card, column };

@@ -25,7 +25,7 @@ NumericKeypadField::NumericKeypadField(
     labelWidget->setObjectName(QStringLiteral("fieldLabel"));
     labelWidget->setTextFormat(Qt::PlainText);
     labelWidget->setFont(QivTheme::font(QivTheme::TextStyle::LabelMedium));
-    labelWidget->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    labelWidget->setStyleSheet(QivTheme::secondaryTextStyle());
     column->addWidget(labelWidget);
 
     auto *frame = new QFrame(this);

@@ -49,7 +49,7 @@ PinNumpadInput::PinNumpadInput(TextController *controller, int pinLength, const 
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
     m_error->setFont(QivTheme::textFont(12, QFont::Normal));
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::error().name()));
+    m_error->setStyleSheet(QivTheme::errorTextStyle());
     // A PIN asked again after a wrong one shows this line; the keys stay put.
     ReservedLine::reserve(m_error);
     column->addWidget(m_error);

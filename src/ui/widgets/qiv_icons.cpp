@@ -315,6 +315,23 @@ QPixmap QivIcons::canvas(int size, qreal devicePixelRatio, const std::function<v
     return pixmap;
 }
 
+QPixmap QivIcons::strokeCanvas(
+    int size, qreal devicePixelRatio, const QColor &color, const std::function<void(QPainter &)> &draw)
+{
+    return canvas(size, devicePixelRatio, [&](QPainter &painter) {
+        setStrokePen(painter, color);
+        draw(painter);
+    });
+}
+
+QIcon QivIcons::iconAtBothDensities(const std::function<QPixmap(qreal devicePixelRatio)> &pixmapAt)
+{
+    QIcon icon;
+    icon.addPixmap(pixmapAt(1.0));
+    icon.addPixmap(pixmapAt(2.0));
+    return icon;
+}
+
 QPen QivIcons::strokePen(const QColor &color, qreal width)
 {
     return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -363,6 +380,11 @@ void QivIcons::drawGlyph(QPainter &p, Glyph glyph)
         p.drawLine(QPointF(8.5, 9), QPointF(15.5, 9));
         p.drawLine(QPointF(8.5, 13), QPointF(15.5, 13));
         p.drawLine(QPointF(8.5, 17), QPointF(12.5, 17));
+        break;
+    case Glyph::Table:
+        p.drawRoundedRect(QRectF(3, 7, 18, 5), 1.5, 1.5);
+        p.drawLine(QPointF(6, 12), QPointF(6, 20));
+        p.drawLine(QPointF(18, 12), QPointF(18, 20));
         break;
     }
 }

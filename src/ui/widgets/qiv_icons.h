@@ -47,7 +47,7 @@ public:
     };
 
     // Glyphs that more than one feature's icon set draws the same way.
-    enum class Glyph { People, Person, PersonSearch, Search, Plus, Clock, Note };
+    enum class Glyph { People, Person, PersonSearch, Search, Plus, Clock, Note, Table };
 
     static QPixmap pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio = 1.0);
     // The same drawing for a button, sharp on a screen of twice the density.
@@ -56,6 +56,11 @@ public:
     // A transparent square of `size` pixels on which `draw` paints in
     // 24 units, antialiased: the grid every icon set of the till draws on.
     static QPixmap canvas(int size, qreal devicePixelRatio, const std::function<void(QPainter &)> &draw);
+    // The same canvas with the stroke pen set, for the sets drawn in outline.
+    static QPixmap strokeCanvas(
+        int size, qreal devicePixelRatio, const QColor &color, const std::function<void(QPainter &)> &draw);
+    // One drawing at 1x and at 2x in one icon, so it stays sharp on either density.
+    static QIcon iconAtBothDensities(const std::function<QPixmap(qreal devicePixelRatio)> &pixmapAt);
     // A stroke with round ends and joins, 2 units wide unless asked.
     static QPen strokePen(const QColor &color, qreal width = 2.0);
     // The stroke pen of 2 units, no fill.

@@ -286,6 +286,53 @@ QString QivTheme::css(const QString &sheet)
     return out;
 }
 
+QString QivTheme::titleStyle(int px)
+{
+    return css(QStringLiteral("font-size: %1px; font-weight: 700; color: @textOnSurface;")).arg(px);
+}
+
+QString QivTheme::captionStyle(int px)
+{
+    return css(QStringLiteral("color: @textSecondary; font-size: %1px;")).arg(px);
+}
+
+// These three write QColor::name(), lower-case hex, unlike css(): the error
+// colour is looked for on its label in that form.
+QString QivTheme::secondaryTextStyle()
+{
+    return QStringLiteral("color: %1;").arg(textSecondary().name());
+}
+
+QString QivTheme::faintTextStyle()
+{
+    return QStringLiteral("color: %1;").arg(textFaint().name());
+}
+
+QString QivTheme::errorTextStyle()
+{
+    return QStringLiteral("color: %1;").arg(error().name());
+}
+
+QString QivTheme::whiteScrollStyle()
+{
+    return QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }");
+}
+
+QString QivTheme::dividerStyle()
+{
+    return QStringLiteral("background: %1;").arg(border().name());
+}
+
+QString QivTheme::sheetHandleStyle()
+{
+    return css(QStringLiteral("background: @borderStrong; border-radius: 2px;"));
+}
+
+QString QivTheme::textButtonStyle()
+{
+    return css(QStringLiteral("QPushButton { border: none; color: @textSecondary; padding: 0 14px; }"));
+}
+
 QFont QivTheme::font(TextStyle style, qreal scale)
 {
     const TextStyleMetrics metrics = metricsOf(style);

@@ -178,6 +178,25 @@ public:
     // is left as written.
     static QString css(const QString &sheet);
 
+    // Style sheets that several screens set word for word, so one look has
+    // one spelling.
+    // A bold heading of `px` pixels in the text colour.
+    static QString titleStyle(int px);
+    // Secondary text of `px` pixels: captions under a heading or a field.
+    static QString captionStyle(int px);
+    // Only the colour of secondary, faint or error text, at the label's own size.
+    static QString secondaryTextStyle();
+    static QString faintTextStyle();
+    static QString errorTextStyle();
+    // A scroll area whose viewport and content are white, not the window's grey.
+    static QString whiteScrollStyle();
+    // A one-pixel line in the border colour.
+    static QString dividerStyle();
+    // The grip at the top of a bottom sheet.
+    static QString sheetHandleStyle();
+    // A grey button without a frame, the "Batal" of the small dialogs.
+    static QString textButtonStyle();
+
     // Poppins is not packaged for the tills' distribution; Inter (Debian's
     // fonts-inter) stands in for it, in its display cut where installed.
     static QString displayFamily() { return QStringLiteral("Inter Display"); }

@@ -24,7 +24,7 @@ SheetHandle::SheetHandle(int gripWidth, QWidget *parent) : QWidget(parent)
     auto *grip = new QWidget(this);
     grip->setFixedSize(gripWidth, 5);
     grip->setAttribute(Qt::WA_StyledBackground);
-    grip->setStyleSheet(QivTheme::css(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
+    grip->setStyleSheet(QivTheme::sheetHandleStyle());
     row->addWidget(grip, 0, Qt::AlignCenter);
 }
 

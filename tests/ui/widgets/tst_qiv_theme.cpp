@@ -78,6 +78,23 @@ private Q_SLOTS:
         QCOMPARE(QivTheme::font(style, 1.5).pointSizeF(), points * 1.5);
     }
 
+    // The sized helpers put the size into the sheet and the role's colour beside it.
+    void sizedStyles_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("title 16") << QivTheme::titleStyle(16) << "font-size: 16px; font-weight: 700; color: #1A1A2E;";
+        QTest::newRow("title 9") << QivTheme::titleStyle(9) << "font-size: 9px; font-weight: 700; color: #1A1A2E;";
+        QTest::newRow("caption 12") << QivTheme::captionStyle(12) << "color: #6B7280; font-size: 12px;";
+    }
+
+    void sizedStyles()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, expected);
+        QCOMPARE(sheet, expected);
+    }
+
     void installedFontsResolve()
     {
         if (!QivTheme::fontsAvailable())

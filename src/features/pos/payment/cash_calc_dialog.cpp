@@ -35,7 +35,7 @@ CashCalcDialog::CashCalcDialog(QWidget *context, const QString &initialText)
     auto *displayRow = new QHBoxLayout(displayBox);
     displayRow->setContentsMargins(14, 8, 14, 8);
     auto *currency = new QLabel(QStringLiteral("Rp"), displayBox);
-    currency->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    currency->setStyleSheet(QivTheme::secondaryTextStyle());
     currency->setFont(QivTheme::textFont(14, QFont::DemiBold));
     m_display = new QLabel(displayBox);
     m_display->setObjectName(QStringLiteral("display"));

@@ -64,7 +64,7 @@ CustomComplimentDialog::CustomComplimentDialog(QWidget *context, double grandTot
 
     m_equals = new QLabel(card);
     m_equals->setObjectName(QStringLiteral("complimentEquals"));
-    m_equals->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    m_equals->setStyleSheet(QivTheme::secondaryTextStyle());
     m_equals->setAlignment(Qt::AlignRight);
     parts.column->addWidget(m_equals);
 

@@ -68,8 +68,7 @@ ReceiptAddressDialog::ReceiptAddressDialog(QWidget *context, Kind kind, const QS
     cancel->setObjectName(QStringLiteral("receiptAddressCancel"));
     cancel->setMinimumHeight(40);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { border: none; color: @textSecondary; padding: 0 14px; }")));
+    cancel->setStyleSheet(QivTheme::textButtonStyle());
     connect(cancel, &QPushButton::clicked, this, &ReceiptAddressDialog::reject);
     buttons->addWidget(cancel);
     auto *send = new QPushButton(QStringLiteral("Kirim"), card);

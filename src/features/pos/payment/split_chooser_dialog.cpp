@@ -86,7 +86,7 @@ QPushButton *SplitChooserDialog::makeCard(
     caption->setWordWrap(true);
     caption->setAlignment(Qt::AlignCenter);
     caption->setFont(QivTheme::textFont(11, QFont::Normal));
-    caption->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    caption->setStyleSheet(QivTheme::secondaryTextStyle());
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(caption);
     column->addStretch(1);

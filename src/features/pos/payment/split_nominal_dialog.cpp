@@ -29,7 +29,7 @@ SplitNominalDialog::SplitNominalDialog(QWidget *context, double total) : QivModa
     column->addWidget(title);
     auto *totalLine = new QLabel(QStringLiteral("Total tagihan: ") + CurrencyFormatter::format(m_total), card);
     totalLine->setObjectName(QStringLiteral("splitTotal"));
-    totalLine->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    totalLine->setStyleSheet(QivTheme::secondaryTextStyle());
     column->addWidget(totalLine);
     auto *caption = new QLabel(QStringLiteral("Nominal dibayar sekarang"), card);
     caption->setFont(QivTheme::textFont(12, QFont::DemiBold));
@@ -50,12 +50,12 @@ SplitNominalDialog::SplitNominalDialog(QWidget *context, double total) : QivModa
     m_error = new QLabel(QStringLiteral("Nominal harus lebih kecil dari total tagihan."), card);
     m_error->setObjectName(QStringLiteral("splitAmountError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::error().name()));
+    m_error->setStyleSheet(QivTheme::errorTextStyle());
     column->addWidget(m_error);
     m_rest = new QLabel(card);
     m_rest->setObjectName(QStringLiteral("splitAmountRest"));
     m_rest->setWordWrap(true);
-    m_rest->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    m_rest->setStyleSheet(QivTheme::secondaryTextStyle());
     column->addWidget(m_rest);
 
     auto *buttons = new QHBoxLayout;

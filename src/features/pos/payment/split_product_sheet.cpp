@@ -91,7 +91,7 @@ SplitProductSheet::SplitProductSheet(QWidget *context, Order order)
     m_hint = new QLabel(QStringLiteral("Sisakan minimal satu produk di order ini."), card);
     m_hint->setObjectName(QStringLiteral("splitProductHint"));
     m_hint->setContentsMargins(20, 8, 20, 0);
-    m_hint->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::error().name()));
+    m_hint->setStyleSheet(QivTheme::errorTextStyle());
     column->addWidget(m_hint);
 
     m_process = new QPushButton(card);
@@ -178,7 +178,7 @@ QWidget *SplitProductSheet::buildRow(const OrderItem &line)
             + CurrencyFormatter::format(line.product.price * line.quantity + line.modifierTotal()),
         row);
     detail->setObjectName(QStringLiteral("detail"));
-    detail->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    detail->setStyleSheet(QivTheme::secondaryTextStyle());
     texts->addWidget(detail);
     layout->addLayout(texts, 1);
 
@@ -216,7 +216,7 @@ void SplitProductSheet::redraw()
         if (i > 0) {
             auto *divider = new QFrame;
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(QivTheme::border().name()));
+            divider->setStyleSheet(QivTheme::dividerStyle());
             m_rows->addWidget(divider);
         }
         m_rows->addWidget(buildRow(m_order.items.at(i)));

@@ -21,7 +21,7 @@ QFrame *commissionSheetDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(QivTheme::border().name()));
+    line->setStyleSheet(QivTheme::dividerStyle());
     return line;
 }
 
@@ -44,7 +44,7 @@ TxCommissionSheet::TxCommissionSheet(QWidget *context, const CommissionGroup &gr
 
     auto *handle = new QFrame(card);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QivTheme::css(QStringLiteral("background: @borderStrong; border-radius: 2px;")));
+    handle->setStyleSheet(QivTheme::sheetHandleStyle());
     column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addSpacing(12);
 
@@ -87,7 +87,7 @@ TxCommissionSheet::TxCommissionSheet(QWidget *context, const CommissionGroup &gr
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *role = new QLabel(employee.role, entry);
         role->setTextFormat(Qt::PlainText);
-        role->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+        role->setStyleSheet(QivTheme::secondaryTextStyle());
         role->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(name);
         texts->addWidget(role);

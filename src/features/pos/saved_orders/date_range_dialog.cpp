@@ -24,7 +24,7 @@ DateRangeDialog::DateRangeDialog(QWidget *context, QDate first, QDate last, Rang
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("Pilih Rentang Tanggal"), card);
-    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
+    title->setStyleSheet(QivTheme::titleStyle(16));
     column->addWidget(title);
     m_summary = new QLabel(card);
     m_summary->setObjectName(QStringLiteral("dateRangeSummary"));
@@ -44,8 +44,7 @@ DateRangeDialog::DateRangeDialog(QWidget *context, QDate first, QDate last, Rang
     auto *cancel = new QPushButton(QStringLiteral("Batal"), card);
     cancel->setObjectName(QStringLiteral("dateRangeCancel"));
     cancel->setMinimumHeight(40);
-    cancel->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { border: none; color: @textSecondary; padding: 0 14px; }")));
+    cancel->setStyleSheet(QivTheme::textButtonStyle());
     connect(cancel, &QPushButton::clicked, this, &DateRangeDialog::reject);
     buttons->addWidget(cancel);
     m_save = new QPushButton(QStringLiteral("Simpan"), card);

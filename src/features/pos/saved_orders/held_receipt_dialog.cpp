@@ -23,7 +23,7 @@ HeldReceiptDialog::HeldReceiptDialog(QWidget *context, const QString &orderLine,
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("Kirim Struk Digital"), card);
     title->setObjectName(QStringLiteral("heldReceiptTitle"));
-    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
+    title->setStyleSheet(QivTheme::titleStyle(16));
     column->addWidget(title);
     auto *line = new QLabel(orderLine, card);
     line->setObjectName(QStringLiteral("heldReceiptOrder"));
@@ -50,8 +50,7 @@ HeldReceiptDialog::HeldReceiptDialog(QWidget *context, const QString &orderLine,
     auto *cancel = new QPushButton(QStringLiteral("Batal"), card);
     cancel->setObjectName(QStringLiteral("heldReceiptCancel"));
     cancel->setMinimumHeight(40);
-    cancel->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { border: none; color: @textSecondary; padding: 0 14px; }")));
+    cancel->setStyleSheet(QivTheme::textButtonStyle());
     connect(cancel, &QPushButton::clicked, this, &HeldReceiptDialog::reject);
     buttons->addWidget(cancel);
     auto *sendButton = new QPushButton(QStringLiteral("➤ Kirim"), card);

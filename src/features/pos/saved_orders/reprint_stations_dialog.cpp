@@ -53,7 +53,7 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Cetak Ulang ke Dapur/Bar"), card);
     title->setObjectName(QStringLiteral("reprintTitle"));
-    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
+    title->setStyleSheet(QivTheme::titleStyle(16));
     titles->addWidget(title);
     auto *subtitle = new QLabel(QStringLiteral("Pilih item yang akan dicetak ulang (COPY)"), card);
     subtitle->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")));
@@ -126,8 +126,7 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
     auto *cancel = new QPushButton(QStringLiteral("Batal"), card);
     cancel->setObjectName(QStringLiteral("reprintCancel"));
     cancel->setMinimumHeight(40);
-    cancel->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { border: none; color: @textSecondary; padding: 0 14px; }")));
+    cancel->setStyleSheet(QivTheme::textButtonStyle());
     connect(cancel, &QPushButton::clicked, this, &ReprintStationsDialog::reject);
     buttons->addWidget(cancel);
     m_print = new QPushButton(card);

@@ -107,8 +107,7 @@ SavedOrderDetail::SavedOrderDetail(const Order &order, double shownTotal, bool s
     }
 
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(notaLabel(QStringLiteral("Detail Order"), content,
-        QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;"))));
+    titleRow->addWidget(notaLabel(QStringLiteral("Detail Order"), content, QivTheme::titleStyle(16)));
     titleRow->addStretch(1);
     auto *saved = notaLabel(
         QStringLiteral("🕐 Disimpan ") + DateFormatter::formatOutletTime(order.createdAt) + QStringLiteral(" WIB"),
@@ -262,8 +261,7 @@ QWidget *SavedOrderDetail::buildLines(QWidget *parent)
         price->setObjectName(QStringLiteral("linePrice"));
         grid->addWidget(price, kNotaStretch[2], Qt::AlignTop);
         QLabel *total = notaLabel(CurrencyFormatter::format(item.product.price * item.quantity + item.modifierTotal()),
-            row, QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 700; color: @textOnSurface;")),
-            Qt::AlignRight);
+            row, QivTheme::titleStyle(13), Qt::AlignRight);
         total->setObjectName(QStringLiteral("lineTotal"));
         grid->addWidget(total, kNotaStretch[3], Qt::AlignTop);
         column->addWidget(row);

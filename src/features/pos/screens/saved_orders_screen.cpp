@@ -233,8 +233,7 @@ void SavedOrdersScreen::build()
         auto *row = new QHBoxLayout(m_header);
         row->addWidget(back);
         auto *title = new QLabel(QStringLiteral("Daftar Order"), m_header);
-        title->setStyleSheet(
-            QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
+        title->setStyleSheet(QivTheme::titleStyle(17));
         row->addWidget(title, 1);
     }
     column->addWidget(m_header);

@@ -18,7 +18,7 @@ AvailabilityPanel::AvailabilityPanel(const Product &product, ToggleAvailability 
         QStringLiteral("Ubah status ketersediaan menu ini. Menu yang dinonaktifkan tidak dapat dipesan."), this);
     text->setObjectName(QStringLiteral("availabilityText"));
     text->setWordWrap(true);
-    text->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 13px;")));
+    text->setStyleSheet(QivTheme::captionStyle(13));
     column->addWidget(text);
     m_check = new QCheckBox(QStringLiteral("Menu Tersedia"), this);
     m_check->setObjectName(QStringLiteral("availabilityCheck"));

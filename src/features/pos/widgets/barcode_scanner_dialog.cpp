@@ -42,7 +42,7 @@ BarcodeScannerDialog::BarcodeScannerDialog(QWidget *context, Options options)
     auto *hint = new QLabel(QStringLiteral("Arahkan kamera ke barcode produk"), built.card);
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    hint->setStyleSheet(QivTheme::secondaryTextStyle());
     built.column->addWidget(hint);
 
     auto *row = new QHBoxLayout;
@@ -101,7 +101,7 @@ void BarcodeScannerDialog::buildCameraArea(QWidget *parent)
     auto *text = new QLabel(QStringLiteral("Gagal mengakses kamera."), failure);
     text->setObjectName(QStringLiteral("cameraFailureText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textSecondary().name()));
+    text->setStyleSheet(QivTheme::secondaryTextStyle());
     column->addWidget(text);
     column->addStretch(1);
     m_cameraArea->addWidget(failure);

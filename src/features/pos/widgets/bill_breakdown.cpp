@@ -69,7 +69,7 @@ BillBreakdown::BillBreakdown(QWidget *parent) : QWidget(parent)
     m_headerTotal->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 13px; font-weight: 700;")));
     header->addWidget(m_headerTotal);
     m_arrow = new QLabel(m_header);
-    m_arrow->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px;")));
+    m_arrow->setStyleSheet(QivTheme::captionStyle(12));
     header->addWidget(m_arrow);
     column->addWidget(m_header);
     m_rows = new QWidget(this);

@@ -50,7 +50,7 @@ CartLineCard::CartLineCard(const OrderItem &item, bool packageChild, QWidget *pa
     texts->setSpacing(2);
     m_name = new QLabel(m_content);
     m_name->setObjectName(QStringLiteral("cartLineName"));
-    m_name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 700; color: @textOnSurface;")));
+    m_name->setStyleSheet(QivTheme::titleStyle(13));
     m_name->setMinimumWidth(0);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_name);
@@ -66,7 +66,7 @@ CartLineCard::CartLineCard(const OrderItem &item, bool packageChild, QWidget *pa
     first->addLayout(texts, 1);
     m_amount = new QLabel(m_content);
     m_amount->setObjectName(QStringLiteral("cartLineAmount"));
-    m_amount->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 700; color: @textOnSurface;")));
+    m_amount->setStyleSheet(QivTheme::titleStyle(13));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
     if (!packageChild)
         m_amount->setText(CurrencyFormatter::format(CartRules::lineAmount(item)));
@@ -82,8 +82,7 @@ CartLineCard::CartLineCard(const OrderItem &item, bool packageChild, QWidget *pa
     m_quantity->setObjectName(QStringLiteral("cartLineQuantity"));
     m_quantity->setMinimumWidth(32);
     m_quantity->setAlignment(Qt::AlignCenter);
-    m_quantity->setStyleSheet(
-        QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 700; color: @textOnSurface;")));
+    m_quantity->setStyleSheet(QivTheme::titleStyle(13));
     second->addWidget(m_quantity);
     m_plus = cartStepButton(QStringLiteral("+"), QStringLiteral("cartLinePlus"), m_content);
     second->addWidget(m_plus);

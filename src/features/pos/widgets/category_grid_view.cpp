@@ -73,7 +73,7 @@ CategoryGridView::CategoryGridView(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_noCategories = new QLabel(QStringLiteral("Belum ada kategori"), this);
     m_noCategories->setAlignment(Qt::AlignCenter);
-    m_noCategories->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 15px;")));
+    m_noCategories->setStyleSheet(QivTheme::captionStyle(15));
     layout->addWidget(m_noCategories, 1);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);

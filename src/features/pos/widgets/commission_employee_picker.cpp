@@ -109,7 +109,7 @@ void CommissionEmployeePicker::buildOffers()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 12, 12, 12);
     auto *title = new QLabel(QStringLiteral("Detail Produk"), header);
-    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
+    title->setStyleSheet(QivTheme::titleStyle(16));
     headerRow->addWidget(title, 1);
     m_save = new QPushButton(QStringLiteral("Simpan"), header);
     m_save->setObjectName(QStringLiteral("commissionSave"));
@@ -147,14 +147,14 @@ void CommissionEmployeePicker::buildOffers()
     auto *name = new QLabel(m_productName, body);
     name->setObjectName(QStringLiteral("commissionProductName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 15px; font-weight: 700; color: @textOnSurface;")));
+    name->setStyleSheet(QivTheme::titleStyle(15));
     content->addWidget(name);
     auto *price = new QLabel(CurrencyFormatter::format(m_price), body);
     price->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 13px; color: @primary; font-weight: 600;")));
     content->addWidget(price);
     auto *caption = new QHBoxLayout;
     auto *choose = new QLabel(QStringLiteral("Pilih Karyawan"), body);
-    choose->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 700; color: @textOnSurface;")));
+    choose->setStyleSheet(QivTheme::titleStyle(14));
     caption->addWidget(choose);
     if (m_mandatory) {
         auto *badge = new QLabel(QStringLiteral("Wajib"), body);

@@ -55,7 +55,7 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
         QStringLiteral("Tambah"), [this] { done(Rejected); });
     auto *title = new QLabel(QStringLiteral("Produk Custom"), m_card->header());
     title->setObjectName(QStringLiteral("customItemTitle"));
-    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
+    title->setStyleSheet(QivTheme::titleStyle(17));
     m_card->headerRow()->insertWidget(0, title, 1);
     m_add = m_card->actionButton();
     connect(m_add, &QPushButton::clicked, this, &CustomItemDialog::add);
@@ -82,8 +82,7 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     m_quantityLabel->setObjectName(QStringLiteral("customItemQty"));
     m_quantityLabel->setAlignment(Qt::AlignCenter);
     m_quantityLabel->setMinimumWidth(48);
-    m_quantityLabel->setStyleSheet(
-        QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
+    m_quantityLabel->setStyleSheet(QivTheme::titleStyle(17));
     stepper->addWidget(m_quantityLabel);
     auto *plus = customItemStep(QStringLiteral("+"), QStringLiteral("customItemPlus"), body);
     connect(plus, &QPushButton::clicked, this, [this] { setQuantity(m_quantity + 1); });
@@ -99,7 +98,7 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     auto *priceRow = new QHBoxLayout(priceBox);
     priceRow->setContentsMargins(12, 2, 12, 2);
     auto *prefix = new QLabel(QStringLiteral("Rp "), priceBox);
-    prefix->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 15px;")));
+    prefix->setStyleSheet(QivTheme::captionStyle(15));
     priceRow->addWidget(prefix);
     m_price = new QLineEdit(priceBox);
     m_price->setObjectName(QStringLiteral("customItemPrice"));

@@ -41,7 +41,7 @@ DeliveryServicePicker::DeliveryServicePicker(QWidget *context, QList<QVariantMap
     header->addWidget(close);
     column->addLayout(header);
     auto *hint = new QLabel(QStringLiteral("Harga produk akan disesuaikan otomatis"), card);
-    hint->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px;")));
+    hint->setStyleSheet(QivTheme::captionStyle(12));
     column->addWidget(hint);
 
     for (int i = 0; i < m_services.size(); ++i) {

@@ -81,7 +81,7 @@ void EditCartItemDialog::build()
     totals->setSpacing(0);
     auto *totalCaption = new QLabel(QStringLiteral("Total Item"), content);
     totalCaption->setAlignment(Qt::AlignRight);
-    totalCaption->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 11px;")));
+    totalCaption->setStyleSheet(QivTheme::captionStyle(11));
     totals->addWidget(totalCaption);
     m_totalTop = new QLabel(content);
     m_totalTop->setObjectName(QStringLiteral("editLineTotalTop"));
@@ -121,7 +121,7 @@ void EditCartItemDialog::build()
     auto *price = new QLabel(
         QStringLiteral("Harga Satuan  ") + CurrencyFormatter::format(CartRules::editUnitAmount(m_line)), content);
     price->setObjectName(QStringLiteral("editLineUnitPrice"));
-    price->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px;")));
+    price->setStyleSheet(QivTheme::captionStyle(12));
     texts->addWidget(price);
     if (!m_line.modifiers.isEmpty()) {
         // Each option once, with its count; no quantity suffix here.
@@ -145,7 +145,7 @@ void EditCartItemDialog::build()
                     + (entry.second > 1 ? QStringLiteral(" x%1").arg(entry.second) : QString());
         auto *options = new QLabel(content);
         options->setObjectName(QStringLiteral("editLineOptions"));
-        options->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px;")));
+        options->setStyleSheet(QivTheme::captionStyle(12));
         options->setText(options->fontMetrics().elidedText(parts.join(QStringLiteral(", ")), Qt::ElideRight, 200));
         texts->addWidget(options);
     }

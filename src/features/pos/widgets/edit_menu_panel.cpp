@@ -45,7 +45,7 @@ EditMenuPanel::EditMenuPanel(std::function<void()> onEdit, QWidget *parent) : QW
     auto *text
         = new QLabel(QStringLiteral("Ubah nama, harga jual, foto, atau resep produk ini lewat form lengkap."), this);
     text->setWordWrap(true);
-    text->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 13px;")));
+    text->setStyleSheet(QivTheme::captionStyle(13));
     column->addWidget(text);
     column->addStretch(1);
     auto *open = new QPushButton(QStringLiteral("Buka Form Edit Produk"), this);

@@ -24,7 +24,7 @@ namespace {
 QLabel *extrasHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 700; color: @textOnSurface;")));
+    label->setStyleSheet(QivTheme::titleStyle(14));
     return label;
 }
 
@@ -68,7 +68,7 @@ void ExtrasSelectionDialog::build()
     headerRow->setSpacing(8);
     auto *title = new QLabel(QStringLiteral("Detail Produk"), m_header);
     title->setObjectName(QStringLiteral("extrasTitle"));
-    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
+    title->setStyleSheet(QivTheme::titleStyle(16));
     headerRow->addWidget(title, 1);
     m_save = new QPushButton(QStringLiteral("Simpan"), m_header);
     m_save->setObjectName(QStringLiteral("extrasSave"));
@@ -100,7 +100,7 @@ void ExtrasSelectionDialog::build()
     auto *name = new QLabel(m_setup.product.name, body);
     name->setObjectName(QStringLiteral("extrasProductName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
+    name->setStyleSheet(QivTheme::titleStyle(16));
     texts->addWidget(name);
     auto *price = new QLabel(CurrencyFormatter::format(m_setup.product.price), body);
     price->setObjectName(QStringLiteral("extrasProductPrice"));
@@ -121,8 +121,7 @@ void ExtrasSelectionDialog::build()
     m_quantityLabel->setObjectName(QStringLiteral("extrasQuantity"));
     m_quantityLabel->setAlignment(Qt::AlignCenter);
     m_quantityLabel->setMinimumWidth(34);
-    m_quantityLabel->setStyleSheet(
-        QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
+    m_quantityLabel->setStyleSheet(QivTheme::titleStyle(16));
     productRow->addWidget(m_quantityLabel);
     m_plus = new QPushButton(QStringLiteral("+"), body);
     m_plus->setObjectName(QStringLiteral("extrasQuantityPlus"));

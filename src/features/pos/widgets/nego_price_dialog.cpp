@@ -78,7 +78,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     auto *name = new QLabel(product.name, body);
     name->setObjectName(QStringLiteral("negoProductName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
+    name->setStyleSheet(QivTheme::titleStyle(16));
     productText->addWidget(name);
     auto *normal = new QLabel(CurrencyFormatter::format(product.price), body);
     normal->setObjectName(QStringLiteral("negoNormalPrice"));
@@ -92,8 +92,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     m_quantityLabel->setObjectName(QStringLiteral("negoQty"));
     m_quantityLabel->setAlignment(Qt::AlignCenter);
     m_quantityLabel->setMinimumWidth(36);
-    m_quantityLabel->setStyleSheet(
-        QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
+    m_quantityLabel->setStyleSheet(QivTheme::titleStyle(16));
     productRow->addWidget(m_quantityLabel);
     auto *plus = negoStepButton(QStringLiteral("+"), QStringLiteral("negoQtyPlus"), body);
     connect(plus, &QPushButton::clicked, this, [this] { setQuantity(m_quantity + 1); });
@@ -101,7 +100,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     column->addLayout(productRow);
 
     auto *heading = new QLabel(QStringLiteral("Harga Nego"), body);
-    heading->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 700; color: @textOnSurface;")));
+    heading->setStyleSheet(QivTheme::titleStyle(14));
     column->addWidget(heading);
 
     if (m_maxShown > 0) {
@@ -115,7 +114,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     }
 
     auto *fieldLabel = new QLabel(QStringLiteral("Harga Jual"), body);
-    fieldLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px;")));
+    fieldLabel->setStyleSheet(QivTheme::captionStyle(12));
     column->addWidget(fieldLabel);
     auto *fieldBox = new QFrame(body);
     fieldBox->setObjectName(QStringLiteral("negoFieldBox"));
@@ -124,7 +123,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     auto *fieldRow = new QHBoxLayout(fieldBox);
     fieldRow->setContentsMargins(12, 4, 12, 4);
     auto *prefix = new QLabel(QStringLiteral("Rp "), fieldBox);
-    prefix->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 16px;")));
+    prefix->setStyleSheet(QivTheme::captionStyle(16));
     fieldRow->addWidget(prefix);
     m_field = new QLineEdit(NegoPriceRules::fieldText(product.price), fieldBox);
     m_field->setObjectName(QStringLiteral("negoPriceField"));

@@ -71,7 +71,7 @@ PackageReviewDialog::PackageReviewDialog(QWidget *context, OrderProvider &orders
     auto *title = new QLabel(QStringLiteral("Paket ") + label, m_content);
     title->setObjectName(QStringLiteral("packageReviewTitle"));
     title->setWordWrap(true);
-    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
+    title->setStyleSheet(QivTheme::titleStyle(17));
     header->addWidget(title, 1);
     column->addLayout(header);
 

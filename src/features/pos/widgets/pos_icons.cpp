@@ -160,9 +160,7 @@ void drawPosShape(QPainter &p, PosIcons::Shape shape, const QColor &c)
             p.drawLine(QPointF(8.5, y), QPointF(15.5, y));
         break;
     case Shape::TypeTable:
-        p.drawRoundedRect(QRectF(3, 7, 18, 5), 1.5, 1.5);
-        p.drawLine(QPointF(6, 12), QPointF(6, 20));
-        p.drawLine(QPointF(18, 12), QPointF(18, 20));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Table);
         break;
     case Shape::TypeCustomer:
         QivIcons::drawGlyph(p, QivIcons::Glyph::Person);

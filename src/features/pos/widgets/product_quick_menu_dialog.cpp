@@ -61,7 +61,7 @@ ProductQuickMenuDialog::ProductQuickMenuDialog(QWidget *context, const Product &
     titleRow->addWidget(icon);
     auto *name = new QLabel(card);
     name->setObjectName(QStringLiteral("quickMenuTitle"));
-    name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 16px; font-weight: 700; color: @textOnSurface;")));
+    name->setStyleSheet(QivTheme::titleStyle(16));
     name->setText(name->fontMetrics().elidedText(product.name, Qt::ElideRight, kWidth - 120));
     name->setToolTip(product.name);
     titleRow->addWidget(name, 1);

@@ -50,8 +50,7 @@ PromoPickerDialog::PromoPickerDialog(
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(promoLabel(QStringLiteral("Pilih Promo"),
-        QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")), card));
+    titles->addWidget(promoLabel(QStringLiteral("Pilih Promo"), QivTheme::titleStyle(17), card));
     auto *subtotal = promoLabel(QStringLiteral("Subtotal: ") + CurrencyFormatter::format(m_order.subtotal()),
         QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")), card);
     subtotal->setObjectName(QStringLiteral("promoSubtotal"));

@@ -42,6 +42,6 @@ RawMaterialStockPage::RawMaterialStockPage(std::function<void()> close, QWidget 
     layout->addWidget(bar);
     auto *body = new QLabel(QStringLiteral("Daftar bahan baku belum tersedia di perangkat ini."), this);
     body->setAlignment(Qt::AlignCenter);
-    body->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 15px;")));
+    body->setStyleSheet(QivTheme::captionStyle(15));
     layout->addWidget(body, 1);
 }
