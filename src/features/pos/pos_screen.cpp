@@ -5,6 +5,7 @@
 #include "features/pos/catalogue_pane.h"
 #include "features/pos/widgets/barcode_scanner_dialog.h"
 #include "features/pos/widgets/cart_header_actions.h"
+#include "features/pos/widgets/cart_page.h"
 #include "features/pos/widgets/cart_panel.h"
 #include "features/pos/widgets/center_success_overlay.h"
 #include "features/pos/widgets/order_action_bar.h"
@@ -32,7 +33,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -208,42 +208,10 @@ void PosScreen::build()
     catalogue->addLayout(row, 1);
     m_views->addWidget(m_catalogueView);
 
-    m_cartView = new QWidget(m_views);
-    auto *cartLayout = new QVBoxLayout(m_cartView);
-    cartLayout->setContentsMargins(0, 0, 0, 0);
-    cartLayout->setSpacing(0);
-    auto *bar = new QWidget(m_cartView);
-    bar->setObjectName(QStringLiteral("cartViewBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#cartViewBar { background: white; border-bottom: 1px solid %1; }")
-                           .arg(QivTheme::border().name()));
-    bar->setFixedHeight(kCartBarHeight);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(4, 0, 12, 0);
-    auto *back = new QPushButton(bar);
-    back->setObjectName(QStringLiteral("cartViewBack"));
-    back->setFlat(true);
-    back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, QivTheme::textOnSurface(), 22));
-    back->setIconSize(QSize(22, 22));
-    back->setFixedSize(40, 40);
-    connect(back, &QPushButton::clicked, this, [this] { setShowMobileCart(false); });
-    barLayout->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Keranjang"), bar);
-    title->setObjectName(QStringLiteral("cartViewTitle"));
-    title->setStyleSheet(
-        QStringLiteral("font-size: 17px; font-weight: 700; color: %1;").arg(QivTheme::textOnSurface().name()));
-    barLayout->addWidget(title, 1);
-    m_cartViewPill = new QLabel(bar);
-    m_cartViewPill->setObjectName(QStringLiteral("cartViewPill"));
-    m_cartViewPill->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 11px;"
-                                                 " padding: 3px 10px; font-weight: 700; font-size: 12px;")
-                                      .arg(QivTheme::primaryFill().name(), QivTheme::primary().name()));
-    barLayout->addWidget(m_cartViewPill);
-    cartLayout->addWidget(bar);
-    m_cartViewPanel = new CartPanel(false, m_cartView);
-    wireCart(m_cartViewPanel);
-    cartLayout->addWidget(m_cartViewPanel, 1);
-    m_views->addWidget(m_cartView);
+    m_cartPage = new CartPage(m_views);
+    connect(m_cartPage, &CartPage::backRequested, this, [this] { setShowMobileCart(false); });
+    wireCart(m_cartPage->panel());
+    m_views->addWidget(m_cartPage);
 
     m_cartButton = new QPushButton(this);
     m_cartButton->setObjectName(QStringLiteral("floatingCartButton"));
@@ -315,9 +283,14 @@ int PosScreen::loadsApplied() const
     return m_catalogue->loadsApplied();
 }
 
+CartPanel *PosScreen::cartViewPanel() const
+{
+    return m_cartPage->panel();
+}
+
 bool PosScreen::showsCartView() const
 {
-    return m_views->currentWidget() == m_cartView;
+    return m_views->currentWidget() == m_cartPage;
 }
 
 int PosScreen::cartColumnWidth() const
@@ -358,7 +331,7 @@ void PosScreen::applyLayout()
     m_footer->setState(order, isWaiter(), lowHeight);
     m_footer->setVisible(wide && order.has_value());
     const bool cartView = !wide && m_state.showMobileCart && order.has_value();
-    m_views->setCurrentWidget(cartView ? m_cartView : m_catalogueView);
+    m_views->setCurrentWidget(cartView ? static_cast<QWidget *>(m_cartPage) : m_catalogueView);
     const bool button = !wide && !cartView && order && !order->items.isEmpty();
     m_cartButton->setVisible(button);
     if (button) {
@@ -400,11 +373,10 @@ void PosScreen::refreshOrderViews()
     view.waiter = isWaiter();
     view.compactHeight = height() < 500;
     m_cartColumn->setOrder(order, view);
-    m_cartViewPanel->setOrder(order, view);
+    m_cartPage->setOrder(order, view);
     const double items = order ? order->totalItems() : 0;
     m_cartButton->setText(CatalogueRules::plainDecimal(items) + QStringLiteral(" item • ")
         + CurrencyFormatter::format(order ? order->grandTotal() : 0));
-    m_cartViewPill->setText(CatalogueRules::plainDecimal(items) + QStringLiteral(" item"));
     const QString signature = CatalogueRules::cartSignature(order);
     if (signature != m_cartSignature) {
         m_cartSignature = signature;

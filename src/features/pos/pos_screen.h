@@ -28,6 +28,7 @@ class ClaimPointDialog;
 class CrmModal;
 class FreeProductPickerDialog;
 class CartHeaderActions;
+class CartPage;
 class CartPanel;
 class CataloguePane;
 class CatalogueToolbar;
@@ -70,7 +71,6 @@ public:
     static constexpr int kCompactActionsBelow = 640;
     static constexpr int kWideCartWidth = 360;
     static constexpr int kCartWidth = 300;
-    static constexpr int kCartBarHeight = 48;
     static constexpr const char *kAutoOrderType = "lainnya";
 
     struct Collaborators
@@ -160,7 +160,7 @@ public:
     CategoryProductsSheet *categorySheet() const;
     CartPanel *cartColumn() const { return m_cartColumn; }
     OrderActionBar *orderFooter() const { return m_footer; }
-    CartPanel *cartViewPanel() const { return m_cartViewPanel; }
+    CartPanel *cartViewPanel() const;
     QPushButton *floatingCartButton() const { return m_cartButton; }
 
     // --- catalogue ---------------------------------------------------------------
@@ -393,14 +393,12 @@ private:
 
     QStackedWidget *m_views = nullptr;
     QWidget *m_catalogueView = nullptr;
-    QWidget *m_cartView = nullptr;
     QivHeader *m_header = nullptr;
     CartHeaderActions *m_headerActions = nullptr;
     CataloguePane *m_catalogue = nullptr;
     OrderActionBar *m_footer = nullptr;
     CartPanel *m_cartColumn = nullptr;
-    CartPanel *m_cartViewPanel = nullptr;
-    QLabel *m_cartViewPill = nullptr;
+    CartPage *m_cartPage = nullptr;
     QPushButton *m_cartButton = nullptr;
     SyncProgressIndicatorOverlay *m_progress = nullptr;
 
