@@ -94,9 +94,11 @@ PosScreen::PosScreen(
         // shared temporary folder is left out, as anyone may write there.
         m_images = new ProductImageCache({ AppPaths::dataDir() }, network, this);
     }
-    m_syncDebounce.setSingleShot(true);
-    m_syncDebounce.setInterval(m_with.syncDebounce);
-    connect(&m_syncDebounce, &QTimer::timeout, this, [this] {
+    m_syncDebounce = new QTimer(this);
+    m_syncDebounce->setObjectName(QStringLiteral("syncReloadTimer"));
+    m_syncDebounce->setSingleShot(true);
+    m_syncDebounce->setInterval(m_with.syncDebounce);
+    connect(m_syncDebounce, &QTimer::timeout, this, [this] {
         if (m_disposed)
             return;
         QIV_DEBUG("PosScreen") << "Sync completed. Reloading UI...";
@@ -124,7 +126,7 @@ PosScreen::~PosScreen()
 {
     m_disposed = true;
     qApp->removeEventFilter(this);
-    m_syncDebounce.stop();
+    m_syncDebounce->stop();
     m_barcodeTimer.stop();
     m_held.clear();
     disconnect(m_syncSubscription);
@@ -177,8 +179,7 @@ void PosScreen::build()
     header.printers = m_with.printers;
     header.connectivity = m_with.connectivity;
     header.outlet = m_with.outlet;
-    m_header = new QivHeader(header, menu, { m_headerActions }, m_catalogueView);
-    catalogue->addWidget(m_header);
+    catalogue->addWidget(new QivHeader(header, menu, { m_headerActions }, m_catalogueView));
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -258,61 +259,6 @@ void PosScreen::wireCart(CartPanel *panel)
     });
 }
 
-CatalogueToolbar *PosScreen::toolbar() const
-{
-    return m_catalogue->toolbar();
-}
-
-ProductGridView *PosScreen::productGrid() const
-{
-    return m_catalogue->grid();
-}
-
-CategoryGridView *PosScreen::categoryGrid() const
-{
-    return m_catalogue->categoryGrid();
-}
-
-CategoryProductsSheet *PosScreen::categorySheet() const
-{
-    return m_catalogue->sheet();
-}
-
-int PosScreen::loadsApplied() const
-{
-    return m_catalogue->loadsApplied();
-}
-
-CartPanel *PosScreen::cartViewPanel() const
-{
-    return m_cartPage->panel();
-}
-
-bool PosScreen::showsCartView() const
-{
-    return m_views->currentWidget() == m_cartPage;
-}
-
-int PosScreen::cartColumnWidth() const
-{
-    return width() > kWideCartAbove ? kWideCartWidth : kCartWidth;
-}
-
-bool PosScreen::headerActionsCompact() const
-{
-    return m_headerActions->isCompact();
-}
-
-QString PosScreen::floatingCartText() const
-{
-    return m_cartButton->text();
-}
-
-bool PosScreen::floatingCartVisible() const
-{
-    return !m_cartButton->isHidden();
-}
-
 void PosScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -324,7 +270,7 @@ void PosScreen::applyLayout()
     const bool wide = isWideLayout();
     const std::optional<Order> &order = m_with.orders->currentOrder();
     m_cartColumn->setVisible(wide);
-    m_cartColumn->setFixedWidth(cartColumnWidth());
+    m_cartColumn->setFixedWidth(width() > kWideCartAbove ? kWideCartWidth : kCartWidth);
     const bool lowHeight = height() < 500;
     m_headerActions->setOrder(order, CartRules::heldTodayCount(m_with.orders->holdOrders(), Clock::now()),
         !wide && width() < kCompactActionsBelow, lowHeight);
@@ -469,7 +415,7 @@ void PosScreen::onSyncEvent()
 {
     if (m_disposed)
         return;
-    m_syncDebounce.start();
+    m_syncDebounce->start();
 }
 
 // --- taps --------------------------------------------------------------------------------
