@@ -234,7 +234,6 @@ void PosScreen::build()
     connect(m_catalogue, &CataloguePane::rawMaterialRequested, this, &PosScreen::openRawMaterialPage);
     connect(m_catalogue, &CataloguePane::customRequested, this, [this] {
         QIV_DEBUG("PosScreen") << "Custom item dialog requested";
-        Q_EMIT customItemDialogRequested();
         showCustomAmountDialog();
     });
     connect(m_catalogue, &CataloguePane::productTapped, this, &PosScreen::onCardTapped);
@@ -606,11 +605,8 @@ void PosScreen::choosePromoMenu(const QString &value)
         showPromoPicker();
         return;
     }
-    if (value == QLatin1String("poin")) {
+    if (value == QLatin1String("poin"))
         showClaimPointModal();
-        return;
-    }
-    Q_EMIT orderMenuDialogRequested(value);
 }
 
 void PosScreen::chooseOrderType(const QString &id)
@@ -625,9 +621,7 @@ void PosScreen::chooseOrderType(const QString &id)
         showCrmModal();
         return;
     }
-    if (openOrderSetup(id))
-        return;
-    Q_EMIT orderMenuDialogRequested(id);
+    openOrderSetup(id);
 }
 
 // --- hand-over -------------------------------------------------------------------------------
@@ -734,7 +728,6 @@ QCoro::Task<void> PosScreen::runHeldOrders(QPointer<PosScreen> self)
 {
     if (!self || self->m_disposed)
         co_return;
-    Q_EMIT self->heldOrdersRequested();
     if (!self->m_with.buildSavedOrdersPage) {
         QIV_WARN("PosScreen") << "Saved-orders page not available";
         co_return;

@@ -280,15 +280,10 @@ public:
 Q_SIGNALS:
     // Announce what the screen opens next, for those watching it.
     void productQuickMenuRequested(const Product &product);
-    void customItemDialogRequested();
     // A sent line is lowered ("Kurangi Qty") or removed ("Hapus Item") only
     // through an authorised void.
     void voidAuthDialogRequested(const OrderItem &item, const QString &title, const QString &detail);
     void itemVoidDialogRequested(const OrderItem &item);
-    void heldOrdersRequested();
-    // A choice of the promo and order-type menus the screen opens nothing
-    // for itself.
-    void orderMenuDialogRequested(const QString &choice);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
