@@ -10,6 +10,7 @@
 #include "features/auth/opening_cash_step.h"
 #include "features/auth/outlet_card.h"
 #include "features/auth/server_address.h"
+#include "features/pos/catalogue_pane.h"
 #include "features/pos/payment_screen.h"
 #include "features/pos/pos_screen.h"
 #include "features/pos/saved_orders/saved_order_card.h"
@@ -168,7 +169,7 @@ class TestWholeSale : public QObject
         PosScreen *pos = nullptr;
         const auto selling = [&] {
             pos = shown<PosScreen>();
-            return pos && pos->productGrid()->content().rows.size() >= 40;
+            return pos && productGridOf(*pos)->content().rows.size() >= 40;
         };
         return QTest::qWaitFor(selling, 60000) ? pos : nullptr;
     }
@@ -182,9 +183,14 @@ class TestWholeSale : public QObject
         QVERIFY(shots.save(&m_root->window(), name));
     }
 
+    static ProductGridView *productGridOf(PosScreen &pos)
+    {
+        return pos.findChild<CataloguePane *>(QStringLiteral("cataloguePane"))->grid();
+    }
+
     static int rowOf(PosScreen &pos, const QString &id)
     {
-        const QList<QVariantMap> rows = pos.productGrid()->content().rows;
+        const QList<QVariantMap> rows = productGridOf(pos)->content().rows;
         for (int i = 0; i < rows.size(); ++i) {
             if (rows.at(i).value(QStringLiteral("id")).toString() == id)
                 return i;
@@ -210,9 +216,9 @@ class TestWholeSale : public QObject
         for (const QString &id : kTapped) {
             const int row = rowOf(pos, id);
             QVERIFY2(row >= 0, qPrintable(id));
-            QWidget *tile = pos.productGrid()->ensureTile(row);
+            QWidget *tile = productGridOf(pos)->ensureTile(row);
             QVERIFY(tile);
-            pos.productGrid()->scrollArea()->ensureWidgetVisible(tile);
+            productGridOf(pos)->scrollArea()->ensureWidgetVisible(tile);
             QTest::mouseClick(tile, Qt::LeftButton);
             if (!m_context->orders().currentOrder()) {
                 OrderTypeDialog *dialog = nullptr;
@@ -236,7 +242,7 @@ class TestWholeSale : public QObject
             }
             QTRY_VERIFY2(cartProductIds().contains(id), qPrintable(cartProductIds().join(u',')));
         }
-        QLineEdit *search = pos.toolbar()->searchField();
+        QLineEdit *search = pos.findChild<CatalogueToolbar *>("catalogueToolbar")->searchField();
         search->setFocus();
         // A scanner's keys come a few milliseconds apart, however busy the
         // machine running the test is.
@@ -407,7 +413,7 @@ class TestWholeSale : public QObject
         PosScreen *pos = nullptr;
         const auto selling = [&] {
             pos = shown<PosScreen>();
-            return pos && pos->productGrid()->content().rows.size() >= 40;
+            return pos && productGridOf(*pos)->content().rows.size() >= 40;
         };
         const auto settled = [&] { return selling() || route() == QLatin1String("/login"); };
         if (!QTest::qWaitFor(settled, 30000))
@@ -560,9 +566,9 @@ private Q_SLOTS:
         watchRecipeStock();
         const int row = rowOf(*pos, kTapped[0]);
         QVERIFY(row >= 0);
-        QWidget *tile = pos->productGrid()->ensureTile(row);
+        QWidget *tile = productGridOf(*pos)->ensureTile(row);
         QVERIFY(tile);
-        pos->productGrid()->scrollArea()->ensureWidgetVisible(tile);
+        productGridOf(*pos)->scrollArea()->ensureWidgetVisible(tile);
         QTest::mouseClick(tile, Qt::LeftButton);
         OrderTypeDialog *dialog = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (dialog = shown<OrderTypeDialog>()) != nullptr; }, 5000));

@@ -5,6 +5,7 @@
 #include "features/pos/catalogue_pane.h"
 #include "features/pos/widgets/barcode_scanner_dialog.h"
 #include "features/pos/widgets/cart_header_actions.h"
+#include "features/pos/widgets/cart_page.h"
 #include "features/pos/widgets/cart_panel.h"
 #include "features/pos/widgets/center_success_overlay.h"
 #include "features/pos/widgets/order_action_bar.h"
@@ -32,7 +33,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -94,9 +94,11 @@ PosScreen::PosScreen(
         // shared temporary folder is left out, as anyone may write there.
         m_images = new ProductImageCache({ AppPaths::dataDir() }, network, this);
     }
-    m_syncDebounce.setSingleShot(true);
-    m_syncDebounce.setInterval(m_with.syncDebounce);
-    connect(&m_syncDebounce, &QTimer::timeout, this, [this] {
+    m_syncDebounce = new QTimer(this);
+    m_syncDebounce->setObjectName(QStringLiteral("syncReloadTimer"));
+    m_syncDebounce->setSingleShot(true);
+    m_syncDebounce->setInterval(m_with.syncDebounce);
+    connect(m_syncDebounce, &QTimer::timeout, this, [this] {
         if (m_disposed)
             return;
         QIV_DEBUG("PosScreen") << "Sync completed. Reloading UI...";
@@ -124,7 +126,7 @@ PosScreen::~PosScreen()
 {
     m_disposed = true;
     qApp->removeEventFilter(this);
-    m_syncDebounce.stop();
+    m_syncDebounce->stop();
     m_barcodeTimer.stop();
     m_held.clear();
     disconnect(m_syncSubscription);
@@ -177,8 +179,7 @@ void PosScreen::build()
     header.printers = m_with.printers;
     header.connectivity = m_with.connectivity;
     header.outlet = m_with.outlet;
-    m_header = new QivHeader(header, menu, { m_headerActions }, m_catalogueView);
-    catalogue->addWidget(m_header);
+    catalogue->addWidget(new QivHeader(header, menu, { m_headerActions }, m_catalogueView));
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -208,42 +209,10 @@ void PosScreen::build()
     catalogue->addLayout(row, 1);
     m_views->addWidget(m_catalogueView);
 
-    m_cartView = new QWidget(m_views);
-    auto *cartLayout = new QVBoxLayout(m_cartView);
-    cartLayout->setContentsMargins(0, 0, 0, 0);
-    cartLayout->setSpacing(0);
-    auto *bar = new QWidget(m_cartView);
-    bar->setObjectName(QStringLiteral("cartViewBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#cartViewBar { background: white; border-bottom: 1px solid %1; }")
-                           .arg(QivTheme::border().name()));
-    bar->setFixedHeight(kCartBarHeight);
-    auto *barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(4, 0, 12, 0);
-    auto *back = new QPushButton(bar);
-    back->setObjectName(QStringLiteral("cartViewBack"));
-    back->setFlat(true);
-    back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, QivTheme::textOnSurface(), 22));
-    back->setIconSize(QSize(22, 22));
-    back->setFixedSize(40, 40);
-    connect(back, &QPushButton::clicked, this, [this] { setShowMobileCart(false); });
-    barLayout->addWidget(back);
-    auto *title = new QLabel(QStringLiteral("Keranjang"), bar);
-    title->setObjectName(QStringLiteral("cartViewTitle"));
-    title->setStyleSheet(
-        QStringLiteral("font-size: 17px; font-weight: 700; color: %1;").arg(QivTheme::textOnSurface().name()));
-    barLayout->addWidget(title, 1);
-    m_cartViewPill = new QLabel(bar);
-    m_cartViewPill->setObjectName(QStringLiteral("cartViewPill"));
-    m_cartViewPill->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 11px;"
-                                                 " padding: 3px 10px; font-weight: 700; font-size: 12px;")
-                                      .arg(QivTheme::primaryFill().name(), QivTheme::primary().name()));
-    barLayout->addWidget(m_cartViewPill);
-    cartLayout->addWidget(bar);
-    m_cartViewPanel = new CartPanel(false, m_cartView);
-    wireCart(m_cartViewPanel);
-    cartLayout->addWidget(m_cartViewPanel, 1);
-    m_views->addWidget(m_cartView);
+    m_cartPage = new CartPage(m_views);
+    connect(m_cartPage, &CartPage::backRequested, this, [this] { setShowMobileCart(false); });
+    wireCart(m_cartPage->panel());
+    m_views->addWidget(m_cartPage);
 
     m_cartButton = new QPushButton(this);
     m_cartButton->setObjectName(QStringLiteral("floatingCartButton"));
@@ -265,7 +234,6 @@ void PosScreen::build()
     connect(m_catalogue, &CataloguePane::rawMaterialRequested, this, &PosScreen::openRawMaterialPage);
     connect(m_catalogue, &CataloguePane::customRequested, this, [this] {
         QIV_DEBUG("PosScreen") << "Custom item dialog requested";
-        Q_EMIT customItemDialogRequested();
         showCustomAmountDialog();
     });
     connect(m_catalogue, &CataloguePane::productTapped, this, &PosScreen::onCardTapped);
@@ -290,56 +258,6 @@ void PosScreen::wireCart(CartPanel *panel)
     });
 }
 
-CatalogueToolbar *PosScreen::toolbar() const
-{
-    return m_catalogue->toolbar();
-}
-
-ProductGridView *PosScreen::productGrid() const
-{
-    return m_catalogue->grid();
-}
-
-CategoryGridView *PosScreen::categoryGrid() const
-{
-    return m_catalogue->categoryGrid();
-}
-
-CategoryProductsSheet *PosScreen::categorySheet() const
-{
-    return m_catalogue->sheet();
-}
-
-int PosScreen::loadsApplied() const
-{
-    return m_catalogue->loadsApplied();
-}
-
-bool PosScreen::showsCartView() const
-{
-    return m_views->currentWidget() == m_cartView;
-}
-
-int PosScreen::cartColumnWidth() const
-{
-    return width() > kWideCartAbove ? kWideCartWidth : kCartWidth;
-}
-
-bool PosScreen::headerActionsCompact() const
-{
-    return m_headerActions->isCompact();
-}
-
-QString PosScreen::floatingCartText() const
-{
-    return m_cartButton->text();
-}
-
-bool PosScreen::floatingCartVisible() const
-{
-    return !m_cartButton->isHidden();
-}
-
 void PosScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -351,14 +269,14 @@ void PosScreen::applyLayout()
     const bool wide = isWideLayout();
     const std::optional<Order> &order = m_with.orders->currentOrder();
     m_cartColumn->setVisible(wide);
-    m_cartColumn->setFixedWidth(cartColumnWidth());
+    m_cartColumn->setFixedWidth(width() > kWideCartAbove ? kWideCartWidth : kCartWidth);
     const bool lowHeight = height() < 500;
     m_headerActions->setOrder(order, CartRules::heldTodayCount(m_with.orders->holdOrders(), Clock::now()),
         !wide && width() < kCompactActionsBelow, lowHeight);
     m_footer->setState(order, isWaiter(), lowHeight);
     m_footer->setVisible(wide && order.has_value());
     const bool cartView = !wide && m_state.showMobileCart && order.has_value();
-    m_views->setCurrentWidget(cartView ? m_cartView : m_catalogueView);
+    m_views->setCurrentWidget(cartView ? static_cast<QWidget *>(m_cartPage) : m_catalogueView);
     const bool button = !wide && !cartView && order && !order->items.isEmpty();
     m_cartButton->setVisible(button);
     if (button) {
@@ -400,11 +318,10 @@ void PosScreen::refreshOrderViews()
     view.waiter = isWaiter();
     view.compactHeight = height() < 500;
     m_cartColumn->setOrder(order, view);
-    m_cartViewPanel->setOrder(order, view);
+    m_cartPage->setOrder(order, view);
     const double items = order ? order->totalItems() : 0;
     m_cartButton->setText(CatalogueRules::plainDecimal(items) + QStringLiteral(" item • ")
         + CurrencyFormatter::format(order ? order->grandTotal() : 0));
-    m_cartViewPill->setText(CatalogueRules::plainDecimal(items) + QStringLiteral(" item"));
     const QString signature = CatalogueRules::cartSignature(order);
     if (signature != m_cartSignature) {
         m_cartSignature = signature;
@@ -497,7 +414,7 @@ void PosScreen::onSyncEvent()
 {
     if (m_disposed)
         return;
-    m_syncDebounce.start();
+    m_syncDebounce->start();
 }
 
 // --- taps --------------------------------------------------------------------------------
@@ -688,11 +605,8 @@ void PosScreen::choosePromoMenu(const QString &value)
         showPromoPicker();
         return;
     }
-    if (value == QLatin1String("poin")) {
+    if (value == QLatin1String("poin"))
         showClaimPointModal();
-        return;
-    }
-    Q_EMIT orderMenuDialogRequested(value);
 }
 
 void PosScreen::chooseOrderType(const QString &id)
@@ -707,9 +621,7 @@ void PosScreen::chooseOrderType(const QString &id)
         showCrmModal();
         return;
     }
-    if (openOrderSetup(id))
-        return;
-    Q_EMIT orderMenuDialogRequested(id);
+    openOrderSetup(id);
 }
 
 // --- hand-over -------------------------------------------------------------------------------
@@ -816,7 +728,6 @@ QCoro::Task<void> PosScreen::runHeldOrders(QPointer<PosScreen> self)
 {
     if (!self || self->m_disposed)
         co_return;
-    Q_EMIT self->heldOrdersRequested();
     if (!self->m_with.buildSavedOrdersPage) {
         QIV_WARN("PosScreen") << "Saved-orders page not available";
         co_return;

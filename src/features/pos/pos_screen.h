@@ -28,11 +28,9 @@ class ClaimPointDialog;
 class CrmModal;
 class FreeProductPickerDialog;
 class CartHeaderActions;
+class CartPage;
 class CartPanel;
 class CataloguePane;
-class CatalogueToolbar;
-class CategoryGridView;
-class CategoryProductsSheet;
 class ConnectivityWatcher;
 class ErrorLogService;
 class ExtrasSelectionDialog;
@@ -45,9 +43,7 @@ class OrderProvider;
 class OutletInfo;
 class ProductImageCache;
 class PromoPickerDialog;
-class QivHeader;
 class QDialog;
-class QLabel;
 class QPushButton;
 class QStackedWidget;
 class RolePermissions;
@@ -70,7 +66,6 @@ public:
     static constexpr int kCompactActionsBelow = 640;
     static constexpr int kWideCartWidth = 360;
     static constexpr int kCartWidth = 300;
-    static constexpr int kCartBarHeight = 48;
     static constexpr const char *kAutoOrderType = "lainnya";
 
     struct Collaborators
@@ -140,28 +135,12 @@ public:
 
     void openDrawer() const;
 
-    // --- state and what the layout shows -------------------------------------
+    // --- state and layout ----------------------------------------------------------
     const PosScreenState &state() const { return m_state; }
     bool isWideLayout() const { return width() > kWideAbove; }
-    bool showsCartView() const;
-    int cartColumnWidth() const;
-    bool headerActionsCompact() const;
-    CartHeaderActions *headerActions() const { return m_headerActions; }
-    QString floatingCartText() const;
-    bool floatingCartVisible() const;
+    // How often the screen has asked the order engine for an automatic
+    // order; no widget shows it, so tests read it here.
     int autoOrderRequests() const { return m_autoOrderRequests; }
-    int loadsApplied() const;
-    // The reload that waits for sync events to settle; tests drive it.
-    QTimer &syncReloadTimer() { return m_syncDebounce; }
-    QivHeader *header() const { return m_header; }
-    CatalogueToolbar *toolbar() const;
-    ProductGridView *productGrid() const;
-    CategoryGridView *categoryGrid() const;
-    CategoryProductsSheet *categorySheet() const;
-    CartPanel *cartColumn() const { return m_cartColumn; }
-    OrderActionBar *orderFooter() const { return m_footer; }
-    CartPanel *cartViewPanel() const { return m_cartViewPanel; }
-    QPushButton *floatingCartButton() const { return m_cartButton; }
 
     // --- catalogue ---------------------------------------------------------------
     // Reloads outlet settings and catalogue; only the newest load applies.
@@ -301,15 +280,10 @@ public:
 Q_SIGNALS:
     // Announce what the screen opens next, for those watching it.
     void productQuickMenuRequested(const Product &product);
-    void customItemDialogRequested();
     // A sent line is lowered ("Kurangi Qty") or removed ("Hapus Item") only
     // through an authorised void.
     void voidAuthDialogRequested(const OrderItem &item, const QString &title, const QString &detail);
     void itemVoidDialogRequested(const OrderItem &item);
-    void heldOrdersRequested();
-    // A choice of the promo and order-type menus the screen opens nothing
-    // for itself.
-    void orderMenuDialogRequested(const QString &choice);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -379,7 +353,8 @@ private:
     Collaborators m_with;
     PosScreenState m_state;
     bool m_disposed = false;
-    QTimer m_syncDebounce;
+    // Named "syncReloadTimer", so tests can fire it.
+    QTimer *m_syncDebounce = nullptr;
     QTimer m_barcodeTimer;
     QMetaObject::Connection m_syncSubscription;
     QList<HeldKey> m_held;
@@ -393,14 +368,11 @@ private:
 
     QStackedWidget *m_views = nullptr;
     QWidget *m_catalogueView = nullptr;
-    QWidget *m_cartView = nullptr;
-    QivHeader *m_header = nullptr;
     CartHeaderActions *m_headerActions = nullptr;
     CataloguePane *m_catalogue = nullptr;
     OrderActionBar *m_footer = nullptr;
     CartPanel *m_cartColumn = nullptr;
-    CartPanel *m_cartViewPanel = nullptr;
-    QLabel *m_cartViewPill = nullptr;
+    CartPage *m_cartPage = nullptr;
     QPushButton *m_cartButton = nullptr;
     SyncProgressIndicatorOverlay *m_progress = nullptr;
 

@@ -55,7 +55,7 @@ class TestPosScreen : public QObject
 
     int productIndex(const QString &id) const
     {
-        const QList<QVariantMap> rows = m_rig->screen().productGrid()->content().rows;
+        const QList<QVariantMap> rows = PosScreenRig::cataloguePane(m_rig->screen()).grid()->content().rows;
         for (int i = 0; i < rows.size(); ++i) {
             if (rows.at(i).value("id").toString() == id)
                 return i;
@@ -149,14 +149,14 @@ private Q_SLOTS:
         QFETCH(bool, compact);
         PosScreen &pos = screen(width);
         QCOMPARE(pos.isWideLayout(), wide);
-        QCOMPARE(pos.cartColumn()->isVisible(), wide);
+        QCOMPARE(pos.findChild<CartPanel *>("posCartColumn")->isVisible(), wide);
         if (wide)
-            QCOMPARE(pos.cartColumn()->width(), cartWidth);
-        QCOMPARE(pos.headerActionsCompact(), compact);
-        QCOMPARE(pos.toolbar()->logo()->isVisible(), wide);
-        QCOMPARE(pos.toolbar()->categoryDropDown()->width(), wide ? 200 : 130);
-        QCOMPARE(pos.toolbar()->sizeSegments().constFirst()->isVisible(), wide);
-        QCOMPARE(pos.toolbar()->sizeCycleButton()->isVisible(), !wide);
+            QCOMPARE(pos.findChild<CartPanel *>("posCartColumn")->width(), cartWidth);
+        QCOMPARE(pos.findChild<CartHeaderActions *>("posHeaderCartActions")->isCompact(), compact);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).toolbar()->logo()->isVisible(), wide);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).toolbar()->categoryDropDown()->width(), wide ? 200 : 130);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).toolbar()->sizeSegments().constFirst()->isVisible(), wide);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).toolbar()->sizeCycleButton()->isVisible(), !wide);
     }
 
     // At 1366 x 768 with the application's look every order action shows
@@ -168,7 +168,7 @@ private Q_SLOTS:
         PosScreen &pos = screen(1366, 768);
         auto *header = pos.findChild<QWidget *>(QStringLiteral("qivHeader"));
         QVERIFY(header);
-        CartHeaderActions *actions = pos.headerActions();
+        CartHeaderActions *actions = pos.findChild<CartHeaderActions *>("posHeaderCartActions");
         for (QPushButton *button : { actions->promoButton(), actions->clearButton(), actions->orderTypeButton(),
                  actions->heldOrdersButton() }) {
             const QRect inHeader(button->mapTo(header, QPoint(0, 0)), button->size());
@@ -233,23 +233,23 @@ private Q_SLOTS:
         pos.resize(600, 800);
         QCOMPARE(pos.width(), 600);
         QVERIFY(!pos.isWideLayout());
-        QVERIFY(!pos.floatingCartVisible());
+        QVERIFY(!!pos.findChild<QPushButton *>("floatingCartButton")->isHidden());
         Product teh;
         teh.id = "teh";
         teh.name = "Es Teh Manis";
         teh.price = 15000;
         m_rig->orders().addItem(teh);
         m_rig->orders().addItem(teh);
-        QVERIFY(pos.floatingCartVisible());
-        QCOMPARE(pos.floatingCartText(), QString("2.0 item • Rp 30.000"));
-        QTest::mouseClick(pos.floatingCartButton(), Qt::LeftButton);
-        QVERIFY(pos.showsCartView());
+        QVERIFY(!pos.findChild<QPushButton *>("floatingCartButton")->isHidden());
+        QCOMPARE(pos.findChild<QPushButton *>("floatingCartButton")->text(), QString("2.0 item • Rp 30.000"));
+        QTest::mouseClick(pos.findChild<QPushButton *>("floatingCartButton"), Qt::LeftButton);
+        QVERIFY(PosScreenRig::showsCartPage(pos));
         QCOMPARE(pos.width(), 600);
-        QVERIFY(!pos.floatingCartVisible());
+        QVERIFY(!!pos.findChild<QPushButton *>("floatingCartButton")->isHidden());
         QCOMPARE(pos.findChild<QLabel *>("cartViewPill")->text(), QString("2.0 item"));
         QTest::mouseClick(pos.findChild<QPushButton *>("cartViewBack"), Qt::LeftButton);
-        QVERIFY(!pos.showsCartView());
-        QVERIFY(pos.floatingCartVisible());
+        QVERIFY(!PosScreenRig::showsCartPage(pos));
+        QVERIFY(!pos.findChild<QPushButton *>("floatingCartButton")->isHidden());
     }
 
     // Each event restarts the wait, so a burst longer than the wait still
@@ -260,10 +260,10 @@ private Q_SLOTS:
         PosScreen::Collaborators with = m_rig->collaborators();
         with.syncDebounce = std::chrono::minutes(10);
         PosScreen &pos = m_rig->open(std::move(with), QSize(1024, 700));
-        QTimer &reload = pos.syncReloadTimer();
+        QTimer &reload = *pos.findChild<QTimer *>("syncReloadTimer");
         LogCapture logs;
         const quint64 before = pos.state().loadGeneration;
-        const int applied = pos.loadsApplied();
+        const int applied = PosScreenRig::cataloguePane(pos).loadsApplied();
         for (int i = 0; i < 10; ++i) {
             Q_EMIT m_rig->engine().sync.onSyncComplete();
             QVERIFY(reload.isActive());
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(pos.state().loadGeneration, before);
 
         reload.start(0);
-        QTRY_COMPARE(pos.loadsApplied(), applied + 1);
+        QTRY_COMPARE(PosScreenRig::cataloguePane(pos).loadsApplied(), applied + 1);
         QVERIFY(!reload.isActive());
         QCOMPARE(pos.state().loadGeneration, before + 1);
         QCOMPARE(logs.count("[PosScreen] Sync completed. Reloading UI..."), 1);
@@ -301,18 +301,18 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         QCOMPARE(pos.state().dbProducts.size(), 4);
         const quint64 before = pos.state().loadGeneration;
-        const int applied = pos.loadsApplied();
+        const int applied = PosScreenRig::cataloguePane(pos).loadsApplied();
         slowNext = true;
         QCoro::Task<void> slow = pos.loadData();
         SampleCatalogue(m_rig->database()).product("baru", "c1", "Jus Baru", 9000);
         pos.loadData(); // started later, finishes first
         QCOMPARE(pos.state().dbProducts.size(), 5);
-        QCOMPARE(pos.loadsApplied(), applied + 1);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).loadsApplied(), applied + 1);
         SampleCatalogue(m_rig->database()).product("lagi", "c1", "Jus Lagi", 9000);
         // The slow load reads the catalogue with "lagi" once it ends, and drops it.
         QCoro::waitFor(std::move(slow));
         QCOMPARE(pos.state().dbProducts.size(), 5);
-        QCOMPARE(pos.loadsApplied(), applied + 1);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).loadsApplied(), applied + 1);
         QCOMPARE(pos.state().loadGeneration, before + 2);
     }
 
@@ -324,35 +324,35 @@ private Q_SLOTS:
         QVERIFY(m_rig->sql().execScript("DROP TABLE product_extra_groups").isOk());
         QCoro::waitFor(pos.loadData());
         QCOMPARE(pos.state().dbProducts.size(), 4);
-        QCOMPARE(pos.productGrid()->content().rows.size(), 4);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).grid()->content().rows.size(), 4);
         QVERIFY(logs.contains("[PosScreen] Gagal memuat katalog: "));
     }
 
     void searchRebuildsTheCatalogueOnly()
     {
         PosScreen &pos = screen();
-        QLineEdit *search = pos.toolbar()->searchField();
+        QLineEdit *search = PosScreenRig::cataloguePane(pos).toolbar()->searchField();
         search->setFocus();
-        const int builds = pos.productGrid()->buildCount();
+        const int builds = PosScreenRig::cataloguePane(pos).grid()->buildCount();
         QTest::keyClicks(search, "TEH");
         QTRY_COMPARE(pos.state().searchQuery, QString("TEH"));
-        QCOMPARE(pos.productGrid()->content().rows.size(), 1);
-        QVERIFY(pos.productGrid()->content().asRows);
-        QVERIFY(pos.productGrid()->buildCount() > builds);
-        QTest::mouseClick(pos.toolbar()->clearButton(), Qt::LeftButton);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).grid()->content().rows.size(), 1);
+        QVERIFY(PosScreenRig::cataloguePane(pos).grid()->content().asRows);
+        QVERIFY(PosScreenRig::cataloguePane(pos).grid()->buildCount() > builds);
+        QTest::mouseClick(PosScreenRig::cataloguePane(pos).toolbar()->clearButton(), Qt::LeftButton);
         QCOMPARE(pos.state().searchQuery, QString());
-        QVERIFY(!pos.productGrid()->content().asRows);
+        QVERIFY(!PosScreenRig::cataloguePane(pos).grid()->content().asRows);
 
         // A new customer changes the order but not the cart's products: no rebuild.
-        const int before = pos.productGrid()->buildCount();
+        const int before = PosScreenRig::cataloguePane(pos).grid()->buildCount();
         m_rig->orders().setCustomer(QString("cust_1"), QString("Ani"));
-        QCOMPARE(pos.productGrid()->buildCount(), before);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).grid()->buildCount(), before);
     }
 
     void scannerKeysAddTheProductAndPersonsKeysReachTheField()
     {
         PosScreen &pos = screen();
-        QLineEdit *search = pos.toolbar()->searchField();
+        QLineEdit *search = PosScreenRig::cataloguePane(pos).toolbar()->searchField();
         search->setFocus();
         typeInto(search, "8991234567890", 10);
         Clock::advance(10);
@@ -370,7 +370,7 @@ private Q_SLOTS:
     void heldKeysComeBackWhenNothingFollows()
     {
         PosScreen &pos = screen();
-        QLineEdit *search = pos.toolbar()->searchField();
+        QLineEdit *search = PosScreenRig::cataloguePane(pos).toolbar()->searchField();
         search->setFocus();
         Clock::advance(1000);
         QTest::keyClick(search, 'a');
@@ -396,8 +396,8 @@ private Q_SLOTS:
         // The camera leaves its code in the search; several matches show without a notice.
         m_cameraCode = "dup";
         QCoro::waitFor(pos.openBarcodeScanner());
-        QCOMPARE(pos.toolbar()->searchField()->text(), QString("dup"));
-        QCOMPARE(pos.productGrid()->content().rows.size(), 2);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).toolbar()->searchField()->text(), QString("dup"));
+        QCOMPARE(PosScreenRig::cataloguePane(pos).grid()->content().rows.size(), 2);
         QCOMPARE(m_rig->windowChildren<PosSnackNotice>().size(), 1);
         m_cameraCode = "0000";
         QCoro::waitFor(pos.openBarcodeScanner());
@@ -413,7 +413,7 @@ private Q_SLOTS:
     void tapsOnCards()
     {
         PosScreen &pos = screen();
-        QWidget *unavailable = pos.productGrid()->ensureTile(productIndex("habis"));
+        QWidget *unavailable = PosScreenRig::cataloguePane(pos).grid()->ensureTile(productIndex("habis"));
         QVERIFY(qobject_cast<ProductCard *>(unavailable));
         QTest::mouseClick(unavailable, Qt::LeftButton);
         const QList<ToastWidget *> toasts = m_rig->windowChildren<ToastWidget>();
@@ -422,15 +422,16 @@ private Q_SLOTS:
         QCOMPARE(toasts.constFirst()->icon(), ToastWidget::Icon::Info);
         QCOMPARE(cartQuantity("habis"), 0.0);
 
-        QTest::mouseClick(pos.productGrid()->ensureTile(productIndex("teh")), Qt::LeftButton);
-        QTest::mouseClick(pos.productGrid()->ensureTile(productIndex("teh")), Qt::LeftButton);
+        QTest::mouseClick(PosScreenRig::cataloguePane(pos).grid()->ensureTile(productIndex("teh")), Qt::LeftButton);
+        QTest::mouseClick(PosScreenRig::cataloguePane(pos).grid()->ensureTile(productIndex("teh")), Qt::LeftButton);
         QCOMPARE(cartQuantity("teh"), 2.0);
-        auto *card = qobject_cast<ProductCard *>(pos.productGrid()->ensureTile(productIndex("teh")));
+        auto *card
+            = qobject_cast<ProductCard *>(PosScreenRig::cataloguePane(pos).grid()->ensureTile(productIndex("teh")));
         QCOMPARE(card->data().inCart, 2.0);
 
         // Held 600 ms: the quick menu, and the release is no tap.
         QSignalSpy quickMenu(&pos, &PosScreen::productQuickMenuRequested);
-        QWidget *held = pos.productGrid()->ensureTile(productIndex("teh"));
+        QWidget *held = PosScreenRig::cataloguePane(pos).grid()->ensureTile(productIndex("teh"));
         QTest::mousePress(held, Qt::LeftButton);
         QTRY_COMPARE(quickMenu.count(), 1);
         QTest::mouseRelease(held, Qt::LeftButton);
@@ -441,7 +442,7 @@ private Q_SLOTS:
 
         // In the list a tap always goes to the product-tap flow.
         pos.setGridSize("list");
-        QTest::mouseClick(pos.productGrid()->ensureTile(productIndex("habis")), Qt::LeftButton);
+        QTest::mouseClick(PosScreenRig::cataloguePane(pos).grid()->ensureTile(productIndex("habis")), Qt::LeftButton);
         QCOMPARE(cartQuantity("habis"), 1.0);
     }
 
@@ -450,32 +451,35 @@ private Q_SLOTS:
         SampleCatalogue(m_rig->database()).product("rusak", "c1", "Teh Rusak", 0, { { "price", "seribu" } });
         LogCapture logs;
         PosScreen &pos = screen();
-        auto *error = qobject_cast<ProductTileError *>(pos.productGrid()->ensureTile(productIndex("rusak")));
+        auto *error = qobject_cast<ProductTileError *>(
+            PosScreenRig::cataloguePane(pos).grid()->ensureTile(productIndex("rusak")));
         QVERIFY(error);
         QCOMPARE(error->shownText(), QString("Teh Rusak"));
         QVERIFY(logs.contains("[PosScreen] Gagal render kartu produk id=rusak: "));
-        QVERIFY(qobject_cast<ProductCard *>(pos.productGrid()->ensureTile(productIndex("teh"))));
+        QVERIFY(qobject_cast<ProductCard *>(PosScreenRig::cataloguePane(pos).grid()->ensureTile(productIndex("teh"))));
     }
 
     void emptyStatesAndCategoryViews()
     {
         PosScreen &pos = screen();
         pos.setSearchQuery("zzz");
-        QVERIFY(pos.productGrid()->showsNotFound());
+        QVERIFY(PosScreenRig::cataloguePane(pos).grid()->showsNotFound());
         pos.setSearchQuery(QString());
         pos.toggleCategoryGrid();
-        QCOMPARE(pos.categoryGrid()->cardCount(), 3);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).categoryGrid()->cardCount(), 3);
         // By name: Kosong, Makanan, Minuman.
-        QCOMPARE(pos.categoryGrid()->card(0)->property("countText").toString(), QString("0 produk"));
-        QCOMPARE(pos.categoryGrid()->card(2)->property("countText").toString(), QString("2 produk"));
-        QTest::mouseClick(pos.categoryGrid()->card(0), Qt::LeftButton);
-        QVERIFY(pos.categorySheet());
-        QVERIFY(pos.categorySheet()->showsNoProducts());
-        QCOMPARE(pos.categorySheet()->heightFraction(), 0.85);
-        QTest::mouseClick(pos.categoryGrid()->card(2), Qt::LeftButton);
-        QCOMPARE(pos.categorySheet()->countText(), QString("2 produk"));
-        QTest::mouseClick(pos.categorySheet()->grid()->ensureTile(0), Qt::LeftButton);
-        QVERIFY(pos.categorySheet());
+        QCOMPARE(PosScreenRig::cataloguePane(pos).categoryGrid()->card(0)->property("countText").toString(),
+            QString("0 produk"));
+        QCOMPARE(PosScreenRig::cataloguePane(pos).categoryGrid()->card(2)->property("countText").toString(),
+            QString("2 produk"));
+        QTest::mouseClick(PosScreenRig::cataloguePane(pos).categoryGrid()->card(0), Qt::LeftButton);
+        QVERIFY(PosScreenRig::cataloguePane(pos).sheet());
+        QVERIFY(PosScreenRig::cataloguePane(pos).sheet()->showsNoProducts());
+        QCOMPARE(PosScreenRig::cataloguePane(pos).sheet()->heightFraction(), 0.85);
+        QTest::mouseClick(PosScreenRig::cataloguePane(pos).categoryGrid()->card(2), Qt::LeftButton);
+        QCOMPARE(PosScreenRig::cataloguePane(pos).sheet()->countText(), QString("2 produk"));
+        QTest::mouseClick(PosScreenRig::cataloguePane(pos).sheet()->grid()->ensureTile(0), Qt::LeftButton);
+        QVERIFY(PosScreenRig::cataloguePane(pos).sheet());
         QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
     }
 
@@ -484,11 +488,12 @@ private Q_SLOTS:
         m_rig.reset();
         m_rig = std::make_unique<PosScreenRig>(QStringLiteral("empty"));
         PosScreen &pos = screen();
-        QVERIFY(pos.productGrid()->showsEmptyCatalogue());
+        QVERIFY(PosScreenRig::cataloguePane(pos).grid()->showsEmptyCatalogue());
         SampleCatalogue(m_rig->database()).product("teh", "c1", "Es Teh", 5000);
-        QTest::mouseClick(pos.productGrid()->findChild<QPushButton *>("reloadButton"), Qt::LeftButton);
+        QTest::mouseClick(
+            PosScreenRig::cataloguePane(pos).grid()->findChild<QPushButton *>("reloadButton"), Qt::LeftButton);
         QTRY_COMPARE(pos.state().dbProducts.size(), 1);
-        QVERIFY(!pos.productGrid()->showsEmptyCatalogue());
+        QVERIFY(!PosScreenRig::cataloguePane(pos).grid()->showsEmptyCatalogue());
     }
 
     void newLinesStepDownAndAway()
@@ -501,7 +506,7 @@ private Q_SLOTS:
         m_rig->orders().addItem(teh);
         const QString id = m_rig->orders().currentOrder()->items.constFirst().id;
         m_rig->orders().updateItemQuantity(id, 2.5);
-        CartPanel *cart = pos.cartColumn();
+        CartPanel *cart = pos.findChild<CartPanel *>("posCartColumn");
         QVERIFY(!cart->showsEmptyHint());
         CartLineCard *card = m_rig->cartCard(id);
         QVERIFY(card);
@@ -532,7 +537,7 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         m_rig->orders().setCurrentOrderForTesting(recalledCartOrder());
         Q_EMIT m_rig->orders().changed();
-        CartPanel *cart = pos.cartColumn();
+        CartPanel *cart = pos.findChild<CartPanel *>("posCartColumn");
         QCOMPARE(cart->batchSeparatorTexts(),
             (QStringList { "Pesanan #2  |  Budi  |  09:05", "Pesanan #3  |  Budi  |  09:05" }));
         QCOMPARE(cart->packageHeaderTexts(), QStringList { "📦 Paket Hemat|Rp 17.500" });
@@ -576,15 +581,16 @@ private Q_SLOTS:
         order.taxRate = 0.11;
         m_rig->orders().setCurrentOrderForTesting(order);
         Q_EMIT m_rig->orders().changed();
-        BillBreakdown *breakdown = pos.cartColumn()->breakdown();
+        BillBreakdown *breakdown = pos.findChild<CartPanel *>("posCartColumn")->breakdown();
         QCOMPARE(breakdown->rowTexts(),
             (QStringList { "Rincian Tagihan|Rp 101.000", "Subtotal|Rp 100.000", "Diskon (promo)|-Rp 10.000",
                 "Pajak (11%)|Rp 11.000", "Total Tagihan|Rp 101.000" }));
         pos.toggleBillBreakdown();
-        QCOMPARE(pos.cartColumn()->breakdown()->rowTexts(), QStringList { "Rincian Tagihan|Rp 101.000" });
-        QCOMPARE(pos.orderFooter()->totalText(), QStringLiteral("Rp 101.000"));
-        QCOMPARE(pos.orderFooter()->countText(), QStringLiteral("1"));
-        QVERIFY(pos.orderFooter()->showsShortcut());
+        QCOMPARE(pos.findChild<CartPanel *>("posCartColumn")->breakdown()->rowTexts(),
+            QStringList { "Rincian Tagihan|Rp 101.000" });
+        QCOMPARE(pos.findChild<OrderActionBar *>("posOrderFooter")->totalText(), QStringLiteral("Rp 101.000"));
+        QCOMPARE(pos.findChild<OrderActionBar *>("posOrderFooter")->countText(), QStringLiteral("1"));
+        QVERIFY(pos.findChild<OrderActionBar *>("posOrderFooter")->showsShortcut());
 
         // Waiters only hold; without lines nothing is live.
         OrderActionBar bar(OrderActionBar::Kind::CartSummary);
@@ -614,7 +620,7 @@ private Q_SLOTS:
         teh.price = 15000;
         m_rig->orders().addItem(teh);
         pos.setShowMobileCart(true);
-        QVERIFY(pos.showsCartView());
+        QVERIFY(PosScreenRig::showsCartPage(pos));
         // Only this order's unpaid sale is refused; the screen's own loads
         // and pulls go on meanwhile.
         std::optional<RefusedWrite> refused;
@@ -623,7 +629,7 @@ private Q_SLOTS:
                 "INSERT ON transactions WHEN NEW.id = '" + m_rig->orders().currentOrder()->id.toUtf8() + "'");
             QVERIFY(refused->armed());
         }
-        QTest::mouseClick(pos.cartViewPanel()->summary()->holdButton(), Qt::LeftButton);
+        QTest::mouseClick(pos.findChild<CartPanel *>("posCartView")->summary()->holdButton(), Qt::LeftButton);
         QTRY_COMPARE(m_rig->orders().holdOrders().size(), 1);
         QTRY_VERIFY(m_rig->orders().currentOrder() && m_rig->orders().currentOrder()->items.isEmpty());
         QCOMPARE(m_rig->orders().currentOrder()->orderType, QStringLiteral("lainnya"));
@@ -632,7 +638,7 @@ private Q_SLOTS:
                 m_rig->orders().holdOrders().constFirst().cashierName.value_or(QString()), QStringLiteral("Kasir"));
         QTRY_COMPARE(m_rig->windowChildren<CenterSuccessOverlay>().size(), storeFails ? 0 : 1);
         QTRY_COMPARE(m_rig->windowChildren<PosSnackNotice>().size(), storeFails ? 1 : 0);
-        QVERIFY(!pos.showsCartView());
+        QVERIFY(!PosScreenRig::showsCartPage(pos));
         refused.reset();
 
         // An empty order is neither held nor paid.
@@ -676,7 +682,7 @@ private Q_SLOTS:
         QTest::qWait(400);
         QVERIFY(scope.save(pos.window(), "pos_category_sheet"));
         pos.toggleCategoryGrid();
-        delete pos.categorySheet();
+        delete PosScreenRig::cataloguePane(pos).sheet();
         m_rig->orders().setCurrentOrderForTesting(recalledCartOrder());
         Q_EMIT m_rig->orders().changed();
         QTest::qWait(300);

@@ -42,7 +42,7 @@ private Q_SLOTS:
         PosScreen &pos = m_rig->build(std::move(with));
         pos.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pos));
-        QTRY_VERIFY(pos.loadsApplied() > 0 && m_rig->orders().currentOrder().has_value());
+        QTRY_VERIFY(PosScreenRig::cataloguePane(pos).loadsApplied() > 0 && m_rig->orders().currentOrder().has_value());
         QTRY_VERIFY(!m_rig->engine().sync.isPulling());
         QTest::qWait(250);
 
@@ -58,11 +58,11 @@ private Q_SLOTS:
             *done = true;
         }(&pos, &returned);
         QTRY_VERIFY(m_paymentPage && m_paymentPage->isVisible());
-        const int loads = pos.loadsApplied();
+        const int loads = PosScreenRig::cataloguePane(pos).loadsApplied();
         m_rig->orders().clearCurrentOrder();
         m_paymentPage->close();
         QTRY_VERIFY(returned);
-        QVERIFY(pos.loadsApplied() > loads);
+        QVERIFY(PosScreenRig::cataloguePane(pos).loadsApplied() > loads);
         QVERIFY(m_rig->orders().currentOrder());
         QVERIFY(m_rig->orders().currentOrder()->id != paidId);
         QCOMPARE(m_rig->orders().currentOrder()->orderType, QString("lainnya"));

@@ -113,8 +113,12 @@ class TestPosScreenOptions : public QObject
     // Held on its card until the quick menu opens.
     ProductQuickMenuDialog *longPress(const QString &id)
     {
-        QWidget *tile = m_rig->screen().productGrid()->ensureTile(
-            m_rig->screen().productGrid()->content().rows.indexOf(m_rig->productRow(id)));
+        QWidget *tile = PosScreenRig::cataloguePane(m_rig->screen())
+                            .grid()
+                            ->ensureTile(PosScreenRig::cataloguePane(m_rig->screen())
+                                             .grid()
+                                             ->content()
+                                             .rows.indexOf(m_rig->productRow(id)));
         if (!tile)
             return nullptr;
         QTest::mousePress(tile, Qt::LeftButton);
@@ -482,8 +486,8 @@ private Q_SLOTS:
         QCOMPARE(stored.integer(0), 0);
         QCOMPARE(stored.text(1), QStringLiteral("synced"));
         QCOMPARE(m_rig->productRow("teh").value("isAvailable").toInt(), 0);
-        auto *card = qobject_cast<ProductCard *>(
-            pos.productGrid()->ensureTile(pos.productGrid()->content().rows.indexOf(m_rig->productRow("teh"))));
+        auto *card = qobject_cast<ProductCard *>(PosScreenRig::cataloguePane(pos).grid()->ensureTile(
+            PosScreenRig::cataloguePane(pos).grid()->content().rows.indexOf(m_rig->productRow("teh"))));
         QVERIFY(card);
         QVERIFY(!card->data().product.isAvailable);
         QCOMPARE(m_rig->snackNotices(), QStringList { "⏸ Menu dinonaktifkan" });
@@ -523,8 +527,8 @@ private Q_SLOTS:
     {
         PosScreen &pos = screen();
         pos.showCategoryProductsModal(QStringLiteral("c1"), QStringLiteral("Minuman"));
-        QVERIFY(pos.categorySheet());
-        ProductGridView *grid = pos.categorySheet()->grid();
+        QVERIFY(PosScreenRig::cataloguePane(pos).sheet());
+        ProductGridView *grid = PosScreenRig::cataloguePane(pos).sheet()->grid();
         QCoro::waitFor(pos.updateProductAvailability(QStringLiteral("teh"), false));
         auto *card
             = qobject_cast<ProductCard *>(grid->ensureTile(grid->content().rows.indexOf(m_rig->productRow("teh"))));
@@ -544,9 +548,9 @@ private Q_SLOTS:
         QCOMPARE(m_formsOpened.size(), 1);
         QCOMPARE(m_formsOpened.constFirst().value("id").toString(), QStringLiteral("teh"));
         // The form's save reloads the catalogue.
-        const int loads = pos.loadsApplied();
+        const int loads = PosScreenRig::cataloguePane(pos).loadsApplied();
         m_formSaved();
-        QTRY_COMPARE(pos.loadsApplied(), loads + 1);
+        QTRY_COMPARE(PosScreenRig::cataloguePane(pos).loadsApplied(), loads + 1);
 
         // The catalogue reloaded under an open menu without the product:
         // the menu closes, no form opens.

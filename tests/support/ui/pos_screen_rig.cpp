@@ -1,6 +1,7 @@
 #include "support/ui/pos_screen_rig.h"
 
 #include "features/pos/widgets/cart_line_card.h"
+#include "features/pos/widgets/cart_page.h"
 #include "features/pos/widgets/cart_panel.h"
 #include "features/pos/widgets/commission_employee_picker.h"
 #include "features/pos/widgets/extras_selection_dialog.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QMouseEvent>
+#include <QStackedWidget>
 #include <QTest>
 
 PosScreenRig::PosScreenRig(const QString &storePrefix, const std::optional<QString> &token)
@@ -80,7 +82,10 @@ PosScreen &PosScreenRig::open(
     // fault or counts anything against a start still running.
     if (!QTest::qWaitForWindowExposed(m_screen.get()))
         QTest::qFail("the selling screen was never shown", __FILE__, __LINE__);
-    else if (!QTest::qWaitFor([this] { return m_screen->loadsApplied() > 0 && m_orders->currentOrder().has_value(); }))
+    else if (!QTest::qWaitFor([this] {
+                 return PosScreenRig::cataloguePane(*m_screen).loadsApplied() > 0
+                     && m_orders->currentOrder().has_value();
+             }))
         QTest::qFail("the selling screen's first load never applied", __FILE__, __LINE__);
     else if (afterPull) {
         if (!QTest::qWaitFor([this] { return !m_engine->sync.isPulling(); }))
@@ -111,7 +116,7 @@ const OrderItem *PosScreenRig::cartLine(const QString &productId) const
 
 CartLineCard *PosScreenRig::cartCard(const QString &lineId) const
 {
-    for (CartLineCard *card : m_screen->cartColumn()->lineCards()) {
+    for (CartLineCard *card : m_screen->findChild<CartPanel *>("posCartColumn")->lineCards()) {
         if (card->item().id == lineId)
             return card;
     }
@@ -163,4 +168,18 @@ CommissionEmployeePicker *PosScreenRig::commissionPicker()
     if (!picker || !QTest::qWaitFor([picker] { return !picker->isLoading(); }))
         return nullptr;
     return picker;
+}
+
+CataloguePane &PosScreenRig::cataloguePane(const PosScreen &screen)
+{
+    auto *pane = screen.findChild<CataloguePane *>(QStringLiteral("cataloguePane"));
+    Q_ASSERT(pane);
+    return *pane;
+}
+
+bool PosScreenRig::showsCartPage(const PosScreen &screen)
+{
+    const auto *page = screen.findChild<CartPage *>(QStringLiteral("posCartPage"));
+    const auto *views = page ? qobject_cast<QStackedWidget *>(page->parentWidget()) : nullptr;
+    return views && views->currentWidget() == page;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/pos/catalogue_pane.h"
 #include "features/pos/pos_screen.h"
 #include "features/shell/connectivity_watcher.h"
 #include "orders/order_provider.h"
@@ -69,6 +70,10 @@ public:
     PosScreen &open(PosScreen::Collaborators with, QSize size = QSize(1024, 700),
         std::optional<std::chrono::milliseconds> afterPull = std::chrono::milliseconds(250));
     PosScreen &screen() { return *m_screen; }
+    // The screen's catalogue half, found by its name.
+    static CataloguePane &cataloguePane(const PosScreen &screen);
+    // The narrow layout shows the cart page in place of the catalogue.
+    static bool showsCartPage(const PosScreen &screen);
     void dropScreen() { m_screen.reset(); }
 
     // The catalogue row the screen loaded for `id`; empty when none.
