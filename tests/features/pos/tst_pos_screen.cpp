@@ -55,9 +55,9 @@ class TestPosScreen : public QObject
 
     int productIndex(const QString &id) const
     {
-        const QList<QVariantMap> rows = m_rig->screen().productGrid()->content().rows;
+        const QList<CatalogueRow> rows = m_rig->screen().productGrid()->content().rows;
         for (int i = 0; i < rows.size(); ++i) {
-            if (rows.at(i).value("id").toString() == id)
+            if (rows.at(i).id == id)
                 return i;
         }
         return -1;
