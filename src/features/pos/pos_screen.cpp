@@ -421,16 +421,6 @@ void PosScreen::setShowMobileCart(bool show)
 
 // --- catalogue area -------------------------------------------------------------
 
-QList<CatalogueRow> PosScreen::filteredDbProducts() const
-{
-    return m_catalogue->filteredProducts();
-}
-
-void PosScreen::bumpProductFilter()
-{
-    m_catalogue->bumpFilter();
-}
-
 void PosScreen::setSearchQuery(const QString &query)
 {
     m_catalogue->setSearchQuery(query);
@@ -855,7 +845,7 @@ QCoro::Task<void> PosScreen::openBarcodeScanner()
         self->handleProductTap(CatalogueRules::productForScan(row), row);
         co_return;
     }
-    if (matches.isEmpty() && self->filteredDbProducts().isEmpty())
+    if (matches.isEmpty() && self->m_catalogue->filteredProducts().isEmpty())
         PosSnackNotice::show(self, QStringLiteral("Produk dengan barcode \"%1\" tidak ditemukan").arg(*code));
 }
 

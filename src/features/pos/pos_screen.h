@@ -166,8 +166,6 @@ public:
     // --- catalogue ---------------------------------------------------------------
     // Reloads outlet settings and catalogue; only the newest load applies.
     QCoro::Task<void> loadData();
-    QList<CatalogueRow> filteredDbProducts() const;
-    void bumpProductFilter();
     void setSearchQuery(const QString &query);
     void setGridSize(const QString &gridSize);
     void setSelectedCategory(const QString &categoryId);
