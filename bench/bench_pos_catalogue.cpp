@@ -49,7 +49,7 @@ struct Fixture : BenchScratchDatabase
 {
     Preferences preferences { dir.filePath(QStringLiteral("bench.ini")) };
     std::unique_ptr<OutletInfo> outlet;
-    QList<QVariantMap> rows;
+    QList<CatalogueRow> rows;
 
     Fixture() : BenchScratchDatabase(QStringLiteral("*.debug=false\n*.info=false"))
     {
@@ -143,10 +143,10 @@ void BM_BareSelectsSameRows(benchmark::State &state)
 // One keystroke: the search grows from "es t" to "es te" over every row.
 void BM_FilterKeystroke(benchmark::State &state)
 {
-    const QList<QVariantMap> &rows = fixture().rows;
+    const QList<CatalogueRow> &rows = fixture().rows;
     const QString query = QStringLiteral("es te");
     for (auto _ : state) {
-        const QList<QVariantMap> found = CatalogueRules::filter(rows, QStringLiteral("all"), query);
+        const QList<CatalogueRow> found = CatalogueRules::filter(rows, QStringLiteral("all"), query);
         benchmark::DoNotOptimize(found.size());
     }
 }
@@ -154,9 +154,9 @@ void BM_FilterKeystroke(benchmark::State &state)
 // A category filter together with an sku typed in full.
 void BM_FilterCategoryAndSku(benchmark::State &state)
 {
-    const QList<QVariantMap> &rows = fixture().rows;
+    const QList<CatalogueRow> &rows = fixture().rows;
     for (auto _ : state) {
-        const QList<QVariantMap> found
+        const QList<CatalogueRow> found
             = CatalogueRules::filter(rows, QStringLiteral("c3"), QStringLiteral("8990000000028"));
         benchmark::DoNotOptimize(found.size());
     }
@@ -166,7 +166,7 @@ void BM_FilterCategoryAndSku(benchmark::State &state)
 // builds what the window and the 800 pixels below it need, then paints.
 void BM_FirstPaintSmallGrid(benchmark::State &state)
 {
-    const QList<QVariantMap> &rows = fixture().rows;
+    const QList<CatalogueRow> &rows = fixture().rows;
     ProductImageCache images({}, nullptr);
     for (auto _ : state) {
         ProductGridView grid(&images, ProductGridView::Columns::Catalogue);

@@ -26,7 +26,7 @@ constexpr int kCustomQuantity = 100;
 struct Fixture : BenchOrderEngine
 {
     std::optional<Order> cart;
-    QVariantMap packageRow;
+    CatalogueRow packageRow;
 
     Fixture() : BenchOrderEngine(QDateTime(QDate(2026, 12, 15), QTime(12, 0)))
     {
@@ -74,8 +74,8 @@ struct Fixture : BenchOrderEngine
             lines.append(OrderItem(QStringLiteral("line_%1").arg(l), product, 2));
         }
         cart = Order(QStringLiteral("o"), QStringLiteral("lainnya"), lines, QStringLiteral("A-1"));
-        packageRow
-            = { { "id", "pkg" }, { "name", "Paket Keluarga" }, { "price", 150000 }, { "discountAsPromoCost", 0 } };
+        packageRow = CatalogueRow::fromRow(
+            { { "id", "pkg" }, { "name", "Paket Keluarga" }, { "price", 150000 }, { "discountAsPromoCost", 0 } });
         startEngine();
     }
 

@@ -190,9 +190,9 @@ class TestWholeSale : public QObject
 
     static int rowOf(PosScreen &pos, const QString &id)
     {
-        const QList<QVariantMap> rows = productGridOf(pos)->content().rows;
+        const QList<CatalogueRow> rows = productGridOf(pos)->content().rows;
         for (int i = 0; i < rows.size(); ++i) {
-            if (rows.at(i).value(QStringLiteral("id")).toString() == id)
+            if (rows.at(i).id == id)
                 return i;
         }
         return -1;

@@ -2,29 +2,12 @@
 
 #include "utils/clock.h"
 #include "utils/iso_time.h"
+#include "utils/row_value.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-std::optional<QString> optionalText(const QVariantMap &row, const QString &key)
-{
-    const QVariant value = row.value(key);
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<double> optionalNumber(const QVariantMap &row, const QString &key)
-{
-    const QVariant value = row.value(key);
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
-}
 
 QVariant textOrNull(const std::optional<QString> &text)
 {
@@ -38,36 +21,36 @@ Result<BillingSession> BillingSession::fromMap(const QVariantMap &row)
     BillingSession session;
     for (auto [key, target] : { std::pair { "id", &session.id }, std::pair { "unitId", &session.unitId },
              std::pair { "productId", &session.productId } }) {
-        const auto text = optionalText(row, QLatin1String(key));
+        const auto text = RowValue::text(row, QLatin1String(key));
         if (!text)
             return Result<BillingSession>::failure(
                 QStringLiteral("billing session without %1").arg(QLatin1String(key)));
         *target = *text;
     }
-    session.startedAt = IsoTime::parse(optionalText(row, QStringLiteral("startedAt")).value_or(QString()));
+    session.startedAt = IsoTime::parse(RowValue::text(row, QStringLiteral("startedAt")).value_or(QString()));
     if (!session.startedAt.isValid())
         return Result<BillingSession>::failure(QStringLiteral("billing session without a readable startedAt"));
 
-    session.productName = optionalText(row, QStringLiteral("productName")).value_or(QString());
-    session.hourlyRate = optionalNumber(row, QStringLiteral("hourlyRate")).value_or(0);
-    session.mode = optionalText(row, QStringLiteral("mode")).value_or(QStringLiteral("bebas"));
-    session.status = optionalText(row, QStringLiteral("status")).value_or(QStringLiteral("running"));
+    session.productName = RowValue::text(row, QStringLiteral("productName")).value_or(QString());
+    session.hourlyRate = RowValue::number(row, QStringLiteral("hourlyRate")).value_or(0);
+    session.mode = RowValue::text(row, QStringLiteral("mode")).value_or(QStringLiteral("bebas"));
+    session.status = RowValue::text(row, QStringLiteral("status")).value_or(QStringLiteral("running"));
     // A duration past what a double holds exactly (and far past any booking)
     // is unreadable; converting it would overflow.
     constexpr double kLongestDuration = 9007199254740992.0; // 2^53
-    if (const auto duration = optionalNumber(row, QStringLiteral("durationSeconds"));
+    if (const auto duration = RowValue::number(row, QStringLiteral("durationSeconds"));
         duration && std::isfinite(*duration) && std::fabs(*duration) <= kLongestDuration)
         session.durationSeconds = qint64(std::trunc(*duration));
-    if (const auto ended = optionalText(row, QStringLiteral("endedAt"))) {
+    if (const auto ended = RowValue::text(row, QStringLiteral("endedAt"))) {
         const QDateTime parsed = IsoTime::parse(*ended);
         if (parsed.isValid())
             session.endedAt = parsed;
     }
-    session.finalAmount = optionalNumber(row, QStringLiteral("finalAmount"));
-    session.orderId = optionalText(row, QStringLiteral("orderId"));
-    session.customerId = optionalText(row, QStringLiteral("customerId"));
-    session.customerName = optionalText(row, QStringLiteral("customerName"));
-    session.cashierName = optionalText(row, QStringLiteral("cashierName"));
+    session.finalAmount = RowValue::number(row, QStringLiteral("finalAmount"));
+    session.orderId = RowValue::text(row, QStringLiteral("orderId"));
+    session.customerId = RowValue::text(row, QStringLiteral("customerId"));
+    session.customerName = RowValue::text(row, QStringLiteral("customerName"));
+    session.cashierName = RowValue::text(row, QStringLiteral("cashierName"));
     return session;
 }
 

@@ -61,15 +61,15 @@ CategoryProductsSheet *CataloguePane::sheet() const
 void CataloguePane::wireGrid(ProductGridView *grid, bool catalogue)
 {
     connect(grid, &ProductGridView::productTapped, this,
-        [this, grid, catalogue](const QVariantMap &row, const Product &product) {
+        [this, grid, catalogue](const CatalogueRow &row, const Product &product) {
             Q_EMIT productTapped(row, product, catalogue && grid->content().asRows);
         });
     connect(grid, &ProductGridView::productLongPressed, this,
-        [this](const QVariantMap &, const Product &product) { Q_EMIT productLongPressed(product); });
+        [this](const CatalogueRow &, const Product &product) { Q_EMIT productLongPressed(product); });
     connect(grid, &ProductGridView::reloadRequested, this, [this] { runPullToRefresh(this); });
 }
 
-QList<QVariantMap> CataloguePane::filteredProducts() const
+QList<CatalogueRow> CataloguePane::filteredProducts() const
 {
     return CatalogueRules::filter(m_state.dbProducts, m_state.selectedCategoryId, m_state.searchQuery);
 }
@@ -138,7 +138,7 @@ void CataloguePane::refresh()
     refreshBody();
 }
 
-ProductGridView::Content CataloguePane::gridContent(QList<QVariantMap> rows) const
+ProductGridView::Content CataloguePane::gridContent(QList<CatalogueRow> rows) const
 {
     ProductGridView::Content content;
     content.rows = std::move(rows);
@@ -171,9 +171,9 @@ void CataloguePane::showCartQuantities(const std::optional<Order> &order)
 
 void CataloguePane::showCategoryProducts(const QString &categoryId, const QString &categoryName)
 {
-    QList<QVariantMap> rows;
-    for (const QVariantMap &row : std::as_const(m_state.dbProducts)) {
-        if (row.value(QStringLiteral("categoryId")).toString() == categoryId)
+    QList<CatalogueRow> rows;
+    for (const CatalogueRow &row : std::as_const(m_state.dbProducts)) {
+        if (row.categoryId == categoryId)
             rows << row;
     }
     ProductGridView::Content content = gridContent(std::move(rows));
@@ -186,18 +186,17 @@ void CataloguePane::showCategoryProducts(const QString &categoryId, const QStrin
 
 void CataloguePane::showAvailability(const QString &productId, bool isAvailable)
 {
-    const QString key = QStringLiteral("isAvailable");
-    for (QVariantMap &row : m_state.dbProducts) {
-        if (row.value(QStringLiteral("id")).toString() == productId)
-            row.insert(key, isAvailable ? 1 : 0);
+    for (CatalogueRow &row : m_state.dbProducts) {
+        if (row.id == productId)
+            row.setAvailable(isAvailable);
     }
     refresh();
     // An open category sheet shows its own copy of the rows.
     if (m_sheet) {
         ProductGridView::Content content = m_sheet->grid()->content();
-        for (QVariantMap &row : content.rows) {
-            if (row.value(QStringLiteral("id")).toString() == productId)
-                row.insert(key, isAvailable ? 1 : 0);
+        for (CatalogueRow &row : content.rows) {
+            if (row.id == productId)
+                row.setAvailable(isAvailable);
         }
         m_sheet->grid()->setContent(std::move(content));
     }

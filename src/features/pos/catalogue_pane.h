@@ -60,7 +60,7 @@ public:
 
     // Reloads outlet settings and catalogue; only the newest load applies.
     QCoro::Task<void> load();
-    QList<QVariantMap> filteredProducts() const;
+    QList<CatalogueRow> filteredProducts() const;
     void bumpFilter();
     void setSearchQuery(const QString &query);
     // A scanned code put into the search field.
@@ -77,7 +77,7 @@ public:
     void showAvailability(const QString &productId, bool isAvailable);
 
 Q_SIGNALS:
-    void productTapped(const QVariantMap &row, const Product &product, bool fromListRow);
+    void productTapped(const CatalogueRow &row, const Product &product, bool fromListRow);
     void productLongPressed(const Product &product);
     void cameraRequested();
     void rawMaterialRequested();
@@ -87,7 +87,7 @@ private:
     void refresh();
     void refreshBody();
     void syncToolbar();
-    ProductGridView::Content gridContent(QList<QVariantMap> rows) const;
+    ProductGridView::Content gridContent(QList<CatalogueRow> rows) const;
     void wireGrid(ProductGridView *grid, bool catalogue);
     void reportLoadFailure(const QString &error);
     static QCoro::Task<void> runLoad(QPointer<CataloguePane> self);

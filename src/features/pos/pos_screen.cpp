@@ -338,16 +338,6 @@ void PosScreen::setShowMobileCart(bool show)
 
 // --- catalogue area -------------------------------------------------------------
 
-QList<QVariantMap> PosScreen::filteredDbProducts() const
-{
-    return m_catalogue->filteredProducts();
-}
-
-void PosScreen::bumpProductFilter()
-{
-    m_catalogue->bumpFilter();
-}
-
 void PosScreen::setSearchQuery(const QString &query)
 {
     m_catalogue->setSearchQuery(query);
@@ -419,7 +409,7 @@ void PosScreen::onSyncEvent()
 
 // --- taps --------------------------------------------------------------------------------
 
-void PosScreen::onCardTapped(const QVariantMap &row, const Product &product, bool fromListRow)
+void PosScreen::onCardTapped(const CatalogueRow &row, const Product &product, bool fromListRow)
 {
     if (!fromListRow && !product.isAvailable) {
         showToast(QStringLiteral("Menu sedang habis (dinonaktifkan)"), QivTheme::amber());
@@ -428,12 +418,12 @@ void PosScreen::onCardTapped(const QVariantMap &row, const Product &product, boo
     handleProductTap(product, row);
 }
 
-QCoro::Task<void> PosScreen::handleProductTap(Product product, QVariantMap row)
+QCoro::Task<void> PosScreen::handleProductTap(Product product, CatalogueRow row)
 {
     return runTap(this, std::move(product), std::move(row));
 }
 
-QCoro::Task<void> PosScreen::runTap(QPointer<PosScreen> self, Product product, QVariantMap row)
+QCoro::Task<void> PosScreen::runTap(QPointer<PosScreen> self, Product product, CatalogueRow row)
 {
     if (!self || self->m_disposed)
         co_return;
@@ -442,7 +432,7 @@ QCoro::Task<void> PosScreen::runTap(QPointer<PosScreen> self, Product product, Q
         self->showOrderTypeDialog();
         co_return;
     }
-    if (row.value(QStringLiteral("isPackage")).toInt() == 1) {
+    if (row.isPackage) {
         const bool handled = co_await self->handlePackageProductTap(row);
         if (handled || !self)
             co_return;
@@ -746,7 +736,7 @@ void PosScreen::addProductFromBarcode(const QString &code)
 {
     const QList<int> matches = CatalogueRules::skuMatches(m_state.dbProducts, code);
     if (matches.size() == 1) {
-        const QVariantMap row = m_state.dbProducts.at(matches.constFirst());
+        const CatalogueRow row = m_state.dbProducts.at(matches.constFirst());
         handleProductTap(CatalogueRules::productForScan(row), row);
         return;
     }
@@ -762,11 +752,11 @@ QCoro::Task<void> PosScreen::openBarcodeScanner()
     self->m_catalogue->showSearch(*code);
     const QList<int> matches = CatalogueRules::skuMatches(self->m_state.dbProducts, *code);
     if (matches.size() == 1) {
-        const QVariantMap row = self->m_state.dbProducts.at(matches.constFirst());
+        const CatalogueRow row = self->m_state.dbProducts.at(matches.constFirst());
         self->handleProductTap(CatalogueRules::productForScan(row), row);
         co_return;
     }
-    if (matches.isEmpty() && self->filteredDbProducts().isEmpty())
+    if (matches.isEmpty() && self->m_catalogue->filteredProducts().isEmpty())
         PosSnackNotice::show(self, QStringLiteral("Produk dengan barcode \"%1\" tidak ditemukan").arg(*code));
 }
 

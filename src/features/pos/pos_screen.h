@@ -145,8 +145,6 @@ public:
     // --- catalogue ---------------------------------------------------------------
     // Reloads outlet settings and catalogue; only the newest load applies.
     QCoro::Task<void> loadData();
-    QList<QVariantMap> filteredDbProducts() const;
-    void bumpProductFilter();
     void setSearchQuery(const QString &query);
     void setGridSize(const QString &gridSize);
     void setSelectedCategory(const QString &categoryId);
@@ -154,9 +152,9 @@ public:
     void setShowMobileCart(bool show);
 
     // --- taps and scans -------------------------------------------------------------
-    QCoro::Task<void> handleProductTap(Product product, QVariantMap row);
+    QCoro::Task<void> handleProductTap(Product product, CatalogueRow row);
     // A tap on a card: an unavailable product only gets the notice.
-    void onCardTapped(const QVariantMap &row, const Product &product, bool fromListRow);
+    void onCardTapped(const CatalogueRow &row, const Product &product, bool fromListRow);
     void addProductFromBarcode(const QString &code);
     QCoro::Task<void> openBarcodeScanner();
     bool onHardwareKey(QWidget *receiver, const QKeyEvent &event);
@@ -313,15 +311,15 @@ private:
     void wireCart(CartPanel *panel);
     bool canManageStock() const;
     // True when the package's own steps took the tap; otherwise it adds a plain line.
-    QCoro::Task<bool> handlePackageProductTap(QVariantMap row);
+    QCoro::Task<bool> handlePackageProductTap(CatalogueRow row);
     void showOrderTypeDialog();
     void showProductLongPressMenu(const Product &product);
-    static QCoro::Task<void> runTap(QPointer<PosScreen> self, Product product, QVariantMap row);
+    static QCoro::Task<void> runTap(QPointer<PosScreen> self, Product product, CatalogueRow row);
     static QCoro::Task<void> runHold(QPointer<PosScreen> self);
     static QCoro::Task<void> runPay(QPointer<PosScreen> self);
     static QCoro::Task<void> runHeldOrders(QPointer<PosScreen> self);
     // Packages, negotiated prices, the quick menu and custom items.
-    static QCoro::Task<void> runPackageTap(QPointer<PosScreen> self, QVariantMap row);
+    static QCoro::Task<void> runPackageTap(QPointer<PosScreen> self, CatalogueRow row);
     static QCoro::Task<void> runNegotiatedTap(QPointer<PosScreen> self, Product product);
     static QCoro::Task<void> runAvailability(QPointer<PosScreen> self, QString productId, bool isAvailable);
     static QCoro::Task<void> runPackageReview(QPointer<PosScreen> self, QString label, QString instanceId);

@@ -11,17 +11,17 @@
 #include "utils/clock.h"
 #include "utils/log.h"
 
-QCoro::Task<bool> PosScreen::handlePackageProductTap(QVariantMap row)
+QCoro::Task<bool> PosScreen::handlePackageProductTap(CatalogueRow row)
 {
     co_await runPackageTap(this, std::move(row));
     co_return true;
 }
 
-QCoro::Task<void> PosScreen::runPackageTap(QPointer<PosScreen> self, QVariantMap row)
+QCoro::Task<void> PosScreen::runPackageTap(QPointer<PosScreen> self, CatalogueRow row)
 {
     if (!self || self->m_disposed)
         co_return;
-    const QString packageId = row.value(QStringLiteral("id")).toString();
+    const QString packageId = row.id;
     Result<QList<PackageItemStore::Component>> components = self->m_with.lookups.packageComponents(packageId);
     if (!components) {
         QIV_WARN("PosScreen") << "Komponen paket " + packageId + ": " + components.errorMessage();

@@ -51,8 +51,8 @@ void PosScreen::openProductFormFor(const QString &productId)
 {
     if (m_disposed)
         return;
-    for (const QVariantMap &row : std::as_const(m_state.dbProducts)) {
-        if (row.value(QStringLiteral("id")).toString() != productId)
+    for (const CatalogueRow &row : std::as_const(m_state.dbProducts)) {
+        if (row.id != productId)
             continue;
         QPointer<PosScreen> self(this);
         auto reload = [self] {
@@ -60,9 +60,9 @@ void PosScreen::openProductFormFor(const QString &productId)
                 self->loadData();
         };
         if (m_with.openProductForm)
-            m_with.openProductForm(this, row, reload);
+            m_with.openProductForm(this, row.source, reload);
         else
-            showProductFormDialog(this, reload, row);
+            showProductFormDialog(this, reload, row.source);
         return;
     }
 }

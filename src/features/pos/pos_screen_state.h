@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/catalogue_row.h"
 #include "models/delivery_price_table.h"
 #include "services/pos/keyboard_wedge.h"
 
@@ -21,8 +22,7 @@ struct PosScreenState
     bool showMobileCart = false;
     // "list", "small", "medium" or "large".
     QString gridSize = QStringLiteral("small");
-    // Catalogue rows with "maxServings", "categoryName" and "photosParsed".
-    QList<QVariantMap> dbProducts;
+    QList<CatalogueRow> dbProducts;
     QList<QVariantMap> dbCategories;
     QList<QVariantMap> deliveryServices;
     // Delivery service id to (product id to price).

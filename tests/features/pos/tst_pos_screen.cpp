@@ -55,9 +55,9 @@ class TestPosScreen : public QObject
 
     int productIndex(const QString &id) const
     {
-        const QList<QVariantMap> rows = PosScreenRig::cataloguePane(m_rig->screen()).grid()->content().rows;
+        const QList<CatalogueRow> rows = PosScreenRig::cataloguePane(m_rig->screen()).grid()->content().rows;
         for (int i = 0; i < rows.size(); ++i) {
-            if (rows.at(i).value("id").toString() == id)
+            if (rows.at(i).id == id)
                 return i;
         }
         return -1;

@@ -103,8 +103,8 @@ class TestPosScreenOptions : public QObject
 
     void tap(const QString &id)
     {
-        const QVariantMap tapped = m_rig->productRow(id);
-        QVERIFY2(!tapped.isEmpty(), qPrintable(id));
+        const CatalogueRow tapped = m_rig->productRow(id);
+        QVERIFY2(!tapped.id.isEmpty(), qPrintable(id));
         m_rig->screen().handleProductTap(CatalogueRules::productForScan(tapped), tapped);
     }
 
@@ -199,7 +199,7 @@ private Q_SLOTS:
         PackageReviewDialog *dialog = review();
         QVERIFY(dialog);
         QCOMPARE(optionsLabel(dialog, "packageReviewTitle"),
-            QStringLiteral("Paket ") + m_rig->productRow(package).value("name").toString());
+            QStringLiteral("Paket ") + m_rig->productRow(package).name.value_or(QString()));
         QCOMPARE(lines().size(), 2);
         const OrderItem &a = lines().at(0);
         const OrderItem &b = lines().at(1);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QCOMPARE(b.product.categoryName, std::optional<QString>(QStringLiteral("Minuman")));
         QVERIFY(a.packageInstanceId->startsWith(QStringLiteral("pkg_") + package + QLatin1Char('_')));
         QCOMPARE(b.packageInstanceId, a.packageInstanceId);
-        QCOMPARE(b.packageLabel, m_rig->productRow(package).value("name").toString());
+        QCOMPARE(b.packageLabel, m_rig->productRow(package).name.value_or(QString()));
         QCOMPARE(a.packageDiscountShare, share);
         QCOMPARE(b.packageDiscountShare, share);
         // The share reaches the order once, however many lines carry it.
@@ -485,7 +485,7 @@ private Q_SLOTS:
         QCOMPARE(stored.step(), sql::Step::Row);
         QCOMPARE(stored.integer(0), 0);
         QCOMPARE(stored.text(1), QStringLiteral("synced"));
-        QCOMPARE(m_rig->productRow("teh").value("isAvailable").toInt(), 0);
+        QCOMPARE(m_rig->productRow("teh").source.value("isAvailable").toInt(), 0);
         auto *card = qobject_cast<ProductCard *>(PosScreenRig::cataloguePane(pos).grid()->ensureTile(
             PosScreenRig::cataloguePane(pos).grid()->content().rows.indexOf(m_rig->productRow("teh"))));
         QVERIFY(card);
@@ -519,7 +519,7 @@ private Q_SLOTS:
         QCOMPARE(snacks.size(), 1);
         QVERIFY2(
             snacks.constFirst().startsWith(QStringLiteral("Gagal memperbarui status: ")), qPrintable(snacks.join('|')));
-        QCOMPARE(m_rig->productRow("teh").value("isAvailable").toInt(), 1);
+        QCOMPARE(m_rig->productRow("teh").source.value("isAvailable").toInt(), 1);
         QCOMPARE(m_rig->cloud().cloud().requestCount("POST", "/products/toggle-availability"), 0);
     }
 
@@ -558,7 +558,7 @@ private Q_SLOTS:
         QVERIFY(menu);
         exec("DELETE FROM products WHERE id = 'teh'");
         QCoro::waitFor(pos.loadData());
-        QVERIFY(m_rig->productRow("teh").isEmpty());
+        QVERIFY(m_rig->productRow("teh").id.isEmpty());
         menu->tabController()->setCurrentIndex(1);
         QTest::mouseClick(menu->findChild<QPushButton *>("editMenuOpen"), Qt::LeftButton);
         QTRY_VERIFY(!m_rig->shownDialog<ProductQuickMenuDialog>());

@@ -83,13 +83,13 @@ class TestPosScreenVoids : public QObject
 
     Product catalogueProduct(const QString &id) const
     {
-        const QVariantMap row = m_rig->productRow(id);
-        if (row.isEmpty())
+        const CatalogueRow row = m_rig->productRow(id);
+        if (row.id.isEmpty())
             return {};
         Product product;
         product.id = id;
-        product.name = row.value("name").toString();
-        product.price = row.value("price").toDouble();
+        product.name = row.source.value("name").toString();
+        product.price = row.source.value("price").toDouble();
         return product;
     }
 

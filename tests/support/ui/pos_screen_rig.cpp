@@ -96,10 +96,10 @@ PosScreen &PosScreenRig::open(
     return *m_screen;
 }
 
-QVariantMap PosScreenRig::productRow(const QString &id) const
+CatalogueRow PosScreenRig::productRow(const QString &id) const
 {
-    for (const QVariantMap &row : m_screen->state().dbProducts) {
-        if (row.value("id").toString() == id)
+    for (const CatalogueRow &row : m_screen->state().dbProducts) {
+        if (row.id == id)
             return row;
     }
     return {};

@@ -77,7 +77,7 @@ public:
     void dropScreen() { m_screen.reset(); }
 
     // The catalogue row the screen loaded for `id`; empty when none.
-    QVariantMap productRow(const QString &id) const;
+    CatalogueRow productRow(const QString &id) const;
     QList<OrderItem> cartLines() const { return m_orders->currentOrder()->items; }
     // The open order's first line of that product; null when none.
     const OrderItem *cartLine(const QString &productId) const;

@@ -107,7 +107,7 @@ Result<CatalogueLoader::Data> CatalogueLoader::load(
         row.insert(servingsKey, servings);
         row.insert(categoryNameKey, categoryNames.value(loaderIdText(row.value(categoryKey))));
         row.insert(photosParsedKey, parsePhotos(row.value(photosKey)));
-        data.products.append(std::move(row));
+        data.products.append(CatalogueRow::fromRow(row));
     }
 
     Result<QList<QVariantMap>> services = store.activeDeliveryServices();

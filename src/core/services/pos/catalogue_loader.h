@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/catalogue_row.h"
 #include "store/catalogue/pos_catalogue_store.h"
 #include "utils/result.h"
 
@@ -10,14 +11,14 @@
 #include <QVariantMap>
 
 // Reads the selling screen's catalogue in one go and completes each product
-// row with "maxServings", "categoryName" and "photosParsed". Nothing is
+// row with "maxServings", "categoryName" and "photosParsed" before typing it. Nothing is
 // applied here: the caller takes the whole result or, on failure, nothing.
 class CatalogueLoader
 {
 public:
     struct Data
     {
-        QList<QVariantMap> products;
+        QList<CatalogueRow> products;
         QList<QVariantMap> categories;
         QList<QVariantMap> deliveryServices;
         DeliveryPriceTable deliveryPricesByService;

@@ -9,46 +9,24 @@ namespace {
 
 const QString kAll = QStringLiteral("all");
 
-QString rowText(const QVariantMap &row, const QString &key)
+QString categoryText(const QVariantMap &category, const QString &key)
 {
-    const QVariant value = row.value(key);
+    const QVariant value = category.value(key);
     return value.isNull() ? QString() : value.toString();
 }
 
-bool rowFlag(const QVariantMap &row, const QString &key, int absent)
-{
-    const QVariant value = row.value(key);
-    if (!value.isValid() || value.isNull())
-        return absent == 1;
-    return value.toInt() == 1;
-}
-
-std::optional<double> rowReal(const QVariantMap &row, const QString &key)
-{
-    const QVariant value = row.value(key);
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
-}
-
-Product baseProduct(const QVariantMap &row)
+Product baseProduct(const CatalogueRow &row)
 {
     Product product;
-    product.id = rowText(row, QStringLiteral("id"));
-    product.categoryId = rowText(row, QStringLiteral("categoryId"));
-    product.price = rowReal(row, QStringLiteral("price")).value_or(0);
+    product.id = row.id;
+    product.categoryId = row.categoryId;
+    product.price = row.price.value_or(0);
     product.costPrice = 0;
-    const QVariant image = row.value(QStringLiteral("image"));
-    if (!image.isNull() && image.isValid())
-        product.image = image.toString();
-    const QVariant photoPath = row.value(QStringLiteral("photoPath"));
-    if (!photoPath.isNull() && photoPath.isValid())
-        product.photoPath = photoPath.toString();
-    product.isAvailable = rowFlag(row, QStringLiteral("isAvailable"), 1);
-    product.isPriceNegotiable = rowFlag(row, QStringLiteral("isPriceNegotiable"), 0);
-    product.maxDiscountPct = rowReal(row, QStringLiteral("maxDiscountPct"));
+    product.image = row.image;
+    product.photoPath = row.photoPath;
+    product.isAvailable = row.isAvailable;
+    product.isPriceNegotiable = row.isPriceNegotiable;
+    product.maxDiscountPct = row.maxDiscountPct;
     return product;
 }
 
@@ -72,43 +50,34 @@ QString CatalogueRules::nextGridSize(const QString &current)
     return QStringLiteral("small");
 }
 
-QList<QVariantMap> CatalogueRules::filter(
-    const QList<QVariantMap> &rows, const QString &categoryId, const QString &searchQuery)
+QList<CatalogueRow> CatalogueRules::filter(
+    const QList<CatalogueRow> &rows, const QString &categoryId, const QString &searchQuery)
 {
     const bool byCategory = categoryId != kAll;
     if (!byCategory && searchQuery.isEmpty())
         return rows;
     const QString q = searchQuery.toLower();
-    const QString nameKey = QStringLiteral("name");
-    const QString skuKey = QStringLiteral("sku");
-    const QString categoryKey = QStringLiteral("categoryId");
-    QList<QVariantMap> kept;
-    for (const QVariantMap &row : rows) {
-        if (byCategory && rowText(row, categoryKey) != categoryId)
+    QList<CatalogueRow> kept;
+    for (const CatalogueRow &row : rows) {
+        if (byCategory && row.categoryId != categoryId)
             continue;
         if (!q.isEmpty()) {
-            const bool nameHit = rowText(row, nameKey).contains(q, Qt::CaseInsensitive);
-            if (!nameHit) {
-                const QVariant sku = row.value(skuKey);
-                if (sku.isNull() || sku.toString().toLower() != q)
-                    continue;
-            }
+            const bool nameHit = row.name.value_or(QString()).contains(q, Qt::CaseInsensitive);
+            if (!nameHit && (!row.sku || row.sku->toLower() != q))
+                continue;
         }
         kept.append(row);
     }
     return kept;
 }
 
-QList<int> CatalogueRules::skuMatches(const QList<QVariantMap> &rows, const QString &code)
+QList<int> CatalogueRules::skuMatches(const QList<CatalogueRow> &rows, const QString &code)
 {
     const QString q = code.trimmed().toLower();
-    const QString skuKey = QStringLiteral("sku");
     QList<int> matches;
     for (int i = 0; i < rows.size(); ++i) {
-        const QVariant sku = rows.at(i).value(skuKey);
-        if (!sku.isValid() || sku.isNull())
-            continue;
-        if (sku.toString().trimmed().toLower() == q)
+        const std::optional<QString> &sku = rows.at(i).sku;
+        if (sku && sku->trimmed().toLower() == q)
             matches.append(i);
     }
     return matches;
@@ -171,14 +140,13 @@ CatalogueRules::StockLevel CatalogueRules::stockLevel(double value)
     return StockLevel::Out;
 }
 
-std::optional<CatalogueRules::Badge> CatalogueRules::cardBadge(const QVariantMap &row)
+std::optional<CatalogueRules::Badge> CatalogueRules::cardBadge(const CatalogueRow &row)
 {
-    const QString mode = rowText(row, QStringLiteral("trackingMode"));
-    if (mode == QLatin1String("product")) {
-        const double stock = std::trunc(rowReal(row, QStringLiteral("stock")).value_or(0));
+    if (row.trackingMode == QLatin1String("product")) {
+        const double stock = std::trunc(row.stock.value_or(0));
         return Badge { QString::number(qint64(stock)), stockLevel(stock) };
     }
-    if (mode == QLatin1String("recipe")) {
+    if (row.trackingMode == QLatin1String("recipe")) {
         const std::optional<int> servings = listServings(row);
         if (servings)
             return Badge { QStringLiteral("Sisa %1").arg(*servings), stockLevel(*servings) };
@@ -186,12 +154,9 @@ std::optional<CatalogueRules::Badge> CatalogueRules::cardBadge(const QVariantMap
     return std::nullopt;
 }
 
-std::optional<int> CatalogueRules::listServings(const QVariantMap &row)
+std::optional<int> CatalogueRules::listServings(const CatalogueRow &row)
 {
-    const QVariant value = row.value(QStringLiteral("maxServings"));
-    if (!value.isValid() || value.isNull() || value.toInt() == -1)
-        return std::nullopt;
-    return value.toInt();
+    return row.maxServings;
 }
 
 QString CatalogueRules::quantityText(double quantity)
@@ -210,32 +175,28 @@ QString CatalogueRules::plainDecimal(double value)
     return text;
 }
 
-Product CatalogueRules::productForTile(const QVariantMap &row, const QList<QVariantMap> &categories,
+Product CatalogueRules::productForTile(const CatalogueRow &row, const QList<QVariantMap> &categories,
     const std::optional<QHash<QString, double>> &priceOverrides)
 {
-    const QString id = rowText(row, QStringLiteral("id"));
-    if (id.isEmpty())
+    if (row.id.isEmpty())
         throw std::invalid_argument("baris produk tanpa id");
-    const QVariant price = row.value(QStringLiteral("price"));
-    if (price.isValid() && !price.isNull() && !rowReal(row, QStringLiteral("price")))
+    if (row.priceUnreadable)
         throw std::invalid_argument("harga produk bukan angka");
     Product product = baseProduct(row);
-    const QVariant name = row.value(QStringLiteral("name"));
-    product.name = name.isNull() || !name.isValid() ? QStringLiteral("Produk") : name.toString();
-    const QVariant categoryName = row.value(QStringLiteral("categoryName"));
-    if (categoryName.isValid() && !categoryName.isNull()) {
-        product.categoryName = categoryName.toString();
+    product.name = row.name.value_or(QStringLiteral("Produk"));
+    if (row.categoryName) {
+        product.categoryName = *row.categoryName;
     } else {
         QString found;
         for (const QVariantMap &category : categories) {
-            if (rowText(category, QStringLiteral("id")) == product.categoryId) {
-                found = rowText(category, QStringLiteral("name"));
+            if (categoryText(category, QStringLiteral("id")) == product.categoryId) {
+                found = categoryText(category, QStringLiteral("name"));
                 break;
             }
         }
         product.categoryName = found;
     }
-    product.photos = row.value(QStringLiteral("photosParsed")).toStringList();
+    product.photos = row.photos;
     if (priceOverrides) {
         const auto it = priceOverrides->constFind(product.id);
         if (it != priceOverrides->constEnd())
@@ -244,10 +205,10 @@ Product CatalogueRules::productForTile(const QVariantMap &row, const QList<QVari
     return product;
 }
 
-Product CatalogueRules::productForScan(const QVariantMap &row)
+Product CatalogueRules::productForScan(const CatalogueRow &row)
 {
     Product product = baseProduct(row);
-    product.name = rowText(row, QStringLiteral("name"));
+    product.name = row.name.value_or(QString());
     product.categoryName = QString();
     return product;
 }

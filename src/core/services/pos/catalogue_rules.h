@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/catalogue_row.h"
 #include "models/order.h"
 #include "models/product.h"
 
@@ -23,10 +24,10 @@ public:
 
     // Category first (exact id, unless "all"), then the search: name contains
     // the lower-cased query, or sku equals it. The query is not trimmed.
-    static QList<QVariantMap> filter(
-        const QList<QVariantMap> &rows, const QString &categoryId, const QString &searchQuery);
+    static QList<CatalogueRow> filter(
+        const QList<CatalogueRow> &rows, const QString &categoryId, const QString &searchQuery);
     // Rows whose trimmed, lower-cased sku equals the trimmed, lower-cased code.
-    static QList<int> skuMatches(const QList<QVariantMap> &rows, const QString &code);
+    static QList<int> skuMatches(const QList<CatalogueRow> &rows, const QString &code);
 
     // Rows, not cards, while a search is typed.
     static bool showsRows(const QString &gridSize, const QString &searchQuery);
@@ -48,9 +49,9 @@ public:
         QString text;
         StockLevel level;
     };
-    static std::optional<Badge> cardBadge(const QVariantMap &row);
+    static std::optional<Badge> cardBadge(const CatalogueRow &row);
     // The list row's badge: "Sisa N" whenever maxServings is known.
-    static std::optional<int> listServings(const QVariantMap &row);
+    static std::optional<int> listServings(const CatalogueRow &row);
     // "1.5" with a fraction, "2" without.
     static QString quantityText(double quantity);
     // The shortest decimal form that always shows a point: 3 gives "3.0".
@@ -59,10 +60,10 @@ public:
     // The Product a grid card or list row hands on (category name filled in,
     // the delivery price applied). Throws std::invalid_argument for a row the
     // till cannot sell from: no id, or a price that is not a number.
-    static Product productForTile(const QVariantMap &row, const QList<QVariantMap> &categories,
+    static Product productForTile(const CatalogueRow &row, const QList<QVariantMap> &categories,
         const std::optional<QHash<QString, double>> &priceOverrides);
     // The Product a scanned code stands for (no category name, no photos).
-    static Product productForScan(const QVariantMap &row);
+    static Product productForScan(const CatalogueRow &row);
 
     // Product id to quantity over every line of the order.
     static QHash<QString, double> cartQuantities(const std::optional<Order> &order);

@@ -23,15 +23,14 @@ QString packagePlanText(const QVariantMap &row, const QString &key)
 
 } // namespace
 
-PackagePlan PackagePlan::build(const QVariantMap &packageRow, const QList<PackageItemStore::Component> &components,
+PackagePlan PackagePlan::build(const CatalogueRow &packageRow, const QList<PackageItemStore::Component> &components,
     const QList<QVariantMap> &categories)
 {
     PackagePlan plan;
-    plan.packageId = packagePlanText(packageRow, QStringLiteral("id"));
-    const QVariant name = packageRow.value(QStringLiteral("name"));
-    plan.label = name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("Paket");
-    plan.packagePrice = packagePlanReal(packageRow.value(QStringLiteral("price"))).value_or(0);
-    plan.discountAsPromoCost = packageRow.value(QStringLiteral("discountAsPromoCost")).toInt() == 1;
+    plan.packageId = packageRow.id;
+    plan.label = packageRow.name.value_or(QStringLiteral("Paket"));
+    plan.packagePrice = packageRow.price && std::isfinite(*packageRow.price) ? *packageRow.price : 0;
+    plan.discountAsPromoCost = packageRow.discountAsPromoCost;
 
     struct Found
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/catalogue_row.h"
 #include "models/order.h"
 #include "models/product.h"
 #include "store/catalogue/package_item_store.h"
@@ -40,7 +41,7 @@ public:
     int badQuantities = 0;
 
     // `categories` are the catalogue's category rows, for the lines' category names.
-    static PackagePlan build(const QVariantMap &packageRow, const QList<PackageItemStore::Component> &components,
+    static PackagePlan build(const CatalogueRow &packageRow, const QList<PackageItemStore::Component> &components,
         const QList<QVariantMap> &categories);
     // "pkg_", the package id, "_" and the time in microseconds.
     static QString instanceId(const QString &packageId, qint64 microsSinceEpoch);

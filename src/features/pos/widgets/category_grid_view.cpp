@@ -90,7 +90,7 @@ bool CategoryGridView::showsNoCategories() const
     return !m_noCategories->isHidden();
 }
 
-void CategoryGridView::setContent(const QList<QVariantMap> &categories, const QList<QVariantMap> &products)
+void CategoryGridView::setContent(const QList<QVariantMap> &categories, const QList<CatalogueRow> &products)
 {
     for (QWidget *card : std::as_const(m_cards)) {
         card->hide();
@@ -100,10 +100,8 @@ void CategoryGridView::setContent(const QList<QVariantMap> &categories, const QL
     m_noCategories->setVisible(categories.isEmpty());
     m_scroll->setVisible(!categories.isEmpty());
     QHash<QString, int> counts;
-    for (const QVariantMap &row : products) {
-        const QVariant category = row.value(QStringLiteral("categoryId"));
-        counts[category.isNull() ? QString() : category.toString()] += 1;
-    }
+    for (const CatalogueRow &row : products)
+        counts[row.categoryId] += 1;
     for (const QVariantMap &category : categories) {
         const QString id = category.value(QStringLiteral("id")).toString();
         const QVariant name = category.value(QStringLiteral("name"));

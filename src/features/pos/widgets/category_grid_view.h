@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/catalogue_row.h"
+
 #include <QList>
 #include <QVariantMap>
 #include <QWidget>
@@ -20,7 +22,7 @@ public:
     explicit CategoryGridView(QWidget *parent = nullptr);
 
     // Categories in display order, products to count per category id.
-    void setContent(const QList<QVariantMap> &categories, const QList<QVariantMap> &products);
+    void setContent(const QList<QVariantMap> &categories, const QList<CatalogueRow> &products);
     int cardCount() const { return int(m_cards.size()); }
     QWidget *card(int index) const { return m_cards.value(index); }
     int columnCount() const { return m_columns; }

@@ -151,10 +151,10 @@ QWidget *ProductGridView::ensureTile(int index)
 
 QWidget *ProductGridView::buildTile(int index)
 {
-    const QVariantMap &row = m_content.rows.at(index);
+    const CatalogueRow &row = m_content.rows.at(index);
     QWidget *tile = nullptr;
     try {
-        const double inCart = m_content.cartQuantities.value(row.value(QStringLiteral("id")).toString(), 0);
+        const double inCart = m_content.cartQuantities.value(row.id, 0);
         ProductTile::Data data = ProductTile::dataFor(row, m_content.categories, m_content.priceOverrides, inCart);
         ProductTile *product = nullptr;
         if (m_content.asRows)
@@ -167,9 +167,9 @@ QWidget *ProductGridView::buildTile(int index)
             [this, product, row] { Q_EMIT productLongPressed(row, product->data().product); });
         tile = product;
     } catch (const std::exception &failure) {
-        QIV_DEBUG("PosScreen") << "Gagal render kartu produk id=" + row.value(QStringLiteral("id")).toString() + ": "
-                + QString::fromUtf8(failure.what()) + QStringLiteral("\n(tanpa jejak tumpukan)");
-        tile = new ProductTileError(row.value(QStringLiteral("name")).toString(), m_canvas);
+        QIV_DEBUG("PosScreen") << "Gagal render kartu produk id=" + row.id + ": " + QString::fromUtf8(failure.what())
+                + QStringLiteral("\n(tanpa jejak tumpukan)");
+        tile = new ProductTileError(row.name.value_or(QString()), m_canvas);
     }
     tile->installEventFilter(this);
     tile->show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/catalogue_row.h"
 #include "models/product.h"
 
 #include <QHash>
@@ -34,7 +35,7 @@ public:
 
     struct Content
     {
-        QList<QVariantMap> rows;
+        QList<CatalogueRow> rows;
         // True when the catalogue itself holds no product at all.
         bool catalogueEmpty = false;
         bool asRows = false;
@@ -66,8 +67,8 @@ public:
     void requestReload();
 
 Q_SIGNALS:
-    void productTapped(const QVariantMap &row, const Product &product);
-    void productLongPressed(const QVariantMap &row, const Product &product);
+    void productTapped(const CatalogueRow &row, const Product &product);
+    void productLongPressed(const CatalogueRow &row, const Product &product);
     void reloadRequested();
 
 protected:

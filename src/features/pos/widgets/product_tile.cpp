@@ -21,7 +21,7 @@ QFont tileFont(int pixelSize, QFont::Weight weight)
 
 } // namespace
 
-ProductTile::Data ProductTile::dataFor(const QVariantMap &row, const QList<QVariantMap> &categories,
+ProductTile::Data ProductTile::dataFor(const CatalogueRow &row, const QList<QVariantMap> &categories,
     const std::optional<QHash<QString, double>> &priceOverrides, double inCart)
 {
     Data data;
@@ -30,8 +30,8 @@ ProductTile::Data ProductTile::dataFor(const QVariantMap &row, const QList<QVari
     data.badge = CatalogueRules::cardBadge(row);
     data.servings = CatalogueRules::listServings(row);
     data.inCart = inCart;
-    data.initials = CatalogueRules::initials(row.value(QStringLiteral("name")).toString());
-    const QString photoPath = row.value(QStringLiteral("photoPath")).toString();
+    data.initials = CatalogueRules::initials(row.name.value_or(QString()));
+    const QString photoPath = row.photoPath.value_or(QString());
     if (!photoPath.isEmpty())
         data.pictureSource = photoPath;
     else if (!data.product.photos.isEmpty())

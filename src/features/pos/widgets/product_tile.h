@@ -39,7 +39,7 @@ public:
     };
 
     // Throws std::invalid_argument for a row the tile cannot stand for.
-    static Data dataFor(const QVariantMap &row, const QList<QVariantMap> &categories,
+    static Data dataFor(const CatalogueRow &row, const QList<QVariantMap> &categories,
         const std::optional<QHash<QString, double>> &priceOverrides, double inCart);
 
     ProductTile(Data data, ProductImageCache *images, QSize pictureBox, QWidget *parent);

@@ -15,24 +15,24 @@
 
 namespace {
 
-QVariantMap catalogueRow(
+CatalogueRow catalogueRow(
     const QString &id, const QString &name, const QVariant &sku = {}, const QString &categoryId = QStringLiteral("c1"))
 {
-    return { { "id", id }, { "name", name }, { "sku", sku }, { "categoryId", categoryId } };
+    return CatalogueRow::fromRow({ { "id", id }, { "name", name }, { "sku", sku }, { "categoryId", categoryId } });
 }
 
-QStringList catalogueIds(const QList<QVariantMap> &rows)
+QStringList catalogueIds(const QList<CatalogueRow> &rows)
 {
     QStringList ids;
-    for (const QVariantMap &row : rows)
-        ids << row.value("id").toString();
+    for (const CatalogueRow &row : rows)
+        ids << row.id;
     return ids;
 }
 
-QVariantMap loadedRow(const QList<QVariantMap> &rows, const QString &id)
+CatalogueRow loadedRow(const QList<CatalogueRow> &rows, const QString &id)
 {
-    for (const QVariantMap &row : rows) {
-        if (row.value("id").toString() == id)
+    for (const CatalogueRow &row : rows) {
+        if (row.id == id)
             return row;
     }
     return {};
@@ -75,14 +75,14 @@ private Q_SLOTS:
         QFETCH(QString, category);
         QFETCH(QString, query);
         QFETCH(QStringList, ids);
-        const QList<QVariantMap> rows { catalogueRow("teh", "Es Teh Manis"), catalogueRow("kopi", "Kopi", "ABC-01"),
+        const QList<CatalogueRow> rows { catalogueRow("teh", "Es Teh Manis"), catalogueRow("kopi", "Kopi", "ABC-01"),
             catalogueRow("nasi", "Nasi Goreng", {}, "c2") };
         QCOMPARE(catalogueIds(CatalogueRules::filter(rows, category, query)), ids);
     }
 
     void barcodeMatchesSkuExactly()
     {
-        const QList<QVariantMap> rows { catalogueRow("a", "A", " 8991 "), catalogueRow("b", "B"),
+        const QList<CatalogueRow> rows { catalogueRow("a", "A", " 8991 "), catalogueRow("b", "B"),
             catalogueRow("c", "C", "X1"), catalogueRow("d", "D", "x1") };
         QCOMPARE(CatalogueRules::skuMatches(rows, "8991"), QList<int> { 0 });
         // Two products with one code: neither is the scanned one.
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(CatalogueRules::initials("  "), QString("P"));
         QCOMPARE(CatalogueRules::initials("es  teh"), QString("ET"));
 
-        const auto badge = [](const QVariantMap &row) { return CatalogueRules::cardBadge(row); };
+        const auto badge = [](const QVariantMap &row) { return CatalogueRules::cardBadge(CatalogueRow::fromRow(row)); };
         QCOMPARE(badge({ { "trackingMode", "product" }, { "stock", 6 } })->level, CatalogueRules::StockLevel::Plenty);
         QCOMPARE(badge({ { "trackingMode", "product" }, { "stock", 5 } })->level, CatalogueRules::StockLevel::Low);
         QCOMPARE(badge({ { "trackingMode", "product" } })->text, QString("0"));
@@ -139,14 +139,15 @@ private Q_SLOTS:
     {
         const QList<QVariantMap> categories { { { "id", "c1" }, { "name", "Minuman" } } };
         QVariantMap row { { "id", "p1" }, { "categoryId", "c1" }, { "price", 12500.0 } };
-        const Product product
-            = CatalogueRules::productForTile(row, categories, QHash<QString, double> { { "p1", 15500 } });
+        const Product product = CatalogueRules::productForTile(
+            CatalogueRow::fromRow(row), categories, QHash<QString, double> { { "p1", 15500 } });
         QCOMPARE(product.price, 15500.0);
         QCOMPARE(product.name, QString("Produk"));
         QCOMPARE(product.categoryName, std::optional<QString>("Minuman"));
         QVERIFY(product.isAvailable);
         row.insert("price", "dua ribu");
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, CatalogueRules::productForTile(row, categories, {}));
+        QVERIFY_THROWS_EXCEPTION(
+            std::invalid_argument, CatalogueRules::productForTile(CatalogueRow::fromRow(row), categories, {}));
     }
 
     void recipeServings_data()
@@ -197,17 +198,18 @@ private Q_SLOTS:
         PosCatalogueStore store(*m_store.db());
         Result<CatalogueLoader::Data> data = CatalogueLoader::load(store, false, { { "bare", 4 } });
         QVERIFY2(data.isOk(), qPrintable(data.errorMessage()));
-        const QList<QVariantMap> &rows = data->products;
+        const QList<CatalogueRow> &rows = data->products;
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(loadedRow(rows, "stocked").value("maxServings").toInt(), 0);
-        QCOMPARE(loadedRow(rows, "untracked").value("maxServings").toInt(), -1);
-        QCOMPARE(loadedRow(rows, "recipe").value("maxServings").toInt(), 3);
+        QCOMPARE(loadedRow(rows, "stocked").maxServings, std::optional<int>(0));
+        QCOMPARE(loadedRow(rows, "untracked").maxServings, std::optional<int>());
+        QCOMPARE(loadedRow(rows, "untracked").source.value("maxServings").toInt(), -1);
+        QCOMPARE(loadedRow(rows, "recipe").maxServings, std::optional<int>(3));
         // No recipe rows: the last figure known stays.
-        QCOMPARE(loadedRow(rows, "bare").value("maxServings").toInt(), 4);
-        QCOMPARE(loadedRow(rows, "recipe").value("categoryName").toString(), QString());
-        QCOMPARE(loadedRow(rows, "stocked").value("categoryName").toString(), QString("Minuman"));
-        QCOMPARE(loadedRow(rows, "recipe").value("photosParsed").toStringList().size(), 2);
-        QVERIFY(loadedRow(rows, "untracked").value("photosParsed").toStringList().isEmpty());
+        QCOMPARE(loadedRow(rows, "bare").maxServings, std::optional<int>(4));
+        QCOMPARE(loadedRow(rows, "recipe").categoryName, std::optional<QString>(QString()));
+        QCOMPARE(loadedRow(rows, "stocked").categoryName, std::optional<QString>("Minuman"));
+        QCOMPARE(loadedRow(rows, "recipe").photos.size(), 2);
+        QVERIFY(loadedRow(rows, "untracked").photos.isEmpty());
         QCOMPARE(data->recipeServings.value("recipe"), 3);
         QCOMPARE(data->deliveryServices.size(), 1);
         QCOMPARE(data->deliveryPricesByService.pricesFor(7).value("recipe"), 9500.0);

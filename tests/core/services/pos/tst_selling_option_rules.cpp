@@ -134,7 +134,8 @@ private Q_SLOTS:
             { "discountAsPromoCost", promoCost } };
         const QList<PackageItemStore::Component> components { optionComponent("a", 30000, 1),
             optionComponent("gone", QVariant(), 1), optionComponent("b", 10000, 2) };
-        const PackagePlan plan = PackagePlan::build(row, components, { { { "id", "c1" }, { "name", "Minuman" } } });
+        const PackagePlan plan
+            = PackagePlan::build(CatalogueRow::fromRow(row), components, { { { "id", "c1" }, { "name", "Minuman" } } });
         QCOMPARE(plan.label, QStringLiteral("Hemat"));
         QCOMPARE(plan.normalTotal, 50000.0);
         QCOMPARE(plan.discountShare, share);
@@ -154,7 +155,8 @@ private Q_SLOTS:
         const QList<PackageItemStore::Component> components { optionComponent("a", 0, 1),
             optionComponent("b", QVariant::fromValue(nullptr), QVariant()), optionComponent("c", 5000, 0),
             optionComponent("d", 5000, "abc") };
-        const PackagePlan plan = PackagePlan::build({ { "id", "pk" }, { "price", 10000 } }, components, {});
+        const PackagePlan plan
+            = PackagePlan::build(CatalogueRow::fromRow({ { "id", "pk" }, { "price", 10000 } }), components, {});
         QCOMPARE(plan.label, QStringLiteral("Paket"));
         QCOMPARE(plan.factor, 1.0);
         QCOMPARE(plan.lines.size(), 2);
