@@ -133,7 +133,7 @@ QWidget *AttendanceScreen::buildCameraArea()
     title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
     m_todayLabel = new QLabel(DateFormatter::formatDate(Clock::now()), area);
     m_todayLabel->setObjectName(QStringLiteral("todayLabel"));
-    m_todayLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
+    m_todayLabel->setStyleSheet(QivTheme::secondaryTextStyle());
     titles->addWidget(title);
     titles->addWidget(m_todayLabel);
     header->addWidget(symbol);
@@ -364,7 +364,7 @@ QWidget *AttendanceScreen::recordLine(const AttendanceRecord &record)
     name->setObjectName(QStringLiteral("lineName"));
     name->setStyleSheet(QStringLiteral("font-weight: 600;"));
     auto *role = new QLabel(record.roleLabel, line);
-    role->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
+    role->setStyleSheet(QivTheme::secondaryTextStyle());
     names->addWidget(name);
     names->addWidget(role);
     layout->addLayout(names, 1);

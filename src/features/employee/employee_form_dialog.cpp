@@ -63,7 +63,7 @@ void EmployeeFormDialog::build()
     layout->addWidget(title);
     auto *nip = new QLabel(QStringLiteral("NIP: ") + m_nip, this);
     nip->setObjectName(QStringLiteral("nipLabel"));
-    nip->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
+    nip->setStyleSheet(QivTheme::secondaryTextStyle());
     layout->addWidget(nip);
 
     m_avatar = new QToolButton(this);

@@ -228,7 +228,7 @@ QWidget *EmployeeScreen::card(const QVariantMap &row)
     role->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary;")));
     auto *nip = new QLabel(row.value(QStringLiteral("nip")).toString(), card);
     nip->setObjectName(QStringLiteral("cardNip"));
-    nip->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
+    nip->setStyleSheet(QivTheme::secondaryTextStyle());
     texts->addWidget(nameLabel);
     texts->addWidget(role);
     texts->addWidget(nip);

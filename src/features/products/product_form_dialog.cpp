@@ -30,7 +30,7 @@ ProductFormDialog::ProductFormDialog(QWidget *context, const QVariantMap &produc
                                            "Ubah data produk dari Dashboard."),
         card);
     text->setWordWrap(true);
-    text->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
+    text->setStyleSheet(QivTheme::secondaryTextStyle());
     column->addWidget(text);
     auto *close = new QPushButton(QStringLiteral("Tutup"), card);
     close->setObjectName(QStringLiteral("productFormClose"));

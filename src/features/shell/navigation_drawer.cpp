@@ -93,7 +93,7 @@ void NavigationDrawer::populate()
     title->setStyleSheet(QStringLiteral("font-weight:700; font-size:15pt;"));
     auto *role = new QLabel(user ? user->roleLabel() : QString(), head);
     role->setObjectName(QStringLiteral("drawerRole"));
-    role->setStyleSheet(QStringLiteral("color:%1;").arg(QivTheme::textSecondary().name()));
+    role->setStyleSheet(QivTheme::secondaryTextStyle());
     titles->addWidget(title);
     titles->addWidget(role);
     headRow->addWidget(icon);

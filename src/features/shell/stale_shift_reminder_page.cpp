@@ -39,7 +39,7 @@ StaleShiftReminderPage::StaleShiftReminderPage(QWidget *parent) : QWidget(parent
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setFixedWidth(420);
-    text->setStyleSheet(QStringLiteral("color:%1;").arg(QivTheme::textSecondary().name()));
+    text->setStyleSheet(QivTheme::secondaryTextStyle());
     m_shiftChip = new QLabel(content);
     m_shiftChip->setObjectName(QStringLiteral("staleShiftChip"));
     m_shiftChip->setStyleSheet(

@@ -59,7 +59,7 @@ void UserMenuSheet::populate()
     name->setStyleSheet(QStringLiteral("font-weight:700;"));
     auto *role = new QLabel(user ? user->roleLabel() : QString(), content);
     role->setObjectName(QStringLiteral("menuUserRole"));
-    role->setStyleSheet(QStringLiteral("color:%1;").arg(QivTheme::textSecondary().name()));
+    role->setStyleSheet(QivTheme::secondaryTextStyle());
     names->addWidget(name);
     names->addWidget(role);
     userRow->addWidget(avatar);

@@ -117,7 +117,7 @@ TableActionsSheet::TableActionsSheet(QWidget *context, RestaurantTable table, bo
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
     scroll->setMinimumHeight(content->sizeHint().height());
     outer->addWidget(scroll);
 

@@ -131,8 +131,7 @@ void TableScreen::build()
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setFixedHeight(40);
-    m_chipScroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_chipScroll->setStyleSheet(QivTheme::transparentScrollStyle());
 
     m_searchField = new QLineEdit(m_filterArea);
     m_searchField->setObjectName(QStringLiteral("searchField"));
@@ -190,8 +189,7 @@ void TableScreen::build()
     m_gridScroll->setWidgetResizable(true);
     m_gridScroll->setFrameShape(QFrame::NoFrame);
     m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_gridScroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_gridScroll->setStyleSheet(QivTheme::transparentScrollStyle());
     column->addWidget(m_gridScroll, 1);
     m_gridScroll->viewport()->installEventFilter(this);
 

@@ -318,6 +318,11 @@ QString QivTheme::whiteScrollStyle()
     return QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: white; }");
 }
 
+QString QivTheme::transparentScrollStyle()
+{
+    return QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+}
+
 QString QivTheme::dividerStyle()
 {
     return QStringLiteral("background: %1;").arg(border().name());

@@ -190,6 +190,7 @@ public:
     static QString errorTextStyle();
     // A scroll area whose viewport and content are white, not the window's grey.
     static QString whiteScrollStyle();
+    static QString transparentScrollStyle();
     // A one-pixel line in the border colour.
     static QString dividerStyle();
     // The grip at the top of a bottom sheet.

@@ -27,7 +27,7 @@ HeldReceiptDialog::HeldReceiptDialog(QWidget *context, const QString &orderLine,
     column->addWidget(title);
     auto *line = new QLabel(orderLine, card);
     line->setObjectName(QStringLiteral("heldReceiptOrder"));
-    line->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")));
+    line->setStyleSheet(QivTheme::captionStyle(12));
     column->addWidget(line);
 
     m_controller->setText(phone);

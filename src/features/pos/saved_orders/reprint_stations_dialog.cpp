@@ -56,7 +56,7 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
     title->setStyleSheet(QivTheme::titleStyle(16));
     titles->addWidget(title);
     auto *subtitle = new QLabel(QStringLiteral("Pilih item yang akan dicetak ulang (COPY)"), card);
-    subtitle->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")));
+    subtitle->setStyleSheet(QivTheme::captionStyle(12));
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     auto *close = new QPushButton(card);
@@ -98,7 +98,7 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
         if (!options.isEmpty() && hasNotes) {
             auto *notes = new QLabel(QStringLiteral("📝 ") + *item.notes, row);
             notes->setObjectName(QStringLiteral("reprintNotes"));
-            notes->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 10px; color: @textSecondary;")));
+            notes->setStyleSheet(QivTheme::captionStyle(10));
             rowLayout->addWidget(notes);
         }
         m_lines.append(box);

@@ -237,8 +237,7 @@ QWidget *SavedOrderDetail::buildLines(QWidget *parent)
         name->setWordWrap(true);
         product->addWidget(name);
         if (!item.modifiers.isEmpty()) {
-            QLabel *options = notaLabel(
-                modifierTexts(item), row, QivTheme::css(QStringLiteral("font-size: 11px; color: @textSecondary;")));
+            QLabel *options = notaLabel(modifierTexts(item), row, QivTheme::captionStyle(11));
             options->setObjectName(QStringLiteral("lineOptions"));
             options->setWordWrap(true);
             product->addWidget(options);

@@ -397,7 +397,7 @@ QWidget *SavedOrdersScreen::buildEmptyState()
         empty);
     line->setObjectName(QStringLiteral("emptyLine"));
     line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")));
+    line->setStyleSheet(QivTheme::captionStyle(12));
     column->addWidget(line);
     if (!m_state.showAllDates) {
         auto *all = new QPushButton(QStringLiteral("Tampilkan Semua"), empty);

@@ -56,7 +56,7 @@ CartLineCard::CartLineCard(const OrderItem &item, bool packageChild, QWidget *pa
     texts->addWidget(m_name);
     m_detail = new QLabel(m_content);
     m_detail->setObjectName(QStringLiteral("cartLineDetail"));
-    m_detail->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 11px; color: @textSecondary;")));
+    m_detail->setStyleSheet(QivTheme::captionStyle(11));
     m_detail->setWordWrap(true);
     m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QString detail = CartRules::detailText(item);

@@ -30,10 +30,10 @@ CategoryProductsSheet::CategoryProductsSheet(
     titles->setSpacing(0);
     auto *title = new QLabel(categoryName, body);
     title->setObjectName(QStringLiteral("sheetTitle"));
-    title->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 17px; font-weight: 700; color: @textOnSurface;")));
+    title->setStyleSheet(QivTheme::titleStyle(17));
     titles->addWidget(title);
     m_count = new QLabel(QStringLiteral("%1 produk").arg(content.rows.size()), body);
-    m_count->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")));
+    m_count->setStyleSheet(QivTheme::captionStyle(12));
     titles->addWidget(m_count);
     header->addLayout(titles, 1);
     auto *close = new QPushButton(body);

@@ -119,7 +119,7 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     totalRow->setContentsMargins(14, 12, 14, 12);
     m_totalLabel = new QLabel(total);
     m_totalLabel->setObjectName(QStringLiteral("customItemTotalLabel"));
-    m_totalLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
+    m_totalLabel->setStyleSheet(QivTheme::secondaryTextStyle());
     totalRow->addWidget(m_totalLabel, 1);
     m_totalAmount = new QLabel(total);
     m_totalAmount->setObjectName(QStringLiteral("customItemTotalAmount"));

@@ -44,7 +44,7 @@ EditLineEmployeePicker::EditLineEmployeePicker(
     title->setFont(QivTheme::textFont(16, QFont::Bold));
     titles->addWidget(title);
     auto *product = new QLabel(productName, card);
-    product->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
+    product->setStyleSheet(QivTheme::secondaryTextStyle());
     titles->addWidget(product);
     header->addLayout(titles, 1);
     header->addWidget(new RedCloseButton([this] { done(Rejected); }, card), 0, Qt::AlignTop);

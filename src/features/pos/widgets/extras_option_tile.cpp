@@ -46,7 +46,7 @@ ExtrasOptionTile::ExtrasOptionTile(const Modifier &option, std::optional<int> se
     m_price = new QLabel(
         option.price > 0 ? QStringLiteral("+ ") + CurrencyFormatter::format(option.price) : QStringLiteral("-"), this);
     m_price->setObjectName(QStringLiteral("extrasOptionPrice"));
-    m_price->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 11px; color: @textSecondary;")));
+    m_price->setStyleSheet(QivTheme::captionStyle(11));
     line->addWidget(m_price, 0);
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("extrasOptionBadge"));

@@ -178,7 +178,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     summaryRow->setContentsMargins(14, 10, 14, 10);
     m_totalLabel = new QLabel(summary);
     m_totalLabel->setObjectName(QStringLiteral("negoTotalLabel"));
-    m_totalLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
+    m_totalLabel->setStyleSheet(QivTheme::secondaryTextStyle());
     summaryRow->addWidget(m_totalLabel, 1);
     m_totalAmount = new QLabel(summary);
     m_totalAmount->setObjectName(QStringLiteral("negoTotalAmount"));

@@ -44,7 +44,7 @@ OrderNameDialog::OrderNameDialog(QWidget *context, Kind kind, Chosen onChosen)
         card);
     explanation->setObjectName(QStringLiteral("orderNameExplanation"));
     explanation->setWordWrap(true);
-    explanation->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary;")));
+    explanation->setStyleSheet(QivTheme::secondaryTextStyle());
     column->addWidget(explanation);
 
     m_field = new QLineEdit(card);

@@ -182,7 +182,7 @@ QPushButton *PackageReviewDialog::buildPackageReviewRow(const OrderItem &line)
         auto *second = packageReviewPassive(new QLabel(detail.join(QStringLiteral(" · ")), row));
         second->setObjectName(QStringLiteral("packageReviewRowDetail"));
         second->setWordWrap(true);
-        second->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")));
+        second->setStyleSheet(QivTheme::captionStyle(12));
         texts->addWidget(second);
     }
     layout->addLayout(texts, 1);

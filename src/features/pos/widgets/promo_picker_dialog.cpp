@@ -51,8 +51,8 @@ PromoPickerDialog::PromoPickerDialog(
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(promoLabel(QStringLiteral("Pilih Promo"), QivTheme::titleStyle(17), card));
-    auto *subtotal = promoLabel(QStringLiteral("Subtotal: ") + CurrencyFormatter::format(m_order.subtotal()),
-        QivTheme::css(QStringLiteral("font-size: 12px; color: @textSecondary;")), card);
+    auto *subtotal = promoLabel(
+        QStringLiteral("Subtotal: ") + CurrencyFormatter::format(m_order.subtotal()), QivTheme::captionStyle(12), card);
     subtotal->setObjectName(QStringLiteral("promoSubtotal"));
     titles->addWidget(subtotal);
     header->addLayout(titles, 1);
@@ -210,7 +210,7 @@ void PromoPickerDialog::rebuild()
             saving += QStringLiteral(" ≈ ") + CurrencyFormatter::format(rule.saving);
         texts->addWidget(promoLabel(saving, QStringLiteral("font-size: 12px; color: %1;").arg(colour), card));
         const QString red = QivTheme::css(QStringLiteral("font-size: 11px; color: @error;"));
-        const QString grey = QivTheme::css(QStringLiteral("font-size: 11px; color: @textSecondary;"));
+        const QString grey = QivTheme::captionStyle(11);
         if (rule.outOfTime)
             texts->addWidget(promoLabel(QStringLiteral("Waktu promo berakhir"), red, card));
         if (!rule.outOfTime && promo.scope == QLatin1String("per_transaksi") && promo.minOrder > 0)
