@@ -32,7 +32,7 @@ class TestSettingsInShell : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_dir;
     StandInCloud m_cloud;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<QivApp> m_root;
@@ -46,8 +46,8 @@ class TestSettingsInShell : public QObject
     void openShellAs(const QString &role)
     {
         AppContext::Options options;
-        options.dataFolder = m_dir.filePath(QStringLiteral("till"));
-        options.preferencesFile = m_dir.filePath(QStringLiteral("till.ini"));
+        options.dataFolder = m_dir->filePath(QStringLiteral("till"));
+        options.preferencesFile = m_dir->filePath(QStringLiteral("till.ini"));
         options.secrets = std::make_unique<MemorySecretStore>();
         QDir().mkpath(options.dataFolder);
         m_context = std::make_unique<AppContext>(std::move(options));
@@ -69,16 +69,17 @@ class TestSettingsInShell : public QObject
         AuthProvider &auth = m_root->auth();
         auth.reloadUsers();
         QVERIFY(QCoro::waitFor(auth.loginSelectedUser(auth.users().first(), QStringLiteral("1234"))));
+        auth.openShift(100000);
         QVERIFY(m_root->navigator().pushNamed(QStringLiteral("/main")));
         m_root->window().show();
         QVERIFY(settings());
     }
 
-
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_dir.isValid());
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
         QVERIFY(m_cloud.start());
     }
 
@@ -87,6 +88,7 @@ private Q_SLOTS:
         m_root.reset();
         m_context.reset();
         m_cloud.reset();
+        m_dir.reset();
     }
 
     void embeddedScreensReachTheirServices()
@@ -106,8 +108,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!screen->findChild<EmployeeScreen *>());
         auto *pairing = screen->findChild<QrPairingGenerateScreen *>();
         QVERIFY(pairing);
-        m_cloud.setAnswer("POST", "/pairing/create",
-            StandInCloud::Answer::json(200, R"({"token":"pair-7","expires_in":120})"));
+        m_cloud.setAnswer(
+            "POST", "/pairing/create", StandInCloud::Answer::json(200, R"({"token":"pair-7","expires_in":120})"));
         QCoro::waitFor(pairing->generate());
         QCOMPARE(pairing->token(), std::optional<QString>(QStringLiteral("pair-7")));
         QCOMPARE(m_cloud.requestCount("POST", "/pairing/create"), 1);

@@ -60,6 +60,7 @@ void AccountPage::build()
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QivTheme::whiteScrollStyle());
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -69,8 +70,8 @@ void AccountPage::build()
     auto *warning = new QWidget(content);
     warning->setObjectName(QStringLiteral("logoutWarning"));
     warning->setAttribute(Qt::WA_StyledBackground);
-    warning->setStyleSheet(QivTheme::css(
-        QStringLiteral("#logoutWarning { background: @dangerBlush; border: 1px solid @dangerBorder; border-radius: 12px; }")));
+    warning->setStyleSheet(QivTheme::css(QStringLiteral(
+        "#logoutWarning { background: @dangerBlush; border: 1px solid @dangerBorder; border-radius: 12px; }")));
     auto *warningRow = new QHBoxLayout(warning);
     warningRow->setContentsMargins(16, 14, 16, 14);
     warningRow->setSpacing(12);
@@ -116,8 +117,8 @@ void AccountPage::build()
     accountRow->addLayout(names, 1);
     auto *chip = new QLabel(AccountLogout::chipLabel(user->role), account);
     chip->setObjectName(QStringLiteral("accountRoleChip"));
-    chip->setStyleSheet(QivTheme::css(QStringLiteral(
-        "background: @dangerSoft; color: @danger; font-weight: bold; font-size: 11px; border-radius: 8px; padding: 3px 10px;")));
+    chip->setStyleSheet(QivTheme::css(QStringLiteral("background: @dangerSoft; color: @danger; font-weight: bold; "
+                                                     "font-size: 11px; border-radius: 8px; padding: 3px 10px;")));
     accountRow->addWidget(chip);
     column->addWidget(account);
 

@@ -41,9 +41,8 @@ QWidget *displayCard(const QString &name, QWidget *parent)
     auto *card = new QWidget(parent);
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(
-        QivTheme::css(QStringLiteral("#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }")
-                          .arg(name)));
+    card->setStyleSheet(QivTheme::css(
+        QStringLiteral("#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }").arg(name)));
     return card;
 }
 
@@ -119,8 +118,8 @@ void DisplaySettingsPage::build()
 
 void DisplaySettingsPage::refreshPortrait()
 {
-    const bool allowed = m_with.preferences
-        && DisplayOptions::portraitAllowed(m_with.preferences->getBool(kAllowPortraitKey));
+    const bool allowed
+        = m_with.preferences && DisplayOptions::portraitAllowed(m_with.preferences->getBool(kAllowPortraitKey));
     const QSignalBlocker quiet(m_portrait);
     m_portrait->setChecked(allowed);
     m_portraitSubtitle->setText(allowed ? QStringLiteral("Layar bisa diputar ke portrait & landscape")
@@ -166,8 +165,10 @@ void DisplaySettingsPage::rebuildFontChoices()
         button->setMinimumHeight(72);
         button->setAccessibleName(choice.label);
         button->setStyleSheet(QivTheme::css(chosen
-                ? QStringLiteral("QToolButton { background: @primaryFill; border: 2px solid @primary; border-radius: 10px; }")
-                : QStringLiteral("QToolButton { background: @surfaceMuted; border: 1px solid @border; border-radius: 10px; }")));
+                ? QStringLiteral(
+                    "QToolButton { background: @primaryFill; border: 2px solid @primary; border-radius: 10px; }")
+                : QStringLiteral(
+                    "QToolButton { background: @surfaceMuted; border: 1px solid @border; border-radius: 10px; }")));
         auto *inner = new QVBoxLayout(button);
         inner->setContentsMargins(4, 6, 4, 6);
         inner->setSpacing(2);
@@ -181,9 +182,11 @@ void DisplaySettingsPage::rebuildFontChoices()
         label->setObjectName(QStringLiteral("fontChoiceLabel"));
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setStyleSheet(QivTheme::css(chosen ? QStringLiteral("color: @primary; font-weight: bold; font-size: 12px;")
-                                                  : QStringLiteral("color: @textStrong; font-size: 12px;")));
-        sample->setStyleSheet(QivTheme::css(chosen ? QStringLiteral("color: @primary;") : QStringLiteral("color: @ink;")));
+        label->setStyleSheet(
+            QivTheme::css(chosen ? QStringLiteral("color: @primary; font-weight: bold; font-size: 12px;")
+                                 : QStringLiteral("color: @textStrong; font-size: 12px;")));
+        sample->setStyleSheet(
+            QivTheme::css(chosen ? QStringLiteral("color: @primary;") : QStringLiteral("color: @ink;")));
         inner->addWidget(sample);
         inner->addWidget(label);
         const double scale = choice.scale;
@@ -192,5 +195,7 @@ void DisplaySettingsPage::rebuildFontChoices()
                 m_with.fontScale->setScale(scale);
         });
         choices->addWidget(button, 1);
+        // The layout alone would show it only on a later pass of the loop.
+        button->show();
     }
 }

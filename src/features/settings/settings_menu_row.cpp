@@ -27,6 +27,7 @@ SettingsMenuRow::SettingsMenuRow(const SettingsMenu::Entry &entry, QWidget *pare
     : QAbstractButton(parent), m_entry(entry), m_accent(QColor::fromRgba(entry.accent))
 {
     setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setText(entry.label);
     setAccessibleName(entry.label);
     m_fade.setDuration(SettingsMenu::kHighlightMs);

@@ -21,6 +21,8 @@ public:
     void setChosen(bool chosen);
     bool isChosen() const { return m_chosen; }
     QSize sizeHint() const override;
+    // The label gives way (elided) to a narrow menu.
+    QSize minimumSizeHint() const override { return { 120, kHeight }; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -43,6 +43,7 @@ QWidget *settingsScroll(QWidget *content, QWidget *parent)
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QivTheme::whiteScrollStyle());
     scroll->setWidget(content);
     return scroll;
@@ -134,6 +135,9 @@ void SettingsScreen::rebuild()
         auto *column = new QVBoxLayout(m_body);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(buildSettingsSideMenu());
+        // A layout only shows what it gets on a later pass of the loop.
+        m_body->show();
+        m_outer->activate();
         return;
     }
 
@@ -162,6 +166,8 @@ void SettingsScreen::rebuild()
         column->addWidget(m_contentHolder, 1);
     }
     refreshContent();
+    m_body->show();
+    m_outer->activate();
 }
 
 void SettingsScreen::refreshContent()
@@ -180,6 +186,7 @@ void SettingsScreen::refreshContent()
     else
         m_content = buildSubPage();
     m_contentHolder->layout()->addWidget(m_content);
+    m_content->show();
 }
 
 QWidget *SettingsScreen::menuList(const QList<QPair<int, SettingsMenu::Entry>> &rows, int chosen, const QString &prefix,

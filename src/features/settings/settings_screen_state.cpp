@@ -1,6 +1,7 @@
 #include "features/settings/settings_screen_state.h"
 
-SettingsScreenState::SettingsScreenState(QObject *parent) : QObject(parent) { }
+SettingsScreenState::SettingsScreenState(QObject *parent) : QObject(parent)
+{ }
 
 void SettingsScreenState::chooseEntry(int index)
 {

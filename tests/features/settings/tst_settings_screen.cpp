@@ -94,8 +94,8 @@ private:
         with.account.openLockScreen = [this] { ++m_locks; };
         with.account.toOwnerLogin = [this] { ++m_ownerLogins; };
         with.account.confirmLogout = [this](QWidget *) { return m_confirm; };
-        with.account.runLogout = [this](std::function<void(const QString &)> progress)
-            -> QCoro::Task<AccountLogout::Outcome> {
+        with.account.runLogout
+            = [this](std::function<void(const QString &)> progress) -> QCoro::Task<AccountLogout::Outcome> {
             ++m_logoutRuns;
             progress(AccountLogout::clearingSessionText());
             co_return m_outcome;
@@ -195,12 +195,14 @@ private Q_SLOTS:
         QVERIFY(shown<QWidget>("settingsWelcome"));
         QVERIFY(shown<QLabel>());
         ScreenshotFolder shots(*this);
+        QCoreApplication::processEvents();
         shots.save(*m_screen, QStringLiteral("settings-wide-welcome.png"));
 
         m_screen->resize(699, 700);
         QVERIFY(!m_screen->isWideLayout());
         QVERIFY(!shown<QWidget>("settingsWelcome"));
         QCOMPARE(settingsRowLabels(m_screen, QStringLiteral("settingsEntry")).size(), 12);
+        QCoreApplication::processEvents();
         shots.save(*m_screen, QStringLiteral("settings-narrow-menu.png"));
 
         // Narrow with an entry chosen: the back bar in place of the menu.
@@ -271,7 +273,8 @@ private Q_SLOTS:
         auto *portrait = shown<QCheckBox>("allowPortraitSwitch");
         QVERIFY(portrait);
         QVERIFY(portrait->isChecked());
-        QCOMPARE(shown<QLabel>("portraitSubtitle")->text(), QStringLiteral("Layar bisa diputar ke portrait & landscape"));
+        QCOMPARE(
+            shown<QLabel>("portraitSubtitle")->text(), QStringLiteral("Layar bisa diputar ke portrait & landscape"));
         QVERIFY(shown<QToolButton>("fontChoice1")->isChecked()); // "Sedang" at 1.0
         ScreenshotFolder(*this).save(*m_screen, QStringLiteral("settings-display.png"));
 
@@ -302,7 +305,8 @@ private Q_SLOTS:
         signInAs(role);
         makeScreen();
         tap(QStringLiteral("settingsEntry11"));
-        QCOMPARE(shown<QLabel>("accountRefusal")->text(), QStringLiteral("Hanya owner/admin yang dapat mengakses fitur ini."));
+        QCOMPARE(shown<QLabel>("accountRefusal")->text(),
+            QStringLiteral("Hanya owner/admin yang dapat mengakses fitur ini."));
         QVERIFY(!shown<QPushButton>("logoutButton"));
     }
 

@@ -2,7 +2,8 @@
 
 #include "utils/log.h"
 
-AccountLogout::AccountLogout(Steps steps) : m_steps(std::move(steps)) { }
+AccountLogout::AccountLogout(Steps steps) : m_steps(std::move(steps))
+{ }
 
 const QString &AccountLogout::sendingText()
 {

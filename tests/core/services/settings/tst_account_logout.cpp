@@ -64,8 +64,8 @@ private Q_SLOTS:
         // The engine stops before its database goes.
         QCOMPARE(rig.steps, (QStringList { "push", "count", "token", "signOut", "stop", "wipe" }));
         QCOMPARE(rig.progress,
-            (QStringList { "Mengirim data yang belum sinkron...", "Menghapus sesi...",
-                "Menghapus data lokal perangkat..." }));
+            (QStringList {
+                "Mengirim data yang belum sinkron...", "Menghapus sesi...", "Menghapus data lokal perangkat..." }));
     }
 
     void rowsLeftKeepEverything_data()
