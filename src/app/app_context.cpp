@@ -39,6 +39,7 @@
 #include "store/sales/stock_helper.h"
 #include "store/sales/transaction_dao.h"
 #include "store/staff/attendance_store.h"
+#include "store/staff/staff_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/system_ui_mode.h"
 
@@ -71,6 +72,7 @@ AppContext::AppContext(Options options)
       m_customerSales(std::make_unique<CustomerSalesStore>(*m_database)),
       m_customerNotes(std::make_unique<CustomerNoteStore>(*m_database)),
       m_attendance(std::make_unique<AttendanceStore>(*m_database)),
+      m_staff(std::make_unique<StaffStore>(*m_database)),
       m_outletData(std::make_unique<OutletLocalData>(*m_database)),
       m_stock(std::make_unique<StockHelper>(*m_database)),
       m_journal(std::make_unique<OrderRevisionService>(*m_database, *m_stock)),

@@ -29,6 +29,7 @@ class ReverbService;
 class Preferences;
 class RolePermissions;
 class SecretStore;
+class StaffStore;
 class StockHelper;
 class SyncManagerService;
 class SyncProgressNotifier;
@@ -86,6 +87,7 @@ public:
     // The customer dialogs' reads and writes, over the two stores above.
     CustomerRecords customerRecords();
     AttendanceStore &attendance() { return *m_attendance; }
+    StaffStore &staff() { return *m_staff; }
     OutletLocalData &outletData() { return *m_outletData; }
     StockHelper &stock() { return *m_stock; }
     OrderRevisionService &journal() { return *m_journal; }
@@ -141,6 +143,8 @@ private:
     std::unique_ptr<CustomerSalesStore> m_customerSales;
     std::unique_ptr<CustomerNoteStore> m_customerNotes;
     std::unique_ptr<AttendanceStore> m_attendance;
+    // The employee page's rows.
+    std::unique_ptr<StaffStore> m_staff;
     std::unique_ptr<OutletLocalData> m_outletData;
     std::unique_ptr<StockHelper> m_stock;
     std::unique_ptr<OrderRevisionService> m_journal;

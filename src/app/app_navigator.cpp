@@ -40,6 +40,17 @@ bool AppNavigator::pushReplacementNamed(const QString &name)
     return true;
 }
 
+bool AppNavigator::pushNamedAndRemoveAll(const QString &name)
+{
+    QWidget *page = build(name);
+    if (!page)
+        return false;
+    while (!m_pages.isEmpty())
+        discardTop();
+    push(page, name);
+    return true;
+}
+
 void AppNavigator::push(QWidget *page, const QString &name)
 {
     m_pages.append(Entry { page, name });

@@ -29,6 +29,8 @@ public:
     // False (and nothing changes) for an unknown route.
     bool pushNamed(const QString &name);
     bool pushReplacementNamed(const QString &name);
+    // The named page as the only one left: nothing to go back to.
+    bool pushNamedAndRemoveAll(const QString &name);
     // Pages built by the caller, for screens opened with arguments; `name` may be empty.
     void push(QWidget *page, const QString &name = {});
     void pushReplacement(QWidget *page, const QString &name = {});

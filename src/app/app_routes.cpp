@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/app_navigator.h"
+#include "app/orientation_lock.h"
 #include "app/payment_route.h"
 #include "app/qiv_app.h"
 #include "app/saved_orders_route.h"
@@ -16,15 +17,24 @@
 #include "features/billing/billing_unit_grid_screen.h"
 #include "features/billing/occupied_unit_sheet.h"
 #include "features/billing/start_session_sheet.h"
+#include "features/employee/employee_screen.h"
 #include "features/pos/payment_screen.h"
 #include "features/pos/screens/saved_orders_screen.h"
+#include "features/settings/qr_pairing_generate_screen.h"
 #include "features/shell/main_shell.h"
 #include "features/tables/table_screen.h"
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
+#include "providers/font_scale_provider.h"
+#include "services/outlet_local_data.h"
 #include "services/pos/pos_lookups.h"
+#include "services/settings/account_logout.h"
+#include "services/staff/employee_records.h"
 #include "services/void_log_store.h"
 #include "store/customers/customer_store.h"
+#include "store/database/local_database.h"
+#include "sync/sync_manager_service.h"
+#include "ui/routes.h"
 #include "ui/system_ui_mode.h"
 
 QWidget *AppRoutes::splash(QivApp &app)
@@ -153,7 +163,64 @@ QWidget *AppRoutes::mainShell(QivApp &app)
         return new BillingUnitGridScreen(std::move(billing));
     };
     with.pos.buildSavedOrdersPage = [&app]() -> QWidget * { return SavedOrdersRoute::build(app); };
+    with.settings = settings(app);
     return new MainShell(std::move(with));
+}
+
+namespace {
+
+// The forced push resets failed rows first, so rows that gave up earlier get
+// one more chance before the count decides.
+QCoro::Task<void> pushBeforeLogout(AppContext &context)
+{
+    co_await context.sync().forceFullSyncToEnd();
+    co_await context.cloud().uploadPendingTransactions();
+    co_await context.cloud().uploadPendingAttendance();
+}
+
+QCoro::Task<AccountLogout::Outcome> runAccountLogout(
+    AppContext &context, AuthProvider &auth, std::function<void(const QString &)> progress)
+{
+    AccountLogout::Steps steps;
+    steps.pushPending = [&context] { return pushBeforeLogout(context); };
+    steps.countPending = [&context] { return context.outletData().waitingBeforeWipe(); };
+    steps.clearToken = [&context] { return context.cloud().clearToken(); };
+    steps.signOut = [&auth] { return auth.logout(); };
+    steps.stopSync = [&context] { context.sync().stop(); };
+    steps.wipeDatabase = [&context] { return context.database().wipeAllData(); };
+    AccountLogout logout(std::move(steps));
+    co_return co_await logout.run(std::move(progress));
+}
+
+} // namespace
+
+SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
+{
+    AppContext &context = app.context();
+    SettingsScreen::Collaborators with;
+    with.auth = &app.auth();
+    with.display.preferences = &context.preferences();
+    with.display.fontScale = &context.fontScale();
+    with.display.applyOrientation = [](bool allowPortrait) { OrientationLock::apply(allowPortrait); };
+    with.account.runLogout = [&app](std::function<void(const QString &)> progress) {
+        return runAccountLogout(app.context(), app.auth(), std::move(progress));
+    };
+    with.account.toOwnerLogin
+        = [&app] { app.navigator().pushNamedAndRemoveAll(QString::fromLatin1(Routes::OwnerLogin)); };
+    with.buildEmployees = [&app]() -> QWidget * {
+        EmployeeScreen::Collaborators employees;
+        employees.records = EmployeeRecords::over(app.context().staff());
+        employees.signedInUser = [&app] { return app.auth().currentUser(); };
+        employees.cloud = &app.context().cloud();
+        employees.staff = &app.auth().mockData();
+        return new EmployeeScreen(std::move(employees));
+    };
+    with.buildQrPairing = [&app]() -> QWidget * {
+        QrPairingGenerateScreen::Collaborators pairing;
+        pairing.cloud = &app.context().cloud();
+        return new QrPairingGenerateScreen(app.auth(), std::move(pairing));
+    };
+    return with;
 }
 
 QWidget *AppRoutes::tablePage(QivApp &app)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/settings/settings_screen.h"
 #include "features/shell/qiv_header.h"
 #include "services/outlet_switch_guard.h"
 #include "utils/json_util.h"
@@ -34,5 +35,6 @@ public:
     static QivHeader::Collaborators header(QivApp &app);
 
 private:
+    static SettingsScreen::Collaborators settings(QivApp &app);
     static void toOutletSwitch(QivApp &app, const QString &id, const QString &name);
 };

@@ -1,14 +1,386 @@
 #include "features/settings/settings_screen.h"
 
+#include "features/settings/settings_icons.h"
+#include "features/settings/settings_menu_row.h"
+#include "features/settings/settings_screen_state.h"
+#include "providers/auth_provider.h"
+#include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_theme.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
-SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
+namespace {
+
+// The whole bar answers a tap, not only its arrow.
+class SettingsBackBar : public QWidget
+{
+public:
+    explicit SettingsBackBar(std::function<void()> onTap, QWidget *parent = nullptr)
+        : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+QWidget *settingsScroll(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    scroll->setWidget(content);
+    return scroll;
+}
+
+QColor settingsTint(const QColor &accent, int alpha)
+{
+    return QivTheme::withAlpha(accent, alpha);
+}
+
+} // namespace
+
+SettingsScreen::SettingsScreen(SettingsScreenState &state, Collaborators collaborators, QWidget *parent)
+    : QWidget(parent), m_state(state), m_with(std::move(collaborators))
 {
     setObjectName(QStringLiteral("SettingsScreen"));
-    auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Pengaturan"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
+    if (!m_with.account.auth)
+        m_with.account.auth = m_with.auth;
+    m_outer = new QVBoxLayout(this);
+    m_outer->setContentsMargins(0, 0, 0, 0);
+    m_outer->setSpacing(0);
+    m_wide = SettingsMenu::isWide(width());
+    connect(&m_state, &SettingsScreenState::changed, this, &SettingsScreen::rebuild);
+    rebuild();
+}
+
+std::optional<User> SettingsScreen::currentUser() const
+{
+    return m_with.auth ? m_with.auth->currentUser() : std::nullopt;
+}
+
+QList<int> SettingsScreen::visibleEntries() const
+{
+    const std::optional<User> user = currentUser();
+    return SettingsMenu::visibleEntries(user ? std::optional<QString>(user->role) : std::nullopt);
+}
+
+QList<SettingsMenu::Entry> SettingsScreen::visibleProductTabs() const
+{
+    const std::optional<User> user = currentUser();
+    return SettingsMenu::visibleProductTabs(user && user->canManageStock);
+}
+
+void SettingsScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (SettingsMenu::isWide(width()) != m_wide) {
+        m_wide = SettingsMenu::isWide(width());
+        rebuild();
+    }
+}
+
+SettingsScreen::Frame SettingsScreen::currentFrame() const
+{
+    Frame frame;
+    frame.wide = m_wide;
+    frame.productMenu = m_wide && m_state.selectedMenuIndex() == SettingsMenu::ProductsAndCategories;
+    frame.menuAlone = !m_wide && m_state.selectedMenuIndex() < 0;
+    frame.entries = visibleEntries();
+    frame.tabCount = int(visibleProductTabs().size());
+    return frame;
+}
+
+void SettingsScreen::rebuild()
+{
+    const Frame frame = currentFrame();
+    // Same frame: only the highlight moves (animated) and the content changes.
+    if (m_frame == frame && (m_contentHolder || frame.menuAlone)) {
+        const int chosen = frame.productMenu ? m_state.selectedProductTab() : m_state.selectedMenuIndex();
+        for (const auto &[index, row] : std::as_const(m_rows)) {
+            if (row)
+                row->setChosen(index == chosen);
+        }
+        refreshContent();
+        return;
+    }
+    m_frame = frame;
+    m_rows.clear();
+    if (m_body) {
+        // The tap that got here may have come from a child of the old body.
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("settingsBody"));
+    m_outer->addWidget(m_body);
+
+    if (frame.menuAlone) {
+        auto *column = new QVBoxLayout(m_body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(buildSettingsSideMenu());
+        // A layout only shows what it gets on a later pass of the loop.
+        m_body->show();
+        m_outer->activate();
+        return;
+    }
+
+    m_contentHolder = new QWidget(m_body);
+    m_contentHolder->setObjectName(QStringLiteral("settingsContent"));
+    auto *holder = new QVBoxLayout(m_contentHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    if (frame.wide) {
+        auto *row = new QHBoxLayout(m_body);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        QWidget *menu = frame.productMenu ? buildProductSideMenu() : buildSettingsSideMenu();
+        menu->setFixedWidth(SettingsMenu::kMenuWidth);
+        row->addWidget(menu);
+        auto *divider = new QWidget(m_body);
+        divider->setFixedWidth(1);
+        divider->setAttribute(Qt::WA_StyledBackground);
+        divider->setStyleSheet(QivTheme::dividerStyle());
+        row->addWidget(divider);
+        row->addWidget(m_contentHolder, 1);
+    } else {
+        auto *column = new QVBoxLayout(m_body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(buildNarrowBackBar());
+        column->addWidget(m_contentHolder, 1);
+    }
+    refreshContent();
+    m_body->show();
+    m_outer->activate();
+}
+
+void SettingsScreen::refreshContent()
+{
+    if (!m_contentHolder)
+        return;
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    const int index = m_state.selectedMenuIndex();
+    if (index < 0)
+        m_content = buildSettingsWelcome();
+    else if (index == SettingsMenu::ProductsAndCategories)
+        m_content = buildProductContent();
+    else
+        m_content = buildSubPage();
+    m_contentHolder->layout()->addWidget(m_content);
+    m_content->show();
+}
+
+QWidget *SettingsScreen::menuList(const QList<QPair<int, SettingsMenu::Entry>> &rows, int chosen, const QString &prefix,
+    const std::function<void(int)> &onTap, QWidget *top)
+{
+    auto *content = new QWidget;
+    content->setObjectName(prefix + QStringLiteral("List"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    if (top)
+        column->addWidget(top);
+    for (const auto &[index, entry] : rows) {
+        auto *row = new SettingsMenuRow(entry, content);
+        row->setObjectName(prefix + QString::number(index));
+        row->setChosen(index == chosen);
+        connect(row, &SettingsMenuRow::clicked, this, [onTap, index] { onTap(index); });
+        column->addWidget(row);
+        m_rows.append({ index, QPointer<SettingsMenuRow>(row) });
+    }
+    column->addStretch(1);
+    return settingsScroll(content, m_body);
+}
+
+QWidget *SettingsScreen::buildSettingsSideMenu()
+{
+    QList<QPair<int, SettingsMenu::Entry>> rows;
+    for (int index : visibleEntries())
+        rows.append({ index, SettingsMenu::entries().at(index) });
+    return menuList(rows, m_state.selectedMenuIndex(), QStringLiteral("settingsEntry"),
+        [this](int index) { m_state.chooseEntry(index); });
+}
+
+QWidget *SettingsScreen::buildProductSideMenu()
+{
+    auto *back = new QPushButton(QStringLiteral("Kembali ke Pengaturan"));
+    back->setObjectName(QStringLiteral("productMenuBack"));
+    back->setCursor(Qt::PointingHandCursor);
+    back->setMinimumHeight(44);
+    back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, QivTheme::primary(), 18));
+    back->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @primaryFill; color: @primary; "
+                                                     "border: none; border-radius: 10px; font-weight: bold; "
+                                                     "text-align: left; padding-left: 12px; }")));
+    connect(back, &QPushButton::clicked, this, [this] { m_state.clearEntry(); });
+
+    QList<QPair<int, SettingsMenu::Entry>> rows;
+    const QList<SettingsMenu::Entry> tabs = visibleProductTabs();
+    for (int i = 0; i < tabs.size(); ++i)
+        rows.append({ i, tabs.at(i) });
+    return menuList(
+        rows, m_state.selectedProductTab(), QStringLiteral("productTab"),
+        [this](int index) { m_state.chooseProductTab(index); }, back);
+}
+
+QWidget *SettingsScreen::buildSettingsWelcome()
+{
+    auto *welcome = new QWidget;
+    welcome->setObjectName(QStringLiteral("settingsWelcome"));
+    auto *column = new QVBoxLayout(welcome);
+    column->addStretch(1);
+    auto *icon = new QLabel(welcome);
+    icon->setPixmap(QivIcons::pixmap(QivIcons::Shape::Settings, QivTheme::borderStrong(), 96, devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(icon);
+    auto *title = new QLabel(QStringLiteral("Pilih Menu Pengaturan"), welcome);
     title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    title->setStyleSheet(QivTheme::titleStyle(18));
+    column->addWidget(title);
+    auto *hint = new QLabel(QStringLiteral("Klik menu di sebelah kiri untuk mulai"), welcome);
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setStyleSheet(QivTheme::captionStyle(13));
+    column->addWidget(hint);
+    column->addStretch(1);
+    return welcome;
+}
+
+QWidget *SettingsScreen::buildNarrowBackBar()
+{
+    auto *bar = new SettingsBackBar([this] { m_state.clearEntry(); }, m_body);
+    bar->setObjectName(QStringLiteral("settingsBackBar"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QivTheme::css(QStringLiteral("#settingsBackBar { background: @surface; "
+                                                    "border-bottom: 1px solid @border; }")));
+    bar->setFixedHeight(52);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+    auto *arrow = new QLabel(bar);
+    arrow->setPixmap(QivIcons::pixmap(QivIcons::Shape::ArrowBack, QivTheme::primary(), 22, devicePixelRatioF()));
+    row->addWidget(arrow);
+    auto *title = new QLabel(QStringLiteral("Pengaturan"), bar);
+    title->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-weight: bold; font-size: 16px;")));
+    row->addWidget(title, 1);
+    return bar;
+}
+
+QWidget *SettingsScreen::buildSubPageHeader(int index)
+{
+    const SettingsMenu::Entry &entry = SettingsMenu::entries().at(index);
+    const QColor accent = QColor::fromRgba(entry.accent);
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("settingsSubPageHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QivTheme::css(QStringLiteral("#settingsSubPageHeader { background: @surface; "
+                                                       "border-bottom: 1px solid @border; }")));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 12, 20, 12);
+    row->setSpacing(12);
+    auto *icon = new QLabel(header);
+    icon->setFixedSize(36, 36);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(SettingsIcons::pixmap(entry.icon, accent, 20, devicePixelRatioF()));
+    icon->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 8px;").arg(settingsTint(accent, 30).name(QColor::HexArgb)));
+    row->addWidget(icon);
+    auto *title = new QLabel(QStringLiteral("Pengaturan > ") + entry.label, header);
+    title->setObjectName(QStringLiteral("settingsSubPageTitle"));
+    title->setStyleSheet(QivTheme::titleStyle(16));
+    row->addWidget(title, 1);
+    return header;
+}
+
+QWidget *SettingsScreen::buildSubPage()
+{
+    const int index = m_state.selectedMenuIndex();
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("settingsSubPage"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildSubPageHeader(index));
+
+    QWidget *body = nullptr;
+    switch (index) {
+    case SettingsMenu::Employees:
+        body = m_with.buildEmployees ? m_with.buildEmployees() : placeholder(SettingsMenu::entries().at(index).label);
+        break;
+    case SettingsMenu::NewDeviceQr:
+        body = m_with.buildQrPairing ? m_with.buildQrPairing() : placeholder(SettingsMenu::entries().at(index).label);
+        break;
+    case SettingsMenu::Promos:
+    case SettingsMenu::LanPeers:
+        body = placeholder(SettingsMenu::entries().at(index).label);
+        break;
+    case SettingsMenu::Logout:
+        body = new AccountPage(m_with.account);
+        break;
+    case SettingsMenu::Display:
+        body = inScrollingList(new DisplaySettingsPage(m_with.display));
+        break;
+    default:
+        body = inScrollingList(buildEntryPage(index));
+        break;
+    }
+    column->addWidget(body, 1);
+    return page;
+}
+
+QWidget *SettingsScreen::buildEntryPage(int index)
+{
+    return placeholder(SettingsMenu::entries().at(index).label);
+}
+
+QWidget *SettingsScreen::buildProductContent()
+{
+    const QString label = SettingsMenu::productPageLabel(visibleProductTabs(), m_state.selectedProductTab());
+    return placeholder(label);
+}
+
+QWidget *SettingsScreen::placeholder(const QString &label)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("settingsPlaceholder"));
+    page->setAccessibleName(label);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto *title = new QLabel(label, page);
+    title->setObjectName(QStringLiteral("placeholderTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QivTheme::titleStyle(16));
+    column->addWidget(title);
+    auto *line = new QLabel(QStringLiteral("Halaman ini belum tersedia."), page);
+    line->setAlignment(Qt::AlignCenter);
+    line->setStyleSheet(QivTheme::captionStyle(13));
+    column->addWidget(line);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *SettingsScreen::inScrollingList(QWidget *page)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->addWidget(page);
+    return settingsScroll(content, nullptr);
 }

@@ -1,12 +1,91 @@
 #pragma once
 
+#include "features/settings/account_page.h"
+#include "features/settings/display_settings_page.h"
+#include "models/user.h"
+#include "services/settings/settings_menu.h"
+
+#include <QPointer>
 #include <QWidget>
 
-// Stands in the main shell for the page of the same name until that page is built.
+#include <functional>
+
+class AuthProvider;
+class QVBoxLayout;
+class SettingsMenuRow;
+class SettingsScreenState;
+
+// The shell's settings page: a side menu of fixed entries and the page of
+// the chosen one, beside the menu on a wide window and in its place on a
+// narrow one. What is chosen lives in the shell's SettingsScreenState, so
+// the page comes back as it was left.
 class SettingsScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit SettingsScreen(QWidget *parent = nullptr);
+    using BuildPage = std::function<QWidget *()>;
+
+    struct Collaborators
+    {
+        // The signed-in user, read at each build; nobody when null.
+        AuthProvider *auth = nullptr;
+        DisplaySettingsPage::Collaborators display;
+        // The signed-in user in the account page comes from `auth`.
+        AccountPage::Collaborators account;
+        // Embedded screens that keep their own role checks; a placeholder when empty.
+        BuildPage buildEmployees;
+        BuildPage buildQrPairing;
+    };
+
+    SettingsScreen(SettingsScreenState &state, Collaborators collaborators, QWidget *parent = nullptr);
+
+    SettingsScreenState &state() { return m_state; }
+    bool isWideLayout() const { return m_wide; }
+    // The positions the menu shows, in order.
+    QList<int> visibleEntries() const;
+    QList<SettingsMenu::Entry> visibleProductTabs() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Frame
+    {
+        bool wide = true;
+        bool productMenu = false;
+        bool menuAlone = false;
+        QList<int> entries;
+        int tabCount = 0;
+        bool operator==(const Frame &other) const = default;
+    };
+
+    Frame currentFrame() const;
+    void rebuild();
+    void refreshContent();
+    QWidget *buildSettingsSideMenu();
+    QWidget *buildProductSideMenu();
+    QWidget *buildSettingsWelcome();
+    QWidget *buildSubPage();
+    QWidget *buildProductContent();
+    QWidget *buildNarrowBackBar();
+    QWidget *buildSubPageHeader(int index);
+    QWidget *buildEntryPage(int index);
+    QWidget *placeholder(const QString &label);
+    QWidget *inScrollingList(QWidget *page);
+    QWidget *menuList(const QList<QPair<int, SettingsMenu::Entry>> &rows, int chosen, const QString &prefix,
+        const std::function<void(int)> &onTap, QWidget *top = nullptr);
+    std::optional<User> currentUser() const;
+
+    SettingsScreenState &m_state;
+    Collaborators m_with;
+    bool m_wide = true;
+    bool m_built = false;
+    QVBoxLayout *m_outer = nullptr;
+    QPointer<QWidget> m_body;
+    std::optional<Frame> m_frame;
+    // The rows of the menu shown and the index each stands for.
+    QList<QPair<int, QPointer<SettingsMenuRow>>> m_rows;
+    QPointer<QWidget> m_contentHolder;
+    QPointer<QWidget> m_content;
 };

@@ -9,6 +9,7 @@
 #include "features/pos/pos_screen.h"
 #include "features/reports/reports_menu_screen.h"
 #include "features/settings/settings_screen.h"
+#include "features/settings/settings_screen_state.h"
 #include "features/shell/close_shift_dialog.h"
 #include "features/shell/closing_reminder_dialog.h"
 #include "features/shell/connectivity_watcher.h"
@@ -103,6 +104,7 @@ MainShell::MainShell(Collaborators collaborators, QWidget *parent) : QWidget(par
         return;
     }
 
+    m_settingsState = new SettingsScreenState(this);
     build();
     startLifecycle();
     rebuild();
@@ -338,7 +340,7 @@ QWidget *MainShell::createPage(ShellRules::Page page)
         return new AttendanceScreen(
             *m_with.preferences, *m_with.sync, shellAttendanceWith(*m_with.auth, m_with.attendance));
     case ShellRules::Page::Settings:
-        return new SettingsScreen;
+        return new SettingsScreen(*m_settingsState, settingsCollaborators());
     }
     return new QWidget;
 }
@@ -358,6 +360,23 @@ PosScreen::Collaborators MainShell::posCollaborators() const
         with.pushPage = m_with.pushPage;
     if (!with.popPage)
         with.popPage = m_with.popPage;
+    return with;
+}
+
+SettingsScreen::Collaborators MainShell::settingsCollaborators()
+{
+    SettingsScreen::Collaborators with = m_with.settings;
+    if (!with.auth)
+        with.auth = m_with.auth;
+    if (!with.display.preferences)
+        with.display.preferences = m_with.preferences;
+    if (!with.account.openLockScreen)
+        with.account.openLockScreen = [this] {
+            if (m_with.openLockScreen)
+                lockScreen();
+        };
+    if (!with.account.toOwnerLogin)
+        with.account.toOwnerLogin = [this] { m_with.replaceRoute(kOwnerLoginRoute); };
     return with;
 }
 

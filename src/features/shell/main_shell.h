@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/pos/pos_screen.h"
+#include "features/settings/settings_screen.h"
 #include "features/shell/shell_rules.h"
 #include "services/staff/attendance_records.h"
 
@@ -25,6 +26,7 @@ class NavigationDrawer;
 class QStackedWidget;
 class QivHeader;
 class SessionExpiredBanner;
+class SettingsScreenState;
 class ShellBottomBar;
 class StaleShiftReminderPage;
 class SyncManagerService;
@@ -71,6 +73,9 @@ public:
         // shell itself holds (auth, sync, printers, connectivity,
         // page pushing) is filled in where left empty.
         PosScreen::Collaborators pos;
+        // The settings page's; the signed-in user and the lock screen are
+        // the shell's where left empty.
+        SettingsScreen::Collaborators settings;
     };
 
     explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
@@ -110,6 +115,7 @@ private:
     void syncPages(const QList<ShellRules::NavItem> &items);
     QWidget *createPage(ShellRules::Page page);
     PosScreen::Collaborators posCollaborators() const;
+    SettingsScreen::Collaborators settingsCollaborators();
     void applyLayout();
     void scheduleHandOver();
     void showReminderPopup();
@@ -129,6 +135,8 @@ private:
     bool m_clampScheduled = false;
     Qt::ApplicationState m_appState = Qt::ApplicationActive;
     QTimer m_closingTimer;
+    // Lives with the shell, so the settings page comes back as it was left.
+    SettingsScreenState *m_settingsState = nullptr;
 
     QStackedWidget *m_views = nullptr;
     QWidget *m_pagesView = nullptr;

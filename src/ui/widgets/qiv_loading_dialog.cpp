@@ -72,7 +72,14 @@ QivLoadingDialog::QivLoadingDialog(QWidget *context, const QString &message)
     label->setFont(QivTheme::textFont(13, QFont::Medium));
     label->setStyleSheet(QivTheme::css(QStringLiteral("color: @textStrong;")));
     column->addWidget(label);
+    m_label = label;
     setCard(card);
+}
+
+void QivLoadingDialog::setMessage(const QString &message)
+{
+    m_message = message;
+    m_label->setText(message);
 }
 
 void QivLoadingDialog::finish()

@@ -2,6 +2,8 @@
 
 #include "ui/widgets/qiv_modal_barrier.h"
 
+class QLabel;
+
 // The blocking waiting card: a spinner and a message. Neither a tap on the
 // barrier nor the back key closes it; only its caller does, with finish().
 class QivLoadingDialog : public QivModalBarrier
@@ -11,6 +13,8 @@ public:
     QivLoadingDialog(QWidget *context, const QString &message);
 
     QString message() const { return m_message; }
+    // For work that reports its steps while the card stays up.
+    void setMessage(const QString &message);
 
 public Q_SLOTS:
     // Closes the card and deletes it once control returns to the event loop.
@@ -18,4 +22,5 @@ public Q_SLOTS:
 
 private:
     QString m_message;
+    QLabel *m_label = nullptr;
 };
