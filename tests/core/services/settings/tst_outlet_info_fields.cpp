@@ -18,8 +18,8 @@ using namespace Qt::StringLiterals;
 QVariantMap outletInfoRow(std::initializer_list<std::pair<QString, QVariant>> values)
 {
     QVariantMap row;
-    for (const QString &column : { u"namaOutlet"_s, u"alamat"_s, u"telepon"_s, u"footer"_s, u"tenantId"_s, u"outletId"_s,
-             u"logoPath"_s, u"logo_url"_s })
+    for (const QString &column : { u"namaOutlet"_s, u"alamat"_s, u"telepon"_s, u"footer"_s, u"tenantId"_s,
+             u"outletId"_s, u"logoPath"_s, u"logo_url"_s })
         row.insert(column, QVariant());
     for (const auto &[column, value] : values)
         row.insert(column, value);
