@@ -77,7 +77,7 @@ OutletInfoPage::OutletInfoPage(Collaborators with, QWidget *parent) : QWidget(pa
     outer->setContentsMargins(0, 0, 0, 0);
     auto *card = new QFrame;
     card->setObjectName(u"outletInfoCard"_s);
-    card->setStyleSheet(QivTheme::css(u"QFrame#outletInfoCard { background: @surface; border: 1px solid @border; "
+    card->setStyleSheet(QivTheme::css(u"QFrame#outletInfoCard { background: white; border: 1px solid @border; "
                                       "border-radius: 14px; }"_s));
     QivTheme::applyShadow(card, QivTheme::shadowSm());
     outer->addWidget(card);
@@ -140,7 +140,7 @@ OutletInfoPage::OutletInfoPage(Collaborators with, QWidget *parent) : QWidget(pa
     saveButton->setMinimumHeight(46);
     saveButton->setCursor(Qt::PointingHandCursor);
     saveButton->setStyleSheet(QivTheme::css(
-        u"QPushButton { background: @primary; color: @onPrimary; border: none; border-radius: 10px; font-weight: 700; }"
+        u"QPushButton { background: @primary; color: white; border: none; border-radius: 10px; font-weight: 700; }"
         "QPushButton:pressed { background: @primaryPressed; }"_s));
     connect(saveButton, &QPushButton::clicked, this, &OutletInfoPage::save);
     layout->addSpacing(6);
@@ -172,7 +172,7 @@ QWidget *OutletInfoPage::buildLogoBlock()
     pick->setIcon(QIcon(camera(QivTheme::onPrimary(), 18)));
     pick->setCursor(Qt::PointingHandCursor);
     pick->setStyleSheet(
-        QivTheme::css(u"QPushButton { background: @primary; border: 2px solid @surface; border-radius: 17px; }"_s));
+        QivTheme::css(u"QPushButton { background: @primary; border: 2px solid white; border-radius: 17px; }"_s));
     connect(pick, &QPushButton::clicked, this, &OutletInfoPage::pickLogo);
     layout->addWidget(holder, 0, Qt::AlignHCenter);
 

@@ -43,7 +43,7 @@ QWidget *card(const QPixmap &icon, const QString &title, QWidget *body)
 {
     auto *frame = new QFrame;
     frame->setObjectName(u"syncCard"_s);
-    frame->setStyleSheet(QivTheme::css(u"QFrame#syncCard { background: @surface; border: 1px solid @border; "
+    frame->setStyleSheet(QivTheme::css(u"QFrame#syncCard { background: white; border: 1px solid @border; "
                                        "border-radius: 14px; }"_s));
     QivTheme::applyShadow(frame, QivTheme::shadowSm());
     auto *layout = new QVBoxLayout(frame);
@@ -64,8 +64,9 @@ QFrame *tintedBox(const char *name, const QString &fillRole, const QString &bord
 {
     auto *box = new QFrame;
     box->setObjectName(QString::fromLatin1(name));
-    box->setStyleSheet(QivTheme::css(u"QFrame#%1 { background: @%2; border: 1px solid @%3; border-radius: 10px; }"_s)
-                           .arg(box->objectName(), fillRole, borderRole));
+    box->setStyleSheet(
+        QivTheme::css(u"QFrame#%1 { background: @%2; border: 1px solid @%3; border-radius: 10px; }"_s.arg(
+            box->objectName(), fillRole, borderRole)));
     return box;
 }
 
@@ -156,8 +157,8 @@ QWidget *SyncDataPage::buildManualCard()
     m_syncButton->setMinimumHeight(46);
     m_syncButton->setCursor(Qt::PointingHandCursor);
     m_syncButton->setStyleSheet(QivTheme::css(
-        u"QPushButton { background: @blue; color: @onPrimary; border: none; border-radius: 10px; font-weight: 700; }"
-        "QPushButton:disabled { background: @slateBorder; }"_s));
+        u"QPushButton { background: @blue; color: white; border: none; border-radius: 10px; font-weight: 700; }"
+        "QPushButton:disabled { background: @slateBorder; color: @textStrong; }"_s));
     connect(m_syncButton, &QPushButton::clicked, &m_state, &SyncDataState::startSync);
     layout->addWidget(m_syncButton);
 
