@@ -31,6 +31,7 @@ struct ManualSyncRig
         outlet = std::make_unique<SampleOutletCloud>(fixture.cloud(), std::move(sample).value());
         if (!outlet->open(fixture.path(u"uploads.db"_s)).isOk())
             return false;
+        fixture.preferences().setString(PreferenceKeys::SelectedOutletId, u"outlet-1"_s);
         return QCoro::waitFor(fixture.api().login(outlet->email(), outlet->password())).has_value();
     }
 
