@@ -11,6 +11,11 @@ target_compile_definitions(qiv_compiler_flags INTERFACE
     QT_NO_CAST_FROM_BYTEARRAY
     QIV_DEFAULT_API_BASE_URL="${QIV_DEFAULT_API_BASE_URL}"
     QIV_APP_VERSION="${PROJECT_VERSION}")
+# The build number shown after the version ("0.1.0+1"). Only the one file
+# that reads it gets the definition, so a new number recompiles that file
+# alone instead of the whole till.
+set(QIV_BUILD_NUMBER "1" CACHE STRING "Build number shown after the application version")
+set(QIV_BUILD_NUMBER_SOURCE "${CMAKE_SOURCE_DIR}/src/core/config/app_build.cpp")
 
 if(QIV_SANITIZE)
     # -O1 with line tables only: sanitizer reports keep file and line, and

@@ -20,6 +20,8 @@ PACKAGES=(
     qt6-websockets-dev qt6-httpserver-dev qt6-charts-dev
     qt6-multimedia-dev qt6-connectivity-dev qt6-svg-dev
     qt6-qpa-plugins libqt6opengl6-dev libxkbcommon-dev libgl-dev
+    # webp and tiff logos
+    qt6-image-formats-plugins
     # libraries
     qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev sqlite3
     libqrencode-dev libzxing-dev libcups2-dev qtkeychain-qt6-dev

@@ -137,6 +137,19 @@ Result<std::optional<QVariantMap>> OutletSettingsStore::defaultRow()
         row.errorText().isEmpty() ? db->lastErrorText() : row.errorText());
 }
 
+Result<void> OutletSettingsStore::writeInfoEdit(const InfoEdit &edit)
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Result<void>::failure(m_db.lastError());
+    return db
+        ->prepare("UPDATE outlet_settings SET namaOutlet = ?, alamat = ?, telepon = ?, footer = ?, tenantId = ?, "
+                  "outletId = ?, logoPath = ?, updatedAt = ? WHERE id = 'default'")
+        .bindAll(edit.namaOutlet, edit.alamat, edit.telepon, edit.footer, edit.tenantId, edit.outletId, edit.logoPath,
+            edit.updatedAt)
+        .exec();
+}
+
 Result<OutletSettingsStore::StoredLogo> OutletSettingsStore::storedLogo()
 {
     sql::Database *db = m_db.database();

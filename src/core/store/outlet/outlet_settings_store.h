@@ -43,12 +43,28 @@ public:
         QString url;
     };
 
+    // What the outlet information form writes on this till.
+    struct InfoEdit
+    {
+        QString namaOutlet;
+        QString alamat;
+        QString telepon;
+        QString footer;
+        QString tenantId;
+        QString outletId;
+        std::optional<QString> logoPath; // NULL when absent
+        QString updatedAt;
+    };
+
     explicit OutletSettingsStore(LocalDatabase &db);
 
     // The row "default", all columns; nullopt when there is none.
     Result<std::optional<QVariantMap>> defaultRow();
     // Empty texts when there is no row.
     Result<StoredLogo> storedLogo();
+    // Only the form's columns of the row "default"; the rest stay as the
+    // cloud last wrote them.
+    Result<void> writeInfoEdit(const InfoEdit &edit);
     // One transaction: a till never runs with the new settings and the old
     // payment methods, nor with an emptied list after a failed write. The
     // role permissions are a savepoint of their own: when they fail the

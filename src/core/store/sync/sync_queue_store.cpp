@@ -336,6 +336,26 @@ Result<void> SyncQueueStore::markTransactionSynced(const QString &id)
     return writeById("UPDATE transactions SET synced = 1, sync_status = 'synced' WHERE id = ?", id);
 }
 
+Result<int> SyncQueueStore::unsyncedTransactionCount()
+{
+    // The same rows unsyncedTransactions() lists, without its batch limit.
+    return count("SELECT count(*) FROM transactions WHERE synced IS NULL OR synced = 0");
+}
+
+Result<int> SyncQueueStore::unsentAttendanceCount()
+{
+    return count("SELECT count(*) FROM attendance WHERE (synced IS NULL OR synced = 0) "
+                 "AND (sync_status IS NULL OR sync_status != 'synced')");
+}
+
+Result<int> SyncQueueStore::count(const char *query)
+{
+    sql::Statement statement = m_db.prepare(query);
+    if (statement.step() != sql::Step::Row)
+        return Result<int>::failure(statement.errorText().isEmpty() ? m_db.lastErrorText() : statement.errorText());
+    return statement.integer(0);
+}
+
 Result<QList<QVariantMap>> SyncQueueStore::unsentAttendance()
 {
     return rows("SELECT * FROM attendance WHERE (synced IS NULL OR synced = 0) "

@@ -88,8 +88,12 @@ public:
     // The bulk sale upload of the download after sign-in.
     Result<QList<QVariantMap>> unsyncedTransactions();
     Result<void> markTransactionSynced(const QString &id);
+    // How many sales the bulk upload still has to send, all of them.
+    Result<int> unsyncedTransactionCount();
     // The attendance upload of the download after sign-in (at most 100).
     Result<QList<QVariantMap>> unsentAttendance();
+    // How many attendance records that upload still has to send, all of them.
+    Result<int> unsentAttendanceCount();
     Result<void> markAttendanceSent(const QVariant &id);
     Result<QList<QVariantMap>> pendingCommissionRecords();
     Result<void> markCommissionRecordSynced(qint64 id);
@@ -97,6 +101,7 @@ public:
 private:
     Result<QList<QVariantMap>> rows(const char *query);
     Result<void> writeById(const char *update, const QVariant &id);
+    Result<int> count(const char *query);
 
     sql::Database &m_db;
 };

@@ -1,0 +1,319 @@
+#include "features/settings/sync_data_page.h"
+
+#include "features/settings/sync_data_state.h"
+#include "services/settings/manual_sync.h"
+#include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_theme.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Two arrows chasing each other round a circle.
+QPixmap syncArrows(const QColor &colour, int size)
+{
+    return QivIcons::strokeCanvas(size, 1.0, colour, [](QPainter &painter) {
+        painter.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 150 * 16);
+        painter.drawArc(QRectF(4, 4, 16, 16), 210 * 16, 150 * 16);
+        painter.drawPolyline(QPolygonF({ QPointF(20, 4), QPointF(19, 9), QPointF(14, 8) }));
+        painter.drawPolyline(QPolygonF({ QPointF(4, 20), QPointF(5, 15), QPointF(10, 16) }));
+    });
+}
+
+QLabel *iconLabel(const QPixmap &pixmap)
+{
+    auto *label = new QLabel;
+    label->setPixmap(pixmap);
+    label->setFixedSize(pixmap.size());
+    return label;
+}
+
+QWidget *card(const QPixmap &icon, const QString &title, QWidget *body)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(u"syncCard"_s);
+    frame->setStyleSheet(QivTheme::css(u"QFrame#syncCard { background: white; border: 1px solid @border; "
+                                       "border-radius: 14px; }"_s));
+    QivTheme::applyShadow(frame, QivTheme::shadowSm());
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(18, 16, 18, 18);
+    layout->setSpacing(12);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(iconLabel(icon));
+    auto *caption = new QLabel(title);
+    caption->setStyleSheet(QivTheme::titleStyle(16));
+    head->addWidget(caption, 1);
+    layout->addLayout(head);
+    layout->addWidget(body);
+    return frame;
+}
+
+QFrame *tintedBox(const char *name, const QString &fillRole, const QString &borderRole)
+{
+    auto *box = new QFrame;
+    box->setObjectName(QString::fromLatin1(name));
+    box->setStyleSheet(
+        QivTheme::css(u"QFrame#%1 { background: @%2; border: 1px solid @%3; border-radius: 10px; }"_s.arg(
+            box->objectName(), fillRole, borderRole)));
+    return box;
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QivTheme::dividerStyle());
+    return line;
+}
+
+QString statusColour(const std::optional<bool> &status)
+{
+    if (!status)
+        return u"@textFaint"_s;
+    return *status ? u"@emerald"_s : u"@error"_s;
+}
+
+QPixmap statusIcon(const std::optional<bool> &status)
+{
+    const QColor colour = !status ? QivTheme::textFaint() : (*status ? QivTheme::emerald() : QivTheme::error());
+    if (!status) {
+        return QivIcons::strokeCanvas(
+            18, 1.0, colour, [](QPainter &painter) { painter.drawEllipse(QRectF(3, 3, 18, 18)); });
+    }
+    return QivIcons::pixmap(
+        *status ? QivIcons::Shape::CheckCircleFilled : QivIcons::Shape::CrossCircleFilled, colour, 18);
+}
+
+} // namespace
+
+SyncDataPage::SyncDataPage(SyncDataState &state, Collaborators with, QWidget *parent)
+    : QWidget(parent), m_state(state), m_with(std::move(with))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(buildManualCard());
+    layout->addWidget(buildInfoCard());
+    layout->addWidget(buildDeviceCard());
+    layout->addStretch(1);
+
+    connect(&m_state, &SyncDataState::changed, this, &SyncDataPage::refresh);
+    connect(&m_state, &SyncDataState::noticeReady, this, &SyncDataPage::showNotice);
+    m_state.loadDeviceInfo();
+    refresh();
+}
+
+QWidget *SyncDataPage::buildManualCard()
+{
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+
+    QFrame *status = tintedBox("syncStatusBox", u"blueFill"_s, u"blue"_s);
+    auto *statusLayout = new QVBoxLayout(status);
+    statusLayout->setContentsMargins(14, 12, 14, 12);
+    statusLayout->setSpacing(8);
+    auto *head = new QHBoxLayout;
+    head->addWidget(iconLabel(syncArrows(QivTheme::blue(), 20)));
+    auto *title = new QLabel(u"Status Sinkronisasi"_s);
+    title->setStyleSheet(QivTheme::css(u"font-weight: 700; color: @blueDeep; border: none;"_s));
+    head->addWidget(title, 1);
+    statusLayout->addLayout(head);
+    m_statusLine = new QLabel;
+    m_statusLine->setObjectName(u"syncStatusLine"_s);
+    m_statusLine->setStyleSheet(QivTheme::css(u"color: @textStrong; border: none;"_s));
+    statusLayout->addWidget(m_statusLine);
+    m_progressBar = new QProgressBar;
+    m_progressBar->setObjectName(u"syncProgressBar"_s);
+    m_progressBar->setRange(0, 1000);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setFixedHeight(6);
+    m_progressBar->setStyleSheet(
+        QivTheme::css(u"QProgressBar { background: @border; border: none; border-radius: 3px; }"
+                      "QProgressBar::chunk { background: @blue; border-radius: 3px; }"_s));
+    statusLayout->addWidget(m_progressBar);
+    m_stepLabel = new QLabel;
+    m_stepLabel->setObjectName(u"syncStepLabel"_s);
+    m_stepLabel->setWordWrap(true);
+    m_stepLabel->setStyleSheet(QivTheme::captionStyle(12) + u" border: none;"_s);
+    statusLayout->addWidget(m_stepLabel);
+    layout->addWidget(status);
+
+    m_syncButton = new QPushButton;
+    m_syncButton->setObjectName(u"syncNowButton"_s);
+    m_syncButton->setMinimumHeight(46);
+    m_syncButton->setCursor(Qt::PointingHandCursor);
+    m_syncButton->setStyleSheet(QivTheme::css(
+        u"QPushButton { background: @blue; color: white; border: none; border-radius: 10px; font-weight: 700; }"
+        "QPushButton:disabled { background: @slateBorder; color: @textStrong; }"_s));
+    connect(m_syncButton, &QPushButton::clicked, &m_state, &SyncDataState::startSync);
+    layout->addWidget(m_syncButton);
+
+    m_detail = new QWidget;
+    m_detail->setObjectName(u"syncDetail"_s);
+    auto *detailLayout = new QVBoxLayout(m_detail);
+    detailLayout->setContentsMargins(0, 4, 0, 0);
+    detailLayout->setSpacing(8);
+    auto *heading = new QLabel(u"Detail Sinkronisasi"_s);
+    heading->setStyleSheet(QivTheme::titleStyle(14));
+    detailLayout->addWidget(heading);
+    QFrame *box = tintedBox("syncDetailBox", u"surfaceMuted"_s, u"border"_s);
+    auto *rows = new QVBoxLayout(box);
+    rows->setContentsMargins(12, 10, 12, 10);
+    rows->setSpacing(8);
+    for (int i = 0; i < ManualSync::kModuleCount; ++i) {
+        if (i == ManualSync::kFirstUpload)
+            rows->addWidget(divider());
+        auto *row = new QWidget;
+        row->setObjectName(u"moduleRow_%1"_s.arg(i));
+        auto *grid = new QGridLayout(row);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(10);
+        grid->setVerticalSpacing(2);
+        ModuleRow &parts = m_rows[i];
+        parts.icon = new QLabel;
+        parts.icon->setFixedSize(18, 18);
+        grid->addWidget(parts.icon, 0, 0);
+        auto *label = new QLabel(QString(ManualSync::modules()[i].rowLabel));
+        label->setStyleSheet(QivTheme::css(u"color: @textOnSurface; border: none;"_s));
+        grid->addWidget(label, 0, 1);
+        parts.chip = new QLabel;
+        parts.chip->setObjectName(u"moduleChip_%1"_s.arg(i));
+        grid->addWidget(parts.chip, 0, 2, Qt::AlignRight);
+        parts.error = new QLabel;
+        parts.error->setObjectName(u"moduleError_%1"_s.arg(i));
+        parts.error->setWordWrap(true);
+        parts.error->setStyleSheet(QivTheme::errorTextStyle() + u" font-size: 11px; border: none;"_s);
+        grid->addWidget(parts.error, 1, 1, 1, 2);
+        grid->setColumnStretch(1, 1);
+        rows->addWidget(row);
+    }
+    detailLayout->addWidget(box);
+    layout->addWidget(m_detail);
+
+    return card(syncArrows(QivTheme::primary(), 22), u"Sinkronisasi Manual"_s, body);
+}
+
+QWidget *SyncDataPage::buildInfoCard()
+{
+    QFrame *box = tintedBox("syncInfoBox", u"blueFill"_s, u"blue"_s);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(12);
+    layout->addWidget(
+        iconLabel(QivIcons::pixmap(QivIcons::Shape::InfoCircleFilled, QivTheme::amber(), 22)), 0, Qt::AlignTop);
+    auto *text = new QLabel(
+        u"<b>Otomatis via Login</b><br>Sistem POS akan mendownload versi data terbaru setiap kali kasir melakukan "
+        "login ke aplikasi.<br><br><b>Informasi Terkirim</b><br>Transaksi dan absen offline akan otomatis dikirim "
+        "(di-push) ke backend saat ada koneksi internet. Tombol sinkronisasi manual memastikan seluruh antrian "
+        "ditarik &amp; didorong serentak."_s);
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::RichText);
+    text->setStyleSheet(QivTheme::css(u"color: @textStrong; border: none;"_s));
+    layout->addWidget(text, 1);
+    return card(
+        QivIcons::pixmap(QivIcons::Shape::InfoCircleFilled, QivTheme::primary(), 22), u"Informasi Sinkronisasi"_s, box);
+}
+
+QWidget *SyncDataPage::buildDeviceCard()
+{
+    QFrame *box = tintedBox("syncDeviceBox", u"surfaceMuted"_s, u"border"_s);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->setSpacing(8);
+    const auto infoRow = [](const QPixmap &icon, const QString &label, const char *name) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addWidget(iconLabel(icon));
+        auto *caption = new QLabel(label);
+        caption->setStyleSheet(QivTheme::secondaryTextStyle() + u" border: none;"_s);
+        row->addWidget(caption);
+        auto *value = new QLabel;
+        value->setObjectName(QString::fromLatin1(name));
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setStyleSheet(QivTheme::css(u"color: @textOnSurface; font-weight: 600; border: none;"_s));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(value, 1);
+        return std::pair { row, value };
+    };
+    auto [idRow, idValue] = infoRow(
+        QivIcons::pixmap(QivIcons::Shape::Fingerprint, QivTheme::textSecondary(), 18), u"Device ID"_s, "deviceIdValue");
+    layout->addLayout(idRow);
+    layout->addWidget(divider());
+    auto [versionRow, versionValue]
+        = infoRow(QivIcons::pixmap(QivIcons::Shape::Dashboard, QivTheme::textSecondary(), 18), u"Versi Aplikasi"_s,
+            "appVersionValue");
+    layout->addLayout(versionRow);
+    m_deviceId = idValue;
+    m_appVersion = versionValue;
+    return card(QivIcons::pixmap(QivIcons::Shape::PointOfSale, QivTheme::primary(), 22), u"Informasi Perangkat"_s, box);
+}
+
+void SyncDataPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // "n menit lalu" moves on while the page is away.
+    refresh();
+}
+
+void SyncDataPage::refresh()
+{
+    const ManualSync::Progress &progress = m_state.progress();
+    if (progress.isSyncing) {
+        m_statusLine->setText(u"Harap tunggu, sedang menyinkronkan data..."_s);
+    } else {
+        m_statusLine->setText(u"Terakhir sinkronisasi: "_s
+            + (progress.lastSyncAt ? ManualSync::formatSyncTime(*progress.lastSyncAt, m_with.now())
+                                   : u"Belum pernah"_s));
+    }
+    m_progressBar->setVisible(progress.isSyncing);
+    m_progressBar->setValue(int(progress.fraction * 1000));
+    // The closing text stays under the status line once the run has ended,
+    // so the operator sees why it stopped.
+    m_stepLabel->setText(progress.stepLabel);
+    m_stepLabel->setVisible(!progress.stepLabel.isEmpty());
+    m_syncButton->setEnabled(!progress.isSyncing);
+    m_syncButton->setText(progress.isSyncing ? u"Sinkronisasi Berjalan..."_s : u"Sinkronisasi Sekarang"_s);
+    m_syncButton->setIcon(progress.isSyncing ? QIcon() : QIcon(syncArrows(QivTheme::onPrimary(), 20)));
+
+    m_detail->setVisible(progress.hasResults());
+    for (int i = 0; i < ManualSync::kModuleCount; ++i) {
+        const std::optional<bool> &status = progress.moduleStatus[i];
+        ModuleRow &row = m_rows[i];
+        row.icon->setPixmap(statusIcon(status));
+        row.chip->setText(!status ? u"Belum dijalankan"_s : (*status ? u"Berhasil"_s : u"Gagal"_s));
+        const QString colour = statusColour(status);
+        row.chip->setStyleSheet(
+            QivTheme::css(u"color: %1; background: %2; border: none; border-radius: 8px; "
+                          "padding: 2px 8px; font-size: 11px; font-weight: 600;"_s)
+                .arg(QivTheme::css(colour),
+                    QivTheme::css(!status ? u"@subtleFill"_s : (*status ? u"@successTint"_s : u"@dangerFill"_s))));
+        const QString error = status == false ? progress.moduleErrors.value(ManualSync::modules()[i].key) : QString();
+        row.error->setText(error);
+        row.error->setVisible(!error.isEmpty());
+    }
+    m_deviceId->setText(m_state.deviceIdLabel());
+    m_appVersion->setText(m_state.appVersionLabel());
+}
+
+void SyncDataPage::showNotice(bool success, const QString &text, int durationMs)
+{
+    const QivDialogType type = success ? QivDialogType::success : QivDialogType::error;
+    if (durationMs > 0)
+        QivSnackBar::show(this, text, type, durationMs);
+    else
+        QivSnackBar::show(this, text, type);
+}
