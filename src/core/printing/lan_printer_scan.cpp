@@ -119,8 +119,8 @@ std::optional<QString> LanPrinterScan::subnetPrefix(const QList<QHostAddress> &a
 
 QStringList LanPrinterScan::sortedByLastNumber(QStringList hosts)
 {
-    std::stable_sort(hosts.begin(), hosts.end(),
-        [](const QString &a, const QString &b) { return lastNumber(a) < lastNumber(b); });
+    std::stable_sort(
+        hosts.begin(), hosts.end(), [](const QString &a, const QString &b) { return lastNumber(a) < lastNumber(b); });
     return hosts;
 }
 

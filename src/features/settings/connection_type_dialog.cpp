@@ -17,9 +17,9 @@ ConnectionTypeDialog::ConnectionTypeDialog(QWidget *parent) : QDialog(parent)
     column->addWidget(title);
     column->addWidget(buildConnectionOption(QStringLiteral("lanOption"), PrintingIcons::Shape::Wifi,
         QStringLiteral("LAN / WiFi"), QStringLiteral("Sambungkan via IP Address"), QivTheme::teal(), Choice::lan));
-    column->addWidget(buildConnectionOption(QStringLiteral("usbOption"), PrintingIcons::Shape::Usb,
-        QStringLiteral("USB"), QStringLiteral("Printer USB yang terinstall di Windows"), QivTheme::primary(),
-        Choice::usb));
+    column->addWidget(
+        buildConnectionOption(QStringLiteral("usbOption"), PrintingIcons::Shape::Usb, QStringLiteral("USB"),
+            QStringLiteral("Printer USB yang terinstall di Windows"), QivTheme::primary(), Choice::usb));
     auto *actions = new QHBoxLayout;
     actions->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Batal"), this);

@@ -158,6 +158,8 @@ void DevicesPage::redraw()
     m_content = SettingsCard::make(PrintingIcons::Shape::Printer, QStringLiteral("Perangkat Printer"), body);
     m_content->setParent(this);
     layout()->addWidget(m_content);
+    // Added to a shown page, a widget would otherwise wait for the event loop to appear.
+    m_content->show();
 }
 
 QWidget *DevicesPage::buildPrinterCard(const PrinterConfig &printer, const std::optional<PrinterStatusInfo> &status)
@@ -211,8 +213,8 @@ QWidget *DevicesPage::buildPrinterCard(const PrinterConfig &printer, const std::
         statusText = QStringLiteral("Menghubungkan...");
         statusColour = QivTheme::amber();
     } else {
-        statusText = status && status->error && !status->error->isEmpty() ? *status->error
-                                                                          : QStringLiteral("Tidak terhubung");
+        statusText
+            = status && status->error && !status->error->isEmpty() ? *status->error : QStringLiteral("Tidak terhubung");
         statusColour = QivTheme::error();
     }
     auto *statusRow = new QHBoxLayout;
@@ -222,8 +224,8 @@ QWidget *DevicesPage::buildPrinterCard(const PrinterConfig &printer, const std::
     statusLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(QivTheme::hex(statusColour)));
     statusRow->addWidget(statusLabel);
     const PrintingIcons::Shape linkIcon = printer.type == QLatin1String("bluetooth") ? PrintingIcons::Shape::Bluetooth
-        : printer.type == QLatin1String("usb")                                      ? PrintingIcons::Shape::Usb
-                                                                                    : PrintingIcons::Shape::Wifi;
+        : printer.type == QLatin1String("usb")                                       ? PrintingIcons::Shape::Usb
+                                                                                     : PrintingIcons::Shape::Wifi;
     auto *linkLabel = new QLabel(card);
     linkLabel->setPixmap(PrintingIcons::pixmap(linkIcon, QivTheme::textSecondary(), 14));
     statusRow->addWidget(linkLabel);
@@ -232,6 +234,8 @@ QWidget *DevicesPage::buildPrinterCard(const PrinterConfig &printer, const std::
     address->setText(address->fontMetrics().elidedText(PrinterSetup::addressText(printer), Qt::ElideRight, 180));
     address->setToolTip(PrinterSetup::addressText(printer));
     address->setStyleSheet(QivTheme::captionStyle(12));
+    // The address gives way first, so the status text stays whole.
+    address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusRow->addWidget(address, 1);
     middle->addLayout(statusRow);
     row->addLayout(middle, 1);
@@ -243,11 +247,10 @@ QWidget *DevicesPage::buildPrinterCard(const PrinterConfig &printer, const std::
         connect(test, &QToolButton::clicked, this, [this, id] { testPrint(id); });
         row->addWidget(test);
     }
-    QToolButton *link = connected
-        ? cardButton(QStringLiteral("connect_") + id, PrintingIcons::Shape::LinkOff, QivTheme::error(),
-              QStringLiteral("Putuskan"), card)
-        : cardButton(QStringLiteral("connect_") + id, PrintingIcons::Shape::Link, QivTheme::primary(),
-              QStringLiteral("Hubungkan"), card);
+    QToolButton *link = connected ? cardButton(QStringLiteral("connect_") + id, PrintingIcons::Shape::LinkOff,
+                            QivTheme::error(), QStringLiteral("Putuskan"), card)
+                                  : cardButton(QStringLiteral("connect_") + id, PrintingIcons::Shape::Link,
+                                      QivTheme::primary(), QStringLiteral("Hubungkan"), card);
     link->setEnabled(!connecting);
     if (connecting)
         link->setText(QStringLiteral("…"));
@@ -360,8 +363,8 @@ QCoro::Task<void> DevicesPage::runTestPrint(QPointer<DevicesPage> self, QString 
     if (!self)
         co_return;
     if (printed)
-        QivSnackBar::show(
-            self, QStringLiteral("Test print ") + self->printerName(printerId) + QStringLiteral(" berhasil!"),
+        QivSnackBar::show(self,
+            QStringLiteral("Test print ") + self->printerName(printerId) + QStringLiteral(" berhasil!"),
             QivDialogType::success);
     else
         QivSnackBar::show(self, QStringLiteral("Test print gagal."), QivDialogType::error);
@@ -435,8 +438,8 @@ void DevicesPage::showPrinterConfigDialog(const PrinterConfig &printer)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &PrinterConfigDialog::saved, this, [this](const QString &name) {
         redraw();
-        QivSnackBar::show(this, QStringLiteral("Konfigurasi ") + name + QStringLiteral(" disimpan"),
-            QivDialogType::success);
+        QivSnackBar::show(
+            this, QStringLiteral("Konfigurasi ") + name + QStringLiteral(" disimpan"), QivDialogType::success);
     });
     connect(dialog, &PrinterConfigDialog::removed, this, &DevicesPage::redraw);
     dialog->open();

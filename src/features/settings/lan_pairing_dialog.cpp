@@ -145,11 +145,13 @@ void LanPairingDialog::redraw()
         none->setObjectName(QStringLiteral("scanEmpty"));
         none->setStyleSheet(QivTheme::secondaryTextStyle());
         m_foundColumn->addWidget(none);
+        none->show();
     }
     if (!m_foundHosts.isEmpty()) {
         auto *hint = new QLabel(QStringLiteral("Ketuk IP untuk memilih:"), m_found);
         hint->setStyleSheet(QivTheme::captionStyle(12));
         m_foundColumn->addWidget(hint);
+        hint->show();
         const QString current = m_ip->text();
         for (const QString &host : std::as_const(m_foundHosts)) {
             const bool chosen = host == current;
@@ -164,6 +166,7 @@ void LanPairingDialog::redraw()
                                                        "solid @border; border-radius: 8px; background: @surface; }"));
             connect(tile, &QPushButton::clicked, this, [this, host] { m_ip->setText(host); });
             m_foundColumn->addWidget(tile);
+            tile->show();
         }
     }
 
@@ -208,12 +211,13 @@ QCoro::Task<void> LanPairingDialog::runTest(QPointer<LanPairingDialog> self)
     self->m_testing = true;
     self->m_testText.clear();
     self->redraw();
-    const bool reached
-        = co_await LanPrinterScan::reachable(self->m_ip->text().trimmed(), PrinterPort::parse(self->m_port->text()), 3s);
+    const bool reached = co_await LanPrinterScan::reachable(
+        self->m_ip->text().trimmed(), PrinterPort::parse(self->m_port->text()), 3s);
     if (!self)
         co_return;
     self->m_testing = false;
-    self->m_testText = reached ? QStringLiteral("OK - Printer ditemukan!") : QStringLiteral("ERROR - Tidak dapat terhubung");
+    self->m_testText
+        = reached ? QStringLiteral("OK - Printer ditemukan!") : QStringLiteral("ERROR - Tidak dapat terhubung");
     self->redraw();
 }
 

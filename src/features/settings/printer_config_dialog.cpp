@@ -37,17 +37,17 @@ QLabel *configHeading(const QString &text, QWidget *parent)
 
 PrinterConfigDialog::PrinterConfigDialog(
     PrinterConfig printer, const QStringList &categories, MultiPrinterManager &printers, QWidget *parent)
-    : QDialog(parent)
-    , m_printer(std::move(printer))
-    , m_choices(QStringList { QStringLiteral("Semua") } + categories)
-    , m_printers(printers)
-    , m_autoPrintOrder(m_printer.autoPrintOrder)
-    , m_autoPrintPayment(m_printer.autoPrintPayment)
-    , m_hasCutter(m_printer.hasCutter)
-    , m_kategori(m_printer.kategoriProduk)
-    , m_copies(m_printer.jumlahCetak)
-    , m_paperSize(m_printer.paperSize)
-    , m_fontSize(m_printer.fontSize)
+    : QDialog(parent),
+      m_printer(std::move(printer)),
+      m_choices(QStringList { QStringLiteral("Semua") } + categories),
+      m_printers(printers),
+      m_autoPrintOrder(m_printer.autoPrintOrder),
+      m_autoPrintPayment(m_printer.autoPrintPayment),
+      m_hasCutter(m_printer.hasCutter),
+      m_kategori(m_printer.kategoriProduk),
+      m_copies(m_printer.jumlahCetak),
+      m_paperSize(m_printer.paperSize),
+      m_fontSize(m_printer.fontSize)
 {
     setObjectName(QStringLiteral("PrinterConfigDialog"));
     setWindowTitle(QStringLiteral("Konfigurasi: ") + m_printer.name);
@@ -165,16 +165,19 @@ void PrinterConfigDialog::redraw()
     auto radios = [&](const QString &heading, const QList<std::pair<QString, QString>> &options, QString *field) {
         column->addWidget(configDivider(m_content));
         column->addWidget(configHeading(heading, m_content));
-        auto *row = new QHBoxLayout;
+        // Radio buttons exclude each other per parent: each group gets its own.
+        auto *group = new QWidget(m_content);
+        auto *row = new QHBoxLayout(group);
+        row->setContentsMargins(0, 0, 0, 0);
         for (const auto &[value, label] : options) {
-            auto *radio = new QRadioButton(label, m_content);
+            auto *radio = new QRadioButton(label, group);
             radio->setObjectName(QStringLiteral("option_") + value);
             radio->setChecked(*field == value);
             connect(radio, &QRadioButton::clicked, this, [field, value] { *field = value; });
             row->addWidget(radio);
         }
         row->addStretch();
-        column->addLayout(row);
+        column->addWidget(group);
     };
     radios(QStringLiteral("Ukuran Kertas:"), { { "58mm", "58mm" }, { "80mm", "80mm" } }, &m_paperSize);
     radios(QStringLiteral("Ukuran Font:"), { { "normal", "Normal" }, { "besar", "Besar" } }, &m_fontSize);
@@ -211,6 +214,8 @@ void PrinterConfigDialog::redraw()
     column->addLayout(stepper);
     column->addStretch();
     m_column->addWidget(m_content);
+    // Added to a shown page, a widget would otherwise wait for the event loop to appear.
+    m_content->show();
 }
 
 QCoro::Task<void> PrinterConfigDialog::save()

@@ -27,9 +27,10 @@ PrinterRoleDialog::PrinterRoleDialog(QWidget *parent) : QDialog(parent)
         tile->setIcon(PrintingIcons::icon(role.icon, QivTheme::primary(), 24));
         tile->setIconSize(QSize(24, 24));
         tile->setText(role.label + QLatin1Char('\n') + role.description);
-        tile->setStyleSheet(QivTheme::css("QPushButton { text-align: left; padding: 10px; border: 1px solid @border;"
-                                          " border-radius: 8px; background: @surface; }"
-                                          " QPushButton:checked { border: 2px solid @primary; background: @primaryTint; }"));
+        tile->setStyleSheet(
+            QivTheme::css("QPushButton { text-align: left; padding: 10px; border: 1px solid @border;"
+                          " border-radius: 8px; background: @surface; }"
+                          " QPushButton:checked { border: 2px solid @primary; background: @primaryTint; }"));
         group->addButton(tile);
         connect(tile, &QPushButton::clicked, this, [this, key = role.key] {
             m_role = key;

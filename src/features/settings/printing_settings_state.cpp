@@ -68,7 +68,8 @@ void PrintingSettingsState::loadReceiptPrefs()
     const std::optional<qint64> deviceDelay = prefs.getInt(kDeviceDelayKey);
     const QList<PrinterConfig> printers = m_with.printers->allPrinters();
     for (const PrinterConfig &printer : printers)
-        m_printDelays.insert(printer.id, PrinterSetup::printDelay(prefs.getInt(kDelayKeyPrefix + printer.id), deviceDelay));
+        m_printDelays.insert(
+            printer.id, PrinterSetup::printDelay(prefs.getInt(kDelayKeyPrefix + printer.id), deviceDelay));
     Q_EMIT receiptChanged();
     Q_EMIT printDelaysChanged();
 }

@@ -83,6 +83,8 @@ void ReceiptAndFeesPage::redraw()
     column->addWidget(buildChargesCard());
     column->addStretch();
     layout()->addWidget(m_content);
+    // Added to a shown page, a widget would otherwise wait for the event loop to appear.
+    m_content->show();
 }
 
 QWidget *ReceiptAndFeesPage::buildToggleRow(
@@ -146,6 +148,7 @@ QWidget *ReceiptAndFeesPage::buildReceiptCard()
         auto *field = new QPlainTextEdit(r.footerText, body);
         field->setObjectName(QStringLiteral("footerTextField"));
         field->setMaximumHeight(72);
+        field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         field->moveCursor(QTextCursor::End);
         // The field keeps its own text while typing; the state follows quietly
         // so the caret is not lost to a redraw on every key.
@@ -200,11 +203,12 @@ QWidget *ReceiptAndFeesPage::buildChargesCard()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     OrderProvider *engine = m_with.orders;
-    column->addWidget(buildToggleRow("taxSwitch", PrinterSetup::taxLabel(orders.taxName(), orders.taxRate()),
-        orders.taxEnabled(), may ? std::function<void(bool)>([engine](bool on) { engine->setTaxEnabled(on); }) : nullptr));
-    column->addWidget(buildToggleRow("serviceChargeSwitch", QStringLiteral("Service Charge 5%"),
-        orders.serviceChargeEnabled(),
-        may ? std::function<void(bool)>([engine](bool on) { engine->setServiceChargeEnabled(on); }) : nullptr));
+    column->addWidget(
+        buildToggleRow("taxSwitch", PrinterSetup::taxLabel(orders.taxName(), orders.taxRate()), orders.taxEnabled(),
+            may ? std::function<void(bool)>([engine](bool on) { engine->setTaxEnabled(on); }) : nullptr));
+    column->addWidget(
+        buildToggleRow("serviceChargeSwitch", QStringLiteral("Service Charge 5%"), orders.serviceChargeEnabled(),
+            may ? std::function<void(bool)>([engine](bool on) { engine->setServiceChargeEnabled(on); }) : nullptr));
     if (!may) {
         auto *lockRow = new QHBoxLayout;
         auto *lock = new QLabel(body);
@@ -227,7 +231,8 @@ QFrame *ReceiptAndFeesPage::previewCard(const QString &name, bool alignCentre, Q
     const int width = m_state.receipt().previewPaperSize == QLatin1String("80mm") ? kWidePreview : kNarrowPreview;
     card->setFixedWidth(width);
     card->setStyleSheet(QivTheme::css(
-        QStringLiteral("QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: 4px; }").arg(name)));
+        QStringLiteral("QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: 4px; }")
+            .arg(name)));
     QivTheme::applyShadow(card, QivTheme::shadowSm());
     column = new QVBoxLayout(card);
     column->setContentsMargins(16, 24, 16, 24);

@@ -41,7 +41,8 @@ UsbPairingDialog::UsbPairingDialog(
         column->addWidget(hint);
     }
     for (int i = 0; i < names.size(); ++i) {
-        auto *tile = new QPushButton(PrintingIcons::icon(PrintingIcons::Shape::Printer, QivTheme::primary()), names[i], this);
+        auto *tile
+            = new QPushButton(PrintingIcons::icon(PrintingIcons::Shape::Printer, QivTheme::primary()), names[i], this);
         tile->setObjectName(QStringLiteral("usbPrinter_%1").arg(i));
         tile->setStyleSheet(QivTheme::css("QPushButton { text-align: left; padding: 10px; border: 1px solid @border;"
                                           " border-radius: 8px; background: @surface; }"));

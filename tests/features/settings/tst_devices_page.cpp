@@ -1,8 +1,8 @@
 #include "config/preferences.h"
+#include "features/settings/connection_type_dialog.h"
 #include "features/settings/devices_page.h"
 #include "features/settings/lan_pairing_dialog.h"
 #include "features/settings/printer_role_dialog.h"
-#include "features/settings/connection_type_dialog.h"
 #include "printing/multi_printer_manager.h"
 #include "support/fake_lan_printer.h"
 #include "support/screen_probe.h"
@@ -80,7 +80,8 @@ private Q_SLOTS:
         QCOMPARE(ScreenProbe::find<QLabel>(&page, "devicesSummary")->text(),
             QStringLiteral("0 printer dikonfigurasi · 0 terhubung"));
         QVERIFY(ScreenProbe::find<QLabel>(&page, "devicesEmpty"));
-        QCOMPARE(ScreenProbe::find<QLabel>(&page, "delaysEmpty")->text(), QStringLiteral("Belum ada printer dikonfigurasi."));
+        QCOMPARE(ScreenProbe::find<QLabel>(&page, "delaysEmpty")->text(),
+            QStringLiteral("Belum ada printer dikonfigurasi."));
         QVERIFY(ScreenProbe::find<QPushButton>(&page, "addPrinter")->isEnabled());
         QVERIFY(ScreenProbe::find<QPushButton>(&page, "refreshPrinters")->isEnabled());
     }

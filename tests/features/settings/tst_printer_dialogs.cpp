@@ -10,6 +10,7 @@
 #include "support/test_registry.h"
 #include "support/ui/printing_settings_rig.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +205,9 @@ private Q_SLOTS:
         QCOMPARE(dialog.findChild<QLineEdit *>("headerField")->isVisible(), header);
         QCOMPARE(ScreenProbe::find<QWidget>(&dialog, "categoryChips") != nullptr, chips);
         QCOMPARE(dialog.findChild<QLabel *>("configTitle")->text(), QStringLiteral("Konfigurasi: ") + role + " depan");
+        // Paper and font sizes are two separate choices.
+        QVERIFY(ScreenProbe::find<QAbstractButton>(&dialog, "option_58mm")->isChecked());
+        QVERIFY(ScreenProbe::find<QAbstractButton>(&dialog, "option_normal")->isChecked());
         if (role == "dapur")
             ScreenshotFolder(*this).save(dialog, QStringLiteral("config_dapur.png"));
     }
@@ -221,7 +225,8 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, taps);
         QFETCH(QStringList, after);
-        PrinterConfigDialog dialog(dialogsPrinter("bar"), { "Makanan", "Minuman" }, m_rig->printers(), &m_rig->window());
+        PrinterConfigDialog dialog(
+            dialogsPrinter("bar"), { "Makanan", "Minuman" }, m_rig->printers(), &m_rig->window());
         dialog.show();
         for (const QString &tap : taps)
             ScreenProbe::find<QPushButton>(&dialog, QStringLiteral("category_") + tap)->click();
@@ -261,7 +266,8 @@ private Q_SLOTS:
         PrinterConfigDialog dialog(printer, {}, m_rig->printers(), &m_rig->window());
         dialog.show();
         ScreenProbe::find<QPushButton>(&dialog, "deleteButton")->click();
-        QCOMPARE(ScreenProbe::find<QLabel>(&dialog, "deleteQuestion")->text(), QStringLiteral("Hapus printer bar depan?"));
+        QCOMPARE(
+            ScreenProbe::find<QLabel>(&dialog, "deleteQuestion")->text(), QStringLiteral("Hapus printer bar depan?"));
         ScreenProbe::find<QPushButton>(&dialog, "deleteNo")->click();
         QCOMPARE(m_rig->printers().allPrinters().size(), 1);
         QVERIFY(dialog.isVisible());

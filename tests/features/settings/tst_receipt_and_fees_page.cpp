@@ -140,8 +140,11 @@ private Q_SLOTS:
         QCOMPARE(box->count(), 2);
         box->setCurrentText(paper);
         Q_EMIT box->textActivated(paper);
-        for (const char *name : { "receiptPreview", "kitchenPreview" })
+        for (const char *name : { "receiptPreview", "kitchenPreview" }) {
+            // Redrawn on a shown page, the previews show at once.
+            QVERIFY(ScreenProbe::find<QFrame>(&page, name)->isVisible());
             QCOMPARE(ScreenProbe::find<QFrame>(&page, name)->width(), width);
+        }
         const QList<QLabel *> separators = page.findChildren<QLabel *>("previewSeparator");
         QVERIFY(!separators.isEmpty());
         for (QLabel *line : separators)
@@ -167,11 +170,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("address");
         QTest::newRow("empty name, NULL address")
-            << "UPDATE outlet_settings SET namaOutlet = '', alamat = NULL WHERE id = 'default'" << "QIV Restaurant"
+            << "UPDATE outlet_settings SET namaOutlet = '', alamat = NULL WHERE id = 'default'"
+            << "QIV Restaurant"
             << "";
         QTest::newRow("both set") << "UPDATE outlet_settings SET namaOutlet = 'Warung Sari', alamat = 'Jl. Mawar 1' "
                                      "WHERE id = 'default'"
-                                  << "Warung Sari" << "Jl. Mawar 1";
+                                  << "Warung Sari"
+                                  << "Jl. Mawar 1";
     }
     void outletRowFillsThePreview()
     {

@@ -50,10 +50,10 @@ PrintingSettingsRig::~PrintingSettingsRig()
 bool PrintingSettingsRig::signInAs(const QString &role)
 {
     if (!database()
-            .database()
-            ->prepare("INSERT OR REPLACE INTO users (id, name, role, pin) VALUES ('u-set', 'Sari', ?, '1234')")
-            .bindAll(role)
-            .exec())
+             .database()
+             ->prepare("INSERT OR REPLACE INTO users (id, name, role, pin) VALUES ('u-set', 'Sari', ?, '1234')")
+             .bindAll(role)
+             .exec())
         return false;
     m_auth->reloadUsers();
     User user;

@@ -19,10 +19,10 @@ private Q_SLOTS:
         QTest::newRow("the last name falls back to Semua") << QStringList { "Minuman" } << "Minuman" << false << all;
         QTest::newRow("deselecting Semua empties") << all << "Semua" << false << QStringList();
         QTest::newRow("selecting Semua stands alone") << QStringList { "Minuman", "Makanan" } << "Semua" << true << all;
-        QTest::newRow("a second name adds") << QStringList { "Minuman" } << "Makanan" << true
-                                            << QStringList { "Minuman", "Makanan" };
-        QTest::newRow("one of two names goes") << QStringList { "Minuman", "Makanan" } << "Minuman" << false
-                                               << QStringList { "Makanan" };
+        QTest::newRow("a second name adds")
+            << QStringList { "Minuman" } << "Makanan" << true << QStringList { "Minuman", "Makanan" };
+        QTest::newRow("one of two names goes")
+            << QStringList { "Minuman", "Makanan" } << "Minuman" << false << QStringList { "Makanan" };
         QTest::newRow("a name on an empty list") << QStringList() << "Makanan" << true << QStringList { "Makanan" };
     }
     void categoryChipsCombine()
@@ -41,10 +41,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("storedName");
         QTest::addColumn<int>("storedPort");
-        QTest::newRow("blank name, role dapur") << "dapur" << "   " << "9100" << "dapur Printer" << 9100;
-        QTest::newRow("named, port not a number") << "kasir" << " Depan " << "abc" << "Depan" << 9100;
-        QTest::newRow("port out of range") << "bar" << "Bar" << "70000" << "Bar" << 9100;
-        QTest::newRow("own port") << "bar" << "Bar" << "9101" << "Bar" << 9101;
+        QTest::newRow("blank name, role dapur") << "dapur"
+                                                << "   "
+                                                << "9100"
+                                                << "dapur Printer" << 9100;
+        QTest::newRow("named, port not a number") << "kasir"
+                                                  << " Depan "
+                                                  << "abc"
+                                                  << "Depan" << 9100;
+        QTest::newRow("port out of range") << "bar"
+                                           << "Bar"
+                                           << "70000"
+                                           << "Bar" << 9100;
+        QTest::newRow("own port") << "bar"
+                                  << "Bar"
+                                  << "9101"
+                                  << "Bar" << 9101;
     }
     void lanPrinterTakesTheDialogsFields()
     {
