@@ -18,7 +18,13 @@ FakeLanPrinter::~FakeLanPrinter()
 
 bool FakeLanPrinter::start()
 {
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
+    return start(QHostAddress(QHostAddress::LocalHost));
+}
+
+bool FakeLanPrinter::start(const QHostAddress &address, quint16 port)
+{
+    m_address = address;
+    if (!m_server.listen(m_address, port))
         return false;
     m_port = m_server.serverPort();
     return true;
@@ -43,7 +49,7 @@ bool FakeLanPrinter::acceptConnections()
     if (m_server.isListening())
         return true;
     m_hold.release();
-    return m_server.listen(QHostAddress::LocalHost, m_port);
+    return m_server.listen(m_address, m_port);
 }
 
 void FakeLanPrinter::onNewConnection()

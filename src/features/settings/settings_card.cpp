@@ -1,0 +1,30 @@
+#include "features/settings/settings_card.h"
+
+#include "ui/widgets/qiv_theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+QWidget *SettingsCard::make(PrintingIcons::Shape icon, const QString &title, QWidget *content)
+{
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("settingsCard"));
+    card->setStyleSheet(
+        QivTheme::css("QFrame#settingsCard { background: @surface; border: 1px solid @border; border-radius: 12px; }"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    auto *header = new QHBoxLayout;
+    auto *iconLabel = new QLabel(card);
+    iconLabel->setPixmap(PrintingIcons::pixmap(icon, QivTheme::primary(), 22));
+    header->addWidget(iconLabel);
+    auto *titleLabel = new QLabel(title, card);
+    titleLabel->setStyleSheet(QivTheme::titleStyle(16));
+    header->addWidget(titleLabel, 1);
+    column->addLayout(header);
+    content->setParent(card);
+    column->addWidget(content);
+    return card;
+}

@@ -1,0 +1,97 @@
+#include "features/settings/usb_pairing_dialog.h"
+
+#include "features/settings/printing_icons.h"
+#include "printing/multi_printer_manager.h"
+#include "services/settings/printer_setup.h"
+#include "ui/widgets/qiv_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+UsbPairingDialog::UsbPairingDialog(
+    const QString &role, const QStringList &names, PrintingSettingsCollaborators with, QWidget *parent)
+    : QDialog(parent), m_role(role), m_with(std::move(with))
+{
+    setObjectName(QStringLiteral("UsbPairingDialog"));
+    setWindowTitle(QStringLiteral("Pilih Printer USB"));
+    auto *column = new QVBoxLayout(this);
+    auto *titleRow = new QHBoxLayout;
+    auto *titleIcon = new QLabel(this);
+    titleIcon->setPixmap(PrintingIcons::pixmap(PrintingIcons::Shape::Usb, QivTheme::primary(), 22));
+    titleRow->addWidget(titleIcon);
+    auto *title = new QLabel(QStringLiteral("Pilih Printer USB"), this);
+    title->setStyleSheet(QivTheme::titleStyle(18));
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+
+    if (names.isEmpty()) {
+        auto *none = new QLabel(QStringLiteral("Tidak ada printer terdeteksi di Windows."), this);
+        none->setObjectName(QStringLiteral("usbEmpty"));
+        none->setAlignment(Qt::AlignCenter);
+        column->addWidget(none);
+        auto *hint = new QLabel(QStringLiteral("Pastikan printer sudah terinstall drivernya lewat \"Devices and "
+                                               "Printers\"."),
+            this);
+        hint->setObjectName(QStringLiteral("usbHint"));
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QivTheme::captionStyle(12));
+        column->addWidget(hint);
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        auto *tile
+            = new QPushButton(PrintingIcons::icon(PrintingIcons::Shape::Printer, QivTheme::primary()), names[i], this);
+        tile->setObjectName(QStringLiteral("usbPrinter_%1").arg(i));
+        tile->setStyleSheet(QivTheme::css("QPushButton { text-align: left; padding: 10px; border: 1px solid @border;"
+                                          " border-radius: 8px; background: @surface; }"));
+        connect(tile, &QPushButton::clicked, this, [this, name = names[i]] { choose(name); });
+        column->addWidget(tile);
+    }
+    m_saveError = new QLabel(this);
+    m_saveError->setObjectName(QStringLiteral("saveError"));
+    m_saveError->setWordWrap(true);
+    m_saveError->setStyleSheet(QivTheme::errorTextStyle());
+    m_saveError->hide();
+    column->addWidget(m_saveError);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch();
+    auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setStyleSheet(QivTheme::textButtonStyle());
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    actions->addWidget(cancel);
+    column->addLayout(actions);
+}
+
+QCoro::Task<void> UsbPairingDialog::choose(QString spoolerName)
+{
+    return runChoose(this, std::move(spoolerName));
+}
+
+QCoro::Task<void> UsbPairingDialog::runChoose(QPointer<UsbPairingDialog> self, QString spoolerName)
+{
+    if (!self || self->m_saving)
+        co_return;
+    const PrinterConfig printer = PrinterSetup::newUsbPrinter(self->m_with.newPrinterId(), self->m_role, spoolerName);
+    MultiPrinterManager *printers = self->m_with.printers;
+    self->m_saving = true;
+    const Result<void> stored = co_await printers->savePrinter(printer);
+    if (!stored) {
+        if (!self)
+            co_return;
+        self->m_saving = false;
+        self->m_saveError->setText(QStringLiteral("Gagal menyimpan printer: ") + stored.errorMessage());
+        self->m_saveError->show();
+        co_return;
+    }
+    const bool connected = co_await printers->connectPrinter(printer.id);
+    if (!self)
+        co_return;
+    self->m_saving = false;
+    Q_EMIT self->saved(printer.name, connected);
+    if (self->isVisible())
+        self->accept();
+}

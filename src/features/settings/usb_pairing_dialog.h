@@ -1,0 +1,36 @@
+#pragma once
+
+#include "features/settings/printing_settings_collaborators.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <QCoroTask>
+
+class QLabel;
+
+// "Pilih Printer USB": the printers installed in the system spooler; a tap
+// stores the printer and connects it.
+class UsbPairingDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `names` is the spooler's list, read once before the dialog opens.
+    UsbPairingDialog(
+        const QString &role, const QStringList &names, PrintingSettingsCollaborators with, QWidget *parent = nullptr);
+
+    QCoro::Task<void> choose(QString spoolerName);
+
+Q_SIGNALS:
+    // The printer was stored; `connected` tells whether it answered.
+    void saved(const QString &name, bool connected);
+
+private:
+    static QCoro::Task<void> runChoose(QPointer<UsbPairingDialog> self, QString spoolerName);
+
+    QString m_role;
+    PrintingSettingsCollaborators m_with;
+    QLabel *m_saveError = nullptr;
+    bool m_saving = false;
+};
