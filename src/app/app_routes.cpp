@@ -8,6 +8,7 @@
 #include "app/saved_orders_route.h"
 #include "billing/billing_server_service.h"
 #include "cloud/api_sync_service.h"
+#include "config/app_paths.h"
 #include "config/device_id_service.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/outlet_selection_screen.h"
@@ -29,10 +30,14 @@
 #include "services/outlet_local_data.h"
 #include "services/pos/pos_lookups.h"
 #include "services/settings/account_logout.h"
+#include "services/settings/manual_sync.h"
+#include "services/settings/outlet_info_fields.h"
 #include "services/staff/employee_records.h"
 #include "services/void_log_store.h"
+#include "store/catalogue/pos_catalogue_store.h"
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
+#include "store/outlet/outlet_settings_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/routes.h"
 #include "ui/system_ui_mode.h"
@@ -219,6 +224,48 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
         QrPairingGenerateScreen::Collaborators pairing;
         pairing.cloud = &app.context().cloud();
         return new QrPairingGenerateScreen(app.auth(), std::move(pairing));
+    };
+
+    const auto outletSettingsRow = [&context]() -> std::optional<QVariantMap> {
+        OutletSettingsStore store(context.database());
+        Result<std::optional<QVariantMap>> row = store.defaultRow();
+        return row.isOk() ? row.value() : std::nullopt;
+    };
+    with.outletInfo.loadRow = outletSettingsRow;
+    with.outletInfo.save = [&context](const OutletInfoFields &fields, const QDateTime &now) {
+        OutletSettingsStore store(context.database());
+        return OutletInfoFields::save(store, fields, now);
+    };
+    with.outletInfo.reloadOutletInfo = [&context] { return context.outlet().reload(); };
+    with.outletInfo.documentsDir = AppPaths::documentsDir();
+
+    with.syncData.steps = [&app] {
+        AppContext &context = app.context();
+        return ManualSync::stepsOver(
+            context.cloud(), context.database(), [&context] { return context.sync().forceFullSync(); },
+            [&app]() -> QCoro::Task<void> {
+                app.auth().reloadUsers();
+                co_await app.context().orders().loadTablesFromDb();
+                co_await app.context().orders().loadSettingsFromDb();
+            });
+    };
+    with.syncData.deviceId = [&context] { return context.deviceIds().getDeviceId(); };
+    with.syncData.appVersion = [&context] { return context.cloud().appVersion(); };
+
+    with.printing.printers = &context.printers();
+    with.printing.orders = &context.orders();
+    with.printing.auth = &app.auth();
+    with.printing.outlet = &context.outlet();
+    with.printing.preferences = &context.preferences();
+    with.printing.loadOutletSettings = outletSettingsRow;
+    with.printing.categoryNames = [&context] {
+        PosCatalogueStore store(context.database());
+        QStringList names;
+        if (Result<QList<QVariantMap>> rows = store.categories(); rows.isOk()) {
+            for (const QVariantMap &row : rows.value())
+                names << row.value(QStringLiteral("name")).toString();
+        }
+        return names;
     };
     return with;
 }

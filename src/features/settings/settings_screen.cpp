@@ -1,8 +1,11 @@
 #include "features/settings/settings_screen.h"
 
+#include "features/settings/devices_page.h"
+#include "features/settings/receipt_and_fees_page.h"
 #include "features/settings/settings_icons.h"
 #include "features/settings/settings_menu_row.h"
 #include "features/settings/settings_screen_state.h"
+#include "features/settings/sync_data_page.h"
 #include "providers/auth_provider.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
@@ -66,6 +69,7 @@ SettingsScreen::SettingsScreen(SettingsScreenState &state, Collaborators collabo
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
     m_wide = SettingsMenu::isWide(width());
+    m_state.attachPages(m_with.syncData, m_with.printing);
     connect(&m_state, &SettingsScreenState::changed, this, &SettingsScreen::rebuild);
     rebuild();
 }
@@ -347,7 +351,26 @@ QWidget *SettingsScreen::buildSubPage()
 
 QWidget *SettingsScreen::buildEntryPage(int index)
 {
-    return placeholder(SettingsMenu::entries().at(index).label);
+    const QString label = SettingsMenu::entries().at(index).label;
+    PrintingSettingsState *printing = m_state.printing();
+    switch (index) {
+    case 1:
+        return printing ? new ReceiptAndFeesPage(*printing, m_with.printing) : placeholder(label);
+    case 2:
+        return printing ? new DevicesPage(*printing, m_with.printing) : placeholder(label);
+    case 3:
+        return m_with.buildPrintQueue ? m_with.buildPrintQueue() : placeholder(label);
+    case 4:
+        return m_with.outletInfo.loadRow ? new OutletInfoPage(m_with.outletInfo) : placeholder(label);
+    case 7:
+        if (SyncDataState *sync = m_state.syncData()) {
+            sync->loadDeviceInfo();
+            return new SyncDataPage(*sync, {});
+        }
+        return placeholder(label);
+    default:
+        return placeholder(label);
+    }
 }
 
 QWidget *SettingsScreen::buildProductContent()

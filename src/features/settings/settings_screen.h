@@ -2,6 +2,9 @@
 
 #include "features/settings/account_page.h"
 #include "features/settings/display_settings_page.h"
+#include "features/settings/outlet_info_page.h"
+#include "features/settings/printing_settings_collaborators.h"
+#include "features/settings/sync_data_state.h"
 #include "models/user.h"
 #include "services/settings/settings_menu.h"
 
@@ -36,6 +39,12 @@ public:
         // Embedded screens that keep their own role checks; a placeholder when empty.
         BuildPage buildEmployees;
         BuildPage buildQrPairing;
+        // The pages of this screen; a page whose services are missing shows
+        // a placeholder.
+        OutletInfoPage::Collaborators outletInfo;
+        SyncDataState::Collaborators syncData;
+        PrintingSettingsCollaborators printing;
+        BuildPage buildPrintQueue;
     };
 
     SettingsScreen(SettingsScreenState &state, Collaborators collaborators, QWidget *parent = nullptr);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/settings/printing_settings_state.h"
+#include "features/settings/sync_data_state.h"
+
 #include <QObject>
 
 // What the settings screen has chosen, kept by the main shell for as long as
@@ -21,10 +24,19 @@ public:
     void clearEntry();
     void chooseProductTab(int index);
 
+    // The page states live as long as the shell: a manual sync runs on and
+    // keeps its results while the operator is elsewhere. Made by the first
+    // screen that has their services; later calls keep them.
+    void attachPages(const SyncDataState::Collaborators &syncData, const PrintingSettingsCollaborators &printing);
+    SyncDataState *syncData() const { return m_syncData; }
+    PrintingSettingsState *printing() const { return m_printing; }
+
 Q_SIGNALS:
     void changed();
 
 private:
     int m_selectedMenuIndex = -1;
     int m_selectedProductTab = 0;
+    SyncDataState *m_syncData = nullptr;
+    PrintingSettingsState *m_printing = nullptr;
 };
