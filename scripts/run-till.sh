@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the till and starts it.
 #   --demo  tries the till without a cloud account: builds and starts the
-#           stand-in cloud with its sample outlet, starts the till in a
-#           throwaway profile pointed at it, and stops the stand-in when the
+#           stand-in cloud with its sample outlet and its printer, starts the
+#           till in a throwaway profile pointed at it (the printer already
+#           added as the cashier printer), and stops the stand-in when the
 #           till exits. The user's own till profile is never touched.
 # Other arguments go to the till.
 set -euo pipefail
@@ -44,7 +45,8 @@ stop_standin() {
 trap stop_standin EXIT
 
 # The base address goes into the profile's preferences the way the
-# administrator's "Pengaturan Server" dialog stores it.
+# administrator's "Pengaturan Server" dialog stores it, and the stand-in's
+# printer (the next port) into its printers the way the devices page saves one.
 ./build/tests/qiv-standin-cloud --port "$port" --preset-profile "$profile"
 
 log="$profile/standin.log"
@@ -63,6 +65,7 @@ done
 echo "Demo: the till uses the stand-in cloud on http://127.0.0.1:$port/api"
 grep -E '^(Owner sign-in|Staff PINs)' "$log"
 echo "What the till uploads: http://127.0.0.1:$port/_standin/uploads"
+echo "What the till prints:  http://127.0.0.1:$port/_standin/prints (printer on 127.0.0.1:$((port + 1)))"
 echo "Request log: $log (removed with the profile when the till exits)"
 
 # Its own data, preferences and cache folders; no keychain (the demo's token

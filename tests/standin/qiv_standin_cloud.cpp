@@ -3,10 +3,14 @@
 //   qiv-standin-cloud [--port N] [--sample FILE] [--uploads FILE]
 //       serves the sample outlet on http://127.0.0.1:N/api, keeps what the
 //       till uploads in FILE (listed at GET /_standin/uploads) and prints one
-//       line per request
+//       line per request; a raw TCP printer on 127.0.0.1:N+1 keeps every
+//       ticket, listed as text at GET /_standin/prints
 //   qiv-standin-cloud --port N --preset-profile HOME
 //       points the till profile below HOME (XDG_DATA_HOME=HOME/share,
-//       XDG_CONFIG_HOME=HOME/config) at this stand-in, then exits
+//       XDG_CONFIG_HOME=HOME/config) at this stand-in and adds its printer
+//       as the till's cashier printer, then exits
+#include "printing/printer_config.h"
+#include "support/demo_printer.h"
 #include "support/sample_outlet_cloud.h"
 #include "support/stand_in_cloud.h"
 #include "support/till_profile.h"
@@ -33,6 +37,24 @@ int fail(const QString &why)
 {
     std::fprintf(stderr, "qiv-standin-cloud: %s\n", qPrintable(why));
     return 2;
+}
+
+// What the devices page's LAN dialog would save for a cashier printer at
+// that address.
+PrinterConfig demoPrinter(quint16 port)
+{
+    PrinterConfig printer;
+    printer.id = QStringLiteral("standin-kasir");
+    printer.name = QStringLiteral("KASIR Printer Demo");
+    printer.type = QStringLiteral("lan");
+    printer.ipAddress = QStringLiteral("127.0.0.1");
+    printer.port = port;
+    printer.role = QStringLiteral("kasir");
+    printer.kategoriProduk = { QStringLiteral("Semua") };
+    printer.autoReconnect = true;
+    printer.autoPrintOrder = false;
+    printer.autoPrintPayment = true;
+    return printer;
 }
 
 } // namespace
@@ -62,15 +84,21 @@ int main(int argc, char **argv)
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
-    if (!portOk || port == 0 || port > 65535)
-        return fail(QStringLiteral("--port must be 1..65535"));
+    // The printer listens on the next port.
+    if (!portOk || port == 0 || port > 65534)
+        return fail(QStringLiteral("--port must be 1..65534"));
+    const quint16 printerPort = quint16(port + 1);
     const QString baseUrl = QStringLiteral("http://127.0.0.1:%1/api").arg(port);
 
     if (parser.isSet(profileOption)) {
         const TillProfile profile(parser.value(profileOption));
         if (!profile.presetServer(baseUrl))
             return fail(QStringLiteral("cannot write %1").arg(profile.preferencesFile()));
-        printLine(QStringLiteral("Till profile %1 uses %2").arg(profile.home(), baseUrl));
+        if (!profile.presetPrinter(demoPrinter(printerPort)))
+            return fail(QStringLiteral("cannot add the printer to %1").arg(profile.dataFolder()));
+        printLine(QStringLiteral("Till profile %1 uses %2 and the printer on 127.0.0.1:%3")
+                      .arg(profile.home(), baseUrl)
+                      .arg(printerPort));
         return 0;
     }
 
@@ -83,6 +111,16 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("uploads file %1: %2").arg(parser.value(uploadsOption), opened.errorMessage()));
     if (!cloud.start(quint16(port)))
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1 (in use?)").arg(port));
+    DemoPrinter printer;
+    if (!printer.start(printerPort))
+        return fail(QStringLiteral("cannot listen for the printer on 127.0.0.1:%1 (in use?)").arg(printerPort));
+    outlet.setPrintsPage([&printer] { return printer.renderAll(); });
+    QObject::connect(&printer, &DemoPrinter::ticketReceived, &app, [&printer](int index) {
+        printLine(QDateTime::currentDateTime().toString(Qt::ISODate)
+            + QStringLiteral(" printer received ticket %1 (%2 bytes)")
+                  .arg(index + 1)
+                  .arg(printer.tickets().value(index).bytes.size()));
+    });
     QObject::connect(&outlet, &SampleOutletCloud::requestLogged, &app, &printLine);
     QObject::connect(&cloud, &StandInCloud::realtimeConnected, &app, [&cloud] {
         const QStringList paths = cloud.realtimePaths();
@@ -94,6 +132,8 @@ int main(int argc, char **argv)
     printLine(QStringLiteral("Uploads: %1 (GET http://127.0.0.1:%2/_standin/uploads)")
                   .arg(QFileInfo(parser.value(uploadsOption)).absoluteFilePath())
                   .arg(port));
+    printLine(
+        QStringLiteral("Printer: 127.0.0.1:%1 (GET http://127.0.0.1:%2/_standin/prints)").arg(printerPort).arg(port));
     printLine(QStringLiteral("Owner sign-in: %1 / %2").arg(outlet.email(), outlet.password()));
     printLine(QStringLiteral("Staff PINs: ") + outlet.staffPins().join(QStringLiteral(", ")));
 

@@ -155,6 +155,8 @@ std::optional<Answer> SampleOutletCloud::respond(const StandInCloud::Request &re
 {
     if (request.method == "GET" && pathIs(request, "/_standin/uploads"))
         return uploadList(request);
+    if (request.method == "GET" && m_printsPage && pathIs(request, "/_standin/prints"))
+        return Answer { 200, m_printsPage().toUtf8(), { { "Content-Type", "text/plain; charset=utf-8" } } };
     if (request.method == "GET" && request.path.startsWith(QLatin1String("/img/")))
         return picture(request.path);
 

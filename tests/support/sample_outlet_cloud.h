@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace sql {
@@ -52,6 +53,8 @@ public:
     QStringList staffPins() const;
 
     QList<Upload> uploads(const QString &kind = QString()) const;
+    // What GET /_standin/prints answers as plain text; no page without it.
+    void setPrintsPage(std::function<QString()> render) { m_printsPage = std::move(render); }
 
 Q_SIGNALS:
     // One line per request answered here.
@@ -71,4 +74,5 @@ private:
     StandInCloud &m_cloud;
     OrderedJson m_sample;
     std::unique_ptr<sql::Database> m_uploads;
+    std::function<QString()> m_printsPage;
 };

@@ -5,6 +5,9 @@
 #include "config/device_id_service.h"
 #include "config/preferences.h"
 #include "config/system_secret_store.h"
+#include "printing/multi_printer_manager.h"
+#include "printing/outlet_info.h"
+#include "store/database/local_database.h"
 #include "support/memory_secret_store.h"
 
 #include <QCoroTask>
@@ -51,4 +54,22 @@ bool TillProfile::storeToken(const QString &token) const
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     file.write(token.toUtf8());
     return file.commit();
+}
+
+bool TillProfile::presetPrinter(const PrinterConfig &printer) const
+{
+    if (!QDir().mkpath(dataFolder()) || !QDir().mkpath(QFileInfo(preferencesFile()).absolutePath()))
+        return false;
+    Preferences preferences(preferencesFile());
+    LocalDatabase database(dataFolder() + QStringLiteral("/qiv_pos.db"));
+    OutletInfo outlet(database, preferences);
+    MultiPrinterManager printers(database, preferences, outlet);
+    // Saved only: the till connects when it starts.
+    printers.setReconnectInterval(std::chrono::hours(1));
+    printers.setQueueInterval(std::chrono::hours(1));
+    if (!QCoro::waitFor(printers.initialize()))
+        return false;
+    const bool saved = QCoro::waitFor(printers.savePrinter(printer)).isOk();
+    preferences.sync();
+    return saved;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class PrinterConfig;
+
 // A till's own folders below a home of the caller's choosing, laid out as
 // the till finds them when XDG_DATA_HOME is `<home>/share` and
 // XDG_CONFIG_HOME `<home>/config` (TillProcess starts it so). Lets a test or
@@ -24,6 +26,9 @@ public:
     // Stores the cloud token where the till reads it when no keychain
     // answers: the file of its secret store's fallback.
     bool storeToken(const QString &token) const;
+    // Adds a printer to the profile's database through the printer
+    // manager's save, as the devices page does.
+    bool presetPrinter(const PrinterConfig &printer) const;
 
 private:
     QString m_home;

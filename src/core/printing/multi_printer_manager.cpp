@@ -424,10 +424,11 @@ Result<QList<QVariantMap>> MultiPrinterManager::getQueueJobs()
 
 Result<void> MultiPrinterManager::cancelQueueJob(const QString &jobId)
 {
-    Result<void> done = m_queue.setStatus(jobId, QStringLiteral("cancelled"));
+    const Result<bool> done = m_queue.cancel(jobId);
     if (!done)
-        return done;
-    QIV_DEBUG("MPM") << QStringLiteral("Cancelled queue job: %1").arg(jobId);
+        return Error { done.errorMessage() };
+    if (done.value())
+        QIV_DEBUG("MPM") << QStringLiteral("Cancelled queue job: %1").arg(jobId);
     return {};
 }
 
@@ -509,28 +510,34 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
                     m_waitingForPrinter.insert(job.id, job.printerId);
                 continue;
             }
-            if (Result<void> marked = m_queue.setStatus(job.id, QStringLiteral("processing")); !marked) {
-                QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(marked.errorMessage());
+            // Cancelled while the connection was checked: not sent.
+            const Result<bool> claimed = m_queue.claim(job.id);
+            if (!claimed) {
+                QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(claimed.errorMessage());
                 co_return;
             }
-            const bool printed = co_await printQueueJob(job);
+            if (!claimed.value())
+                continue;
+            PrintJob sent = job;
+            sent.status = QStringLiteral("processing");
+            const bool printed = co_await printQueueJob(sent);
             if (!self)
                 co_return;
             if (printed) {
-                const Result<void> done = m_queue.setStatus(job.id, QStringLiteral("completed"));
+                const Result<bool> done = m_queue.complete(sent.id);
                 m_lastQueueJobDoneMs = Clock::currentMSecsSinceEpoch();
                 if (done)
-                    QIV_DEBUG("MPM") << QStringLiteral("Queue job %1 completed").arg(job.id);
+                    QIV_DEBUG("MPM") << QStringLiteral("Queue job %1 completed").arg(sent.id);
                 else
                     QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(done.errorMessage());
             } else {
-                const Result<QString> status = m_queue.recordFailedAttempt(job);
-                if (status)
-                    QIV_DEBUG("MPM") << QStringLiteral("Queue job %1 %2 (retry %3)")
-                                            .arg(job.id, status.value())
-                                            .arg(job.retryCount + 1);
-                else
+                const Result<QString> status = m_queue.recordFailedAttempt(sent);
+                if (!status)
                     QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(status.errorMessage());
+                else if (!status.value().isEmpty())
+                    QIV_DEBUG("MPM") << QStringLiteral("Queue job %1 %2 (retry %3)")
+                                            .arg(sent.id, status.value())
+                                            .arg(sent.retryCount + 1);
             }
         }
         if (jobs.size() < kPage)

@@ -26,6 +26,8 @@ public:
     int failOnCopy = -1; // zero-based copy that fails
     QList<QByteArray> printed;
     int connectCalls = 0;
+    std::function<void()> whileChecking; // runs as the link is asked about
+    std::function<void()> whilePrinting; // runs as a copy is being sent
 
     QCoro::Task<bool> connect() override
     {
@@ -33,9 +35,16 @@ public:
         linked = up;
         co_return up;
     }
-    QCoro::Task<bool> isConnected() override { co_return linked &&up; }
+    QCoro::Task<bool> isConnected() override
+    {
+        if (whileChecking)
+            whileChecking();
+        co_return linked &&up;
+    }
     QCoro::Task<bool> printBytes(QByteArray bytes) override
     {
+        if (whilePrinting)
+            whilePrinting();
         if (int(printed.size()) == failOnCopy)
             co_return false;
         printed.append(bytes);
@@ -77,6 +86,15 @@ private:
         m_outlet.reset();
         m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
         m_outlet = std::make_unique<OutletInfo>(*m_db, *m_prefs);
+    }
+
+    QString statusOf(const QString &jobId)
+    {
+        sql::Statement row = db().prepare("SELECT status FROM print_queue WHERE id = ?");
+        row.bindAll(jobId);
+        const QString status = row.step() == sql::Step::Row ? row.text(0) : QString();
+        row.reset();
+        return status;
     }
 
 private Q_SLOTS:
@@ -279,6 +297,127 @@ private Q_SLOTS:
         QTRY_COMPARE(notices.size(), 2);
         QCOMPARE(notices.at(1).at(0).toString(), QStringLiteral("Dapur terputus"));
         QTRY_VERIFY(!manager.isCheckRunning(cfg.id));
+    }
+
+    // The till cancels a queued ticket while the worker looks at its
+    // printer: the worker's write after that must not undo the cancel, or a
+    // printer that is down would bring the ticket back to print later.
+    void cancelWhileWorkerChecksSticks_data()
+    {
+        QTest::addColumn<bool>("printerUp");
+        QTest::newRow("printer down") << false;
+        QTest::newRow("printer up") << true;
+    }
+    void cancelWhileWorkerChecksSticks()
+    {
+        QFETCH(bool, printerUp);
+        auto fake = std::make_shared<FakeConnection>();
+        fake->up = true;
+        MultiPrinterManager manager(*m_db, *m_prefs, *m_outlet);
+        manager.setConnectionFactory([fake](const PrinterConfig &) { return fake; });
+        manager.setQueueInterval(1h);
+        manager.setReconnectInterval(1h);
+        QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
+        PrinterConfig kitchen = lanPrinter(QStringLiteral("k"), 1);
+        kitchen.role = QStringLiteral("dapur");
+        QVERIFY(QCoro::waitFor(manager.savePrinter(kitchen)).isOk());
+        QVERIFY(QCoro::waitFor(manager.connectPrinter(kitchen.id)));
+        fake->up = printerUp;
+        const OrderedJson payload { { "orderNumber", "A-1" },
+            { "items", { { { "productName", "Nasi" }, { "kategori", "Makanan" }, { "quantity", 1 } } } } };
+        const QString jobId = manager.enqueueJob(payload, kitchen.id, QStringLiteral("order_add")).value();
+        fake->whileChecking = [&] {
+            QVERIFY(manager.cancelQueueJob(jobId).isOk());
+            fake->whileChecking = nullptr;
+        };
+        QCoro::waitFor(manager.processQueue());
+        QCOMPARE(statusOf(jobId), QStringLiteral("cancelled"));
+
+        fake->up = true;
+        QVERIFY(QCoro::waitFor(manager.connectPrinter(kitchen.id)));
+        for (int run = 0; run < 3; ++run)
+            QCoro::waitFor(manager.processQueue());
+        QCOMPARE(statusOf(jobId), QStringLiteral("cancelled"));
+        QVERIFY(fake->printed.isEmpty());
+    }
+
+    // A job being sent cannot be cancelled (its copy is on the way), and
+    // the worker's write after the send changes the row only while it is
+    // still being sent: a row that moved on meanwhile keeps its status.
+    void sendOutcomeOnlyOnProcessingJob_data()
+    {
+        QTest::addColumn<bool>("sendFails");
+        QTest::addColumn<QString>("movedTo");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("failed send") << true << ""
+                                     << "pending";
+        QTest::newRow("good send") << false << ""
+                                   << "completed";
+        QTest::newRow("failed send, row moved") << true << "cancelled"
+                                                << "cancelled";
+        QTest::newRow("good send, row moved") << false << "cancelled"
+                                              << "cancelled";
+    }
+    void sendOutcomeOnlyOnProcessingJob()
+    {
+        QFETCH(bool, sendFails);
+        QFETCH(QString, movedTo);
+        QFETCH(QString, after);
+        auto fake = std::make_shared<FakeConnection>();
+        fake->up = true;
+        fake->failOnCopy = sendFails ? 0 : -1;
+        MultiPrinterManager manager(*m_db, *m_prefs, *m_outlet);
+        manager.setConnectionFactory([fake](const PrinterConfig &) { return fake; });
+        manager.setQueueInterval(1h);
+        manager.setReconnectInterval(1h);
+        QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
+        PrinterConfig kitchen = lanPrinter(QStringLiteral("k"), 1);
+        kitchen.role = QStringLiteral("dapur");
+        QVERIFY(QCoro::waitFor(manager.savePrinter(kitchen)).isOk());
+        QVERIFY(QCoro::waitFor(manager.connectPrinter(kitchen.id)));
+        const OrderedJson payload { { "orderNumber", "A-2" },
+            { "items", { { { "productName", "Teh" }, { "kategori", "Minuman" }, { "quantity", 1 } } } } };
+        const QString jobId = manager.enqueueJob(payload, kitchen.id, QStringLiteral("order_add")).value();
+        QString whileSent, afterCancel;
+        fake->whilePrinting = [&] {
+            whileSent = statusOf(jobId);
+            QVERIFY(manager.cancelQueueJob(jobId).isOk());
+            afterCancel = statusOf(jobId);
+            if (!movedTo.isEmpty())
+                QVERIFY(db().prepare("UPDATE print_queue SET status = ? WHERE id = ?").bindAll(movedTo, jobId).exec());
+        };
+        QCoro::waitFor(manager.processQueue());
+        QCOMPARE(whileSent, QStringLiteral("processing"));
+        QCOMPARE(afterCancel, QStringLiteral("processing"));
+        QCOMPARE(statusOf(jobId), after);
+    }
+
+    // Only a job that still waits (or gave up) can be cancelled; one being
+    // sent or already done keeps its status.
+    void cancelOnlyDueJobs_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("pending") << "pending"
+                                 << "cancelled";
+        QTest::newRow("failed") << "failed"
+                                << "cancelled";
+        QTest::newRow("processing") << "processing"
+                                    << "processing";
+        QTest::newRow("completed") << "completed"
+                                   << "completed";
+    }
+    void cancelOnlyDueJobs()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, after);
+        MultiPrinterManager manager(*m_db, *m_prefs, *m_outlet);
+        QVERIFY(QCoro::waitFor(manager.initialize()).isOk());
+        const QString jobId = manager.enqueueJob(OrderedJson::object(), "p", "bill").value();
+        QVERIFY(db().prepare("UPDATE print_queue SET status = ? WHERE id = ?").bindAll(status, jobId).exec());
+        QVERIFY(manager.cancelQueueJob(jobId).isOk());
+        QCOMPARE(statusOf(jobId), after);
+        QVERIFY(manager.cancelQueueJob(QStringLiteral("no-such-job")).isOk());
     }
 
     void deleteForgetsPrinter()

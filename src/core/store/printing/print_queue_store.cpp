@@ -125,12 +125,46 @@ Result<QString> PrintQueueStore::payloadOf(const QString &id)
     return payload;
 }
 
-Result<void> PrintQueueStore::setStatus(const QString &id, const QString &status)
+Result<bool> PrintQueueStore::claim(const QString &id)
 {
     sql::Database *db = m_db.database();
     if (!db)
         return Error { m_db.lastError() };
-    return db->prepare("UPDATE print_queue SET status = ? WHERE id = ?").bindAll(status, id).exec();
+    Result<void> updated = (db->prepare("UPDATE print_queue SET status = 'processing' "
+                                        "WHERE id = ? AND status IN ('pending', 'failed')")
+                                .bindAll(id)
+                                .exec());
+    if (!updated)
+        return Error { updated.errorMessage() };
+    return db->changes() > 0;
+}
+
+Result<bool> PrintQueueStore::complete(const QString &id)
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    Result<void> updated
+        = (db->prepare("UPDATE print_queue SET status = 'completed' WHERE id = ? AND status = 'processing'")
+                .bindAll(id)
+                .exec());
+    if (!updated)
+        return Error { updated.errorMessage() };
+    return db->changes() > 0;
+}
+
+Result<bool> PrintQueueStore::cancel(const QString &id)
+{
+    sql::Database *db = m_db.database();
+    if (!db)
+        return Error { m_db.lastError() };
+    Result<void> updated = (db->prepare("UPDATE print_queue SET status = 'cancelled' "
+                                        "WHERE id = ? AND status IN ('pending', 'failed')")
+                                .bindAll(id)
+                                .exec());
+    if (!updated)
+        return Error { updated.errorMessage() };
+    return db->changes() > 0;
 }
 
 Result<QString> PrintQueueStore::recordFailedAttempt(const PrintJob &job)
@@ -139,12 +173,12 @@ Result<QString> PrintQueueStore::recordFailedAttempt(const PrintJob &job)
     if (!db)
         return Error { m_db.lastError() };
     const QString status = job.retryCount < kMaxAttempts - 1 ? QStringLiteral("pending") : QStringLiteral("failed");
-    Result<void> updated = (db->prepare("UPDATE print_queue SET status = ?, retryCount = ? WHERE id = ?")
-                                .bindAll(status, job.retryCount + 1, job.id)
+    Result<void> updated = (db->prepare("UPDATE print_queue SET status = ?, retryCount = ? WHERE id = ? AND status = ?")
+                                .bindAll(status, job.retryCount + 1, job.id, job.status)
                                 .exec());
     if (!updated)
         return Error { updated.errorMessage() };
-    return status;
+    return db->changes() > 0 ? status : QString();
 }
 
 Result<bool> PrintQueueStore::retryFailed(const QString &id)

@@ -47,7 +47,18 @@ public:
     Result<qint64> lastRowId();
     Result<QList<PrintJob>> dueJobs(const Cursor &after, qint64 maxRowId, int limit);
     Result<QString> payloadOf(const QString &id);
-    Result<void> setStatus(const QString &id, const QString &status);
+    // The status writes of the worker and the till change a row only while
+    // it still has the status the writer saw, so a ticket cancelled while
+    // the worker holds it is not brought back and printed again. Each gives
+    // false when the row had moved on (or is gone).
+    // A due ("pending" or "failed") job becomes "processing".
+    Result<bool> claim(const QString &id);
+    // A "processing" job becomes "completed".
+    Result<bool> complete(const QString &id);
+    // A due job becomes "cancelled"; a job being sent or done is left alone.
+    Result<bool> cancel(const QString &id);
+    // Counts one attempt of a job whose row still has `job.status`; gives
+    // the new status, or an empty text when the row had moved on.
     Result<QString> recordFailedAttempt(const PrintJob &job);
     // A "failed" job due again with all its attempts; false when the job is
     // no longer "failed" (cancelled, cleared).
