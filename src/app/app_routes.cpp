@@ -21,6 +21,7 @@
 #include "features/employee/employee_screen.h"
 #include "features/pos/payment_screen.h"
 #include "features/pos/screens/saved_orders_screen.h"
+#include "features/settings/print_queue_page.h"
 #include "features/settings/qr_pairing_generate_screen.h"
 #include "features/shell/main_shell.h"
 #include "features/tables/table_screen.h"
@@ -258,6 +259,7 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
     with.printing.outlet = &context.outlet();
     with.printing.preferences = &context.preferences();
     with.printing.loadOutletSettings = outletSettingsRow;
+    with.buildPrintQueue = [&context]() -> QWidget * { return new PrintQueuePage({ &context.printers() }); };
     with.printing.categoryNames = [&context] {
         PosCatalogueStore store(context.database());
         QStringList names;
