@@ -125,46 +125,34 @@ Result<QString> PrintQueueStore::payloadOf(const QString &id)
     return payload;
 }
 
-Result<bool> PrintQueueStore::claim(const QString &id)
+// A status write that only takes when the job still has one of the
+// statuses it may leave; answers whether it took.
+Result<bool> PrintQueueStore::moveStatus(const QString &id, const char *sql)
 {
     sql::Database *db = m_db.database();
     if (!db)
         return Error { m_db.lastError() };
-    Result<void> updated = (db->prepare("UPDATE print_queue SET status = 'processing' "
-                                        "WHERE id = ? AND status IN ('pending', 'failed')")
-                                .bindAll(id)
-                                .exec());
+    Result<void> updated = db->prepare(sql).bindAll(id).exec();
     if (!updated)
         return Error { updated.errorMessage() };
     return db->changes() > 0;
+}
+
+Result<bool> PrintQueueStore::claim(const QString &id)
+{
+    return moveStatus(
+        id, "UPDATE print_queue SET status = 'processing' WHERE id = ? AND status IN ('pending', 'failed')");
 }
 
 Result<bool> PrintQueueStore::complete(const QString &id)
 {
-    sql::Database *db = m_db.database();
-    if (!db)
-        return Error { m_db.lastError() };
-    Result<void> updated
-        = (db->prepare("UPDATE print_queue SET status = 'completed' WHERE id = ? AND status = 'processing'")
-                .bindAll(id)
-                .exec());
-    if (!updated)
-        return Error { updated.errorMessage() };
-    return db->changes() > 0;
+    return moveStatus(id, "UPDATE print_queue SET status = 'completed' WHERE id = ? AND status = 'processing'");
 }
 
 Result<bool> PrintQueueStore::cancel(const QString &id)
 {
-    sql::Database *db = m_db.database();
-    if (!db)
-        return Error { m_db.lastError() };
-    Result<void> updated = (db->prepare("UPDATE print_queue SET status = 'cancelled' "
-                                        "WHERE id = ? AND status IN ('pending', 'failed')")
-                                .bindAll(id)
-                                .exec());
-    if (!updated)
-        return Error { updated.errorMessage() };
-    return db->changes() > 0;
+    return moveStatus(
+        id, "UPDATE print_queue SET status = 'cancelled' WHERE id = ? AND status IN ('pending', 'failed')");
 }
 
 Result<QString> PrintQueueStore::recordFailedAttempt(const PrintJob &job)

@@ -67,5 +67,7 @@ public:
     Result<void> clearFinished();
 
 private:
+    Result<bool> moveStatus(const QString &id, const char *sql);
+
     LocalDatabase &m_db;
 };
