@@ -173,9 +173,16 @@ private Q_SLOTS:
             QVERIFY(folder.isValid());
             QProcess child;
             const QByteArray line = runHeldPaymentChild(child, folder.path(), stopAt, payNow);
-            QCOMPARE(line, QByteArray("at ") + QByteArray::number(stopAt));
-            QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
-            QVERIFY(child.waitForFinished(60000));
+            // The background push cycle reads at its own pace, so a run may
+            // finish in fewer statements than the counting run: then the kill
+            // came after the payment, which must be whole.
+            if (line.startsWith("paid ")) {
+                QVERIFY(child.waitForFinished(60000));
+            } else {
+                QCOMPARE(line, QByteArray("at ") + QByteArray::number(stopAt));
+                QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
+                QVERIFY(child.waitForFinished(60000));
+            }
 
             const KilledPayment seen = killedPaymentIn(folder.path(), QStringLiteral("h1"));
             if (seen == done) {
