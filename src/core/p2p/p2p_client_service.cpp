@@ -82,8 +82,8 @@ QCoro::Task<void> P2PClientService::connect(QString masterAddress)
     m_opened = false;
 
     QNetworkRequest request(url);
-    request.setRawHeader(PeerMessageAuth::kLinkHeader,
-        PeerMessageAuth::linkHeaderValue(m_collaborators.peerKey(), m_collaborators.nowMs()));
+    request.setRawHeader(
+        PeerMessageAuth::kLinkHeader, m_auth.linkHeaderValue(m_collaborators.peerKey(), m_collaborators.nowMs()));
     raw->open(request);
     // Written as the link opens, before the handshake: the master's answer
     // (or its absence) shows up in the lines that follow.
@@ -115,8 +115,7 @@ void P2PClientService::sendEvent(const P2PEvent &event)
         QIV_WARN("P2PClient") << QStringLiteral("Gagal kirim event ke Master: koneksi belum siap");
         return;
     }
-    const QByteArray text
-        = PeerMessageAuth::sign(P2PWireEvent::text(event), m_collaborators.peerKey(), m_collaborators.nowMs());
+    const QByteArray text = m_auth.sign(P2PWireEvent::text(event), m_collaborators.peerKey(), m_collaborators.nowMs());
     if (m_socket->sendTextMessage(QString::fromUtf8(text)) <= 0)
         QIV_WARN("P2PClient") << QStringLiteral("Gagal kirim event ke Master: %1").arg(m_socket->errorString());
 }
@@ -133,8 +132,8 @@ void P2PClientService::forget()
 
 void P2PClientService::onText(const QString &text)
 {
-    const PeerMessageAuth::Verdict verdict = PeerMessageAuth::verify(
-        text.toUtf8(), m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
+    const PeerMessageAuth::Verdict verdict
+        = m_auth.verify(text.toUtf8(), m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
     if (verdict != PeerMessageAuth::Verdict::Valid) {
         m_rejectLog.note(m_address, PeerMessageAuth::describe(verdict));
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/p2p_event.h"
+#include "p2p/peer_message_auth.h"
 #include "p2p/peer_reject_log.h"
 
 #include <QCoroTask>
@@ -64,6 +65,7 @@ private:
     Collaborators m_collaborators;
     Options m_options;
     PeerRejectLog m_rejectLog;
+    PeerMessageAuth m_auth;
     MessageHandler m_handler;
     std::unique_ptr<QWebSocket> m_socket;
     QString m_address;

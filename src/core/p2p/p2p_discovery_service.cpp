@@ -212,7 +212,7 @@ void P2PDiscoveryService::send(const QByteArray &message)
 {
     if (!m_socket)
         return;
-    const QByteArray datagram = PeerMessageAuth::sign(message, m_collaborators.peerKey(), m_collaborators.nowMs());
+    const QByteArray datagram = m_auth.sign(message, m_collaborators.peerKey(), m_collaborators.nowMs());
     if (m_socket->writeDatagram(datagram, m_options.broadcastTarget, m_options.port) < 0)
         QIV_WARN("P2PDiscovery") << QStringLiteral("Gagal kirim broadcast: %1").arg(m_socket->errorString());
 }
@@ -237,7 +237,7 @@ void P2PDiscoveryService::onDatagram(const QByteArray &data, const QHostAddress 
 {
     const QString sourceText = plainAddressText(source);
     const PeerMessageAuth::Verdict verdict
-        = PeerMessageAuth::verify(data, m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
+        = m_auth.verify(data, m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
     if (verdict != PeerMessageAuth::Verdict::Valid) {
         m_rejectLog.note(sourceText, PeerMessageAuth::describe(verdict));
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "p2p/peer_message_auth.h"
 #include "p2p/peer_reject_log.h"
 
 #include <QCoroTask>
@@ -116,6 +117,7 @@ private:
     Collaborators m_collaborators;
     Options m_options;
     PeerRejectLog m_rejectLog;
+    PeerMessageAuth m_auth;
 
     std::unique_ptr<QUdpSocket> m_socket;
     QTimer m_heartbeatTimer;

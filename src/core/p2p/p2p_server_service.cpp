@@ -87,8 +87,11 @@ QCoro::Task<void> P2PServerService::stop()
     }
     if (m_listener)
         m_listener->close();
-    if (m_http)
+    if (m_http) {
+        // Its handlers point at this service: it must not outlive it.
+        m_http->setParent(this);
         m_http.release()->deleteLater();
+    }
     m_listener.clear();
     QIV_INFO("P2PServer") << QStringLiteral("Master server dihentikan.");
     co_return;
@@ -117,9 +120,8 @@ QByteArray P2PServerService::pingBody() const
 
 bool P2PServerService::admitLink(const QHttpServerRequest &request)
 {
-    const PeerMessageAuth::Verdict verdict
-        = PeerMessageAuth::verifyLinkHeader(request.value(PeerMessageAuth::kLinkHeader), m_collaborators.peerKey(),
-            m_collaborators.nowMs(), m_options.maxClockSkew);
+    const PeerMessageAuth::Verdict verdict = m_auth.verifyLinkHeader(request.value(PeerMessageAuth::kLinkHeader),
+        m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
     if (verdict == PeerMessageAuth::Verdict::Valid)
         return true;
     m_rejectLog.note(serverPeerText(request.remoteAddress()),
@@ -155,8 +157,8 @@ void P2PServerService::acceptLinks()
 
 void P2PServerService::onText(QWebSocket *socket, const QString &text)
 {
-    const PeerMessageAuth::Verdict verdict = PeerMessageAuth::verify(
-        text.toUtf8(), m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
+    const PeerMessageAuth::Verdict verdict
+        = m_auth.verify(text.toUtf8(), m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
     if (verdict != PeerMessageAuth::Verdict::Valid) {
         m_rejectLog.note(serverPeerText(socket->peerAddress()), PeerMessageAuth::describe(verdict));
         return;

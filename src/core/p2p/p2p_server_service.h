@@ -1,5 +1,6 @@
 #pragma once
 
+#include "p2p/peer_message_auth.h"
 #include "p2p/peer_reject_log.h"
 
 #include <QCoroTask>
@@ -72,6 +73,7 @@ private:
     Collaborators m_collaborators;
     Options m_options;
     PeerRejectLog m_rejectLog;
+    PeerMessageAuth m_auth;
     MessageHandler m_handler;
     QString m_masterDeviceId;
     std::unique_ptr<P2PHttpServer> m_http;

@@ -113,7 +113,8 @@ void discoverySendFrom(const QString &from, quint16 port, const QByteArray &data
 
 QByteArray discoverySigned(const QByteArray &message, const QByteArray &key = kDiscoveryKey, qint64 offsetMs = 0)
 {
-    return PeerMessageAuth::sign(message, key, QDateTime::currentMSecsSinceEpoch() + offsetMs);
+    PeerMessageAuth auth;
+    return auth.sign(message, key, QDateTime::currentMSecsSinceEpoch() + offsetMs);
 }
 
 } // namespace
@@ -144,8 +145,9 @@ private Q_SLOTS:
         const QByteArray beat = listener.heartbeatsFrom(QStringLiteral("aaa")).first();
         const QByteArray expectedBeat = discoveryJson("{'type':'master_heartbeat','deviceId':'aaa','ip':'127.0.0.2'}");
         QCOMPARE(PeerMessageAuth::withoutSignature(beat), expectedBeat);
-        QCOMPARE(PeerMessageAuth::verify(beat, kDiscoveryKey, QDateTime::currentMSecsSinceEpoch()),
-            PeerMessageAuth::Verdict::Valid);
+        PeerMessageAuth auth;
+        QCOMPARE(
+            auth.verify(beat, kDiscoveryKey, QDateTime::currentMSecsSinceEpoch()), PeerMessageAuth::Verdict::Valid);
         bool sawHello = false;
         for (const QNetworkDatagram &datagram : listener.received)
             sawHello

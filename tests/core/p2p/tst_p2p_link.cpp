@@ -31,6 +31,24 @@ qint64 linkNow()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+QByteArray linkSign(const QByteArray &message, const QByteArray &key = kLinkKey, qint64 ms = linkNow())
+{
+    PeerMessageAuth auth;
+    return auth.sign(message, key, ms);
+}
+
+QByteArray linkHeader(const QByteArray &key = kLinkKey, qint64 ms = linkNow())
+{
+    PeerMessageAuth auth;
+    return auth.linkHeaderValue(key, ms);
+}
+
+PeerMessageAuth::Verdict linkVerify(const QByteArray &text)
+{
+    PeerMessageAuth auth;
+    return auth.verify(text, kLinkKey, linkNow());
+}
+
 quint16 linkFreePort()
 {
     QTcpServer probe;
@@ -155,12 +173,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QByteArray>>("header");
         QTest::addColumn<bool>("admitted");
-        QTest::newRow("signed") << std::optional(PeerMessageAuth::linkHeaderValue(kLinkKey, linkNow())) << true;
+        QTest::newRow("signed") << std::optional(linkHeader()) << true;
         QTest::newRow("no header") << std::optional<QByteArray>() << false;
-        QTest::newRow("other key") << std::optional(PeerMessageAuth::linkHeaderValue(QByteArray(32, 'k'), linkNow()))
-                                   << false;
-        QTest::newRow("stale") << std::optional(PeerMessageAuth::linkHeaderValue(kLinkKey, linkNow() - 301000))
-                               << false;
+        QTest::newRow("other key") << std::optional(linkHeader(QByteArray(32, 'k'))) << false;
+        QTest::newRow("stale") << std::optional(linkHeader(kLinkKey, linkNow() - 301000)) << false;
     }
 
     void linkNeedsSignedHeader()
@@ -204,7 +220,7 @@ private Q_SLOTS:
         QTRY_COMPARE(master.received.size(), 1);
         QTRY_VERIFY(!far.received.isEmpty());
         const QByteArray atFarEnd = far.received.first().toUtf8();
-        QCOMPARE(PeerMessageAuth::verify(atFarEnd, kLinkKey, linkNow()), PeerMessageAuth::Verdict::Valid);
+        QCOMPARE(linkVerify(atFarEnd), PeerMessageAuth::Verdict::Valid);
         const QByteArray expectedWire
             = linkJson("{'id':'e1','deviceId':'ccc','localSeq':1,'eventType':'item_voided','payload':"
                        "{'cancelledQty':2.0,'extraIds':['x1'],'orderId':'O1'},'createdAt':'2024-08-05T09:00:00.000'}");
@@ -214,8 +230,7 @@ private Q_SLOTS:
         // A master relaying something unsigned reaches no till.
         const qsizetype farBefore = far.received.size();
         master.service.broadcastToClients(QString::fromUtf8(linkJson("{'deviceId':'zzz','localSeq':1,'payload':{}}")));
-        master.service.broadcastToClients(
-            QString::fromUtf8(PeerMessageAuth::sign(P2PWireEvent::text(linkEvent(9)), kLinkKey, linkNow())));
+        master.service.broadcastToClients(QString::fromUtf8(linkSign(P2PWireEvent::text(linkEvent(9)))));
         QTRY_COMPARE(far.received.size(), farBefore + 1);
         const QString ninth = QString::fromUtf8(linkJson("'localSeq':9"));
         QVERIFY(far.received.last().contains(ninth));
@@ -228,18 +243,17 @@ private Q_SLOTS:
     {
         LinkMaster master(kMasterAddress, m_port, false);
         QVERIFY(master.start());
-        std::unique_ptr<QWebSocket> socket
-            = linkRawSocket(m_port, PeerMessageAuth::linkHeaderValue(kLinkKey, linkNow()));
+        std::unique_ptr<QWebSocket> socket = linkRawSocket(m_port, linkHeader());
         QTRY_COMPARE(socket->state(), QAbstractSocket::ConnectedState);
         const QByteArray wire = P2PWireEvent::text(linkEvent(3));
-        QByteArray forged = PeerMessageAuth::sign(wire, kLinkKey, linkNow());
+        QByteArray forged = linkSign(wire);
         forged.replace(linkJson("'localSeq':3"), linkJson("'localSeq':4"));
         socket->sendTextMessage(QString::fromUtf8(wire));
         socket->sendTextMessage(QString::fromUtf8(forged));
-        socket->sendTextMessage(QString::fromUtf8(PeerMessageAuth::sign(wire, QByteArray(32, 'k'), linkNow())));
-        socket->sendBinaryMessage(PeerMessageAuth::sign(wire, kLinkKey, linkNow()));
+        socket->sendTextMessage(QString::fromUtf8(linkSign(wire, QByteArray(32, 'k'))));
+        socket->sendBinaryMessage(linkSign(wire));
         // Frames of one link arrive in order: the last one marks the end.
-        const QByteArray good = PeerMessageAuth::sign(wire, kLinkKey, linkNow());
+        const QByteArray good = linkSign(wire);
         socket->sendTextMessage(QString::fromUtf8(good));
         QTRY_COMPARE(master.received.size(), 1);
         QCOMPARE(master.received.first().toUtf8(), good);
@@ -248,7 +262,7 @@ private Q_SLOTS:
         QSignalSpy ended(socket.get(), &QWebSocket::disconnected);
         OrderedJson big = OrderedJson::parse(wire.toStdString());
         big["payload"]["pad"] = std::string(70 * 1024, 'x');
-        socket->sendTextMessage(QString::fromUtf8(PeerMessageAuth::sign(JsonUtil::dump(big), kLinkKey, linkNow())));
+        socket->sendTextMessage(QString::fromUtf8(linkSign(JsonUtil::dump(big))));
         QTRY_VERIFY(ended.count() > 0);
         QCOMPARE(master.received.size(), 1);
     }
@@ -257,14 +271,12 @@ private Q_SLOTS:
     {
         LinkMaster master(kMasterAddress, m_port);
         QVERIFY(master.start());
-        std::unique_ptr<QWebSocket> broken
-            = linkRawSocket(m_port, PeerMessageAuth::linkHeaderValue(kLinkKey, linkNow()));
+        std::unique_ptr<QWebSocket> broken = linkRawSocket(m_port, linkHeader());
         LinkClient healthy(m_port);
         healthy.connectTo(kMasterAddress);
         QTRY_COMPARE(master.service.clientCount(), 2);
         broken->abort();
-        const QString text
-            = QString::fromUtf8(PeerMessageAuth::sign(P2PWireEvent::text(linkEvent(5)), kLinkKey, linkNow()));
+        const QString text = QString::fromUtf8(linkSign(P2PWireEvent::text(linkEvent(5))));
         master.service.broadcastToClients(text);
         QTRY_COMPARE(healthy.received, QStringList({ text }));
         QTRY_COMPARE(master.service.clientCount(), 1);

@@ -1,6 +1,7 @@
 #include "p2p/peer_message_auth.h"
 #include "support/test_registry.h"
 
+#include <QMessageAuthenticationCode>
 #include <QTest>
 
 using Verdict = PeerMessageAuth::Verdict;
@@ -28,23 +29,35 @@ class TestPeerMessageAuth : public QObject
 private Q_SLOTS:
     void signedTextKeepsMessageAndEndsWithMember()
     {
-        const QByteArray signedText = PeerMessageAuth::sign(kAuthMessage, kAuthKey, kAuthNow);
+        PeerMessageAuth auth;
+        const QByteArray signedText = auth.sign(kAuthMessage, kAuthKey, kAuthNow);
         const QByteArray member = authJson(",'auth':'v1.1722841200000.");
         QVERIFY(signedText.startsWith(kAuthMessage.chopped(1) + member));
         // 43 characters of base64url (an HMAC-SHA256 without padding), a quote and the brace.
         QCOMPARE(signedText.size(), kAuthMessage.size() - 1 + member.size() + 43 + 2);
         QCOMPARE(PeerMessageAuth::withoutSignature(signedText), kAuthMessage);
-        QCOMPARE(PeerMessageAuth::verify(signedText, kAuthKey, kAuthNow), Verdict::Valid);
+        QCOMPARE(auth.verify(signedText, kAuthKey, kAuthNow), Verdict::Valid);
+
+        // A plain HMAC-SHA256, so a till built another way can speak it.
+        const QByteArray standard
+            = QMessageAuthenticationCode::hash("v1.1722841200000." + kAuthMessage, kAuthKey, QCryptographicHash::Sha256)
+                  .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        QVERIFY(signedText.endsWith(standard + "\"}"));
+        // The object keeps the last key keyed; another key in between must not stick.
+        QCOMPARE(auth.verify(signedText, kAuthOtherKey, kAuthNow), Verdict::BadSignature);
+        QCOMPARE(auth.verify(signedText, kAuthKey, kAuthNow), Verdict::Valid);
+        QCOMPARE(auth.sign(kAuthMessage, kAuthKey, kAuthNow), signedText);
     }
 
     void verify_data()
     {
+        PeerMessageAuth auth;
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<qint64>("now");
         QTest::addColumn<Verdict>("expected");
 
-        const QByteArray good = PeerMessageAuth::sign(kAuthMessage, kAuthKey, kAuthNow);
+        const QByteArray good = auth.sign(kAuthMessage, kAuthKey, kAuthNow);
         QByteArray bodyByte = good;
         bodyByte[bodyByte.indexOf("aaa")] = 'b';
         QByteArray macByte = good;
@@ -76,35 +89,37 @@ private Q_SLOTS:
 
     void verify()
     {
+        PeerMessageAuth auth;
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, key);
         QFETCH(qint64, now);
         QFETCH(Verdict, expected);
-        QCOMPARE(PeerMessageAuth::verify(text, key, now), expected);
+        QCOMPARE(auth.verify(text, key, now), expected);
     }
 
     void linkHeader_data()
     {
+        PeerMessageAuth auth;
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<Verdict>("expected");
 
-        const QByteArray good = PeerMessageAuth::linkHeaderValue(kAuthKey, kAuthNow);
+        const QByteArray good = auth.linkHeaderValue(kAuthKey, kAuthNow);
         QTest::newRow("valid") << good << kAuthKey << Verdict::Valid;
         QTest::newRow("other key") << good << kAuthOtherKey << Verdict::BadSignature;
-        QTest::newRow("stale") << PeerMessageAuth::linkHeaderValue(kAuthKey, kAuthNow - 301000) << kAuthKey
-                               << Verdict::Stale;
+        QTest::newRow("stale") << auth.linkHeaderValue(kAuthKey, kAuthNow - 301000) << kAuthKey << Verdict::Stale;
         QTest::newRow("missing") << QByteArray() << kAuthKey << Verdict::Unsigned;
         QTest::newRow("a message signature instead")
-            << PeerMessageAuth::sign("{}", kAuthKey, kAuthNow) << kAuthKey << Verdict::Unsigned;
+            << auth.sign("{}", kAuthKey, kAuthNow) << kAuthKey << Verdict::Unsigned;
     }
 
     void linkHeader()
     {
+        PeerMessageAuth auth;
         QFETCH(QByteArray, value);
         QFETCH(QByteArray, key);
         QFETCH(Verdict, expected);
-        QCOMPARE(PeerMessageAuth::verifyLinkHeader(value, key, kAuthNow), expected);
+        QCOMPARE(auth.verifyLinkHeader(value, key, kAuthNow), expected);
     }
 };
 
