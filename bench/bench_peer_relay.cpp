@@ -90,8 +90,7 @@ void report(benchmark::State &state, std::vector<qint64> &nanos)
 }
 
 // Sends each event and spins the loop until the far end has it.
-template <typename Send>
-void timeEvents(benchmark::State &state, Send send, const int &arrived, std::vector<qint64> &nanos)
+template <typename Send> void timeEvents(Send send, const int &arrived, std::vector<qint64> &nanos)
 {
     QEventLoop loop;
     QElapsedTimer clock;
@@ -103,7 +102,6 @@ void timeEvents(benchmark::State &state, Send send, const int &arrived, std::vec
             loop.processEvents(QEventLoop::WaitForMoreEvents);
         nanos.push_back(clock.nsecsElapsed());
     }
-    (void)state;
 }
 
 void BM_RelaySigned(benchmark::State &state)
@@ -130,7 +128,7 @@ void BM_RelaySigned(benchmark::State &state)
         events.push_back(sampleEvent(i));
     std::vector<qint64> nanos;
     for (auto _ : state)
-        timeEvents(state, [&](int i) { origin.sendEvent(events[i - 1]); }, arrived, nanos);
+        timeEvents([&](int i) { origin.sendEvent(events[i - 1]); }, arrived, nanos);
     report(state, nanos);
 }
 BENCHMARK(BM_RelaySigned)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -176,9 +174,7 @@ void BM_RelayPlain(benchmark::State &state)
         events.push_back(sampleEvent(i));
     std::vector<qint64> nanos;
     for (auto _ : state) {
-        timeEvents(
-            state,
-            [&](int i) { origin.sendTextMessage(QString::fromUtf8(P2PWireEvent::text(events[i - 1]))); },
+        timeEvents([&](int i) { origin.sendTextMessage(QString::fromUtf8(P2PWireEvent::text(events[i - 1]))); },
             arrived, nanos);
     }
     report(state, nanos);
