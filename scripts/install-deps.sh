@@ -25,6 +25,8 @@ PACKAGES=(
     # libraries
     qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev sqlite3
     libqrencode-dev libzxing-dev libcups2-dev qtkeychain-qt6-dev
+    # HMAC of the LAN peer messages (libcrypto)
+    libssl-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev xvfb xauth
     # printing to the spooler in tests

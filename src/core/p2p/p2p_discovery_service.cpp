@@ -1,0 +1,322 @@
+#include "p2p/p2p_discovery_service.h"
+
+#include "p2p/peer_message_auth.h"
+#include "utils/json_util.h"
+#include "utils/log.h"
+
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <utility>
+
+namespace {
+
+const QString kUnknown = QStringLiteral("unknown");
+const QString kElecting = QStringLiteral("electing");
+const QString kMaster = QStringLiteral("master");
+const QString kClient = QStringLiteral("client");
+
+bool isPrivateIpv4(const QHostAddress &address)
+{
+    return address.isInSubnet(QHostAddress(QStringLiteral("10.0.0.0")), 8)
+        || address.isInSubnet(QHostAddress(QStringLiteral("172.16.0.0")), 12)
+        || address.isInSubnet(QHostAddress(QStringLiteral("192.168.0.0")), 16);
+}
+
+QString plainAddressText(const QHostAddress &address)
+{
+    bool isIpv4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&isIpv4);
+    return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
+}
+
+} // namespace
+
+P2PDiscoveryService::P2PDiscoveryService(Collaborators collaborators, Options options, QObject *parent)
+    : QObject(parent),
+      m_collaborators(std::move(collaborators)),
+      m_options(std::move(options)),
+      m_rejectLog(QStringLiteral("P2PDiscovery"), m_options.rejectLogInterval)
+{
+    m_heartbeatTimer.setTimerType(Qt::PreciseTimer);
+    m_electionTimer.setSingleShot(true);
+    m_electionTimer.setTimerType(Qt::PreciseTimer);
+    // A coarse timer may fire a little early; the check that follows would
+    // then see less than the full wait and must not give up on the master.
+    m_watchdogTimer.setSingleShot(true);
+    m_watchdogTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_heartbeatTimer, &QTimer::timeout, this, &P2PDiscoveryService::broadcastHeartbeat);
+    connect(&m_electionTimer, &QTimer::timeout, this, &P2PDiscoveryService::onElectionTimer);
+    connect(&m_watchdogTimer, &QTimer::timeout, this, &P2PDiscoveryService::onWatchdog);
+}
+
+P2PDiscoveryService::~P2PDiscoveryService() = default;
+
+QCoro::Task<void> P2PDiscoveryService::start()
+{
+    if (m_running || m_starting)
+        co_return;
+    m_starting = true;
+    const quint64 generation = m_generation;
+    const QString deviceId = co_await m_collaborators.deviceId();
+    if (generation != m_generation)
+        co_return;
+    m_ownDeviceId = deviceId;
+    m_ownAddress = m_options.ownAddress ? *m_options.ownAddress : chooseOwnAddress(systemInterfaces());
+
+    auto socket = std::make_unique<QUdpSocket>();
+    if (!socket->bind(QHostAddress(QHostAddress::AnyIPv4), m_options.port,
+            QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        QIV_WARN("P2PDiscovery")
+            << QStringLiteral("Gagal bind UDP socket, discovery nonaktif: %1").arg(socket->errorString());
+        m_starting = false;
+        co_return;
+    }
+    connect(socket.get(), &QUdpSocket::readyRead, this, &P2PDiscoveryService::onReadyRead);
+    QUdpSocket *raw = socket.get();
+    connect(raw, &QUdpSocket::errorOccurred, this, [raw](QAbstractSocket::SocketError) {
+        QIV_WARN("P2PDiscovery") << QStringLiteral("Socket error: %1").arg(raw->errorString());
+    });
+    m_socket = std::move(socket);
+    m_running = true;
+    m_starting = false;
+    enterElecting();
+    QIV_INFO("P2PDiscovery") << QStringLiteral("Started. deviceId=%1 ip=%2")
+                                    .arg(m_ownDeviceId, m_ownAddress.isEmpty() ? QStringLiteral("null") : m_ownAddress);
+}
+
+QCoro::Task<void> P2PDiscoveryService::stop()
+{
+    ++m_generation;
+    m_running = false;
+    m_starting = false;
+    m_heartbeatTimer.stop();
+    m_electionTimer.stop();
+    m_watchdogTimer.stop();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->close();
+        // Deleted later: a stop may come from a handler that the socket's
+        // own signal is still running.
+        m_socket.release()->deleteLater();
+    }
+    setRole(kUnknown);
+    QIV_INFO("P2PDiscovery") << QStringLiteral("Stopped.");
+    co_return;
+}
+
+QCoro::Task<void> P2PDiscoveryService::connectToKnownMaster(QString masterDeviceId, QString masterAddress)
+{
+    if (!m_running || masterDeviceId == m_ownDeviceId)
+        co_return;
+    QIV_INFO("P2PDiscovery")
+        << QStringLiteral("Pairing manual (QR) ke Master %1 @ %2.").arg(masterDeviceId, masterAddress);
+    becomeClient(masterDeviceId, masterAddress);
+}
+
+void P2PDiscoveryService::setRole(const QString &role)
+{
+    if (role == m_role)
+        return;
+    m_role = role;
+    announceLater([this, role] { Q_EMIT roleChanged(role); });
+}
+
+void P2PDiscoveryService::announceLater(std::function<void()> announce)
+{
+    QMetaObject::invokeMethod(this, std::move(announce), Qt::QueuedConnection);
+}
+
+void P2PDiscoveryService::enterElecting()
+{
+    setRole(kElecting);
+    broadcastHello();
+    m_electionTimer.start(m_options.election);
+}
+
+void P2PDiscoveryService::onElectionTimer()
+{
+    if (m_running && m_role == kElecting)
+        becomeMaster();
+}
+
+void P2PDiscoveryService::becomeMaster()
+{
+    setRole(kMaster);
+    m_masterDeviceId = m_ownDeviceId;
+    m_masterAddress = m_ownAddress;
+    m_heartbeatTimer.start(m_options.heartbeat);
+    broadcastHeartbeat();
+    m_watchdogTimer.stop();
+    QIV_INFO("P2PDiscovery") << QStringLiteral("Jadi MASTER (deviceId=%1).").arg(m_ownDeviceId);
+}
+
+void P2PDiscoveryService::becomeClient(const QString &masterDeviceId, const QString &masterAddress)
+{
+    const bool followsAnother
+        = m_role == kClient && (masterDeviceId != m_masterDeviceId || masterAddress != m_masterAddress);
+    setRole(kClient);
+    m_masterDeviceId = masterDeviceId;
+    m_masterAddress = masterAddress;
+    m_heartbeatTimer.stop();
+    m_lastHeartbeat.start();
+    armMasterWatchdog(m_options.watchdog);
+    QIV_INFO("P2PDiscovery") << QStringLiteral("Jadi CLIENT, Master=%1 @ %2.").arg(masterDeviceId, masterAddress);
+    // No role change is announced here, and the link must still move.
+    if (followsAnother)
+        announceLater([this, masterDeviceId, masterAddress] { Q_EMIT masterChanged(masterDeviceId, masterAddress); });
+}
+
+void P2PDiscoveryService::armMasterWatchdog(std::chrono::milliseconds after)
+{
+    m_watchdogTimer.start(after);
+}
+
+void P2PDiscoveryService::onWatchdog()
+{
+    if (!m_running)
+        return;
+    if (m_lastHeartbeat.isValid()) {
+        const qint64 elapsed = m_lastHeartbeat.elapsed();
+        if (elapsed < m_options.watchdog.count()) {
+            // Heard within the wait (or the timer came early): wait for the
+            // rest instead of leaving the client without a watchdog.
+            armMasterWatchdog(std::chrono::milliseconds(m_options.watchdog.count() - elapsed));
+            return;
+        }
+    }
+    QIV_INFO("P2PDiscovery") << QStringLiteral("Master timeout, mulai pemilihan ulang.");
+    m_masterDeviceId.clear();
+    m_masterAddress.clear();
+    enterElecting();
+}
+
+void P2PDiscoveryService::broadcastHello()
+{
+    OrderedJson hello = OrderedJson::object();
+    hello["type"] = "hello";
+    hello["deviceId"] = JsonUtil::toStd(m_ownDeviceId);
+    send(JsonUtil::dump(hello));
+}
+
+void P2PDiscoveryService::broadcastHeartbeat()
+{
+    OrderedJson heartbeat = OrderedJson::object();
+    heartbeat["type"] = "master_heartbeat";
+    heartbeat["deviceId"] = JsonUtil::toStd(m_ownDeviceId);
+    heartbeat["ip"] = m_ownAddress.isEmpty() ? OrderedJson(nullptr) : OrderedJson(JsonUtil::toStd(m_ownAddress));
+    send(JsonUtil::dump(heartbeat));
+}
+
+void P2PDiscoveryService::send(const QByteArray &message)
+{
+    if (!m_socket)
+        return;
+    const QByteArray datagram = m_auth.sign(message, m_collaborators.peerKey(), m_collaborators.nowMs());
+    if (m_socket->writeDatagram(datagram, m_options.broadcastTarget, m_options.port) < 0)
+        QIV_WARN("P2PDiscovery") << QStringLiteral("Gagal kirim broadcast: %1").arg(m_socket->errorString());
+}
+
+void P2PDiscoveryService::onReadyRead()
+{
+    while (m_socket && m_socket->hasPendingDatagrams()) {
+        const qint64 size = m_socket->pendingDatagramSize();
+        if (size > kMaxDatagramBytes) {
+            // Discarded unread: no datagram of ours comes near this size.
+            m_socket->readDatagram(nullptr, 0);
+            continue;
+        }
+        const QNetworkDatagram datagram = m_socket->receiveDatagram(kMaxDatagramBytes);
+        if (!datagram.isValid())
+            continue;
+        onDatagram(datagram.data(), datagram.senderAddress());
+    }
+}
+
+void P2PDiscoveryService::onDatagram(const QByteArray &data, const QHostAddress &source)
+{
+    const QString sourceText = plainAddressText(source);
+    const PeerMessageAuth::Verdict verdict
+        = m_auth.verify(data, m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
+    if (verdict != PeerMessageAuth::Verdict::Valid) {
+        m_rejectLog.note(sourceText, PeerMessageAuth::describe(verdict));
+        return;
+    }
+    const Result<OrderedJson> parsed = JsonUtil::parse(PeerMessageAuth::withoutSignature(data));
+    if (!parsed || !parsed->is_object())
+        return;
+    const OrderedJson &message = *parsed;
+    const auto deviceIdIt = message.find("deviceId");
+    if (deviceIdIt == message.end() || !deviceIdIt->is_string())
+        return;
+    const QString senderId = JsonUtil::fromStd(deviceIdIt->get<std::string>());
+    if (senderId == m_ownDeviceId)
+        return;
+    const QString type = JsonUtil::string(message, "type").value_or(QString());
+    if (type == QLatin1String("master_heartbeat")) {
+        const auto ipIt = message.find("ip");
+        const bool hasIp = ipIt != message.end() && ipIt->is_string() && !ipIt->get<std::string>().empty();
+        onMasterHeartbeat(senderId, hasIp ? JsonUtil::fromStd(ipIt->get<std::string>()) : sourceText);
+    } else if (type == QLatin1String("hello")) {
+        if (m_role == kMaster)
+            broadcastHeartbeat();
+    }
+}
+
+void P2PDiscoveryService::onMasterHeartbeat(const QString &senderId, const QString &address)
+{
+    if (m_role == kMaster) {
+        // Plain QString order compares UTF-16 code units, as every till does.
+        if (senderId < m_ownDeviceId) {
+            QIV_INFO("P2PDiscovery")
+                << QStringLiteral("Bentrok Master, deviceId %1 lebih kecil — turun jadi client.").arg(senderId);
+            becomeClient(senderId, address);
+        }
+        return;
+    }
+    m_lastHeartbeat.start();
+    if (m_role == kClient && senderId == m_masterDeviceId) {
+        armMasterWatchdog(m_options.watchdog);
+        announceLater([this, senderId, recorded = m_masterAddress] { Q_EMIT masterHeartbeat(senderId, recorded); });
+        return;
+    }
+    becomeClient(senderId, address);
+}
+
+QString P2PDiscoveryService::chooseOwnAddress(const QList<InterfaceInfo> &interfaces)
+{
+    const auto usable = [](const InterfaceInfo &info) {
+        return info.flags.testFlag(QNetworkInterface::IsUp) && info.flags.testFlag(QNetworkInterface::IsRunning)
+            && !info.flags.testFlag(QNetworkInterface::IsLoopBack);
+    };
+    for (const InterfaceInfo &info : interfaces) {
+        if (info.type != QNetworkInterface::Wifi || !usable(info))
+            continue;
+        for (const QHostAddress &address : info.addresses) {
+            if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+                return address.toString();
+        }
+    }
+    for (const InterfaceInfo &info : interfaces) {
+        if (!usable(info))
+            continue;
+        for (const QHostAddress &address : info.addresses) {
+            if (address.protocol() == QAbstractSocket::IPv4Protocol && isPrivateIpv4(address))
+                return address.toString();
+        }
+    }
+    return {};
+}
+
+QList<P2PDiscoveryService::InterfaceInfo> P2PDiscoveryService::systemInterfaces()
+{
+    QList<InterfaceInfo> list;
+    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &interface : interfaces) {
+        InterfaceInfo info { interface.type(), interface.flags(), {} };
+        for (const QNetworkAddressEntry &entry : interface.addressEntries())
+            info.addresses.append(entry.ip());
+        list.append(info);
+    }
+    return list;
+}

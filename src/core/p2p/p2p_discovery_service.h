@@ -1,0 +1,140 @@
+#pragma once
+
+#include "p2p/peer_message_auth.h"
+#include "p2p/peer_reject_log.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QList>
+#include <QNetworkInterface>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QUdpSocket;
+
+// Finds the outlet's other tills by UDP broadcast and elects one master: the
+// till with the smallest device id among those that hear each other. The
+// master announces itself by heartbeats; every other till becomes its
+// client; a client that stops hearing its master starts a new election.
+// Every datagram is signed with the outlet's peer key, and one that is not
+// signed by that key is dropped before it is read, so a host without the
+// key can neither become master nor take tills away from theirs.
+class P2PDiscoveryService : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Collaborators
+    {
+        // This till's device id (asked once per start).
+        std::function<QCoro::Task<QString>()> deviceId;
+        // The outlet's peer key, read at every datagram: pairing may replace it.
+        std::function<QByteArray()> peerKey;
+        // Milliseconds since the epoch, for the signatures' time stamps.
+        std::function<qint64()> nowMs;
+    };
+
+    struct Options
+    {
+        quint16 port = 45821;
+        QHostAddress broadcastTarget = QHostAddress(QHostAddress::Broadcast);
+        // nullopt: read from the network interfaces at each start; an empty
+        // text: this till has none (heartbeats carry "ip": null).
+        std::optional<QString> ownAddress;
+        std::chrono::milliseconds election { 4000 };
+        std::chrono::milliseconds heartbeat { 2000 };
+        std::chrono::milliseconds watchdog { 8000 };
+        std::chrono::milliseconds maxClockSkew { 300000 };
+        std::chrono::milliseconds rejectLogInterval { 60000 };
+    };
+
+    // One interface as the address choice sees it.
+    struct InterfaceInfo
+    {
+        QNetworkInterface::InterfaceType type = QNetworkInterface::Unknown;
+        QNetworkInterface::InterfaceFlags flags;
+        QList<QHostAddress> addresses;
+    };
+
+    static constexpr qsizetype kMaxDatagramBytes = 4096;
+
+    P2PDiscoveryService(Collaborators collaborators, Options options, QObject *parent = nullptr);
+    ~P2PDiscoveryService() override;
+
+    QCoro::Task<void> start();
+    QCoro::Task<void> stop();
+    // Manual pairing with a master named by a scanned code: only while
+    // running and for another till's id.
+    QCoro::Task<void> connectToKnownMaster(QString masterDeviceId, QString masterAddress);
+
+    bool isRunning() const { return m_running; }
+    // "unknown", "electing", "master" or "client".
+    QString role() const { return m_role; }
+    QString masterDeviceId() const { return m_masterDeviceId; }
+    QString masterAddress() const { return m_masterAddress; }
+    // Empty when this till has none.
+    QString ownAddress() const { return m_ownAddress; }
+
+    // The Wi-Fi IPv4 address when there is one, else the first private IPv4
+    // address of an interface that is up and not loopback; empty when none.
+    // Wired tills would otherwise always announce no address.
+    static QString chooseOwnAddress(const QList<InterfaceInfo> &interfaces);
+    static QList<InterfaceInfo> systemInterfaces();
+
+Q_SIGNALS:
+    // Each change of role, after the step that made it, in order.
+    void roleChanged(const QString &role);
+    // While a client: each heartbeat of its master, so a link that dropped
+    // can be opened again.
+    void masterHeartbeat(const QString &masterDeviceId, const QString &masterAddress);
+    // A client that follows another master without a change of role.
+    void masterChanged(const QString &masterDeviceId, const QString &masterAddress);
+
+private:
+    void setRole(const QString &role);
+    void enterElecting();
+    void becomeMaster();
+    void becomeClient(const QString &masterDeviceId, const QString &masterAddress);
+    void armMasterWatchdog(std::chrono::milliseconds after);
+    void onWatchdog();
+    void onElectionTimer();
+    void broadcastHello();
+    void broadcastHeartbeat();
+    void send(const QByteArray &message);
+    void onReadyRead();
+    void onDatagram(const QByteArray &data, const QHostAddress &source);
+    void onMasterHeartbeat(const QString &senderId, const QString &address);
+    // Queued, so listeners see each change after the step that made it.
+    void announceLater(std::function<void()> announce);
+
+    Collaborators m_collaborators;
+    Options m_options;
+    PeerRejectLog m_rejectLog;
+    PeerMessageAuth m_auth;
+
+    std::unique_ptr<QUdpSocket> m_socket;
+    QTimer m_heartbeatTimer;
+    QTimer m_electionTimer;
+    QTimer m_watchdogTimer;
+
+    QString m_role = QStringLiteral("unknown");
+    QString m_ownDeviceId;
+    QString m_ownAddress;
+    QString m_masterDeviceId;
+    QString m_masterAddress;
+    // Monotonic, so a clock set back or forward neither keeps a dead master
+    // nor drops a live one.
+    QElapsedTimer m_lastHeartbeat;
+    bool m_running = false;
+    bool m_starting = false;
+    // Raised by every stop, so a start that was waiting for the device id
+    // when the stop came does not bind afterwards.
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,56 @@
+#include "p2p/p2p_http_server.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <utility>
+
+namespace {
+
+bool isWebSocketUpgrade(const QHttpServerRequest &request)
+{
+    return request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+}
+
+bool isLinkPath(const QHttpServerRequest &request)
+{
+    return request.url().path() == QLatin1String("/ws");
+}
+
+} // namespace
+
+P2PHttpServer::P2PHttpServer(Handlers handlers, QObject *parent)
+    : QAbstractHttpServer(parent), m_handlers(std::move(handlers))
+{ }
+
+bool P2PHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    if (isWebSocketUpgrade(request)) {
+        // True hands the socket to the WebSocket side without an answer;
+        // false sends it to missingHandler, which refuses it.
+        return isLinkPath(request) && m_handlers.admitLink(request);
+    }
+    QHttpServerResponder responder = makeResponder(request, socket);
+    if (request.method() == QHttpServerRequest::Method::Get && request.url().path() == QLatin1String("/ping")) {
+        responder.write(
+            m_handlers.ping(), { { "content-type", "application/json" } }, QHttpServerResponder::StatusCode::Ok);
+        return true;
+    }
+    responder.write(
+        "Route not found", { { "content-type", "text/plain" } }, QHttpServerResponder::StatusCode::NotFound);
+    return true;
+}
+
+void P2PHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    QHttpServerResponder responder = makeResponder(request, socket);
+    if (isWebSocketUpgrade(request) && isLinkPath(request)) {
+        responder.write(
+            "Unauthorized", { { "content-type", "text/plain" } }, QHttpServerResponder::StatusCode::Unauthorized);
+        return;
+    }
+    responder.write(
+        "Route not found", { { "content-type", "text/plain" } }, QHttpServerResponder::StatusCode::NotFound);
+}

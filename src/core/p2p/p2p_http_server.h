@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+
+#include <functional>
+
+// The master's HTTP side: GET "/ping" answers from `ping`, an upgrade on
+// "/ws" that `admitLink` accepts becomes a WebSocket (taken from
+// newWebSocketConnection), everything else is 404 "Route not found". A
+// refused upgrade gets 401 and never becomes a WebSocket.
+class P2PHttpServer : public QAbstractHttpServer
+{
+    Q_OBJECT
+
+public:
+    struct Handlers
+    {
+        std::function<QByteArray()> ping;
+        std::function<bool(const QHttpServerRequest &request)> admitLink;
+    };
+
+    explicit P2PHttpServer(Handlers handlers, QObject *parent = nullptr);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    Handlers m_handlers;
+};

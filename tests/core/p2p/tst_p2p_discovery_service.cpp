@@ -1,0 +1,362 @@
+#include "p2p/p2p_discovery_service.h"
+#include "p2p/peer_message_auth.h"
+#include "support/log_capture.h"
+#include "support/test_registry.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QNetworkDatagram>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// JSON written with single quotes, which become double quotes.
+QByteArray discoveryJson(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+const QByteArray kDiscoveryKey = QByteArray(32, '\x11');
+const QHostAddress kLoopbackBroadcast(QStringLiteral("127.255.255.255"));
+
+quint16 discoveryFreePort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    return probe.localPort();
+}
+
+// One till's discovery on loopback, with the intervals at a tenth.
+struct DiscoveryTill
+{
+    QString id;
+    QByteArray key;
+    std::unique_ptr<P2PDiscoveryService> service;
+    QStringList roles;
+    QStringList heartbeats;
+    QStringList masterChanges;
+
+    DiscoveryTill(const QString &deviceId, const QString &address, quint16 port, QByteArray peerKey = kDiscoveryKey,
+        std::chrono::milliseconds election = 400ms)
+        : id(deviceId), key(std::move(peerKey))
+    {
+        P2PDiscoveryService::Options options;
+        options.port = port;
+        options.broadcastTarget = kLoopbackBroadcast;
+        options.ownAddress = address;
+        options.election = election;
+        options.heartbeat = 200ms;
+        options.watchdog = 800ms;
+        service = std::make_unique<P2PDiscoveryService>(P2PDiscoveryService::Collaborators {
+                                                            [this]() -> QCoro::Task<QString> { co_return id; },
+                                                            [this] { return key; },
+                                                            [] { return QDateTime::currentMSecsSinceEpoch(); },
+                                                        },
+            options);
+        QObject::connect(service.get(), &P2PDiscoveryService::roleChanged, service.get(),
+            [this](const QString &role) { roles.append(role); });
+        QObject::connect(service.get(), &P2PDiscoveryService::masterHeartbeat, service.get(),
+            [this](const QString &master, const QString &address) { heartbeats.append(master + u'@' + address); });
+        QObject::connect(service.get(), &P2PDiscoveryService::masterChanged, service.get(),
+            [this](const QString &master, const QString &address) { masterChanges.append(master + u'@' + address); });
+    }
+    DiscoveryTill(const DiscoveryTill &) = delete;
+    DiscoveryTill &operator=(const DiscoveryTill &) = delete;
+
+    void start() { QCoro::waitFor(service->start()); }
+    void stop() { QCoro::waitFor(service->stop()); }
+    QString role() const { return service->role(); }
+};
+
+// Listens on the discovery port as another till would.
+struct DiscoveryPeer
+{
+    QUdpSocket socket;
+    QList<QNetworkDatagram> received;
+    quint16 port;
+
+    explicit DiscoveryPeer(quint16 discoveryPort) : port(discoveryPort)
+    {
+        // Any address on the shared port, so broadcasts reach it as they
+        // reach the tills.
+        socket.bind(QHostAddress(QHostAddress::AnyIPv4), port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+        QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] {
+            while (socket.hasPendingDatagrams())
+                received.append(socket.receiveDatagram());
+        });
+    }
+
+    QList<QByteArray> heartbeatsFrom(const QString &deviceId) const
+    {
+        QList<QByteArray> found;
+        const QByteArray head = discoveryJson("{'type':'master_heartbeat','deviceId':'") + deviceId.toUtf8() + '"';
+        for (const QNetworkDatagram &datagram : received) {
+            if (datagram.data().startsWith(head))
+                found.append(datagram.data());
+        }
+        return found;
+    }
+};
+
+// Sends one datagram from `from` to the loopback broadcast address.
+void discoverySendFrom(const QString &from, quint16 port, const QByteArray &datagram)
+{
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(from), 0));
+    QVERIFY(sender.writeDatagram(datagram, kLoopbackBroadcast, port) == datagram.size());
+}
+
+QByteArray discoverySigned(const QByteArray &message, const QByteArray &key = kDiscoveryKey, qint64 offsetMs = 0)
+{
+    PeerMessageAuth auth;
+    return auth.sign(message, key, QDateTime::currentMSecsSinceEpoch() + offsetMs);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(P2PDiscoveryService::InterfaceInfo)
+
+class TestP2PDiscoveryService : public QObject
+{
+    Q_OBJECT
+
+    quint16 m_port = 0;
+
+private Q_SLOTS:
+    void init() { m_port = discoveryFreePort(); }
+
+    void loneTillBecomesMasterAndBeats()
+    {
+        DiscoveryPeer listener(m_port);
+        DiscoveryTill till(QStringLiteral("aaa"), QStringLiteral("127.0.0.2"), m_port);
+        till.start();
+        QVERIFY(till.service->isRunning());
+        QCOMPARE(till.role(), QStringLiteral("electing"));
+        QTRY_COMPARE(till.roles, QStringList({ QStringLiteral("electing"), QStringLiteral("master") }));
+        QCOMPARE(till.service->masterDeviceId(), QStringLiteral("aaa"));
+        QCOMPARE(till.service->masterAddress(), QStringLiteral("127.0.0.2"));
+        // One at once, then one per period.
+        QTRY_VERIFY(listener.heartbeatsFrom(QStringLiteral("aaa")).size() >= 3);
+        const QByteArray beat = listener.heartbeatsFrom(QStringLiteral("aaa")).first();
+        const QByteArray expectedBeat = discoveryJson("{'type':'master_heartbeat','deviceId':'aaa','ip':'127.0.0.2'}");
+        QCOMPARE(PeerMessageAuth::withoutSignature(beat), expectedBeat);
+        PeerMessageAuth auth;
+        QCOMPARE(
+            auth.verify(beat, kDiscoveryKey, QDateTime::currentMSecsSinceEpoch()), PeerMessageAuth::Verdict::Valid);
+        bool sawHello = false;
+        for (const QNetworkDatagram &datagram : listener.received)
+            sawHello
+                = sawHello || datagram.data().startsWith(discoveryJson("{'type':'hello','deviceId':'aaa','auth':'v1."));
+        QVERIFY(sawHello);
+    }
+
+    void smallerIdRemainsTheOnlyMaster()
+    {
+        // Started in this order, the smaller id's election ends first, or in
+        // the same turn of the loop: then both are masters for a moment and
+        // the later id steps down. A till still electing when it hears
+        // another master follows it whatever the ids, so the reverse order
+        // would elect "bbb".
+        DiscoveryTill smaller(QStringLiteral("aaa"), QStringLiteral("127.0.0.2"), m_port);
+        DiscoveryTill later(QStringLiteral("bbb"), QStringLiteral("127.0.0.3"), m_port);
+        smaller.start();
+        later.start();
+        QTRY_COMPARE(smaller.role(), QStringLiteral("master"));
+        QTRY_COMPARE(later.role(), QStringLiteral("client"));
+        QCOMPARE(later.service->masterDeviceId(), QStringLiteral("aaa"));
+        QCOMPARE(later.service->masterAddress(), QStringLiteral("127.0.0.2"));
+        QTRY_VERIFY(!later.heartbeats.isEmpty());
+        QCOMPARE(later.heartbeats.first(), QStringLiteral("aaa@127.0.0.2"));
+
+        // A third till hears the master's answer to its hello long before its
+        // own (here ten-second) election could end.
+        DiscoveryTill third(QStringLiteral("ccc"), QStringLiteral("127.0.0.4"), m_port, kDiscoveryKey, 10s);
+        third.start();
+        QTRY_COMPARE(third.roles, QStringList({ QStringLiteral("electing"), QStringLiteral("client") }));
+        QCOMPARE(third.service->masterAddress(), QStringLiteral("127.0.0.2"));
+
+        // The master leaves: a client takes over within watchdog + election,
+        // and of the two the smaller id stays master.
+        LogCapture log;
+        smaller.stop();
+        QCOMPARE(smaller.role(), QStringLiteral("unknown"));
+        QTRY_COMPARE_WITH_TIMEOUT(later.role(), QStringLiteral("master"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(third.role(), QStringLiteral("client"), 5000);
+        QTRY_COMPARE(third.service->masterDeviceId(), QStringLiteral("bbb"));
+        QVERIFY(log.contains(QStringLiteral("[P2PDiscovery] Master timeout, mulai pemilihan ulang.")));
+        QCOMPARE(smaller.service->masterDeviceId(), QStringLiteral("aaa")); // kept over the stop
+        QTRY_COMPARE(smaller.roles.count(QStringLiteral("unknown")), 1);
+        smaller.stop();
+        QCoreApplication::processEvents();
+        QCOMPARE(smaller.roles.count(QStringLiteral("unknown")), 1);
+    }
+
+    void heartbeatWithoutIpNamesTheSource()
+    {
+        DiscoveryTill till(QStringLiteral("mmm"), QStringLiteral("127.0.0.2"), m_port, kDiscoveryKey, 10s);
+        till.start();
+        discoverySendFrom(QStringLiteral("127.0.0.9"), m_port,
+            discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'ggg'}")));
+        QTRY_COMPARE(till.role(), QStringLiteral("client"));
+        QCOMPARE(till.service->masterAddress(), QStringLiteral("127.0.0.9"));
+
+        // A heartbeat of a master that sorts after this till's id takes a
+        // client along as well; the move is told, as no role changes.
+        discoverySendFrom(QStringLiteral("127.0.0.8"), m_port,
+            discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'zzz','ip':'127.0.0.8'}")));
+        QTRY_COMPARE(till.masterChanges, QStringList({ QStringLiteral("zzz@127.0.0.8") }));
+        QCOMPARE(till.roles, QStringList({ QStringLiteral("electing"), QStringLiteral("client") }));
+    }
+
+    void masterIgnoresLaterIdAndStepsDownForSmaller()
+    {
+        DiscoveryTill till(QStringLiteral("mmm"), QStringLiteral("127.0.0.2"), m_port);
+        till.start();
+        QTRY_COMPARE(till.role(), QStringLiteral("master"));
+        discoverySendFrom(QStringLiteral("127.0.0.8"), m_port,
+            discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'zzz','ip':'127.0.0.8'}")));
+        // Own-id datagrams come back from the network and must not count either.
+        discoverySendFrom(QStringLiteral("127.0.0.7"), m_port,
+            discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'mmm','ip':'127.0.0.7'}")));
+        LogCapture log;
+        discoverySendFrom(QStringLiteral("127.0.0.6"), m_port,
+            discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'MMM','ip':'127.0.0.6'}")));
+        // "M" sorts before "m" in UTF-16 code units.
+        QTRY_COMPARE(till.role(), QStringLiteral("client"));
+        QCOMPARE(till.service->masterDeviceId(), QStringLiteral("MMM"));
+        QVERIFY(log.contains(
+            QStringLiteral("[P2PDiscovery] Bentrok Master, deviceId MMM lebih kecil — turun jadi client.")));
+    }
+
+    void pairing()
+    {
+        DiscoveryTill till(QStringLiteral("aaa"), QStringLiteral("127.0.0.2"), m_port);
+        // While stopped nothing happens.
+        QCoro::waitFor(till.service->connectToKnownMaster(QStringLiteral("bbb"), QStringLiteral("127.0.0.3")));
+        QCOMPARE(till.role(), QStringLiteral("unknown"));
+        till.start();
+        QTRY_COMPARE(till.role(), QStringLiteral("master"));
+        QCoro::waitFor(till.service->connectToKnownMaster(QStringLiteral("aaa"), QStringLiteral("127.0.0.3")));
+        QCOMPARE(till.role(), QStringLiteral("master"));
+
+        // A master that is never heard: an election once the watchdog ends.
+        LogCapture log;
+        QCoro::waitFor(till.service->connectToKnownMaster(QStringLiteral("zzz"), QStringLiteral("127.0.0.3")));
+        QCOMPARE(till.role(), QStringLiteral("client"));
+        QVERIFY(log.contains(QStringLiteral("[P2PDiscovery] Pairing manual (QR) ke Master zzz @ 127.0.0.3.")));
+        QTRY_COMPARE_WITH_TIMEOUT(till.roles,
+            QStringList({ QStringLiteral("electing"), QStringLiteral("master"), QStringLiteral("client"),
+                QStringLiteral("electing"), QStringLiteral("master") }),
+            5000);
+    }
+
+    void refusedDatagramsChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        const QByteArray beat = discoveryJson("{'type':'master_heartbeat','deviceId':'000','ip':'127.0.0.9'}");
+        QByteArray changed = discoverySigned(beat);
+        changed.replace("127.0.0.9", "127.0.0.5");
+        QTest::newRow("unsigned") << beat;
+        QTest::newRow("other key") << discoverySigned(beat, QByteArray(32, '\x22'));
+        QTest::newRow("one byte changed") << changed;
+        QTest::newRow("stale") << discoverySigned(beat, kDiscoveryKey, -301000);
+        QTest::newRow("too large") << discoverySigned(
+            discoveryJson("{'type':'master_heartbeat','deviceId':'000','ip':'127.0.0.9','pad':'")
+            + QByteArray(4200, 'x') + "\"}");
+    }
+
+    void refusedDatagramsChangeNothing()
+    {
+        QFETCH(QByteArray, datagram);
+        DiscoveryTill till(QStringLiteral("mmm"), QStringLiteral("127.0.0.2"), m_port, kDiscoveryKey, 10s);
+        till.start();
+        LogCapture log;
+        discoverySendFrom(QStringLiteral("127.0.0.9"), m_port, datagram);
+        // Datagrams on one socket arrive in order: once this one took the
+        // till, the refused one was read before it.
+        discoverySendFrom(QStringLiteral("127.0.0.8"), m_port,
+            discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'zzz','ip':'127.0.0.8'}")));
+        QTRY_COMPARE(till.role(), QStringLiteral("client"));
+        QCOMPARE(till.service->masterDeviceId(), QStringLiteral("zzz"));
+        QCOMPARE(log.count(QStringLiteral("Master=000")), 0);
+    }
+
+    void refusalsAreLoggedOncePerSender()
+    {
+        DiscoveryTill till(QStringLiteral("mmm"), QStringLiteral("127.0.0.2"), m_port, kDiscoveryKey, 10s);
+        till.start();
+        LogCapture log;
+        for (int i = 0; i < 3; ++i)
+            discoverySendFrom(QStringLiteral("127.0.0.9"), m_port,
+                discoverySigned(discoveryJson("{'type':'hello','deviceId':'000'}"), kDiscoveryKey, -400000));
+        discoverySendFrom(QStringLiteral("127.0.0.8"), m_port,
+            discoverySigned(discoveryJson("{'type':'master_heartbeat','deviceId':'zzz','ip':'127.0.0.8'}")));
+        QTRY_COMPARE(till.role(), QStringLiteral("client"));
+        QCOMPARE(log.count(QStringLiteral("[P2PDiscovery] Pesan dari 127.0.0.9 ditolak: waktu pengirim selisih")), 1);
+    }
+
+    void tillWithAnotherKeyStaysApart()
+    {
+        DiscoveryPeer listener(m_port);
+        DiscoveryTill ours(QStringLiteral("bbb"), QStringLiteral("127.0.0.2"), m_port);
+        DiscoveryTill stranger(QStringLiteral("aaa"), QStringLiteral("127.0.0.3"), m_port, QByteArray(32, '\x22'));
+        ours.start();
+        stranger.start();
+        QTRY_COMPARE(ours.role(), QStringLiteral("master"));
+        QTRY_COMPARE(stranger.role(), QStringLiteral("master"));
+        // Several of the stranger's heartbeats later, the larger id is still master.
+        const qsizetype seen = listener.heartbeatsFrom(QStringLiteral("aaa")).size();
+        QTRY_VERIFY(listener.heartbeatsFrom(QStringLiteral("aaa")).size() >= seen + 3);
+        QCOMPARE(ours.roles, QStringList({ QStringLiteral("electing"), QStringLiteral("master") }));
+    }
+
+    void bindFailureLeavesDiscoveryStopped()
+    {
+        QUdpSocket holder;
+        QVERIFY(holder.bind(QHostAddress(QHostAddress::AnyIPv4), m_port, QUdpSocket::DontShareAddress));
+        LogCapture log;
+        DiscoveryTill till(QStringLiteral("aaa"), QStringLiteral("127.0.0.2"), m_port);
+        till.start();
+        QVERIFY(!till.service->isRunning());
+        QCOMPARE(till.role(), QStringLiteral("unknown"));
+        QVERIFY(log.contains(QStringLiteral("[P2PDiscovery] Gagal bind UDP socket, discovery nonaktif: ")));
+    }
+
+    void ownAddress_data()
+    {
+        using Info = P2PDiscoveryService::InterfaceInfo;
+        QTest::addColumn<QList<Info>>("interfaces");
+        QTest::addColumn<QString>("expected");
+        const QNetworkInterface::InterfaceFlags up
+            = QNetworkInterface::IsUp | QNetworkInterface::IsRunning | QNetworkInterface::CanBroadcast;
+        const Info loopback { QNetworkInterface::Loopback, up | QNetworkInterface::IsLoopBack,
+            { QHostAddress(QStringLiteral("127.0.0.1")) } };
+        const Info wired { QNetworkInterface::Ethernet, up,
+            { QHostAddress(QStringLiteral("fe80::1")), QHostAddress(QStringLiteral("192.168.1.20")) } };
+        const Info wifi { QNetworkInterface::Wifi, up, { QHostAddress(QStringLiteral("10.0.0.7")) } };
+        const Info wifiDown { QNetworkInterface::Wifi, QNetworkInterface::InterfaceFlags(),
+            { QHostAddress(QStringLiteral("10.0.0.8")) } };
+        const Info publicWired { QNetworkInterface::Ethernet, up, { QHostAddress(QStringLiteral("203.0.113.5")) } };
+
+        QTest::newRow("wifi before cable") << QList<Info> { loopback, wired, wifi } << QStringLiteral("10.0.0.7");
+        QTest::newRow("cable only") << QList<Info> { loopback, wired } << QStringLiteral("192.168.1.20");
+        QTest::newRow("wifi down") << QList<Info> { wifiDown, wired } << QStringLiteral("192.168.1.20");
+        QTest::newRow("public address only") << QList<Info> { loopback, publicWired } << QString();
+        QTest::newRow("nothing") << QList<Info> {} << QString();
+    }
+
+    void ownAddress()
+    {
+        QFETCH(QList<P2PDiscoveryService::InterfaceInfo>, interfaces);
+        QFETCH(QString, expected);
+        QCOMPARE(P2PDiscoveryService::chooseOwnAddress(interfaces), expected);
+    }
+};
+
+QIV_TEST_CLASS(TestP2PDiscoveryService)
+#include "tst_p2p_discovery_service.moc"
