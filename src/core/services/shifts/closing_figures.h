@@ -4,6 +4,7 @@
 #include "store/sales/cash_entry_store.h"
 #include "store/sales/sales_figures_store.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
