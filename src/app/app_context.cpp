@@ -30,12 +30,16 @@
 #include "services/error_log_service.h"
 #include "services/outlet_local_data.h"
 #include "services/permissions/role_permissions.h"
+#include "services/shifts/shift_closing.h"
 #include "services/void_log_store.h"
 #include "store/customers/customer_note_store.h"
 #include "store/customers/customer_sales_store.h"
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
+#include "store/sales/cash_entry_store.h"
 #include "store/sales/order_revision_service.h"
+#include "store/sales/sales_figures_store.h"
+#include "store/sales/shift_store.h"
 #include "store/sales/stock_helper.h"
 #include "store/sales/transaction_dao.h"
 #include "store/staff/attendance_store.h"
@@ -195,6 +199,28 @@ HeldOrderVoid &AppContext::heldOrderVoid()
         m_heldOrderVoid = std::make_unique<HeldOrderVoid>(with);
     }
     return *m_heldOrderVoid;
+}
+
+ShiftClosing &AppContext::shiftClosing()
+{
+    if (!m_shiftClosing) {
+        m_salesFigures = std::make_unique<SalesFiguresStore>(*m_database);
+        m_cashEntries = std::make_unique<CashEntryStore>(*m_database);
+        m_shifts = std::make_unique<ShiftStore>(*m_database);
+        ShiftClosing::Collaborators with;
+        with.auth = &auth();
+        with.sales = m_salesFigures.get();
+        with.cashEntries = m_cashEntries.get();
+        with.shifts = m_shifts.get();
+        with.printers = m_printers.get();
+        with.outlet = m_outlet.get();
+        with.database = m_database.get();
+        with.deviceId = [cloud = m_cloud.get()] { return cloud->getDeviceId(); };
+        // Not awaited: the closing goes on while the push runs.
+        with.requestPush = [sync = m_sync.get()] { sync->triggerPushNow(); };
+        m_shiftClosing = std::make_unique<ShiftClosing>(std::move(with));
+    }
+    return *m_shiftClosing;
 }
 
 VoidLogStore &AppContext::voidLog()

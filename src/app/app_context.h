@@ -46,6 +46,10 @@ class CustomerSalesStore;
 class CustomerNoteStore;
 class AttendanceStore;
 class TransactionSequenceService;
+class SalesFiguresStore;
+class CashEntryStore;
+class ShiftStore;
+class ShiftClosing;
 
 // Every service of one till, built in one visible order and owned here.
 // Screens and services get what they use from the app root through their
@@ -117,6 +121,8 @@ public:
     SaleCompletion &saleCompletion();
     SplitProductFlow &splitProducts();
     HeldOrderVoid &heldOrderVoid();
+    // The shift closing over its stores; built with the signed-in state on first use.
+    ShiftClosing &shiftClosing();
 
 private:
     ApiSyncService::Hooks cloudHooks();
@@ -166,4 +172,8 @@ private:
     std::unique_ptr<SaleCompletion> m_saleCompletion;
     std::unique_ptr<SplitProductFlow> m_splitProducts;
     std::unique_ptr<HeldOrderVoid> m_heldOrderVoid;
+    std::unique_ptr<SalesFiguresStore> m_salesFigures;
+    std::unique_ptr<CashEntryStore> m_cashEntries;
+    std::unique_ptr<ShiftStore> m_shifts;
+    std::unique_ptr<ShiftClosing> m_shiftClosing;
 };

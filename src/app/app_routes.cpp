@@ -170,6 +170,8 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     };
     with.pos.buildSavedOrdersPage = [&app]() -> QWidget * { return SavedOrdersRoute::build(app); };
     with.settings = settings(app);
+    with.closeShift.closing = &context.shiftClosing();
+    with.closeShift.syncProgress = &context.syncProgress();
     return new MainShell(std::move(with));
 }
 

@@ -106,6 +106,10 @@ public:
     QCoro::Task<std::optional<User>> verifyPin(QString pin);
     // That employee, when they may authorise and the PIN is theirs.
     QCoro::Task<std::optional<User>> verifyPinForUser(QString userId, QString pin);
+    // Whether `entered` is the PIN of `user`, whatever their role: their own
+    // PIN trimmed, else the fallback PIN; compared in constant time, with no
+    // pause and no lock-out of its own.
+    QCoro::Task<bool> pinMatches(const User &user, const QString &entered);
 
     // Signs the device out of the cloud; the shift stays.
     QCoro::Task<> logout();
@@ -142,7 +146,6 @@ private:
     User withRoleFlags(User user) const;
     // The PIN an employee must type: their own, trimmed, or the fallback PIN.
     QCoro::Task<std::optional<QString>> expectedPin(const User &user);
-    QCoro::Task<bool> pinMatches(const User &user, const QString &entered);
     int closingHour() const;
     RolePermissions &rolePermissions() const { return *m_collaborators.permissions; }
     void failSignIn(QString message);

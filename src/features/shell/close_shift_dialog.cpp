@@ -1,15 +1,14 @@
 #include "features/shell/close_shift_dialog.h"
 
-#include "features/cash_register/close_shift_screen.h"
-
-CloseShiftDialog::CloseShiftDialog(QWidget *context) : QivModalBarrier(context)
+CloseShiftDialog::CloseShiftDialog(QWidget *context, CloseShiftScreen::Collaborators collaborators)
+    : QivModalBarrier(context)
 {
     setObjectName(QStringLiteral("closeShiftDialog"));
     setBarrierDismissible(false);
+    setBackDismissible(false);
     setSideMargin(24);
-    setMaxCardWidth(QWIDGETSIZE_MAX);
-    m_screen = new CloseShiftScreen(true);
-    m_screen->setAttribute(Qt::WA_TranslucentBackground);
+    setMaxCardWidth(CloseShiftScreen::kDialogMaxWidth);
+    m_screen = new CloseShiftScreen(true, std::move(collaborators));
     connect(m_screen, &CloseShiftScreen::finished, this, [this] { done(QDialog::Accepted); });
     setCard(m_screen);
 }

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "features/cash_register/close_shift_screen.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
-class CloseShiftScreen;
-
-// Holds the shift-closing screen in its dialog form; a tap outside does not
-// close it, the screen closes it once the shift is closed.
+// Holds the shift-closing screen in its dialog form. Neither a tap outside,
+// the back key nor a window close ends it: the screen closes it once the
+// shift is closed, or through its "Batal" when no blind count was asked for.
 class CloseShiftDialog : public QivModalBarrier
 {
     Q_OBJECT
 
 public:
-    explicit CloseShiftDialog(QWidget *context);
+    CloseShiftDialog(QWidget *context, CloseShiftScreen::Collaborators collaborators);
 
     CloseShiftScreen *screen() const { return m_screen; }
 

@@ -233,7 +233,7 @@ void MainShell::rebuild()
     switch (m_view) {
     case ShellRules::View::CloseShiftForm:
         if (!m_closeShiftForm) {
-            m_closeShiftForm = new CloseShiftScreen(false, m_views);
+            m_closeShiftForm = new CloseShiftScreen(false, closeShiftCollaborators(), m_views);
             m_views->addWidget(m_closeShiftForm);
         }
         m_views->setCurrentWidget(m_closeShiftForm);
@@ -380,6 +380,16 @@ SettingsScreen::Collaborators MainShell::settingsCollaborators()
     return with;
 }
 
+CloseShiftScreen::Collaborators MainShell::closeShiftCollaborators() const
+{
+    CloseShiftScreen::Collaborators with = m_with.closeShift;
+    if (!with.auth)
+        with.auth = m_with.auth;
+    if (!with.outlet)
+        with.outlet = m_with.outlet;
+    return with;
+}
+
 void MainShell::applyLayout()
 {
     const bool wide = isWide();
@@ -494,7 +504,7 @@ void MainShell::openCloseShiftDialog()
 {
     if (m_closeShiftDialog)
         return;
-    auto *dialog = new CloseShiftDialog(this);
+    auto *dialog = new CloseShiftDialog(this, closeShiftCollaborators());
     m_closeShiftDialog = dialog;
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->open();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/cash_register/close_shift_screen.h"
 #include "features/pos/pos_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/shell/shell_rules.h"
@@ -76,6 +77,9 @@ public:
         // The settings page's; the signed-in user and the lock screen are
         // the shell's where left empty.
         SettingsScreen::Collaborators settings;
+        // The shift closing's (dialog and full page); the signed-in state and
+        // the outlet settings are the shell's where left empty.
+        CloseShiftScreen::Collaborators closeShift;
     };
 
     explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
@@ -116,6 +120,7 @@ private:
     QWidget *createPage(ShellRules::Page page);
     PosScreen::Collaborators posCollaborators() const;
     SettingsScreen::Collaborators settingsCollaborators();
+    CloseShiftScreen::Collaborators closeShiftCollaborators() const;
     void applyLayout();
     void scheduleHandOver();
     void showReminderPopup();

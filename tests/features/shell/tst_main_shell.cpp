@@ -19,7 +19,11 @@
 #include "providers/auth_provider.h"
 #include "services/permissions/role_permissions.h"
 #include "services/pos/pos_lookups.h"
+#include "services/shifts/shift_closing.h"
 #include "store/database/local_database.h"
+#include "store/sales/cash_entry_store.h"
+#include "store/sales/sales_figures_store.h"
+#include "store/sales/shift_store.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/staff/attendance_store.h"
@@ -27,11 +31,14 @@
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/order_provider_collaborators.h"
+#include "support/query_rows.h"
 #include "support/scratch_store.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "sync/sync_manager_service.h"
 #include "ui/widgets/modal_driver.h"
+#include "ui/widgets/numeric_keypad_dialog.h"
+#include "ui/widgets/pin_numpad_input.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -80,6 +87,10 @@ class TestMainShell : public QObject
     std::unique_ptr<OrderEngineParts> m_engine;
     std::unique_ptr<OrderProvider> m_orders;
     std::unique_ptr<AttendanceStore> m_attendance;
+    std::unique_ptr<SalesFiguresStore> m_salesFigures;
+    std::unique_ptr<CashEntryStore> m_cashEntries;
+    std::unique_ptr<ShiftStore> m_shifts;
+    std::unique_ptr<ShiftClosing> m_closing;
     std::unique_ptr<MainShell> m_shell;
     QStringList m_routes;
     bool m_shellIsCurrent = true;
@@ -126,6 +137,25 @@ class TestMainShell : public QObject
         return *m_auth;
     }
 
+    // Over the signed-in state of the session, so it is built again after a restart.
+    ShiftClosing &closing()
+    {
+        if (!m_closing) {
+            ShiftClosing::Collaborators with;
+            with.auth = &auth();
+            with.sales = m_salesFigures.get();
+            with.cashEntries = m_cashEntries.get();
+            with.shifts = m_shifts.get();
+            with.printers = m_printers.get();
+            with.outlet = m_outlet.get();
+            with.database = m_store.db();
+            with.deviceId = []() -> QCoro::Task<QString> { co_return QStringLiteral("DEV1"); };
+            with.recountInterval = std::chrono::milliseconds(1);
+            m_closing = std::make_unique<ShiftClosing>(std::move(with));
+        }
+        return *m_closing;
+    }
+
     // `show` false keeps the event loop out of the build, so work deferred to after the frame stays pending.
     MainShell &shell(
         int width = 1024, std::chrono::milliseconds closingCheck = std::chrono::minutes(10), bool show = true)
@@ -152,6 +182,7 @@ class TestMainShell : public QObject
             co_return true;
         };
         with.closingCheckInterval = closingCheck;
+        with.closeShift.closing = &closing();
         with.pos.lookups = PosLookups::overDatabase(*m_store.db());
         with.pos.orders = m_orders.get();
         with.pos.outlet = m_outlet.get();
@@ -180,6 +211,7 @@ class TestMainShell : public QObject
     void restart()
     {
         m_shell.reset();
+        m_closing.reset();
         m_auth.reset();
     }
 
@@ -220,6 +252,9 @@ private Q_SLOTS:
         m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs(), *m_outlet);
         m_online = std::make_unique<ConnectivityWatcher>(false);
         m_attendance = std::make_unique<AttendanceStore>(*m_store.db());
+        m_salesFigures = std::make_unique<SalesFiguresStore>(*m_store.db());
+        m_cashEntries = std::make_unique<CashEntryStore>(*m_store.db());
+        m_shifts = std::make_unique<ShiftStore>(*m_store.db());
         m_engine = std::make_unique<OrderEngineParts>(*m_cloud, m_peers);
         m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
         m_routes.clear();
@@ -234,6 +269,9 @@ private Q_SLOTS:
         m_engine.reset();
         m_online.reset();
         m_attendance.reset();
+        m_shifts.reset();
+        m_cashEntries.reset();
+        m_salesFigures.reset();
         m_printers.reset();
         m_outlet.reset();
         m_permissions.reset();
@@ -635,6 +673,8 @@ private Q_SLOTS:
             QCOMPARE(lastNotice() == ShellRules::closeShiftRefusal(), !allowed);
             if (opened) {
                 auto *dialog = m_shell->findChild<CloseShiftDialog *>();
+                QVERIFY(dialog->screen()->findChild<QWidget *>(QStringLiteral("closeShiftConfirm")));
+                QVERIFY(dialog->screen()->findChild<QWidget *>(QStringLiteral("closeShiftFigures")));
                 QTest::mouseClick(dialog->findChild<QAbstractButton *>("closeShiftDismiss"), Qt::LeftButton);
                 QTRY_VERIFY(!m_shell->findChild<CloseShiftDialog *>());
             }
@@ -695,6 +735,60 @@ private Q_SLOTS:
         main.openDrawer();
         click("drawerCloseShift");
         QTRY_VERIFY(m_shell->findChild<CloseShiftDialog *>());
+    }
+
+    // The count stored from the dialog turns the shell to the full page under it; the dialog alone closes
+    // the shift, once, and the shell then hands over to the sign-in.
+    void closingFromTheDialogAfterACount()
+    {
+        m_outlet->enableClosingCashCount = true;
+        storeShift("budi", today(8, 0), 500000);
+        MainShell &main = shell();
+        ModalDriver::onNext<NumericKeypadDialog>([](NumericKeypadDialog *keypad) {
+            for (const QChar digit : QStringLiteral("500000"))
+                keypad->pressKey(digit);
+            QTest::mouseClick(keypad->findChild<QPushButton *>(QStringLiteral("key_ok")), Qt::LeftButton);
+        });
+        main.openDrawer();
+        click("drawerCloseShift");
+        QTRY_COMPARE(main.view(), ShellRules::View::CloseShiftForm);
+        auto *dialog = m_shell->findChild<CloseShiftDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        CloseShiftScreen *screen = dialog->screen();
+        QTRY_VERIFY(screen->findChild<PinNumpadInput *>(QStringLiteral("closeShiftPin")));
+        for (const char *key : { "key_1", "key_2", "key_3", "key_4" })
+            QTest::mouseClick(screen->findChild<PinNumpadInput *>(QStringLiteral("closeShiftPin"))
+                                  ->findChild<QPushButton *>(QString::fromLatin1(key)),
+                Qt::LeftButton);
+        QTRY_VERIFY(screen->findChild<QPushButton *>(QStringLiteral("closeShiftSubmit"))->isEnabled());
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("closeShiftSubmit")), Qt::LeftButton);
+        QTRY_COMPARE(m_routes, QStringList { "/login" });
+        QTRY_VERIFY(!m_shell->findChild<CloseShiftDialog *>());
+        QCOMPARE(queryRows(*m_store.db()->database(), "SELECT actualCash, difference FROM shifts"),
+            QStringList { "500000.0|0.0" });
+        QVERIFY(!auth().shiftStartTime());
+        QTest::qWait(20);
+        QCOMPARE(m_routes.size(), 1);
+    }
+
+    // The full page ends on the sign-in through the shell once the shift is closed.
+    void fullPageEndsOnLogin()
+    {
+        storeShift("budi", today(8, 0));
+        m_store.prefs()->setDouble(QStringLiteral("pendingCloseShiftCash"), 120000);
+        MainShell &main = shell();
+        QCOMPARE(main.view(), ShellRules::View::CloseShiftForm);
+        auto *form = m_shell->findChild<CloseShiftScreen *>();
+        QTRY_VERIFY(form->findChild<PinNumpadInput *>(QStringLiteral("closeShiftPin")));
+        for (const char *key : { "key_1", "key_2", "key_3", "key_4" })
+            QTest::mouseClick(form->findChild<PinNumpadInput *>(QStringLiteral("closeShiftPin"))
+                                  ->findChild<QPushButton *>(QString::fromLatin1(key)),
+                Qt::LeftButton);
+        QTRY_VERIFY(form->findChild<QPushButton *>(QStringLiteral("closeShiftSubmit"))->isEnabled());
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("closeShiftSubmit")), Qt::LeftButton);
+        QTRY_COMPARE(m_routes, QStringList { "/login" });
+        QCOMPARE(main.view(), ShellRules::View::HandOverToLogin);
+        QCOMPARE(queryRows(*m_store.db()->database(), "SELECT COUNT(*) FROM shifts"), QStringList { "1" });
     }
 };
 

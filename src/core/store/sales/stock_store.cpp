@@ -131,3 +131,14 @@ Result<void> StockStore::deductSoldLine(const QString &productId, const QStringL
     }
     return unit.commit();
 }
+
+Result<QList<QVariantMap>> StockStore::ownStockProducts()
+{
+    return m_db.prepare("SELECT id, name, stock FROM products WHERE trackingMode = 'product' ORDER BY name ASC")
+        .fetchAllMaps();
+}
+
+Result<QList<QVariantMap>> StockStore::rawMaterialStock()
+{
+    return m_db.prepare("SELECT id, name, stock, unit FROM raw_materials ORDER BY name ASC").fetchAllMaps();
+}

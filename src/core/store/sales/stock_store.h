@@ -2,8 +2,10 @@
 
 #include "utils/result.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace sql {
 class Database;
@@ -27,6 +29,12 @@ public:
     // back, so a sale written in the caller's transaction is written with its
     // stock or not at all.
     Result<void> deductSoldLine(const QString &productId, const QStringList &optionIds, double quantity);
+
+    // The stock report's lists, by name: products that keep a stock of their
+    // own (`id`, `name`, `stock`) and every raw material (`id`, `name`,
+    // `stock`, `unit`), values as stored.
+    Result<QList<QVariantMap>> ownStockProducts();
+    Result<QList<QVariantMap>> rawMaterialStock();
 
 private:
     sql::Database &m_db;

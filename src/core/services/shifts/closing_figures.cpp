@@ -1,0 +1,169 @@
+#include "services/shifts/closing_figures.h"
+
+#include "utils/iso_time.h"
+#include "utils/json_util.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isHeld(const QString &status)
+{
+    return status == QLatin1String("unpaid") || status == QLatin1String("hold");
+}
+
+// A number field of a stored line; absent, null or of another type gives
+// the fallback, so one odd line never drops the rest of the shift.
+double lineNumber(const OrderedJson &line, const char *key, double fallback)
+{
+    const auto found = line.find(key);
+    return found != line.end() && found->is_number() ? found->get<double>() : fallback;
+}
+
+QString lineName(const OrderedJson &line)
+{
+    for (const char *key : { "productName", "product_name" }) {
+        const auto found = line.find(key);
+        if (found == line.end() || found->is_null())
+            continue;
+        return found->is_string() ? QString::fromStdString(found->get<std::string>())
+                                  : QString::fromStdString(found->dump());
+    }
+    return QStringLiteral("Unknown");
+}
+
+// The options of a line: a list, or a text holding one.
+OrderedJson lineExtras(const OrderedJson &line)
+{
+    const auto found = line.find("extras");
+    if (found == line.end())
+        return OrderedJson::array();
+    if (found->is_array())
+        return *found;
+    if (found->is_string()) {
+        const Result<OrderedJson> parsed = JsonUtil::parse(QByteArray::fromStdString(found->get<std::string>()));
+        if (parsed && parsed->is_array())
+            return *parsed;
+    }
+    return OrderedJson::array();
+}
+
+class ProductTally
+{
+public:
+    ClosingFigures::Product &entry(const QString &name)
+    {
+        const auto found = m_index.constFind(name);
+        if (found != m_index.cend())
+            return m_products[*found];
+        m_index.insert(name, int(m_products.size()));
+        m_products.append({ name, 0, 0, {} });
+        return m_products.last();
+    }
+
+    QList<ClosingFigures::Product> sorted() &&
+    {
+        std::stable_sort(m_products.begin(), m_products.end(),
+            [](const ClosingFigures::Product &a, const ClosingFigures::Product &b) { return a.qty > b.qty; });
+        return std::move(m_products);
+    }
+
+private:
+    QHash<QString, int> m_index;
+    QList<ClosingFigures::Product> m_products;
+};
+
+void addExtra(ClosingFigures::Product &product, const QString &name, qint64 qty)
+{
+    for (auto &[extra, sum] : product.extras) {
+        if (extra == name) {
+            sum += qty;
+            return;
+        }
+    }
+    product.extras.append({ name, qty });
+}
+
+void tallyItems(const QString &itemsText, bool refunded, ClosingFigures &figures, ProductTally &tally)
+{
+    const Result<OrderedJson> items = JsonUtil::parse(itemsText.toUtf8());
+    if (!items || !items->is_array())
+        return;
+    for (const OrderedJson &line : *items) {
+        if (!line.is_object())
+            continue;
+        const qint64 qty = qint64(std::trunc(lineNumber(line, "quantity", 1)));
+        const qint64 price = qint64(std::trunc(lineNumber(line, "price", 0)));
+        ClosingFigures::Product &product = tally.entry(lineName(line));
+        product.qty += qty;
+        product.total += qty * price;
+        if (refunded)
+            continue;
+        figures.itemsSold += qty;
+        for (const OrderedJson &extra : lineExtras(line)) {
+            if (!extra.is_object())
+                continue;
+            const auto name = extra.find("name");
+            if (name == extra.end() || !name->is_string() || name->get<std::string>().empty())
+                continue;
+            addExtra(product, QString::fromStdString(name->get<std::string>()), qty);
+        }
+    }
+}
+
+} // namespace
+
+namespace ClosingFiguresRules {
+
+ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<CashEntryStore::Entry> &entries)
+{
+    ClosingFigures figures;
+    figures.totalTransactions = int(sales.size());
+    ProductTally sold;
+    ProductTally refunded;
+    for (const SalesFiguresStore::Row &row : sales) {
+        const QString status = row.status.value_or(QStringLiteral("completed")).toLower();
+        if (isHeld(status)) {
+            ++figures.unpaidCount;
+            continue;
+        }
+        if (status == QLatin1String("voided"))
+            continue;
+        const bool isRefund = status == QLatin1String("refunded");
+        const double grandTotal = row.grandTotal.value_or(0);
+        if (isRefund)
+            figures.refundedTotal += grandTotal;
+        else
+            ++figures.completedCount;
+        figures.totalTax += row.tax.value_or(0);
+        figures.totalServiceCharge += row.serviceCharge.value_or(0);
+        figures.totalRounding += row.roundingAmount.value_or(0);
+        PaymentSplit::closing({ grandTotal, row.paymentMethodType, row.payments, isRefund }, figures.sales);
+        tallyItems(row.items.value_or(QStringLiteral("[]")), isRefund, figures, isRefund ? refunded : sold);
+    }
+    figures.productSales = std::move(sold).sorted();
+    figures.refundedProducts = std::move(refunded).sorted();
+
+    for (const CashEntryStore::Entry &entry : entries) {
+        const double amount = entry.amount.value_or(0);
+        if (entry.type == QLatin1String("in")) {
+            figures.cashIn += amount;
+        } else if (entry.type == QLatin1String("out")) {
+            figures.cashOut += amount;
+            figures.cashOutEntries.append({ entry.notes.value_or(QString()), amount });
+        }
+    }
+    return figures;
+}
+
+QString periodStart(const std::optional<QDateTime> &shiftStart, const QDateTime &now)
+{
+    if (shiftStart)
+        return IsoTime::toLocalIso(*shiftStart);
+    return IsoTime::toLocalIso(QDateTime(now.date(), QTime(0, 0), Qt::LocalTime));
+}
+
+} // namespace ClosingFiguresRules

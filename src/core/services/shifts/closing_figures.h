@@ -1,0 +1,79 @@
+#pragma once
+
+#include "services/shifts/payment_split.h"
+#include "store/sales/cash_entry_store.h"
+#include "store/sales/sales_figures_store.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// The figures of a running shift as the closing screen shows them, the
+// closing report prints them and the closed-shift row stores them. Nothing
+// is rounded here: money is rounded only where it is formatted.
+struct ClosingFigures
+{
+    struct Product
+    {
+        QString name;
+        qint64 qty = 0;
+        qint64 total = 0;
+        // Option names with the quantity sold with them, first seen first.
+        QList<std::pair<QString, qint64>> extras;
+    };
+    struct CashOut
+    {
+        QString notes;
+        double amount = 0;
+    };
+
+    // Every selected sale, held and voided ones included.
+    int totalTransactions = 0;
+    // Paid and not refunded.
+    int completedCount = 0;
+    // "unpaid" or "hold".
+    int unpaidCount = 0;
+    // Cash and non-cash money of the counted sales (refunded ones included:
+    // the money they gave back leaves the drawer through a cash-out entry).
+    PaymentSplit::Shares sales;
+    double refundedTotal = 0;
+    double totalTax = 0;
+    double totalServiceCharge = 0;
+    double totalRounding = 0;
+    qint64 itemsSold = 0;
+    // Largest quantity first.
+    QList<Product> productSales;
+    QList<Product> refundedProducts;
+    double cashIn = 0;
+    double cashOut = 0;
+    QList<CashOut> cashOutEntries;
+
+    double totalSales() const { return sales.cash + sales.nonCash(); }
+    // What the drawer took in during the shift, without the opening cash.
+    double netDrawerCash() const { return sales.cash + cashIn - cashOut; }
+    double expectedCash(double openingCash) const { return openingCash + netDrawerCash(); }
+    // Counted minus expected; 0 while nothing was counted.
+    double cashDifference(double openingCash, const std::optional<double> &counted) const
+    {
+        return counted ? *counted - expectedCash(openingCash) : 0.0;
+    }
+};
+
+namespace ClosingFiguresRules {
+
+// The figures of the selected sales and cash entries. A held, unpaid or
+// voided sale counts only in the transaction count (and the unpaid count);
+// statuses are compared lower-cased, "completed" when absent. Products are
+// keyed by name alone; quantities and prices are truncated to whole numbers
+// (1.5 @ 12,500.75 counts 1 × 12,500). Cash entries other than "in" and
+// "out" ("refund") are ignored.
+ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<CashEntryStore::Entry> &entries);
+
+// Where the shift's figures start: the shift's start, else today's local
+// midnight, as the ISO-8601 text the rows are stored in.
+QString periodStart(const std::optional<QDateTime> &shiftStart, const QDateTime &now);
+
+} // namespace ClosingFiguresRules

@@ -1,0 +1,261 @@
+#include "services/shifts/payment_split.h"
+
+#include "utils/json_util.h"
+
+#include <algorithm>
+
+namespace {
+
+// One element of a stored payment list, read without trusting its shape:
+// a JSON null counts as an absent field, a value of another type is marked
+// bad so each variant can decide what a bad field means for it.
+struct SplitEntry
+{
+    bool object = false;
+    std::optional<QString> method;
+    bool methodBad = false;
+    std::optional<double> amount;
+    bool amountBad = false;
+    std::optional<QString> label;
+    bool labelBad = false;
+
+    bool readable() const { return object && !methodBad && !amountBad; }
+};
+
+struct SplitList
+{
+    // The text was a JSON array.
+    bool decoded = false;
+    QList<SplitEntry> entries;
+};
+
+void readTextField(const OrderedJson &object, const char *key, std::optional<QString> &value, bool &bad)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return;
+    if (!found->is_string()) {
+        bad = true;
+        return;
+    }
+    value = QString::fromStdString(found->get<std::string>());
+}
+
+SplitList readSplitList(const QString &text)
+{
+    SplitList list;
+    const Result<OrderedJson> parsed = JsonUtil::parse(text.toUtf8());
+    if (!parsed || !parsed->is_array())
+        return list;
+    list.decoded = true;
+    list.entries.reserve(int(parsed->size()));
+    for (const OrderedJson &element : *parsed) {
+        SplitEntry entry;
+        if (element.is_object()) {
+            entry.object = true;
+            readTextField(element, "method", entry.method, entry.methodBad);
+            readTextField(element, "methodLabel", entry.label, entry.labelBad);
+            const auto amount = element.find("amount");
+            if (amount != element.end() && !amount->is_null()) {
+                if (amount->is_number())
+                    entry.amount = amount->get<double>();
+                else
+                    entry.amountBad = true;
+            }
+        }
+        list.entries.append(entry);
+    }
+    return list;
+}
+
+bool allReadable(const SplitList &list)
+{
+    return std::all_of(list.entries.cbegin(), list.entries.cend(), [](const SplitEntry &e) { return e.readable(); });
+}
+
+// The five classes of the capped variants; the first match wins, so
+// "debit" beats "qr" in "qr_debit".
+void addToClass(PaymentSplit::Shares &into, const QString &text, double amount)
+{
+    if (text.contains(QLatin1String("debit")))
+        into.debit += amount;
+    else if (text.contains(QLatin1String("kredit")) || text.contains(QLatin1String("credit")))
+        into.credit += amount;
+    else if (text.contains(QLatin1String("transfer")))
+        into.transfer += amount;
+    else if (text.contains(QLatin1String("qris")) || text.contains(QLatin1String("qr")))
+        into.qris += amount;
+    else
+        into.other += amount;
+}
+
+bool isCashWord(const QString &method)
+{
+    return method == QLatin1String("cash") || method == QLatin1String("tunai");
+}
+
+} // namespace
+
+namespace PaymentSplit {
+
+double Shares::label(const QString &name) const
+{
+    for (const auto &[key, amount] : byLabel) {
+        if (key == name)
+            return amount;
+    }
+    return 0;
+}
+
+void Shares::addToLabel(const QString &name, double amount)
+{
+    for (auto &[key, sum] : byLabel) {
+        if (key == name) {
+            sum += amount;
+            return;
+        }
+    }
+    byLabel.append({ name, amount });
+}
+
+void closing(const Sale &sale, Shares &into)
+{
+    const SplitList list = readSplitList(sale.payments.value_or(QStringLiteral("[]")));
+    if (!list.decoded || list.entries.isEmpty() || !allReadable(list)) {
+        into.cash += sale.grandTotal;
+        return;
+    }
+    const QString override = sale.paymentMethodType.value_or(QString()).toLower();
+    double remaining = sale.grandTotal;
+    for (const SplitEntry &entry : list.entries) {
+        if (remaining <= 0)
+            break;
+        const double share = std::min(entry.amount.value_or(0), remaining);
+        remaining -= share;
+        const QString method = entry.method.value_or(QStringLiteral("cash")).toLower();
+        if (isCashWord(method)) {
+            into.cash += share;
+            continue;
+        }
+        addToClass(into, override.isEmpty() ? method : override, share);
+        const QString label = entry.label.value_or(QString()).trimmed();
+        if (!label.isEmpty())
+            into.addToLabel(label, share);
+    }
+}
+
+void drawer(const Sale &sale, Shares &into)
+{
+    const SplitList list = readSplitList(sale.payments.value_or(QStringLiteral("[]")));
+    const bool objectsOnly
+        = std::all_of(list.entries.cbegin(), list.entries.cend(), [](const SplitEntry &e) { return e.object; });
+    if (!list.decoded || !objectsOnly || list.entries.isEmpty()) {
+        into.cash += sale.grandTotal;
+        return;
+    }
+    const QString override = sale.paymentMethodType.value_or(QString());
+    double remaining = sale.grandTotal;
+    for (const SplitEntry &entry : list.entries) {
+        if (remaining <= 0)
+            break;
+        if (!entry.readable()) {
+            into.cash += sale.grandTotal;
+            return;
+        }
+        const QString method = entry.method.value_or(QStringLiteral("cash"));
+        const double share = std::min(entry.amount.value_or(0), remaining);
+        if (isCashWord(method))
+            into.cash += share;
+        else
+            addToClass(into, (override.isEmpty() ? method : override).toLower(), share);
+        remaining -= share;
+    }
+}
+
+void shiftDetail(const Sale &sale, Shares &into)
+{
+    const SplitList list = readSplitList(sale.payments.value_or(QStringLiteral("[]")));
+    const auto unreadable = [&] {
+        if (!sale.refunded)
+            into.cash += sale.grandTotal;
+    };
+    if (!list.decoded) {
+        unreadable();
+        return;
+    }
+    const QString override = sale.paymentMethodType.value_or(QString());
+    double remaining = sale.grandTotal;
+    for (const SplitEntry &entry : list.entries) {
+        if (remaining <= 0)
+            break;
+        if (!entry.readable()) {
+            unreadable();
+            return;
+        }
+        const QString method = entry.method.value_or(QStringLiteral("cash")).toLower();
+        const double share = std::min(entry.amount.value_or(0), remaining);
+        if (isCashWord(method)) {
+            into.cash += share;
+        } else {
+            addToClass(into, override.isEmpty() ? method : override, share);
+            const QString label = entry.label.value_or(QString()).trimmed();
+            if (!label.isEmpty())
+                into.addToLabel(label, share);
+        }
+        remaining -= share;
+    }
+}
+
+QString historyListClass(
+    const std::optional<QString> &paymentMethodType, const std::optional<QString> &firstPaymentMethod)
+{
+    const QString m = paymentMethodType.value_or(QString()).toLower();
+    const QString k = firstPaymentMethod ? firstPaymentMethod->toLower() : m;
+    if (k == QLatin1String("tunai") || k == QLatin1String("cash") || m == QLatin1String("cash"))
+        return QStringLiteral("Tunai");
+    const QString t = m.isEmpty() ? k : m;
+    if (t.contains(QLatin1String("qris")) || t.contains(QLatin1String("qr")))
+        return QStringLiteral("QRIS");
+    if (t.contains(QLatin1String("transfer")))
+        return QStringLiteral("Transfer");
+    if (t.contains(QLatin1String("debit")))
+        return QStringLiteral("Debit");
+    if (t.contains(QLatin1String("kredit")) || t.contains(QLatin1String("credit")))
+        return QStringLiteral("Kredit");
+    if (t.contains(QLatin1String("edc")))
+        return QStringLiteral("EDC");
+    return QStringLiteral("Lainnya");
+}
+
+void dashboard(const Sale &sale, Shares &into)
+{
+    if (!sale.payments) {
+        into.cash += sale.grandTotal;
+        into.addToLabel(QStringLiteral("Tunai"), sale.grandTotal);
+        return;
+    }
+    const SplitList list = readSplitList(*sale.payments);
+    if (!list.decoded) {
+        into.cash += sale.grandTotal;
+        return;
+    }
+    double remaining = sale.grandTotal;
+    for (const SplitEntry &entry : list.entries) {
+        if (!entry.readable() || entry.labelBad) {
+            into.cash += sale.grandTotal;
+            return;
+        }
+        const QString method = entry.method.value_or(QStringLiteral("tunai")).toLower();
+        const QString label = entry.label.value_or(method.toUpper());
+        const double amount = entry.amount.value_or(0);
+        const double paid = amount < remaining ? amount : remaining;
+        if (isCashWord(method))
+            into.cash += paid;
+        else
+            into.other += paid;
+        into.addToLabel(label, paid);
+        remaining -= paid;
+    }
+}
+
+} // namespace PaymentSplit

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+// How the payments of a stored sale split into cash and the non-cash
+// classes. Five screens count money this way and each has its own variant:
+// they differ on purpose (the case of the cash test, where the class text
+// comes from, the cap at what remains of the total, and what an empty or
+// unreadable payment list counts as), because each one has to agree with
+// the figures the cloud and the printed reports already show for it. Every
+// variant takes the sale as stored, so an empty list ("[]") and an
+// unreadable one stay distinguishable.
+namespace PaymentSplit {
+
+// One sale as its row stores it.
+struct Sale
+{
+    double grandTotal = 0;
+    // The sale-wide class override, as stored; none when NULL.
+    std::optional<QString> paymentMethodType;
+    // The stored JSON text of the payment list; none when NULL.
+    std::optional<QString> payments;
+    bool refunded = false;
+};
+
+// Sums a variant adds to; several sales add to one instance.
+struct Shares
+{
+    double cash = 0;
+    double debit = 0;
+    double credit = 0;
+    double transfer = 0;
+    double qris = 0;
+    // The dashboard does not class non-cash money: all of it lands here.
+    double other = 0;
+    // Non-cash money by the payment's label, in the order labels were first met.
+    QList<std::pair<QString, double>> byLabel;
+
+    double nonCash() const { return debit + credit + transfer + qris + other; }
+    // 0 for a label never met.
+    double label(const QString &name) const;
+    void addToLabel(const QString &name, double amount);
+};
+
+// Shift closing. Each payment is capped at what remains of the total (change
+// given on a cash tender never counts); "cash"/"tunai" in any case is cash;
+// the class text is the lower-cased paymentMethodType, else the payment's
+// method; a trimmed label takes the non-cash share. An empty or unreadable
+// list (including an element of the wrong shape) counts the whole total as
+// cash, so no money of a damaged row drops out of the drawer.
+//   80,000 paid 50,000 cash + 50,000 "qris_3" -> cash 50,000, qris 30,000.
+void closing(const Sale &sale, Shares &into);
+
+// Drawer page. Capped like closing; only "cash" or "tunai" exactly (not
+// lower-cased) is cash; the class text is paymentMethodType (lower-cased)
+// when set, else the method. No list, an empty list or a text that is not a
+// JSON array of objects: the whole total is cash. A payment whose method is
+// not text or whose amount is not a number adds the whole total to cash and
+// ends the sale (shares counted before it stay).
+void drawer(const Sale &sale, Shares &into);
+
+// Shift detail and its reprint. Capped like closing; the method is
+// lower-cased for the cash test, but paymentMethodType is tested as stored,
+// so "QRIS" in capitals matches no class and counts as other. An empty list
+// counts nowhere. An unreadable list or element adds the whole total to
+// cash unless the sale was refunded (shares counted before it stay). Labels
+// are filled for the reprint.
+void shiftDetail(const Sale &sale, Shares &into);
+
+// History list: a completed sale is classed as a whole, by its
+// paymentMethodType or its first payment's method key. Returns "Tunai" for
+// cash, else "QRIS", "Transfer", "Debit", "Kredit", "EDC" or "Lainnya".
+QString historyListClass(
+    const std::optional<QString> &paymentMethodType, const std::optional<QString> &firstPaymentMethod);
+
+// Dashboard: cash or non-cash only (non-cash in `other`), every payment
+// labelled (its methodLabel, else its method in capitals) even when it adds
+// 0. A payment is cut to what remains but never skipped. No payments value:
+// the whole total is cash under "Tunai"; "[]": nothing at all; an unreadable
+// list or element adds the whole total to cash without a label and ends
+// the sale (what came before it stays).
+void dashboard(const Sale &sale, Shares &into);
+
+} // namespace PaymentSplit

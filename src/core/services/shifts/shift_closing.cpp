@@ -1,0 +1,234 @@
+#include "services/shifts/shift_closing.h"
+
+#include "cloud/api_sync_service.h"
+#include "printing/multi_printer_manager.h"
+#include "printing/outlet_info.h"
+#include "printing/print_formatter.h"
+#include "providers/auth_provider.h"
+#include "store/database/local_database.h"
+#include "store/sales/cash_entry_store.h"
+#include "store/sales/sales_figures_store.h"
+#include "store/sales/shift_store.h"
+#include "store/sales/stock_store.h"
+#include "utils/clock.h"
+#include "utils/iso_time.h"
+#include "utils/log.h"
+
+#include <QCoroTimer>
+#include <QUuid>
+#include <QVariantList>
+
+namespace {
+
+// The name space of closed-shift ids; fixed forever, or retried closes
+// would stop finding their first row.
+const QUuid kClosedShiftNamespace = QUuid(QStringLiteral("{6f1c7d3e-2a59-4b8e-9d41-0c5e8a7b3f12}"));
+
+QVariantMap productMap(const ClosingFigures::Product &product, bool withExtras)
+{
+    QVariantMap map { { QStringLiteral("name"), product.name }, { QStringLiteral("qty"), product.qty },
+        { QStringLiteral("total"), product.total } };
+    if (withExtras) {
+        QVariantList extras;
+        for (const auto &[name, qty] : product.extras)
+            extras.append(QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("qty"), qty } });
+        map.insert(QStringLiteral("extras"), extras);
+    }
+    return map;
+}
+
+QList<QVariantMap> productMaps(const QList<ClosingFigures::Product> &products, bool withExtras)
+{
+    QList<QVariantMap> maps;
+    maps.reserve(products.size());
+    for (const ClosingFigures::Product &product : products)
+        maps.append(productMap(product, withExtras));
+    return maps;
+}
+
+// A stock row with what unconfirmed sales still hold taken off.
+QList<QVariantMap> lessPending(QList<QVariantMap> rows, const QHash<QString, double> &pending)
+{
+    for (QVariantMap &row : rows) {
+        const double stock = row.value(QStringLiteral("stock")).toDouble();
+        row.insert(QStringLiteral("stock"), stock - pending.value(row.value(QStringLiteral("id")).toString(), 0.0));
+    }
+    return rows;
+}
+
+} // namespace
+
+ShiftClosing::ShiftClosing(Collaborators collaborators) : m_with(std::move(collaborators))
+{
+    if (!m_with.requestPush)
+        m_with.requestPush = [] {};
+    if (!m_with.pause) {
+        m_with.pause
+            = [interval = m_with.recountInterval]() -> QCoro::Task<void> { co_await QCoro::sleepFor(interval); };
+    }
+}
+
+QCoro::Task<Result<ClosingFigures>> ShiftClosing::loadFigures()
+{
+    const QString from = ClosingFiguresRules::periodStart(m_with.auth->shiftStartTime(), Clock::now());
+    const QString deviceId = m_with.deviceId ? co_await m_with.deviceId() : QString();
+    Result<QList<SalesFiguresStore::Row>> sales = m_with.sales->closingRows(from, deviceId);
+    if (!sales) {
+        QIV_DEBUG("CloseShift") << "loadData error: " + sales.errorMessage();
+        co_return sales.error();
+    }
+    Result<QList<CashEntryStore::Entry>> entries = m_with.cashEntries->since(from);
+    if (!entries) {
+        QIV_DEBUG("CloseShift") << "loadData error: " + entries.errorMessage();
+        co_return entries.error();
+    }
+    co_return ClosingFiguresRules::compute(*sales, *entries);
+}
+
+QCoro::Task<Result<void>> ShiftClosing::close(ClosingFigures figures, PrintOptions print, std::optional<double> counted)
+{
+    if (m_closing)
+        co_return Result<void>::failure(QStringLiteral("Penutupan kasir sedang berjalan"));
+    m_closing = true;
+    Result<void> outcome = co_await runClose(std::move(figures), print, counted);
+    m_closing = false;
+    if (!outcome)
+        QIV_DEBUG("CloseShift") << "error: " + outcome.errorMessage();
+    co_return outcome;
+}
+
+QCoro::Task<Result<void>> ShiftClosing::runClose(
+    ClosingFigures figures, PrintOptions print, std::optional<double> counted)
+{
+    AuthProvider &auth = *m_with.auth;
+    Result<void> waited = co_await waitForPendingSales();
+    if (!waited)
+        co_return waited;
+
+    const QDateTime end = Clock::now();
+    const QDateTime start = auth.shiftStartTime().value_or(end);
+    const double openingCash = auth.initialCash();
+    const std::optional<User> &user = auth.currentUser();
+    const QString reportCashier = user ? user->name : QStringLiteral("-");
+    const QString rowCashier = user ? user->name : QStringLiteral("Kasir");
+
+    if (print.report && m_with.printers) {
+        co_await m_with.printers->printClosingReport(
+            reportInput(figures, print, counted, openingCash, reportCashier, start, end));
+    }
+    if (m_with.outlet && m_with.outlet->autoPrintStockOnCloseShift)
+        co_await printStockReport(reportCashier);
+
+    const QString startIso = IsoTime::toLocalIso(start);
+    const QString deviceId = m_with.deviceId ? co_await m_with.deviceId() : QString();
+    ShiftStore::ClosedShift row;
+    row.id = shiftRowId(deviceId, startIso);
+    row.cashierName = rowCashier;
+    row.startTime = startIso;
+    row.endTime = IsoTime::toLocalIso(end);
+    row.startingCash = openingCash;
+    row.expectedCash = figures.expectedCash(openingCash);
+    row.actualCash = counted.value_or(row.expectedCash);
+    row.difference = figures.cashDifference(openingCash, counted);
+    row.totalSales = figures.totalSales();
+    row.totalCash = figures.netDrawerCash();
+    row.totalNonCash = figures.sales.nonCash();
+    row.totalTransactions = figures.totalTransactions;
+    Result<void> stored = m_with.shifts->insertClosed(row);
+    if (!stored)
+        co_return stored;
+
+    try {
+        m_with.requestPush();
+    } catch (const std::exception &failure) {
+        QIV_DEBUG("CloseShift") << "sync error: " + QString::fromUtf8(failure.what());
+    }
+    auth.closeShift();
+    auth.logoutUser();
+    co_return Result<void>::success();
+}
+
+QCoro::Task<Result<void>> ShiftClosing::waitForPendingSales()
+{
+    Result<int> pending = m_with.sales->pendingUploadCount();
+    if (!pending)
+        co_return pending.error();
+    if (*pending <= 0)
+        co_return Result<void>::success();
+    m_with.requestPush();
+    for (int attempt = 0; attempt < m_with.recounts; ++attempt) {
+        co_await m_with.pause();
+        pending = m_with.sales->pendingUploadCount();
+        if (!pending)
+            co_return pending.error();
+        if (*pending <= 0)
+            break;
+    }
+    co_return Result<void>::success();
+}
+
+QCoro::Task<> ShiftClosing::printStockReport(QString cashierName)
+{
+    sql::Database *db = m_with.database ? m_with.database->database() : nullptr;
+    if (!db || !m_with.printers) {
+        QIV_DEBUG("CloseShift") << "auto-print stok error: "
+                + (m_with.database ? m_with.database->lastError() : QStringLiteral("no database"));
+        co_return;
+    }
+    StockStore stock(*db);
+    Result<QList<QVariantMap>> products = stock.ownStockProducts();
+    Result<QList<QVariantMap>> materials = stock.rawMaterialStock();
+    if (!products || !materials) {
+        QIV_DEBUG("CloseShift") << "auto-print stok error: "
+                + (products ? materials.errorMessage() : products.errorMessage());
+        co_return;
+    }
+    const QList<QVariantMap> productRows
+        = lessPending(std::move(products).value(), ApiSyncService::computePendingProductDeductions(*db));
+    const QList<QVariantMap> materialRows
+        = lessPending(std::move(materials).value(), ApiSyncService::computePendingRawMaterialDeductions(*db));
+    co_await m_with.printers->printStockReport(cashierName, materialRows, productRows);
+}
+
+ClosingReportInput ShiftClosing::reportInput(const ClosingFigures &figures, const PrintOptions &print,
+    const std::optional<double> &counted, double openingCash, const QString &cashierName, const QDateTime &start,
+    const QDateTime &end)
+{
+    ClosingReportInput in;
+    for (const ClosingFigures::CashOut &entry : figures.cashOutEntries)
+        in.cashOutEntries.append(
+            { { QStringLiteral("notes"), entry.notes }, { QStringLiteral("amount"), entry.amount } });
+    in.cashierName = cashierName;
+    in.closingTime = end;
+    in.openingTime = start;
+    in.amountsByPaymentLabel = figures.sales.byLabel;
+    in.cashIn = figures.cashIn;
+    in.cashOut = figures.cashOut;
+    in.openingCash = openingCash;
+    in.cashSales = figures.sales.cash;
+    in.debit = figures.sales.debit;
+    in.credit = figures.sales.credit;
+    in.showCashOutDetails = print.cashOutDetails;
+    in.showExtras = print.extras;
+    if (print.products && !figures.refundedProducts.isEmpty())
+        in.refundedProducts = productMaps(figures.refundedProducts, false);
+    if (print.products)
+        in.soldProducts = productMaps(figures.productSales, true);
+    in.other = figures.sales.other;
+    in.qris = figures.sales.qris;
+    in.refundTotal = figures.refundedTotal;
+    in.rounding = figures.totalRounding;
+    in.service = figures.totalServiceCharge;
+    in.tax = figures.totalTax;
+    in.transactionCount = figures.totalTransactions;
+    in.transfer = figures.sales.transfer;
+    in.unpaidCount = figures.unpaidCount;
+    in.actualCash = counted;
+    return in;
+}
+
+QString ShiftClosing::shiftRowId(const QString &deviceId, const QString &startIso)
+{
+    return QUuid::createUuidV5(kClosedShiftNamespace, deviceId + QLatin1Char('|') + startIso)
+        .toString(QUuid::WithoutBraces);
+}

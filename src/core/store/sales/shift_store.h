@@ -1,0 +1,40 @@
+#pragma once
+
+#include "utils/result.h"
+
+#include <QString>
+
+class LocalDatabase;
+
+// Closed shifts (`shifts`): the closing summary of each shift, uploaded
+// later by the push cycle while its sync_status is "pending".
+class ShiftStore
+{
+public:
+    struct ClosedShift
+    {
+        QString id;
+        QString cashierName;
+        QString startTime;
+        QString endTime;
+        double startingCash = 0;
+        double expectedCash = 0;
+        double actualCash = 0;
+        double difference = 0;
+        double totalSales = 0;
+        double totalCash = 0;
+        double totalNonCash = 0;
+        int totalTransactions = 0;
+    };
+
+    explicit ShiftStore(LocalDatabase &database);
+
+    // One statement, replacing a row of the same id: a close retried after a
+    // crash that came between this insert and the end of the shift writes
+    // the same id again, not a second shift. Written "closed", pending
+    // upload, with the expected cash as its ending cash.
+    Result<void> insertClosed(const ClosedShift &shift);
+
+private:
+    LocalDatabase &m_database;
+};
