@@ -26,8 +26,8 @@ TransactionItem seedLine(const QString &name, double quantity, double price)
 Transaction seedSale(const QString &id, const QString &cashier, const QString &type, QList<TransactionItem> items,
     double total, QList<Payment> payments)
 {
-    Transaction sale(id, id, QStringLiteral("A-") + id, type, cashier, std::move(items), total, 0, total,
-        std::move(payments));
+    Transaction sale(
+        id, id, QStringLiteral("A-") + id, type, cashier, std::move(items), total, 0, total, std::move(payments));
     return sale;
 }
 
@@ -56,8 +56,8 @@ Transaction plainSale(
 void seedMarch(LocalDatabase &database)
 {
     const QString now = IsoTime::toLocalIso(kNow);
-    SeedSql::exec(database, "INSERT INTO categories (id, name, createdAt) VALUES ('c1', 'Makanan', ?), ('c2', 'Minuman', ?)",
-        { now, now });
+    SeedSql::exec(database,
+        "INSERT INTO categories (id, name, createdAt) VALUES ('c1', 'Makanan', ?), ('c2', 'Minuman', ?)", { now, now });
     SeedSql::exec(database,
         "INSERT INTO products (id, categoryId, name, price, createdAt) VALUES ('p1', 'c1', 'Nasi Goreng', 25000, ?), "
         "('p2', 'c1', 'Ayam Bakar', 30000, ?), ('p3', 'c2', 'Es Teh', 5000, ?)",
@@ -94,7 +94,8 @@ void seedMarch(LocalDatabase &database)
     SeedSql::exec(database, "UPDATE transactions SET orderType = NULL WHERE id = 'T3'");
 
     insert(database, plainSale(QStringLiteral("T4"), QStringLiteral("voided"), seedAt(11, 10, 0), {}, 25000));
-    insert(database, plainSale(QStringLiteral("T5"), QStringLiteral("refunded"), seedAt(12, 9, 0), seedAt(12, 9, 1), 10000));
+    insert(database,
+        plainSale(QStringLiteral("T5"), QStringLiteral("refunded"), seedAt(12, 9, 0), seedAt(12, 9, 1), 10000));
     insert(database, plainSale(QStringLiteral("T6"), QStringLiteral("unpaid"), seedAt(12, 11, 0), {}, 40000));
 
     SeedSql::exec(database,
@@ -102,7 +103,8 @@ void seedMarch(LocalDatabase &database)
         "('k1', 'in', 200000, 'Modal awal', 'Kasir Pagi', '2026-03-10T08:00:00.000'), "
         "('k2', 'out', 20000, 'Beli es', 'Kasir Pagi', '2026-03-10T15:00:00.000'), "
         "('k3', 'refund', 10000, 'Refund A-T5', NULL, '2026-03-12T09:01:00.000')");
-    SeedSql::exec(database, "INSERT INTO customers (id, name, points) VALUES ('m1', 'Member 01', 40), ('m2', 'Member 02', 10)");
+    SeedSql::exec(
+        database, "INSERT INTO customers (id, name, points) VALUES ('m1', 'Member 01', 40), ('m2', 'Member 02', 10)");
 }
 
 void seedDays(LocalDatabase &database, const QDate &first, int days, int perDay)
@@ -113,7 +115,8 @@ void seedDays(LocalDatabase &database, const QDate &first, int days, int perDay)
         "INSERT INTO transactions (id, orderId, orderNumber, orderType, cashierName, items, payments, subtotal, "
         "grandTotal, status, createdAt, paidAt, sync_status) VALUES (?1, ?1, ?1, 'dine_in', 'Kasir', "
         "'[{\"productId\":\"p1\",\"productName\":\"Nasi Goreng\",\"quantity\":1,\"price\":10000,\"total\":10000}]', "
-        "'[{\"method\":\"cash\",\"amount\":10000,\"methodLabel\":\"Tunai\"}]', 10000, ?2, 'completed', ?3, ?3, 'synced')");
+        "'[{\"method\":\"cash\",\"amount\":10000,\"methodLabel\":\"Tunai\"}]', 10000, ?2, 'completed', ?3, ?3, "
+        "'synced')");
     for (int d = 0; d < days; ++d) {
         const QDate day = first.addDays(d);
         for (int i = 0; i < perDay; ++i) {

@@ -33,8 +33,8 @@ inline const QDate kTo(2026, 3, 31);
 void seedMarch(LocalDatabase &database);
 
 // A sale with one line and one cash payment, for cases of their own.
-Transaction plainSale(const QString &id, const QString &status, const QDateTime &created,
-    std::optional<QDateTime> paid, double total);
+Transaction plainSale(
+    const QString &id, const QString &status, const QDateTime &created, std::optional<QDateTime> paid, double total);
 void insert(LocalDatabase &database, const Transaction &sale);
 
 // `perDay` completed sales (one line of 10,000, cash) on every day from

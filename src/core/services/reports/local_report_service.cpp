@@ -90,8 +90,8 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::overSales(QDate fro
 QCoro::Task<LocalReportService::Outcome> LocalReportService::products(
     QDate from, QDate to, std::optional<int> limit) const
 {
-    return overSales(from, to, { kCompletedStatus },
-        [limit](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
+    return overSales(
+        from, to, { kCompletedStatus }, [limit](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
             auto categories = store.categoryByProductName();
             if (!categories)
                 return categories.error();
@@ -118,8 +118,9 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::extras(QDate from, 
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::perCashier(QDate from, QDate to) const
 {
-    return overSales(from, to, { kCompletedStatus },
-        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::perCashier(sales); });
+    return overSales(from, to, { kCompletedStatus }, [](const QList<Transaction> &sales, ReportStore &) -> Outcome {
+        return ReportComputations::perCashier(sales);
+    });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::daily(QDate from, QDate to) const
@@ -143,7 +144,9 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::payments(QDate from
 QCoro::Task<LocalReportService::Outcome> LocalReportService::voidRefund(QDate from, QDate to) const
 {
     return overSales(from, to, { QStringLiteral("voided"), QStringLiteral("refunded") },
-        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::voidRefund(sales); });
+        [](const QList<Transaction> &sales, ReportStore &) -> Outcome {
+            return ReportComputations::voidRefund(sales);
+        });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::rounding(QDate from, QDate to) const
@@ -168,7 +171,8 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::points(QDate from, 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::cashRegister(QDate from, QDate to) const
 {
     return onWorker([from, to](ReportStore &store) -> Outcome {
-        auto entries = store.cashEntries(ReportComputations::rangeStartText(from), ReportComputations::rangeEndText(to));
+        auto entries
+            = store.cashEntries(ReportComputations::rangeStartText(from), ReportComputations::rangeEndText(to));
         if (!entries)
             return entries.error();
         return ReportComputations::cashRegister(*entries);
@@ -188,7 +192,6 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::attendance(QDate fr
 QCoro::Task<LocalReportService::Outcome> LocalReportService::summary(QDate from, QDate to) const
 {
     // One read serves the completed, voided and refunded figures alike.
-    return overSales(from, to,
-        { kCompletedStatus, QStringLiteral("voided"), QStringLiteral("refunded") },
+    return overSales(from, to, { kCompletedStatus, QStringLiteral("voided"), QStringLiteral("refunded") },
         [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::summary(sales); });
 }

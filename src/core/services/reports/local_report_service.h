@@ -15,7 +15,6 @@
 
 class ReportStore;
 
-
 // The on-device reports, computed from the till's database without the
 // cloud. Each report reads on a worker thread through a read-only connection
 // of its own, so a year of sales never stalls the screen; nothing is written

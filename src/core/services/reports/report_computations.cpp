@@ -44,8 +44,9 @@ void countIn(QVariantMap &row, const QString &key)
 // Larger first; ties keep their order.
 void sortDescending(QList<QVariantMap> &rows, const QString &key)
 {
-    std::stable_sort(rows.begin(), rows.end(),
-        [&key](const QVariantMap &a, const QVariantMap &b) { return a.value(key).toDouble() > b.value(key).toDouble(); });
+    std::stable_sort(rows.begin(), rows.end(), [&key](const QVariantMap &a, const QVariantMap &b) {
+        return a.value(key).toDouble() > b.value(key).toDouble();
+    });
 }
 
 QVariantList asList(const QList<QVariantMap> &rows)
@@ -153,8 +154,8 @@ QList<Transaction> ReportComputations::inRange(
     return kept;
 }
 
-QVariantMap ReportComputations::products(const QList<Transaction> &completed,
-    const QHash<QString, QString> &categoryByProductName, std::optional<int> limit)
+QVariantMap ReportComputations::products(
+    const QList<Transaction> &completed, const QHash<QString, QString> &categoryByProductName, std::optional<int> limit)
 {
     ReportGroups groups;
     for (const Transaction &sale : completed) {
@@ -184,21 +185,22 @@ QVariantMap ReportComputations::category(
     const QList<Transaction> &completed, const QHash<QString, QString> &categoryByProductName)
 {
     ReportGroups groups;
-    const QVariantList productRows = ReportComputations::products(completed, categoryByProductName)
-                                         .value(QStringLiteral("products"))
-                                         .toList();
+    const QVariantList productRows
+        = ReportComputations::products(completed, categoryByProductName).value(QStringLiteral("products")).toList();
     for (const QVariant &item : productRows) {
         const QVariantMap product = item.toMap();
         const QVariant name = product.value(QStringLiteral("category_name"));
         const QString key = isAbsent(name) ? QStringLiteral("-") : name.toString();
         QVariantMap &row = groups.at(key,
-            { { QStringLiteral("category"), key }, { QStringLiteral("qty"), 0.0 }, { QStringLiteral("revenue"), 0.0 } });
+            { { QStringLiteral("category"), key }, { QStringLiteral("qty"), 0.0 },
+                { QStringLiteral("revenue"), 0.0 } });
         addTo(row, QStringLiteral("qty"), product.value(QStringLiteral("total_qty")).toDouble());
         addTo(row, QStringLiteral("revenue"), product.value(QStringLiteral("total_revenue")).toDouble());
     }
     QList<QVariantMap> &rows = groups.rows();
     sortDescending(rows, QStringLiteral("revenue"));
-    return { { QStringLiteral("items"), asList(rows) }, { QStringLiteral("total"), sumOf(rows, QStringLiteral("revenue")) } };
+    return { { QStringLiteral("items"), asList(rows) },
+        { QStringLiteral("total"), sumOf(rows, QStringLiteral("revenue")) } };
 }
 
 Result<QVariantMap> ReportComputations::extras(const QList<Transaction> &completed)
@@ -286,7 +288,8 @@ QVariantMap ReportComputations::orderType(const QList<Transaction> &completed)
     }
     QList<QVariantMap> &rows = groups.rows();
     sortDescending(rows, QStringLiteral("total"));
-    return { { QStringLiteral("items"), asList(rows) }, { QStringLiteral("total"), sumOf(rows, QStringLiteral("total")) } };
+    return { { QStringLiteral("items"), asList(rows) },
+        { QStringLiteral("total"), sumOf(rows, QStringLiteral("total")) } };
 }
 
 QList<double> ReportComputations::mdrShares(const Transaction &sale)
@@ -317,8 +320,8 @@ QList<double> ReportComputations::mdrShares(const Transaction &sale)
         if (k == charged.size() - 1)
             shares[i] = sale.mdrAmount - given;
         else
-            shares[i] = base != 0 ? sale.mdrAmount * sale.payments[i].amount / base
-                                  : sale.mdrAmount / double(charged.size());
+            shares[i]
+                = base != 0 ? sale.mdrAmount * sale.payments[i].amount / base : sale.mdrAmount / double(charged.size());
         given += shares[i];
     }
     return shares;
@@ -344,8 +347,8 @@ QVariantMap ReportComputations::payments(const QList<Transaction> &completed)
     }
     QList<QVariantMap> &rows = groups.rows();
     sortDescending(rows, QStringLiteral("total"));
-    return { { QStringLiteral("payments"), asList(rows) }, { QStringLiteral("total"), sumOf(rows, QStringLiteral("total")) },
-        { QStringLiteral("total_mdr"), totalMdr } };
+    return { { QStringLiteral("payments"), asList(rows) },
+        { QStringLiteral("total"), sumOf(rows, QStringLiteral("total")) }, { QStringLiteral("total_mdr"), totalMdr } };
 }
 
 QVariantMap ReportComputations::voidRefund(const QList<Transaction> &voidedOrRefunded)
@@ -399,13 +402,15 @@ QVariantMap ReportComputations::points(const QList<Transaction> &completed, int6
         const QString time = isoText(saleTime(sale));
         if (sale.pointsEarned > 0) {
             earned += sale.pointsEarned;
-            rows.append({ { QStringLiteral("customer_name"), customer }, { QStringLiteral("type"), QStringLiteral("Diperoleh") },
+            rows.append({ { QStringLiteral("customer_name"), customer },
+                { QStringLiteral("type"), QStringLiteral("Diperoleh") },
                 { QStringLiteral("points"), sale.pointsEarned }, { QStringLiteral("created_at"), time } });
         }
         if (sale.pointsRedeemed > 0) {
             redeemed += sale.pointsRedeemed;
-            rows.append({ { QStringLiteral("customer_name"), customer }, { QStringLiteral("type"), QStringLiteral("Ditukar") },
-                { QStringLiteral("points"), sale.pointsRedeemed }, { QStringLiteral("created_at"), time } });
+            rows.append(
+                { { QStringLiteral("customer_name"), customer }, { QStringLiteral("type"), QStringLiteral("Ditukar") },
+                    { QStringLiteral("points"), sale.pointsRedeemed }, { QStringLiteral("created_at"), time } });
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const QVariantMap &a, const QVariantMap &b) {

@@ -100,8 +100,7 @@ Result<QList<Transaction>> ReportStore::salesCreatedBetween(const QDate &from, c
         std::optional<QList<TransactionItem>> items;
         if (statement.isText(kSaleItems))
             items = SaleJsonScanner::items(statement.textView(kSaleItems), &memo);
-        tx.items = items ? std::move(*items)
-                         : TransactionJson::decodeItems(reportTextAt(statement, kSaleItems), tx.id);
+        tx.items = items ? std::move(*items) : TransactionJson::decodeItems(reportTextAt(statement, kSaleItems), tx.id);
         std::optional<QList<Payment>> payments;
         if (statement.isText(kSalePayments))
             payments = SaleJsonScanner::payments(statement.textView(kSalePayments), &memo);

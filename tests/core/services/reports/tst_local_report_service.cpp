@@ -26,7 +26,8 @@ QStringList serviceRows(const QVariantMap &result, const QString &listKey, const
         QStringList cells;
         for (const QString &key : keys) {
             const QVariant value = row.value(key);
-            cells << (value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 12) : value.toString());
+            cells << (value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 12)
+                                                          : value.toString());
         }
         lines << cells.join(QLatin1Char('|'));
     }
@@ -105,7 +106,8 @@ private Q_SLOTS:
         QCOMPARE(serviceRows(daily, "items", { "date", "orders", "revenue", "discount" }),
             QStringList({ "2026-03-11|1|35000|0", "2026-03-10|2|146600|5000" }));
 
-        QCOMPARE(serviceRows(serviceResult(m_reports->orderType(kFrom, kTo)), "items", { "order_type", "count", "total" }),
+        QCOMPARE(
+            serviceRows(serviceResult(m_reports->orderType(kFrom, kTo)), "items", { "order_type", "count", "total" }),
             QStringList({ "dine_in|2|101600", "takeaway|1|80000" }));
 
         const QVariantMap payments = serviceResult(m_reports->payments(kFrom, kTo));
@@ -174,7 +176,8 @@ private Q_SLOTS:
             "('a1', 'u1', 'Sari', 'check_in', '2026-03-01T00:00:00.000', NULL), "
             "('a2', 'u1', 'Sari', 'check_out', '2026-03-31T23:59:59.000', 'pulang'), "
             "('a3', 'u1', 'Sari', 'in', '2026-04-01T00:00:00.000', NULL)");
-        QCOMPARE(serviceRows(serviceResult(m_reports->attendance(kFrom, kTo)), "items", { "user_name", "type", "note" }),
+        QCOMPARE(
+            serviceRows(serviceResult(m_reports->attendance(kFrom, kTo)), "items", { "user_name", "type", "note" }),
             QStringList({ "Sari|check_out|pulang", "Sari|check_in|" }));
     }
 
@@ -197,9 +200,9 @@ private Q_SLOTS:
         QCOMPARE(summary["sales_in_range"].toLongLong(), 3660 + 6);
 
         // A plain sum over the completed sales among the newest 2,000.
-        sql::Statement plain = db().database()->prepare(
-            "SELECT SUM(grandTotal) FROM (SELECT grandTotal, status FROM transactions ORDER BY createdAt DESC LIMIT 2000) "
-            "WHERE status = 'completed'");
+        sql::Statement plain = db().database()->prepare("SELECT SUM(grandTotal) FROM (SELECT grandTotal, status FROM "
+                                                        "transactions ORDER BY createdAt DESC LIMIT 2000) "
+                                                        "WHERE status = 'completed'");
         QCOMPARE(plain.step(), sql::Step::Row);
         QCOMPARE(daily["total"].toDouble(), plain.real(0));
         QCOMPARE(summary["kpi"].toMap()["revenue"].toDouble(), plain.real(0));

@@ -34,16 +34,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("created");
         QTest::addColumn<QString>("paid");
         QTest::addColumn<bool>("counted");
-        QTest::newRow("paid the same day") << "completed" << "2026-03-31T23:50:00" << "2026-03-31T23:55:00" << true;
-        QTest::newRow("paid after midnight") << "completed" << "2026-03-31T23:50:00" << "2026-04-01T00:10:00" << false;
-        QTest::newRow("paid at the last second") << "completed" << "2026-03-31T23:00:00" << "2026-03-31T23:59:59.000"
-                                                 << true;
-        QTest::newRow("half a second later") << "completed" << "2026-03-31T23:00:00" << "2026-03-31T23:59:59.500"
-                                             << false;
-        QTest::newRow("first moment, unpaid time") << "completed" << "2026-03-01T00:00:00" << "" << true;
-        QTest::newRow("paid before the range") << "completed" << "2026-03-01T00:10:00" << "2026-02-28T23:59:00" << false;
-        QTest::newRow("partly refunded") << "partial_refund" << "2026-03-10T10:00:00" << "" << false;
-        QTest::newRow("refunded") << "refunded" << "2026-03-10T10:00:00" << "" << false;
+        QTest::newRow("paid the same day") << "completed"
+                                           << "2026-03-31T23:50:00"
+                                           << "2026-03-31T23:55:00" << true;
+        QTest::newRow("paid after midnight") << "completed"
+                                             << "2026-03-31T23:50:00"
+                                             << "2026-04-01T00:10:00" << false;
+        QTest::newRow("paid at the last second") << "completed"
+                                                 << "2026-03-31T23:00:00"
+                                                 << "2026-03-31T23:59:59.000" << true;
+        QTest::newRow("half a second later") << "completed"
+                                             << "2026-03-31T23:00:00"
+                                             << "2026-03-31T23:59:59.500" << false;
+        QTest::newRow("first moment, unpaid time") << "completed"
+                                                   << "2026-03-01T00:00:00"
+                                                   << "" << true;
+        QTest::newRow("paid before the range") << "completed"
+                                               << "2026-03-01T00:10:00"
+                                               << "2026-02-28T23:59:00" << false;
+        QTest::newRow("partly refunded") << "partial_refund"
+                                         << "2026-03-10T10:00:00"
+                                         << "" << false;
+        QTest::newRow("refunded") << "refunded"
+                                  << "2026-03-10T10:00:00"
+                                  << "" << false;
     }
     void rangeKeepsSaleTimeAndStatus()
     {
@@ -60,7 +74,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariantMap>("option");
         QTest::addColumn<QString>("row");
-        QTest::newRow("no quantity: the line's") << QVariantMap { { "name", "Keju" }, { "price", 2000 } } << "Keju|3|6000";
+        QTest::newRow("no quantity: the line's")
+            << QVariantMap { { "name", "Keju" }, { "price", 2000 } } << "Keju|3|6000";
         QTest::newRow("own quantity") << QVariantMap { { "name", "Keju" }, { "quantity", 1 }, { "price", 2000 } }
                                       << "Keju|1|2000";
         QTest::newRow("not a map, read as empty") << QVariantMap {} << "Ekstra|3|0";
@@ -97,8 +112,8 @@ private Q_SLOTS:
                                          << QList<double> { 0, 210 };
         QTest::newRow("by amount") << QList<double> { 10000, 30000 } << QStringList { "edc_1", "qris_7" } << 100.0
                                    << QList<double> { 25, 75 };
-        QTest::newRow("cash alone carries it") << QList<double> { 20000, 20000 } << QStringList { "cash", "cash" }
-                                               << 50.0 << QList<double> { 25, 25 };
+        QTest::newRow("cash alone carries it")
+            << QList<double> { 20000, 20000 } << QStringList { "cash", "cash" } << 50.0 << QList<double> { 25, 25 };
         QTest::newRow("no fee") << QList<double> { 20000 } << QStringList { "edc_1" } << 0.0 << QList<double> { 0 };
     }
     void mdrFollowsTheChargedPayments()
