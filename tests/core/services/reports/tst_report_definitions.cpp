@@ -44,8 +44,8 @@ private Q_SLOTS:
         QTest::newRow("thirty days") << mid << ReportPreset::Last30 << QDate(2026, 2, 14) << mid;
         QTest::newRow("this month") << mid << ReportPreset::ThisMonth << QDate(2026, 3, 1) << mid;
         QTest::newRow("last month") << mid << ReportPreset::LastMonth << QDate(2026, 2, 1) << QDate(2026, 2, 28);
-        QTest::newRow("first of the month") << QDate(2026, 3, 1) << ReportPreset::ThisMonth << QDate(2026, 3, 1)
-                                            << QDate(2026, 3, 1);
+        QTest::newRow("first of the month")
+            << QDate(2026, 3, 1) << ReportPreset::ThisMonth << QDate(2026, 3, 1) << QDate(2026, 3, 1);
         QTest::newRow("new year") << QDate(2026, 1, 1) << ReportPreset::LastMonth << QDate(2025, 12, 1)
                                   << QDate(2025, 12, 31);
         QTest::newRow("leap February") << QDate(2024, 3, 1) << ReportPreset::LastMonth << QDate(2024, 2, 1)
@@ -121,7 +121,8 @@ private Q_SLOTS:
         QCOMPARE(m_configs.voidRefund().summaryBuilder({ { "void_count", 1 }, { "void_total", 25000.0 },
                      { "refund_count", 1 }, { "refund_total", 10000.0 } }),
             QStringLiteral("Void: 1 (Rp 25.000) \u00B7 Refund: 1 (Rp 10.000)"));
-        QCOMPARE(m_configs.points().summaryBuilder({}), QStringLiteral("Diperoleh: 0 \u00B7 Ditukar: 0 \u00B7 Aktif: 0"));
+        QCOMPARE(
+            m_configs.points().summaryBuilder({}), QStringLiteral("Diperoleh: 0 \u00B7 Ditukar: 0 \u00B7 Aktif: 0"));
         QCOMPARE(m_configs.points().summaryBuilder(
                      { { "summary", QVariantMap { { "total_earned", 1200 }, { "active_points", 50 } } } }),
             QStringLiteral("Diperoleh: 1200 \u00B7 Ditukar: 0 \u00B7 Aktif: 50"));
