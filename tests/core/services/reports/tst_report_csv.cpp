@@ -59,7 +59,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(double, amount);
         QFETCH(QByteArray, line);
-        const QList<ReportColumn> columns { { "Nama", [](const QVariantMap &row) { return row["t"].toString(); }, false },
+        const QList<ReportColumn> columns { { "Nama", [](const QVariantMap &row) { return row["t"].toString(); },
+                                                false },
             { "Total", [](const QVariantMap &row) { return ReportFormat::rp(row["a"]); }, true } };
         const QByteArray csv = ReportCsv::buildCsvBytes(columns, { QVariantMap { { "t", text }, { "a", amount } } });
         QCOMPARE(csv, QByteArray("\xEF\xBB\xBFNama,Total\n") + line + '\n');
