@@ -55,8 +55,7 @@ class TestReportPdf : public QObject
     }
     static QString pdfText(const QString &path, int page)
     {
-        return pdfRun("pdftotext",
-            { "-layout", "-f", QString::number(page), "-l", QString::number(page), path, "-" });
+        return pdfRun("pdftotext", { "-layout", "-f", QString::number(page), "-l", QString::number(page), path, "-" });
     }
     QByteArray products(int rows)
     {
@@ -67,7 +66,8 @@ class TestReportPdf : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty()
+            || QStandardPaths::findExecutable("pdfinfo").isEmpty())
             QSKIP("poppler-utils is not installed (scripts/install-deps.sh)");
     }
 
@@ -76,8 +76,7 @@ private Q_SLOTS:
         const QString path = pdfFile(products(2));
         const QString info = pdfRun("pdfinfo", { path });
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
-        const QRegularExpressionMatch size
-            = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
+        const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+) x ([0-9.]+) pts").match(info);
         QVERIFY2(size.hasMatch(), qPrintable(info));
         QVERIFY(qAbs(size.captured(1).toDouble() - 842) <= 1);
         QVERIFY(qAbs(size.captured(2).toDouble() - 595) <= 1);
