@@ -20,8 +20,8 @@ QString ReportExport::openSaveDialog(
     return QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter);
 }
 
-QCoro::Task<void> ReportExport::exportReportFile(QWidget *context, bool pdf, QList<ReportColumn> columns,
-    QVariantList rows, QString title, SaveDialog dialog)
+QCoro::Task<void> ReportExport::exportReportFile(
+    QWidget *context, bool pdf, QList<ReportColumn> columns, QVariantList rows, QString title, SaveDialog dialog)
 {
     // The notice goes to the window the export started from, even when the
     // screen is gone by the time the file is written.

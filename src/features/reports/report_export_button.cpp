@@ -74,9 +74,10 @@ ReportExportButton::ReportExportButton(Collaborators collaborators, QWidget *par
 
     auto *menu = new QivMenu(this);
     menu->setObjectName(QStringLiteral("reportExportMenu"));
-    QAction *pdf = menu->addRow(exportDocumentIcon(QivTheme::danger(), 20, devicePixelRatioF()), QStringLiteral("Export PDF"));
-    QAction *csv
-        = menu->addRow(exportGridIcon(QivTheme::success(), 20, devicePixelRatioF()), QStringLiteral("Export Excel (.csv)"));
+    QAction *pdf
+        = menu->addRow(exportDocumentIcon(QivTheme::danger(), 20, devicePixelRatioF()), QStringLiteral("Export PDF"));
+    QAction *csv = menu->addRow(
+        exportGridIcon(QivTheme::success(), 20, devicePixelRatioF()), QStringLiteral("Export Excel (.csv)"));
     pdf->setObjectName(QStringLiteral("reportExportPdf"));
     csv->setObjectName(QStringLiteral("reportExportCsv"));
     connect(pdf, &QAction::triggered, this, [this] { exportAs(true); });

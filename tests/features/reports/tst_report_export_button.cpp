@@ -37,12 +37,13 @@ class TestReportExportButton : public QObject
     std::unique_ptr<ReportExportButton> button()
     {
         ReportExportButton::Collaborators collaborators;
-        collaborators.saveDialog = [this](QWidget *, const QString &caption, const QString &path, const QString &filter) {
-            m_askedCaption = caption;
-            m_askedPath = path;
-            m_askedFilter = filter;
-            return m_answer;
-        };
+        collaborators.saveDialog
+            = [this](QWidget *, const QString &caption, const QString &path, const QString &filter) {
+                  m_askedCaption = caption;
+                  m_askedPath = path;
+                  m_askedFilter = filter;
+                  return m_answer;
+              };
         auto made = std::make_unique<ReportExportButton>(collaborators);
         made->resize(120, 40);
         made->show();

@@ -60,10 +60,10 @@ private Q_SLOTS:
     void readsWhatTheGeneralReadGives()
     {
         LocalDatabase &db = *m_store.db();
-        for (const auto &[id, created] : { std::pair { "E1", "2026-03-01T00:00:00.000" },
-                 std::pair { "E2", "2026-03-31T23:59:59.999" }, std::pair { "E3", "2026-04-01T00:00:00.000" },
-                 std::pair { "E4", "2026-03-01T05:00:00.000+08:00" }, std::pair { "E5", "2026-02-28T20:00:00Z" },
-                 std::pair { "E6", "2026-03-31T23:00:00.000-05:00" } }) {
+        for (const auto &[id, created] :
+            { std::pair { "E1", "2026-03-01T00:00:00.000" }, std::pair { "E2", "2026-03-31T23:59:59.999" },
+                std::pair { "E3", "2026-04-01T00:00:00.000" }, std::pair { "E4", "2026-03-01T05:00:00.000+08:00" },
+                std::pair { "E5", "2026-02-28T20:00:00Z" }, std::pair { "E6", "2026-03-31T23:00:00.000-05:00" } }) {
             ReportSalesSeed::insert(db, ReportSalesSeed::plainSale(id, "completed", ReportSalesSeed::kNow, {}, 1000));
             SeedSql::exec(db, "UPDATE transactions SET createdAt = ? WHERE id = ?", { QString(created), QString(id) });
         }
@@ -71,7 +71,8 @@ private Q_SLOTS:
 
         const QDate from(2026, 3, 1);
         const QDate to(2026, 3, 31);
-        auto general = TransactionDao(db).getAll(20000, { .status = {}, .dateFrom = from.startOfDay(), .dateTo = to.startOfDay() });
+        auto general = TransactionDao(db).getAll(
+            20000, { .status = {}, .dateFrom = from.startOfDay(), .dateTo = to.startOfDay() });
         QVERIFY(general);
         ReportStore store(*db.database());
         auto lean = store.salesCreatedBetween(from, to, 20000);
