@@ -27,12 +27,14 @@ PACKAGES=(
     libqrencode-dev libzxing-dev libcups2-dev qtkeychain-qt6-dev
     # HMAC of the LAN peer messages (libcrypto)
     libssl-dev
-    # tests and benchmarks
-    libgtest-dev libbenchmark-dev xvfb xauth
+    # tests and benchmarks (pdftotext and pdfinfo read the exported reports back)
+    libgtest-dev libbenchmark-dev xvfb xauth poppler-utils
     # printing to the spooler in tests
     cups-daemon cups-client
     # fonts for the screens and receipts
     fonts-dejavu-core fonts-noto-core fonts-inter
+    # the report PDFs: Helvetica's metrics, and a text layer that keeps ":" and "-"
+    fonts-liberation2
     # the emoji of the sign-in and attendance screens; without it they draw as wrong glyphs
     fonts-noto-color-emoji
 )

@@ -30,6 +30,8 @@
 #include "services/error_log_service.h"
 #include "services/outlet_local_data.h"
 #include "services/permissions/role_permissions.h"
+#include "services/reports/local_report_service.h"
+#include "services/reports/report_configs.h"
 #include "services/shifts/shift_closing.h"
 #include "services/void_log_store.h"
 #include "store/customers/customer_note_store.h"
@@ -72,6 +74,8 @@ AppContext::AppContext(Options options)
       m_sync(std::make_unique<SyncManagerService>(*m_database, *m_cloud, *m_realtime)),
       m_fontScale(std::make_unique<FontScaleProvider>(*m_preferences)),
       m_sales(std::make_unique<TransactionDao>(*m_database)),
+      m_reports(std::make_unique<LocalReportService>(m_database->filePath())),
+      m_reportConfigs(std::make_unique<ReportConfigs>(*m_reports)),
       m_customers(std::make_unique<CustomerStore>(*m_database)),
       m_customerSales(std::make_unique<CustomerSalesStore>(*m_database)),
       m_customerNotes(std::make_unique<CustomerNoteStore>(*m_database)),

@@ -19,6 +19,7 @@ class ErrorLogService;
 class FontScaleProvider;
 class KnownSecrets;
 class LocalDatabase;
+class LocalReportService;
 class LocalSyncService;
 class MultiPrinterManager;
 class OrderProvider;
@@ -27,6 +28,7 @@ class OutletInfo;
 class OutletLocalData;
 class ReverbService;
 class Preferences;
+class ReportConfigs;
 class RolePermissions;
 class SecretStore;
 class StaffStore;
@@ -85,6 +87,9 @@ public:
     ErrorLogService &errorLog() { return *m_errorLog; }
     FontScaleProvider &fontScale() { return *m_fontScale; }
     TransactionDao &sales() { return *m_sales; }
+    // The on-device reports and the plain-table reports built over them.
+    const LocalReportService &reports() const { return *m_reports; }
+    const ReportConfigs &reportConfigs() const { return *m_reportConfigs; }
     CustomerStore &customers() { return *m_customers; }
     CustomerSalesStore &customerSales() { return *m_customerSales; }
     CustomerNoteStore &customerNotes() { return *m_customerNotes; }
@@ -145,6 +150,8 @@ private:
     std::unique_ptr<SyncManagerService> m_sync;
     std::unique_ptr<FontScaleProvider> m_fontScale;
     std::unique_ptr<TransactionDao> m_sales;
+    std::unique_ptr<LocalReportService> m_reports;
+    std::unique_ptr<ReportConfigs> m_reportConfigs;
     std::unique_ptr<CustomerStore> m_customers;
     std::unique_ptr<CustomerSalesStore> m_customerSales;
     std::unique_ptr<CustomerNoteStore> m_customerNotes;

@@ -28,11 +28,20 @@ Database::~Database()
 
 Result<void> Database::open(const QString &path)
 {
+    return openWith(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+}
+
+Result<void> Database::openReadOnly(const QString &path)
+{
+    return openWith(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+}
+
+Result<void> Database::openWith(const QString &path, int flags)
+{
     close();
     sqlite3 *db = nullptr;
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(
-        file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = describe(db, rc);
         sqlite3_close(db);
@@ -41,6 +50,7 @@ Result<void> Database::open(const QString &path)
     }
     m_db = db;
     m_path = path;
+    m_readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
     // Tells this connection from an earlier one (whose change counts started
     // again at zero): two opens on one thread never share a nanosecond.
     m_openedAt = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -67,6 +77,10 @@ Result<void> Database::configure()
     // that is not a database fails here and not halfway through a sale.
     if (auto check = execScript("SELECT count(*) FROM sqlite_master;"); !check)
         return Result<void>::failure(failureText(check.error().code, check.errorMessage()), check.error().code);
+
+    // A reader takes the file as the writing connection set it up.
+    if (m_readOnly)
+        return {};
 
     // WAL lets readers continue while a sale is being written.
     if (m_path != QLatin1String(":memory:")) {
@@ -118,6 +132,7 @@ void Database::close()
     }
     m_db = nullptr;
     m_path.clear();
+    m_readOnly = false;
 }
 
 void Database::finalizeCache()

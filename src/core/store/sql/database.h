@@ -30,6 +30,10 @@ public:
     // Opens (creating when missing) and applies the connection settings.
     // A file that is not a readable SQLite database is reported, not replaced.
     Result<void> open(const QString &path);
+    // For long reads off the UI thread (reports): a connection of its own
+    // that cannot write, so a fault in a reader can never touch the day's
+    // sales. The file must exist; nothing about it is changed.
+    Result<void> openReadOnly(const QString &path);
     Result<void> openInMemory();
     void close();
     bool isOpen() const { return m_db != nullptr; }
@@ -82,6 +86,7 @@ public:
     void releaseCached(sqlite3_stmt *stmt);
 
 private:
+    Result<void> openWith(const QString &path, int flags);
     Result<void> configure();
     void finalizeCache();
 
@@ -93,6 +98,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_path;
+    bool m_readOnly = false;
     QHash<QByteArray, CachedStatement> m_cache;
     int m_faultCountdown = -1;
     int64_t m_openedAt = 0;

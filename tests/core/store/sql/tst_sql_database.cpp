@@ -238,6 +238,27 @@ private Q_SLOTS:
         QVERIFY(check.open(QIODevice::ReadOnly));
         QCOMPARE(check.readAll(), junk);
     }
+
+    // A reader of its own sees what the writer committed, cannot write, and
+    // never creates a file that is not there.
+    void readOnlyConnectionReadsAndRefusesWrites()
+    {
+        sql::Database writer;
+        QVERIFY(writer.open(freshPath("shared.db")).isOk());
+        createSaleTable(writer);
+        QVERIFY(writer.execScript("INSERT INTO sale (id, total) VALUES ('s1', 1000);").isOk());
+
+        sql::Database reader;
+        QVERIFY(reader.openReadOnly(freshPath("shared.db")).isOk());
+        QCOMPARE(countRows(reader), 1);
+        QVERIFY(!reader.execScript("INSERT INTO sale (id, total) VALUES ('s2', 2000);").isOk());
+        QVERIFY(writer.execScript("INSERT INTO sale (id, total) VALUES ('s3', 3000);").isOk());
+        QCOMPARE(countRows(reader), 2);
+
+        sql::Database missing;
+        QVERIFY(!missing.openReadOnly(freshPath("missing.db")).isOk());
+        QVERIFY(!QFile::exists(freshPath("missing.db")));
+    }
 };
 
 QIV_TEST_CLASS(TestSqlDatabase)

@@ -1,0 +1,197 @@
+#include "services/reports/local_report_service.h"
+
+#include "services/reports/report_computations.h"
+#include "store/reports/report_store.h"
+#include "store/sql/database.h"
+#include "utils/log.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// A QFuture's value needs a default state, which Result has not.
+struct WorkerOutcome
+{
+    std::optional<QVariantMap> value;
+    Error error;
+};
+
+const QString kCompletedStatus = QStringLiteral("completed");
+
+QFuture<WorkerOutcome> startReport(const QString &path, std::function<Result<QVariantMap>(ReportStore &)> work)
+{
+    return QtConcurrent::run([path, work = std::move(work)] {
+        WorkerOutcome out;
+        sql::Database db;
+        if (Result<void> opened = db.openReadOnly(path); !opened) {
+            out.error = opened.error();
+            return out;
+        }
+        ReportStore store(db);
+        Result<QVariantMap> result = work(store);
+        if (result)
+            out.value = std::move(result).value();
+        else
+            out.error = result.error();
+        return out;
+    });
+}
+
+QCoro::Task<Result<QVariantMap>> awaitReport(QFuture<WorkerOutcome> future)
+{
+    WorkerOutcome outcome = co_await future;
+    if (!outcome.value) {
+        QIV_DEBUG("Report") << "Report read failed:" << outcome.error.message;
+        co_return outcome.error;
+    }
+    co_return std::move(*outcome.value);
+}
+
+} // namespace
+
+LocalReportService::LocalReportService(QString databasePath) : LocalReportService(std::move(databasePath), Options {})
+{ }
+
+LocalReportService::LocalReportService(QString databasePath, Options options)
+    : m_databasePath(std::move(databasePath)), m_options(options)
+{ }
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::onWorker(Work work) const
+{
+    // Started here rather than inside a coroutine: the work then never lives
+    // in a coroutine frame, whose parameter copies some compilers destroy
+    // twice.
+    return awaitReport(startReport(m_databasePath, std::move(work)));
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::overSales(QDate from, QDate to, QStringList statuses,
+    std::function<Outcome(const QList<Transaction> &, ReportStore &)> compute) const
+{
+    const int limit = m_options.saleReadLimit;
+    return onWorker(
+        [from, to, limit, statuses = std::move(statuses), compute = std::move(compute)](ReportStore &store) -> Outcome {
+            auto sales = store.salesCreatedBetween(from, to, limit);
+            if (!sales)
+                return sales.error();
+            auto count = store.countSalesCreatedBetween(from, to);
+            if (!count)
+                return count.error();
+            Outcome result = compute(ReportComputations::inRange(*sales, from, to, statuses), store);
+            if (!result)
+                return result;
+            QVariantMap map = std::move(result).value();
+            map.insert(QStringLiteral("truncated"), *count > sales->size());
+            map.insert(QStringLiteral("sales_in_range"), qint64(*count));
+            return map;
+        });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::products(
+    QDate from, QDate to, std::optional<int> limit) const
+{
+    return overSales(
+        from, to, { kCompletedStatus }, [limit](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
+            auto categories = store.categoryByProductName();
+            if (!categories)
+                return categories.error();
+            return ReportComputations::products(sales, *categories, limit);
+        });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::category(QDate from, QDate to) const
+{
+    return overSales(
+        from, to, { kCompletedStatus }, [](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
+            auto categories = store.categoryByProductName();
+            if (!categories)
+                return categories.error();
+            return ReportComputations::category(sales, *categories);
+        });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::extras(QDate from, QDate to) const
+{
+    return overSales(from, to, { kCompletedStatus },
+        [](const QList<Transaction> &sales, ReportStore &) { return ReportComputations::extras(sales); });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::perCashier(QDate from, QDate to) const
+{
+    return overSales(from, to, { kCompletedStatus }, [](const QList<Transaction> &sales, ReportStore &) -> Outcome {
+        return ReportComputations::perCashier(sales);
+    });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::daily(QDate from, QDate to) const
+{
+    return overSales(from, to, { kCompletedStatus },
+        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::daily(sales); });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::orderType(QDate from, QDate to) const
+{
+    return overSales(from, to, { kCompletedStatus },
+        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::orderType(sales); });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::payments(QDate from, QDate to) const
+{
+    return overSales(from, to, { kCompletedStatus },
+        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::payments(sales); });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::voidRefund(QDate from, QDate to) const
+{
+    return overSales(from, to, { QStringLiteral("voided"), QStringLiteral("refunded") },
+        [](const QList<Transaction> &sales, ReportStore &) -> Outcome {
+            return ReportComputations::voidRefund(sales);
+        });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::rounding(QDate from, QDate to) const
+{
+    return overSales(from, to, { kCompletedStatus },
+        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::rounding(sales); });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::points(QDate from, QDate to) const
+{
+    return overSales(
+        from, to, { kCompletedStatus }, [](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
+            // The balance total is a side figure: the point logs stand even
+            // when the customers cannot be read.
+            auto active = store.customerPointsTotal();
+            if (!active)
+                QIV_DEBUG("Report") << "Customer points not read:" << active.errorMessage();
+            return ReportComputations::points(sales, active ? *active : 0);
+        });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::cashRegister(QDate from, QDate to) const
+{
+    return onWorker([from, to](ReportStore &store) -> Outcome {
+        auto entries
+            = store.cashEntries(ReportComputations::rangeStartText(from), ReportComputations::rangeEndText(to));
+        if (!entries)
+            return entries.error();
+        return ReportComputations::cashRegister(*entries);
+    });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::attendance(QDate from, QDate to) const
+{
+    return onWorker([from, to](ReportStore &store) -> Outcome {
+        auto rows = store.attendance(ReportComputations::rangeStartText(from), ReportComputations::rangeEndText(to));
+        if (!rows)
+            return rows.error();
+        return ReportComputations::attendance(*rows);
+    });
+}
+
+QCoro::Task<LocalReportService::Outcome> LocalReportService::summary(QDate from, QDate to) const
+{
+    // One read serves the completed, voided and refunded figures alike.
+    return overSales(from, to, { kCompletedStatus, QStringLiteral("voided"), QStringLiteral("refunded") },
+        [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::summary(sales); });
+}

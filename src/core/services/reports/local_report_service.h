@@ -1,0 +1,64 @@
+#pragma once
+
+#include "models/transaction.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class ReportStore;
+
+// The on-device reports, computed from the till's database without the
+// cloud. Each report reads on a worker thread through a read-only connection
+// of its own, so a year of sales never stalls the screen; nothing is written
+// and nothing is kept between calls. A range runs from 00:00:00 of `from` to
+// 23:59:59 of `to` (local time).
+//
+// Reports built on sales read at most the newest saleReadLimit sales created
+// in the range; their results also carry "truncated" (true when the range
+// held more) and "sales_in_range" (how many it held, any status), so a
+// screen can say that the oldest were left out.
+class LocalReportService
+{
+public:
+    struct Options
+    {
+        int saleReadLimit = 20000;
+    };
+    using Outcome = Result<QVariantMap>;
+
+    // `databasePath` is the till's open database file.
+    explicit LocalReportService(QString databasePath);
+    LocalReportService(QString databasePath, Options options);
+
+    QCoro::Task<Outcome> products(QDate from, QDate to, std::optional<int> limit = std::nullopt) const;
+    QCoro::Task<Outcome> category(QDate from, QDate to) const;
+    QCoro::Task<Outcome> extras(QDate from, QDate to) const;
+    QCoro::Task<Outcome> perCashier(QDate from, QDate to) const;
+    QCoro::Task<Outcome> daily(QDate from, QDate to) const;
+    QCoro::Task<Outcome> orderType(QDate from, QDate to) const;
+    QCoro::Task<Outcome> payments(QDate from, QDate to) const;
+    QCoro::Task<Outcome> voidRefund(QDate from, QDate to) const;
+    QCoro::Task<Outcome> rounding(QDate from, QDate to) const;
+    QCoro::Task<Outcome> points(QDate from, QDate to) const;
+    QCoro::Task<Outcome> cashRegister(QDate from, QDate to) const;
+    QCoro::Task<Outcome> attendance(QDate from, QDate to) const;
+    QCoro::Task<Outcome> summary(QDate from, QDate to) const;
+
+private:
+    using Work = std::function<Outcome(ReportStore &)>;
+    QCoro::Task<Outcome> onWorker(Work work) const;
+    // `compute` gets the sales of the range with one of `statuses`.
+    QCoro::Task<Outcome> overSales(QDate from, QDate to, QStringList statuses,
+        std::function<Outcome(const QList<Transaction> &, ReportStore &)> compute) const;
+
+    QString m_databasePath;
+    Options m_options;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "models/transaction.h"
+#include "utils/result.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <optional>
+
+// The on-device reports as pure functions over rows already read, so every
+// grouping, sort and fallback is tested without a database or a thread.
+// Results are string-keyed maps with snake-case keys; the column functions
+// of ReportConfigs and the report screens read them by these names.
+// Groups keep the order in which a sale or line first named them, and every
+// sort is stable, so equal values keep that order.
+class ReportComputations
+{
+public:
+    // The newest sales (by creation) one report reads; a range with more
+    // loses its oldest, which the result says ("truncated").
+    static constexpr int kSaleReadLimit = 20000;
+
+    // When a sale happened: its payment, else its creation.
+    static QDateTime saleTime(const Transaction &sale);
+    // YYYY-MM-DD of the time's own fields (no zone conversion).
+    static QString dateKey(const QDateTime &time);
+    // The time as ISO-8601 text of its own fields ("Z" for a UTC time).
+    static QString isoText(const QDateTime &time);
+    // A range runs from 00:00:00.000 of its first day to 23:59:59.000 of its
+    // last (local time), both ends inclusive; as stored texts too.
+    static QDateTime rangeStart(const QDate &from);
+    static QDateTime rangeEnd(const QDate &to);
+    static QString rangeStartText(const QDate &from);
+    static QString rangeEndText(const QDate &to);
+
+    // The sales of `sales` (read by creation day) whose sale time lies in the
+    // range and whose status is one of `statuses`, in their order.
+    static QList<Transaction> inRange(
+        const QList<Transaction> &sales, const QDate &from, const QDate &to, const QStringList &statuses);
+
+    // Each takes the completed sales of the range unless said otherwise.
+    // `categoryByProductName` as ReportStore::categoryByProductName gives it.
+    static QVariantMap products(const QList<Transaction> &completed,
+        const QHash<QString, QString> &categoryByProductName, std::optional<int> limit = std::nullopt);
+    static QVariantMap category(
+        const QList<Transaction> &completed, const QHash<QString, QString> &categoryByProductName);
+    // Fails on an option whose quantity or price is not a number.
+    static Result<QVariantMap> extras(const QList<Transaction> &completed);
+    static QVariantMap perCashier(const QList<Transaction> &completed);
+    static QVariantMap daily(const QList<Transaction> &completed);
+    static QVariantMap orderType(const QList<Transaction> &completed);
+    static QVariantMap payments(const QList<Transaction> &completed);
+    // The voided and refunded sales of the range.
+    static QVariantMap voidRefund(const QList<Transaction> &voidedOrRefunded);
+    static QVariantMap rounding(const QList<Transaction> &completed);
+    // `activePoints` is the customers' balance total; a failed read counts 0.
+    static QVariantMap points(const QList<Transaction> &completed, int64_t activePoints);
+    // Cash entries and attendance rows as ReportStore reads them. Fails on an
+    // amount that is not a number.
+    static Result<QVariantMap> cashRegister(const QList<QVariantMap> &entries);
+    static QVariantMap attendance(const QList<QVariantMap> &rows);
+    // The completed, voided and refunded sales of the range.
+    static QVariantMap summary(const QList<Transaction> &sales);
+
+    // Each sale's MDR divided over its payments by amount, so the payments
+    // report's MDR column adds up to the sales' total MDR. The fee is charged
+    // on the card, QR or transfer part, so cash takes none of it unless the
+    // sale was paid in cash alone. One share per payment, in payment order.
+    static QList<double> mdrShares(const Transaction &sale);
+};

@@ -1,0 +1,42 @@
+#include "services/reports/report_format.h"
+
+#include "utils/currency_formatter.h"
+#include "utils/date_formatter.h"
+#include "utils/iso_time.h"
+
+#include <cmath>
+
+QString ReportFormat::rp(const QVariant &value)
+{
+    return CurrencyFormatter::format(value.isNull() ? 0.0 : value.toDouble());
+}
+
+QString ReportFormat::n(const QVariant &value)
+{
+    const double number = value.isNull() ? 0.0 : value.toDouble();
+    const double whole = std::round(number);
+    if (number == whole)
+        return QString::number(qint64(whole));
+    return QString::number(number, 'f', 1);
+}
+
+QString ReportFormat::dt(const QVariant &value)
+{
+    const QDateTime time = IsoTime::parse(value.isNull() ? QString() : value.toString());
+    if (!time.isValid())
+        return QStringLiteral("-");
+    return DateFormatter::formatDate(time) + QLatin1Char(' ') + DateFormatter::formatTime(time);
+}
+
+QString ReportFormat::text(const QVariantMap &row, const QString &key)
+{
+    const QVariant value = row.value(key);
+    if (!value.isValid() || value.isNull())
+        return QStringLiteral("-");
+    return value.toString();
+}
+
+QString ReportFormat::count(const QVariant &value)
+{
+    return QString::number(value.isNull() ? 0 : value.toLongLong());
+}

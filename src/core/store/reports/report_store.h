@@ -1,0 +1,50 @@
+#pragma once
+
+#include "models/transaction.h"
+#include "utils/result.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+
+namespace sql {
+class Database;
+}
+
+// Every read of the on-device reports. It runs on the connection it is given,
+// which the report service opens read-only on a worker thread, so a year of
+// sales never holds up the till.
+class ReportStore
+{
+public:
+    explicit ReportStore(sql::Database &db);
+
+    // The sales created on the days from..to (local calendar days of the
+    // stored text, both inclusive, any status), newest createdAt first, at
+    // most `limit`: the rows TransactionDao::getAll gives for that filter,
+    // with only the fields the reports read filled in.
+    Result<QList<Transaction>> salesCreatedBetween(const QDate &from, const QDate &to, int limit);
+    // How many sales (any status) were created on those days.
+    Result<int64_t> countSalesCreatedBetween(const QDate &from, const QDate &to);
+
+    // Product name to the name of its category ("-" when its category is
+    // gone); a later row of the same name wins.
+    Result<QHash<QString, QString>> categoryByProductName();
+
+    // Rows of `cash_register_entries` whose createdAt text lies in
+    // [lower, upper], newest first, as stored: createdAt, cashierName, type,
+    // notes, amount.
+    Result<QList<QVariantMap>> cashEntries(const QString &lower, const QString &upper);
+    // Rows of `attendance` whose timestamp text lies in [lower, upper],
+    // newest first: userName, type, note, timestamp.
+    Result<QList<QVariantMap>> attendance(const QString &lower, const QString &upper);
+    // The sum of every customer's point balance.
+    Result<int64_t> customerPointsTotal();
+
+private:
+    sql::Database &m_db;
+};

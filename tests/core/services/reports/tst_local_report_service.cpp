@@ -1,0 +1,234 @@
+#include "services/reports/local_report_service.h"
+#include "services/reports/report_computations.h"
+#include "store/database/local_database.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
+#include "support/report_sales_seed.h"
+#include "support/scratch_store.h"
+#include "support/seed_sql.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QTest>
+
+namespace {
+
+using ReportSalesSeed::kFrom;
+using ReportSalesSeed::kTo;
+
+// Each row of a result list as "a|b|c" of the given keys, so a whole list
+// compares in one QCOMPARE.
+QStringList serviceRows(const QVariantMap &result, const QString &listKey, const QStringList &keys)
+{
+    QStringList lines;
+    for (const QVariant &item : result.value(listKey).toList()) {
+        const QVariantMap row = item.toMap();
+        QStringList cells;
+        for (const QString &key : keys) {
+            const QVariant value = row.value(key);
+            cells << (value.typeId() == QMetaType::Double ? QString::number(value.toDouble(), 'g', 12)
+                                                          : value.toString());
+        }
+        lines << cells.join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+// waitFor needs a result with an empty state, which Result has not.
+QCoro::Task<std::optional<LocalReportService::Outcome>> serviceBoxed(QCoro::Task<LocalReportService::Outcome> task)
+{
+    co_return co_await std::move(task);
+}
+
+LocalReportService::Outcome serviceWait(QCoro::Task<LocalReportService::Outcome> task)
+{
+    return *QCoro::waitFor(serviceBoxed(std::move(task)));
+}
+
+QVariantMap serviceResult(QCoro::Task<LocalReportService::Outcome> task)
+{
+    LocalReportService::Outcome outcome = serviceWait(std::move(task));
+    if (!outcome) {
+        qWarning() << outcome.errorMessage();
+        return {};
+    }
+    return *outcome;
+}
+
+} // namespace
+
+class TestLocalReportService : public QObject
+{
+    Q_OBJECT
+
+    ScratchStore m_store;
+    std::unique_ptr<LocalReportService> m_reports;
+
+    LocalDatabase &db() { return *m_store.db(); }
+
+private Q_SLOTS:
+    // One database for the class: creating one costs more than every report
+    // read here. The tests that add rows run last, the one that breaks rows
+    // at the very end.
+    void initTestCase()
+    {
+        Clock::setFixed(ReportSalesSeed::kNow);
+        m_store.open(QStringLiteral("reports"));
+        ReportSalesSeed::seedMarch(db());
+        m_reports = std::make_unique<LocalReportService>(db().filePath());
+    }
+    void cleanupTestCase()
+    {
+        m_reports.reset();
+        m_store.close();
+        Clock::reset();
+    }
+
+    void salesReportsGroupSortAndFallBack()
+    {
+        const QVariantMap products = serviceResult(m_reports->products(kFrom, kTo));
+        QCOMPARE(serviceRows(products, "products", { "product_name", "category_name", "total_qty", "total_revenue" }),
+            QStringList({ "Ayam Bakar|Makanan|3|95000", "Nasi Goreng|Makanan|3|75000", "Es Teh|Minuman|2|10000" }));
+        QCOMPARE(products["products"].toList()[0].toMap()["avg_price"].toDouble(), 95000.0 / 3);
+        QCOMPARE(serviceRows(serviceResult(m_reports->products(kFrom, kTo, 2)), "products", { "product_name" }),
+            QStringList({ "Ayam Bakar", "Nasi Goreng" }));
+
+        const QVariantMap category = serviceResult(m_reports->category(kFrom, kTo));
+        QCOMPARE(serviceRows(category, "items", { "category", "qty", "revenue" }),
+            QStringList({ "Makanan|6|170000", "Minuman|2|10000" }));
+
+        const QVariantMap cashiers = serviceResult(m_reports->perCashier(kFrom, kTo));
+        QCOMPARE(serviceRows(cashiers, "items", { "cashier_name", "tx_count", "total_revenue", "avg_tx" }),
+            QStringList({ "Kasir Pagi|2|146600|73300", "Kasir|1|35000|35000" }));
+        QCOMPARE(cashiers["total"].toDouble(), 181600.0);
+
+        const QVariantMap daily = serviceResult(m_reports->daily(kFrom, kTo));
+        QCOMPARE(serviceRows(daily, "items", { "date", "orders", "revenue", "discount" }),
+            QStringList({ "2026-03-11|1|35000|0", "2026-03-10|2|146600|5000" }));
+
+        QCOMPARE(
+            serviceRows(serviceResult(m_reports->orderType(kFrom, kTo)), "items", { "order_type", "count", "total" }),
+            QStringList({ "dine_in|2|101600", "takeaway|1|80000" }));
+
+        const QVariantMap payments = serviceResult(m_reports->payments(kFrom, kTo));
+        QCOMPARE(serviceRows(payments, "payments", { "method_name", "count", "total", "mdr_amount" }),
+            QStringList({ "Tunai|2|116600|0", "EDC|1|35000|450", "QRIS|1|30000|210" }));
+        QCOMPARE(payments["total_mdr"].toDouble(), 660.0);
+
+        const QVariantMap extras = serviceResult(m_reports->extras(kFrom, kTo));
+        QCOMPARE(serviceRows(extras, "items", { "name", "qty", "revenue" }), QStringList({ "Telur|1|5000" }));
+
+        const QVariantMap rounding = serviceResult(m_reports->rounding(kFrom, kTo));
+        QCOMPARE(serviceRows(rounding, "items", { "order_number", "cashier_name", "rounding_amount", "created_at" }),
+            QStringList({ "A-T3||200|2026-03-11T19:31:00.000" }));
+    }
+
+    void voidsPointsCashAndSummary()
+    {
+        const QVariantMap voids = serviceResult(m_reports->voidRefund(kFrom, kTo));
+        QCOMPARE(serviceRows(voids, "items", { "order_number", "status", "grand_total" }),
+            QStringList({ "A-T5|refunded|10000", "A-T4|voided|25000" }));
+        QCOMPARE(voids["void_count"].toInt(), 1);
+        QCOMPARE(voids["refund_total"].toDouble(), 10000.0);
+
+        const QVariantMap points = serviceResult(m_reports->points(kFrom, kTo));
+        QCOMPARE(serviceRows(points, "logs", { "customer_name", "type", "points" }),
+            QStringList({ "Pelanggan|Ditukar|2", "Member 01|Diperoleh|6" }));
+        QCOMPARE(points["summary"].toMap()["active_points"].toLongLong(), 50);
+
+        const QVariantMap cash = serviceResult(m_reports->cashRegister(kFrom, kTo));
+        QCOMPARE(serviceRows(cash, "entries", { "type", "cashier_name", "amount" }),
+            QStringList({ "refund|-|10000", "out|Kasir Pagi|20000", "in|Kasir Pagi|200000" }));
+        QCOMPARE(cash["total_in"].toDouble(), 200000.0);
+        QCOMPARE(cash["total_out"].toDouble(), 20000.0);
+
+        const QVariantMap summary = serviceResult(m_reports->summary(kFrom, kTo));
+        const QVariantMap kpi = summary["kpi"].toMap();
+        QCOMPARE(kpi["revenue"].toDouble(), 181600.0);
+        QCOMPARE(kpi["transactions"].toInt(), 3);
+        QCOMPARE(kpi["avg_per_tx"].toDouble(), 181600.0 / 3);
+        QCOMPARE(kpi["discount"].toDouble(), 5000.0);
+        QCOMPARE(kpi["total_cash"].toDouble(), 116600.0);
+        QCOMPARE(kpi["total_non_cash"].toDouble(), 65000.0);
+        QCOMPARE(kpi["void_count"].toInt(), 1);
+        QCOMPARE(kpi["refund_count"].toInt(), 1);
+        // Payments in order of first appearance (newest sale first), not sorted.
+        QCOMPARE(serviceRows(summary, "payments", { "method_name", "total" }),
+            QStringList({ "EDC|35000", "Tunai|116600", "QRIS|30000" }));
+        QCOMPARE(serviceRows(summary, "top_products", { "product_name", "qty", "revenue" }).first(),
+            QStringLiteral("Ayam Bakar|3|95000"));
+        QCOMPARE(serviceRows(summary, "daily_chart", { "date", "revenue" }),
+            QStringList({ "2026-03-10|146600", "2026-03-11|35000" }));
+        QCOMPARE(summary["truncated"].toBool(), false);
+        QCOMPARE(summary["sales_in_range"].toLongLong(), 6);
+    }
+
+    void emptyRangeAndAttendance()
+    {
+        const QDate day(2026, 2, 1);
+        QVERIFY(serviceResult(m_reports->products(day, day))["products"].toList().isEmpty());
+        const QVariantMap kpi = serviceResult(m_reports->summary(day, day))["kpi"].toMap();
+        QCOMPARE(kpi["avg_per_tx"].toDouble(), 0.0);
+        QCOMPARE(kpi["transactions"].toInt(), 0);
+
+        SeedSql::exec(db(),
+            "INSERT INTO attendance (id, userId, userName, type, timestamp, note) VALUES "
+            "('a1', 'u1', 'Sari', 'check_in', '2026-03-01T00:00:00.000', NULL), "
+            "('a2', 'u1', 'Sari', 'check_out', '2026-03-31T23:59:59.000', 'pulang'), "
+            "('a3', 'u1', 'Sari', 'in', '2026-04-01T00:00:00.000', NULL)");
+        QCOMPARE(
+            serviceRows(serviceResult(m_reports->attendance(kFrom, kTo)), "items", { "user_name", "type", "note" }),
+            QStringList({ "Sari|check_out|pulang", "Sari|check_in|" }));
+    }
+
+    // More sales than one read takes: the figures cover the newest and the
+    // result says how many the range held. The till reads 20,000; a smaller
+    // cap shows the same with a fraction of the rows.
+    void aCappedReadSaysSo()
+    {
+        const QDate first(2026, 1, 14);
+        ReportSalesSeed::seedDays(db(), first, 61, 60);
+        const QDate last = first.addDays(60);
+        LocalReportService capped(db().filePath(), { .saleReadLimit = 2000 });
+
+        const QVariantMap daily = serviceResult(capped.daily(first, last));
+        QCOMPARE(daily["truncated"].toBool(), true);
+        // The March fixture's six sales lie inside the range as well.
+        QCOMPARE(daily["sales_in_range"].toLongLong(), 3660 + 6);
+        const QVariantMap summary = serviceResult(capped.summary(first, last));
+        QCOMPARE(summary["truncated"].toBool(), true);
+        QCOMPARE(summary["sales_in_range"].toLongLong(), 3660 + 6);
+
+        // A plain sum over the completed sales among the newest 2,000.
+        sql::Statement plain = db().database()->prepare("SELECT SUM(grandTotal) FROM (SELECT grandTotal, status FROM "
+                                                        "transactions ORDER BY createdAt DESC LIMIT 2000) "
+                                                        "WHERE status = 'completed'");
+        QCOMPARE(plain.step(), sql::Step::Row);
+        QCOMPARE(daily["total"].toDouble(), plain.real(0));
+        QCOMPARE(summary["kpi"].toMap()["revenue"].toDouble(), plain.real(0));
+        QCOMPARE(serviceResult(m_reports->daily(first, last))["truncated"].toBool(), false);
+    }
+
+    void failuresComeBackAsErrors()
+    {
+        // A cash amount stored as text is a broken row, not a zero.
+        SeedSql::exec(db(),
+            "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt) "
+            "VALUES ('bad', 'in', 'seratus', '', '2026-03-05T10:00:00.000')");
+        QVERIFY(!serviceWait(m_reports->cashRegister(kFrom, kTo)));
+
+        // A customers table that cannot be read leaves the point logs whole.
+        SeedSql::exec(db(), "ALTER TABLE customers RENAME TO customers_gone");
+        const QVariantMap points = serviceResult(m_reports->points(kFrom, kTo));
+        QCOMPARE(points["logs"].toList().size(), 2);
+        QCOMPARE(points["summary"].toMap()["active_points"].toLongLong(), 0);
+
+        LocalReportService missing(m_store.filePath(QStringLiteral("nothing-here.db")));
+        const LocalReportService::Outcome none = serviceWait(missing.daily(kFrom, kTo));
+        QVERIFY(!none);
+        QVERIFY(!QFile::exists(m_store.filePath(QStringLiteral("nothing-here.db"))));
+    }
+};
+
+QIV_TEST_CLASS(TestLocalReportService)
+#include "tst_local_report_service.moc"
