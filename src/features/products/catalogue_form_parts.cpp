@@ -38,8 +38,8 @@ QLineEdit *CatalogueFormParts::lineEdit(const QString &objectName, const QString
     return edit;
 }
 
-QLineEdit *CatalogueFormParts::field(
-    QVBoxLayout *column, const QString &labelText, const QString &objectName, const QString &hint, const QString &prefix)
+QLineEdit *CatalogueFormParts::field(QVBoxLayout *column, const QString &labelText, const QString &objectName,
+    const QString &hint, const QString &prefix)
 {
     QWidget *parent = column->parentWidget();
     column->addWidget(label(labelText, parent));

@@ -26,7 +26,7 @@ public:
     static QPushButton *primaryButton(const QString &text, const QString &objectName, QWidget *parent);
     static QPushButton *textButton(const QString &text, const QString &objectName, QWidget *parent);
     // The round extended button floating at the bottom right of a page.
-    static QPushButton *floatingButton(const QString &text, const QString &objectName, const QString &colourRole,
-        QWidget *parent);
+    static QPushButton *floatingButton(
+        const QString &text, const QString &objectName, const QString &colourRole, QWidget *parent);
     static void placeFloating(QPushButton *button, QWidget *page);
 };

@@ -87,7 +87,8 @@ void drawCatalogueShape(QPainter &p, CatalogueIcons::Shape shape)
 
 QPixmap CatalogueIcons::pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio)
 {
-    return QivIcons::strokeCanvas(size, devicePixelRatio, color, [shape](QPainter &p) { drawCatalogueShape(p, shape); });
+    return QivIcons::strokeCanvas(
+        size, devicePixelRatio, color, [shape](QPainter &p) { drawCatalogueShape(p, shape); });
 }
 
 QIcon CatalogueIcons::icon(Shape shape, const QColor &color, int size)

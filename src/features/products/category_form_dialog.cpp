@@ -20,8 +20,7 @@ namespace {
 
 // Started and left to run: nothing on the device records whether the
 // cloud took the category, so its answer only reaches the debug log.
-QCoro::Task<void> uploadCategoryOnce(
-    std::function<QCoro::Task<bool>(OrderedJson, QString)> upload, OrderedJson item)
+QCoro::Task<void> uploadCategoryOnce(std::function<QCoro::Task<bool>(OrderedJson, QString)> upload, OrderedJson item)
 {
     const bool accepted = co_await upload(std::move(item), QStringLiteral("category"));
     if (!accepted)
@@ -30,8 +29,8 @@ QCoro::Task<void> uploadCategoryOnce(
 
 } // namespace
 
-CategoryFormDialog::CategoryFormDialog(QWidget *context, const std::optional<QVariantMap> &row,
-    std::function<void()> onSaved, Collaborators collaborators)
+CategoryFormDialog::CategoryFormDialog(
+    QWidget *context, const std::optional<QVariantMap> &row, std::function<void()> onSaved, Collaborators collaborators)
     : QivModalBarrier(context), m_with(std::move(collaborators)), m_row(row), m_onSaved(std::move(onSaved))
 {
     setObjectName(QStringLiteral("categoryFormLayer"));
@@ -44,7 +43,8 @@ CategoryFormDialog::CategoryFormDialog(QWidget *context, const std::optional<QVa
     title->setObjectName(QStringLiteral("categoryFormTitle"));
     title->setStyleSheet(QivTheme::titleStyle(17));
     column->addWidget(title);
-    m_name = CatalogueFormParts::field(column, QStringLiteral("Nama Kategori"), QStringLiteral("categoryName"), QString());
+    m_name
+        = CatalogueFormParts::field(column, QStringLiteral("Nama Kategori"), QStringLiteral("categoryName"), QString());
     if (m_row)
         m_name->setText(RowValue::text(*m_row, QStringLiteral("name")).value_or(QString()));
     column->addWidget(CatalogueFormParts::label(QStringLiteral("Ikon (Emoji)"), card));
@@ -55,8 +55,8 @@ CategoryFormDialog::CategoryFormDialog(QWidget *context, const std::optional<QVa
     auto *palette = new QPushButton(QStringLiteral("\U0001F600"), card);
     palette->setObjectName(QStringLiteral("categoryPaletteButton"));
     palette->setFixedSize(42, 42);
-    palette->setStyleSheet(QivTheme::css(
-        QStringLiteral("QPushButton { font-size: 18pt; background: @subtleFill; border: none; border-radius: 10px; }")));
+    palette->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton { font-size: 18pt; background: @subtleFill; border: none; border-radius: 10px; }")));
     connect(palette, &QPushButton::clicked, this, &CategoryFormDialog::openPalette);
     iconRow->addWidget(palette);
     column->addLayout(iconRow);
@@ -65,7 +65,8 @@ CategoryFormDialog::CategoryFormDialog(QWidget *context, const std::optional<QVa
     auto *cancel = CatalogueFormParts::textButton(QStringLiteral("Batal"), QStringLiteral("categoryCancel"), card);
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
     actions->addWidget(cancel);
-    auto *saveButton = CatalogueFormParts::primaryButton(QStringLiteral("Simpan"), QStringLiteral("categorySave"), card);
+    auto *saveButton
+        = CatalogueFormParts::primaryButton(QStringLiteral("Simpan"), QStringLiteral("categorySave"), card);
     connect(saveButton, &QPushButton::clicked, this, &CategoryFormDialog::save);
     actions->addWidget(saveButton);
     column->addLayout(actions);

@@ -38,6 +38,7 @@ CategoryScreen::CategoryScreen(Collaborators collaborators, QWidget *parent)
     scroll->setObjectName(QStringLiteral("categoryList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QivTheme::transparentScrollStyle());
     auto *content = new QWidget;
     auto *contentColumn = new QVBoxLayout(content);
@@ -94,7 +95,8 @@ QWidget *CategoryScreen::buildCard(const QVariantMap &row)
     line->addWidget(icon);
     auto *name = new QLabel(RowValue::text(row, QStringLiteral("name")).value_or(QString()), card);
     name->setObjectName(QStringLiteral("categoryName"));
-    name->setStyleSheet(QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
+    name->setStyleSheet(
+        QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
     line->addWidget(name, 1);
     auto *edit = new QPushButton(card);
     edit->setObjectName(QStringLiteral("categoryEdit"));

@@ -62,7 +62,10 @@ void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         target.moveCenter(tile.center());
         painter->drawImage(target, picture);
         painter->restore();
-    } else if (!item.photoPath) {
+    } else if (!item.photoPath || !m_images
+        || m_images->state(*item.photoPath, tile.size()) == ProductImageCache::State::Failed) {
+        // A photo that cannot be shown (gone, outside the till's folders,
+        // too large) falls back to the category picture.
         QFont emoji = painter->font();
         emoji.setPixelSize(30);
         painter->setFont(emoji);
@@ -71,8 +74,8 @@ void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     }
 
     const QFont badgeFont = QivTheme::textFont(8, QFont::Bold);
-    const QRect badge = StatusBadge::paint(*painter, QPoint(card.right() - kPad, card.top() + kPad), item.available,
-        badgeFont);
+    const QRect badge
+        = StatusBadge::paint(*painter, QPoint(card.right() - kPad, card.top() + kPad), item.available, badgeFont);
     const int textLeft = tile.right() + kPad;
     const int textRight = badge.left() - kPad;
     const QRect textBox(textLeft, card.top() + kPad, qMax(0, textRight - textLeft), card.height() - 2 * kPad);
@@ -94,11 +97,13 @@ void ProductCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     const QRect chevron(card.right() - kPad - 20, card.bottom() - kPad - 24, 20, 24);
     painter->drawPixmap(chevron.topLeft() + QPoint(0, 2),
-        CatalogueIcons::pixmap(CatalogueIcons::Shape::Chevron, QivTheme::textFaint(), 20, painter->device()->devicePixelRatioF()));
+        CatalogueIcons::pixmap(
+            CatalogueIcons::Shape::Chevron, QivTheme::textFaint(), 20, painter->device()->devicePixelRatioF()));
     if (m_showsBin && m_showsBin()) {
         const QRect bin = binRect(option.rect);
         painter->drawPixmap(bin.topLeft() + QPoint(4, 4),
-            CatalogueIcons::pixmap(CatalogueIcons::Shape::Bin, QivTheme::danger(), 20, painter->device()->devicePixelRatioF()));
+            CatalogueIcons::pixmap(
+                CatalogueIcons::Shape::Bin, QivTheme::danger(), 20, painter->device()->devicePixelRatioF()));
     }
     painter->restore();
 }

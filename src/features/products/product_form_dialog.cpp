@@ -34,6 +34,8 @@ namespace {
 constexpr int kPhotoSize = 120;
 constexpr int kSideMenuWidth = 180;
 constexpr int kRefusalMs = 4000;
+// Tall enough for the info tab without scrolling where the window allows.
+constexpr int kPreferredHeight = 640;
 
 struct ModeText
 {
@@ -84,8 +86,10 @@ ProductFormDialog::ProductFormDialog(QWidget *context, const std::optional<QVari
     }
 
     auto *card = CatalogueFormParts::card(QStringLiteral("productFormCard"));
-    if (QWidget *window = context ? context->window() : nullptr)
+    if (QWidget *window = context ? context->window() : nullptr) {
         card->setMaximumHeight(int(window->height() * 0.9));
+        card->setMinimumHeight(qMin(kPreferredHeight, int(window->height() * 0.9)));
+    }
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -172,6 +176,7 @@ QWidget *ProductFormDialog::inScroll(QWidget *content)
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QivTheme::whiteScrollStyle());
     scroll->setWidget(content);
     return scroll;
@@ -507,8 +512,12 @@ void ProductFormDialog::refreshPhoto()
     }
     if (!picture.isNull()) {
         m_photo->setText(QString());
-        m_photo->setIcon(QIcon(QPixmap::fromImage(
-            picture.scaled(kPhotoSize, kPhotoSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation))));
+        // Cropped to cover the square tile, as the list draws it.
+        const QImage covering
+            = picture.scaled(kPhotoSize, kPhotoSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        QRect square(0, 0, kPhotoSize, kPhotoSize);
+        square.moveCenter(covering.rect().center());
+        m_photo->setIcon(QIcon(QPixmap::fromImage(covering.copy(square))));
         m_photo->setProperty("hasPhoto", true);
     } else {
         m_photo->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::AddPhoto, QivTheme::textSecondary(), 32));

@@ -81,12 +81,13 @@ ProductScreen::ProductScreen(Collaborators collaborators, QWidget *parent)
     m_list->viewport()->setAutoFillBackground(false);
     m_model = new ProductListModel(m_list);
     m_delegate = new ProductCardDelegate(
-        m_with.images, [this] { return ProductListRules::mayDelete(m_with.signedInUser ? m_with.signedInUser() : std::nullopt); },
+        m_with.images,
+        [this] { return ProductListRules::mayDelete(m_with.signedInUser ? m_with.signedInUser() : std::nullopt); },
         m_list);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    connect(m_delegate, &ProductCardDelegate::openRequested, this,
-        [this](int row) { openForm(m_model->itemAt(row).row); });
+    connect(
+        m_delegate, &ProductCardDelegate::openRequested, this, [this](int row) { openForm(m_model->itemAt(row).row); });
     connect(m_delegate, &ProductCardDelegate::deleteRequested, this,
         [this](int row) { confirmDelete(m_model->itemAt(row).row); });
     if (m_with.images) {
@@ -206,10 +207,10 @@ void ProductScreen::confirmDelete(const QVariantMap &row)
     const QString title = QStringLiteral("Hapus Produk");
     const QString message = QStringLiteral("Yakin ingin menghapus ") + name + QStringLiteral("?");
     QPointer<ProductScreen> self(this);
-    const bool confirmed = m_with.confirm
-        ? m_with.confirm(this, title, message)
-        : QivDialog::show(this, title, message, QivDialogType::warning, QStringLiteral("Hapus"), QStringLiteral("Batal"))
-              .value_or(false);
+    const bool confirmed = m_with.confirm ? m_with.confirm(this, title, message)
+                                          : QivDialog::show(this, title, message, QivDialogType::warning,
+                                              QStringLiteral("Hapus"), QStringLiteral("Batal"))
+                                                .value_or(false);
     if (!confirmed || !self)
         return;
     Result<void> deleted = m_with.records.deleteProduct(RowValue::text(row, QStringLiteral("id")).value_or(QString()));

@@ -28,19 +28,22 @@ RawMaterialFormDialog::RawMaterialFormDialog(QWidget *context, const std::option
     auto *scroll = new QScrollArea(card);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QivTheme::transparentScrollStyle());
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(8);
-    auto *title = new QLabel(m_row ? QStringLiteral("Ubah Bahan Baku") : QStringLiteral("Tambah Bahan Baku Baru"), content);
+    auto *title
+        = new QLabel(m_row ? QStringLiteral("Ubah Bahan Baku") : QStringLiteral("Tambah Bahan Baku Baru"), content);
     title->setObjectName(QStringLiteral("rawMaterialFormTitle"));
     title->setStyleSheet(QivTheme::titleStyle(17));
     column->addWidget(title);
     m_name = CatalogueFormParts::field(
         column, QStringLiteral("Nama Bahan"), QStringLiteral("rawMaterialName"), QStringLiteral("Kopi Biji Arabica"));
     m_name->setText(input.name);
-    m_sku = CatalogueFormParts::field(column, QStringLiteral("SKU / Kode"), QStringLiteral("rawMaterialSku"), QStringLiteral("BB-001"));
+    m_sku = CatalogueFormParts::field(
+        column, QStringLiteral("SKU / Kode"), QStringLiteral("rawMaterialSku"), QStringLiteral("BB-001"));
     m_sku->setText(input.sku);
     auto *pair = new QHBoxLayout;
     pair->setSpacing(12);
@@ -50,15 +53,17 @@ RawMaterialFormDialog::RawMaterialFormDialog(QWidget *context, const std::option
     auto *priceColumn = new QVBoxLayout(priceBox);
     unitColumn->setContentsMargins(0, 0, 0, 0);
     priceColumn->setContentsMargins(0, 0, 0, 0);
-    m_unit = CatalogueFormParts::field(unitColumn, QStringLiteral("Satuan"), QStringLiteral("rawMaterialUnit"), QStringLiteral("kg/gr/pcs"));
+    m_unit = CatalogueFormParts::field(
+        unitColumn, QStringLiteral("Satuan"), QStringLiteral("rawMaterialUnit"), QStringLiteral("kg/gr/pcs"));
     m_unit->setText(input.unit);
-    m_price = CatalogueFormParts::field(
-        priceColumn, QStringLiteral("Harga Beli"), QStringLiteral("rawMaterialPrice"), QStringLiteral("0"), QStringLiteral("Rp"));
+    m_price = CatalogueFormParts::field(priceColumn, QStringLiteral("Harga Beli"), QStringLiteral("rawMaterialPrice"),
+        QStringLiteral("0"), QStringLiteral("Rp"));
     m_price->setText(input.price);
     pair->addWidget(unitBox, 1);
     pair->addWidget(priceBox, 1);
     column->addLayout(pair);
-    m_stock = CatalogueFormParts::field(column, QStringLiteral("Stok Saat Ini"), QStringLiteral("rawMaterialStock"), QStringLiteral("0"));
+    m_stock = CatalogueFormParts::field(
+        column, QStringLiteral("Stok Saat Ini"), QStringLiteral("rawMaterialStock"), QStringLiteral("0"));
     m_stock->setText(input.stock);
     if (m_row) {
         m_stock->setEnabled(false);
@@ -75,16 +80,21 @@ RawMaterialFormDialog::RawMaterialFormDialog(QWidget *context, const std::option
     column->addWidget(m_tracking);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto *cancel = CatalogueFormParts::textButton(QStringLiteral("Batal"), QStringLiteral("rawMaterialCancel"), content);
+    auto *cancel
+        = CatalogueFormParts::textButton(QStringLiteral("Batal"), QStringLiteral("rawMaterialCancel"), content);
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
     actions->addWidget(cancel);
-    auto *saveButton = CatalogueFormParts::primaryButton(QStringLiteral("Simpan Bahan"), QStringLiteral("rawMaterialSave"), content);
+    auto *saveButton
+        = CatalogueFormParts::primaryButton(QStringLiteral("Simpan Bahan"), QStringLiteral("rawMaterialSave"), content);
     connect(saveButton, &QPushButton::clicked, this, &RawMaterialFormDialog::save);
     actions->addWidget(saveButton);
     column->addLayout(actions);
     scroll->setWidget(content);
     outer->addWidget(scroll);
-    card->setMinimumHeight(qMin(560, content->sizeHint().height() + 4));
+    // The whole form where the window allows, scrolling only on small windows.
+    const int fits = content->sizeHint().height() + 2;
+    QWidget *window = context ? context->window() : nullptr;
+    card->setMinimumHeight(window ? qMin(fits, int(window->height() * 0.9)) : fits);
     setCard(card);
 }
 

@@ -51,6 +51,7 @@ RawMaterialScreen::RawMaterialScreen(Collaborators collaborators, QWidget *paren
     scroll->setObjectName(QStringLiteral("rawMaterialList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QivTheme::transparentScrollStyle());
     auto *content = new QWidget;
     auto *contentColumn = new QVBoxLayout(content);
@@ -99,8 +100,8 @@ QWidget *RawMaterialScreen::buildCard(const QVariantMap &row, bool mayManage, bo
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("rawMaterialCard"));
     card->setProperty("rawMaterialId", row.value(QStringLiteral("id")));
-    card->setStyleSheet(QivTheme::css(
-        QStringLiteral("QFrame#rawMaterialCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
+    card->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QFrame#rawMaterialCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
     auto *line = new QHBoxLayout(card);
     line->setContentsMargins(12, 10, 10, 10);
     line->setSpacing(12);
@@ -114,7 +115,8 @@ QWidget *RawMaterialScreen::buildCard(const QVariantMap &row, bool mayManage, bo
     texts->setSpacing(2);
     auto *name = new QLabel(RowValue::text(row, QStringLiteral("name")).value_or(QString()), card);
     name->setObjectName(QStringLiteral("rawMaterialName"));
-    name->setStyleSheet(QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
+    name->setStyleSheet(
+        QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
     auto *detail = new QLabel(RawMaterialRules::cardLine(row), card);
     detail->setObjectName(QStringLiteral("rawMaterialLine"));
     detail->setStyleSheet(QivTheme::captionStyle(12) + QStringLiteral(" border: none;"));
@@ -133,9 +135,9 @@ QWidget *RawMaterialScreen::buildCard(const QVariantMap &row, bool mayManage, bo
         auto *stock = new QLabel(RawMaterialRules::stockText(row), card);
         stock->setObjectName(QStringLiteral("rawMaterialStockText"));
         stock->setProperty("isOut", RawMaterialRules::isOut(row));
-        stock->setStyleSheet(QivTheme::css(QStringLiteral("font-weight: 700; border: none; color: %1;")
-                                               .arg(RawMaterialRules::isOut(row) ? QStringLiteral("@danger")
-                                                                                 : QStringLiteral("@successDeep"))));
+        stock->setStyleSheet(QivTheme::css(
+            QStringLiteral("font-weight: 700; border: none; color: %1;")
+                .arg(RawMaterialRules::isOut(row) ? QStringLiteral("@danger") : QStringLiteral("@successDeep"))));
         line->addWidget(stock);
     }
     if (mayDelete) {
@@ -159,7 +161,8 @@ void RawMaterialScreen::showFormDialog(const std::optional<QVariantMap> &row)
             if (!self)
                 return;
             self->loadData();
-            QivSnackBar::show(self, QStringLiteral("\u2705 Bahan \"") + typedName + QStringLiteral("\" berhasil disimpan!"),
+            QivSnackBar::show(self,
+                QStringLiteral("\u2705 Bahan \"") + typedName + QStringLiteral("\" berhasil disimpan!"),
                 QivDialogType::success);
         },
         m_with);
@@ -173,13 +176,14 @@ void RawMaterialScreen::confirmDelete(const QVariantMap &row)
     const QString message = QStringLiteral("Hapus \"") + RowValue::text(row, QStringLiteral("name")).value_or(QString())
         + QStringLiteral("\" dari database?");
     QPointer<RawMaterialScreen> self(this);
-    const bool confirmed = m_with.confirm
-        ? m_with.confirm(this, title, message)
-        : QivDialog::show(this, title, message, QivDialogType::warning, QStringLiteral("Hapus"), QStringLiteral("Batal"))
-              .value_or(false);
+    const bool confirmed = m_with.confirm ? m_with.confirm(this, title, message)
+                                          : QivDialog::show(this, title, message, QivDialogType::warning,
+                                              QStringLiteral("Hapus"), QStringLiteral("Batal"))
+                                                .value_or(false);
     if (!confirmed || !self)
         return;
-    Result<void> deleted = m_with.records.deleteRawMaterial(RowValue::text(row, QStringLiteral("id")).value_or(QString()));
+    Result<void> deleted
+        = m_with.records.deleteRawMaterial(RowValue::text(row, QStringLiteral("id")).value_or(QString()));
     if (!deleted) {
         QIV_DEBUG("RawMaterial") << "delete failed: " + deleted.errorMessage();
         QivSnackBar::show(this, QStringLiteral("Gagal menghapus: ") + deleted.errorMessage(), QivDialogType::error);

@@ -7,6 +7,7 @@
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/widget_fixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 const QDateTime CatalogueScreenRig::kNow(QDate(2026, 3, 1), QTime(9, 30));
@@ -45,7 +46,8 @@ CatalogueServices CatalogueScreenRig::services()
     with.pushProduct = [sync](QString id) { return sync->pushProductNow(std::move(id)); };
     with.requestPush = [this] { ++pushRequests; };
     ApiSyncService *api = &m_cloud->api();
-    with.upload = [api](OrderedJson item, QString type) { return api->uploadSingleItem(std::move(item), std::move(type)); };
+    with.upload
+        = [api](OrderedJson item, QString type) { return api->uploadSingleItem(std::move(item), std::move(type)); };
     with.chooseImage = [this](QWidget *) { return chosenImage; };
     with.documentsDir = documents();
     with.confirm = [this](QWidget *, const QString &title, const QString &message) {
@@ -97,6 +99,12 @@ std::optional<QivDialogType> CatalogueScreenRig::noticeType() const
     if (!notices || !notices->current())
         return std::nullopt;
     return notices->current()->type;
+}
+
+void CatalogueScreenRig::settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 void CatalogueScreenRig::clearNotices()

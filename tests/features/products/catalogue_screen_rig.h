@@ -49,6 +49,8 @@ public:
     // The message of the notice on show ("" when none), and its kind.
     QString notice() const;
     std::optional<QivDialogType> noticeType() const;
+    // Lets posted layout requests run, so a picture shows the settled page.
+    static void settle();
     // Drops the notices so that the next one is the one on show.
     void clearNotices();
 

@@ -87,6 +87,7 @@ private Q_SLOTS:
     {
         makeScreen();
         QCOMPARE(cards(), (QStringList { u"\u2615|Minuman"_s, kBox + u"|Zebra"_s, u"|apel"_s }));
+        CatalogueScreenRig::settle();
         ScreenshotFolder(*this).save(*m_screen, u"categories.png"_s);
     }
 
@@ -107,6 +108,7 @@ private Q_SLOTS:
         QTest::mouseClick(form->findChild<QPushButton *>(u"categoryPaletteButton"_s), Qt::LeftButton);
         QPointer<IconPaletteDialog> palette = m_rig->window().findChild<IconPaletteDialog *>();
         QVERIFY(palette);
+        CatalogueScreenRig::settle();
         ScreenshotFolder(*this).save(m_rig->window(), u"icon_palette.png"_s);
         QTest::mouseClick(palette->findChild<QPushButton *>(u"paletteIcon8"_s), Qt::LeftButton);
         QTRY_VERIFY(!palette);

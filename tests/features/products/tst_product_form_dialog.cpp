@@ -35,7 +35,8 @@ private:
 
     ProductFormDialog *open(const std::optional<QVariantMap> &product, CatalogueServices services)
     {
-        showProductFormDialog(&m_rig->window(), [this] { ++m_saved; }, product, services);
+        showProductFormDialog(
+            &m_rig->window(), [this] { ++m_saved; }, product, services);
         return m_rig->window().findChild<ProductFormDialog *>();
     }
     ProductFormDialog *open(const std::optional<QVariantMap> &product = std::nullopt)
@@ -104,9 +105,11 @@ private Q_SLOTS:
         press(form, u"productPhoto"_s);
         QVERIFY(form->photoPath());
         QCOMPARE(*form->photoPath(),
-            m_rig->documents() + u"/prod_"_s + QString::number(CatalogueScreenRig::kNow.toMSecsSinceEpoch()) + u".jpg"_s);
+            m_rig->documents() + u"/prod_"_s + QString::number(CatalogueScreenRig::kNow.toMSecsSinceEpoch())
+                + u".jpg"_s);
         QImage stored(*form->photoPath());
         QCOMPARE(stored.size(), QSize(1280, 640));
+        CatalogueScreenRig::settle();
         ScreenshotFolder(*this).save(m_rig->window(), u"product_form_info.png"_s);
 
         field(form, "productName")->setText(u"  Kopi  "_s);
@@ -120,8 +123,10 @@ private Q_SLOTS:
         QCOMPARE(form->findChildren<QLabel *>(u"recipeDose"_s).constLast()->text(), u"Takaran: 10.0 ml"_s);
         // Gula by its costPrice, Susu by its cost: 20 × 100 + 10 × 100.
         QCOMPARE(field(form, "productCost")->text(), u"3000.0"_s);
+        CatalogueScreenRig::settle();
         ScreenshotFolder(*this).save(m_rig->window(), u"product_form_stock.png"_s);
         press(form, u"productFormTab2"_s);
+        CatalogueScreenRig::settle();
         ScreenshotFolder(*this).save(m_rig->window(), u"product_form_extras.png"_s);
 
         const QString photo = *form->photoPath();
@@ -161,7 +166,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!form);
         QCOMPARE(m_saved, 1);
         QCOMPARE(m_rig->cloud().requestCount("POST", u"/sync/upload"_s), 1);
-        QCOMPARE(m_rig->rows("SELECT name, categoryId, sync_status FROM products"), QStringList { u"Teh|c1|pending"_s });
+        QCOMPARE(
+            m_rig->rows("SELECT name, categoryId, sync_status FROM products"), QStringList { u"Teh|c1|pending"_s });
     }
 
     void refusalsKeepTheForm_data()
@@ -172,7 +178,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::newRow("blank name") << u"   "_s << u"1"_s << u"0"_s << u"\u26A0\uFE0F Nama menu wajib diisi!"_s;
         QTest::newRow("no price") << u"Kopi"_s << QString() << u"0"_s << u"\u26A0\uFE0F Harga jual wajib diisi!"_s;
-        QTest::newRow("fraction stock") << u"Kopi"_s << u"1"_s << u"12.5"_s << u"\u26A0\uFE0F Stok harus bilangan bulat!"_s;
+        QTest::newRow("fraction stock") << u"Kopi"_s << u"1"_s << u"12.5"_s
+                                        << u"\u26A0\uFE0F Stok harus bilangan bulat!"_s;
     }
     void refusalsKeepTheForm()
     {
@@ -196,8 +203,9 @@ private Q_SLOTS:
 
     void anEditOpensWithItsRecipe()
     {
-        m_rig->exec("INSERT INTO products (id, categoryId, name, price, costPrice, sku, stock, trackingMode, isAvailable, "
-                    "createdAt) VALUES ('p_1', 'gone', 'Es Kopi', 15000, NULL, NULL, NULL, 'recipe', 0, '2026-01-01')");
+        m_rig->exec(
+            "INSERT INTO products (id, categoryId, name, price, costPrice, sku, stock, trackingMode, isAvailable, "
+            "createdAt) VALUES ('p_1', 'gone', 'Es Kopi', 15000, NULL, NULL, NULL, 'recipe', 0, '2026-01-01')");
         m_rig->exec("INSERT INTO product_raw_materials (id, productId, rawMaterialId, quantityUsed, unit) VALUES "
                     "('prm_p_1_gula', 'p_1', 'gula', 5, 'gr')");
         QPointer<ProductFormDialog> form = open(storedProduct(u"p_1"_s));
@@ -228,7 +236,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!form);
         QCOMPARE(m_rig->rows("SELECT categoryId, costPrice, isAvailable, stock FROM products"),
             QStringList { u"gone|3000.0|1|0"_s });
-        QCOMPARE(m_rig->rows("SELECT id, quantityUsed FROM product_raw_materials"), QStringList { u"prm_p_1_gula|30.0"_s });
+        QCOMPARE(
+            m_rig->rows("SELECT id, quantityUsed FROM product_raw_materials"), QStringList { u"prm_p_1_gula|30.0"_s });
     }
 
     void aFailedWriteChangesNothing()
@@ -319,7 +328,8 @@ private Q_SLOTS:
         field(form, "productPrice")->setText(u"abc"_s);
         press(form, u"productFormSave"_s);
         QTRY_VERIFY(!form);
-        QCOMPARE(m_rig->rows("SELECT name, price, categoryId FROM products"), QStringList { u"Air|0.0|uncategorized"_s });
+        QCOMPARE(
+            m_rig->rows("SELECT name, price, categoryId FROM products"), QStringList { u"Air|0.0|uncategorized"_s });
     }
 };
 

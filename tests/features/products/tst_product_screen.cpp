@@ -2,6 +2,7 @@
 #include "features/products/product_card_delegate.h"
 #include "features/products/product_form_dialog.h"
 #include "features/products/product_screen.h"
+#include "services/pos/product_image_cache.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
@@ -27,11 +28,15 @@ class TestProductScreen : public QObject
 private:
     std::unique_ptr<CatalogueScreenRig> m_rig;
     QPointer<ProductScreen> m_screen;
+    std::unique_ptr<ProductImageCache> m_images;
+    QString m_photo;
 
     ProductScreen *makeScreen()
     {
         delete m_screen;
-        m_screen = new ProductScreen(m_rig->services(), &m_rig->window());
+        CatalogueServices services = m_rig->services();
+        services.images = m_images.get();
+        m_screen = new ProductScreen(services, &m_rig->window());
         m_screen->setGeometry(m_rig->window().rect());
         m_screen->show();
         return m_screen;
@@ -71,7 +76,9 @@ private Q_SLOTS:
         m_rig = std::make_unique<CatalogueScreenRig>();
         QVERIFY(m_rig->isReady());
         m_rig->exec("INSERT INTO categories (id, name, icon, createdAt) VALUES ('c2', 'Makanan', NULL, '2026-01-01')");
-        const QString photo = m_rig->documents() + u"/prod_1.jpg"_s;
+        m_photo = m_rig->documents() + u"/prod_1.jpg"_s;
+        const QString &photo = m_photo;
+        m_images = std::make_unique<ProductImageCache>(QStringList { m_rig->documents() }, nullptr);
         CatalogueScreenRig::writePicture(photo, QSize(140, 140));
         m_rig->exec("INSERT INTO products (id, categoryId, name, price, sku, trackingMode, isAvailable, photoPath, "
                     "createdAt) VALUES "
@@ -85,6 +92,7 @@ private Q_SLOTS:
     void cleanup()
     {
         delete m_screen;
+        m_images.reset();
         m_rig.reset();
     }
 
@@ -93,6 +101,10 @@ private Q_SLOTS:
         makeScreen();
         QVERIFY(!m_screen->isLoading());
         QCOMPARE(shownNames(), (QStringList { u"Kopi Susu"_s, u"Nasi Goreng"_s, u"Kopi"_s }));
+        // The photo comes through the shared picture loader, off the UI thread.
+        QTRY_COMPARE(m_images->state(m_photo, QSize(ProductCardDelegate::kTile, ProductCardDelegate::kTile)),
+            ProductImageCache::State::Ready);
+        CatalogueScreenRig::settle();
         ScreenshotFolder(*this).save(*m_screen, u"product_list.png"_s);
         auto *search = m_screen->findChild<QLineEdit *>(u"productSearch"_s);
         QCOMPARE(search->placeholderText(), u"Cari produk..."_s);
@@ -139,6 +151,7 @@ private Q_SLOTS:
 
         m_rig->signInAs(u"Owner"_s, true);
         m_screen->loadData();
+        CatalogueScreenRig::settle();
         ScreenshotFolder(*this).save(*m_screen, u"product_list_owner.png"_s);
         m_rig->confirmAnswer = false;
         clickRow(0, true);

@@ -94,7 +94,9 @@ private Q_SLOTS:
             QVERIFY(stock->property("isOut").toBool());
             QVERIFY(!card(u"gula"_s)->findChild<QLabel *>(u"rawMaterialStockText"_s)->property("isOut").toBool());
         }
-        ScreenshotFolder(*this).save(*m_screen, u"raw_materials_%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
+        CatalogueScreenRig::settle();
+        ScreenshotFolder(*this).save(
+            *m_screen, u"raw_materials_%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
     }
 
     void newMaterialIsStoredAndPushed()
@@ -135,6 +137,7 @@ private Q_SLOTS:
         QCOMPARE(formField("rawMaterialStock")->text(), u"500.0"_s);
         QVERIFY(!formField("rawMaterialStock")->isEnabled());
         QVERIFY(form()->findChild<QLabel *>(u"rawMaterialStockNote"_s));
+        CatalogueScreenRig::settle();
         ScreenshotFolder(*this).save(m_rig->window(), u"raw_material_form_edit.png"_s);
         // Sales moved the stock while the form was open.
         m_rig->exec("UPDATE raw_materials SET stock = 420, sync_status = 'synced' WHERE id = 'gula'");

@@ -138,7 +138,7 @@ ProductWrite ProductFormRules::write(const Input &input, const Context &context)
     if (recipeMode)
         write.recipe = input.recipe;
     if (isOwnPhoto(input.photoPath, context.documentsDir))
-        write.photo = QueuedPhoto { QStringLiteral("sqf_") + QString::number(context.nowMicros), *input.photoPath,
-            write.now };
+        write.photo
+            = QueuedPhoto { QStringLiteral("sqf_") + QString::number(context.nowMicros), *input.photoPath, write.now };
     return write;
 }

@@ -17,9 +17,9 @@ bool RawMaterialRules::mayDelete(const std::optional<User> &user)
 
 QString RawMaterialRules::cardLine(const QVariantMap &row)
 {
-    return QStringLiteral("Stok: ") + CatalogueNumbers::storedText(row.value(QStringLiteral("stock")), QStringLiteral("0.0"))
-        + QLatin1Char(' ') + RowValue::text(row, QStringLiteral("unit")).value_or(QString())
-        + QStringLiteral(" \u2022 Modal: ")
+    return QStringLiteral("Stok: ")
+        + CatalogueNumbers::storedText(row.value(QStringLiteral("stock")), QStringLiteral("0.0")) + QLatin1Char(' ')
+        + RowValue::text(row, QStringLiteral("unit")).value_or(QString()) + QStringLiteral(" \u2022 Modal: ")
         + CurrencyFormatter::format(RowValue::number(row, QStringLiteral("cost")).value_or(0));
 }
 

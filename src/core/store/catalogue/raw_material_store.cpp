@@ -44,16 +44,16 @@ Result<void> RawMaterialStore::save(const RawMaterialWrite &material)
             ->prepare("INSERT INTO raw_materials (id, name, sku, unit, cost, costPrice, stock, isTrackingActive, "
                       "createdAt, updatedAt, sync_id, sync_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pending')")
             .bindAll(material.id, rawMaterialText(material.name), rawMaterialText(material.sku),
-                rawMaterialText(material.unit), material.cost, material.cost,
-                material.stock, tracking, material.now, material.now, material.id)
+                rawMaterialText(material.unit), material.cost, material.cost, material.stock, tracking, material.now,
+                material.now, material.id)
             .exec();
     }
     return db
-        ->prepare("UPDATE raw_materials SET name = ?, sku = ?, unit = ?, cost = ?, costPrice = ?, isTrackingActive = ?, "
-                  "updatedAt = ?, sync_status = 'pending', sync_id = ? WHERE id = ?")
+        ->prepare(
+            "UPDATE raw_materials SET name = ?, sku = ?, unit = ?, cost = ?, costPrice = ?, isTrackingActive = ?, "
+            "updatedAt = ?, sync_status = 'pending', sync_id = ? WHERE id = ?")
         .bindAll(rawMaterialText(material.name), rawMaterialText(material.sku), rawMaterialText(material.unit),
-            material.cost, material.cost, tracking, material.now,
-            material.id, material.id)
+            material.cost, material.cost, tracking, material.now, material.id, material.id)
         .exec();
 }
 

@@ -83,12 +83,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("category");
         QTest::addColumn<QString>("search");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("all") << "all" << "" << QStringList { "p3", "p2", "p1", "p0" };
-        QTest::newRow("category") << "c1" << "" << QStringList { "p3", "p1" };
-        QTest::newRow("search lower-cased") << "all" << "KOPI" << QStringList { "p3", "p1" };
-        QTest::newRow("both") << "c1" << "susu" << QStringList { "p3" };
-        QTest::newRow("space not trimmed") << "all" << " " << QStringList { "p3" };
-        QTest::newRow("unknown category") << "c9" << "" << QStringList {};
+        QTest::newRow("all") << "all"
+                             << "" << QStringList { "p3", "p2", "p1", "p0" };
+        QTest::newRow("category") << "c1"
+                                  << "" << QStringList { "p3", "p1" };
+        QTest::newRow("search lower-cased") << "all"
+                                            << "KOPI" << QStringList { "p3", "p1" };
+        QTest::newRow("both") << "c1"
+                              << "susu" << QStringList { "p3" };
+        QTest::newRow("space not trimmed") << "all"
+                                           << " " << QStringList { "p3" };
+        QTest::newRow("unknown category") << "c9"
+                                          << "" << QStringList {};
     }
     void listFiltersCombine()
     {
@@ -136,10 +142,12 @@ private Q_SLOTS:
     void recipeCostAndLines()
     {
         const QList<QVariantMap> materials = {
-            catalogueRow({ { "id", "gula" }, { "name", "Gula" }, { "unit", "gr" }, { "costPrice", 100.0 }, { "cost", 5.0 } }),
+            catalogueRow(
+                { { "id", "gula" }, { "name", "Gula" }, { "unit", "gr" }, { "costPrice", 100.0 }, { "cost", 5.0 } }),
             catalogueRow({ { "id", "susu" }, { "name", "Susu" }, { "unit", kNullText }, { "costPrice", kNullReal },
                 { "cost", 20.0 } }),
-            catalogueRow({ { "id", "air" }, { "name", "Air" }, { "unit", "ml" }, { "costPrice", 0.0 }, { "cost", 9.0 } }),
+            catalogueRow(
+                { { "id", "air" }, { "name", "Air" }, { "unit", "ml" }, { "costPrice", 0.0 }, { "cost", 9.0 } }),
         };
         QList<RecipeLine> lines;
         QVERIFY(!ProductFormRules::addToRecipe(lines, materials.at(0), QString()));
@@ -167,13 +175,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stock");
         QTest::addColumn<QString>("refusal");
         const QString none;
-        QTest::newRow("blank name") << "   " << "1" << "none" << "0" << "\u26A0\uFE0F Nama menu wajib diisi!";
-        QTest::newRow("empty price") << "Kopi" << "" << "none" << "0" << "\u26A0\uFE0F Harga jual wajib diisi!";
-        QTest::newRow("space price passes") << "Kopi" << " " << "none" << "0" << none;
-        QTest::newRow("fraction stock in product mode")
-            << "Kopi" << "1" << "product" << "12.5" << "\u26A0\uFE0F Stok harus bilangan bulat!";
-        QTest::newRow("fraction stock elsewhere") << "Kopi" << "1" << "recipe" << "12.5" << none;
-        QTest::newRow("whole stock") << "Kopi" << "1" << "product" << "12" << none;
+        QTest::newRow("blank name") << "   "
+                                    << "1"
+                                    << "none"
+                                    << "0"
+                                    << "\u26A0\uFE0F Nama menu wajib diisi!";
+        QTest::newRow("empty price") << "Kopi"
+                                     << ""
+                                     << "none"
+                                     << "0"
+                                     << "\u26A0\uFE0F Harga jual wajib diisi!";
+        QTest::newRow("space price passes") << "Kopi"
+                                            << " "
+                                            << "none"
+                                            << "0" << none;
+        QTest::newRow("fraction stock in product mode") << "Kopi"
+                                                        << "1"
+                                                        << "product"
+                                                        << "12.5"
+                                                        << "\u26A0\uFE0F Stok harus bilangan bulat!";
+        QTest::newRow("fraction stock elsewhere") << "Kopi"
+                                                  << "1"
+                                                  << "recipe"
+                                                  << "12.5" << none;
+        QTest::newRow("whole stock") << "Kopi"
+                                     << "1"
+                                     << "product"
+                                     << "12" << none;
     }
     void productRefusals()
     {
@@ -254,10 +282,10 @@ private Q_SLOTS:
 
     void productFormFirstTexts()
     {
-        const ProductFormRules::Input edit = ProductFormRules::initial(catalogueRow({ { "name", "Kopi" },
-            { "sku", kNullText }, { "price", 15000.0 }, { "costPrice", kNullReal },
-            { "stock", QVariant(QMetaType::fromType<qint64>()) }, { "categoryId", "c1" },
-            { "trackingMode", kNullText }, { "photoPath", kNullText } }));
+        const ProductFormRules::Input edit
+            = ProductFormRules::initial(catalogueRow({ { "name", "Kopi" }, { "sku", kNullText }, { "price", 15000.0 },
+                { "costPrice", kNullReal }, { "stock", QVariant(QMetaType::fromType<qint64>()) },
+                { "categoryId", "c1" }, { "trackingMode", kNullText }, { "photoPath", kNullText } }));
         QCOMPARE(edit.price, QStringLiteral("15000.0"));
         QCOMPARE(edit.costPrice, QString());
         QCOMPARE(edit.stock, QStringLiteral("0"));

@@ -59,7 +59,8 @@ private Q_SLOTS:
         // Every statement of the save in turn fails: nothing is left behind.
         for (int failAt = 0; failAt < 5; ++failAt) {
             database().database()->failStatementAt(failAt);
-            QVERIFY2(!store.saveProduct(storeProduct(QStringLiteral("p_1"), true)), qPrintable(QString::number(failAt)));
+            QVERIFY2(
+                !store.saveProduct(storeProduct(QStringLiteral("p_1"), true)), qPrintable(QString::number(failAt)));
             database().database()->failStatementAt(-1);
             QCOMPARE(rows("SELECT count(*) FROM products"), QStringList { "0" });
             QCOMPARE(rows("SELECT count(*) FROM product_raw_materials"), QStringList { "0" });
@@ -141,8 +142,8 @@ private Q_SLOTS:
     void rawMaterialEditKeepsStock()
     {
         RawMaterialStore store(database());
-        RawMaterialWrite material { QStringLiteral("rm_1"), true, QStringLiteral("Kopi"), QString(), QStringLiteral("kg"),
-            15, 7.5, true, QStringLiteral("2026-03-01T09:30:00.000") };
+        RawMaterialWrite material { QStringLiteral("rm_1"), true, QStringLiteral("Kopi"), QString(),
+            QStringLiteral("kg"), 15, 7.5, true, QStringLiteral("2026-03-01T09:30:00.000") };
         QVERIFY(store.save(material));
         SeedSql::exec(database(), "UPDATE raw_materials SET stock = 3, sync_status = 'synced' WHERE id = 'rm_1'");
         material.create = false;
