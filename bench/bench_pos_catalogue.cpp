@@ -2,9 +2,14 @@
 // products with 3,000 recipe rows and 20 delivery services of 5,000 prices
 // each) against the bare SELECTs of the same rows, one keystroke of the
 // search over the loaded rows, and the first paint of the small card grid.
+// The catalogue management's product list over the same 5,000 products: its
+// load against the bare SELECT of its rows, and one keystroke of its search.
 #include "config/preferences.h"
 #include "features/pos/widgets/product_grid_view.h"
+#include "features/products/product_screen.h"
 #include "printing/outlet_info.h"
+#include "services/catalogue/catalogue_records.h"
+#include "services/catalogue/product_list_rules.h"
 #include "services/pos/catalogue_loader.h"
 #include "services/pos/catalogue_rules.h"
 #include "services/pos/product_image_cache.h"
@@ -180,6 +185,46 @@ void BM_FirstPaintSmallGrid(benchmark::State &state)
     }
 }
 
+const char *const kProductListSelects[] = {
+    "SELECT * FROM products ORDER BY createdAt DESC",
+    "SELECT id, name, icon FROM categories",
+};
+
+// The product list page reading its rows again (the refresh button).
+void BM_ProductListLoad(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    CatalogueServices services;
+    services.records = CatalogueRecords::over(*f.local);
+    ProductScreen screen(services);
+    screen.resize(900, 700);
+    for (auto _ : state) {
+        screen.loadData();
+        if (screen.visibleCount() != kProducts)
+            state.SkipWithError("unexpected result");
+    }
+}
+
+void BM_ProductListBareSelect(benchmark::State &state)
+{
+    sql::Database *db = fixture().local->database();
+    for (auto _ : state)
+        readBareSelects(*db, kProductListSelects);
+}
+
+// One keystroke in the product list's search, category filter on "all".
+void BM_ProductListKeystroke(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const QList<ProductListItem> items
+        = ProductListRules::items(CatalogueRecords::over(*f.local).productRows().value());
+    const QString query = QStringLiteral("es te");
+    for (auto _ : state) {
+        const QList<int> shown = ProductListRules::visible(items, QStringLiteral("all"), query);
+        benchmark::DoNotOptimize(shown.size());
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadData)->Unit(benchmark::kMillisecond);
@@ -187,6 +232,9 @@ BENCHMARK(BM_BareSelectsSameRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilterCategoryAndSku)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaintSmallGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductListLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductListBareSelect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductListKeystroke)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -21,6 +21,10 @@
 #include "features/employee/employee_screen.h"
 #include "features/pos/payment_screen.h"
 #include "features/pos/screens/saved_orders_screen.h"
+#include "features/products/category_screen.h"
+#include "features/products/product_form_dialog.h"
+#include "features/products/product_screen.h"
+#include "features/products/raw_material_screen.h"
 #include "features/settings/print_queue_page.h"
 #include "features/settings/qr_pairing_generate_screen.h"
 #include "features/shell/main_shell.h"
@@ -28,6 +32,7 @@
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
+#include "services/catalogue/catalogue_records.h"
 #include "services/outlet_local_data.h"
 #include "services/pos/pos_lookups.h"
 #include "services/settings/account_logout.h"
@@ -42,6 +47,28 @@
 #include "sync/sync_manager_service.h"
 #include "ui/routes.h"
 #include "ui/system_ui_mode.h"
+
+namespace {
+
+// What the catalogue pages use, the same for the settings tabs, the selling
+// screen's product form and its raw-material page.
+CatalogueServices catalogueServices(QivApp &app)
+{
+    AppContext &context = app.context();
+    CatalogueServices services;
+    services.records = CatalogueRecords::over(context.database());
+    services.signedInUser = [&app] { return app.auth().currentUser(); };
+    SyncManagerService *sync = &context.sync();
+    services.pushProduct = [sync](QString productId) { return sync->pushProductNow(std::move(productId)); };
+    services.requestPush = [sync] { sync->triggerPushNow(); };
+    ApiSyncService *cloud = &context.cloud();
+    services.upload
+        = [cloud](OrderedJson item, QString type) { return cloud->uploadSingleItem(std::move(item), std::move(type)); };
+    services.documentsDir = AppPaths::documentsDir();
+    return services;
+}
+
+} // namespace
 
 QWidget *AppRoutes::splash(QivApp &app)
 {
@@ -156,6 +183,10 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.voids = &context.voids();
     with.pos.voidLog = &context.voidLog();
     with.pos.buildTablePage = [&app]() -> QWidget * { return tablePage(app); };
+    with.pos.openProductForm = [&app](QWidget *context, const QVariantMap &product, std::function<void()> onSaved) {
+        showProductFormDialog(context, std::move(onSaved), product, catalogueServices(app));
+    };
+    with.pos.buildRawMaterialList = [&app]() -> QWidget * { return new RawMaterialScreen(catalogueServices(app)); };
     with.pos.buildBillingPage = [&app]() -> QWidget * {
         AppContext &context = app.context();
         BillingUnitGridScreen::Collaborators billing;
@@ -262,6 +293,15 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
     with.printing.preferences = &context.preferences();
     with.printing.loadOutletSettings = outletSettingsRow;
     with.buildPrintQueue = [&context]() -> QWidget * { return new PrintQueuePage({ &context.printers() }); };
+    with.buildProductTab = [&app](const QString &tabLabel) -> QWidget * {
+        if (tabLabel == QStringLiteral("Kategori"))
+            return new CategoryScreen(catalogueServices(app));
+        if (tabLabel == QStringLiteral("Produk"))
+            return new ProductScreen(catalogueServices(app));
+        if (tabLabel == QStringLiteral("Bahan Baku"))
+            return new RawMaterialScreen(catalogueServices(app));
+        return nullptr;
+    };
     with.printing.categoryNames = [&context] {
         PosCatalogueStore store(context.database());
         QStringList names;

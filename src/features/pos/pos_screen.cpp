@@ -378,16 +378,19 @@ void PosScreen::showCategoryProductsModal(const QString &categoryId, const QStri
 
 void PosScreen::openRawMaterialPage()
 {
+    QWidget *list = m_with.buildRawMaterialList ? m_with.buildRawMaterialList() : nullptr;
     if (m_with.pushPage) {
         auto close = m_with.popPage;
-        m_with.pushPage(new RawMaterialStockPage([close] {
-            if (close)
-                close();
-        }));
+        m_with.pushPage(new RawMaterialStockPage(
+            [close] {
+                if (close)
+                    close();
+            },
+            list));
         return;
     }
     QWidget *window = this->window();
-    auto *page = new RawMaterialStockPage({}, window);
+    auto *page = new RawMaterialStockPage({}, list, window);
     page->setGeometry(window->rect());
     page->show();
     page->raise();

@@ -104,7 +104,7 @@ public:
         // The cloud's copy of a product's availability; without it the
         // change stays on this till.
         ApiSyncService *cloud = nullptr;
-        // The catalogue's product form; showProductFormDialog by default.
+        // The catalogue's product form; nothing opens without it.
         std::function<void(QWidget *context, const QVariantMap &product, std::function<void()> onSaved)>
             openProductForm;
         // Voids, order setup and line edits. Without `voids` and `voidLog`
@@ -113,6 +113,8 @@ public:
         OrderVoids *voids = nullptr;
         VoidLogStore *voidLog = nullptr;
         std::function<QWidget *()> buildTablePage;
+        // The raw-material list of the "Stok Bahan Baku" page; a notice without it.
+        std::function<QWidget *()> buildRawMaterialList;
         std::function<QWidget *()> buildBillingPage;
         // The product's per-product commission group; the edit dialog shows
         // no commission section without it.

@@ -6,7 +6,6 @@
 #include "features/pos/catalogue_pane.h"
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "features/pos/widgets/product_quick_menu_dialog.h"
-#include "features/products/product_form_dialog.h"
 #include "providers/auth_provider.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
@@ -61,8 +60,6 @@ void PosScreen::openProductFormFor(const QString &productId)
         };
         if (m_with.openProductForm)
             m_with.openProductForm(this, row.source, reload);
-        else
-            showProductFormDialog(this, reload, row.source);
         return;
     }
 }

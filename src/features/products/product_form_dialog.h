@@ -1,27 +1,95 @@
 #pragma once
 
+#include "features/products/catalogue_services.h"
+#include "services/catalogue/product_form_rules.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
+#include <QCoroTask>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
-// The product create-and-edit form of the catalogue management. Until that
-// form is on the till it says so and saves nothing, so `onSaved` is never
-// called and the catalogue stays as it is.
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// Creates or edits one product: name, code, prices, category, photo and
+// how its stock is kept (by hand, by a recipe of raw materials, or not).
+// A save writes the product, its recipe and its photo's upload row at once,
+// then waits a bounded time for the immediate upload before it closes.
 class ProductFormDialog : public QivModalBarrier
 {
     Q_OBJECT
 
 public:
-    ProductFormDialog(QWidget *context, const QVariantMap &product, std::function<void()> onSaved);
+    using Collaborators = CatalogueServices;
+    static constexpr int kWidth = 600;
 
-    const QVariantMap &product() const { return m_product; }
+    // `product` present means an edit of that stored row.
+    ProductFormDialog(QWidget *context, const std::optional<QVariantMap> &product, std::function<void()> onSaved,
+        Collaborators collaborators);
+
+    bool isEdit() const { return m_product.has_value(); }
+    const std::optional<QVariantMap> &product() const { return m_product; }
+    const QList<RecipeLine> &recipe() const { return m_input.recipe; }
+    QString trackingMode() const { return m_input.trackingMode; }
+    QString categoryId() const { return m_input.categoryId; }
+    std::optional<QString> photoPath() const { return m_input.photoPath; }
+
+    void selectTab(int index);
+    void setTrackingMode(const QString &mode);
+    // Opens the raw-material picker over the form.
+    void pickRawMaterial();
+    void removeRecipeLine(int index);
+    // Lets the user choose a picture and keeps the stored copy as the photo.
+    void pickImage();
+    QCoro::Task<void> save();
 
 private:
-    QVariantMap m_product;
+    QWidget *buildHeader();
+    QWidget *buildSideMenu();
+    QWidget *buildInfoTab();
+    QWidget *buildStockTab();
+    QWidget *buildExtrasTab();
+    QWidget *buildFooter();
+    QWidget *inScroll(QWidget *content);
+    void refreshPhoto();
+    void refreshModes();
+    void refreshRecipe();
+    void showCostOf(const QList<QVariantMap> &materials);
+    ProductFormRules::Input currentInput() const;
+    QList<QVariantMap> recipeChoices() const;
+    QDateTime now() const;
+
+    Collaborators m_with;
+    std::optional<QVariantMap> m_product;
     std::function<void()> m_onSaved;
+    QPointer<QWidget> m_context;
+    ProductFormRules::Input m_input;
+    QList<QVariantMap> m_categories;
+    bool m_saving = false;
+
+    QList<QPushButton *> m_tabButtons;
+    QStackedWidget *m_tabs = nullptr;
+    QPushButton *m_photo = nullptr;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_sku = nullptr;
+    QLineEdit *m_price = nullptr;
+    QLineEdit *m_cost = nullptr;
+    QLineEdit *m_stock = nullptr;
+    QComboBox *m_category = nullptr;
+    QList<QPair<QString, QPushButton *>> m_modeCards;
+    QWidget *m_stockSection = nullptr;
+    QWidget *m_recipeSection = nullptr;
+    QVBoxLayout *m_recipeLines = nullptr;
 };
 
-// Opens the form for a catalogue row without waiting for it.
-void showProductFormDialog(QWidget *context, std::function<void()> onSaved, const QVariantMap &product);
+// Opens the form without waiting for it; `onSaved` runs once after each
+// successful save, never on cancel.
+void showProductFormDialog(QWidget *context, std::function<void()> onSaved, const std::optional<QVariantMap> &product,
+    const CatalogueServices &services);

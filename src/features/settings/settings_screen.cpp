@@ -376,6 +376,10 @@ QWidget *SettingsScreen::buildEntryPage(int index)
 QWidget *SettingsScreen::buildProductContent()
 {
     const QString label = SettingsMenu::productPageLabel(visibleProductTabs(), m_state.selectedProductTab());
+    if (m_with.buildProductTab) {
+        if (QWidget *page = m_with.buildProductTab(label))
+            return page;
+    }
     return placeholder(label);
 }
 

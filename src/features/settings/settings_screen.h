@@ -45,6 +45,9 @@ public:
         SyncDataState::Collaborators syncData;
         PrintingSettingsCollaborators printing;
         BuildPage buildPrintQueue;
+        // The page of a product tab by its label; null (or empty) for a
+        // placeholder.
+        std::function<QWidget *(const QString &tabLabel)> buildProductTab;
     };
 
     SettingsScreen(SettingsScreenState &state, Collaborators collaborators, QWidget *parent = nullptr);

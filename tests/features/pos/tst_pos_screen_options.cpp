@@ -11,7 +11,9 @@
 #include "features/pos/widgets/product_card.h"
 #include "features/pos/widgets/product_grid_view.h"
 #include "features/pos/widgets/product_quick_menu_dialog.h"
+#include "features/products/product_form_dialog.h"
 #include "providers/auth_provider.h"
+#include "services/catalogue/catalogue_records.h"
 #include "services/permissions/role_permissions.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/catalogue_rules.h"
@@ -563,6 +565,30 @@ private Q_SLOTS:
         QTest::mouseClick(menu->findChild<QPushButton *>("editMenuOpen"), Qt::LeftButton);
         QTRY_VERIFY(!m_rig->shownDialog<ProductQuickMenuDialog>());
         QCOMPARE(m_formsOpened.size(), 1);
+    }
+
+    void editOpensTheRealProductForm()
+    {
+        signInAs(QStringLiteral("manager"));
+        PosScreen::Collaborators with = m_rig->collaborators();
+        with.auth = m_auth.get();
+        with.syncDebounce = std::chrono::milliseconds(60000);
+        CatalogueServices catalogue;
+        catalogue.records = CatalogueRecords::over(m_rig->database());
+        with.openProductForm = [catalogue](QWidget *context, const QVariantMap &row, std::function<void()> onSaved) {
+            showProductFormDialog(context, std::move(onSaved), row, catalogue);
+        };
+        m_rig->open(std::move(with), QSize(1100, 720), std::nullopt);
+        ProductQuickMenuDialog *menu = longPress("teh");
+        QVERIFY(menu);
+        menu->tabController()->setCurrentIndex(1);
+        QTest::mouseClick(menu->findChild<QPushButton *>("editMenuOpen"), Qt::LeftButton);
+        QTRY_VERIFY(!m_rig->shownDialog<ProductQuickMenuDialog>());
+        ProductFormDialog *form = nullptr;
+        QTRY_VERIFY((form = m_rig->shownDialog<ProductFormDialog>()) != nullptr);
+        QVERIFY(form->isEdit());
+        QCOMPARE(form->product()->value("id").toString(), QStringLiteral("teh"));
+        form->reject();
     }
 
     // --- custom items ----------------------------------------------------------------

@@ -3,6 +3,17 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "store/sync/sync_queue_store.h"
+
+namespace {
+
+// A null text binds as NULL; an empty code or icon is stored as "".
+QString catalogueText(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
 
 CatalogueStore::CatalogueStore(LocalDatabase &database) : m_database(database)
 { }
@@ -44,4 +55,115 @@ Result<QHash<QString, double>> CatalogueStore::prices()
     if (step == sql::Step::Error)
         return Error { error };
     return prices;
+}
+
+Result<QList<QVariantMap>> CatalogueStore::productRows()
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    return db->prepare("SELECT * FROM products ORDER BY createdAt DESC").fetchAllMaps();
+}
+
+Result<QList<QVariantMap>> CatalogueStore::categoryRows()
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    return db->prepare("SELECT id, name, icon FROM categories").fetchAllMaps();
+}
+
+Result<QList<QVariantMap>> CatalogueStore::categoriesByName()
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    return db->prepare("SELECT * FROM categories ORDER BY name ASC").fetchAllMaps();
+}
+
+Result<QList<QVariantMap>> CatalogueStore::recipeRows(const QString &productId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    return db
+        ->prepare("SELECT prm.*, rm.name AS rawMaterialName FROM product_raw_materials prm "
+                  "LEFT JOIN raw_materials rm ON rm.id = prm.rawMaterialId WHERE prm.productId = ? "
+                  "ORDER BY prm.rowid")
+        .bindAll(productId)
+        .fetchAllMaps();
+}
+
+Result<void> CatalogueStore::saveProduct(const ProductWrite &product)
+{
+    return m_database.inTransaction([&product](sql::Database &db) -> Result<void> {
+        if (product.create) {
+            Result<void> inserted
+                = db.prepare("INSERT INTO products (id, name, sku, price, costPrice, categoryId, trackingMode, stock, "
+                             "photoPath, isAvailable, updatedAt, sync_status, sync_id, isRawMaterial, createdAt) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 'pending', ?, 0, ?)")
+                      .bindAll(product.id, catalogueText(product.name), catalogueText(product.sku), product.price,
+                          product.costPrice, product.categoryId, product.trackingMode,
+                          static_cast<int64_t>(product.stock), product.photoPath, product.now, product.id, product.now)
+                      .exec();
+            if (!inserted)
+                return inserted;
+        } else {
+            Result<void> updated
+                = db.prepare("UPDATE products SET name = ?, sku = ?, price = ?, costPrice = ?, categoryId = ?, "
+                             "trackingMode = ?, stock = ?, photoPath = ?, isAvailable = 1, updatedAt = ?, "
+                             "sync_status = 'pending', sync_id = ? WHERE id = ?")
+                      .bindAll(catalogueText(product.name), catalogueText(product.sku), product.price,
+                          product.costPrice, product.categoryId, product.trackingMode,
+                          static_cast<int64_t>(product.stock), product.photoPath, product.now, product.id, product.id)
+                      .exec();
+            if (!updated)
+                return updated;
+            Result<void> cleared
+                = db.prepare("DELETE FROM product_raw_materials WHERE productId = ?").bindAll(product.id).exec();
+            if (!cleared)
+                return cleared;
+        }
+        for (const RecipeLine &line : product.recipe) {
+            Result<void> added
+                = db.prepare("INSERT OR REPLACE INTO product_raw_materials "
+                             "(id, productId, rawMaterialId, quantityUsed, unit) VALUES (?, ?, ?, ?, ?)")
+                      .bindAll(QStringLiteral("prm_") + product.id + QLatin1Char('_') + line.rawMaterialId, product.id,
+                          line.rawMaterialId, line.quantityUsed, line.unit.isNull() ? QStringLiteral("pcs") : line.unit)
+                      .exec();
+            if (!added)
+                return added;
+        }
+        if (product.photo) {
+            SyncQueueStore queue(db);
+            return queue.queueFile(product.photo->id, product.id, QStringLiteral("product"), product.photo->filePath,
+                product.photo->createdAt);
+        }
+        return {};
+    });
+}
+
+Result<void> CatalogueStore::deleteProduct(const QString &productId)
+{
+    return m_database.inTransaction([&productId](sql::Database &db) -> Result<void> {
+        Result<void> product = db.prepare("DELETE FROM products WHERE id = ?").bindAll(productId).exec();
+        if (!product)
+            return product;
+        return db.prepare("DELETE FROM product_raw_materials WHERE productId = ?").bindAll(productId).exec();
+    });
+}
+
+Result<void> CatalogueStore::saveCategory(const CategoryWrite &category)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    if (category.create) {
+        return db->prepare("INSERT INTO categories (id, name, icon, createdAt) VALUES (?, ?, ?, ?)")
+            .bindAll(category.id, catalogueText(category.name), catalogueText(category.icon), category.createdAt)
+            .exec();
+    }
+    return db->prepare("UPDATE categories SET name = ?, icon = ? WHERE id = ?")
+        .bindAll(catalogueText(category.name), catalogueText(category.icon), category.id)
+        .exec();
 }

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "models/category_write.h"
+#include "models/product_write.h"
 #include "utils/result.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <optional>
 
 class LocalDatabase;
 
-// Reads of the product catalogue (products with their categories) that the
-// order engine needs where a line's own product copy lacks them.
+// The product catalogue: the reads the order engine needs where a line's
+// own product copy lacks them, and the products and categories that the
+// catalogue pages list and change.
 class CatalogueStore
 {
 public:
@@ -28,6 +33,23 @@ public:
     // Every product's current price by id; a row without an id is left out
     // and a missing price counts as 0.
     Result<QHash<QString, double>> prices();
+
+    // Every product row, newest first.
+    Result<QList<QVariantMap>> productRows();
+    // id, name and icon of every category, in stored order.
+    Result<QList<QVariantMap>> categoryRows();
+    // Every category row by name in SQLite's binary order ("Zebra" before "apel").
+    Result<QList<QVariantMap>> categoriesByName();
+    // A product's recipe rows, each with its material's name as
+    // rawMaterialName (null when the material is gone).
+    Result<QList<QVariantMap>> recipeRows(const QString &productId);
+
+    // The product row, its recipe replaced and its photo queued, all or nothing.
+    Result<void> saveProduct(const ProductWrite &product);
+    // The product and its recipe; nothing is queued for the cloud.
+    Result<void> deleteProduct(const QString &productId);
+    // A new category is a plain insert: an id already stored fails.
+    Result<void> saveCategory(const CategoryWrite &category);
 
 private:
     LocalDatabase &m_database;

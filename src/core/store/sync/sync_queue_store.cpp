@@ -308,6 +308,17 @@ Result<QList<QVariantMap>> SyncQueueStore::pendingFiles(int limit)
         .fetchAllMaps();
 }
 
+Result<void> SyncQueueStore::queueFile(const QString &id, const QString &relatedId, const QString &relatedType,
+    const QString &filePath, const QString &createdAt)
+{
+    return m_db
+        .prepare("INSERT OR IGNORE INTO sync_queue_files "
+                 "(id, related_id, related_type, file_path, sync_status, retry_count, created_at) "
+                 "VALUES (?, ?, ?, ?, 'pending', 0, ?)")
+        .bindAll(id, relatedId, relatedType, filePath, createdAt)
+        .exec();
+}
+
 Result<QList<QVariantMap>> SyncQueueStore::pendingQueueItems()
 {
     return rows("SELECT * FROM sync_queue WHERE status = 'pending' AND retryCount < 5 "

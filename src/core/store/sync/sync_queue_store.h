@@ -79,6 +79,9 @@ public:
     // The photo queue: the oldest pending files tried below five times (at
     // most `limit`); no back-off.
     Result<QList<QVariantMap>> pendingFiles(int limit);
+    // Queues a file of this till for upload; a row with the same id stays.
+    Result<void> queueFile(const QString &id, const QString &relatedId, const QString &relatedType,
+        const QString &filePath, const QString &createdAt);
 
     // The generic queue: payloads ready to send, tried below five times.
     Result<QList<QVariantMap>> pendingQueueItems();

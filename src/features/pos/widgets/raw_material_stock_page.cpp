@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RawMaterialStockPage::RawMaterialStockPage(std::function<void()> close, QWidget *parent)
+RawMaterialStockPage::RawMaterialStockPage(std::function<void()> close, QWidget *list, QWidget *parent)
     : QWidget(parent), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("rawMaterialStockPage"));
@@ -40,6 +40,10 @@ RawMaterialStockPage::RawMaterialStockPage(std::function<void()> close, QWidget 
     title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 700;"));
     barLayout->addWidget(title, 1);
     layout->addWidget(bar);
+    if (list) {
+        layout->addWidget(list, 1);
+        return;
+    }
     auto *body = new QLabel(QStringLiteral("Daftar bahan baku belum tersedia di perangkat ini."), this);
     body->setAlignment(Qt::AlignCenter);
     body->setStyleSheet(QivTheme::captionStyle(15));

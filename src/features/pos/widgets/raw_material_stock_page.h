@@ -5,8 +5,7 @@
 #include <functional>
 
 // The full page "Stok Bahan Baku" that the catalogue's green button opens:
-// a bar with a back arrow and the title above the raw-material list, which
-// holds a notice until the raw-material screen joins the till.
+// a bar with a back arrow and the title above the raw-material list.
 class RawMaterialStockPage : public QWidget
 {
     Q_OBJECT
@@ -15,8 +14,8 @@ public:
     static constexpr const char *kTitle = "Stok Bahan Baku";
 
     // `close` removes the page (empty: the page deletes itself); the catalogue
-    // is not reloaded.
-    explicit RawMaterialStockPage(std::function<void()> close, QWidget *parent = nullptr);
+    // is not reloaded. `list` is the raw-material list; a notice without it.
+    explicit RawMaterialStockPage(std::function<void()> close, QWidget *list = nullptr, QWidget *parent = nullptr);
 
 private:
     std::function<void()> m_close;

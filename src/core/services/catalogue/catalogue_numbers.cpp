@@ -1,0 +1,67 @@
+#include "services/catalogue/catalogue_numbers.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+// Digits with an optional point and exponent; what the C locale parses
+// beyond that (hex, "inf", "nan") is not a price.
+bool looksDecimal(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return pattern.match(text).hasMatch();
+}
+
+} // namespace
+
+std::optional<double> CatalogueNumbers::parseDecimal(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!looksDecimal(trimmed))
+        return std::nullopt;
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<qint64> CatalogueNumbers::parseWhole(const QString &text)
+{
+    const std::optional<double> value = parseDecimal(text);
+    // Beyond 2^53 a double no longer tells whole numbers apart.
+    if (!value || std::trunc(*value) != *value || std::abs(*value) > 9007199254740992.0)
+        return std::nullopt;
+    return static_cast<qint64>(*value);
+}
+
+QString CatalogueNumbers::plainText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0.0");
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString CatalogueNumbers::storedText(const QVariant &value, const QString &fallback)
+{
+    if (!value.isValid() || value.isNull())
+        return fallback;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plainText(value.toDouble());
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+        return QString::number(value.toLongLong());
+    default:
+        return value.toString();
+    }
+}

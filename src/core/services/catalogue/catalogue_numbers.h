@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Numbers as the catalogue forms read and show them. Typed numbers use "."
+// as the decimal point and no grouping, so "15.000" is fifteen and
+// "15,000" is no number at all; the forms store 0 for text that does not
+// parse rather than refusing it.
+class CatalogueNumbers
+{
+public:
+    // Surrounding white space ignored; nothing for text that is not a
+    // finite decimal number ("1e3" is a number, "Infinity" is not).
+    static std::optional<double> parseDecimal(const QString &text);
+    static double decimalOrZero(const QString &text) { return parseDecimal(text).value_or(0); }
+    // A decimal number whose value is whole: "12" and "12.0" are 12, "12.5"
+    // and "abc" are nothing.
+    static std::optional<qint64> parseWhole(const QString &text);
+    // The plain decimal form, always with a fractional part: 15000 reads
+    // "15000.0", 12.5 "12.5".
+    static QString plainText(double value);
+    // A stored value as a form shows it: a real in plain decimal form, an
+    // integer without a fraction, text as it is, `fallback` for null.
+    static QString storedText(const QVariant &value, const QString &fallback);
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "models/product_write.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// The rules of the product form: its first texts, the recipe and its cost,
+// the checks of a save and the rows a save writes.
+class ProductFormRules
+{
+public:
+    static constexpr QLatin1StringView kProduct { "product" };
+    static constexpr QLatin1StringView kRecipe { "recipe" };
+    static constexpr QLatin1StringView kNone { "none" };
+    static constexpr QLatin1StringView kUncategorized { "uncategorized" };
+
+    // What the operator typed and chose.
+    struct Input
+    {
+        QString name;
+        QString sku;
+        QString price;
+        QString costPrice;
+        QString stock;
+        QString categoryId;
+        QString trackingMode;
+        std::optional<QString> photoPath;
+        QList<RecipeLine> recipe;
+    };
+
+    // The form's first state: a stored row's values, or the empty form.
+    static Input initial(const std::optional<QVariantMap> &product);
+    // A stored recipe line with its material's name (absent when the
+    // material is gone).
+    static RecipeLine storedLine(const QVariantMap &row);
+
+    // The cost of one unit: each line's material cost (costPrice, else cost,
+    // else 0; a costPrice of 0 wins) times its quantity; lines whose
+    // material is unknown add nothing.
+    static double totalCost(const QList<RecipeLine> &lines, const QList<QVariantMap> &materials);
+    // Adds `quantityText` of `material` (1 when it does not parse; unit "gr"
+    // when the material has none). A material already in the recipe adds to
+    // its line, so the cost and the stored recipe (one row per material)
+    // agree. False when the quantity text is empty.
+    static bool addToRecipe(QList<RecipeLine> &lines, const QVariantMap &material, const QString &quantityText);
+    // "Takaran: 20.0 gr".
+    static QString doseText(const RecipeLine &line);
+
+    // The first refusal of a save, in the order the form checks: name,
+    // selling price (empty text, not trimmed), and in product mode a stock
+    // that is not a whole number (it would be stored as 0).
+    static std::optional<QString> refusal(const Input &input);
+    // The stored category: the chosen one, else the first category, else
+    // "uncategorized".
+    static QString categoryToStore(const QString &chosen, const QList<QVariantMap> &categories);
+    // A photo is queued for upload only when it is a file this till made:
+    // a regular file whose real path lies in the documents folder. A pulled
+    // address or a path elsewhere is never sent.
+    static bool isOwnPhoto(const std::optional<QString> &path, const QString &documentsDir);
+
+    struct Context
+    {
+        // The edited row; none for a new product.
+        std::optional<QVariantMap> product;
+        QList<QVariantMap> categories;
+        // The raw materials as stored at the save.
+        QList<QVariantMap> materials;
+        QDateTime now;
+        // Microseconds since the epoch, for the photo queue's id.
+        qint64 nowMicros = 0;
+        QString documentsDir;
+    };
+    // The rows of a save that passed refusal(). The recipe's cost replaces
+    // the typed cost only in recipe mode and only when it is above 0.
+    static ProductWrite write(const Input &input, const Context &context);
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "models/raw_material_write.h"
+#include "models/user.h"
+
+#include <QDateTime>
+#include <QVariantMap>
+
+#include <optional>
+
+// The rules of the raw-material page: who does what, the card texts, the
+// form's first texts and what a save stores.
+class RawMaterialRules
+{
+public:
+    struct Input
+    {
+        QString name;
+        QString sku;
+        QString unit;
+        QString price;
+        QString stock;
+        bool trackingActive = true;
+    };
+
+    // Adding and editing need the stock permission; deleting is the owner's
+    // alone (the role exactly "owner").
+    static bool mayManage(const std::optional<User> &user);
+    static bool mayDelete(const std::optional<User> &user);
+
+    // "Stok: 12.0 kg • Modal: Rp 15.000".
+    static QString cardLine(const QVariantMap &row);
+    // "12.0 kg", what a user without the permission sees instead of editing.
+    static QString stockText(const QVariantMap &row);
+    // Nothing left to use: drawn in red.
+    static bool isOut(const QVariantMap &row);
+
+    static Input initial(const std::optional<QVariantMap> &row);
+    static std::optional<QString> refusal(const Input &input);
+    // An edit keeps the stored stock whatever the stock field holds.
+    static RawMaterialWrite write(const std::optional<QVariantMap> &row, const Input &input, const QDateTime &now);
+};

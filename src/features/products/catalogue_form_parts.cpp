@@ -1,0 +1,101 @@
+#include "features/products/catalogue_form_parts.h"
+
+#include "features/products/catalogue_icons.h"
+#include "ui/widgets/qiv_theme.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QFrame *CatalogueFormParts::card(const QString &objectName)
+{
+    auto *card = new QFrame;
+    card->setObjectName(objectName);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#%1 { background: white; border-radius: 16px; }").arg(objectName));
+    return card;
+}
+
+QLabel *CatalogueFormParts::label(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QivTheme::css(QStringLiteral("color: @textStrong; font-size: 13px; font-weight: 700;")));
+    return label;
+}
+
+QLineEdit *CatalogueFormParts::lineEdit(const QString &objectName, const QString &hint, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(hint);
+    edit->setMinimumHeight(42);
+    edit->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QLineEdit { background: @inputFill; border: none; border-radius: 10px; padding: 0 10px; font-size: 14px; }"
+        "QLineEdit:disabled { color: @textFaint; background: @subtleFill; }")));
+    return edit;
+}
+
+QLineEdit *CatalogueFormParts::field(QVBoxLayout *column, const QString &labelText, const QString &objectName,
+    const QString &hint, const QString &prefix)
+{
+    QWidget *parent = column->parentWidget();
+    column->addWidget(label(labelText, parent));
+    auto *edit = lineEdit(objectName, hint, parent);
+    if (!prefix.isEmpty()) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(6);
+        auto *prefixLabel = new QLabel(prefix, parent);
+        prefixLabel->setStyleSheet(QivTheme::captionStyle(14));
+        row->addWidget(prefixLabel);
+        row->addWidget(edit, 1);
+        column->addLayout(row);
+    } else {
+        column->addWidget(edit);
+    }
+    return edit;
+}
+
+QPushButton *CatalogueFormParts::primaryButton(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setMinimumHeight(42);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton { background: @primary; color: white; border: none; border-radius: 10px; padding: 0 18px; "
+        "font-weight: 700; }")));
+    return button;
+}
+
+QPushButton *CatalogueFormParts::textButton(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setMinimumHeight(42);
+    button->setStyleSheet(QivTheme::textButtonStyle());
+    return button;
+}
+
+QPushButton *CatalogueFormParts::floatingButton(
+    const QString &text, const QString &objectName, const QString &colourRole, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Plus, Qt::white, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton { background: %1; color: white; border: none; border-radius: 24px; padding: 0 20px; "
+        "font-size: 14px; font-weight: 700; }")
+                                            .arg(colourRole)));
+    return button;
+}
+
+void CatalogueFormParts::placeFloating(QPushButton *button, QWidget *page)
+{
+    const int width = qMax(button->sizeHint().width() + 16, 180);
+    button->setGeometry(page->width() - width - 20, page->height() - 48 - 20, width, 48);
+    button->raise();
+}

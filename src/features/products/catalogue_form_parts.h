@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// The pieces the catalogue forms share, so their fields and buttons look
+// alike: a white card, a bold label above a filled field, the buttons.
+class CatalogueFormParts
+{
+public:
+    CatalogueFormParts() = delete;
+
+    static QFrame *card(const QString &objectName);
+    static QLabel *label(const QString &text, QWidget *parent);
+    static QLineEdit *lineEdit(const QString &objectName, const QString &hint, QWidget *parent);
+    // A bold label above a filled field with a hint and an optional prefix
+    // ("Rp"); the field is returned, both are added to `column`.
+    static QLineEdit *field(QVBoxLayout *column, const QString &label, const QString &objectName, const QString &hint,
+        const QString &prefix = QString());
+    static QPushButton *primaryButton(const QString &text, const QString &objectName, QWidget *parent);
+    static QPushButton *textButton(const QString &text, const QString &objectName, QWidget *parent);
+    // The round extended button floating at the bottom right of a page.
+    static QPushButton *floatingButton(
+        const QString &text, const QString &objectName, const QString &colourRole, QWidget *parent);
+    static void placeFloating(QPushButton *button, QWidget *page);
+};

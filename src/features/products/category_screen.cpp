@@ -1,0 +1,129 @@
+#include "features/products/category_screen.h"
+
+#include "features/products/catalogue_form_parts.h"
+#include "features/products/catalogue_icons.h"
+#include "features/products/category_form_dialog.h"
+#include "services/catalogue/category_rules.h"
+#include "ui/widgets/qiv_theme.h"
+#include "utils/log.h"
+#include "utils/row_value.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+CategoryScreen::CategoryScreen(Collaborators collaborators, QWidget *parent)
+    : QWidget(parent), m_with(std::move(collaborators))
+{
+    setObjectName(QStringLiteral("categoryScreen"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    auto *loading = new QWidget(m_pages);
+    auto *loadingColumn = new QVBoxLayout(loading);
+    auto *progress = new QProgressBar(loading);
+    progress->setObjectName(QStringLiteral("categoryLoading"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
+    m_pages->addWidget(loading);
+    auto *scroll = new QScrollArea(m_pages);
+    scroll->setObjectName(QStringLiteral("categoryList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(16, 16, 16, 88);
+    m_list = new QVBoxLayout;
+    m_list->setSpacing(8);
+    contentColumn->addLayout(m_list);
+    contentColumn->addStretch(1);
+    scroll->setWidget(content);
+    m_pages->addWidget(scroll);
+    column->addWidget(m_pages);
+
+    m_add = CatalogueFormParts::floatingButton(
+        QStringLiteral("Kategori Baru"), QStringLiteral("categoryAdd"), QStringLiteral("@primary"), this);
+    connect(m_add, &QPushButton::clicked, this, [this] { showFormDialog(std::nullopt); });
+    loadData();
+}
+
+void CategoryScreen::loadData()
+{
+    m_loading = true;
+    m_pages->setCurrentIndex(0);
+    Result<QList<QVariantMap>> rows = m_with.records.categoriesByName();
+    if (!rows) {
+        QIV_DEBUG("Category") << "load failed: " + rows.errorMessage();
+        return;
+    }
+    m_rows = rows.value();
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QVariantMap &row : std::as_const(m_rows))
+        m_list->addWidget(buildCard(row));
+    m_loading = false;
+    m_pages->setCurrentIndex(1);
+}
+
+QWidget *CategoryScreen::buildCard(const QVariantMap &row)
+{
+    const QString id = RowValue::text(row, QStringLiteral("id")).value_or(QString());
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("categoryCard"));
+    card->setProperty("categoryId", id);
+    card->setStyleSheet(QivTheme::css(
+        QStringLiteral("QFrame#categoryCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
+    auto *line = new QHBoxLayout(card);
+    line->setContentsMargins(16, 10, 10, 10);
+    line->setSpacing(12);
+    auto *icon = new QLabel(CategoryRules::listIcon(row), card);
+    icon->setObjectName(QStringLiteral("categoryIcon"));
+    icon->setFixedWidth(40);
+    icon->setStyleSheet(QStringLiteral("font-size: 24pt; border: none;"));
+    line->addWidget(icon);
+    auto *name = new QLabel(RowValue::text(row, QStringLiteral("name")).value_or(QString()), card);
+    name->setObjectName(QStringLiteral("categoryName"));
+    name->setStyleSheet(
+        QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
+    line->addWidget(name, 1);
+    auto *edit = new QPushButton(card);
+    edit->setObjectName(QStringLiteral("categoryEdit"));
+    edit->setFlat(true);
+    edit->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20));
+    edit->setFixedSize(40, 40);
+    connect(edit, &QPushButton::clicked, this, [this, row] { showFormDialog(row); });
+    line->addWidget(edit);
+    return card;
+}
+
+void CategoryScreen::showFormDialog(const std::optional<QVariantMap> &row)
+{
+    QPointer<CategoryScreen> self(this);
+    auto *form = new CategoryFormDialog(
+        this, row,
+        [self] {
+            if (self)
+                self->loadData();
+        },
+        m_with);
+    connect(form, &QDialog::finished, form, &QObject::deleteLater);
+    form->open();
+}
+
+void CategoryScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    CatalogueFormParts::placeFloating(m_add, this);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/widgets/qiv_modal_barrier.h"
+
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// Chooses a raw material and the quantity one unit of the product uses.
+// "Tambah" does nothing until a material is chosen and a quantity typed.
+class RawMaterialPickerDialog : public QivModalBarrier
+{
+    Q_OBJECT
+
+public:
+    using Add = std::function<void(const QVariantMap &material, const QString &quantityText)>;
+
+    RawMaterialPickerDialog(QWidget *context, QList<QVariantMap> materials, Add add);
+
+private:
+    void chooseMaterial(int index);
+    void tryAdd();
+
+    QList<QVariantMap> m_materials;
+    Add m_add;
+    std::optional<QVariantMap> m_chosen;
+    QComboBox *m_choice = nullptr;
+    QLineEdit *m_quantity = nullptr;
+    QLabel *m_unit = nullptr;
+};
