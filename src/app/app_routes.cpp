@@ -231,6 +231,14 @@ QCoro::Task<AccountLogout::Outcome> runAccountLogout(
     co_return co_await logout.run(std::move(progress));
 }
 
+// The settings pages await the row; a failed read counts as no row.
+QCoro::Task<std::optional<QVariantMap>> outletSettingsRowOf(AppContext &context)
+{
+    OutletSettingsStore store(context.database());
+    Result<std::optional<QVariantMap>> row = store.defaultRow();
+    co_return row.isOk() ? row.value() : std::nullopt;
+}
+
 } // namespace
 
 SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
@@ -260,11 +268,7 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
         return new QrPairingGenerateScreen(app.auth(), std::move(pairing));
     };
 
-    const auto outletSettingsRow = [&context]() -> std::optional<QVariantMap> {
-        OutletSettingsStore store(context.database());
-        Result<std::optional<QVariantMap>> row = store.defaultRow();
-        return row.isOk() ? row.value() : std::nullopt;
-    };
+    const auto outletSettingsRow = [&context] { return outletSettingsRowOf(context); };
     with.outletInfo.loadRow = outletSettingsRow;
     with.outletInfo.save = [&context](const OutletInfoFields &fields, const QDateTime &now) {
         OutletSettingsStore store(context.database());
@@ -304,12 +308,8 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
     };
     with.printing.categoryNames = [&context] {
         PosCatalogueStore store(context.database());
-        QStringList names;
-        if (Result<QList<QVariantMap>> rows = store.categories(); rows.isOk()) {
-            for (const QVariantMap &row : rows.value())
-                names << row.value(QStringLiteral("name")).toString();
-        }
-        return names;
+        Result<QStringList> names = store.categoryNamesAsStored();
+        return names.isOk() ? names.value() : QStringList();
     };
     return with;
 }

@@ -4,24 +4,41 @@
 #include "app/error_hooks.h"
 #include "app/qiv_app.h"
 #include "cloud/cloud_client.h"
+#include "config/app_build.h"
+#include "config/device_id_service.h"
 #include "config/preferences.h"
 #include "features/employee/employee_screen.h"
 #include "features/settings/account_page.h"
+#include "features/settings/connection_type_dialog.h"
+#include "features/settings/lan_pairing_dialog.h"
+#include "features/settings/printer_role_dialog.h"
 #include "features/settings/qr_pairing_generate_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/settings/settings_screen_state.h"
+#include "features/settings/sync_data_page.h"
+#include "features/settings/sync_data_state.h"
+#include "features/shell/main_shell.h"
+#include "printing/multi_printer_manager.h"
+#include "printing/printer_config.h"
 #include "providers/auth_provider.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/memory_secret_store.h"
+#include "support/screen_probe.h"
+#include "support/screenshot_folder.h"
 #include "support/stand_in_cloud.h"
 #include "support/test_registry.h"
 #include "ui/system_ui_mode.h"
 #include "ui/widgets/qiv_snack_bar.h"
 
+#include <QDialog>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +53,29 @@ class TestSettingsInShell : public QObject
     StandInCloud m_cloud;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<QivApp> m_root;
+
+    // The shell shows its settings page, chosen from the drawer.
+    void showSettingsPage()
+    {
+        auto *shell = m_root->navigator().currentPage()->findChild<MainShell *>();
+        if (!shell)
+            shell = qobject_cast<MainShell *>(m_root->navigator().currentPage());
+        QVERIFY(shell);
+        shell->openDrawer();
+        QPushButton *entry = nullptr;
+        const auto entryShown = [&] {
+            for (QPushButton *button : shell->findChildren<QPushButton *>()) {
+                if (button->objectName().startsWith(QLatin1String("drawerItem_")) && button->isVisible()
+                    && button->text().trimmed() == QLatin1String("Pengaturan"))
+                    entry = button;
+            }
+            return entry != nullptr;
+        };
+        QVERIFY(QTest::qWaitFor(entryShown, 5000));
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QTRY_VERIFY(settings()->isVisible());
+        QTRY_VERIFY(!shell->findChild<QWidget *>(QStringLiteral("navigationDrawer"))->isVisible());
+    }
 
     SettingsScreen *settings()
     {
@@ -113,6 +153,97 @@ private Q_SLOTS:
         QCoro::waitFor(pairing->generate());
         QCOMPARE(pairing->token(), std::optional<QString>(QStringLiteral("pair-7")));
         QCOMPARE(m_cloud.requestCount("POST", "/pairing/create"), 1);
+    }
+
+    // The sync page's state lives with the shell: opened again and again,
+    // with other entries between, it reads the device information once.
+    void syncPageReadsTheDeviceInformationOnce()
+    {
+        openShellAs(QStringLiteral("manager"));
+        SettingsScreen *screen = settings();
+        SyncDataState *sync = screen->state().syncData();
+        QVERIFY(sync);
+        QVERIFY(!sync->deviceInfoLoaded());
+        QSignalSpy loads(sync, &SyncDataState::changed);
+        const QString deviceId = QCoro::waitFor(m_context->deviceIds().getDeviceId());
+        const QString version = AppBuild::versionWithBuild(m_context->cloud().appVersion());
+        for (int visit = 1; visit <= 3; ++visit) {
+            screen->state().chooseEntry(7);
+            QCOMPARE(screen->state().syncData(), sync);
+            // The newest page: that of an earlier visit goes at the next pass of the loop.
+            auto *page = ScreenProbe::find<SyncDataPage>(screen, QString());
+            QVERIFY(page);
+            QTRY_COMPARE(page->findChild<QLabel *>(QStringLiteral("deviceIdValue"))->text(), deviceId);
+            QCOMPARE(page->findChild<QLabel *>(QStringLiteral("appVersionValue"))->text(), version);
+            if (visit == 1) {
+                screen->state().chooseEntry(8);
+                QTRY_VERIFY(!screen->findChild<SyncDataPage *>());
+            }
+        }
+        QCOMPARE(loads.count(), 1);
+    }
+
+    // Every page this screen draws itself is wired in the running shell:
+    // each shows its own page under its header, none a placeholder.
+    void ownPagesAreWiredInTheShell()
+    {
+        openShellAs(QStringLiteral("owner"));
+        m_root->window().resize(1280, 800);
+        showSettingsPage();
+        const ScreenshotFolder shots(*this);
+        SettingsScreen *screen = settings();
+        QTRY_VERIFY(screen->isWideLayout());
+        shots.save(m_root->window(), QStringLiteral("welcome.png"));
+        for (const int entry : { 1, 2, 3, 4, 7, 8, 11 }) {
+            screen->state().chooseEntry(entry);
+            QTRY_VERIFY(!screen->findChild<QWidget *>(QStringLiteral("settingsPlaceholder")));
+            const QString label = SettingsMenu::entries().at(entry).label;
+            QCOMPARE(ScreenProbe::find<QLabel>(screen, QStringLiteral("settingsSubPageTitle"))->text(),
+                QStringLiteral("Pengaturan > ") + label);
+            QCoreApplication::processEvents();
+            shots.save(m_root->window(), QStringLiteral("entry_%1.png").arg(entry));
+        }
+
+        // The add flow's dialogs, opened from the devices page.
+        screen->state().chooseEntry(2);
+        QTRY_VERIFY(ScreenProbe::find(screen, QStringLiteral("addPrinter")));
+        ScreenProbe::tap(screen, QStringLiteral("addPrinter"));
+        PrinterRoleDialog *roles = nullptr;
+        QTRY_VERIFY((roles = screen->findChild<PrinterRoleDialog *>()) != nullptr);
+        QTRY_VERIFY(roles->isVisible());
+        shots.save(*roles, QStringLiteral("dialog_role.png"));
+        ScreenProbe::tap(roles, QStringLiteral("role_dapur"));
+        ScreenProbe::tap(roles, QStringLiteral("nextButton"));
+        ConnectionTypeDialog *types = nullptr;
+        QTRY_VERIFY((types = screen->findChild<ConnectionTypeDialog *>()) != nullptr && types->isVisible());
+        shots.save(*types, QStringLiteral("dialog_connection.png"));
+        ScreenProbe::tap(types, QStringLiteral("lanOption"));
+        LanPairingDialog *lan = nullptr;
+        QTRY_VERIFY((lan = screen->findChild<LanPairingDialog *>()) != nullptr && lan->isVisible());
+        QCOMPARE(
+            ScreenProbe::find<QLineEdit>(lan, QStringLiteral("nameField"))->text(), QStringLiteral("DAPUR Printer"));
+        shots.save(*lan, QStringLiteral("dialog_lan.png"));
+        lan->reject();
+
+        // A station printer's card and its configuration.
+        PrinterConfig dapur;
+        dapur.id = QStringLiteral("dapur-1");
+        dapur.name = QStringLiteral("Dapur 1");
+        dapur.type = QStringLiteral("lan");
+        dapur.ipAddress = QStringLiteral("127.0.0.1");
+        dapur.port = 9;
+        dapur.role = QStringLiteral("dapur");
+        dapur.kategoriProduk = { QStringLiteral("Semua") };
+        dapur.autoReconnect = false;
+        QVERIFY(QCoro::waitFor(m_context->printers().savePrinter(dapur)).isOk());
+        QTRY_VERIFY(ScreenProbe::find(screen, QStringLiteral("configure_dapur-1")));
+        QCoreApplication::processEvents();
+        shots.save(m_root->window(), QStringLiteral("entry_2_printer.png"));
+        ScreenProbe::tap(screen, QStringLiteral("configure_dapur-1"));
+        QWidget *config = nullptr;
+        QTRY_VERIFY((config = ScreenProbe::find(screen, QStringLiteral("PrinterConfigDialog"))) && config->isVisible());
+        shots.save(*config, QStringLiteral("dialog_config.png"));
+        static_cast<QDialog *>(config)->reject();
     }
 
     void ownerLogoutLeavesOnlyTheOwnerLogin()

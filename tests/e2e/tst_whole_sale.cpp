@@ -20,6 +20,12 @@
 #include "features/pos/widgets/extras_selection_dialog.h"
 #include "features/pos/widgets/order_type_dialog.h"
 #include "features/pos/widgets/product_grid_view.h"
+#include "features/settings/connection_type_dialog.h"
+#include "features/settings/devices_page.h"
+#include "features/settings/lan_pairing_dialog.h"
+#include "features/settings/printer_role_dialog.h"
+#include "features/settings/settings_screen.h"
+#include "features/shell/main_shell.h"
 #include "orders/order_provider.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/printer_config.h"
@@ -42,6 +48,7 @@
 #include "ui/widgets/widget_fixture.h"
 #include "utils/clock.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -442,6 +449,31 @@ class TestWholeSale : public QObject
         return QStringLiteral("<none>");
     }
 
+    // Through the menu of the page in front (the selling screen's own, or
+    // the shell header's), as a person gets elsewhere.
+    void openFromTheDrawer(const QString &label)
+    {
+        QAbstractButton *menu = nullptr;
+        for (QAbstractButton *button : m_root->window().findChildren<QAbstractButton *>()) {
+            const QString name = button->objectName();
+            if ((name == QLatin1String("posMenuButton") || name == QLatin1String("headerMenu")) && button->isVisible())
+                menu = button;
+        }
+        QVERIFY(menu);
+        QTest::mouseClick(menu, Qt::LeftButton);
+        QPushButton *entry = nullptr;
+        const auto entryShown = [&] {
+            for (QPushButton *button : m_root->window().findChildren<QPushButton *>()) {
+                if (button->objectName().startsWith(QLatin1String("drawerItem_")) && button->isVisible()
+                    && button->text().trimmed() == label)
+                    entry = button;
+            }
+            return entry != nullptr;
+        };
+        QVERIFY2(QTest::qWaitFor(entryShown, 5000), qPrintable(label));
+        QTest::mouseClick(entry, Qt::LeftButton);
+    }
+
     QPushButton *visibleButton(QWidget *screen, const QString &name)
     {
         for (QPushButton *button : screen->findChildren<QPushButton *>(name)) {
@@ -467,6 +499,11 @@ private Q_SLOTS:
 
         QDir(m_dir->path()).mkpath(QStringLiteral("till"));
         startTill({});
+        // That test adds its printer through the settings, as a person does.
+        if (QByteArrayView(QTest::currentTestFunction()) == "receiptPrinterAddedInTheSettings") {
+            openTheWindow();
+            return;
+        }
 
         PrinterConfig receipt;
         receipt.id = QStringLiteral("kasir1");
@@ -557,6 +594,66 @@ private Q_SLOTS:
         compareWithHandWorkedSale(sale.body);
         compareRecipeStockAfterOneCup();
     }
+    // The cashier adds the receipt printer in the running till: Pengaturan,
+    // Perangkat, "Tambah Printer", Kasir, LAN, the printer's address,
+    // "Simpan"; the next sale's receipt comes out of it.
+    void receiptPrinterAddedInTheSettings()
+    {
+        PosScreen *pos = signInAndOpenTheShift();
+        QVERIFY2(pos, qPrintable(route()));
+        QVERIFY(m_context->printers().allPrinters().isEmpty());
+
+        openFromTheDrawer(QStringLiteral("Pengaturan"));
+        SettingsScreen *settings = nullptr;
+        QTRY_VERIFY((settings = shown<SettingsScreen>()) != nullptr);
+        tap(settings, QStringLiteral("settingsEntry2"));
+        DevicesPage *devices = nullptr;
+        QTRY_VERIFY((devices = shown<DevicesPage>()) != nullptr);
+        tap(devices, QStringLiteral("addPrinter"));
+        PrinterRoleDialog *roles = nullptr;
+        QTRY_VERIFY((roles = shown<PrinterRoleDialog>()) != nullptr);
+        tap(roles, QStringLiteral("role_kasir"));
+        tap(roles, QStringLiteral("nextButton"));
+        ConnectionTypeDialog *types = nullptr;
+        QTRY_VERIFY((types = shown<ConnectionTypeDialog>()) != nullptr);
+        tap(types, QStringLiteral("lanOption"));
+        LanPairingDialog *lan = nullptr;
+        QTRY_VERIFY((lan = shown<LanPairingDialog>()) != nullptr);
+        // Typed keys reach the dialog's window as the loop runs.
+        auto *ip = find<QLineEdit>(lan, QStringLiteral("ipField"));
+        QTest::keyClicks(ip, QStringLiteral("127.0.0.1"));
+        QTRY_COMPARE(ip->text(), QStringLiteral("127.0.0.1"));
+        auto *port = find<QLineEdit>(lan, QStringLiteral("portField"));
+        port->clear();
+        QTest::keyClicks(port, QString::number(m_printer->port()));
+        QTRY_COMPARE(port->text(), QString::number(m_printer->port()));
+        tap(lan, QStringLiteral("saveButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(!shown<LanPairingDialog>(), 10000);
+
+        const QList<PrinterConfig> printers = m_context->printers().allPrinters();
+        QCOMPARE(printers.size(), 1);
+        const PrinterConfig &added = printers.first();
+        QCOMPARE(added.name, QStringLiteral("KASIR Printer"));
+        QCOMPARE(added.role, QStringLiteral("kasir"));
+        QCOMPARE(added.ipAddress, std::optional<QString>(QStringLiteral("127.0.0.1")));
+        QCOMPARE(added.port, int(m_printer->port()));
+        QVERIFY(added.autoPrintPayment);
+        QTRY_COMPARE(find(devices, QStringLiteral("printerStatus_") + added.id)->property("statusText").toString(),
+            QStringLiteral("Terhubung"));
+
+        openFromTheDrawer(QStringLiteral("Kasir"));
+        QTRY_VERIFY(shown<PosScreen>() == pos);
+        ScreenshotScope shots;
+        sellThreeProducts(*pos);
+        const QString id = payCash(*pos, shots);
+        QVERIFY(!id.isEmpty());
+        // The receipt of the cash sale, drawer kick last, at the printer
+        // the settings added.
+        QTRY_COMPARE_WITH_TIMEOUT(printedJobs(*m_printer).size(), 1, 10000);
+        QVERIFY(printedJobs(*m_printer).first().endsWith(QByteArray("\x1bp030", 5)));
+        finishWithANewTransaction(shots);
+    }
+
     // A dine-in order held on a table outlives a restart of the till, is
     // recalled from the saved orders and paid once; the table is free again.
     void heldTableOrderPaidAfterARestart()

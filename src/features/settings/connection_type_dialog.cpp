@@ -1,5 +1,6 @@
 #include "features/settings/connection_type_dialog.h"
 
+#include "features/settings/printer_dialog_frame.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
@@ -10,24 +11,14 @@
 ConnectionTypeDialog::ConnectionTypeDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ConnectionTypeDialog"));
-    setWindowTitle(QStringLiteral("Tipe Koneksi"));
     auto *column = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Tipe Koneksi"), this);
-    title->setStyleSheet(QivTheme::titleStyle(18));
-    column->addWidget(title);
+    PrinterDialogFrame::addTitle(column, this, QStringLiteral("Tipe Koneksi"));
     column->addWidget(buildConnectionOption(QStringLiteral("lanOption"), PrintingIcons::Shape::Wifi,
         QStringLiteral("LAN / WiFi"), QStringLiteral("Sambungkan via IP Address"), QivTheme::teal(), Choice::lan));
     column->addWidget(
         buildConnectionOption(QStringLiteral("usbOption"), PrintingIcons::Shape::Usb, QStringLiteral("USB"),
             QStringLiteral("Printer USB yang terinstall di Windows"), QivTheme::primary(), Choice::usb));
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(QivTheme::textButtonStyle());
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    column->addLayout(actions);
+    PrinterDialogFrame::addActions(column, this);
 }
 
 QWidget *ConnectionTypeDialog::buildConnectionOption(const QString &name, PrintingIcons::Shape icon,
@@ -38,8 +29,9 @@ QWidget *ConnectionTypeDialog::buildConnectionOption(const QString &name, Printi
     tile->setIcon(PrintingIcons::icon(icon, accent, 28));
     tile->setIconSize(QSize(28, 28));
     tile->setText(title + QLatin1Char('\n') + subtitle);
-    tile->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { text-align: left; padding: 12px; border: 1px solid "
-                                                     "%1; border-radius: 10px; background: @surface; }")
+    tile->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton { text-align: left; color: @textOnSurface; font-weight: 500; padding: 12px; border: 1px solid "
+        "%1; border-radius: 10px; background: @surface; }")
                                           .arg(QivTheme::hex(accent))));
     connect(tile, &QPushButton::clicked, this, [this, choice] {
         m_choice = choice;

@@ -11,6 +11,7 @@
 #include "services/settings/printer_setup.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_spinner.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>
@@ -253,7 +254,7 @@ QWidget *DevicesPage::buildPrinterCard(const PrinterConfig &printer, const std::
                                       QivTheme::primary(), QStringLiteral("Hubungkan"), card);
     link->setEnabled(!connecting);
     if (connecting)
-        link->setText(QStringLiteral("…"));
+        QivSpinner::spinIcon(link, QivTheme::amber(), 18);
     connect(link, &QToolButton::clicked, this, [this, id, connected] {
         if (connected)
             disconnectPrinter(id);

@@ -6,9 +6,9 @@
 #include "services/settings/display_options.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_switch.h"
 #include "ui/widgets/qiv_theme.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -94,7 +94,7 @@ void DisplaySettingsPage::build()
     m_portraitSubtitle->setStyleSheet(QivTheme::captionStyle(12));
     texts->addWidget(m_portraitSubtitle);
     row->addLayout(texts, 1);
-    m_portrait = new QCheckBox(card);
+    m_portrait = new QivSwitch(card);
     m_portrait->setObjectName(QStringLiteral("allowPortraitSwitch"));
     m_portrait->setCursor(Qt::PointingHandCursor);
     connect(m_portrait, &QCheckBox::clicked, this, &DisplaySettingsPage::setPortraitAllowed);

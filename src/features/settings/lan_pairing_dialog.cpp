@@ -1,13 +1,15 @@
 #include "features/settings/lan_pairing_dialog.h"
 
+#include "features/settings/printer_dialog_frame.h"
 #include "features/settings/printing_icons.h"
 #include "printing/lan_printer_scan.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/printer_port.h"
 #include "services/settings/printer_setup.h"
+#include "ui/widgets/qiv_spinner.h"
+#include "ui/widgets/qiv_switch.h"
 #include "ui/widgets/qiv_theme.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 using namespace std::chrono_literals;
 
@@ -22,20 +25,14 @@ LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollabor
     : QDialog(parent), m_role(role), m_with(std::move(with))
 {
     setObjectName(QStringLiteral("LanPairingDialog"));
-    setWindowTitle(QStringLiteral("Printer LAN / WiFi"));
     auto *outer = new QVBoxLayout(this);
-    auto *titleRow = new QHBoxLayout;
-    auto *titleIcon = new QLabel(this);
-    titleIcon->setPixmap(PrintingIcons::pixmap(PrintingIcons::Shape::Wifi, QivTheme::teal(), 22));
-    titleRow->addWidget(titleIcon);
-    auto *title = new QLabel(QStringLiteral("Printer LAN / WiFi"), this);
-    title->setStyleSheet(QivTheme::titleStyle(18));
-    titleRow->addWidget(title, 1);
-    outer->addLayout(titleRow);
+    PrinterDialogFrame::addTitle(outer, this, QStringLiteral("Printer LAN / WiFi"),
+        PrinterDialogFrame::TitleIcon { PrintingIcons::Shape::Wifi, QivTheme::teal() });
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QivTheme::whiteScrollStyle());
     auto *content = new QWidget;
     content->setFixedWidth(340);
@@ -83,7 +80,7 @@ LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollabor
     cutterLine->setStyleSheet(QivTheme::captionStyle(12));
     cutterTexts->addWidget(cutterLine);
     cutterRow->addLayout(cutterTexts, 1);
-    m_cutter = new QCheckBox(content);
+    m_cutter = new QivSwitch(content);
     m_cutter->setObjectName(QStringLiteral("cutterSwitch"));
     cutterRow->addWidget(m_cutter);
     column->addLayout(cutterRow);
@@ -102,23 +99,14 @@ LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollabor
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(QivTheme::textButtonStyle());
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
     m_testButton = new QPushButton(this);
     m_testButton->setObjectName(QStringLiteral("testButton"));
     m_testButton->setProperty("qivRole", QStringLiteral("outlined"));
     connect(m_testButton, &QPushButton::clicked, this, [this] { test(); });
-    actions->addWidget(m_testButton);
     m_saveButton = new QPushButton(QStringLiteral("Simpan"), this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
-    actions->addWidget(m_saveButton);
-    outer->addLayout(actions);
+    PrinterDialogFrame::addActions(outer, this, { m_testButton, m_saveButton });
     resize(400, 560);
     redraw();
 }
@@ -127,9 +115,11 @@ void LanPairingDialog::redraw()
 {
     m_scanButton->setEnabled(!m_scanning);
     m_scanButton->setText(m_scanning ? QStringLiteral("Mencari printer...") : QStringLiteral("Scan Otomatis"));
-    m_scanButton->setIcon(PrintingIcons::icon(PrintingIcons::Shape::Radar, QivTheme::primary(), 18));
+    QivSpinner::setBusy(m_scanButton, m_scanSpin, m_scanning, QivTheme::textFaint(),
+        PrintingIcons::icon(PrintingIcons::Shape::Radar, QivTheme::primary(), 18));
     m_testButton->setEnabled(!m_testing);
-    m_testButton->setText(m_testing ? QStringLiteral("Menguji...") : QStringLiteral("Test"));
+    m_testButton->setText(QStringLiteral("Test"));
+    QivSpinner::setBusy(m_testButton, m_testSpin, m_testing, QivTheme::textFaint(), QIcon());
     m_saveButton->setEnabled(!m_saving);
 
     while (QLayoutItem *item = m_foundColumn->takeAt(0)) {
@@ -160,9 +150,11 @@ void LanPairingDialog::redraw()
             tile->setProperty("chosen", chosen);
             tile->setIcon(PrintingIcons::icon(chosen ? PrintingIcons::Shape::Check : PrintingIcons::Shape::Tap,
                 chosen ? QivTheme::teal() : QivTheme::textFaint(), 18));
-            tile->setStyleSheet(QivTheme::css(chosen ? "QPushButton { text-align: left; padding: 8px; border: 2px "
+            tile->setStyleSheet(QivTheme::css(chosen ? "QPushButton { text-align: left; color: @textOnSurface; "
+                                                       "font-weight: 500; padding: 8px; border: 2px "
                                                        "solid @teal; border-radius: 8px; background: @tealTint; }"
-                                                     : "QPushButton { text-align: left; padding: 8px; border: 1px "
+                                                     : "QPushButton { text-align: left; color: @textOnSurface; "
+                                                       "font-weight: 500; padding: 8px; border: 1px "
                                                        "solid @border; border-radius: 8px; background: @surface; }"));
             connect(tile, &QPushButton::clicked, this, [this, host] { m_ip->setText(host); });
             m_foundColumn->addWidget(tile);

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class QVariantAnimation;
 
 // "Printer LAN / WiFi": name, address and port of a network printer, a scan
 // of the till's subnet, a connection test, and the save.
@@ -54,6 +55,8 @@ private:
     QLabel *m_saveError = nullptr;
     QPushButton *m_testButton = nullptr;
     QPushButton *m_saveButton = nullptr;
+    QPointer<QVariantAnimation> m_scanSpin;
+    QPointer<QVariantAnimation> m_testSpin;
     bool m_testing = false;
     bool m_scanning = false;
     bool m_scanDone = false;

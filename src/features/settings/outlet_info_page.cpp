@@ -3,6 +3,7 @@
 #include "services/pos/product_image_cache.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_spinner.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
@@ -44,6 +45,17 @@ QPixmap camera(const QColor &colour, int size)
     });
 }
 
+// A floppy disk: the save button's picture.
+QPixmap saveDisk(const QColor &colour, int size)
+{
+    return QivIcons::strokeCanvas(size, 1.0, colour, [](QPainter &painter) {
+        painter.drawPolyline(QPolygonF(
+            { QPointF(4, 4), QPointF(16.5, 4), QPointF(20, 7.5), QPointF(20, 20), QPointF(4, 20), QPointF(4, 4) }));
+        painter.drawRect(QRectF(8, 4, 7, 5));
+        painter.drawRect(QRectF(7.5, 13, 9, 7));
+    });
+}
+
 QPixmap circled(const QImage &image, int size)
 {
     QPixmap out(size, size);
@@ -70,11 +82,28 @@ QString fieldStyle(bool readOnly)
 
 OutletInfoPage::OutletInfoPage(Collaborators with, QWidget *parent) : QWidget(parent), m_with(std::move(with))
 {
-    const OutletInfoFields fields = OutletInfoFields::fromRow(m_with.loadRow ? m_with.loadRow() : std::nullopt);
-    m_logoPath = fields.logoPath;
-
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    m_loading = new QivSpinner(36, QivTheme::primary(), this);
+    m_loading->setObjectName(u"outletInfoLoading"_s);
+    outer->addWidget(m_loading, 0, Qt::AlignCenter);
+    loadOf(QPointer<OutletInfoPage>(this), m_with);
+}
+
+QCoro::Task<void> OutletInfoPage::loadOf(QPointer<OutletInfoPage> self, Collaborators with)
+{
+    std::optional<QVariantMap> row;
+    if (with.loadRow)
+        row = co_await with.loadRow();
+    if (self)
+        self->buildForm(OutletInfoFields::fromRow(row));
+}
+
+void OutletInfoPage::buildForm(const OutletInfoFields &fields)
+{
+    m_logoPath = fields.logoPath;
+    auto *outer = static_cast<QVBoxLayout *>(layout());
+    delete m_loading;
     auto *card = new QFrame;
     card->setObjectName(u"outletInfoCard"_s);
     card->setStyleSheet(QivTheme::css(u"QFrame#outletInfoCard { background: white; border: 1px solid @border; "
@@ -136,7 +165,7 @@ OutletInfoPage::OutletInfoPage(Collaborators with, QWidget *parent) : QWidget(pa
 
     auto *saveButton = new QPushButton(u"Simpan Info Outlet"_s);
     saveButton->setObjectName(u"saveOutletInfoButton"_s);
-    saveButton->setIcon(QivIcons::icon(QivIcons::Shape::CheckMark, QivTheme::onPrimary(), 18));
+    saveButton->setIcon(QIcon(saveDisk(QivTheme::onPrimary(), 18)));
     saveButton->setMinimumHeight(46);
     saveButton->setCursor(Qt::PointingHandCursor);
     saveButton->setStyleSheet(QivTheme::css(
@@ -147,6 +176,8 @@ OutletInfoPage::OutletInfoPage(Collaborators with, QWidget *parent) : QWidget(pa
     layout->addWidget(saveButton);
 
     refreshLogo();
+    // Built into a page that may already be shown.
+    card->show();
 }
 
 QWidget *OutletInfoPage::buildLogoBlock()

@@ -29,7 +29,7 @@ public:
     struct Collaborators
     {
         // The row "default"; nullopt when there is none or it cannot be read.
-        std::function<std::optional<QVariantMap>()> loadRow;
+        std::function<QCoro::Task<std::optional<QVariantMap>>()> loadRow;
         std::function<Result<void>(const OutletInfoFields &, const QDateTime &)> save;
         // The process-wide outlet settings read afresh after a save.
         std::function<QCoro::Task<void>()> reloadOutletInfo;
@@ -43,7 +43,10 @@ public:
 
     static constexpr int kLogoSize = 120;
 
+    // Shows a spinner until the row is read, then the form.
     explicit OutletInfoPage(Collaborators with, QWidget *parent = nullptr);
+
+    bool isLoaded() const { return m_nama != nullptr; }
 
     std::optional<QString> logoPath() const { return m_logoPath; }
 
@@ -52,6 +55,8 @@ public:
     void save();
 
 private:
+    static QCoro::Task<void> loadOf(QPointer<OutletInfoPage> self, Collaborators with);
+    void buildForm(const OutletInfoFields &fields);
     QWidget *buildLogoBlock();
     QLineEdit *addField(
         QVBoxLayout *layout, const QString &label, const QString &text, const char *name, bool readOnly);
@@ -60,6 +65,7 @@ private:
     static QCoro::Task<void> saveOf(QPointer<OutletInfoPage> self, Collaborators with, OutletInfoFields fields);
 
     Collaborators m_with;
+    QPointer<QWidget> m_loading;
     std::optional<QString> m_logoPath;
     QLabel *m_logo = nullptr;
     QPushButton *m_clearLogo = nullptr;

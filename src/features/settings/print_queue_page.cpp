@@ -1,5 +1,6 @@
 #include "features/settings/print_queue_page.h"
 
+#include "features/settings/settings_card.h"
 #include "printing/multi_printer_manager.h"
 #include "services/settings/print_queue_view.h"
 #include "ui/widgets/qiv_icons.h"
@@ -99,24 +100,10 @@ PrintQueuePage::PrintQueuePage(Collaborators collaborators, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    auto *card = new QFrame(this);
-    card->setObjectName(QStringLiteral("printQueueCard"));
-    card->setProperty("qivRole", QStringLiteral("card"));
-    outer->addWidget(card);
+    auto *card = new QWidget;
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 20, 20, 20);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto *icon = new QLabel(card);
-    icon->setPixmap(queueIcon(QueueGlyph::Queue, QivTheme::primary(), 22).pixmap(22, 22));
-    header->addWidget(icon);
-    auto *title = new QLabel(QStringLiteral("Antrian Cetak"), card);
-    title->setObjectName(QStringLiteral("cardTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(16));
-    header->addWidget(title, 1);
-    column->addLayout(header);
 
     auto *summary = new QHBoxLayout;
     m_activeCount = new QLabel(card);
@@ -149,6 +136,8 @@ PrintQueuePage::PrintQueuePage(Collaborators collaborators, QWidget *parent)
     refreshButton->setMinimumHeight(40);
     connect(refreshButton, &QPushButton::clicked, this, &PrintQueuePage::refresh);
     column->addWidget(refreshButton);
+    outer->addWidget(SettingsCard::make(
+        queueIcon(QueueGlyph::Queue, QivTheme::primary(), 22).pixmap(22, 22), QStringLiteral("Antrian Cetak"), card));
 
     refresh();
 }
@@ -161,8 +150,11 @@ void PrintQueuePage::refresh()
     const QList<QVariantMap> rows = fetched ? fetched.value() : QList<QVariantMap>();
 
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        if (QWidget *widget = item->widget())
+        if (QWidget *widget = item->widget()) {
+            // Gone from sight now, not when the loop next runs.
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
     m_activeCount->setText(QString::number(PrintQueueView::activeCount(rows)) + QStringLiteral(" antrian aktif"));
@@ -172,10 +164,14 @@ void PrintQueuePage::refresh()
         empty->setAlignment(Qt::AlignCenter);
         empty->setStyleSheet(QivTheme::faintTextStyle() + QStringLiteral(" padding: 24px 0;"));
         m_rowsLayout->addWidget(empty);
+        empty->show();
         return;
     }
-    for (const QVariantMap &row : rows.mid(0, PrintQueueView::kShownRows))
-        m_rowsLayout->addWidget(buildTile(row));
+    for (const QVariantMap &row : rows.mid(0, PrintQueueView::kShownRows)) {
+        QWidget *tile = buildTile(row);
+        m_rowsLayout->addWidget(tile);
+        tile->show();
+    }
 }
 
 QWidget *PrintQueuePage::buildTile(const QVariantMap &row)

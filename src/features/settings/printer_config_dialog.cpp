@@ -1,12 +1,13 @@
 #include "features/settings/printer_config_dialog.h"
 
+#include "features/settings/printer_dialog_frame.h"
 #include "printing/multi_printer_manager.h"
 #include "services/settings/printer_setup.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/qiv_switch.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
-#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,12 +51,9 @@ PrinterConfigDialog::PrinterConfigDialog(
       m_fontSize(m_printer.fontSize)
 {
     setObjectName(QStringLiteral("PrinterConfigDialog"));
-    setWindowTitle(QStringLiteral("Konfigurasi: ") + m_printer.name);
     auto *outer = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Konfigurasi: ") + m_printer.name, this);
-    title->setObjectName(QStringLiteral("configTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(18));
-    outer->addWidget(title);
+    PrinterDialogFrame::addTitle(
+        outer, this, QStringLiteral("Konfigurasi: ") + m_printer.name, std::nullopt, "configTitle");
 
     // The header field lives across redraws so its text and caret stay.
     m_header = new QLineEdit(m_printer.customHeader.value_or(QString()), this);
@@ -73,23 +71,14 @@ PrinterConfigDialog::PrinterConfigDialog(
     scroll->setWidget(holder);
     outer->addWidget(scroll, 1);
 
-    auto *actions = new QHBoxLayout;
     auto *remove = new QPushButton(QStringLiteral("Hapus"), this);
     remove->setObjectName(QStringLiteral("deleteButton"));
     remove->setStyleSheet(QivTheme::css("QPushButton { color: @error; border: none; background: transparent; }"));
     connect(remove, &QPushButton::clicked, this, &PrinterConfigDialog::askRemove);
-    actions->addWidget(remove);
-    actions->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(QivTheme::textButtonStyle());
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
     auto *saveButton = new QPushButton(QStringLiteral("Simpan"), this);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-    actions->addWidget(saveButton);
-    outer->addLayout(actions);
+    PrinterDialogFrame::addActions(outer, this, { saveButton }, remove);
     resize(440, 620);
     redraw();
 }
@@ -118,7 +107,7 @@ void PrinterConfigDialog::redraw()
             texts->addWidget(caption);
         }
         row->addLayout(texts, 1);
-        auto *box = new QCheckBox(m_content);
+        auto *box = new QivSwitch(m_content);
         box->setObjectName(name);
         box->setChecked(value);
         connect(box, &QCheckBox::toggled, this, [field](bool on) { *field = on; });
@@ -272,7 +261,7 @@ void PrinterConfigDialog::askRemove()
     actions->addWidget(no);
     auto *yes = new QPushButton(QStringLiteral("Hapus"), confirm);
     yes->setObjectName(QStringLiteral("deleteYes"));
-    yes->setStyleSheet(QivTheme::css("QPushButton { color: @error; }"));
+    yes->setStyleSheet(QivTheme::css("QPushButton { color: @error; background: transparent; }"));
     connect(yes, &QPushButton::clicked, confirm, &QDialog::accept);
     actions->addWidget(yes);
     column->addLayout(actions);

@@ -1,5 +1,6 @@
 #include "features/settings/printer_role_dialog.h"
 
+#include "features/settings/printer_dialog_frame.h"
 #include "features/settings/printer_role_look.h"
 #include "ui/widgets/qiv_theme.h"
 
@@ -12,11 +13,8 @@
 PrinterRoleDialog::PrinterRoleDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PrinterRoleDialog"));
-    setWindowTitle(QStringLiteral("Pilih Role Printer"));
     auto *column = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Pilih Role Printer"), this);
-    title->setStyleSheet(QivTheme::titleStyle(18));
-    column->addWidget(title);
+    PrinterDialogFrame::addTitle(column, this, QStringLiteral("Pilih Role Printer"));
 
     auto *group = new QButtonGroup(this);
     const QList<PrinterRoleLook> roles = PrinterRoleLook::offered();
@@ -26,9 +24,11 @@ PrinterRoleDialog::PrinterRoleDialog(QWidget *parent) : QDialog(parent)
         tile->setCheckable(true);
         tile->setIcon(PrintingIcons::icon(role.icon, QivTheme::primary(), 24));
         tile->setIconSize(QSize(24, 24));
-        tile->setText(role.label + QLatin1Char('\n') + role.description);
+        // A lone "&" would be taken for a shortcut mark and vanish.
+        tile->setText(QString(role.label + QLatin1Char('\n') + role.description).replace(u'&', QStringLiteral("&&")));
         tile->setStyleSheet(
-            QivTheme::css("QPushButton { text-align: left; padding: 10px; border: 1px solid @border;"
+            QivTheme::css("QPushButton { text-align: left; color: @textOnSurface; font-weight: 500; padding: 10px; "
+                          "border: 1px solid @border;"
                           " border-radius: 8px; background: @surface; }"
                           " QPushButton:checked { border: 2px solid @primary; background: @primaryTint; }"));
         group->addButton(tile);
@@ -39,17 +39,9 @@ PrinterRoleDialog::PrinterRoleDialog(QWidget *parent) : QDialog(parent)
         column->addWidget(tile);
     }
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(QivTheme::textButtonStyle());
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
     m_next = new QPushButton(QStringLiteral("Lanjut"), this);
     m_next->setObjectName(QStringLiteral("nextButton"));
     m_next->setEnabled(false);
     connect(m_next, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(m_next);
-    column->addLayout(actions);
+    PrinterDialogFrame::addActions(column, this, { m_next });
 }

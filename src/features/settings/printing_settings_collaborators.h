@@ -2,6 +2,7 @@
 
 #include "printing/lan_printer_scan.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -28,7 +29,7 @@ struct PrintingSettingsCollaborators
     Preferences *preferences = nullptr;
     // The outlet settings row "default", absent when there is none or it
     // cannot be read.
-    std::function<std::optional<QVariantMap>()> loadOutletSettings;
+    std::function<QCoro::Task<std::optional<QVariantMap>>()> loadOutletSettings;
     // The names of the `categories` rows in table order (the catalogue store's).
     std::function<QStringList()> categoryNames;
     // Seams with the real thing as default: the system spooler's printers and

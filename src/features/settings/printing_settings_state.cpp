@@ -38,19 +38,27 @@ void PrintingSettingsState::start()
     loadReceiptPrefs();
 }
 
-void PrintingSettingsState::loadReceiptOutletInfo()
+QCoro::Task<void> PrintingSettingsState::loadReceiptOutletInfo()
 {
-    if (!m_with.loadOutletSettings)
-        return;
-    const std::optional<QVariantMap> row = m_with.loadOutletSettings();
-    if (!row)
-        return;
+    return loadReceiptOutletInfoOf(this);
+}
+
+QCoro::Task<void> PrintingSettingsState::loadReceiptOutletInfoOf(QPointer<PrintingSettingsState> self)
+{
+    if (!self->m_with.loadOutletSettings)
+        co_return;
+    const auto load = self->m_with.loadOutletSettings;
+    const std::optional<QVariantMap> row = co_await load();
+    // The settings screen may have gone while the row was read.
+    if (!row || !self)
+        co_return;
+    Receipt &receipt = self->m_receipt;
     const QString name = textOrEmpty(*row, "namaOutlet");
     if (!name.isEmpty())
-        m_receipt.previewOutletName = name;
-    m_receipt.previewAddress = textOrEmpty(*row, "alamat");
-    m_receipt.previewPhone = textOrEmpty(*row, "telepon");
-    Q_EMIT receiptChanged();
+        receipt.previewOutletName = name;
+    receipt.previewAddress = textOrEmpty(*row, "alamat");
+    receipt.previewPhone = textOrEmpty(*row, "telepon");
+    Q_EMIT self->receiptChanged();
 }
 
 void PrintingSettingsState::loadReceiptPrefs()

@@ -40,9 +40,11 @@ public:
 
     explicit PrintingSettingsState(PrintingSettingsCollaborators with, QObject *parent = nullptr);
 
-    // Both loaders, once, as the settings screen is created.
+    // Both loaders, once, as the settings screen is created; the row is read
+    // without holding up the screen.
     void start();
-    void loadReceiptOutletInfo();
+    QCoro::Task<void> loadReceiptOutletInfo();
+    // The preferences store answers at once here, so this one is plain.
     void loadReceiptPrefs();
 
     const PrintingSettingsCollaborators &collaborators() const { return m_with; }
@@ -66,6 +68,7 @@ Q_SIGNALS:
     void printDelaysChanged();
 
 private:
+    static QCoro::Task<void> loadReceiptOutletInfoOf(QPointer<PrintingSettingsState> self);
     static QCoro::Task<void> saveReceiptBool(QPointer<PrintingSettingsState> self, bool value);
 
     PrintingSettingsCollaborators m_with;

@@ -5,9 +5,9 @@
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
 #include "services/settings/printer_setup.h"
+#include "ui/widgets/qiv_switch.h"
 #include "ui/widgets/qiv_theme.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kNarrowPreview = 200;
 constexpr int kWidePreview = 300;
+// The lines whose size is free: small enough that the date and the cashier
+// share one line on 58 mm paper.
+constexpr int kPreviewBodyPx = 9;
 
 QLabel *monoLabel(const QString &text, int px, bool bold, Qt::Alignment align, QWidget *parent)
 {
@@ -95,7 +98,7 @@ QWidget *ReceiptAndFeesPage::buildToggleRow(
     layout->setContentsMargins(0, 4, 0, 4);
     auto *text = new QLabel(label, row);
     layout->addWidget(text, 1);
-    auto *toggle = new QCheckBox(row);
+    auto *toggle = new QivSwitch(row);
     toggle->setObjectName(name);
     toggle->setChecked(value);
     toggle->setEnabled(bool(onChange));
@@ -277,17 +280,19 @@ QWidget *ReceiptAndFeesPage::buildReceiptPreview()
     if (r.previewShowPhone)
         column->addWidget(monoLabel(QStringLiteral("Telp: ") + r.previewPhone, 11, false, centre, card));
     separator();
-    column->addWidget(splitRow(QStringLiteral("12-Oct-2023 14:00"), QStringLiteral("Kasir: Rina"), 10, false, card));
-    column->addWidget(monoLabel(QStringLiteral("Order: QIV-001"), 10, false, Qt::AlignLeft, card));
+    column->addWidget(
+        splitRow(QStringLiteral("12-Oct-2023 14:00"), QStringLiteral("Kasir: Rina"), kPreviewBodyPx, false, card));
+    column->addWidget(monoLabel(QStringLiteral("Order: QIV-001"), kPreviewBodyPx, false, Qt::AlignLeft, card));
     separator();
     if (r.previewShowProductInfo) {
-        column->addWidget(monoLabel(QStringLiteral("Nasi Goreng Spesial"), 10, false, Qt::AlignLeft, card));
-        column->addWidget(splitRow(QStringLiteral("2 x 25.000"), QStringLiteral("50.000"), 10, false, card));
-        column->addWidget(monoLabel(QStringLiteral("Es Teh Manis"), 10, false, Qt::AlignLeft, card));
-        column->addWidget(splitRow(QStringLiteral("2 x 5.000"), QStringLiteral("10.000"), 10, false, card));
+        column->addWidget(monoLabel(QStringLiteral("Nasi Goreng Spesial"), kPreviewBodyPx, false, Qt::AlignLeft, card));
+        column->addWidget(
+            splitRow(QStringLiteral("2 x 25.000"), QStringLiteral("50.000"), kPreviewBodyPx, false, card));
+        column->addWidget(monoLabel(QStringLiteral("Es Teh Manis"), kPreviewBodyPx, false, Qt::AlignLeft, card));
+        column->addWidget(splitRow(QStringLiteral("2 x 5.000"), QStringLiteral("10.000"), kPreviewBodyPx, false, card));
         separator();
-        column->addWidget(splitRow(QStringLiteral("Subtotal"), QStringLiteral("60.000"), 10, false, card));
-        column->addWidget(splitRow(QStringLiteral("Tax 11%"), QStringLiteral("6.600"), 10, false, card));
+        column->addWidget(splitRow(QStringLiteral("Subtotal"), QStringLiteral("60.000"), kPreviewBodyPx, false, card));
+        column->addWidget(splitRow(QStringLiteral("Tax 11%"), QStringLiteral("6.600"), kPreviewBodyPx, false, card));
         column->addWidget(splitRow(QStringLiteral("TOTAL"), QStringLiteral("66.600"), 12, true, card));
     }
     if (r.showFooter) {

@@ -5,20 +5,27 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 QWidget *SettingsCard::make(PrintingIcons::Shape icon, const QString &title, QWidget *content)
+{
+    return make(PrintingIcons::pixmap(icon, QivTheme::primary(), 22), title, content);
+}
+
+QWidget *SettingsCard::make(const QPixmap &icon, const QString &title, QWidget *content)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("settingsCard"));
     card->setStyleSheet(
         QivTheme::css("QFrame#settingsCard { background: @surface; border: 1px solid @border; border-radius: 12px; }"));
+    QivTheme::applyShadow(card, QivTheme::shadowSm());
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     auto *header = new QHBoxLayout;
     auto *iconLabel = new QLabel(card);
-    iconLabel->setPixmap(PrintingIcons::pixmap(icon, QivTheme::primary(), 22));
+    iconLabel->setPixmap(icon);
     header->addWidget(iconLabel);
     auto *titleLabel = new QLabel(title, card);
     titleLabel->setStyleSheet(QivTheme::titleStyle(16));

@@ -409,5 +409,8 @@ QWidget *SettingsScreen::inScrollingList(QWidget *page)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->addWidget(page);
+    // A short page keeps its own height; stretched, its card's header row
+    // would take the spare room.
+    column->addStretch(1);
     return settingsScroll(content, nullptr);
 }

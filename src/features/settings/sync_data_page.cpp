@@ -1,9 +1,11 @@
 #include "features/settings/sync_data_page.h"
 
+#include "features/settings/settings_card.h"
 #include "features/settings/sync_data_state.h"
 #include "services/settings/manual_sync.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
+#include "ui/widgets/qiv_spinner.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>
@@ -15,6 +17,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -31,33 +34,66 @@ QPixmap syncArrows(const QColor &colour, int size)
     });
 }
 
+// A cloud with the sync arrows inside.
+QPixmap cloudSync(const QColor &colour, int size)
+{
+    return QivIcons::strokeCanvas(size, 1.0, colour, [](QPainter &painter) {
+        QPainterPath cloud;
+        cloud.moveTo(7, 19);
+        cloud.cubicTo(3.5, 19, 2, 16.5, 2.5, 14);
+        cloud.cubicTo(3, 11.5, 5.5, 10.5, 7, 11);
+        cloud.cubicTo(7.5, 6.5, 11, 4.5, 14, 5);
+        cloud.cubicTo(17.5, 5.5, 19, 8.5, 19, 10.5);
+        cloud.cubicTo(21.5, 11, 22.5, 13.5, 22, 15.5);
+        cloud.cubicTo(21.5, 17.5, 20, 19, 17.5, 19);
+        cloud.closeSubpath();
+        painter.drawPath(cloud);
+        painter.drawArc(QRectF(9, 10, 6, 6), 30 * 16, 150 * 16);
+        painter.drawArc(QRectF(9, 10, 6, 6), 210 * 16, 150 * 16);
+    });
+}
+
+QPixmap lightBulb(const QColor &colour, int size)
+{
+    return QivIcons::strokeCanvas(size, 1.0, colour, [](QPainter &painter) {
+        QPainterPath bulb;
+        bulb.moveTo(9, 16);
+        bulb.cubicTo(9, 13.5, 5.5, 12, 5.5, 8.5);
+        bulb.cubicTo(5.5, 5, 8.5, 2.5, 12, 2.5);
+        bulb.cubicTo(15.5, 2.5, 18.5, 5, 18.5, 8.5);
+        bulb.cubicTo(18.5, 12, 15, 13.5, 15, 16);
+        bulb.closeSubpath();
+        painter.drawPath(bulb);
+        painter.drawLine(QPointF(9.5, 19), QPointF(14.5, 19));
+        painter.drawLine(QPointF(10.5, 21.5), QPointF(13.5, 21.5));
+    });
+}
+
+QPixmap phone(const QColor &colour, int size)
+{
+    return QivIcons::strokeCanvas(size, 1.0, colour, [](QPainter &painter) {
+        painter.drawRoundedRect(QRectF(6.5, 2.5, 11, 19), 2, 2);
+        painter.drawLine(QPointF(10.5, 18.5), QPointF(13.5, 18.5));
+    });
+}
+
+// Nine small squares: the apps grid.
+QPixmap appsGrid(const QColor &colour, int size)
+{
+    return QivIcons::strokeCanvas(size, 1.0, colour, [](QPainter &painter) {
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column)
+                painter.drawRect(QRectF(4 + column * 6.5, 4 + row * 6.5, 3, 3));
+        }
+    });
+}
+
 QLabel *iconLabel(const QPixmap &pixmap)
 {
     auto *label = new QLabel;
     label->setPixmap(pixmap);
     label->setFixedSize(pixmap.size());
     return label;
-}
-
-QWidget *card(const QPixmap &icon, const QString &title, QWidget *body)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(u"syncCard"_s);
-    frame->setStyleSheet(QivTheme::css(u"QFrame#syncCard { background: white; border: 1px solid @border; "
-                                       "border-radius: 14px; }"_s));
-    QivTheme::applyShadow(frame, QivTheme::shadowSm());
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(18, 16, 18, 18);
-    layout->setSpacing(12);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
-    head->addWidget(iconLabel(icon));
-    auto *caption = new QLabel(title);
-    caption->setStyleSheet(QivTheme::titleStyle(16));
-    head->addWidget(caption, 1);
-    layout->addLayout(head);
-    layout->addWidget(body);
-    return frame;
 }
 
 QFrame *tintedBox(const char *name, const QString &fillRole, const QString &borderRole)
@@ -127,7 +163,7 @@ QWidget *SyncDataPage::buildManualCard()
     statusLayout->setContentsMargins(14, 12, 14, 12);
     statusLayout->setSpacing(8);
     auto *head = new QHBoxLayout;
-    head->addWidget(iconLabel(syncArrows(QivTheme::blue(), 20)));
+    head->addWidget(iconLabel(cloudSync(QivTheme::blue(), 20)));
     auto *title = new QLabel(u"Status Sinkronisasi"_s);
     title->setStyleSheet(QivTheme::css(u"font-weight: 700; color: @blueDeep; border: none;"_s));
     head->addWidget(title, 1);
@@ -204,7 +240,7 @@ QWidget *SyncDataPage::buildManualCard()
     detailLayout->addWidget(box);
     layout->addWidget(m_detail);
 
-    return card(syncArrows(QivTheme::primary(), 22), u"Sinkronisasi Manual"_s, body);
+    return SettingsCard::make(syncArrows(QivTheme::primary(), 22), u"Sinkronisasi Manual"_s, body);
 }
 
 QWidget *SyncDataPage::buildInfoCard()
@@ -213,8 +249,7 @@ QWidget *SyncDataPage::buildInfoCard()
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(12);
-    layout->addWidget(
-        iconLabel(QivIcons::pixmap(QivIcons::Shape::InfoCircleFilled, QivTheme::amber(), 22)), 0, Qt::AlignTop);
+    layout->addWidget(iconLabel(lightBulb(QivTheme::amber(), 22)), 0, Qt::AlignTop);
     auto *text = new QLabel(
         u"<b>Otomatis via Login</b><br>Sistem POS akan mendownload versi data terbaru setiap kali kasir melakukan "
         "login ke aplikasi.<br><br><b>Informasi Terkirim</b><br>Transaksi dan absen offline akan otomatis dikirim "
@@ -224,7 +259,7 @@ QWidget *SyncDataPage::buildInfoCard()
     text->setTextFormat(Qt::RichText);
     text->setStyleSheet(QivTheme::css(u"color: @textStrong; border: none;"_s));
     layout->addWidget(text, 1);
-    return card(
+    return SettingsCard::make(
         QivIcons::pixmap(QivIcons::Shape::InfoCircleFilled, QivTheme::primary(), 22), u"Informasi Sinkronisasi"_s, box);
 }
 
@@ -254,12 +289,11 @@ QWidget *SyncDataPage::buildDeviceCard()
     layout->addLayout(idRow);
     layout->addWidget(divider());
     auto [versionRow, versionValue]
-        = infoRow(QivIcons::pixmap(QivIcons::Shape::Dashboard, QivTheme::textSecondary(), 18), u"Versi Aplikasi"_s,
-            "appVersionValue");
+        = infoRow(appsGrid(QivTheme::textSecondary(), 18), u"Versi Aplikasi"_s, "appVersionValue");
     layout->addLayout(versionRow);
     m_deviceId = idValue;
     m_appVersion = versionValue;
-    return card(QivIcons::pixmap(QivIcons::Shape::PointOfSale, QivTheme::primary(), 22), u"Informasi Perangkat"_s, box);
+    return SettingsCard::make(phone(QivTheme::primary(), 22), u"Informasi Perangkat"_s, box);
 }
 
 void SyncDataPage::showEvent(QShowEvent *event)
@@ -287,7 +321,8 @@ void SyncDataPage::refresh()
     m_stepLabel->setVisible(!progress.stepLabel.isEmpty());
     m_syncButton->setEnabled(!progress.isSyncing);
     m_syncButton->setText(progress.isSyncing ? u"Sinkronisasi Berjalan..."_s : u"Sinkronisasi Sekarang"_s);
-    m_syncButton->setIcon(progress.isSyncing ? QIcon() : QIcon(syncArrows(QivTheme::onPrimary(), 20)));
+    QivSpinner::setBusy(
+        m_syncButton, m_spin, progress.isSyncing, QivTheme::textStrong(), QIcon(syncArrows(QivTheme::onPrimary(), 20)));
 
     m_detail->setVisible(progress.hasResults());
     for (int i = 0; i < ManualSync::kModuleCount; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -9,6 +10,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QVariantAnimation;
 class SyncDataState;
 
 // The manual sync page: status and button, the result of each module, how
@@ -50,6 +52,8 @@ private:
     QLabel *m_stepLabel = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QPushButton *m_syncButton = nullptr;
+    // Turns the button's icon while a run goes.
+    QPointer<QVariantAnimation> m_spin;
     QWidget *m_detail = nullptr;
     std::array<ModuleRow, 8> m_rows {};
     QLabel *m_deviceId = nullptr;

@@ -1,5 +1,6 @@
 #include "features/settings/usb_pairing_dialog.h"
 
+#include "features/settings/printer_dialog_frame.h"
 #include "features/settings/printing_icons.h"
 #include "printing/multi_printer_manager.h"
 #include "services/settings/printer_setup.h"
@@ -15,16 +16,9 @@ UsbPairingDialog::UsbPairingDialog(
     : QDialog(parent), m_role(role), m_with(std::move(with))
 {
     setObjectName(QStringLiteral("UsbPairingDialog"));
-    setWindowTitle(QStringLiteral("Pilih Printer USB"));
     auto *column = new QVBoxLayout(this);
-    auto *titleRow = new QHBoxLayout;
-    auto *titleIcon = new QLabel(this);
-    titleIcon->setPixmap(PrintingIcons::pixmap(PrintingIcons::Shape::Usb, QivTheme::primary(), 22));
-    titleRow->addWidget(titleIcon);
-    auto *title = new QLabel(QStringLiteral("Pilih Printer USB"), this);
-    title->setStyleSheet(QivTheme::titleStyle(18));
-    titleRow->addWidget(title, 1);
-    column->addLayout(titleRow);
+    PrinterDialogFrame::addTitle(column, this, QStringLiteral("Pilih Printer USB"),
+        PrinterDialogFrame::TitleIcon { PrintingIcons::Shape::Usb, QivTheme::primary() });
 
     if (names.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Tidak ada printer terdeteksi di Windows."), this);
@@ -44,7 +38,8 @@ UsbPairingDialog::UsbPairingDialog(
         auto *tile
             = new QPushButton(PrintingIcons::icon(PrintingIcons::Shape::Printer, QivTheme::primary()), names[i], this);
         tile->setObjectName(QStringLiteral("usbPrinter_%1").arg(i));
-        tile->setStyleSheet(QivTheme::css("QPushButton { text-align: left; padding: 10px; border: 1px solid @border;"
+        tile->setStyleSheet(QivTheme::css("QPushButton { text-align: left; color: @textOnSurface; font-weight: 500; "
+                                          "padding: 10px; border: 1px solid @border;"
                                           " border-radius: 8px; background: @surface; }"));
         connect(tile, &QPushButton::clicked, this, [this, name = names[i]] { choose(name); });
         column->addWidget(tile);
@@ -56,14 +51,7 @@ UsbPairingDialog::UsbPairingDialog(
     m_saveError->hide();
     column->addWidget(m_saveError);
 
-    auto *actions = new QHBoxLayout;
-    actions->addStretch();
-    auto *cancel = new QPushButton(QStringLiteral("Batal"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(QivTheme::textButtonStyle());
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    actions->addWidget(cancel);
-    column->addLayout(actions);
+    PrinterDialogFrame::addActions(column, this);
 }
 
 QCoro::Task<void> UsbPairingDialog::choose(QString spoolerName)

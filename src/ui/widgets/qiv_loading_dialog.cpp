@@ -1,51 +1,10 @@
 #include "ui/widgets/qiv_loading_dialog.h"
 
+#include "ui/widgets/qiv_spinner.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
-
-namespace {
-
-class Spinner : public QWidget
-{
-public:
-    explicit Spinner(QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(40, 40);
-        auto *spin = new QVariantAnimation(this);
-        spin->setStartValue(0);
-        spin->setEndValue(360);
-        spin->setDuration(1000);
-        spin->setLoopCount(-1);
-        connect(spin, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_angle = v.toInt();
-            update();
-        });
-        spin->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
-        QColor track = QivTheme::primary();
-        track.setAlphaF(0.15);
-        p.setPen(QPen(track, 4));
-        p.drawEllipse(r);
-        p.setPen(QPen(QivTheme::primary(), 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(r, -m_angle * 16, 100 * 16);
-    }
-
-private:
-    int m_angle = 0;
-};
-
-} // namespace
 
 QivLoadingDialog::QivLoadingDialog(QWidget *context, const QString &message)
     : QivModalBarrier(context), m_message(message)
@@ -63,7 +22,7 @@ QivLoadingDialog::QivLoadingDialog(QWidget *context, const QString &message)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 28, 24, 24);
     column->setSpacing(16);
-    column->addWidget(new Spinner(card), 0, Qt::AlignHCenter);
+    column->addWidget(new QivSpinner(40, QivTheme::primary(), card), 0, Qt::AlignHCenter);
     auto *label = new QLabel(message, card);
     label->setObjectName(QStringLiteral("messageLabel"));
     label->setTextFormat(Qt::PlainText);

@@ -201,6 +201,7 @@ constexpr NamedRole kNamedRoles[] = {
     { "inkDeep", &QivTheme::inkDeep },
     { "inputFill", &QivTheme::inputFill },
     { "noticeFill", &QivTheme::noticeFill },
+    { "onPrimary", &QivTheme::onPrimary },
     { "orange", &QivTheme::orange },
     { "orangeBorder", &QivTheme::orangeBorder },
     { "orangeDeep", &QivTheme::orangeDeep },
@@ -226,6 +227,7 @@ constexpr NamedRole kNamedRoles[] = {
     { "successDeep", &QivTheme::successDeep },
     { "successFill", &QivTheme::successFill },
     { "successTint", &QivTheme::successTint },
+    { "surface", &QivTheme::surface },
     { "surfaceMuted", &QivTheme::surfaceMuted },
     { "teal", &QivTheme::teal },
     { "tealBorder", &QivTheme::tealBorder },
@@ -335,7 +337,9 @@ QString QivTheme::sheetHandleStyle()
 
 QString QivTheme::textButtonStyle()
 {
-    return css(QStringLiteral("QPushButton { border: none; color: @textSecondary; padding: 0 14px; }"));
+    // No fill: the app sheet's purple button background would show through.
+    return css(QStringLiteral(
+        "QPushButton { border: none; background: transparent; color: @textSecondary; padding: 0 14px; }"));
 }
 
 QFont QivTheme::font(TextStyle style, qreal scale)

@@ -2,8 +2,11 @@
 #include "features/settings/connection_type_dialog.h"
 #include "features/settings/devices_page.h"
 #include "features/settings/lan_pairing_dialog.h"
+#include "features/settings/printer_config_dialog.h"
 #include "features/settings/printer_role_dialog.h"
 #include "printing/multi_printer_manager.h"
+#include "store/database/local_database.h"
+#include "store/sql/database.h"
 #include "support/fake_lan_printer.h"
 #include "support/screen_probe.h"
 #include "support/screenshot_folder.h"
@@ -183,6 +186,27 @@ private Q_SLOTS:
         QCOMPARE(notice->message, QStringLiteral("Menghubungkan ulang semua printer..."));
         QCOMPARE(notice->type, QivDialogType::confirm);
         QCOMPARE(notice->durationMs, 2000);
+    }
+
+    // A card's configuration offers "Semua", then the categories as the
+    // table holds them, not sorted by name.
+    void configurationOffersTheCategoriesInTableOrder()
+    {
+        QVERIFY(m_rig->database().database()->execScript(
+            "DELETE FROM categories; INSERT INTO categories (id, name, createdAt) VALUES "
+            "('c2', 'Minuman', '2026-01-01T08:00:00'), ('c1', 'Makanan', '2026-01-01T08:00:00');"));
+        savePrinter(devicesLanPrinter(QStringLiteral("d1"), QStringLiteral("dapur"), 9100));
+        DevicesPage &page = openPage();
+        ScreenProbe::tap(&page, QStringLiteral("configure_d1"));
+        PrinterConfigDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = page.findChild<PrinterConfigDialog *>()) != nullptr && dialog->isVisible());
+        QStringList chips;
+        for (QPushButton *chip : dialog->findChildren<QPushButton *>()) {
+            if (chip->objectName().startsWith(QLatin1String("category_")))
+                chips << chip->text();
+        }
+        QCOMPARE(chips, QStringList({ "Semua", "Minuman", "Makanan" }));
+        dialog->reject();
     }
 
     void addFlowLeadsToTheLanDialogWithTheRolesName()

@@ -10,6 +10,7 @@
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/widget_fixture.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QDir>
 #include <QImage>
@@ -18,6 +19,18 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+
+// Holds the row read until the test lets it go.
+class OutletRowGate : public QObject
+{
+    Q_OBJECT
+
+public:
+    void open() { emit opened(); }
+
+Q_SIGNALS:
+    void opened();
+};
 
 namespace {
 
@@ -49,9 +62,9 @@ private:
     {
         delete m_page;
         OutletInfoPage::Collaborators with;
-        with.loadRow = [this]() -> std::optional<QVariantMap> {
+        with.loadRow = [this]() -> QCoro::Task<std::optional<QVariantMap>> {
             Result<std::optional<QVariantMap>> row = m_settings->defaultRow();
-            return row.isOk() ? row.value() : std::nullopt;
+            co_return row.isOk() ? row.value() : std::nullopt;
         };
         with.save = [this](const OutletInfoFields &fields, const QDateTime &now) {
             return OutletInfoFields::save(*m_settings, fields, now);
@@ -124,6 +137,34 @@ private Q_SLOTS:
         QCOMPARE(outletPageField(m_page, "footerField"), u"Terima kasih atas kunjungan Anda!"_s);
         QCOMPARE(outletPageField(m_page, "tenantField"), u"TNT-001"_s);
         QCOMPARE(outletPageField(m_page, "outletIdField"), u"OUT-001"_s);
+    }
+
+    // The row is awaited: a spinner until it comes, then the form; a page
+    // closed meanwhile builds nothing.
+    void formWaitsForTheRow()
+    {
+        OutletRowGate answer;
+        OutletInfoPage::Collaborators with;
+        with.loadRow = [&answer]() -> QCoro::Task<std::optional<QVariantMap>> {
+            co_await qCoro(&answer, &OutletRowGate::opened);
+            co_return QVariantMap { { u"footer"_s, u"Sampai jumpa"_s } };
+        };
+        m_page = new OutletInfoPage(with, m_window.get());
+        m_page->show();
+        QVERIFY(!m_page->isLoaded());
+        QVERIFY(m_page->findChild<QWidget *>(u"outletInfoLoading"_s)->isVisible());
+        answer.open();
+        QTRY_VERIFY(m_page->isLoaded());
+        QVERIFY(!m_page->findChild<QWidget *>(u"outletInfoLoading"_s));
+        QVERIFY(m_page->findChild<QLineEdit *>(u"footerField"_s)->isVisible());
+        QCOMPARE(outletPageField(m_page, "footerField"), u"Sampai jumpa"_s);
+        QCOMPARE(outletPageField(m_page, "tenantField"), u"TNT-001"_s);
+
+        delete m_page;
+        auto *closed = new OutletInfoPage(with, m_window.get());
+        delete closed;
+        answer.open();
+        QCoreApplication::processEvents();
     }
 
     void cloudLogoAddressIsSavedAsThePath()

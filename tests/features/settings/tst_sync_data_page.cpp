@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <stdexcept>
 
@@ -144,6 +145,9 @@ private Q_SLOTS:
         QTest::mouseClick(button(), Qt::LeftButton);
         QVERIFY(!button()->isEnabled());
         QCOMPARE(button()->text(), u"Sinkronisasi Berjalan..."_s);
+        // Its icon turns while the run goes.
+        QVERIFY(button()->findChild<QVariantAnimation *>());
+        QCOMPARE(button()->findChild<QVariantAnimation *>()->state(), QAbstractAnimation::Running);
         QCOMPARE(syncPageText(m_page, u"syncStatusLine"_s), u"Harap tunggu, sedang menyinkronkan data..."_s);
         QCOMPARE(syncPageText(m_page, u"syncStepLabel"_s), u"Memeriksa koneksi & token..."_s);
         ScreenshotFolder(*this).save(*m_page, u"sync_data_running.png"_s);
@@ -155,6 +159,7 @@ private Q_SLOTS:
 
         makePage();
         QVERIFY(button()->isEnabled());
+        QVERIFY(!button()->findChild<QVariantAnimation *>());
         QCOMPARE(syncPageText(m_page, u"syncStatusLine"_s), u"Terakhir sinkronisasi: Baru saja"_s);
         QCOMPARE(syncPageText(m_page, u"syncStepLabel"_s), u"Sinkronisasi selesai!"_s);
         QVERIFY(detail()->isVisible());

@@ -73,21 +73,17 @@ PrintingSettingsCollaborators PrintingSettingsRig::collaborators()
     with.outlet = &m_parts->outlet;
     with.preferences = &m_cloud->preferences();
     LocalDatabase *db = &m_cloud->database();
-    with.loadOutletSettings = [db]() -> std::optional<QVariantMap> {
+    // Answers at once, as the app's read does.
+    with.loadOutletSettings = [db]() -> QCoro::Task<std::optional<QVariantMap>> {
         auto rows = db->database()->prepare("SELECT * FROM outlet_settings WHERE id = 'default'").fetchAllMaps();
         if (!rows || rows->isEmpty())
-            return std::nullopt;
-        return rows->first();
+            co_return std::nullopt;
+        co_return rows->first();
     };
     with.categoryNames = [db] {
-        QStringList names;
         PosCatalogueStore store(*db);
-        const auto rows = store.categories();
-        if (rows) {
-            for (const QVariantMap &row : *rows)
-                names.append(row.value(QStringLiteral("name")).toString());
-        }
-        return names;
+        Result<QStringList> names = store.categoryNamesAsStored();
+        return names.isOk() ? names.value() : QStringList();
     };
     return with;
 }

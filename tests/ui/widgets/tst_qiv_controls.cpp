@@ -2,6 +2,7 @@
 #include "ui/widgets/qiv_check_box.h"
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_switch.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QAbstractItemView>
@@ -115,6 +116,39 @@ private Q_SLOTS:
         QVERIFY(pixelsNear(ticked, indicator, QivTheme::primary()) > 5);
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
         QVERIFY(!box->isChecked());
+    }
+
+    // The switch under the app's style sheet: a purple track with the knob
+    // right when on, a grey one with the knob left when off; a tap anywhere
+    // on it toggles, a disabled one stays as it is.
+    void switchShowsItsStateAndToggles()
+    {
+        QWidget host;
+        auto *layout = new QVBoxLayout(&host);
+        auto *toggle = new QivSwitch(&host);
+        layout->addWidget(toggle);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QSize size = toggle->size();
+        QVERIFY(size.width() >= 40 && size.height() >= 22);
+        const QRect left(0, 0, size.width() / 2, size.height());
+        const QRect right(size.width() / 2, 0, size.width() - size.width() / 2, size.height());
+
+        const QImage off = toggle->grab().toImage();
+        QVERIFY(pixelsNear(off, off.rect(), QivTheme::borderStrong(), 20) > 60);
+        QCOMPARE(pixelsNear(off, off.rect(), QivTheme::primary(), 20), 0);
+        QVERIFY(pixelsNear(off, left, Qt::white, 20) > pixelsNear(off, right, Qt::white, 20) + 40);
+
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(2, size.height() / 2));
+        QVERIFY(toggle->isChecked());
+        const QImage on = toggle->grab().toImage();
+        QVERIFY(pixelsNear(on, on.rect(), QivTheme::primary(), 20) > 60);
+        QVERIFY(pixelsNear(on, right, Qt::white, 20) > pixelsNear(on, left, Qt::white, 20) + 40);
+
+        toggle->setEnabled(false);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(toggle->isChecked());
+        QCOMPARE(pixelsNear(toggle->grab().toImage(), on.rect(), QivTheme::primary(), 20), 0);
     }
 
     // Rows a finger can hit, and the app's chevron instead of a bevelled arrow button.

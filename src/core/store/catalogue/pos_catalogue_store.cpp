@@ -69,6 +69,17 @@ Result<QList<QVariantMap>> PosCatalogueStore::categories()
     return posCatalogueMaps(m_database, "SELECT * FROM categories ORDER BY name ASC");
 }
 
+Result<QStringList> PosCatalogueStore::categoryNamesAsStored()
+{
+    Result<QList<QVariantMap>> rows = posCatalogueMaps(m_database, "SELECT name FROM categories ORDER BY rowid");
+    if (!rows)
+        return Error { rows.errorMessage() };
+    QStringList names;
+    for (const QVariantMap &row : rows.value())
+        names.append(row.value(QStringLiteral("name")).toString());
+    return names;
+}
+
 Result<QHash<QString, double>> PosCatalogueStore::rawMaterialStock()
 {
     sql::Database *db = m_database.database();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -31,6 +32,9 @@ public:
     // `bySortOrder`, else by name.
     Result<QList<QVariantMap>> products(bool bySortOrder);
     Result<QList<QVariantMap>> categories();
+    // The categories' names as the table holds them, unsorted: the order the
+    // printer settings offer them in.
+    Result<QStringList> categoryNamesAsStored();
     // Raw material id to its stock; a NULL stock reads as 0.
     Result<QHash<QString, double>> rawMaterialStock();
     // Recipe rows by product id; rows without a product id are dropped.
