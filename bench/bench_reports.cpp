@@ -98,7 +98,8 @@ void BM_ReportPayments(benchmark::State &state)
 void BM_ReportSummary(benchmark::State &state)
 {
     const LocalReportService &reports = *reportFixture().reports;
-    runReport(state, [&reports](QDate from, QDate to) { return reports.summary(from, to); }, int(state.range(0)));
+    runReport(
+        state, [&reports](QDate from, QDate to) { return reports.summary(from, to); }, int(state.range(0)));
 }
 
 // What SQLite alone takes to sum the lines of the newest 20,000 sales of the

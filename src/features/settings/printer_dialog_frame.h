@@ -32,6 +32,6 @@ public:
         const std::optional<TitleIcon> &icon = std::nullopt, const char *objectName = nullptr);
     // "Batal" (rejects) and then `after`, right-aligned; `leading`, when
     // given, sits alone at the left. Answers the "Batal" button.
-    static QPushButton *addActions(QVBoxLayout *column, QDialog *dialog, const QList<QPushButton *> &after = {},
-        QPushButton *leading = nullptr);
+    static QPushButton *addActions(
+        QVBoxLayout *column, QDialog *dialog, const QList<QPushButton *> &after = {}, QPushButton *leading = nullptr);
 };
