@@ -7,7 +7,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 QFrame *CatalogueFormParts::card(const QString &objectName)
@@ -98,4 +101,38 @@ void CatalogueFormParts::placeFloating(QPushButton *button, QWidget *page)
     const int width = qMax(button->sizeHint().width() + 16, 180);
     button->setGeometry(page->width() - width - 20, page->height() - 48 - 20, width, 48);
     button->raise();
+}
+
+void CatalogueFormParts::addLoadingPage(QStackedWidget *pages, const QString &objectName)
+{
+    auto *loading = new QWidget(pages);
+    auto *loadingColumn = new QVBoxLayout(loading);
+    auto *progress = new QProgressBar(loading);
+    progress->setObjectName(objectName);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
+    pages->addWidget(loading);
+}
+
+QVBoxLayout *CatalogueFormParts::addCardListPage(QStackedWidget *pages, const QString &objectName)
+{
+    auto *scroll = new QScrollArea(pages);
+    scroll->setObjectName(objectName);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    // Room at the bottom for the floating add button.
+    contentColumn->setContentsMargins(16, 16, 16, 88);
+    auto *list = new QVBoxLayout;
+    list->setSpacing(8);
+    contentColumn->addLayout(list);
+    contentColumn->addStretch(1);
+    scroll->setWidget(content);
+    pages->addWidget(scroll);
+    return list;
 }

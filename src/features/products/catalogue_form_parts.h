@@ -6,6 +6,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -29,4 +30,8 @@ public:
     static QPushButton *floatingButton(
         const QString &text, const QString &objectName, const QString &colourRole, QWidget *parent);
     static void placeFloating(QPushButton *button, QWidget *page);
+    // The pages of a catalogue list: a turning bar while it loads, and the
+    // scrolled column of cards (returned, for the rows), each added to `pages`.
+    static void addLoadingPage(QStackedWidget *pages, const QString &objectName);
+    static QVBoxLayout *addCardListPage(QStackedWidget *pages, const QString &objectName);
 };

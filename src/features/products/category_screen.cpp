@@ -12,9 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -25,30 +23,8 @@ CategoryScreen::CategoryScreen(Collaborators collaborators, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
-    auto *loading = new QWidget(m_pages);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    auto *progress = new QProgressBar(loading);
-    progress->setObjectName(QStringLiteral("categoryLoading"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
-    m_pages->addWidget(loading);
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("categoryList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
-    auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(16, 16, 16, 88);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(8);
-    contentColumn->addLayout(m_list);
-    contentColumn->addStretch(1);
-    scroll->setWidget(content);
-    m_pages->addWidget(scroll);
+    CatalogueFormParts::addLoadingPage(m_pages, QStringLiteral("categoryLoading"));
+    m_list = CatalogueFormParts::addCardListPage(m_pages, QStringLiteral("categoryList"));
     column->addWidget(m_pages);
 
     m_add = CatalogueFormParts::floatingButton(

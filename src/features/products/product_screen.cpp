@@ -48,15 +48,7 @@ ProductScreen::ProductScreen(Collaborators collaborators, QWidget *parent)
     column->addWidget(buildSearchAndFilter());
 
     m_pages = new QStackedWidget(this);
-    auto *loading = new QWidget(m_pages);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    auto *progress = new QProgressBar(loading);
-    progress->setObjectName(QStringLiteral("productLoading"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
-    m_pages->addWidget(loading);
+    CatalogueFormParts::addLoadingPage(m_pages, QStringLiteral("productLoading"));
 
     auto *empty = new QWidget(m_pages);
     auto *emptyColumn = new QVBoxLayout(empty);

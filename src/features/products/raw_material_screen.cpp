@@ -14,9 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -33,35 +31,13 @@ RawMaterialScreen::RawMaterialScreen(Collaborators collaborators, QWidget *paren
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
-    auto *loading = new QWidget(m_pages);
-    auto *loadingColumn = new QVBoxLayout(loading);
-    auto *progress = new QProgressBar(loading);
-    progress->setObjectName(QStringLiteral("rawMaterialLoading"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(160);
-    loadingColumn->addWidget(progress, 0, Qt::AlignCenter);
-    m_pages->addWidget(loading);
+    CatalogueFormParts::addLoadingPage(m_pages, QStringLiteral("rawMaterialLoading"));
     auto *empty = new QLabel(QStringLiteral("Belum ada data bahan baku."), m_pages);
     empty->setObjectName(QStringLiteral("rawMaterialEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setStyleSheet(QivTheme::captionStyle(15));
     m_pages->addWidget(empty);
-    auto *scroll = new QScrollArea(m_pages);
-    scroll->setObjectName(QStringLiteral("rawMaterialList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
-    auto *content = new QWidget;
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(16, 16, 16, 88);
-    m_list = new QVBoxLayout;
-    m_list->setSpacing(8);
-    contentColumn->addLayout(m_list);
-    contentColumn->addStretch(1);
-    scroll->setWidget(content);
-    m_pages->addWidget(scroll);
+    m_list = CatalogueFormParts::addCardListPage(m_pages, QStringLiteral("rawMaterialList"));
     column->addWidget(m_pages);
 
     m_add = CatalogueFormParts::floatingButton(
