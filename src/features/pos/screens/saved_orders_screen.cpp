@@ -1,6 +1,6 @@
 #include "features/pos/screens/saved_orders_screen.h"
 
-#include "features/pos/saved_orders/date_range_dialog.h"
+#include "ui/widgets/date_range_dialog.h"
 #include "features/pos/saved_orders/held_receipt_dialog.h"
 #include "features/pos/saved_orders/reprint_stations_dialog.h"
 #include "features/pos/saved_orders/saved_order_card.h"

@@ -1,4 +1,4 @@
-#include "features/pos/saved_orders/date_range_dialog.h"
+#include "ui/widgets/date_range_dialog.h"
 
 #include "ui/widgets/qiv_theme.h"
 #include "utils/date_formatter.h"
