@@ -19,10 +19,11 @@ set(QIV_BUILD_NUMBER_SOURCE "${CMAKE_SOURCE_DIR}/src/core/config/app_build.cpp")
 
 if(QIV_SANITIZE)
     # -O1 with line tables only: sanitizer reports keep file and line, and
-    # the build costs about half of -O0 -g with full debug info.
+    # the build costs about half of -O0 -g with full debug info. A target
+    # whose code runs little (the test files) sets QIV_UNOPTIMISED for -O0.
     target_compile_options(qiv_compiler_flags INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-        -O1 -g1)
+        $<IF:$<BOOL:$<TARGET_PROPERTY:QIV_UNOPTIMISED>>,-O0,-O1> -g1)
     target_link_options(qiv_compiler_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
