@@ -24,8 +24,7 @@ QVariant ReportDataSource::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         return column.value ? column.value(m_rows.at(index.row()).toMap()) : QString();
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(
-            Qt::Alignment((column.numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        return QVariant::fromValue(Qt::Alignment((column.numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     default:
         return {};
     }

@@ -42,7 +42,8 @@ QWidget *donutLegendRow(const QString &label, const QColor &colour, QWidget *par
 
 } // namespace
 
-ReportDonutChartCard::ReportDonutChartCard(const QString &title, const QList<ReportChartEntry> &entries, QWidget *parent)
+ReportDonutChartCard::ReportDonutChartCard(
+    const QString &title, const QList<ReportChartEntry> &entries, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("reportDonutChartCard"));

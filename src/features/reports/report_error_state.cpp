@@ -26,8 +26,8 @@ ReportErrorState::ReportErrorState(
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
 
-    auto *heading = new QLabel(
-        busy ? QStringLiteral("Server sedang sibuk (terlalu banyak permintaan)") : QStringLiteral("Gagal memuat laporan"),
+    auto *heading = new QLabel(busy ? QStringLiteral("Server sedang sibuk (terlalu banyak permintaan)")
+                                    : QStringLiteral("Gagal memuat laporan"),
         this);
     heading->setObjectName(QStringLiteral("reportErrorHeading"));
     heading->setStyleSheet(QivTheme::titleStyle(16));
@@ -35,8 +35,8 @@ ReportErrorState::ReportErrorState(
     heading->setWordWrap(true);
     column->addWidget(heading);
 
-    auto *line = new QLabel(
-        busy ? QStringLiteral("Coba lagi sebentar lagi \u2014 otomatis mencoba ulang...") : message, this);
+    auto *line
+        = new QLabel(busy ? QStringLiteral("Coba lagi sebentar lagi \u2014 otomatis mencoba ulang...") : message, this);
     line->setObjectName(QStringLiteral("reportErrorMessage"));
     line->setStyleSheet(QivTheme::captionStyle(13));
     line->setAlignment(Qt::AlignCenter);
@@ -48,10 +48,10 @@ ReportErrorState::ReportErrorState(
     retry->setProperty("qivRole", QStringLiteral("outlined"));
     retry->setCursor(Qt::PointingHandCursor);
     retry->setMinimumHeight(40);
-    retry->setStyleSheet(QivTheme::css(
-        QStringLiteral("QPushButton { border: 1px solid @primary; color: @primary; border-radius: 10px;"
-                       " padding: 0 18px; font-weight: 600; background: white; }"
-                       " QPushButton:pressed { background: @primaryTint; }")));
+    retry->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { border: 1px solid @primary; color: @primary; border-radius: 10px;"
+                                     " padding: 0 18px; font-weight: 600; background: white; }"
+                                     " QPushButton:pressed { background: @primaryTint; }")));
     connect(retry, &QPushButton::clicked, this, [this] {
         if (m_onRetry)
             m_onRetry();

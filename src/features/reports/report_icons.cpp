@@ -9,8 +9,8 @@ QIcon ReportIcons::filter(const QColor &colour, int size)
 {
     return QivIcons::iconAtBothDensities([colour, size](qreal ratio) {
         return QivIcons::strokeCanvas(size, ratio, colour, [](QPainter &painter) {
-            painter.drawPolygon(QPolygonF(
-                { QPointF(4, 5), QPointF(20, 5), QPointF(14, 12.5), QPointF(14, 19), QPointF(10, 21), QPointF(10, 12.5) }));
+            painter.drawPolygon(QPolygonF({ QPointF(4, 5), QPointF(20, 5), QPointF(14, 12.5), QPointF(14, 19),
+                QPointF(10, 21), QPointF(10, 12.5) }));
         });
     });
 }

@@ -11,8 +11,8 @@ class ReportInlineTitle : public QWidget
     Q_OBJECT
 
 public:
-    ReportInlineTitle(const QString &title, const QString &subtitle, std::function<void()> onBack,
-        QWidget *parent = nullptr);
+    ReportInlineTitle(
+        const QString &title, const QString &subtitle, std::function<void()> onBack, QWidget *parent = nullptr);
 
 private:
     std::function<void()> m_onBack;

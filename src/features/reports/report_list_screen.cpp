@@ -82,7 +82,8 @@ ReportListScreen::ReportListScreen(const ReportConfig &config, Collaborators col
     auto *spinner = new QivSpinner(36, QivTheme::primary());
     spinner->setObjectName(QStringLiteral("reportSpinner"));
     m_spinnerPage = listCentred(spinner, m_body);
-    m_errorPage = new ReportErrorState(std::nullopt, ReportLoadState::kLoadError, [this] { m_state->load(); }, m_body);
+    m_errorPage = new ReportErrorState(
+        std::nullopt, ReportLoadState::kLoadError, [this] { m_state->load(); }, m_body);
     auto *empty = new QLabel(QStringLiteral("Tidak ada data di periode ini"));
     empty->setObjectName(QStringLiteral("reportEmpty"));
     empty->setStyleSheet(QivTheme::captionStyle(14));
@@ -222,8 +223,8 @@ QWidget *ReportListScreen::buildContent()
     column->setSpacing(0);
     if (config.hasChart()) {
         if (config.chartType == ReportChartType::Donut)
-            column->addWidget(new ReportDonutChartCard(
-                QStringLiteral("Distribusi ") + config.title, m_state->chartData(), content));
+            column->addWidget(
+                new ReportDonutChartCard(QStringLiteral("Distribusi ") + config.title, m_state->chartData(), content));
         else
             column->addWidget(
                 new ReportBarChartCard(QStringLiteral("Tren ") + config.title, m_state->chartData(), content));

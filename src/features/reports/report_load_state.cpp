@@ -6,8 +6,7 @@
 
 #include <QPointer>
 
-ReportLoadState::ReportLoadState(QObject *parent)
-    : QObject(parent), m_from(Clock::now()), m_to(m_from)
+ReportLoadState::ReportLoadState(QObject *parent) : QObject(parent), m_from(Clock::now()), m_to(m_from)
 { }
 
 QCoro::Task<void> ReportLoadState::load()

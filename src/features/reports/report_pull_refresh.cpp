@@ -32,7 +32,8 @@ bool ReportPullRefresh::eventFilter(QObject *, QEvent *event)
     }
     case QEvent::MouseMove:
         if (m_tracking) {
-            const QPoint at = m_area->viewport()->mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+            const QPoint at
+                = m_area->viewport()->mapFromGlobal(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
             m_pulled = at.y() - m_pressedAt.y() >= kPullDistance;
         }
         break;

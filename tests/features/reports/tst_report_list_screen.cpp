@@ -15,6 +15,7 @@
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChartView>
+#include <QCoroTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPieSeries>
@@ -23,7 +24,6 @@
 #include <QScrollArea>
 #include <QTableView>
 #include <QTest>
-#include <QCoroTimer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -232,8 +232,8 @@ private Q_SLOTS:
         // A failed refresh keeps the old rows but shows none of them.
         const auto showsOnlyTheError = [&screen] {
             QTRY_VERIFY(listShows(screen.get(), "reportErrorState"));
-            QCOMPARE(listText(screen.get(), "reportErrorMessage"),
-                QStringLiteral("Gagal memuat laporan dari data lokal."));
+            QCOMPARE(
+                listText(screen.get(), "reportErrorMessage"), QStringLiteral("Gagal memuat laporan dari data lokal."));
             QVERIFY(!listShows(screen.get(), "reportSummaryBand"));
             QVERIFY(!listShows(screen.get(), "reportTable"));
             QVERIFY(!listExportEnabled(screen.get()));
@@ -320,7 +320,8 @@ private Q_SLOTS:
         listChoose(screen.get(), "custom");
         QTRY_COMPARE(fetched.size(), 2);
         QCOMPARE(fetched.last(), std::pair(QDate(2026, 3, 3), QDate(2026, 3, 9)));
-        QCOMPARE(listFilterText(screen.get()), QString::fromUtf8("Filter Cepat: Kustom (2026-03-03 \u2014 2026-03-09)"));
+        QCOMPARE(
+            listFilterText(screen.get()), QString::fromUtf8("Filter Cepat: Kustom (2026-03-03 \u2014 2026-03-09)"));
     }
 
     void narrowWindowPutsTheControlsUnderTheTitle()
@@ -336,8 +337,8 @@ private Q_SLOTS:
 
         screen->resize(520, 800);
         QTRY_VERIFY(top(filter) >= top(title) + title->height());
-        QCOMPARE(filter->parentWidget()->parentWidget()->parentWidget()->objectName(),
-            QStringLiteral("reportHeaderScroll"));
+        QCOMPARE(
+            filter->parentWidget()->parentWidget()->parentWidget()->objectName(), QStringLiteral("reportHeaderScroll"));
         screen->resize(560, 800);
         QTRY_VERIFY(top(filter) < top(title) + title->height());
     }
@@ -349,7 +350,7 @@ private Q_SLOTS:
             rows << QVariantMap { { "name", QStringLiteral("G%1").arg(rows.size() + 1) }, { "total", value } };
         const QVariantMap result { { "items", rows } };
         ReportListScreen::Collaborators with;
-        with.closePage = [] { };
+        with.closePage = [] {};
         auto screen = listScreen(
             listConfig([result](QDate, QDate) { return listReady(result); }, ReportChartType::Donut), with);
         QTRY_VERIFY(ScreenProbe::find<QChartView>(screen.get(), "reportDonutChart"));
@@ -398,8 +399,8 @@ private Q_SLOTS:
         }
         const QVariantMap capped { { "items", listRows(12) }, { "truncated", true },
             { "sales_in_range", qint64(23456) } };
-        auto truncated = listScreen(
-            listConfig([capped](QDate, QDate) { return listReady(capped); }, ReportChartType::Bar));
+        auto truncated
+            = listScreen(listConfig([capped](QDate, QDate) { return listReady(capped); }, ReportChartType::Bar));
         settle(truncated.get());
         QVERIFY(listShows(truncated.get(), "reportTruncatedNotice"));
         shots.save(*truncated, "truncated.png");

@@ -52,8 +52,7 @@ QList<ReportChartEntry> ReportViewRules::chartEntries(const ReportConfig &config
     entries.reserve(rows.size());
     for (const QVariant &item : rows) {
         const QVariantMap row = item.toMap();
-        entries.append({ ReportFormat::text(row, config.chartLabelKey),
-            row.value(config.chartValueKey).toDouble() });
+        entries.append({ ReportFormat::text(row, config.chartLabelKey), row.value(config.chartValueKey).toDouble() });
     }
     if (config.chartType == ReportChartType::Donut) {
         std::stable_sort(entries.begin(), entries.end(),

@@ -49,8 +49,8 @@ private Q_SLOTS:
         QTest::newRow("times ignored") << noon << viewRulesAt(3, 15) << viewRulesAt(3, 15, 23) << "Hari Ini";
         QTest::newRow("yesterday") << noon << viewRulesAt(3, 14) << viewRulesAt(3, 14) << "Kemarin";
         QTest::newRow("7 days") << noon << viewRulesAt(3, 9) << viewRulesAt(3, 15) << "7 Hari Lalu";
-        QTest::newRow("30 days start 29 days back") << noon << viewRulesAt(2, 14) << viewRulesAt(3, 15)
-                                                    << "30 Hari Lalu";
+        QTest::newRow("30 days start 29 days back")
+            << noon << viewRulesAt(2, 14) << viewRulesAt(3, 15) << "30 Hari Lalu";
         QTest::newRow("this month") << noon << viewRulesAt(3, 1) << viewRulesAt(3, 15) << "Bulan Ini";
         QTest::newRow("last month") << noon << viewRulesAt(2, 1) << viewRulesAt(2, 28) << "Bulan Lalu";
         QTest::newRow("this month on the 1st reads today")
@@ -95,8 +95,7 @@ private Q_SLOTS:
     void barsRunByLabelWithDatesAsDayMonth()
     {
         const QVariantList rows { QVariantMap { { "name", "2026-03-11" }, { "total", 35000.0 } },
-            QVariantMap { { "name", "2026-03-10" }, { "total", 146600.0 } },
-            QVariantMap { { "name", "Lainnya" } } };
+            QVariantMap { { "name", "2026-03-10" }, { "total", 146600.0 } }, QVariantMap { { "name", "Lainnya" } } };
         QCOMPARE(viewRulesLabels(ReportViewRules::chartEntries(viewRulesChartConfig(ReportChartType::Bar), rows)),
             QStringList({ "10/03=146600", "11/03=35000", "Lainnya=0" }));
 
@@ -207,7 +206,8 @@ private Q_SLOTS:
         QCOMPARE(sellers.size(), 2);
         QCOMPARE(sellers[0].name + ' ' + sellers[0].quantity + ' ' + sellers[0].revenue,
             QStringLiteral("Ayam Bakar 3x Rp 95.000"));
-        QCOMPARE(sellers[1].name + ' ' + sellers[1].quantity + ' ' + sellers[1].revenue, QStringLiteral("- 2x Rp 1.000"));
+        QCOMPARE(
+            sellers[1].name + ' ' + sellers[1].quantity + ' ' + sellers[1].revenue, QStringLiteral("- 2x Rp 1.000"));
 
         QCOMPARE(ReportSummaryRules::kpiColumns(600), 3);
         QCOMPARE(ReportSummaryRules::kpiColumns(601), 4);
@@ -219,7 +219,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("ok");
         QTest::newRow("empty result") << QVariantMap() << true;
         QTest::newRow("all parts") << QVariantMap { { "kpi", QVariantMap() }, { "payments", QVariantList() },
-            { "top_products", QVariantList() }, { "daily_chart", QVariantList() } } << true;
+            { "top_products", QVariantList() }, { "daily_chart", QVariantList() } }
+                                   << true;
         QTest::newRow("figures no map") << QVariantMap { { "kpi", QVariantList() } } << false;
         QTest::newRow("payments no list") << QVariantMap { { "payments", QVariantMap() } } << false;
         QTest::newRow("a day no map") << QVariantMap { { "daily_chart", QVariantList { 3 } } } << false;
