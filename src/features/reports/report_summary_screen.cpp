@@ -65,7 +65,8 @@ ReportSummaryScreen::ReportSummaryScreen(Collaborators collaborators, QWidget *p
     centred->addStretch(1);
     centred->addWidget(spinner, 0, Qt::AlignHCenter);
     centred->addStretch(1);
-    m_errorPage = new ReportErrorState(std::nullopt, ReportLoadState::kLoadError, [this] { m_state->load(); }, m_body);
+    m_errorPage = new ReportErrorState(
+        std::nullopt, ReportLoadState::kLoadError, [this] { m_state->load(); }, m_body);
     m_list = new QScrollArea(m_body);
     m_list->setObjectName(QStringLiteral("reportContent"));
     m_list->setWidgetResizable(true);
@@ -147,9 +148,9 @@ QWidget *ReportSummaryScreen::buildList()
         auto *truncated = new QLabel(notice, content);
         truncated->setObjectName(QStringLiteral("reportTruncatedNotice"));
         truncated->setWordWrap(true);
-        truncated->setStyleSheet(QivTheme::css(QStringLiteral(
-            "QLabel { color: @amberText; background: @amberTint; border: 1px solid @amberBorder;"
-            " border-radius: 8px; padding: 8px 12px; font-size: 12px; }")));
+        truncated->setStyleSheet(QivTheme::css(
+            QStringLiteral("QLabel { color: @amberText; background: @amberTint; border: 1px solid @amberBorder;"
+                           " border-radius: 8px; padding: 8px 12px; font-size: 12px; }")));
         column->addWidget(truncated);
     }
 
@@ -215,7 +216,8 @@ QWidget *ReportSummaryScreen::buildBestSellers(QWidget *parent)
         line->addWidget(quantity);
         auto *revenue = new QLabel(seller.revenue, row);
         revenue->setObjectName(QStringLiteral("reportBestSellerRevenue"));
-        revenue->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 13px; font-weight: 600;")));
+        revenue->setStyleSheet(
+            QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 13px; font-weight: 600;")));
         revenue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         revenue->setMinimumWidth(100);
         line->addWidget(revenue);

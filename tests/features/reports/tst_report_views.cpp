@@ -57,7 +57,8 @@ private Q_SLOTS:
         QCOMPARE(at, labelled);
         QTRY_VERIFY(view->chart()->plotArea().width() > 0);
         const qreal slot = view->chart()->plotArea().width() / days;
-        QVERIFY2(qAbs(series->barWidth() * slot - barWidth) < 0.5, qPrintable(QString::number(series->barWidth() * slot)));
+        QVERIFY2(
+            qAbs(series->barWidth() * slot - barWidth) < 0.5, qPrintable(QString::number(series->barWidth() * slot)));
         auto *up = qobject_cast<QValueAxis *>(view->chart()->axes(Qt::Vertical).value(0));
         QCOMPARE(up->max(), days * 1000 * 1.2);
         QCOMPARE(up->tickCount(), 5);
@@ -89,7 +90,8 @@ private Q_SLOTS:
         QCOMPARE(retried, 1);
 
         ReportErrorState failed(std::nullopt, QStringLiteral("Disk penuh"), {});
-        QCOMPARE(ScreenProbe::find<QLabel>(&failed, "reportErrorHeading")->text(), QStringLiteral("Gagal memuat laporan"));
+        QCOMPARE(
+            ScreenProbe::find<QLabel>(&failed, "reportErrorHeading")->text(), QStringLiteral("Gagal memuat laporan"));
         QCOMPARE(ScreenProbe::find<QLabel>(&failed, "reportErrorMessage")->text(), QStringLiteral("Disk penuh"));
     }
 
