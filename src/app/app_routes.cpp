@@ -35,6 +35,7 @@
 #include "services/catalogue/catalogue_records.h"
 #include "services/outlet_local_data.h"
 #include "services/pos/pos_lookups.h"
+#include "services/reports/local_report_service.h"
 #include "services/settings/account_logout.h"
 #include "services/settings/manual_sync.h"
 #include "services/settings/outlet_info_fields.h"
@@ -203,6 +204,8 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.settings = settings(app);
     with.closeShift.closing = &context.shiftClosing();
     with.closeShift.syncProgress = &context.syncProgress();
+    with.reports.summary = [&context](QDate from, QDate to) { return context.reports().summary(from, to); };
+    with.reports.configs = &context.reportConfigs();
     return new MainShell(std::move(with));
 }
 

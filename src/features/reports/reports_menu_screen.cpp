@@ -1,14 +1,16 @@
 #include "features/reports/reports_menu_screen.h"
 
-#include <QLabel>
+#include "features/reports/report_summary_screen.h"
+
 #include <QVBoxLayout>
 
-ReportsMenuScreen::ReportsMenuScreen(QWidget *parent) : QWidget(parent)
+ReportsMenuScreen::ReportsMenuScreen(Collaborators collaborators, QWidget *parent)
+    : QWidget(parent), m_with(std::move(collaborators))
 {
     setObjectName(QStringLiteral("ReportsMenuScreen"));
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(QStringLiteral("Laporan"), this);
-    title->setObjectName(QStringLiteral("pageTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ReportSummaryScreen::Collaborators summary;
+    summary.summary = m_with.summary;
+    layout->addWidget(new ReportSummaryScreen(std::move(summary), this));
 }

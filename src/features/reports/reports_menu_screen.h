@@ -1,12 +1,27 @@
 #pragma once
 
+#include "services/reports/report_config.h"
+
 #include <QWidget>
 
-// Stands in the main shell for the page of the same name until that page is built.
+class ReportConfigs;
+
+// The main shell's reports page. For now it shows the sales summary.
 class ReportsMenuScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ReportsMenuScreen(QWidget *parent = nullptr);
+    struct Collaborators
+    {
+        // LocalReportService::summary of the till.
+        ReportConfig::Fetcher summary;
+        // The plain-table reports the page offers.
+        const ReportConfigs *configs = nullptr;
+    };
+
+    explicit ReportsMenuScreen(Collaborators collaborators, QWidget *parent = nullptr);
+
+private:
+    Collaborators m_with;
 };

@@ -333,7 +333,7 @@ QWidget *MainShell::createPage(ShellRules::Page page)
     case ShellRules::Page::Transactions:
         return new TransactionScreen;
     case ShellRules::Page::Reports:
-        return new ReportsMenuScreen;
+        return new ReportsMenuScreen(m_with.reports);
     case ShellRules::Page::CashRegister:
         return new CashRegisterScreen;
     case ShellRules::Page::Attendance:
