@@ -90,12 +90,12 @@ QList<InventoryCounter::Line> InventoryCounter::lines(const InventorySource &sou
     QList<Line> lines;
     lines.reserve(source.materials.size() + source.trackedProducts.size());
     for (const InventorySource::Item &material : source.materials) {
-        lines.append(inventoryLineOf(material, tally.materialUsed.value(material.id),
-            source.received.value(material.id), true));
+        lines.append(
+            inventoryLineOf(material, tally.materialUsed.value(material.id), source.received.value(material.id), true));
     }
     for (const InventorySource::Item &product : source.trackedProducts) {
-        lines.append(inventoryLineOf(product, tally.productSold.value(product.id),
-            source.received.value(product.id), false));
+        lines.append(
+            inventoryLineOf(product, tally.productSold.value(product.id), source.received.value(product.id), false));
     }
     return lines;
 }

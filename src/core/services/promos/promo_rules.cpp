@@ -143,7 +143,8 @@ QStringList PromoRules::decodeProductIds(const QVariant &stored)
     if (!parsed->is_array())
         return ids;
     for (const OrderedJson &element : parsed.value())
-        ids.append(element.is_string() ? QString::fromStdString(element.get<std::string>()) : JsonUtil::dumpString(element));
+        ids.append(
+            element.is_string() ? QString::fromStdString(element.get<std::string>()) : JsonUtil::dumpString(element));
     return ids;
 }
 

@@ -57,8 +57,8 @@ private Q_SLOTS:
         // recipe product and the untracked one get no line. Yesterday's sale
         // and the voided one count for nothing; extras are not counted.
         QCOMPARE(inventoryTable(countedOn(InventorySeed::kDay)),
-            (QStringList { "Gula|Bahan Baku|gr|560|0|60|500", "Susu|Bahan Baku|ml|0|0|0|0",
-                "Donat|Produk|Porsi|6|0|2|4" }));
+            (QStringList {
+                "Gula|Bahan Baku|gr|560|0|60|500", "Susu|Bahan Baku|ml|0|0|0|0", "Donat|Produk|Porsi|6|0|2|4" }));
 
         // Received today counts; yesterday's receipt does not.
         SeedSql::exec(*m_store.db(),
@@ -67,8 +67,8 @@ private Q_SLOTS:
             "('h2', 'gula', 'raw_material', '2026-02-28', 40, '2026-02-28T07:00:00.000'), "
             "('h3', 'donat', 'product', '2026-03-01', 2.5, '2026-03-01T00:00:00.000')");
         QCOMPARE(inventoryTable(countedOn(InventorySeed::kDay)),
-            (QStringList { "Gula|Bahan Baku|gr|460|100|60|500", "Susu|Bahan Baku|ml|0|0|0|0",
-                "Donat|Produk|Porsi|3.5|2.5|2|4" }));
+            (QStringList {
+                "Gula|Bahan Baku|gr|460|100|60|500", "Susu|Bahan Baku|ml|0|0|0|0", "Donat|Produk|Porsi|3.5|2.5|2|4" }));
 
         // The next day starts again from nothing sold.
         QCOMPARE(inventoryTable(countedOn(InventorySeed::kDay.addDays(1))).first(),
@@ -79,13 +79,15 @@ private Q_SLOTS:
     {
         SeedSql::exec(*m_store.db(),
             "INSERT INTO transactions (id, orderId, items, status, createdAt) VALUES "
-            "('b1', 'b1', '[{\"productName\":\"Donat\",\"quantity\":1},5,{\"productName\":\"Donat\",\"quantity\":10}]', "
+            "('b1', 'b1', "
+            "'[{\"productName\":\"Donat\",\"quantity\":1},5,{\"productName\":\"Donat\",\"quantity\":10}]', "
             "'completed', '2026-03-01T10:00:00.000'), "
             "('b2', 'b2', 'bukan json', 'completed', '2026-03-01T10:01:00.000'), "
             "('b3', 'b3', '[{\"productName\":\"Donat\",\"quantity\":\"x\"}]', 'completed', '2026-03-01T10:02:00.000'), "
             "('b4', 'b4', '[{\"productName\":\"Donat\"},{\"productName\":\"Donat\",\"quantity\":0.5}]', 'completed', "
             "'2026-03-01T10:03:00.000')");
-        QCOMPARE(inventoryTable(countedOn(InventorySeed::kDay)).last(), QStringLiteral("Donat|Produk|Porsi|7.5|0|3.5|4"));
+        QCOMPARE(
+            inventoryTable(countedOn(InventorySeed::kDay)).last(), QStringLiteral("Donat|Produk|Porsi|7.5|0|3.5|4"));
     }
 
     void unitAndMarks()

@@ -34,15 +34,24 @@ private Q_SLOTS:
         const QString noName = QStringLiteral("\u26a0\ufe0f Nama promo wajib diisi!");
         const QString noProduct = QStringLiteral("\u26a0\ufe0f Pilih minimal satu produk!");
         const QString noValue = QStringLiteral("\u26a0\ufe0f Nilai promo harus > 0!");
-        QTest::newRow("blank name first") << "   " << "per_produk" << QStringList() << "0" << noName;
-        QTest::newRow("no product before value") << "A" << "per_produk" << QStringList() << "0" << noProduct;
-        QTest::newRow("zero") << "A" << "per_transaksi" << QStringList() << "0" << noValue;
-        QTest::newRow("negative") << "A" << "per_transaksi" << QStringList() << "-5" << noValue;
-        QTest::newRow("letters") << "A" << "per_transaksi" << QStringList() << "abc" << noValue;
-        QTest::newRow("empty") << "A" << "per_transaksi" << QStringList() << "" << noValue;
-        QTest::newRow("comma grouping") << "A" << "per_transaksi" << QStringList() << "15,000" << noValue;
-        QTest::newRow("150 percent accepted") << "A" << "per_transaksi" << QStringList() << "150" << QString();
-        QTest::newRow("per product ok") << "A" << "per_produk" << QStringList { "p1" } << " 10 " << QString();
+        QTest::newRow("blank name first") << "   "
+                                          << "per_produk" << QStringList() << "0" << noName;
+        QTest::newRow("no product before value") << "A"
+                                                 << "per_produk" << QStringList() << "0" << noProduct;
+        QTest::newRow("zero") << "A"
+                              << "per_transaksi" << QStringList() << "0" << noValue;
+        QTest::newRow("negative") << "A"
+                                  << "per_transaksi" << QStringList() << "-5" << noValue;
+        QTest::newRow("letters") << "A"
+                                 << "per_transaksi" << QStringList() << "abc" << noValue;
+        QTest::newRow("empty") << "A"
+                               << "per_transaksi" << QStringList() << "" << noValue;
+        QTest::newRow("comma grouping") << "A"
+                                        << "per_transaksi" << QStringList() << "15,000" << noValue;
+        QTest::newRow("150 percent accepted") << "A"
+                                              << "per_transaksi" << QStringList() << "150" << QString();
+        QTest::newRow("per product ok") << "A"
+                                        << "per_produk" << QStringList { "p1" } << " 10 " << QString();
     }
     void refusalsInOrder()
     {
@@ -112,22 +121,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("period");
         QTest::addColumn<QString>("minimum");
         const QVariant null;
-        QTest::newRow("per product")
-            << QVariantMap { { "type", "percent" }, { "value", 10.0 }, { "scope", "per_produk" },
-                   { "productId", "[\"p1\",\"p2\"]" }, { "minOrder", 3.0 }, { "isActive", null } }
-            << "AKTIF" << "10%" << "2 Produk" << "" << "Min Qty: 3";
-        QTest::newRow("rounded percent, null scope")
-            << QVariantMap { { "type", "percent" }, { "value", 12.75 }, { "scope", null }, { "minOrder", 25000.0 },
-                   { "isActive", 1 } }
-            << "AKTIF" << "13%" << "" << "" << "Minimal order: Rp 25.000";
-        QTest::newRow("ended, money value")
-            << QVariantMap { { "type", "nominal" }, { "value", 15000.0 }, { "isActive", 1 },
-                   { "endDate", "2026-03-14T23:59:59.000" }, { "minOrder", 0.0 } }
-            << "SELESAI" << "Rp 15.000" << "" << "Periode: - s/d 14 Mar 2026" << "";
+        QTest::newRow("per product") << QVariantMap { { "type", "percent" }, { "value", 10.0 },
+            { "scope", "per_produk" }, { "productId", "[\"p1\",\"p2\"]" }, { "minOrder", 3.0 }, { "isActive", null } }
+                                     << "AKTIF"
+                                     << "10%"
+                                     << "2 Produk"
+                                     << ""
+                                     << "Min Qty: 3";
+        QTest::newRow("rounded percent, null scope") << QVariantMap { { "type", "percent" }, { "value", 12.75 },
+            { "scope", null }, { "minOrder", 25000.0 }, { "isActive", 1 } }
+                                                     << "AKTIF"
+                                                     << "13%"
+                                                     << ""
+                                                     << ""
+                                                     << "Minimal order: Rp 25.000";
+        QTest::newRow("ended, money value") << QVariantMap { { "type", "nominal" }, { "value", 15000.0 },
+            { "isActive", 1 }, { "endDate", "2026-03-14T23:59:59.000" }, { "minOrder", 0.0 } }
+                                            << "SELESAI"
+                                            << "Rp 15.000"
+                                            << ""
+                                            << "Periode: - s/d 14 Mar 2026"
+                                            << "";
         QTest::newRow("inactive whatever its dates")
             << QVariantMap { { "type", "percent" }, { "value", 5.0 }, { "isActive", 0 }, { "scope", "per_produk" },
                    { "productId", "p7" }, { "startDate", "2027-01-01T00:00:00.000" } }
-            << "NONAKTIF" << "5%" << "Produk Spesifik" << "Periode: 01 Jan 2027 s/d -" << "";
+            << "NONAKTIF"
+            << "5%"
+            << "Produk Spesifik"
+            << "Periode: 01 Jan 2027 s/d -"
+            << "";
     }
     void cardTexts()
     {
@@ -146,8 +168,8 @@ private Q_SLOTS:
 
     void tabsSplitByScope()
     {
-        const QList<QVariantMap> rows { { { "id", "a" }, { "scope", QVariant() } }, { { "id", "b" }, { "scope", "per_produk" } },
-            { { "id", "c" }, { "scope", "lain" } }, { { "id", "d" } } };
+        const QList<QVariantMap> rows { { { "id", "a" }, { "scope", QVariant() } },
+            { { "id", "b" }, { "scope", "per_produk" } }, { { "id", "c" }, { "scope", "lain" } }, { { "id", "d" } } };
         QCOMPARE(PromoRules::transactionPromos(rows).size(), 2);
         QCOMPARE(PromoRules::productPromos(rows).size(), 1);
     }

@@ -89,7 +89,8 @@ private Q_SLOTS:
             QStringList { id + "|Level Pedas|multiple|1" });
         // Options within one clock tick still get distinct ids.
         const QStringList options = rows("SELECT id, name, price, isAvailable, stockMode FROM extras "
-                                         "WHERE groupId = '" + id.toLatin1() + "' ORDER BY rowid");
+                                         "WHERE groupId = '"
+            + id.toLatin1() + "' ORDER BY rowid");
         QCOMPARE(options.size(), 2);
         QVERIFY(options.at(0).startsWith("ex_"));
         QVERIFY(options.at(0).endsWith("|  |0.0|1|none"));
