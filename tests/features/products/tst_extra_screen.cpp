@@ -3,6 +3,7 @@
 #include "features/products/extra_option_dialog.h"
 #include "features/products/extra_screen.h"
 #include "store/catalogue/extras_store.h"
+#include "store/database/local_database.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "ui/widgets/qiv_switch.h"

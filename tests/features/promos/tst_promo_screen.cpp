@@ -126,7 +126,7 @@ private Q_SLOTS:
             "INSERT INTO categories (id, name, createdAt) VALUES ('c1', 'Menu', '2026-01-01T00:00:00.000')");
         SeedSql::exec(database(),
             "INSERT INTO products (id, categoryId, name, price, isAvailable, isRawMaterial, createdAt) VALUES "
-            "('p1', 'c1', 'Kopi', 18000, 1, 0, '2026-01-01'), ('p2', 'c1', 'Donat', 8000, 1, NULL, '2026-01-01'), "
+            "('p1', 'c1', 'Kopi', 18000, 1, 0, '2026-01-01'), ('p2', 'c1', 'Donat', 8000, 1, 0, '2026-01-01'), "
             "('p3', 'c1', 'Habis', 8000, 0, 0, '2026-01-01')");
         m_questions.clear();
         m_pickedDays.clear();
