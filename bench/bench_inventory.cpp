@@ -44,15 +44,17 @@ struct InventoryFixture : BenchScratchDatabase
         sql::Transaction tx(*db);
         (void)db->prepare("INSERT INTO categories (id, name, createdAt) VALUES ('c', 'Menu', '2026-01-01')").exec();
         for (int m = 0; m < kInventoryMaterials; ++m) {
-            (void)db->prepare("INSERT INTO raw_materials (id, name, stock, unit, createdAt) VALUES (?, ?, 1000, "
-                              "'gr', '2026-01-01')")
+            (void)db
+                ->prepare("INSERT INTO raw_materials (id, name, stock, unit, createdAt) VALUES (?, ?, 1000, "
+                          "'gr', '2026-01-01')")
                 .bindAll(QStringLiteral("rm%1").arg(m), QStringLiteral("Bahan %1").arg(m))
                 .exec();
         }
         for (int p = 0; p < kInventoryProducts; ++p) {
             const bool tracked = p % 5 == 0;
-            (void)db->prepare("INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) "
-                              "VALUES (?, 'c', ?, 15000, 40, ?, '2026-01-01')")
+            (void)db
+                ->prepare("INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) "
+                          "VALUES (?, 'c', ?, 15000, 40, ?, '2026-01-01')")
                 .bindAll(QStringLiteral("p%1").arg(p), QStringLiteral("Produk %1").arg(p),
                     tracked ? QStringLiteral("product") : QStringLiteral("recipe"))
                 .exec();
@@ -60,8 +62,9 @@ struct InventoryFixture : BenchScratchDatabase
                 continue;
             for (int r = 0; r < 2; ++r) {
                 const int material = (p + r * 17) % kInventoryMaterials;
-                (void)db->prepare("INSERT INTO product_raw_materials (id, productId, rawMaterialId, quantityUsed, unit) "
-                                  "VALUES (?, ?, ?, 2.5, 'gr')")
+                (void)db
+                    ->prepare("INSERT INTO product_raw_materials (id, productId, rawMaterialId, quantityUsed, unit) "
+                              "VALUES (?, ?, ?, 2.5, 'gr')")
                     .bindAll(QStringLiteral("prm_p%1_rm%2").arg(p).arg(material), QStringLiteral("p%1").arg(p),
                         QStringLiteral("rm%1").arg(material))
                     .exec();
@@ -73,8 +76,9 @@ struct InventoryFixture : BenchScratchDatabase
             const QDateTime at = today ? QDateTime(kInventoryNow.date(), QTime(8, 0)).addSecs((s - kOlderSales) * 60)
                                        : firstOlder.addSecs(qint64(s) * 170);
             const QString time = at.toString(Qt::ISODateWithMs);
-            (void)db->prepare("INSERT INTO transactions (id, orderId, items, status, createdAt, paidAt) "
-                              "VALUES (?, ?, ?, 'completed', ?, ?)")
+            (void)db
+                ->prepare("INSERT INTO transactions (id, orderId, items, status, createdAt, paidAt) "
+                          "VALUES (?, ?, ?, 'completed', ?, ?)")
                 .bindAll(QStringLiteral("t%1").arg(s), QStringLiteral("o%1").arg(s), inventorySaleItems(s), time, time)
                 .exec();
         }

@@ -32,13 +32,13 @@ QLabel *extraDialogCaption(const QString &text, QWidget *parent)
 
 ExtraGroupDialog::ExtraGroupDialog(QWidget *context, const std::optional<QVariantMap> &group,
     QList<QVariantMap> products, UniqueMicros &micros, std::function<void()> onSaved, Collaborators collaborators)
-    : QivModalBarrier(context)
-    , m_with(std::move(collaborators))
-    , m_group(group)
-    , m_products(std::move(products))
-    , m_micros(micros)
-    , m_onSaved(std::move(onSaved))
-    , m_draft(ExtraGroupRules::initial(group))
+    : QivModalBarrier(context),
+      m_with(std::move(collaborators)),
+      m_group(group),
+      m_products(std::move(products)),
+      m_micros(micros),
+      m_onSaved(std::move(onSaved)),
+      m_draft(ExtraGroupRules::initial(group))
 {
     setObjectName(QStringLiteral("extraGroupLayer"));
     setMaxCardWidth(520);
@@ -46,8 +46,8 @@ ExtraGroupDialog::ExtraGroupDialog(QWidget *context, const std::optional<QVarian
     auto *outer = new QVBoxLayout(card);
     outer->setContentsMargins(20, 18, 20, 14);
     outer->setSpacing(10);
-    auto *title = new QLabel(
-        m_group ? QStringLiteral("Ubah Master Ekstra") : QStringLiteral("Tambah Master Ekstra"), card);
+    auto *title
+        = new QLabel(m_group ? QStringLiteral("Ubah Master Ekstra") : QStringLiteral("Tambah Master Ekstra"), card);
     title->setObjectName(QStringLiteral("extraGroupTitle"));
     title->setStyleSheet(QivTheme::titleStyle(17));
     outer->addWidget(title);

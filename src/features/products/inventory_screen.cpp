@@ -42,15 +42,15 @@ InventoryScreen::InventoryScreen(Collaborators collaborators, QWidget *parent)
 
     auto *card = new QFrame(m_pages);
     card->setObjectName(QStringLiteral("inventoryCard"));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#inventoryCard { background: white; border-radius: 12px; }"));
+    card->setStyleSheet(QStringLiteral("QFrame#inventoryCard { background: white; border-radius: 12px; }"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *header = new QFrame(card);
     header->setObjectName(QStringLiteral("inventoryHeader"));
-    header->setStyleSheet(QivTheme::css(QStringLiteral("QFrame#inventoryHeader { background: @subtleFill; "
-                                                       "border-top-left-radius: 12px; border-top-right-radius: 12px; }")));
+    header->setStyleSheet(
+        QivTheme::css(QStringLiteral("QFrame#inventoryHeader { background: @subtleFill; "
+                                     "border-top-left-radius: 12px; border-top-right-radius: 12px; }")));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 10, 16, 10);
     const QStringList titles { QStringLiteral("Nama Item"), QStringLiteral("Tipe"), QStringLiteral("Awal"),
@@ -160,14 +160,15 @@ QWidget *InventoryScreen::buildRow(const InventoryCounter::Line &line)
 
     auto *typeBox = new QHBoxLayout;
     const bool material = line.itemType == QLatin1String("raw_material");
-    typeBox->addWidget(CatalogueFormParts::chip(line.type,
-        material ? QStringLiteral("@amberDeep") : QStringLiteral("@primary"),
-        material ? QStringLiteral("@amberFill") : QStringLiteral("@primaryFill"), QStringLiteral("inventoryType"), row));
+    typeBox->addWidget(
+        CatalogueFormParts::chip(line.type, material ? QStringLiteral("@amberDeep") : QStringLiteral("@primary"),
+            material ? QStringLiteral("@amberFill") : QStringLiteral("@primaryFill"), QStringLiteral("inventoryType"),
+            row));
     typeBox->addStretch(1);
     layout->addLayout(typeBox, kInventoryStretch[1]);
 
-    layout->addWidget(inventoryFigure(InventoryCounter::formatNum(line.initialStock), QStringLiteral("inventoryInitial"),
-                          QStringLiteral("color: @textOnSurface;"), row),
+    layout->addWidget(inventoryFigure(InventoryCounter::formatNum(line.initialStock),
+                          QStringLiteral("inventoryInitial"), QStringLiteral("color: @textOnSurface;"), row),
         kInventoryStretch[2]);
     layout->addWidget(inventoryFigure(InventoryCounter::formatNum(line.stockIn), QStringLiteral("inventoryIn"),
                           line.stockIn > 0 ? QStringLiteral("color: @success; font-weight: 600;")

@@ -57,12 +57,12 @@ QPushButton *promoDateField(const QString &objectName, QWidget *parent)
 
 PromoFormDialog::PromoFormDialog(QWidget *context, const std::optional<QVariantMap> &row, QList<QVariantMap> products,
     std::function<void(const QString &savedName)> onSaved, Collaborators collaborators)
-    : QivModalBarrier(context)
-    , m_with(std::move(collaborators))
-    , m_row(row)
-    , m_products(std::move(products))
-    , m_onSaved(std::move(onSaved))
-    , m_draft(PromoRules::initial(row))
+    : QivModalBarrier(context),
+      m_with(std::move(collaborators)),
+      m_row(row),
+      m_products(std::move(products)),
+      m_onSaved(std::move(onSaved)),
+      m_draft(PromoRules::initial(row))
 {
     setObjectName(QStringLiteral("promoFormLayer"));
     setMaxCardWidth(500);

@@ -182,8 +182,8 @@ QWidget *PromoScreen::buildCard(const QVariantMap &row, bool mayChange)
     auto *badge = new QLabel(PromoRules::isPercent(row) ? QStringLiteral("%") : QStringLiteral("Rp"), card);
     badge->setFixedSize(48, 48);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QivTheme::css(QStringLiteral(
-        "color: @amberDeep; background: @amberFill; border-radius: 10px; border: none; font-weight: 800; font-size: 16px;")));
+    badge->setStyleSheet(QivTheme::css(QStringLiteral("color: @amberDeep; background: @amberFill; border-radius: 10px; "
+                                                      "border: none; font-weight: 800; font-size: 16px;")));
     line->addWidget(badge, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -200,8 +200,8 @@ QWidget *PromoScreen::buildCard(const QVariantMap &row, bool mayChange)
         current ? QStringLiteral("@successFill") : QStringLiteral("@subtleFill"), QStringLiteral("promoStatus"), card));
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    texts->addWidget(promoLine(QStringLiteral("Diskon: ") + PromoRules::valueText(row), QStringLiteral("promoValueLine"),
-        QStringLiteral("@amberDeep"), card));
+    texts->addWidget(promoLine(QStringLiteral("Diskon: ") + PromoRules::valueText(row),
+        QStringLiteral("promoValueLine"), QStringLiteral("@amberDeep"), card));
     if (const std::optional<QString> count = PromoRules::productCountText(row)) {
         texts->addWidget(promoLine(
             QStringLiteral("Produk: ") + *count, QStringLiteral("promoProductLine"), QStringLiteral("@primary"), card));

@@ -152,7 +152,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!optionDialog());
         typeOption(u"Level 2"_s, u"2,500"_s);
         QTRY_VERIFY(!optionDialog());
-        QCOMPARE(extraTexts(groupDialog(), u"extraGroupOptionText"_s), (QStringList { u"Level 1 +Rp 3"_s, u"Level 2"_s }));
+        QCOMPARE(
+            extraTexts(groupDialog(), u"extraGroupOptionText"_s), (QStringList { u"Level 1 +Rp 3"_s, u"Level 2"_s }));
         for (QCheckBox *tick : groupDialog()->findChildren<QCheckBox *>(u"extraGroupProduct"_s)) {
             if (tick->property("productId").toString() == u"teh"_s)
                 tick->setChecked(true);
@@ -167,8 +168,8 @@ private Q_SLOTS:
 
         const QString id = u"eg_"_s + QString::number(CatalogueScreenRig::kNow.toMSecsSinceEpoch());
         QCOMPARE(m_screen->groupRows().first().value(u"id"_s).toString(), id);
-        QCOMPARE(m_rig->rows("SELECT name, selectionMode, isRequired FROM extra_groups WHERE id = '" + id.toLatin1()
-                     + "'"),
+        QCOMPARE(
+            m_rig->rows("SELECT name, selectionMode, isRequired FROM extra_groups WHERE id = '" + id.toLatin1() + "'"),
             QStringList { u"Level Pedas|multiple|1"_s });
         QCOMPARE(m_rig->rows("SELECT name, price FROM extras WHERE groupId = '" + id.toLatin1() + "' ORDER BY rowid"),
             (QStringList { u"Level 1|2.5"_s, u"Level 2|0.0"_s }));
@@ -188,14 +189,16 @@ private Q_SLOTS:
         QTest::mouseClick(extraCard(u"eg_old"_s)->findChild<QPushButton *>(u"extraEdit"_s), Qt::LeftButton);
         QVERIFY(groupDialog());
         QCOMPARE(groupDialog()->findChild<QLabel *>(u"extraGroupTitle"_s)->text(), u"Ubah Master Ekstra"_s);
-        QTest::mouseClick(groupDialog()->findChildren<QPushButton *>(u"extraGroupOptionRemove"_s).at(1), Qt::LeftButton);
+        QTest::mouseClick(
+            groupDialog()->findChildren<QPushButton *>(u"extraGroupOptionRemove"_s).at(1), Qt::LeftButton);
         QTRY_COMPARE(groupDialog()->findChildren<QLabel *>(u"extraGroupOptionText"_s).size(), 1);
         QTest::mouseClick(groupDialog()->findChild<QPushButton *>(u"extraGroupCancel"_s), Qt::LeftButton);
         QTRY_VERIFY(!groupDialog());
         QCOMPARE(m_rig->rows("SELECT count(*) FROM extras"), QStringList { u"2"_s });
 
         QTest::mouseClick(extraCard(u"eg_old"_s)->findChild<QPushButton *>(u"extraEdit"_s), Qt::LeftButton);
-        QTest::mouseClick(groupDialog()->findChildren<QPushButton *>(u"extraGroupOptionRemove"_s).at(1), Qt::LeftButton);
+        QTest::mouseClick(
+            groupDialog()->findChildren<QPushButton *>(u"extraGroupOptionRemove"_s).at(1), Qt::LeftButton);
         QTRY_COMPARE(groupDialog()->findChildren<QLabel *>(u"extraGroupOptionText"_s).size(), 1);
         for (QCheckBox *tick : groupDialog()->findChildren<QCheckBox *>(u"extraGroupProduct"_s))
             tick->setChecked(false);

@@ -42,9 +42,8 @@ private:
         QStringList shown;
         for (QWidget *row : m_screen->findChildren<QWidget *>(u"inventoryRow"_s)) {
             QStringList cells;
-            for (const QString &name : { u"inventoryName"_s, u"inventoryMark"_s, u"inventoryUnit"_s,
-                     u"inventoryType"_s, u"inventoryInitial"_s, u"inventoryIn"_s, u"inventorySold"_s,
-                     u"inventoryFinal"_s }) {
+            for (const QString &name : { u"inventoryName"_s, u"inventoryMark"_s, u"inventoryUnit"_s, u"inventoryType"_s,
+                     u"inventoryInitial"_s, u"inventoryIn"_s, u"inventorySold"_s, u"inventoryFinal"_s }) {
                 auto *label = row->findChild<QLabel *>(name);
                 cells << (label ? label->text() : QString());
             }

@@ -214,7 +214,8 @@ private Q_SLOTS:
     void editKeepsItsRowAndFollowsTheScope()
     {
         SeedSql::exec(database(),
-            "INSERT INTO promos (id, name, description, type, value, minOrder, isActive, isAutomatic, scope, productId, "
+            "INSERT INTO promos (id, name, description, type, value, minOrder, isActive, isAutomatic, scope, "
+            "productId, "
             "startDate, endDate, createdAt) VALUES ('srv_1', 'Lama', 'dari cloud', 'percent', 12.75, 0, NULL, 1, "
             "'per_produk', 'p9', '2026-03-01T00:00:00.000', '2026-03-10T23:59:59.000', '2026-01-01T00:00:00.000')");
         makeScreen();
@@ -231,7 +232,8 @@ private Q_SLOTS:
         QCOMPARE(form()->draft().productIds, QStringList { u"p9"_s });
         QCOMPARE(form()->findChild<QLabel *>(u"promoProductChipText"_s)->text(), u"Unknown"_s);
         QVERIFY(form()->findChild<QivSwitch *>(u"promoActive"_s)->isChecked());
-        click(form(), u"promoTypeNominal"_s);
+        // A radio takes presses on its mark and words only, not the whole row.
+        form()->findChild<QRadioButton *>(u"promoTypeNominal"_s)->click();
         QCOMPARE(form()->findChild<QLineEdit *>(u"promoValue"_s)->text(), u"12.75"_s);
         click(form(), u"promoScopeTransaction"_s);
         click(form(), u"promoScopeProduct"_s);
@@ -244,6 +246,7 @@ private Q_SLOTS:
                       "endDate IS NULL, createdAt FROM promos"),
             QStringList { u"srv_1|nominal|per_transaksi|1|12.75|1|1|1|1|2026-01-01T00:00:00.000"_s });
 
+        clearNotices();
         click(promoCard(u"srv_1"_s), u"promoDelete"_s);
         QCOMPARE(m_questions, QStringList { u"Hapus Promo|Hapus promo \"Lama\"?"_s });
         QCOMPARE(notice(), u"Promo dihapus"_s);
