@@ -22,9 +22,12 @@
 #include "features/pos/payment_screen.h"
 #include "features/pos/screens/saved_orders_screen.h"
 #include "features/products/category_screen.h"
+#include "features/products/extra_screen.h"
+#include "features/products/inventory_screen.h"
 #include "features/products/product_form_dialog.h"
 #include "features/products/product_screen.h"
 #include "features/products/raw_material_screen.h"
+#include "features/promos/promo_screen.h"
 #include "features/settings/print_queue_page.h"
 #include "features/settings/qr_pairing_generate_screen.h"
 #include "features/shell/main_shell.h"
@@ -42,6 +45,7 @@
 #include "services/staff/employee_records.h"
 #include "services/void_log_store.h"
 #include "store/catalogue/pos_catalogue_store.h"
+#include "store/catalogue/promo_store.h"
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
 #include "store/outlet/outlet_settings_store.h"
@@ -307,7 +311,23 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
             return new ProductScreen(catalogueServices(app));
         if (tabLabel == QStringLiteral("Bahan Baku"))
             return new RawMaterialScreen(catalogueServices(app));
+        if (tabLabel == QStringLiteral("Ekstra"))
+            return new ExtraScreen(catalogueServices(app));
+        if (tabLabel == QStringLiteral("Inventaris"))
+            return new InventoryScreen(catalogueServices(app));
         return nullptr;
+    };
+    with.buildPromos = [&app]() -> QWidget * {
+        AppContext &context = app.context();
+        LocalDatabase *database = &context.database();
+        PromoScreen::Collaborators promos;
+        promos.rows = [database] { return PromoStore::allRows(*database); };
+        promos.productChoices = [database] { return PromoStore::productChoices(*database); };
+        promos.save = [database](const PromoWrite &promo) { return PromoStore::save(*database, promo); };
+        promos.remove = [database](const QString &id) { return PromoStore::remove(*database, id); };
+        promos.signedInUser = [&app] { return app.auth().currentUser(); };
+        promos.permissions = &context.permissions();
+        return new PromoScreen(std::move(promos));
     };
     with.printing.categoryNames = [&context] {
         PosCatalogueStore store(context.database());

@@ -8,6 +8,9 @@
 #include "config/device_id_service.h"
 #include "config/preferences.h"
 #include "features/employee/employee_screen.h"
+#include "features/products/extra_screen.h"
+#include "features/products/inventory_screen.h"
+#include "features/promos/promo_screen.h"
 #include "features/settings/account_page.h"
 #include "features/settings/connection_type_dialog.h"
 #include "features/settings/lan_pairing_dialog.h"
@@ -244,6 +247,24 @@ private Q_SLOTS:
         QTRY_VERIFY((config = ScreenProbe::find(screen, QStringLiteral("PrinterConfigDialog"))) && config->isVisible());
         shots.save(*config, QStringLiteral("dialog_config.png"));
         static_cast<QDialog *>(config)->reject();
+    }
+
+    // The extras and inventory tabs of the product entry, and the promo entry.
+    void cataloguePagesOfTheOwnerAreWired()
+    {
+        openShellAs(QStringLiteral("owner"));
+        showSettingsPage();
+        SettingsScreen *screen = settings();
+        screen->state().chooseEntry(0);
+        screen->state().chooseProductTab(3);
+        QTRY_VERIFY(screen->findChild<ExtraScreen *>());
+        screen->state().chooseProductTab(4);
+        QTRY_VERIFY(screen->findChild<InventoryScreen *>());
+        QVERIFY(!screen->findChild<InventoryScreen *>()->isLoading());
+        screen->state().chooseEntry(6);
+        QTRY_VERIFY(screen->findChild<PromoScreen *>());
+        QVERIFY(!screen->findChild<PromoScreen *>()->isLoading());
+        QVERIFY(screen->findChild<QPushButton *>(QStringLiteral("promoAdd"))->isVisible());
     }
 
     void ownerLogoutLeavesOnlyTheOwnerLogin()

@@ -142,6 +142,14 @@ private:
     std::vector<bool> m_matched;
 };
 
+// What a rule takes off `base`, never more than `base` itself: a percentage
+// above 100 is capped like a nominal amount above the base.
+double promoWorthOn(const PromoRule &rule, double base)
+{
+    const double cap = std::max(base, 0.0);
+    return std::min(rule.isPercent() ? base * rule.value / 100 : rule.value, cap);
+}
+
 // isEligible and worth of one rule together, with one match of its lines.
 std::optional<double> eligibleWorth(const PromoRule &rule, CartLines &lines)
 {
@@ -149,12 +157,12 @@ std::optional<double> eligibleWorth(const PromoRule &rule, CartLines &lines)
         const Match match = lines.matchOf(rule);
         if (!(match.any && match.quantity >= rule.minOrder))
             return std::nullopt;
-        return rule.isPercent() ? match.amount * rule.value / 100 : std::min(rule.value, match.amount);
+        return promoWorthOn(rule, match.amount);
     }
     const double subtotal = lines.subtotal();
     if (!(subtotal >= rule.minOrder))
         return std::nullopt;
-    return rule.isPercent() ? subtotal * rule.value / 100 : std::min(rule.value, std::max(subtotal, 0.0));
+    return promoWorthOn(rule, subtotal);
 }
 
 } // namespace
@@ -222,19 +230,19 @@ bool PromotionEvaluator::isEligible(const PromoRule &rule, const Order &order)
 double PromotionEvaluator::worth(const PromoRule &rule, const Order &order)
 {
     if (rule.isPerProduct()) {
-        const double matched = matchOf(rule, order).amount;
-        return rule.isPercent() ? matched * rule.value / 100 : std::min(rule.value, matched);
+        return promoWorthOn(rule, matchOf(rule, order).amount);
     }
-    const double subtotal = order.subtotal();
-    return rule.isPercent() ? subtotal * rule.value / 100 : std::min(rule.value, std::max(subtotal, 0.0));
+    return promoWorthOn(rule, order.subtotal());
 }
 
 PromoApplication PromotionEvaluator::applicationOf(const PromoRule &rule, const Order &order)
 {
     if (rule.isPerProduct())
         return { rule.id, QStringLiteral("(Prod) ") + rule.name, QStringLiteral("nominal"), worth(rule, order) };
+    // The order takes a percentage as it is; above 100 it would discount
+    // more than the order is worth.
     if (rule.isPercent())
-        return { rule.id, rule.name, rule.type, rule.value };
+        return { rule.id, rule.name, rule.type, std::min(rule.value, 100.0) };
     return { rule.id, rule.name, rule.type, worth(rule, order) };
 }
 

@@ -136,3 +136,15 @@ QVBoxLayout *CatalogueFormParts::addCardListPage(QStackedWidget *pages, const QS
     pages->addWidget(scroll);
     return list;
 }
+
+QLabel *CatalogueFormParts::chip(
+    const QString &text, const QString &colourRole, const QString &fillRole, const QString &objectName, QWidget *parent)
+{
+    auto *chip = new QLabel(text, parent);
+    chip->setObjectName(objectName);
+    chip->setStyleSheet(QivTheme::css(QStringLiteral("color: %1; background: %2; border: none; border-radius: 8px; "
+                                                     "padding: 2px 8px; font-size: 11px; font-weight: 600;")
+                                          .arg(colourRole, fillRole)));
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return chip;
+}

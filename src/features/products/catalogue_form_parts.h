@@ -32,6 +32,10 @@ public:
     static void placeFloating(QPushButton *button, QWidget *page);
     // The pages of a catalogue list: a turning bar while it loads, and the
     // scrolled column of cards (returned, for the rows), each added to `pages`.
+    // A small rounded label in `colourRole` on a pale `fillRole` ("@blue",
+    // "@blueFill"), the tags of the extras and promo cards.
+    static QLabel *chip(const QString &text, const QString &colourRole, const QString &fillRole,
+        const QString &objectName, QWidget *parent);
     static void addLoadingPage(QStackedWidget *pages, const QString &objectName);
     static QVBoxLayout *addCardListPage(QStackedWidget *pages, const QString &objectName);
 };

@@ -332,6 +332,8 @@ QWidget *SettingsScreen::buildSubPage()
         body = m_with.buildQrPairing ? m_with.buildQrPairing() : placeholder(SettingsMenu::entries().at(index).label);
         break;
     case SettingsMenu::Promos:
+        body = m_with.buildPromos ? m_with.buildPromos() : placeholder(SettingsMenu::entries().at(index).label);
+        break;
     case SettingsMenu::LanPeers:
         body = placeholder(SettingsMenu::entries().at(index).label);
         break;

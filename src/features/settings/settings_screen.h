@@ -48,6 +48,8 @@ public:
         // The page of a product tab by its label; null (or empty) for a
         // placeholder.
         std::function<QWidget *(const QString &tabLabel)> buildProductTab;
+        // The promo page; a placeholder when empty.
+        BuildPage buildPromos;
     };
 
     SettingsScreen(SettingsScreenState &state, Collaborators collaborators, QWidget *parent = nullptr);

@@ -405,6 +405,13 @@ private Q_SLOTS:
         QTest::newRow("amount capped at subtotal") << QList { rule("n50", "nominal", 50000) } << 30000.0 << "n50"
                                                    << "Promo n50"
                                                    << "nominal" << 30000.0;
+        QTest::newRow("percent above 100 capped") << QList { rule("p150", "percent", 150) } << 30000.0 << "p150"
+                                                  << "Promo p150"
+                                                  << "percent" << 100.0;
+        QTest::newRow("per product percent capped")
+            << QList { rule("pp150", "percent", 150, 0, true, "per_produk", { "pa" }) } << 30000.0 << "pp150"
+            << "(Prod) Promo pp150"
+            << "nominal" << 30000.0;
         QTest::newRow("below minimum") << QList { rule("m", "percent", 10, 100000) } << 99999.0 << ""
                                        << ""
                                        << "" << 0.0;
@@ -529,6 +536,17 @@ private Q_SLOTS:
         // Removing an eligible automatic promotion brings it straight back.
         provider->removePromo();
         QTRY_COMPARE(provider->currentOrder()->promoId, std::optional<QString>("auto"));
+    }
+
+    void automaticPercentAbove100DiscountsAtMostTheSubtotal()
+    {
+        m_rules = { rule("p150", "percent", 150) };
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder("lainnya"));
+        provider->addItem(product("pa", 40000));
+        QTRY_COMPARE(provider->currentOrder()->promoId, std::optional<QString>("p150"));
+        QCOMPARE(provider->currentOrder()->orderDiscount(), 40000.0);
+        QCOMPARE(provider->currentOrder()->grandTotal(), 0.0);
     }
 
     void perProductDiscountFollowsMatchedLines()

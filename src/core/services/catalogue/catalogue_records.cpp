@@ -1,6 +1,8 @@
 #include "services/catalogue/catalogue_records.h"
 
 #include "store/catalogue/catalogue_store.h"
+#include "store/catalogue/extras_store.h"
+#include "store/catalogue/inventory_store.h"
 #include "store/catalogue/raw_material_store.h"
 
 CatalogueRecords CatalogueRecords::over(LocalDatabase &database)
@@ -19,5 +21,15 @@ CatalogueRecords CatalogueRecords::over(LocalDatabase &database)
     records.recipeChoices = [db] { return RawMaterialStore(*db).recipeChoices(); };
     records.saveRawMaterial = [db](const RawMaterialWrite &material) { return RawMaterialStore(*db).save(material); };
     records.deleteRawMaterial = [db](const QString &id) { return RawMaterialStore(*db).remove(id); };
+    records.extraGroupRows = [db] { return ExtrasStore(*db).groupRows(); };
+    records.extraProductChoices = [db] { return ExtrasStore(*db).productChoices(); };
+    records.saveExtraGroup = [db](const ExtraGroupWrite &group) { return ExtrasStore(*db).saveGroup(group); };
+    records.deleteExtraGroup = [db](const QString &groupId) { return ExtrasStore(*db).removeGroup(groupId); };
+    records.inventoryLines = [db](const QDateTime &now) -> Result<QList<InventoryCounter::Line>> {
+        Result<InventorySource> source = InventoryStore(*db).read(InventoryCounter::periodStart(now));
+        if (!source)
+            return Error { source.errorMessage() };
+        return InventoryCounter::lines(source.value());
+    };
     return records;
 }

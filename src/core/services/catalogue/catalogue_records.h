@@ -1,10 +1,13 @@
 #pragma once
 
 #include "models/category_write.h"
+#include "models/extra_group_write.h"
 #include "models/product_write.h"
 #include "models/raw_material_write.h"
+#include "services/catalogue/inventory_counter.h"
 #include "utils/result.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariantMap>
@@ -28,6 +31,12 @@ struct CatalogueRecords
     std::function<Result<QList<QVariantMap>>()> recipeChoices;
     std::function<Result<void>(const RawMaterialWrite &material)> saveRawMaterial;
     std::function<Result<void>(const QString &id)> deleteRawMaterial;
+    std::function<Result<QList<QVariantMap>>()> extraGroupRows;
+    std::function<Result<QList<QVariantMap>>()> extraProductChoices;
+    std::function<Result<void>(const ExtraGroupWrite &group)> saveExtraGroup;
+    std::function<Result<void>(const QString &groupId)> deleteExtraGroup;
+    // The inventory table of the day of `now`.
+    std::function<Result<QList<InventoryCounter::Line>>(const QDateTime &now)> inventoryLines;
 
     // The calls served by the catalogue stores over `database`, which must
     // outlive the result.

@@ -135,3 +135,138 @@ Result<ExtrasStore::RecipeStock> ExtrasStore::recipeStock(const QStringList &ext
         return Error { rows.errorText() };
     return stock;
 }
+
+Result<QList<QVariantMap>> ExtrasStore::groupRows() const
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    Result<QList<QVariantMap>> groups
+        = db->prepare("SELECT * FROM extra_groups ORDER BY createdAt DESC").fetchAllMaps();
+    if (!groups)
+        return groups;
+    // Two reads for all groups, not two per group.
+    Result<QList<QVariantMap>> options = db->prepare("SELECT * FROM extras ORDER BY rowid").fetchAllMaps();
+    if (!options)
+        return options;
+    QHash<QString, QVariantList> optionsOf;
+    for (const QVariantMap &option : std::as_const(options.value()))
+        optionsOf[option.value(QStringLiteral("groupId")).toString()].append(option);
+    QHash<QString, QStringList> linksOf;
+    {
+        sql::Statement links = db->prepare("SELECT extraGroupId, productId FROM product_extra_groups ORDER BY rowid");
+        sql::Step step;
+        while ((step = links.step()) == sql::Step::Row)
+            linksOf[extrasIdText(links, 0)].append(extrasIdText(links, 1));
+        if (step == sql::Step::Error)
+            return Error { links.errorText() };
+    }
+    for (QVariantMap &group : groups.value()) {
+        const QString id = group.value(QStringLiteral("id")).toString();
+        group.insert(QStringLiteral("extras"), optionsOf.value(id));
+        group.insert(QStringLiteral("linkedProductIds"), linksOf.value(id));
+    }
+    return groups;
+}
+
+Result<QList<QVariantMap>> ExtrasStore::productChoices() const
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    return db->prepare("SELECT id, name FROM products ORDER BY name").fetchAllMaps();
+}
+
+Result<void> ExtrasStore::saveGroup(const ExtraGroupWrite &group)
+{
+    return m_database.inTransaction([&](sql::Database &db) -> Result<void> {
+        const int required = group.isRequired ? 1 : 0;
+        if (group.create) {
+            Result<void> inserted
+                = db.prepare("INSERT INTO extra_groups (id, name, selectionMode, isRequired, createdAt) "
+                             "VALUES (?, ?, ?, ?, ?)")
+                      .bindAll(group.id, group.name, group.selectionMode, required, group.now)
+                      .exec();
+            if (!inserted)
+                return inserted;
+        } else {
+            Result<void> updated
+                = db.prepare("UPDATE extra_groups SET name = ?, selectionMode = ?, isRequired = ? WHERE id = ?")
+                      .bindAll(group.name, group.selectionMode, required, group.id)
+                      .exec();
+            if (!updated)
+                return updated;
+        }
+
+        QStringList kept;
+        for (const ExtraGroupWrite::Option &option : group.options) {
+            if (!option.isNew)
+                kept.append(option.id);
+        }
+        QStringList removed;
+        {
+            sql::Statement stored = db.prepare("SELECT id FROM extras WHERE groupId = ?");
+            stored.bindAll(group.id);
+            sql::Step step;
+            while ((step = stored.step()) == sql::Step::Row) {
+                const QString id = extrasIdText(stored, 0);
+                if (!kept.contains(id))
+                    removed.append(id);
+            }
+            if (step == sql::Step::Error)
+                return Error { stored.errorText() };
+        }
+        for (const QString &id : std::as_const(removed)) {
+            Result<void> recipe = db.prepare("DELETE FROM extra_raw_materials WHERE extraId = ?").bindAll(id).exec();
+            if (!recipe)
+                return recipe;
+            Result<void> option = db.prepare("DELETE FROM extras WHERE id = ?").bindAll(id).exec();
+            if (!option)
+                return option;
+        }
+        for (const ExtraGroupWrite::Option &option : group.options) {
+            Result<void> written = option.isNew
+                ? db.prepare("INSERT INTO extras (id, groupId, name, price, createdAt) VALUES (?, ?, ?, ?, ?)")
+                      .bindAll(option.id, group.id, option.name, option.price, group.now)
+                      .exec()
+                : db.prepare("UPDATE extras SET name = ?, price = ? WHERE id = ? AND groupId = ?")
+                      .bindAll(option.name, option.price, option.id, group.id)
+                      .exec();
+            if (!written)
+                return written;
+        }
+
+        Result<void> unlinked
+            = db.prepare("DELETE FROM product_extra_groups WHERE extraGroupId = ?").bindAll(group.id).exec();
+        if (!unlinked)
+            return unlinked;
+        for (const ExtraGroupWrite::Link &link : group.links) {
+            Result<void> linked
+                = db.prepare("INSERT INTO product_extra_groups (id, productId, extraGroupId) VALUES (?, ?, ?)")
+                      .bindAll(link.id, link.productId, group.id)
+                      .exec();
+            if (!linked)
+                return linked;
+        }
+        return {};
+    });
+}
+
+Result<void> ExtrasStore::removeGroup(const QString &groupId)
+{
+    return m_database.inTransaction([&](sql::Database &db) -> Result<void> {
+        Result<void> group = db.prepare("DELETE FROM extra_groups WHERE id = ?").bindAll(groupId).exec();
+        if (!group)
+            return group;
+        Result<void> recipes
+            = db.prepare("DELETE FROM extra_raw_materials WHERE extraId IN (SELECT id FROM extras WHERE groupId = ?)")
+                  .bindAll(groupId)
+                  .exec();
+        if (!recipes)
+            return recipes;
+        Result<void> options = db.prepare("DELETE FROM extras WHERE groupId = ?").bindAll(groupId).exec();
+        if (!options)
+            return options;
+        return db.prepare("DELETE FROM product_extra_groups WHERE extraGroupId = ?").bindAll(groupId).exec();
+    });
+}

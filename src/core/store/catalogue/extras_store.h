@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/extra_group_write.h"
 #include "models/modifier_group.h"
 #include "utils/result.h"
 
@@ -7,13 +8,15 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <optional>
 
 class LocalDatabase;
 
 // The option groups ("extras") of products and the recipes of the options
-// whose stock runs through raw materials.
+// whose stock runs through raw materials, as the selling screen reads them
+// and the extras page maintains them. Nothing here is queued for the cloud.
 class ExtrasStore
 {
 public:
@@ -39,6 +42,19 @@ public:
     // links to a missing group and groups without options are left out.
     Result<QList<ModifierGroup>> modifierGroupsFor(const QString &productId) const;
     Result<RecipeStock> recipeStock(const QStringList &extraIds) const;
+
+    // Every group, newest first: its columns plus "extras" (its option rows
+    // in stored order) and "linkedProductIds" (in link order).
+    Result<QList<QVariantMap>> groupRows() const;
+    // The products a group may be linked to: id and name, by name.
+    Result<QList<QVariantMap>> productChoices() const;
+    // One transaction: the group row, its options (kept ones updated in
+    // place, removed ones deleted with their recipe lines, new ones
+    // inserted) and its links replaced. A failure changes nothing.
+    Result<void> saveGroup(const ExtraGroupWrite &group);
+    // One transaction: the group, its options (their product_extras rows
+    // follow by cascade, their recipe lines are deleted) and its links.
+    Result<void> removeGroup(const QString &groupId);
 
 private:
     LocalDatabase &m_database;

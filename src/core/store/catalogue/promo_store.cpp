@@ -1,5 +1,6 @@
 #include "store/catalogue/promo_store.h"
 
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 
@@ -39,4 +40,51 @@ Result<QList<PromoStore::Row>> PromoStore::readActive(sql::Database &db)
         row.isAutomatic = automaticColumn >= 0 && statement.integer(automaticColumn) == 1;
     }
     return rows;
+}
+
+Result<QList<QVariantMap>> PromoStore::allRows(LocalDatabase &database)
+{
+    sql::Database *db = database.database();
+    if (!db)
+        return Error { database.lastError() };
+    return db->prepare("SELECT * FROM promos ORDER BY createdAt DESC").fetchAllMaps();
+}
+
+Result<QList<QVariantMap>> PromoStore::productChoices(LocalDatabase &database)
+{
+    sql::Database *db = database.database();
+    if (!db)
+        return Error { database.lastError() };
+    return db
+        ->prepare(
+            "SELECT id, name FROM products WHERE isAvailable = 1 AND (isRawMaterial IS NULL OR isRawMaterial = 0) "
+            "ORDER BY name")
+        .fetchAllMaps();
+}
+
+Result<void> PromoStore::save(LocalDatabase &database, const PromoWrite &promo)
+{
+    return database.inTransaction([&promo](sql::Database &db) -> Result<void> {
+        const int active = promo.isActive ? 1 : 0;
+        if (promo.create) {
+            return db
+                .prepare("INSERT INTO promos (id, name, description, type, scope, productId, value, minOrder, "
+                         "isActive, startDate, endDate, createdAt) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .bindAll(promo.id, promo.name, promo.description, promo.type, promo.scope, promo.productId, promo.value,
+                    promo.minOrder, active, promo.startDate, promo.endDate, promo.createdAt)
+                .exec();
+        }
+        return db
+            .prepare("UPDATE promos SET name = ?, description = ?, type = ?, scope = ?, productId = ?, value = ?, "
+                     "minOrder = ?, isActive = ?, startDate = ?, endDate = ? WHERE id = ?")
+            .bindAll(promo.name, promo.description, promo.type, promo.scope, promo.productId, promo.value,
+                promo.minOrder, active, promo.startDate, promo.endDate, promo.id)
+            .exec();
+    });
+}
+
+Result<void> PromoStore::remove(LocalDatabase &database, const QString &id)
+{
+    return database.inTransaction(
+        [&id](sql::Database &db) { return db.prepare("DELETE FROM promos WHERE id = ?").bindAll(id).exec(); });
 }

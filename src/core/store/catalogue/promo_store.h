@@ -1,19 +1,24 @@
 #pragma once
 
+#include "models/promo_write.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
+
+class LocalDatabase;
 
 namespace sql {
 class Database;
 }
 
-// The active promotions as stored, highest value first; turning a row into
-// a rule is the evaluator's business.
+// The promotions as stored: the active ones, highest value first, for the
+// order engine (turning a row into a rule is the evaluator's business), and
+// every row for the promo page, which writes them on this till only.
 class PromoStore
 {
 public:
@@ -32,4 +37,13 @@ public:
     };
 
     static Result<QList<Row>> readActive(sql::Database &db);
+
+    // Every row, newest first, as the promo page lists them.
+    static Result<QList<QVariantMap>> allRows(LocalDatabase &database);
+    // The products a per-product promo may name: available, not raw
+    // materials, by name.
+    static Result<QList<QVariantMap>> productChoices(LocalDatabase &database);
+    // Insert a new row or update the form's ten columns of an existing one.
+    static Result<void> save(LocalDatabase &database, const PromoWrite &promo);
+    static Result<void> remove(LocalDatabase &database, const QString &id);
 };

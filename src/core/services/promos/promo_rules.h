@@ -1,0 +1,69 @@
+#pragma once
+
+#include "models/promo_write.h"
+#include "models/user.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+class RolePermissions;
+
+// The rules of the promo page: its two tabs, the card texts, what the form
+// starts with, its refusals and what a save stores.
+class PromoRules
+{
+public:
+    enum class Status { Active, Ended, Inactive };
+
+    // What the form holds until it is saved.
+    struct Draft
+    {
+        QString name;
+        QString description;
+        QString value;
+        QString minimum = QStringLiteral("0");
+        QString type = QStringLiteral("percent");
+        QString scope = QStringLiteral("per_transaksi");
+        // In the order they were ticked; kept when the scope changes.
+        QStringList productIds;
+        bool isActive = true;
+        std::optional<QDateTime> startDate;
+        std::optional<QDateTime> endDate;
+    };
+
+    // Adding, editing and deleting need the discount permission of the
+    // signed-in user's role.
+    static bool mayChange(const std::optional<User> &user, const RolePermissions *permissions);
+
+    // A row without scope is per transaction; a row of any other scope is in
+    // neither tab.
+    static QList<QVariantMap> transactionPromos(const QList<QVariantMap> &rows);
+    static QList<QVariantMap> productPromos(const QList<QVariantMap> &rows);
+
+    static bool isPercent(const QVariantMap &row);
+    static Status status(const QVariantMap &row, const QDateTime &now);
+    static QString statusText(Status status);
+    // "13%" for 12.75 percent; "Rp 15.000" for a nominal 15000.
+    static QString valueText(const QVariantMap &row);
+    // "2 Produk", or "Produk Spesifik" when the ids are not a JSON array;
+    // nothing for a per-transaction row or one without ids.
+    static std::optional<QString> productCountText(const QVariantMap &row);
+    // "Periode: 01 Mar 2026 s/d -"; nothing when neither date reads.
+    static std::optional<QString> periodText(const QVariantMap &row);
+    // "Min Qty: 3" or "Minimal order: Rp 25.000"; nothing for none.
+    static std::optional<QString> minimumText(const QVariantMap &row);
+
+    // The stored product ids as the form offers them: a JSON array's
+    // elements as text, text that is not JSON as one id, anything else none.
+    static QStringList decodeProductIds(const QVariant &stored);
+    static Draft initial(const std::optional<QVariantMap> &row);
+    // The picked day at its first moment, and at 23:59:59 for an end date.
+    static QDateTime startOfDay(const QDate &day);
+    static QDateTime endOfDay(const QDate &day);
+    // The first refusal: the name, then the products, then the value.
+    static std::optional<QString> refusal(const Draft &draft);
+    static PromoWrite write(const std::optional<QVariantMap> &row, const Draft &draft, const QDateTime &now);
+};

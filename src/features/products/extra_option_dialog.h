@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ui/widgets/qiv_modal_barrier.h"
+
+#include <QVariantMap>
+
+#include <functional>
+
+class QLineEdit;
+
+// "Tambah Opsi": one option (name and extra price) for the group dialog.
+// An empty name does nothing; the option goes to `onAdded` and the dialog
+// closes.
+class ExtraOptionDialog : public QivModalBarrier
+{
+    Q_OBJECT
+
+public:
+    ExtraOptionDialog(QWidget *context, std::function<void(const QVariantMap &option)> onAdded);
+
+    void add();
+
+private:
+    std::function<void(const QVariantMap &)> m_onAdded;
+    QLineEdit *m_name = nullptr;
+    QLineEdit *m_price = nullptr;
+};

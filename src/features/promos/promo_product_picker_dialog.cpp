@@ -1,0 +1,56 @@
+#include "features/promos/promo_product_picker_dialog.h"
+
+#include "features/products/catalogue_form_parts.h"
+#include "ui/widgets/qiv_check_box.h"
+#include "ui/widgets/qiv_theme.h"
+#include "utils/row_value.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+PromoProductPickerDialog::PromoProductPickerDialog(QWidget *context, const QList<QVariantMap> &products,
+    const QStringList &chosen, std::function<void(const QString &productId, bool ticked)> onToggled)
+    : QivModalBarrier(context)
+{
+    setObjectName(QStringLiteral("promoProductPickerLayer"));
+    setMaxCardWidth(448);
+    auto *card = CatalogueFormParts::card(QStringLiteral("promoProductPickerCard"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 18, 20, 14);
+    auto *title = new QLabel(QStringLiteral("Pilih Produk"), card);
+    title->setStyleSheet(QivTheme::titleStyle(17));
+    column->addWidget(title);
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    for (const QVariantMap &product : products) {
+        const QString id = RowValue::text(product, QStringLiteral("id")).value_or(QString());
+        auto *tick = new QivCheckBox(RowValue::text(product, QStringLiteral("name")).value_or(QString()), list);
+        tick->setObjectName(QStringLiteral("promoPickerProduct"));
+        tick->setProperty("productId", id);
+        tick->setChecked(chosen.contains(id));
+        connect(tick, &QCheckBox::toggled, this, [onToggled, id](bool on) {
+            if (onToggled)
+                onToggled(id, on);
+        });
+        rows->addWidget(tick);
+    }
+    rows->addStretch(1);
+    auto *scroll = new QScrollArea(card);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    scroll->setWidget(list);
+    scroll->setFixedSize(400, 300);
+    column->addWidget(scroll);
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *close = CatalogueFormParts::textButton(QStringLiteral("Tutup"), QStringLiteral("promoPickerClose"), card);
+    connect(close, &QPushButton::clicked, this, [this] { done(Accepted); });
+    actions->addWidget(close);
+    column->addLayout(actions);
+    setCard(card);
+}
