@@ -43,8 +43,9 @@ void seed(LocalDatabase &database)
         "INSERT INTO products (id, categoryId, name, price, stock, trackingMode, createdAt) VALUES "
         "('nasi', 'cm', 'Nasi Goreng', 25000, 5, 'product', 'x'), ('teh', 'cm', 'Es Teh', 5000, 10, 'product', 'x'), "
         "('kopi', 'cm', 'Kopi Susu', 25000, 3, 'product', 'x')");
-    SeedSql::exec(database, "INSERT INTO customers (id, name, points, sync_status) VALUES ('cust_r', 'Sari', 25, "
-                            "'synced')");
+    SeedSql::exec(database,
+        "INSERT INTO customers (id, name, points, sync_status) VALUES ('cust_r', 'Sari', 25, "
+        "'synced')");
     SeedSql::exec(database,
         "INSERT INTO commission_records (user_id, order_number, product_id, employee_name, base_amount, "
         "commission_value_type, commission_value, amount, transaction_date, sync_status, status, order_id) VALUES "

@@ -78,14 +78,12 @@ RefundStore::Write RefundProcessing::plan(const Request &request, const QDateTim
     write.voidSaleCommission = full;
 
     write.refundEntry = { QStringLiteral("REF-") + suffix, QStringLiteral("refund"), request.total,
-        entryNotes(full, write.orderNumber, request.reason, request.approver, sale.payments), request.approver,
-        stamp };
+        entryNotes(full, write.orderNumber, request.reason, request.approver, sale.payments), request.approver, stamp };
     if (paidInCash(sale.payments)) {
         const double share = cashShare(sale.payments, sale.grandTotal, request.total);
         if (share > 0) {
-            write.cashOutEntry = CashEntryStore::NewEntry { QStringLiteral("REFCASH-") + suffix,
-                QStringLiteral("out"), share, QStringLiteral("Pengeluaran Kas – Refund ") + write.orderNumber,
-                request.approver, stamp };
+            write.cashOutEntry = CashEntryStore::NewEntry { QStringLiteral("REFCASH-") + suffix, QStringLiteral("out"),
+                share, QStringLiteral("Pengeluaran Kas – Refund ") + write.orderNumber, request.approver, stamp };
         }
     }
     return write;

@@ -35,8 +35,8 @@ class TestRefundProcessing : public QObject
                                  } });
     }
 
-    Result<RefundProcessing::Done> refund(const Transaction &sale, const QList<double> &quantities,
-        const QString &reason = QStringLiteral("Komplain"))
+    Result<RefundProcessing::Done> refund(
+        const Transaction &sale, const QList<double> &quantities, const QString &reason = QStringLiteral("Komplain"))
     {
         // Each refund a millisecond later: ids carry the moment.
         Clock::advance(1);
@@ -59,8 +59,9 @@ class TestRefundProcessing : public QObject
     QStringList everything()
     {
         QStringList rows;
-        rows << queryRows(db(), "SELECT id, status, orderNumber, voidReason, voidApprovedBy, sync_status, synced "
-                                "FROM transactions ORDER BY id");
+        rows << queryRows(db(),
+            "SELECT id, status, orderNumber, voidReason, voidApprovedBy, sync_status, synced "
+            "FROM transactions ORDER BY id");
         rows << queryRows(db(), "SELECT id, stock FROM products ORDER BY id");
         rows << queryRows(db(), "SELECT id, points, sync_status FROM customers ORDER BY id");
         rows << queryRows(db(), "SELECT id, status, sync_status FROM commission_records ORDER BY id");
@@ -157,13 +158,13 @@ private Q_SLOTS:
         QTest::newRow("all cash") << QList<Payment> { Payment("cash", 50000) } << 50000.0 << 20000.0 << 20000.0;
         QTest::newRow("split 30,000 of 100,000")
             << QList<Payment> { Payment("cash", 30000), Payment("edc_1", 70000) } << 100000.0 << 50000.0 << 15000.0;
-        QTest::newRow("tender above the total") << QList<Payment> { Payment("cash", 100000) } << 60000.0 << 30000.0
-                                                << 30000.0;
+        QTest::newRow("tender above the total")
+            << QList<Payment> { Payment("cash", 100000) } << 60000.0 << 30000.0 << 30000.0;
         QTest::newRow("not rounded") << QList<Payment> { Payment("cash", 10000), Payment("qris_1", 20000) } << 30000.0
                                      << 1000.0 << 1000.0 / 3;
         QTest::newRow("free sale") << QList<Payment> { Payment("cash", 0) } << 0.0 << 0.0 << 0.0;
-        QTest::newRow("tunai is not the cash key") << QList<Payment> { Payment("tunai", 5000) } << 5000.0 << 5000.0
-                                                   << 0.0;
+        QTest::newRow("tunai is not the cash key")
+            << QList<Payment> { Payment("tunai", 5000) } << 5000.0 << 5000.0 << 0.0;
     }
     void cashShare()
     {
@@ -245,8 +246,8 @@ private Q_SLOTS:
             QStringList({ "18000.0", "66000.0" }));
         QCOMPARE(queryRows(db(), "SELECT id, stock FROM products WHERE id <> 'nasi' ORDER BY id"),
             QStringList({ "kopi|4", "teh|17" }));
-        QCOMPARE(queryRows(db(), "SELECT status FROM transactions WHERE id = 'sale-b1'"),
-            QStringList { "partial_refund" });
+        QCOMPARE(
+            queryRows(db(), "SELECT status FROM transactions WHERE id = 'sale-b1'"), QStringList { "partial_refund" });
     }
 
     void onlyCashLeavesTheDrawer()

@@ -75,8 +75,9 @@ Result<void> RefundStore::write(const Write &refund)
         }
 
         if (refund.pointsCustomerId) {
-            const Result<void> points = CustomerStore(m_database).takeBackPoints(
-                *refund.pointsCustomerId, refund.earnedBack, refund.redeemedBack);
+            const Result<void> points
+                = CustomerStore(m_database)
+                      .takeBackPoints(*refund.pointsCustomerId, refund.earnedBack, refund.redeemedBack);
             if (!points)
                 return points;
             QIV_DEBUG("Refund") << QStringLiteral("Points: earned %1 taken back, redeemed %2 returned (customer %3)")
