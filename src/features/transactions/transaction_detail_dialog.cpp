@@ -78,8 +78,8 @@ QWidget *TransactionDetailDialog::row(const QString &label, const QString &value
     return line;
 }
 
-QWidget *TransactionDetailDialog::actionCell(const QString &name, const QString &label, const QString &glyph,
-    const QColor &color, std::function<void()> action)
+QWidget *TransactionDetailDialog::actionCell(
+    const QString &name, const QString &label, const QString &glyph, const QColor &color, std::function<void()> action)
 {
     auto *cell = new QPushButton;
     cell->setObjectName(name);
@@ -145,8 +145,9 @@ void TransactionDetailDialog::build()
     if (m_sale.customerName)
         rows->addWidget(row(QStringLiteral("Pelanggan"), *m_sale.customerName, QStringLiteral("detailRowPelanggan")));
     rows->addWidget(row(QStringLiteral("Kasir"), m_sale.cashierName, QStringLiteral("detailRowKasir")));
-    rows->addWidget(row(QStringLiteral("Waktu"),
-        DateFormatter::formatDateTime(DateFormatter::inOutletZone(m_sale.createdAt)), QStringLiteral("detailRowWaktu")));
+    rows->addWidget(
+        row(QStringLiteral("Waktu"), DateFormatter::formatDateTime(DateFormatter::inOutletZone(m_sale.createdAt)),
+            QStringLiteral("detailRowWaktu")));
     rows->addWidget(detailRule(body));
     rows->addWidget(detailHeading(QStringLiteral("Items"), body));
     for (const TransactionItem &item : std::as_const(m_sale.items)) {
@@ -180,8 +181,8 @@ void TransactionDetailDialog::build()
         rows->addWidget(line);
     }
     rows->addWidget(detailRule(body));
-    rows->addWidget(
-        row(QStringLiteral("Subtotal"), CurrencyFormatter::format(m_sale.subtotal), QStringLiteral("detailRowSubtotal")));
+    rows->addWidget(row(
+        QStringLiteral("Subtotal"), CurrencyFormatter::format(m_sale.subtotal), QStringLiteral("detailRowSubtotal")));
     if (m_sale.discount > 0) {
         rows->addWidget(row(QStringLiteral("Diskon"), QLatin1Char('-') + CurrencyFormatter::format(m_sale.discount),
             QStringLiteral("detailRowDiskon")));
@@ -208,7 +209,8 @@ void TransactionDetailDialog::build()
     rows->addWidget(detailRule(body));
     rows->addWidget(detailHeading(QStringLiteral("Pembayaran"), body));
     for (const Payment &payment : std::as_const(m_sale.payments))
-        rows->addWidget(row(payment.methodLabel, CurrencyFormatter::format(payment.amount), QStringLiteral("detailPayment")));
+        rows->addWidget(
+            row(payment.methodLabel, CurrencyFormatter::format(payment.amount), QStringLiteral("detailPayment")));
 
     if (m_sale.status == TransactionStatuses::Voided) {
         auto *box = new QFrame(body);
@@ -255,14 +257,14 @@ void TransactionDetailDialog::build()
     actions->setSpacing(0);
     const bool completed = m_sale.status == TransactionStatuses::Completed;
     QList<QWidget *> cells;
-    cells << actionCell(QStringLiteral("detailSend"), QStringLiteral("Kirim"), QStringLiteral("➤"),
-        QivTheme::violetSoft(), [this] {
+    cells << actionCell(
+        QStringLiteral("detailSend"), QStringLiteral("Kirim"), QStringLiteral("➤"), QivTheme::violetSoft(), [this] {
             if (m_options.send)
                 m_options.send(m_sale);
         });
     if (completed) {
-        cells << actionCell(QStringLiteral("detailPrint"), QStringLiteral("Cetak"), QStringLiteral("🖨"),
-            QivTheme::blue(), [this] {
+        cells << actionCell(
+            QStringLiteral("detailPrint"), QStringLiteral("Cetak"), QStringLiteral("🖨"), QivTheme::blue(), [this] {
                 const auto reprint = m_options.reprint;
                 const Transaction sale = m_sale;
                 done(Accepted);

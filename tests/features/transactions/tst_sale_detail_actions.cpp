@@ -185,13 +185,20 @@ private Q_SLOTS:
         const QStringList all { "detailSend", "detailPrint", "detailRefund", "detailCloseAction" };
         const QStringList noRefund { "detailSend", "detailPrint", "detailCloseAction" };
         const QStringList lookOnly { "detailSend", "detailCloseAction" };
-        QTest::newRow("cashier") << "k" << "completed" << all;
-        QTest::newRow("waiter") << "w" << "completed" << noRefund;
-        QTest::newRow("nobody signed in") << "" << "completed" << noRefund;
-        QTest::newRow("voided") << "k" << "voided" << lookOnly;
-        QTest::newRow("partial refund") << "k" << "partial_refund" << lookOnly;
-        QTest::newRow("refunded") << "o" << "refunded" << lookOnly;
-        QTest::newRow("unpaid") << "o" << "unpaid" << lookOnly;
+        QTest::newRow("cashier") << "k"
+                                 << "completed" << all;
+        QTest::newRow("waiter") << "w"
+                                << "completed" << noRefund;
+        QTest::newRow("nobody signed in") << ""
+                                          << "completed" << noRefund;
+        QTest::newRow("voided") << "k"
+                                << "voided" << lookOnly;
+        QTest::newRow("partial refund") << "k"
+                                        << "partial_refund" << lookOnly;
+        QTest::newRow("refunded") << "o"
+                                  << "refunded" << lookOnly;
+        QTest::newRow("unpaid") << "o"
+                                << "unpaid" << lookOnly;
     }
     void actionsFollowStatusAndRole()
     {
@@ -248,13 +255,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("label");
-        QTest::newRow("free table") << "free_table" << "Free Table";
-        QTest::newRow("dine in") << "dine_in" << "Dine In";
-        QTest::newRow("takeaway") << "takeaway" << "Bungkus";
-        QTest::newRow("reservation") << "reservation" << "Reservasi";
-        QTest::newRow("empty") << "" << "Order";
-        QTest::newRow("other") << "lainnya" << "Lainnya";
-        QTest::newRow("kept after the first") << "billing_Unit" << "Billing_Unit";
+        QTest::newRow("free table") << "free_table"
+                                    << "Free Table";
+        QTest::newRow("dine in") << "dine_in"
+                                 << "Dine In";
+        QTest::newRow("takeaway") << "takeaway"
+                                  << "Bungkus";
+        QTest::newRow("reservation") << "reservation"
+                                     << "Reservasi";
+        QTest::newRow("empty") << ""
+                               << "Order";
+        QTest::newRow("other") << "lainnya"
+                               << "Lainnya";
+        QTest::newRow("kept after the first") << "billing_Unit"
+                                              << "Billing_Unit";
     }
     void typeLabels()
     {
@@ -287,8 +301,8 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->findChild<QPushButton *>("detailSend"), Qt::LeftButton);
         auto *sheet = m_window->findChild<ReceiptSendSheet *>("receiptSendSheet");
         QVERIFY(sheet);
-        QCOMPARE(sheet->findChild<QLabel *>("sendWhatsAppSubtitle")->text(),
-            QStringLiteral("Kirim ringkasan struk via WA"));
+        QCOMPARE(
+            sheet->findChild<QLabel *>("sendWhatsAppSubtitle")->text(), QStringLiteral("Kirim ringkasan struk via WA"));
         m_hasHandler = false;
         QTest::mouseClick(sheet->findChild<QPushButton *>("sendEmail"), Qt::LeftButton);
         QCOMPARE(notice(), QStringLiteral("Tidak ada aplikasi email tersedia"));
@@ -421,8 +435,9 @@ private Q_SLOTS:
         QTest::newRow("refused") << true << 500 << QByteArray("{}")
                                  << QStringLiteral("❌ Gagal mengajukan approval (HTTP 500).");
         QTest::newRow("offline") << false << 201 << QByteArray("{}")
-                                 << QStringLiteral("⚠️ Perlu koneksi internet untuk mengajukan approval void. Gunakan "
-                                                   "\"Void Otoritas\" jika tidak ada internet.");
+                                 << QStringLiteral(
+                                        "⚠️ Perlu koneksi internet untuk mengajukan approval void. Gunakan "
+                                        "\"Void Otoritas\" jika tidak ada internet.");
     }
     void approvalRequest()
     {
