@@ -20,6 +20,16 @@ QList<VoidReason> VoidReason::lineReasons()
     };
 }
 
+QList<VoidReason> VoidReason::refundReasons()
+{
+    return {
+        { QStringLiteral("salah_order"), QStringLiteral("Salah Order"), QStringLiteral("✏️") },
+        { QStringLiteral("komplain"), QStringLiteral("Komplain"), QStringLiteral("😡") },
+        { QStringLiteral("produk_rusak"), QStringLiteral("Produk Rusak"), QStringLiteral("🍱") },
+        { QStringLiteral("lainnya"), QStringLiteral("Lainnya"), QStringLiteral("📝") },
+    };
+}
+
 QString VoidReason::reasonText(const QString &note, const QString &selectedReasonId)
 {
     return note.isEmpty() ? selectedReasonId : note;

@@ -148,3 +148,8 @@ QUrl DigitalReceipt::mailLink(const QString &address, const QString &subject, co
         + receiptUriComponent(body);
     return QUrl::fromEncoded(encoded.toUtf8(), QUrl::StrictMode);
 }
+
+QString DigitalReceipt::unreservedMarksComponent(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, "!*'()"));
+}

@@ -51,4 +51,7 @@ public:
     static QString mailSubject(const QString &orderNumber);
     static QString mailBody(const QString &orderNumber, double total, const QString &link);
     static QUrl mailLink(const QString &address, const QString &subject, const QString &body);
+    // A text as a URI component that keeps RFC 2396's unreserved marks
+    // ("!*'()") as they are; the links above escape them.
+    static QString unreservedMarksComponent(const QString &text);
 };

@@ -15,7 +15,7 @@
 namespace {
 
 // How long a link closed on purpose may take to finish its close handshake.
-constexpr std::chrono::milliseconds kCloseGrace { 2000 };
+constexpr std::chrono::milliseconds kClientCloseGrace { 2000 };
 
 } // namespace
 
@@ -100,7 +100,7 @@ QCoro::Task<void> P2PClientService::disconnect()
         // than a client that left.
         closing->setParent(this);
         QObject::connect(closing, &QWebSocket::disconnected, closing, &QObject::deleteLater);
-        QTimer::singleShot(kCloseGrace, closing, &QObject::deleteLater);
+        QTimer::singleShot(kClientCloseGrace, closing, &QObject::deleteLater);
         closing->close();
     }
     m_address.clear();

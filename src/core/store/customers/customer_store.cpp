@@ -154,3 +154,15 @@ Result<QList<QVariantMap>> CustomerStore::search(
         .bindAll(groupIds->first, groupIds->second, pattern, pattern)
         .fetchAllMaps();
 }
+
+Result<void> CustomerStore::takeBackPoints(const QString &id, int earnedBack, int redeemedBack)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    return db
+        ->prepare("UPDATE customers SET points = MAX(0, IFNULL(points, 0) - ? + ?), sync_status = 'pending' "
+                  "WHERE id = ?")
+        .bindAll(earnedBack, redeemedBack, id)
+        .exec();
+}

@@ -23,3 +23,15 @@ Result<QList<CashEntryStore::Entry>> CashEntryStore::since(const QString &from)
         return Error { read.errorText() };
     return entries;
 }
+
+Result<void> CashEntryStore::insert(const NewEntry &entry)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    return db
+        ->prepare("INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, "
+                  "sync_status, sync_id, retry_count) VALUES (?, ?, ?, ?, ?, ?, 'pending', ?, 0)")
+        .bindAll(entry.id, entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt, entry.id)
+        .exec();
+}

@@ -23,7 +23,21 @@ public:
         std::optional<QString> notes;
     };
 
+    // A row to add, pending upload; its sync id is its id.
+    struct NewEntry
+    {
+        QString id;
+        QString type;
+        double amount = 0;
+        QString notes;
+        QString cashierName;
+        QString createdAt;
+    };
+
     explicit CashEntryStore(LocalDatabase &database);
+
+    // Inside the caller's transaction when one is open.
+    Result<void> insert(const NewEntry &entry);
 
     // Entries of every device and cashier created at or after `from` (stored
     // ISO-8601 text), oldest first.

@@ -38,3 +38,27 @@ Result<int> CommissionRecordStore::writeForSale(
         return int(records.size());
     });
 }
+
+Result<void> CommissionRecordStore::voidProductRows(const QString &orderNumber, const QString &productId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    return db
+        ->prepare("UPDATE commission_records SET status = 'void', sync_status = 'pending' "
+                  "WHERE order_number = ? AND product_id = ? AND status = 'active'")
+        .bindAll(orderNumber, productId)
+        .exec();
+}
+
+Result<void> CommissionRecordStore::voidSaleRows(const QString &orderNumber)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    return db
+        ->prepare("UPDATE commission_records SET status = 'void', sync_status = 'pending' "
+                  "WHERE order_number = ? AND (product_id IS NULL OR product_id = '') AND status = 'active'")
+        .bindAll(orderNumber)
+        .exec();
+}

@@ -9,12 +9,14 @@
 #include "services/void_log_store.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/pin_numpad_dialog.h"
+#include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 
+#include <QComboBox>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QFrame>
@@ -49,7 +51,7 @@ VoidAuthDialog::VoidAuthDialog(QWidget *context, Collaborators collaborators, Pa
     : QivModalBarrier(context), m_context(context), m_with(std::move(collaborators)), m_params(std::move(params))
 {
     setObjectName(QStringLiteral("voidAuthDialog"));
-    setBarrierDismissible(false);
+    setBarrierDismissible(m_params.dismissible);
     setMaxCardWidth(kMaxWidth);
     if (!m_with.askPin) {
         m_with.askPin = [](QWidget *parent, const QString &title, const QString &subtitle, const QString &error) {
@@ -64,6 +66,8 @@ VoidAuthDialog::VoidAuthDialog(QWidget *context, Collaborators collaborators, Pa
         for (const User &user : m_with.auth->users()) {
             if (m_params.mayAuthorise(user))
                 m_employees.append(user);
+            if (m_params.offerApprovalTargets && (user.role == UserRoles::Owner || user.role == UserRoles::Admin))
+                m_targets.append(user);
         }
     }
     m_approvalAtOpening = m_with.outlet && m_with.outlet->voidApprovalEnabled;
@@ -128,7 +132,10 @@ void VoidAuthDialog::build()
     title->setWordWrap(true);
     title->setFont(QivTheme::textFont(16, QFont::Bold));
     titles->addWidget(title);
-    auto *subtitle = new QLabel(QStringLiteral("Diperlukan persetujuan karyawan berotorisasi"), card);
+    auto *subtitle
+        = new QLabel(m_params.headerSubtitle.isEmpty() ? QStringLiteral("Diperlukan persetujuan karyawan berotorisasi")
+                                                       : m_params.headerSubtitle,
+            card);
     subtitle->setObjectName(QStringLiteral("voidAuthSubtitle"));
     subtitle->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kVoidGrey.name()));
     titles->addWidget(subtitle);
@@ -160,6 +167,10 @@ void VoidAuthDialog::build()
         QivTheme::css(QStringLiteral("color: @amberText; font-weight: 600; background: transparent; border: none;")));
     detailRow->addWidget(detail, 1);
     column->addWidget(detailBox);
+    if (m_params.content) {
+        m_params.content->setParent(card);
+        column->addWidget(m_params.content);
+    }
 
     m_modeSwitch = new QWidget(card);
     m_modeSwitch->setObjectName(QStringLiteral("voidModeSwitch"));
@@ -228,6 +239,12 @@ void VoidAuthDialog::build()
         tile->setIconSize(QSize(18, 18));
         const QString id = user.id;
         connect(tile, &QPushButton::clicked, this, [this, id] {
+            if (m_params.refund) {
+                // The PIN comes when the refund is confirmed.
+                m_selectedEmployeeId = id;
+                redraw();
+                return;
+            }
             for (const User &employee : std::as_const(m_employees)) {
                 if (employee.id == id) {
                     selectAuthEmployee(employee);
@@ -280,6 +297,21 @@ void VoidAuthDialog::build()
         QivTheme::css(QStringLiteral("QPlainTextEdit { background: @surfaceMuted; border: 1px solid @border;"
                                      " border-radius: 10px; padding: 4px; }")));
     reasons->addWidget(m_note);
+    m_targetRow = new QWidget(reasonColumn);
+    m_targetRow->setObjectName(QStringLiteral("voidTargetRow"));
+    auto *targetColumn = new QVBoxLayout(m_targetRow);
+    targetColumn->setContentsMargins(0, 4, 0, 0);
+    targetColumn->setSpacing(6);
+    auto *targetCaption = new QLabel(QStringLiteral("Kirim ke"), m_targetRow);
+    targetCaption->setFont(QivTheme::textFont(13, QFont::DemiBold));
+    targetColumn->addWidget(targetCaption);
+    m_target = new QivComboBox(m_targetRow);
+    m_target->setObjectName(QStringLiteral("voidTarget"));
+    m_target->addItem(QStringLiteral("Semua Owner/Admin"));
+    for (const User &user : std::as_const(m_targets))
+        m_target->addItem(user.name + QStringLiteral(" (") + user.roleLabel() + QLatin1Char(')'), user.id);
+    targetColumn->addWidget(m_target);
+    reasons->addWidget(m_targetRow);
     reasons->addStretch(1);
     columns->addWidget(reasonColumn, 1);
     bodyColumn->addLayout(columns, 1);
@@ -331,9 +363,10 @@ void VoidAuthDialog::redraw()
     const QString tabStyle = QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                                             " border-top-%4-radius: 10px; border-bottom-%4-radius: 10px;"
                                             " font-weight: 700; padding: 0 12px; }");
-    m_otoritasTab->setStyleSheet(tabStyle.arg(approval ? QivTheme::hex(QivTheme::subtleFill()) : kVoidRed.name(),
+    const QColor spot = otoritasColor();
+    m_otoritasTab->setStyleSheet(tabStyle.arg(approval ? QivTheme::hex(QivTheme::subtleFill()) : spot.name(),
         approval ? kVoidGrey.name() : QStringLiteral("white"),
-        approval ? QivTheme::hex(QivTheme::border()) : kVoidRed.name(), QStringLiteral("left")));
+        approval ? QivTheme::hex(QivTheme::border()) : spot.name(), QStringLiteral("left")));
     m_otoritasTab->setIcon(QivIcons::icon(QivIcons::Shape::DialPad, approval ? kVoidGrey : Qt::white, 18));
     m_approvalTab->setStyleSheet(tabStyle.arg(approval ? kVoidPurple.name() : QivTheme::hex(QivTheme::subtleFill()),
         approval ? QStringLiteral("white") : kVoidGrey.name(),
@@ -342,7 +375,8 @@ void VoidAuthDialog::redraw()
 
     m_approvalInfo->setVisible(approval);
     m_employeeColumn->setVisible(!approval);
-    m_reasonCaption->setText(approval ? QStringLiteral("Alasan Pengajuan") : QStringLiteral("Alasan Void"));
+    m_reasonCaption->setText(approval ? QStringLiteral("Alasan Pengajuan") : m_params.reasonCaption);
+    m_targetRow->setVisible(approval && !m_targets.isEmpty());
 
     for (QPushButton *tile : std::as_const(m_tiles)) {
         const bool selected = m_selectedEmployeeId && *m_selectedEmployeeId == tile->property("userId").toString();
@@ -355,12 +389,13 @@ void VoidAuthDialog::redraw()
                     verified ? QivTheme::hex(QivTheme::emeraldDeep()) : QivTheme::hex(QivTheme::ink()),
                     selected ? QStringLiteral("2") : QStringLiteral("1"), accent.name()));
         tile->setIcon(verified ? QivIcons::icon(QivIcons::Shape::CheckCircleFilled, kVoidGreen, 18)
-                               : QivIcons::icon(QivIcons::Shape::DialPad, kVoidGrey, 18));
+                               : QivIcons::icon(QivIcons::Shape::DialPad, selected ? kVoidPurple : kVoidGrey, 18));
     }
     m_errorLine->setText(m_authError.value_or(QString()));
     m_errorLine->setVisible(m_authError.has_value());
 
-    const QColor chosen = approval ? kVoidPurple : kVoidRed;
+    const QColor chosen = approval ? kVoidPurple : spot;
+    const bool mayConfirm = !m_params.refund || !m_params.refund->canConfirm || m_params.refund->canConfirm();
     for (QPushButton *chip : std::as_const(m_chips)) {
         const bool selected = m_selectedReason && *m_selectedReason == chip->property("reasonId").toString();
         chip->setStyleSheet(
@@ -374,14 +409,14 @@ void VoidAuthDialog::redraw()
     if (approval) {
         m_confirm->setText(m_submitting ? QString() : QStringLiteral("Ajukan Approval Void"));
         m_confirm->setIcon(m_submitting ? QIcon() : QivIcons::icon(QivIcons::Shape::Upload, Qt::white, 18));
-        m_confirm->setEnabled(!m_submitting);
+        m_confirm->setEnabled(!m_submitting && mayConfirm);
         m_spinner->setVisible(m_submitting);
     } else {
-        m_confirm->setText(QStringLiteral("Konfirmasi Void"));
+        m_confirm->setText(m_params.confirmText);
         m_confirm->setIcon(QivIcons::icon(QivIcons::Shape::CheckMark, Qt::white, 18));
         // Enabled whatever is chosen, so a press explains what is missing; only
-        // the void steps running behind it hold it.
-        m_confirm->setEnabled(!m_completing);
+        // the void steps running behind it (or a refund without lines) hold it.
+        m_confirm->setEnabled(!m_completing && !m_askingPin && mayConfirm);
         m_spinner->setVisible(m_completing);
     }
     m_confirm->setStyleSheet(QStringLiteral("QPushButton#voidConfirm { background: %1; color: white; border: none;"
@@ -411,7 +446,23 @@ bool VoidAuthDialog::approvalAvailable() const
 
 QString VoidAuthDialog::reasonText() const
 {
+    if (m_params.refund)
+        return VoidReason::reasonText(note().trimmed(), m_selectedReason.value_or(QString()));
     return VoidReason::reasonText(note(), m_selectedReason.value_or(QString()));
+}
+
+QColor VoidAuthDialog::otoritasColor() const
+{
+    return m_params.otoritasColor.value_or(kVoidRed);
+}
+
+std::optional<qint64> VoidAuthDialog::chosenTarget() const
+{
+    if (!m_target || m_target->currentIndex() <= 0)
+        return std::nullopt;
+    bool whole = false;
+    const qint64 id = m_target->currentData().toString().toLongLong(&whole);
+    return whole ? std::optional<qint64>(id) : std::nullopt;
 }
 
 // --- actions ----------------------------------------------------------------------------
@@ -475,6 +526,10 @@ void VoidAuthDialog::confirmVoid()
 {
     if (m_completing || m_concluded)
         return;
+    if (m_params.refund) {
+        confirmRefund();
+        return;
+    }
     if (!m_selectedEmployeeId) {
         m_authError = QStringLiteral("Pilih karyawan otorisasi");
         redraw();
@@ -519,15 +574,82 @@ void VoidAuthDialog::confirmVoid()
     }
 }
 
+void VoidAuthDialog::confirmRefund()
+{
+    const RefundStyle &refund = *m_params.refund;
+    if (m_askingPin || (refund.canConfirm && !refund.canConfirm()))
+        return;
+    if (!m_selectedEmployeeId) {
+        showWarning(refund.noEmployee);
+        return;
+    }
+    if (reasonText().isEmpty()) {
+        showWarning(refund.noReason);
+        return;
+    }
+    for (const User &employee : std::as_const(m_employees)) {
+        if (employee.id == *m_selectedEmployeeId) {
+            runRefundPin(this, employee);
+            return;
+        }
+    }
+}
+
+QCoro::Task<void> VoidAuthDialog::runRefundPin(QPointer<VoidAuthDialog> self, User employee)
+{
+    self->m_askingPin = true;
+    self->redraw();
+    const PinCheck check = self->m_params.refund->pinCheck;
+    QString errorLine;
+    for (;;) {
+        const std::optional<QString> entered
+            = self->m_with.askPin(self, QStringLiteral("PIN Otorisasi"), employee.name, errorLine);
+        if (!self)
+            co_return;
+        if (!entered) {
+            self->m_askingPin = false;
+            self->redraw();
+            co_return;
+        }
+        bool matches = false;
+        if (check)
+            matches = co_await check(employee, *entered);
+        if (!self)
+            co_return;
+        if (matches)
+            break;
+        errorLine = self->m_params.wrongPinLine;
+    }
+    self->m_askingPin = false;
+    const VoidAuthorisation authorisation { employee, self->reasonText() };
+    QIV_INFO("VoidAuth") << "Refund authorised by " + employee.name + " for " + self->m_params.orderId;
+    const CompletionStep step = self->m_params.completion;
+    self->done(Accepted);
+    if (step)
+        runCompletionDetached(step, authorisation);
+}
+
 void VoidAuthDialog::submitApproval()
 {
     if (m_submitting || m_concluded)
         return;
-    if (!m_selectedReason) {
+    if (m_params.refund) {
+        const RefundStyle &refund = *m_params.refund;
+        if (refund.canConfirm && !refund.canConfirm())
+            return;
+        if (reasonText().isEmpty()) {
+            showWarning(refund.noRequestReason);
+            return;
+        }
+        if (m_with.connectivity && !m_with.connectivity->isOnline()) {
+            showWarning(refund.offline);
+            return;
+        }
+    } else if (!m_selectedReason) {
         showNotice(QStringLiteral("Pilih alasan pengajuan"), int(QivDialogType::info));
         return;
     }
-    if (m_with.connectivity && !m_with.connectivity->isOnline()) {
+    if (!m_params.refund && m_with.connectivity && !m_with.connectivity->isOnline()) {
         showNotice(QStringLiteral("Perlu koneksi internet untuk mengajukan approval void. Gunakan Void Otoritas jika "
                                   "mendesak."),
             int(QivDialogType::error));
@@ -540,8 +662,16 @@ void VoidAuthDialog::submitApproval()
     QString requestedBy = QStringLiteral("Kasir");
     if (m_with.auth && m_with.auth->currentUser())
         requestedBy = m_with.auth->currentUser()->name;
-    runApproval(this, m_context, m_with.cloud, m_params.approvalIsFullOrder, m_params.requestItems, reasonText(),
-        requestedBy, m_params.orderId, m_params.onApprovalAccepted);
+    bool isFull = m_params.approvalIsFullOrder;
+    QList<CloudVoidsApi::Item> items = m_params.requestItems;
+    if (m_params.refund) {
+        if (m_params.refund->requestIsFull)
+            isFull = m_params.refund->requestIsFull();
+        if (m_params.refund->requestItems)
+            items = m_params.refund->requestItems();
+    }
+    runApproval(this, m_context, m_with.cloud, isFull, items, reasonText(), requestedBy, m_params.orderId,
+        m_params.onApprovalAccepted, m_params.requestType, chosenTarget(), m_params.refund);
 }
 
 void VoidAuthDialog::done(int result)
@@ -561,6 +691,12 @@ void VoidAuthDialog::conclude()
     if (m_wakeUp)
         m_wakeUp->start(0);
     Q_EMIT concluded(m_voided);
+}
+
+void VoidAuthDialog::showWarning(const QString &message) const
+{
+    QWidget *host = m_context ? m_context.data() : const_cast<VoidAuthDialog *>(this);
+    QivSnackBar::show(host, message, QivDialogType::error, 4000);
 }
 
 void VoidAuthDialog::showNotice(const QString &message, int kind) const
@@ -599,12 +735,13 @@ QCoro::Task<void> VoidAuthDialog::runCompletionDetached(CompletionStep step, Voi
 
 QCoro::Task<void> VoidAuthDialog::runApproval(QPointer<VoidAuthDialog> self, QPointer<QWidget> context,
     ApiSyncService *cloud, bool isFullOrder, QList<CloudVoidsApi::Item> items, QString reason, QString requestedBy,
-    QString orderId, ApprovalStep onAccepted)
+    QString orderId, ApprovalStep onAccepted, QString requestType, std::optional<qint64> target,
+    std::optional<RefundStyle> refund)
 {
     ApiSyncService::VoidApprovalResult result;
     try {
-        result = co_await cloud->submitVoidApproval(
-            isFullOrder, items, reason, QStringLiteral("void"), requestedBy, orderId);
+        result
+            = co_await cloud->submitVoidApproval(isFullOrder, items, reason, requestType, requestedBy, orderId, target);
     } catch (const std::exception &error) {
         QIV_WARN("VoidAuth") << QStringLiteral("Void request failed: ") + QString::fromUtf8(error.what());
         result = { false, QStringLiteral("Gagal terhubung ke server. Pastikan koneksi internet aktif.") };
@@ -616,7 +753,8 @@ QCoro::Task<void> VoidAuthDialog::runApproval(QPointer<VoidAuthDialog> self, QPo
     if (!result.success) {
         QWidget *host = context ? context.data() : self.data();
         if (host)
-            QivSnackBar::show(host, result.message, QivDialogType::error);
+            QivSnackBar::show(
+                host, (refund ? refund->refusedPrefix : QString()) + result.message, QivDialogType::error);
         co_return;
     }
     if (self && !self->m_concluded)
@@ -628,6 +766,8 @@ QCoro::Task<void> VoidAuthDialog::runApproval(QPointer<VoidAuthDialog> self, QPo
             QIV_WARN("VoidAuth") << QStringLiteral("After the void request: ") + QString::fromUtf8(error.what());
         }
     }
-    if (context)
-        QivSnackBar::show(context, result.message, QivDialogType::success);
+    if (context) {
+        QivSnackBar::show(
+            context, (refund ? refund->acceptedPrefix : QString()) + result.message, QivDialogType::success);
+    }
 }

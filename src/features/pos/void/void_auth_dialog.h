@@ -5,6 +5,7 @@
 #include "models/void_reason.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
+#include <QColor>
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -25,6 +26,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QTimer;
+class QComboBox;
 class QToolButton;
 class QVBoxLayout;
 class VoidLogStore;
@@ -63,6 +65,32 @@ public:
     // Runs after the cloud accepted a request and the dialog closed, before
     // the cloud's message is shown.
     using ApprovalStep = std::function<QCoro::Task<void>()>;
+    // Whether the PIN is the employee's (their own, else the fallback PIN).
+    using PinCheck = std::function<QCoro::Task<bool>(User employee, QString pin)>;
+
+    // How a refund differs from a void: the same employees, chips, PIN pad
+    // and cloud request, with its own texts and checks. When `pinCheck` is
+    // set the employee is only chosen from the tiles; the PIN is asked when
+    // the confirm button is pressed, and an employee without a PIN of their
+    // own confirms with the fallback PIN (the void refuses them). Warnings
+    // are red and stay 4 s.
+    struct RefundStyle
+    {
+        PinCheck pinCheck;
+        QString noEmployee;
+        QString noReason;
+        QString noRequestReason;
+        QString offline;
+        // The outcome of a request, in front of the cloud's message.
+        QString acceptedPrefix;
+        QString refusedPrefix;
+        // Whether the request can go now (at least one line chosen); also
+        // enables the confirm button.
+        std::function<bool()> canConfirm;
+        // The request's lines and its full flag, read when it is sent.
+        std::function<QList<CloudVoidsApi::Item>()> requestItems;
+        std::function<bool()> requestIsFull;
+    };
 
     struct Collaborators
     {
@@ -80,8 +108,25 @@ public:
         // The header's bold title, as shown ("Otorisasi Hapus Semua Item",
         // "Void Item", "Void Order").
         QString headerTitle;
+        // The small grey line under it; the void's own when empty.
+        QString headerSubtitle;
         // The amber box.
         QString detail;
+        // Shown under the amber box (the refund's quantities); the dialog
+        // takes it.
+        QWidget *content = nullptr;
+        // The texts that name what is authorised.
+        QString reasonCaption = QStringLiteral("Alasan Void");
+        QString confirmText = QStringLiteral("Konfirmasi Void");
+        QString wrongPinLine = QStringLiteral("PIN tidak valid, coba lagi");
+        QString requestType = QStringLiteral("void");
+        // The on-the-spot button's colour (the void's red when unset).
+        std::optional<QColor> otoritasColor;
+        // A tap outside closes the dialog.
+        bool dismissible = false;
+        // The request can name one owner or admin ("Kirim ke").
+        bool offerApprovalTargets = false;
+        std::optional<RefundStyle> refund;
         // Who is offered as authoriser; owners and managers when empty.
         std::function<bool(const User &)> mayAuthorise;
         // The chips, in order; the whole-order list when empty.
@@ -126,8 +171,13 @@ public:
     bool submitting() const { return m_submitting; }
     bool completing() const { return m_completing; }
     bool voided() const { return m_voided; }
-    // The note when it is not empty, else the chosen reason's id.
+    // The note when it is not empty, else the chosen reason's id (a refund
+    // trims the note first).
     QString reasonText() const;
+    // The owners and admins a request can be sent to.
+    const QList<User> &approvalTargets() const { return m_targets; }
+    // Redraws after the content changed what may be confirmed.
+    void refresh() { redraw(); }
 
     // --- actions -------------------------------------------------------------
     void setMode(VoidAuthMode mode);
@@ -135,7 +185,7 @@ public:
     // Selects the employee and asks for their PIN until it matches or the
     // pad is closed.
     void selectAuthEmployee(const User &employee);
-    // "Konfirmasi Void".
+    // "Konfirmasi Void" (or the refund's "Proses Refund").
     void confirmVoid();
     // "Ajukan Approval Void".
     void submitApproval();
@@ -151,17 +201,25 @@ private:
     void redraw();
     void conclude();
     void showNotice(const QString &message, int kind) const;
+    void showWarning(const QString &message) const;
+    void confirmRefund();
+    static QCoro::Task<void> runRefundPin(QPointer<VoidAuthDialog> self, User employee);
+    std::optional<qint64> chosenTarget() const;
+    QColor otoritasColor() const;
     static QCoro::Task<void> runCompletionBeforeClosing(
         QPointer<VoidAuthDialog> self, CompletionStep step, VoidAuthorisation authorisation);
     static QCoro::Task<void> runCompletionDetached(CompletionStep step, VoidAuthorisation authorisation);
     static QCoro::Task<void> runApproval(QPointer<VoidAuthDialog> self, QPointer<QWidget> context,
         ApiSyncService *cloud, bool isFullOrder, QList<CloudVoidsApi::Item> items, QString reason, QString requestedBy,
-        QString orderId, ApprovalStep onAccepted);
+        QString orderId, ApprovalStep onAccepted, QString requestType, std::optional<qint64> target,
+        std::optional<RefundStyle> refund);
 
     QPointer<QWidget> m_context;
     Collaborators m_with;
     Params m_params;
     QList<User> m_employees;
+    QList<User> m_targets;
+    bool m_askingPin = false;
     bool m_approvalAtOpening = false;
     VoidAuthMode m_mode = VoidAuthMode::Otoritas;
     std::optional<QString> m_selectedEmployeeId;
@@ -185,6 +243,8 @@ private:
     QLabel *m_reasonCaption = nullptr;
     QList<QPushButton *> m_chips;
     QPlainTextEdit *m_note = nullptr;
+    QWidget *m_targetRow = nullptr;
+    QComboBox *m_target = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_confirm = nullptr;
     QWidget *m_spinner = nullptr;

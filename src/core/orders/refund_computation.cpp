@@ -1,0 +1,57 @@
+#include "orders/refund_computation.h"
+
+#include <cmath>
+
+QList<TransactionItem> RefundComputation::refundableLines(const Transaction &sale)
+{
+    QList<TransactionItem> lines;
+    for (const TransactionItem &item : sale.items) {
+        if (item.quantity > 0)
+            lines.append(item);
+    }
+    return lines;
+}
+
+double RefundComputation::total(const QList<TransactionItem> &lines, const QList<double> &quantities, double grandTotal)
+{
+    double lineSum = 0;
+    for (const TransactionItem &line : lines)
+        lineSum += line.total;
+    double shares = 0;
+    for (qsizetype i = 0; i < lines.size() && i < quantities.size(); ++i) {
+        const double refunded = quantities.at(i);
+        const double sold = lines.at(i).quantity;
+        if (refunded <= 0 || sold <= 0)
+            continue;
+        const double part = refunded / sold;
+        shares += lineSum > 0 ? part * (lines.at(i).total / lineSum) * grandTotal : part * lines.at(i).total;
+    }
+    return std::round(shares);
+}
+
+QList<TransactionItem> RefundComputation::refundLines(
+    const QList<TransactionItem> &lines, const QList<double> &quantities)
+{
+    QList<TransactionItem> refunded;
+    for (qsizetype i = 0; i < lines.size() && i < quantities.size(); ++i) {
+        if (quantities.at(i) <= 0)
+            continue;
+        const TransactionItem &sold = lines.at(i);
+        // The line total follows the refunded share of the units.
+        const double total = sold.quantity > 0 ? sold.total * quantities.at(i) / sold.quantity : 0;
+        TransactionItem line(sold.productId, sold.productName, quantities.at(i), sold.price, total);
+        line.notes = sold.notes;
+        line.extras = sold.extras;
+        refunded.append(line);
+    }
+    return refunded;
+}
+
+bool RefundComputation::refundsEveryUnit(const QList<TransactionItem> &lines, const QList<double> &quantities)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i >= quantities.size() || quantities.at(i) != lines.at(i).quantity)
+            return false;
+    }
+    return true;
+}

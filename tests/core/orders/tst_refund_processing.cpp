@@ -1,0 +1,384 @@
+#include "orders/history_receipt.h"
+#include "orders/refund_computation.h"
+#include "orders/refund_processing.h"
+#include "store/database/local_database.h"
+#include "store/sales/refund_store.h"
+#include "store/sales/transaction_dao.h"
+#include "store/sql/database.h"
+#include "support/query_rows.h"
+#include "support/refund_sales.h"
+#include "support/scratch_store.h"
+#include "support/seed_sql.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+class TestRefundProcessing : public QObject
+{
+    Q_OBJECT
+
+    ScratchStore m_scratch;
+    std::unique_ptr<RefundStore> m_store;
+    int m_pushes = 0;
+    QStringList m_steps;
+
+    LocalDatabase &database() { return *m_scratch.db(); }
+    sql::Database &db() { return *database().database(); }
+
+    RefundProcessing processing()
+    {
+        return RefundProcessing({ m_store.get(), [this] {
+                                     ++m_pushes;
+                                     m_steps << "push";
+                                 } });
+    }
+
+    Result<RefundProcessing::Done> refund(
+        const Transaction &sale, const QList<double> &quantities, const QString &reason = QStringLiteral("Komplain"))
+    {
+        // Each refund a millisecond later: ids carry the moment.
+        Clock::advance(1);
+        const QList<TransactionItem> lines = RefundComputation::refundableLines(sale);
+        RefundProcessing::Request request { sale, reason, QStringLiteral("Owner Ola"),
+            RefundComputation::refundLines(lines, quantities),
+            RefundComputation::total(lines, quantities, sale.grandTotal) };
+        Result<RefundProcessing::Done> outcome = Error { QStringLiteral("not run") };
+        RefundProcessing flow = processing();
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            outcome = co_await flow.run(request, [this]() -> QCoro::Task<void> {
+                m_steps << "reload";
+                co_return;
+            });
+        }());
+        return outcome;
+    }
+
+    // Every row a refund can touch, for before/after comparisons.
+    QStringList everything()
+    {
+        QStringList rows;
+        rows << queryRows(db(),
+            "SELECT id, status, orderNumber, voidReason, voidApprovedBy, sync_status, synced "
+            "FROM transactions ORDER BY id");
+        rows << queryRows(db(), "SELECT id, stock FROM products ORDER BY id");
+        rows << queryRows(db(), "SELECT id, points, sync_status FROM customers ORDER BY id");
+        rows << queryRows(db(), "SELECT id, status, sync_status FROM commission_records ORDER BY id");
+        rows << queryRows(db(), "SELECT * FROM cash_register_entries ORDER BY id");
+        return rows;
+    }
+
+    // Only the tests that write open a database: each costs about a second.
+    void seeded()
+    {
+        m_scratch.open(QStringLiteral("refund"));
+        RefundSales::seed(database());
+        m_store = std::make_unique<RefundStore>(database());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_pushes = 0;
+        m_steps.clear();
+        Clock::setFixed(QDateTime(QDate(2025, 1, 7), QTime(10, 0, 0, 249)));
+    }
+
+    void cleanup()
+    {
+        Clock::reset();
+        m_store.reset();
+        m_scratch.close();
+    }
+
+    void refundTotal_data()
+    {
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<double>("grandTotal");
+        QTest::addColumn<double>("expected");
+        // Lines of B-0101 that can be refunded: nasi 2 (40,000), teh 7 (35,000), kopi 1 (25,000).
+        QTest::newRow("everything gives the grand total") << QList<double> { 2, 7, 1 } << 110000.0 << 110000.0;
+        QTest::newRow("one of two units of 40,000") << QList<double> { 1, 0, 0 } << 110000.0 << 22000.0;
+        QTest::newRow("nothing") << QList<double> { 0, 0, 0 } << 110000.0 << 0.0;
+        QTest::newRow("a free sale") << QList<double> { 2, 7, 1 } << 0.0 << 0.0;
+        // 1/7 × 0.35 × 100,001 = 5,000.05; 3/7 × 0.35 × 100,001 = 15,000.15
+        QTest::newRow("rounded to whole rupiah") << QList<double> { 0, 1, 0 } << 100001.0 << 5000.0;
+        // 1/2 × 0.4 × 101.25 = 20.25 + 0.25 × 101.25 = 25.3125 → 45.5625 → 46
+        QTest::newRow("small amounts") << QList<double> { 1, 0, 1 } << 101.25 << 46.0;
+    }
+    void refundTotal()
+    {
+        QFETCH(QList<double>, quantities);
+        QFETCH(double, grandTotal);
+        QFETCH(double, expected);
+        const QList<TransactionItem> lines = RefundComputation::refundableLines(RefundSales::b0101());
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(RefundComputation::total(lines, quantities, grandTotal), expected);
+    }
+
+    void linesWithoutALineSum()
+    {
+        // Lines of 0 total (a compliment shown at 0): each gives back its own total, which is 0;
+        // a sum below 0 likewise falls back to the line's own total.
+        TransactionItem odd(QStringLiteral("p"), QStringLiteral("P"), 2, 0, -10);
+        TransactionItem even(QStringLiteral("q"), QStringLiteral("Q"), 1, 0, 4);
+        QCOMPARE(RefundComputation::total({ odd, even }, { 1, 1 }, 500), std::round(-5.0 + 4.0));
+        QCOMPARE(RefundComputation::total({ even }, { 1 }, 0), 0.0);
+    }
+
+    void refundLinesAndStepping()
+    {
+        TransactionItem half(QStringLiteral("p"), QStringLiteral("Pisang"), 0.5, 10000, 5000);
+        half.extras = QList<QVariantMap> { { { "id", "x1" }, { "name", "Keju" } } };
+        half.notes = QStringLiteral("pedas");
+        const QList<TransactionItem> lines { half, TransactionItem(QStringLiteral("q"), QStringLiteral("Q"), 3, 1, 3) };
+        // The half line starts at 0.5; − takes it to −0.5 and it is not refunded.
+        QVERIFY(RefundComputation::canLower(0.5));
+        QVERIFY(!RefundComputation::canLower(-0.5));
+        QVERIFY(!RefundComputation::canRaise(0.5, 0.5));
+        QVERIFY(RefundComputation::canRaise(-0.5, 0.5));
+        const QList<TransactionItem> refunded = RefundComputation::refundLines(lines, { -0.5, 2 });
+        QCOMPARE(refunded.size(), 1);
+        QCOMPARE(refunded.first().productName, QStringLiteral("Q"));
+        QCOMPARE(refunded.first().quantity, 2.0);
+        const QList<TransactionItem> whole = RefundComputation::refundLines(lines, { 0.5, 0 });
+        QCOMPARE(whole.first().extras, half.extras);
+        QCOMPARE(whole.first().notes, half.notes);
+        QVERIFY(RefundComputation::refundsEveryUnit(lines, { 0.5, 3 }));
+        QVERIFY(!RefundComputation::refundsEveryUnit(lines, { 0.5, 2 }));
+    }
+
+    void cashShare_data()
+    {
+        QTest::addColumn<QList<Payment>>("payments");
+        QTest::addColumn<double>("grandTotal");
+        QTest::addColumn<double>("refund");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("all cash") << QList<Payment> { Payment("cash", 50000) } << 50000.0 << 20000.0 << 20000.0;
+        QTest::newRow("split 30,000 of 100,000")
+            << QList<Payment> { Payment("cash", 30000), Payment("edc_1", 70000) } << 100000.0 << 50000.0 << 15000.0;
+        QTest::newRow("tender above the total")
+            << QList<Payment> { Payment("cash", 100000) } << 60000.0 << 30000.0 << 30000.0;
+        QTest::newRow("not rounded") << QList<Payment> { Payment("cash", 10000), Payment("qris_1", 20000) } << 30000.0
+                                     << 1000.0 << 1000.0 / 3;
+        QTest::newRow("free sale") << QList<Payment> { Payment("cash", 0) } << 0.0 << 0.0 << 0.0;
+        QTest::newRow("tunai is not the cash key")
+            << QList<Payment> { Payment("tunai", 5000) } << 5000.0 << 5000.0 << 0.0;
+    }
+    void cashShare()
+    {
+        QFETCH(QList<Payment>, payments);
+        QFETCH(double, grandTotal);
+        QFETCH(double, refund);
+        QFETCH(double, expected);
+        QCOMPARE(RefundProcessing::cashShare(payments, grandTotal, refund), expected);
+    }
+
+    void numbersAndPoints()
+    {
+        QCOMPARE(RefundProcessing::refundNumber("A-0007"), QStringLiteral("R-A-0007"));
+        QCOMPARE(RefundProcessing::refundNumber("R-A-0007"), QStringLiteral("R-A-0007"));
+        QCOMPARE(RefundProcessing::baseNumber("R-A-0007"), QStringLiteral("A-0007"));
+        QCOMPARE(RefundProcessing::pointRatio(20000, 50000), 0.4);
+        QCOMPARE(RefundProcessing::pointRatio(80000, 50000), 1.0);
+        QCOMPARE(RefundProcessing::pointRatio(0, 0), 1.0);
+        QCOMPARE(RefundProcessing::pointsBack(5, 0.5), 3); // 2.5 → 3
+        QCOMPARE(RefundProcessing::pointsBack(1, 0.4), 0);
+        QCOMPARE(RefundProcessing::entryNotes(false, "R-X", "rusak", "Ola", {}),
+            QStringLiteral("REFUND PARSIAL: R-X | Alasan: rusak | Disetujui: Ola | Bayar: Tidak diketahui"));
+    }
+
+    void fullRefundOfA0007()
+    {
+        seeded();
+        const Result<RefundProcessing::Done> done = refund(RefundSales::a0007(), { 2 });
+        QVERIFY2(done, qPrintable(done.errorMessage()));
+        QCOMPARE(RefundProcessing::successText(*done), QStringLiteral("✅ Refund R-A-0007 berhasil (Rp 50.000)"));
+        QCOMPARE(m_steps, QStringList({ "reload", "push" }));
+        QCOMPARE(queryRows(db(),
+                     "SELECT status, orderNumber, voidReason, voidApprovedBy, sync_status, synced, grandTotal "
+                     "FROM transactions WHERE id = 'sale-a7'"),
+            QStringList { "refunded|R-A-0007|REFUND: Komplain|Owner Ola|pending|0|50000.0" });
+        QCOMPARE(queryRows(db(), "SELECT stock FROM products WHERE id = 'nasi'"), QStringList { "7" });
+        QCOMPARE(queryRows(db(), "SELECT points, sync_status FROM customers"), QStringList { "15|pending" });
+        QCOMPARE(queryRows(db(), "SELECT order_number, status, sync_status FROM commission_records ORDER BY id"),
+            QStringList({ "A-0007|void|pending", "A-0007|void|pending", "B-0101|active|synced" }));
+        const QString suffix = QString::number(Clock::now().toMSecsSinceEpoch());
+        QCOMPARE(queryRows(db(),
+                     "SELECT id, type, amount, notes, cashierName, createdAt, sync_status, sync_id, retry_count, "
+                     "last_retry_at FROM cash_register_entries ORDER BY type DESC"),
+            QStringList({ "REF-" + suffix
+                    + "|refund|50000.0|REFUND: R-A-0007 | Alasan: Komplain | Disetujui: Owner Ola | Bayar: "
+                      "Tunai|Owner Ola|2025-01-07T10:00:00.250|pending|REF-"
+                    + suffix + "|0|<null>",
+                "REFCASH-" + suffix
+                    + "|out|50000.0|Pengeluaran Kas – Refund R-A-0007|Owner Ola|2025-01-07T10:00:00.250|pending|"
+                      "REFCASH-"
+                    + suffix + "|0|<null>" }));
+    }
+
+    void partialRefunds()
+    {
+        seeded();
+        // 20,000 of A-0007: one unit would be 25,000, so the amount comes from a sale of 2 × 25,000 at 40,000.
+        Transaction sale = RefundSales::a0007();
+        sale.grandTotal = 40000;
+        sale.payments = { Payment(QStringLiteral("cash"), 40000) };
+        const Result<RefundProcessing::Done> done = refund(sale, { 1 });
+        QVERIFY(done);
+        QCOMPARE(done->total, 20000.0);
+        QCOMPARE(queryRows(db(), "SELECT status, grandTotal FROM transactions WHERE id = 'sale-a7'"),
+            QStringList { "partial_refund|50000.0" });
+        QCOMPARE(queryRows(db(), "SELECT type, amount, substr(notes, 1, 26) FROM cash_register_entries ORDER BY type"),
+            QStringList({ "out|20000.0|Pengeluaran Kas – Refund R", "refund|20000.0|REFUND PARSIAL: R-A-0007 |" }));
+        // Half the points: 10 × 0.5 = 5 taken back; the product's commission goes, the sale's stays.
+        QCOMPARE(queryRows(db(), "SELECT points FROM customers"), QStringList { "20" });
+        QCOMPARE(queryRows(db(), "SELECT status FROM commission_records ORDER BY id"),
+            QStringList({ "void", "active", "active" }));
+        QCOMPARE(queryRows(db(), "SELECT stock FROM products WHERE id = 'nasi'"), QStringList { "6" });
+
+        // B-0101: 50,000 of 110,000 with 30,000 in cash; kopi has no id and is found by its name.
+        const Result<RefundProcessing::Done> split = refund(RefundSales::b0101(), { 0, 7, 1 });
+        QVERIFY(split);
+        QCOMPARE(split->total, 66000.0);
+        QCOMPARE(queryRows(db(), "SELECT amount FROM cash_register_entries WHERE notes LIKE '%B-0101%' ORDER BY type"),
+            QStringList({ "18000.0", "66000.0" }));
+        QCOMPARE(queryRows(db(), "SELECT id, stock FROM products WHERE id <> 'nasi' ORDER BY id"),
+            QStringList({ "kopi|4", "teh|17" }));
+        QCOMPARE(
+            queryRows(db(), "SELECT status FROM transactions WHERE id = 'sale-b1'"), QStringList { "partial_refund" });
+    }
+
+    void onlyCashLeavesTheDrawer()
+    {
+        seeded();
+        Transaction sale = RefundSales::a0007();
+        sale.payments = { Payment(QStringLiteral("qris_2"), 50000) };
+        QVERIFY(refund(sale, { 2 }));
+        QCOMPARE(queryRows(db(), "SELECT type, amount, substr(notes, -11) FROM cash_register_entries"),
+            QStringList { "refund|50000.0|Bayar: QRIS" });
+    }
+
+    void freeSaleTakesBackAllPoints()
+    {
+        seeded();
+        Transaction sale = RefundSales::a0007();
+        sale.grandTotal = 0;
+        sale.pointsEarned = 30; // more than the 25 held: ends at 0
+        sale.pointsRedeemed = 0;
+        sale.payments = { Payment(QStringLiteral("cash"), 0) };
+        QVERIFY(refund(sale, { 1 }));
+        QCOMPARE(queryRows(db(), "SELECT points FROM customers"), QStringList { "0" });
+        QCOMPARE(queryRows(db(), "SELECT type, amount FROM cash_register_entries"), QStringList { "refund|0.0" });
+
+        // No customer, or nothing earned or redeemed: the customer is left alone.
+        SeedSql::exec(database(), "UPDATE customers SET points = 25, sync_status = 'synced'");
+        Transaction plain = RefundSales::b0101();
+        plain.customerId = QStringLiteral("cust_r");
+        QVERIFY(refund(plain, { 2, 7, 1 }));
+        QCOMPARE(queryRows(db(), "SELECT points, sync_status FROM customers"), QStringList { "25|synced" });
+    }
+
+    void productsThatCannotBeFound()
+    {
+        seeded();
+        Transaction sale = RefundSales::a0007();
+        sale.items.first().productId = QStringLiteral("unknown");
+        sale.items.first().productName = QStringLiteral("Menu Lama");
+        QVERIFY(refund(sale, { 2 }));
+        QCOMPARE(queryRows(db(), "SELECT stock FROM products WHERE id = 'nasi'"), QStringList { "5" });
+        // Only the commission on the whole sale goes: no product was found for the line.
+        QCOMPARE(queryRows(db(), "SELECT status FROM commission_records ORDER BY id"),
+            QStringList({ "active", "void", "active" }));
+    }
+
+    void aStaleViewCannotRefundTwice()
+    {
+        seeded();
+        const Transaction loaded = RefundSales::a0007();
+        QVERIFY(refund(loaded, { 1 }));
+        const QStringList after = everything();
+        m_steps.clear();
+        const Result<RefundProcessing::Done> again = refund(loaded, { 1 });
+        QVERIFY(!again);
+        QCOMPARE(RefundProcessing::failureText(again.errorMessage()),
+            QStringLiteral("❌ Gagal memproses refund: transaksi sudah direfund"));
+        QCOMPARE(everything(), after);
+        QVERIFY(m_steps.isEmpty());
+    }
+
+    // Every statement of a refund fails once in turn: nothing is half
+    // written, nothing reloads or pushes, and the retry completes.
+    void faultSweep()
+    {
+        seeded();
+        // B-0101 with points, refunded in full: every kind of row is written.
+        Transaction sale = RefundSales::b0101();
+        sale.customerId = QStringLiteral("cust_r");
+        sale.pointsEarned = 4;
+        const QStringList before = everything();
+        int failures = 0;
+        for (int failAt = 0; failAt < 60; ++failAt) {
+            m_steps.clear();
+            db().failStatementAt(failAt);
+            const Result<RefundProcessing::Done> done = refund(sale, { 2, 7, 1 });
+            db().failStatementAt(-1);
+            if (done) {
+                QVERIFY(failures > 8);
+                QCOMPARE(m_steps, QStringList({ "reload", "push" }));
+                QCOMPARE(queryRows(db(), "SELECT points FROM customers"), QStringList { "21" });
+                QCOMPARE(queryRows(db(), "SELECT count(*) FROM cash_register_entries"), QStringList { "2" });
+                return;
+            }
+            ++failures;
+            QVERIFY(!done.errorMessage().isEmpty());
+            QVERIFY(m_steps.isEmpty());
+            QCOMPARE(everything(), before);
+        }
+        QFAIL("the refund never completed");
+    }
+
+    void receiptText()
+    {
+        Transaction sale = RefundSales::a0007();
+        sale.customerName.reset();
+        QStringList lines = HistoryReceipt::text(sale, "Pajak").split('\n');
+        QCOMPARE(lines.takeLast(), QString()); // the last line ends with "\n" too
+        QCOMPARE(lines,
+            QStringList({ "=== STRUK TRANSAKSI ===", "No: A-0007", "Tanggal: 05 Jan 2025, 14:07", "Kasir: Kasir Ani",
+                "----------------------", "2x Nasi Goreng  Rp 50.000", "----------------------", "TOTAL: Rp 50.000",
+                "======================" }));
+
+        Transaction full = RefundSales::b0101();
+        full.tableName = QString();
+        full.customerName = QStringLiteral("Sari");
+        full.serviceCharge = 2500;
+        full.items[0].quantity = 0.5;
+        const QString text = HistoryReceipt::text(full, "PB1");
+        QVERIFY(text.contains("\nPelanggan: Sari\nMeja: \n"));
+        QVERIFY(text.contains("\n0.5x Nasi Goreng  Rp 40.000\n7x Es Teh  Rp 35.000\n1x Kopi Susu  Rp 25.000\n---"));
+        QVERIFY(!text.contains("Batal"));
+        QVERIFY(text.contains("\nDiskon: -Rp 5.000\nPB1: Rp 15.000\nService: Rp 2.500\nTOTAL: Rp 110.000\n"));
+    }
+
+    void receiptLinks()
+    {
+        Transaction sale = RefundSales::a0007();
+        sale.orderNumber = QStringLiteral("A#001");
+        sale.items.first().productName = QStringLiteral("Kue (isi) 'A'! * ~é");
+        const QString mail = QString::fromLatin1(HistoryReceipt::mailLink(sale, "Pajak").toEncoded());
+        QVERIFY2(mail.startsWith("mailto:?subject=Struk%20Transaksi%20A%23001&body=%3D%3D%3D%20STRUK%20TRANSAKSI%20%3D"
+                                 "%3D%3D%0ANo%3A%20A%23001%0A"),
+            qPrintable(mail));
+        QVERIFY2(mail.contains("2x%20Kue%20(isi)%20'A'!%20*%20~%C3%A9%20%20Rp%2050.000%0A"), qPrintable(mail));
+        DigitalReceipt::Settings settings;
+        settings.chatShortHost = QStringLiteral("chat.contoh.id");
+        const QUrl chat = HistoryReceipt::chatLink(settings, sale, "Pajak");
+        QVERIFY(chat.toEncoded().startsWith("https://chat.contoh.id/?text=%3D%3D%3D%20STRUK"));
+        QCOMPARE(chat.query(QUrl::FullyDecoded).mid(5), HistoryReceipt::text(sale, "Pajak"));
+    }
+};
+
+QIV_TEST_CLASS(TestRefundProcessing)
+#include "tst_refund_processing.moc"
