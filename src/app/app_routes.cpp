@@ -203,6 +203,9 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.settings = settings(app);
     with.closeShift.closing = &context.shiftClosing();
     with.closeShift.syncProgress = &context.syncProgress();
+    with.cashRegister.orders = &context.orders();
+    with.cashRegister.drawer = &context.cashDrawer();
+    with.shiftHistory.history = &context.shiftHistory();
     return new MainShell(std::move(with));
 }
 
