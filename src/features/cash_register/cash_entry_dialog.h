@@ -1,7 +1,7 @@
 #pragma once
 
 #include "services/shifts/drawer_figures.h"
-#include "store/sales/cash_entry_store.h"
+#include "services/shifts/cash_drawer.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QCoroTask>

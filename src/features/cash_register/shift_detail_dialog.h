@@ -1,7 +1,6 @@
 #pragma once
 
 #include "services/shifts/shift_history_rules.h"
-#include "store/sales/shift_store.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
 class QBoxLayout;
