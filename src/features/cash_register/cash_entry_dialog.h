@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/shifts/drawer_figures.h"
 #include "services/shifts/cash_drawer.h"
+#include "services/shifts/drawer_figures.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QCoroTask>

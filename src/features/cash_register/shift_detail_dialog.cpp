@@ -29,16 +29,15 @@ QLabel *detailLabel(const QString &text, const QString &style, const QString &na
 }
 
 // A grey label on the left, the value on the right.
-void detailRow(QVBoxLayout *column, const QString &label, const QString &value, const QString &name,
-    bool bold = false, const QColor &colour = {})
+void detailRow(QVBoxLayout *column, const QString &label, const QString &value, const QString &name, bool bold = false,
+    const QColor &colour = {})
 {
     auto *row = new QHBoxLayout;
     row->addWidget(detailLabel(label, QivTheme::secondaryTextStyle()));
     row->addStretch(1);
     const QString colourCss = QivTheme::hex(colour.isValid() ? colour : QivTheme::textOnSurface());
     row->addWidget(detailLabel(value,
-        QStringLiteral("color: %1; %2").arg(colourCss, bold ? QStringLiteral("font-weight: 700;") : QString()),
-        name));
+        QStringLiteral("color: %1; %2").arg(colourCss, bold ? QStringLiteral("font-weight: 700;") : QString()), name));
     column->addLayout(row);
 }
 
@@ -72,7 +71,7 @@ ShiftDetailDialog::ShiftDetailDialog(
     auto *titles = new QVBoxLayout;
     titles->addWidget(detailLabel(QStringLiteral("Laporan Shift"), QivTheme::titleStyle(18)));
     titles->addWidget(detailLabel(ShiftHistoryRules::isActive(shift) ? QStringLiteral("Shift masih aktif")
-                                                                      : shift.cashierName.value_or(QStringLiteral("-")),
+                                                                     : shift.cashierName.value_or(QStringLiteral("-")),
         QivTheme::captionStyle(13), QStringLiteral("detailSubtitle")));
     header->addLayout(titles, 1);
     auto *close = new QPushButton(card.frame);
@@ -166,8 +165,8 @@ QWidget *ShiftDetailDialog::summaryPanel(const ShiftHistoryRules::Breakdown &b)
     detailRow(column, QStringLiteral("Non-Tunai"), CurrencyFormatter::format(b.nonCash()),
         QStringLiteral("detailNonCash"), false, QivTheme::primary());
     if (b.refund > 0)
-        detailRow(column, QStringLiteral("Refund"), CurrencyFormatter::format(b.refund),
-            QStringLiteral("detailRefund"), false, QivTheme::danger());
+        detailRow(column, QStringLiteral("Refund"), CurrencyFormatter::format(b.refund), QStringLiteral("detailRefund"),
+            false, QivTheme::danger());
     const std::pair<const char *, double> subLines[]
         = { { "QRIS", b.qris }, { "Debit", b.debit }, { "Kredit", b.kredit }, { "Transfer", b.transfer } };
     for (const auto &[label, amount] : subLines) {
