@@ -89,13 +89,15 @@ class TestCashRegisterScreen : public QObject
             "SELECT type, amount, notes, sync_status FROM cash_register_entries WHERE id LIKE '%-%'");
     }
 
-    CashEntryDialog *typeEntry(CashRegisterScreen *page, const QString &type, const QString &amount, const QString &notes)
+    CashEntryDialog *typeEntry(
+        CashRegisterScreen *page, const QString &type, const QString &amount, const QString &notes)
     {
         ScreenProbe::tap(page, QStringLiteral("kasButton"));
         auto *dialog = m_window->findChild<CashEntryDialog *>();
         if (!dialog)
             return nullptr;
-        ScreenProbe::tap(dialog, type == QLatin1String("in") ? QStringLiteral("inChoice") : QStringLiteral("outChoice"));
+        ScreenProbe::tap(
+            dialog, type == QLatin1String("in") ? QStringLiteral("inChoice") : QStringLiteral("outChoice"));
         dialog->findChild<QLineEdit *>(QStringLiteral("amountField"))->setText(amount);
         dialog->findChild<QPlainTextEdit *>(QStringLiteral("notesField"))->setPlainText(notes);
         return dialog;
@@ -191,15 +193,42 @@ private Q_SLOTS:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("notes");
         QTest::addColumn<QString>("outcome");
-        QTest::newRow("out over the limit") << "out" << "600000" << "Setor" << "refused";
-        QTest::newRow("out at the limit") << "out" << "500000" << "Setor" << "Kas Keluar sebesar Rp 500.000 berhasil dicatat.";
-        QTest::newRow("in above the limit") << "in" << "600000" << "Modal" << "Kas Masuk sebesar Rp 600.000 berhasil dicatat.";
-        QTest::newRow("dots read as decimals") << "in" << "50.000" << "Receh" << "Kas Masuk sebesar Rp 50 berhasil dicatat.";
-        QTest::newRow("no amount") << "in" << "" << "Receh" << "ignored";
-        QTest::newRow("zero") << "in" << "0" << "Receh" << "ignored";
-        QTest::newRow("not a number") << "in" << "abc" << "Receh" << "ignored";
-        QTest::newRow("infinite") << "in" << "1e400" << "Receh" << "ignored";
-        QTest::newRow("no notes") << "in" << "5000" << "" << "ignored";
+        QTest::newRow("out over the limit") << "out"
+                                            << "600000"
+                                            << "Setor"
+                                            << "refused";
+        QTest::newRow("out at the limit") << "out"
+                                          << "500000"
+                                          << "Setor"
+                                          << "Kas Keluar sebesar Rp 500.000 berhasil dicatat.";
+        QTest::newRow("in above the limit") << "in"
+                                            << "600000"
+                                            << "Modal"
+                                            << "Kas Masuk sebesar Rp 600.000 berhasil dicatat.";
+        QTest::newRow("dots read as decimals") << "in"
+                                               << "50.000"
+                                               << "Receh"
+                                               << "Kas Masuk sebesar Rp 50 berhasil dicatat.";
+        QTest::newRow("no amount") << "in"
+                                   << ""
+                                   << "Receh"
+                                   << "ignored";
+        QTest::newRow("zero") << "in"
+                              << "0"
+                              << "Receh"
+                              << "ignored";
+        QTest::newRow("not a number") << "in"
+                                      << "abc"
+                                      << "Receh"
+                                      << "ignored";
+        QTest::newRow("infinite") << "in"
+                                  << "1e400"
+                                  << "Receh"
+                                  << "ignored";
+        QTest::newRow("no notes") << "in"
+                                  << "5000"
+                                  << ""
+                                  << "ignored";
     }
     void entries()
     {
