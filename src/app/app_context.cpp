@@ -32,7 +32,9 @@
 #include "services/permissions/role_permissions.h"
 #include "services/reports/local_report_service.h"
 #include "services/reports/report_configs.h"
+#include "services/shifts/cash_drawer.h"
 #include "services/shifts/shift_closing.h"
+#include "services/shifts/shift_history.h"
 #include "services/void_log_store.h"
 #include "store/customers/customer_note_store.h"
 #include "store/customers/customer_sales_store.h"
@@ -208,9 +210,7 @@ HeldOrderVoid &AppContext::heldOrderVoid()
 ShiftClosing &AppContext::shiftClosing()
 {
     if (!m_shiftClosing) {
-        m_salesFigures = std::make_unique<SalesFiguresStore>(*m_database);
-        m_cashEntries = std::make_unique<CashEntryStore>(*m_database);
-        m_shifts = std::make_unique<ShiftStore>(*m_database);
+        buildShiftStores();
         ShiftClosing::Collaborators with;
         with.auth = &auth();
         with.sales = m_salesFigures.get();
@@ -225,6 +225,43 @@ ShiftClosing &AppContext::shiftClosing()
         m_shiftClosing = std::make_unique<ShiftClosing>(std::move(with));
     }
     return *m_shiftClosing;
+}
+
+void AppContext::buildShiftStores()
+{
+    if (!m_salesFigures)
+        m_salesFigures = std::make_unique<SalesFiguresStore>(*m_database);
+    if (!m_cashEntries)
+        m_cashEntries = std::make_unique<CashEntryStore>(*m_database);
+    if (!m_shifts)
+        m_shifts = std::make_unique<ShiftStore>(*m_database);
+}
+
+CashDrawer &AppContext::cashDrawer()
+{
+    if (!m_cashDrawer) {
+        buildShiftStores();
+        CashDrawer::Collaborators with;
+        with.auth = &auth();
+        with.sales = m_salesFigures.get();
+        with.cashEntries = m_cashEntries.get();
+        with.deviceId = [cloud = m_cloud.get()] { return cloud->getDeviceId(); };
+        with.postEntry = [cloud = m_cloud.get()](OrderedJson body) { return cloud->postCashEntry(std::move(body)); };
+        // Not awaited: the entry is saved whatever the push does.
+        with.requestPush = [sync = m_sync.get()] { sync->triggerPushNow(); };
+        m_cashDrawer = std::make_unique<CashDrawer>(std::move(with));
+    }
+    return *m_cashDrawer;
+}
+
+ShiftHistory &AppContext::shiftHistory()
+{
+    if (!m_shiftHistory) {
+        buildShiftStores();
+        m_shiftHistory = std::make_unique<ShiftHistory>(ShiftHistory::Collaborators {
+            &auth(), m_shifts.get(), m_salesFigures.get(), m_cashEntries.get(), m_printers.get() });
+    }
+    return *m_shiftHistory;
 }
 
 VoidLogStore &AppContext::voidLog()

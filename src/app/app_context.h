@@ -52,6 +52,8 @@ class SalesFiguresStore;
 class CashEntryStore;
 class ShiftStore;
 class ShiftClosing;
+class CashDrawer;
+class ShiftHistory;
 
 // Every service of one till, built in one visible order and owned here.
 // Screens and services get what they use from the app root through their
@@ -128,9 +130,15 @@ public:
     HeldOrderVoid &heldOrderVoid();
     // The shift closing over its stores; built with the signed-in state on first use.
     ShiftClosing &shiftClosing();
+    // The drawer page's reads and cash entries, and the shift history with
+    // its reprint, over the same stores; built on first use.
+    CashDrawer &cashDrawer();
+    ShiftHistory &shiftHistory();
 
 private:
     ApiSyncService::Hooks cloudHooks();
+    // The sales, cash entry and shift stores the shift pages share.
+    void buildShiftStores();
 
     // Declaration order is build order; destruction runs the other way.
     QString m_dataFolder;
@@ -183,4 +191,6 @@ private:
     std::unique_ptr<CashEntryStore> m_cashEntries;
     std::unique_ptr<ShiftStore> m_shifts;
     std::unique_ptr<ShiftClosing> m_shiftClosing;
+    std::unique_ptr<CashDrawer> m_cashDrawer;
+    std::unique_ptr<ShiftHistory> m_shiftHistory;
 };

@@ -210,6 +210,9 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.closeShift.syncProgress = &context.syncProgress();
     with.reports.summary = [&context](QDate from, QDate to) { return context.reports().summary(from, to); };
     with.reports.configs = &context.reportConfigs();
+    with.cashRegister.orders = &context.orders();
+    with.cashRegister.drawer = &context.cashDrawer();
+    with.shiftHistory.history = &context.shiftHistory();
     return new MainShell(std::move(with));
 }
 

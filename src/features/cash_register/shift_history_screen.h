@@ -1,12 +1,62 @@
 #pragma once
 
+#include "services/shifts/shift_history_rules.h"
+#include "ui/widgets/date_picker_dialog.h"
+
+#include <QCoroTask>
+#include <QDate>
 #include <QWidget>
 
-// Stands in the main shell for the page of the same name until that page is built.
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class ShiftHistory;
+
+// "Riwayat Shift": the stored shifts of the signed-in cashier (every
+// cashier's for owners and managers), of today at first, of a chosen day
+// or of all days. A row opens its detail, from which its report reprints.
+// The list reloads only when the day changes.
 class ShiftHistoryScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit ShiftHistoryScreen(QWidget *parent = nullptr);
+    struct Collaborators
+    {
+        ShiftHistory *history = nullptr;
+        // A day from the calendar, or nothing; DatePickerDialog::pick when empty.
+        std::function<std::optional<QDate>(QWidget *context, const DatePickerDialog::Request &request)> pickDate;
+    };
+
+    explicit ShiftHistoryScreen(Collaborators collaborators, QWidget *parent = nullptr);
+
+    std::optional<QDate> selectedDay() const { return m_day; }
+
+public Q_SLOTS:
+    void pickDate();
+    void clearDate();
+    void showDetail(const ShiftStore::Listed &shift);
+
+private:
+    void load();
+    void render();
+    QWidget *rowWidget(const ShiftStore::Listed &shift, int index);
+    QCoro::Task<> reprint(ShiftStore::Listed shift, ShiftHistoryRules::ReprintOptions options);
+
+    Collaborators m_with;
+    std::optional<QDate> m_day;
+    bool m_loading = true;
+    QList<ShiftStore::Listed> m_shifts;
+
+    QPushButton *m_clear = nullptr;
+    QStackedWidget *m_body = nullptr;
+    QWidget *m_listPage = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+    QLabel *m_count = nullptr;
+    QLabel *m_dayLabel = nullptr;
+    QLabel *m_empty = nullptr;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/customers/date_picker_dialog.h"
 #include "services/customers/customer_records.h"
+#include "ui/widgets/date_picker_dialog.h"
 #include "ui/widgets/qiv_dialog_type.h"
 
 #include <QDate>

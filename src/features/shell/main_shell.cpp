@@ -329,13 +329,17 @@ QWidget *MainShell::createPage(ShellRules::Page page)
         return new PosScreen(
             true, [this] { openDrawer(); }, posCollaborators());
     case ShellRules::Page::ShiftHistory:
-        return new ShiftHistoryScreen;
+        if (!m_with.shiftHistory.history)
+            return new QWidget;
+        return new ShiftHistoryScreen(m_with.shiftHistory);
     case ShellRules::Page::Transactions:
         return new TransactionScreen;
     case ShellRules::Page::Reports:
         return new ReportsMenuScreen(m_with.reports);
     case ShellRules::Page::CashRegister:
-        return new CashRegisterScreen;
+        if (!m_with.cashRegister.drawer)
+            return new QWidget;
+        return new CashRegisterScreen(cashRegisterCollaborators());
     case ShellRules::Page::Attendance:
         return new AttendanceScreen(
             *m_with.preferences, *m_with.sync, shellAttendanceWith(*m_with.auth, m_with.attendance));
@@ -383,6 +387,16 @@ SettingsScreen::Collaborators MainShell::settingsCollaborators()
 CloseShiftScreen::Collaborators MainShell::closeShiftCollaborators() const
 {
     CloseShiftScreen::Collaborators with = m_with.closeShift;
+    if (!with.auth)
+        with.auth = m_with.auth;
+    if (!with.outlet)
+        with.outlet = m_with.outlet;
+    return with;
+}
+
+CashRegisterScreen::Collaborators MainShell::cashRegisterCollaborators() const
+{
+    CashRegisterScreen::Collaborators with = m_with.cashRegister;
     if (!with.auth)
         with.auth = m_with.auth;
     if (!with.outlet)

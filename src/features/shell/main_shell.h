@@ -1,6 +1,8 @@
 #pragma once
 
+#include "features/cash_register/cash_register_screen.h"
 #include "features/cash_register/close_shift_screen.h"
+#include "features/cash_register/shift_history_screen.h"
 #include "features/pos/pos_screen.h"
 #include "features/reports/reports_menu_screen.h"
 #include "features/settings/settings_screen.h"
@@ -83,6 +85,10 @@ public:
         CloseShiftScreen::Collaborators closeShift;
         // The reports page's.
         ReportsMenuScreen::Collaborators reports;
+        // The drawer page's; the signed-in state and the outlet settings are
+        // the shell's where left empty.
+        CashRegisterScreen::Collaborators cashRegister;
+        ShiftHistoryScreen::Collaborators shiftHistory;
     };
 
     explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
@@ -124,6 +130,7 @@ private:
     PosScreen::Collaborators posCollaborators() const;
     SettingsScreen::Collaborators settingsCollaborators();
     CloseShiftScreen::Collaborators closeShiftCollaborators() const;
+    CashRegisterScreen::Collaborators cashRegisterCollaborators() const;
     void applyLayout();
     void scheduleHandOver();
     void showReminderPopup();

@@ -209,6 +209,36 @@ Result<void> addReadIndexes(sql::Database &db)
     return ensureChecked(db.execScript(kJournalIndex.statement), kJournalIndex.name);
 }
 
+// The drawer page lists the entries since the shift began; the shift
+// history lists a day's shifts newest first and, per shift, reads the sales
+// and cash entries recorded under the shift's cashier name within its
+// bounds. Without these each of those reads walks the whole table.
+constexpr CatalogueIndex kShiftIndexes[] = {
+    { "cash_register_entries",
+        { "idx_cash_entries_created",
+            "CREATE INDEX IF NOT EXISTS idx_cash_entries_created ON cash_register_entries (createdAt)" } },
+    { "shifts", { "idx_shifts_start", "CREATE INDEX IF NOT EXISTS idx_shifts_start ON shifts (startTime)" } },
+    { "transactions",
+        { "idx_transactions_cashier_paid_or_created",
+            "CREATE INDEX IF NOT EXISTS idx_transactions_cashier_paid_or_created "
+            "ON transactions (cashierName, COALESCE(paidAt, createdAt))" } },
+};
+
+Result<void> addShiftIndexes(sql::Database &db)
+{
+    for (const CatalogueIndex &shift : kShiftIndexes) {
+        Result<void> lookup;
+        if (!tableExists(db, shift.table, lookup)) {
+            if (!lookup)
+                return lookup;
+            continue;
+        }
+        if (auto done = ensureChecked(db.execScript(shift.index.statement), shift.index.name); !done)
+            return done;
+    }
+    return {};
+}
+
 // Every payment with commissions looks its order's rows up.
 Result<void> addCommissionOrderIndex(sql::Database &db)
 {
@@ -258,5 +288,7 @@ Result<void> SchemaEnsureStep::run(sql::Database &db)
                                        "WHERE status IN ('pending', 'failed') AND retryCount < 5");
     if (!index)
         return ensureChecked(index, "idx_print_queue_due");
+    if (auto indexed = addShiftIndexes(db); !indexed)
+        return indexed;
     return addReadIndexes(db);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "utils/result.h"
 
 #include <QList>
@@ -42,7 +44,20 @@ public:
     // Entries of every device and cashier created at or after `from` (stored
     // ISO-8601 text), oldest first.
     Result<QList<Entry>> since(const QString &from);
+    // The same entries newest first, as the drawer page lists them.
+    Result<QList<Entry>> newestSince(const QString &from);
+    // Entries recorded under one cashier name between two stored times,
+    // both included, oldest first.
+    Result<QList<Entry>> ofCashier(const QString &cashierName, const QString &from, const QString &to);
+    // Stored pending upload, its sync id being its id. A second insert of
+    // the same id changes nothing, so a save repeated after a failure that
+    // came after the insert never makes a second entry.
+    Result<void> insertManual(const NewEntry &entry);
+    Result<void> markSynced(const QString &id);
 
 private:
+    // `verb` is one of two fixed texts, never outside input.
+    Result<void> write(const NewEntry &entry, std::string_view verb);
+
     LocalDatabase &m_database;
 };

@@ -4,8 +4,79 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 
+namespace {
+
+// A money column holding text or bytes is damage, not a value.
+bool numberOrNull(const sql::Statement &read, int column)
+{
+    if (read.isNull(column))
+        return true;
+    const QVariant value = read.value(column);
+    return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Double
+        || value.typeId() == QMetaType::Int;
+}
+
+// Columns: status, grandTotal, tax, serviceCharge, roundingAmount,
+// paymentMethodType, payments, items, discount.
+Result<QList<SalesFiguresStore::Row>> readFigureRows(sql::Statement &read)
+{
+    QList<SalesFiguresStore::Row> rows;
+    sql::Step step = read.step();
+    for (; step == sql::Step::Row; step = read.step()) {
+        for (const int column : { 1, 2, 3, 4, 8 }) {
+            if (!numberOrNull(read, column))
+                return Error { QStringLiteral("%1 is not a number").arg(read.columnName(column)) };
+        }
+        SalesFiguresStore::Row row;
+        row.status = read.optText(0);
+        row.grandTotal = read.optReal(1);
+        row.tax = read.optReal(2);
+        row.serviceCharge = read.optReal(3);
+        row.roundingAmount = read.optReal(4);
+        row.paymentMethodType = read.optText(5);
+        row.payments = read.optText(6);
+        row.items = read.optText(7);
+        row.discount = read.optReal(8);
+        rows.append(std::move(row));
+    }
+    if (step == sql::Step::Error)
+        return Error { read.errorText() };
+    return rows;
+}
+
+} // namespace
+
 SalesFiguresStore::SalesFiguresStore(LocalDatabase &database) : m_database(database)
 { }
+
+Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::drawerRows(const QString &from, const QString &deviceId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    // "+status" keeps the planner off the status index: nearly every sale is
+    // completed, while the time range picks the few of one shift.
+    sql::Statement read = db->prepare(
+        "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, NULL, discount "
+        "FROM transactions WHERE +status = 'completed' AND COALESCE(paidAt, createdAt) >= ? "
+        "AND (device_id = ? OR device_id IS NULL)");
+    read.bindAll(from, deviceId);
+    return readFigureRows(read);
+}
+
+Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::shiftRows(
+    const QString &cashierName, const QString &from, const QString &to)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement read = db->prepare(
+        "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, items, discount "
+        "FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) <= ? "
+        "AND cashierName = ?");
+    read.bindAll(from, to, cashierName);
+    return readFigureRows(read);
+}
 
 Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::closingRows(const QString &from, const QString &deviceId)
 {

@@ -25,6 +25,7 @@ public:
         std::optional<QString> paymentMethodType;
         std::optional<QString> payments;
         std::optional<QString> items;
+        std::optional<double> discount;
     };
 
     explicit SalesFiguresStore(LocalDatabase &database);
@@ -34,6 +35,16 @@ public:
     // the stored ISO-8601 text; the expression is the one the index
     // idx_transactions_paid_or_created is built on, so no full scan runs.
     Result<QList<Row>> closingRows(const QString &from, const QString &deviceId);
+    // The drawer page's sales: completed ones of this device or of none, paid
+    // at or after `from` (by creation when unpaid). A grand total, discount
+    // or tax stored as something other than a number fails the read, so a
+    // damaged row never shows as a smaller figure.
+    Result<QList<Row>> drawerRows(const QString &from, const QString &deviceId);
+    // A closed or running shift's sales: every status, recorded under
+    // `cashierName` on any till, paid (else created) between `from` and `to`,
+    // both included. Served by idx_transactions_cashier_paid_or_created.
+    // Money columns that are not numbers fail the read as above.
+    Result<QList<Row>> shiftRows(const QString &cashierName, const QString &from, const QString &to);
     // Sales still waiting for their upload.
     Result<int> pendingUploadCount();
 

@@ -22,3 +22,37 @@ Result<void> ShiftStore::insertClosed(const ClosedShift &shift)
         shift.totalTransactions, shift.id);
     return insert.exec();
 }
+
+Result<QList<ShiftStore::Listed>> ShiftStore::history(
+    const std::optional<QString> &cashierName, const std::optional<QString> &day)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    // Constant texts only; which conditions apply is bound, not spliced.
+    sql::Statement read = db->prepare(
+        "SELECT id, cashierName, startTime, endTime, status, totalSales, startingCash, actualCash, difference, "
+        "totalTransactions FROM shifts WHERE (? = 0 OR cashierName = ?) AND (? = 0 OR startTime LIKE ?) "
+        "ORDER BY startTime DESC LIMIT ?");
+    read.bindAll(cashierName.has_value(), cashierName.value_or(QString()), day.has_value(),
+        day.value_or(QString()) + QLatin1Char('%'), kHistoryLimit);
+    QList<Listed> shifts;
+    sql::Step step = read.step();
+    for (; step == sql::Step::Row; step = read.step()) {
+        Listed shift;
+        shift.id = read.text(0);
+        shift.cashierName = read.optText(1);
+        shift.startTime = read.text(2);
+        shift.endTime = read.optText(3);
+        shift.status = read.optText(4);
+        shift.totalSales = read.optReal(5).value_or(0);
+        shift.startingCash = read.optReal(6).value_or(0);
+        shift.actualCash = read.optReal(7).value_or(0);
+        shift.difference = read.optReal(8).value_or(0);
+        shift.totalTransactions = int(read.optInt64(9).value_or(0));
+        shifts.append(std::move(shift));
+    }
+    if (step == sql::Step::Error)
+        return Error { read.errorText() };
+    return shifts;
+}

@@ -2,7 +2,10 @@
 
 #include "utils/result.h"
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 class LocalDatabase;
 
@@ -27,7 +30,29 @@ public:
         int totalTransactions = 0;
     };
 
+    // One stored shift as the history lists it; absent numbers read as 0.
+    struct Listed
+    {
+        QString id;
+        std::optional<QString> cashierName;
+        QString startTime;
+        std::optional<QString> endTime;
+        std::optional<QString> status;
+        double totalSales = 0;
+        double startingCash = 0;
+        double actualCash = 0;
+        double difference = 0;
+        int totalTransactions = 0;
+    };
+
+    static constexpr int kHistoryLimit = 100;
+
     explicit ShiftStore(LocalDatabase &database);
+
+    // The newest shifts by start, at most kHistoryLimit: only those recorded
+    // under `cashierName` when one is given (compared exactly), only those
+    // whose start begins with `day` ("YYYY-MM-DD") when one is given.
+    Result<QList<Listed>> history(const std::optional<QString> &cashierName, const std::optional<QString> &day);
 
     // One statement, replacing a row of the same id: a close retried after a
     // crash that came between this insert and the end of the shift writes

@@ -299,6 +299,8 @@ private Q_SLOTS:
                 raw.execScript("DROP TABLE printers; DROP INDEX idx_print_queue_due;"
                                "DROP INDEX idx_transactions_created; DROP INDEX idx_transactions_status_created;"
                                "DROP INDEX idx_transactions_paid_or_created; DROP INDEX idx_order_items_order;"
+                               "DROP INDEX idx_transactions_cashier_paid_or_created; DROP INDEX idx_shifts_start;"
+                               "DROP INDEX idx_cash_entries_created;"
                                "ALTER TABLE outlet_settings DROP COLUMN closingHour;"
                                "ALTER TABLE outlet_settings DROP COLUMN autoPrintStockOnCloseShift;"
                                "CREATE TABLE printers (id TEXT PRIMARY KEY, name TEXT NOT NULL, "
@@ -323,7 +325,11 @@ private Q_SLOTS:
         QCOMPARE(scalar(*db,
                      "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'transactions' "
                      "AND name LIKE 'idx_transactions_%'"),
-            QStringLiteral("3"));
+            QStringLiteral("4"));
+        QCOMPARE(scalar(*db,
+                     "SELECT count(*) FROM sqlite_master WHERE name IN ('idx_shifts_start', "
+                     "'idx_cash_entries_created')"),
+            QStringLiteral("2"));
         QCOMPARE(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'idx_order_items_order'"),
             QStringLiteral("1"));
     }

@@ -1,0 +1,80 @@
+#include "services/shifts/drawer_figures.h"
+
+#include "utils/currency_formatter.h"
+#include "utils/iso_time.h"
+
+namespace DrawerRules {
+
+DrawerFigures summarize(const QList<SalesFiguresStore::Row> &rows)
+{
+    DrawerFigures figures;
+    figures.count = int(rows.size());
+    for (const SalesFiguresStore::Row &row : rows) {
+        const double total = row.grandTotal.value_or(0);
+        figures.sales += total;
+        figures.discount += row.discount.value_or(0);
+        figures.tax += row.tax.value_or(0);
+        PaymentSplit::drawer({ total, row.paymentMethodType, row.payments, false }, figures.split);
+    }
+    return figures;
+}
+
+Result<QList<CashEntry>> entriesFrom(const QList<CashEntryStore::Entry> &rows)
+{
+    QList<CashEntry> entries;
+    entries.reserve(rows.size());
+    for (const CashEntryStore::Entry &row : rows) {
+        if (!row.type || !row.notes || !row.amount)
+            return Error { QStringLiteral("cash entry %1 has a missing field").arg(row.id) };
+        const QDateTime createdAt = IsoTime::parse(row.createdAt);
+        if (!createdAt.isValid())
+            return Error { QStringLiteral("cash entry %1 has an unreadable time: %2").arg(row.id, row.createdAt) };
+        entries.append({ row.id, createdAt, *row.type, *row.amount, *row.notes });
+    }
+    return entries;
+}
+
+CashMovements movements(const QList<CashEntry> &entries)
+{
+    CashMovements sums;
+    for (const CashEntry &entry : entries) {
+        if (entry.type == QLatin1String("in"))
+            sums.in += entry.amount;
+        else if (entry.type == QLatin1String("out"))
+            sums.out += entry.amount;
+    }
+    return sums;
+}
+
+double estimate(double openingCash, double cashSales, const CashMovements &movements)
+{
+    return openingCash + cashSales + movements.in - movements.out;
+}
+
+LowCash lowCash(double estimate, double minimum)
+{
+    if (minimum <= 0 || estimate >= minimum)
+        return LowCash::None;
+    return estimate > 0 ? LowCash::Low : LowCash::Empty;
+}
+
+QString lowCashTitle(LowCash level)
+{
+    switch (level) {
+    case LowCash::Low:
+        return QStringLiteral("Saldo Kas Rendah");
+    case LowCash::Empty:
+        return QStringLiteral("Saldo Kas Habis!");
+    case LowCash::None:
+        break;
+    }
+    return {};
+}
+
+QString lowCashDetail(double estimate, double minimum)
+{
+    return QStringLiteral("Estimasi kas %1 mendekati batas minimum %2")
+        .arg(CurrencyFormatter::format(estimate), CurrencyFormatter::format(minimum));
+}
+
+} // namespace DrawerRules

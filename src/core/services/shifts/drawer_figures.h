@@ -1,0 +1,63 @@
+#pragma once
+
+#include "services/shifts/payment_split.h"
+#include "store/sales/cash_entry_store.h"
+#include "store/sales/sales_figures_store.h"
+#include "utils/result.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// One cash entry as the drawer page lists it.
+struct CashEntry
+{
+    QString id;
+    QDateTime createdAt;
+    QString type;
+    double amount = 0;
+    QString notes;
+};
+
+// The drawer page's sales recap of the running shift. Only completed sales
+// count: a refunded sale has left these figures by its status, and its
+// cash share leaves the estimate again through the refund's "out" entry,
+// so the estimate after a refunded cash sale is lower than the closing
+// screen's on purpose.
+struct DrawerFigures
+{
+    int count = 0;
+    double sales = 0;
+    double discount = 0;
+    double tax = 0;
+    PaymentSplit::Shares split;
+};
+
+namespace DrawerRules {
+
+// The figures of the selected sales, split by the drawer's variant.
+DrawerFigures summarize(const QList<SalesFiguresStore::Row> &rows);
+
+// Entries as the page holds them; a row without its id, type, notes, amount
+// or a readable time fails the whole list, so the page keeps what it showed.
+Result<QList<CashEntry>> entriesFrom(const QList<CashEntryStore::Entry> &rows);
+
+struct CashMovements
+{
+    double in = 0;
+    double out = 0;
+};
+// "in" and "out" only; "refund" records and other types count in neither.
+CashMovements movements(const QList<CashEntry> &entries);
+// Opening cash + cash sales + cash in - cash out.
+double estimate(double openingCash, double cashSales, const CashMovements &movements);
+
+enum class LowCash { None, Low, Empty };
+// Below a minimum above 0 (equal is not below): Low while the estimate is
+// above 0, Empty from 0 down.
+LowCash lowCash(double estimate, double minimum);
+QString lowCashTitle(LowCash level);
+// "Estimasi kas Rp 650.000 mendekati batas minimum Rp 700.000"
+QString lowCashDetail(double estimate, double minimum);
+
+} // namespace DrawerRules

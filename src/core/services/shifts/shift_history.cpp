@@ -1,0 +1,50 @@
+#include "services/shifts/shift_history.h"
+
+#include "printing/multi_printer_manager.h"
+#include "providers/auth_provider.h"
+#include "store/sales/cash_entry_store.h"
+#include "store/sales/sales_figures_store.h"
+#include "utils/clock.h"
+#include "utils/log.h"
+
+ShiftHistory::ShiftHistory(Collaborators collaborators) : m_with(collaborators)
+{ }
+
+Result<QList<ShiftStore::Listed>> ShiftHistory::load(const std::optional<QDate> &day)
+{
+    std::optional<QString> dayText;
+    if (day)
+        dayText = ShiftHistoryRules::dayFilter(*day);
+    return m_with.shifts->history(ShiftHistoryRules::cashierFilter(m_with.auth->currentUser()), dayText);
+}
+
+ShiftHistoryRules::Breakdown ShiftHistory::breakdown(const ShiftStore::Listed &shift)
+{
+    const Result<QList<SalesFiguresStore::Row>> rows = m_with.sales->shiftRows(
+        shift.cashierName.value_or(QString()), shift.startTime, ShiftHistoryRules::upperBound(shift, Clock::now()));
+    if (!rows) {
+        QIV_DEBUG("ShiftHistory") << "Breakdown error: " + rows.errorMessage();
+        return {};
+    }
+    return ShiftHistoryRules::breakdown(*rows);
+}
+
+Result<ClosingReportInput> ShiftHistory::reprintInput(
+    const ShiftStore::Listed &shift, const ShiftHistoryRules::ReprintOptions &options)
+{
+    const QDateTime now = Clock::now();
+    const QString cashier = shift.cashierName.value_or(QString());
+    const QString to = ShiftHistoryRules::upperBound(shift, now);
+    const Result<QList<SalesFiguresStore::Row>> rows = m_with.sales->shiftRows(cashier, shift.startTime, to);
+    if (!rows)
+        return rows.error();
+    const Result<QList<CashEntryStore::Entry>> entries = m_with.cashEntries->ofCashier(cashier, shift.startTime, to);
+    if (!entries)
+        return entries.error();
+    return ShiftHistoryRules::reprintInput(shift, *rows, *entries, options, now);
+}
+
+QCoro::Task<bool> ShiftHistory::print(ClosingReportInput input)
+{
+    co_return co_await m_with.printers->printClosingReport(std::move(input));
+}

@@ -1,0 +1,262 @@
+#include "services/shifts/shift_history_rules.h"
+
+#include "models/user.h"
+#include "services/shifts/payment_split.h"
+#include "utils/iso_time.h"
+#include "utils/json_util.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool heldStatus(const QString &status)
+{
+    return status == QLatin1String("unpaid") || status == QLatin1String("hold");
+}
+
+QString statusOf(const SalesFiguresStore::Row &row)
+{
+    return row.status.value_or(QStringLiteral("completed")).toLower();
+}
+
+struct ReprintProduct
+{
+    QString name;
+    double qty = 0;
+    qint64 total = 0;
+    QList<std::pair<QString, double>> extras;
+};
+
+class ReprintTally
+{
+public:
+    ReprintProduct &entry(const QString &name)
+    {
+        const auto found = m_index.constFind(name);
+        if (found != m_index.cend())
+            return m_products[*found];
+        m_index.insert(name, int(m_products.size()));
+        m_products.append({ name, 0, 0, {} });
+        return m_products.last();
+    }
+
+    QList<QVariantMap> maps(bool withExtras) &&
+    {
+        std::stable_sort(m_products.begin(), m_products.end(),
+            [](const ReprintProduct &a, const ReprintProduct &b) { return a.qty > b.qty; });
+        QList<QVariantMap> maps;
+        for (const ReprintProduct &product : std::as_const(m_products)) {
+            QVariantMap map { { QStringLiteral("name"), product.name }, { QStringLiteral("qty"), product.qty },
+                { QStringLiteral("total"), product.total } };
+            if (withExtras) {
+                QVariantList extras;
+                for (const auto &[name, qty] : product.extras)
+                    extras.append(QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("qty"), qty } });
+                map.insert(QStringLiteral("extras"), extras);
+            }
+            maps.append(map);
+        }
+        return maps;
+    }
+
+private:
+    QHash<QString, int> m_index;
+    QList<ReprintProduct> m_products;
+};
+
+OrderedJson reprintExtras(const OrderedJson &line)
+{
+    const auto found = line.find("extras");
+    if (found == line.end())
+        return OrderedJson::array();
+    if (found->is_array())
+        return *found;
+    if (found->is_string()) {
+        const Result<OrderedJson> parsed = JsonUtil::parse(QByteArray::fromStdString(found->get<std::string>()));
+        if (parsed && parsed->is_array())
+            return *parsed;
+    }
+    return OrderedJson::array();
+}
+
+// A line whose name, quantity or price has the wrong type ends the sale's
+// lines (those before it stay); absent ones take "Unknown", 1 and 0.
+void tallyReprintItems(const QString &itemsText, bool refunded, ReprintTally &tally)
+{
+    const Result<OrderedJson> items = JsonUtil::parse(itemsText.toUtf8());
+    if (!items || !items->is_array())
+        return;
+    for (const OrderedJson &line : *items) {
+        if (!line.is_object())
+            return;
+        QString name = QStringLiteral("Unknown");
+        const auto nameField = line.find("productName");
+        if (nameField != line.end() && !nameField->is_null())
+            name = nameField->is_string() ? QString::fromStdString(nameField->get<std::string>())
+                                          : QString::fromStdString(nameField->dump());
+        double qty = 1;
+        double price = 0;
+        for (const auto &[key, value] : { std::pair { "quantity", &qty }, std::pair { "price", &price } }) {
+            const auto field = line.find(key);
+            if (field == line.end() || field->is_null())
+                continue;
+            if (!field->is_number())
+                return;
+            *value = field->get<double>();
+        }
+        ReprintProduct &product = tally.entry(name);
+        product.qty += qty;
+        product.total += qint64(std::trunc(qty * price));
+        if (refunded)
+            continue;
+        for (const OrderedJson &extra : reprintExtras(line)) {
+            if (!extra.is_object())
+                continue;
+            const auto extraName = extra.find("name");
+            if (extraName == extra.end() || !extraName->is_string() || extraName->get<std::string>().empty())
+                continue;
+            const QString text = QString::fromStdString(extraName->get<std::string>());
+            auto known = std::find_if(product.extras.begin(), product.extras.end(),
+                [&text](const std::pair<QString, double> &e) { return e.first == text; });
+            if (known == product.extras.end())
+                product.extras.append({ text, qty });
+            else
+                known->second += qty;
+        }
+    }
+}
+
+} // namespace
+
+namespace ShiftHistoryRules {
+
+std::optional<QString> cashierFilter(const std::optional<User> &user)
+{
+    if (user && (user->role == UserRoles::Owner || user->role == UserRoles::Manager))
+        return std::nullopt;
+    return user ? user->name : QString();
+}
+
+QString dayFilter(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+bool isActive(const ShiftStore::Listed &shift)
+{
+    return shift.status == QStringLiteral("open");
+}
+
+QString durationText(const QDateTime &start, const QDateTime &end)
+{
+    const qint64 minutes = start.secsTo(end) / 60;
+    return QStringLiteral("%1j %2m").arg(minutes / 60).arg(minutes % 60);
+}
+
+QString emptyText(bool daySelected)
+{
+    return daySelected ? QStringLiteral("Belum ada data shift untuk tanggal ini")
+                       : QStringLiteral("Belum ada data shift");
+}
+
+Breakdown breakdown(const QList<SalesFiguresStore::Row> &rows)
+{
+    Breakdown result;
+    PaymentSplit::Shares split;
+    for (const SalesFiguresStore::Row &row : rows) {
+        const QString status = statusOf(row);
+        if (heldStatus(status)) {
+            ++result.unpaid;
+            continue;
+        }
+        if (status == QLatin1String("voided"))
+            continue;
+        const double total = row.grandTotal.value_or(0);
+        const bool refunded = status == QLatin1String("refunded");
+        if (refunded)
+            result.refund += total;
+        else
+            ++result.completed;
+        PaymentSplit::shiftDetail({ total, row.paymentMethodType, row.payments, refunded }, split);
+    }
+    result.cash = split.cash;
+    result.debit = split.debit;
+    result.kredit = split.credit;
+    result.transfer = split.transfer;
+    result.qris = split.qris;
+    result.other = split.other;
+    return result;
+}
+
+QString upperBound(const ShiftStore::Listed &shift, const QDateTime &now)
+{
+    return shift.endTime.value_or(IsoTime::toLocalIso(now));
+}
+
+ClosingReportInput reprintInput(const ShiftStore::Listed &shift, const QList<SalesFiguresStore::Row> &rows,
+    const QList<CashEntryStore::Entry> &entries, const ReprintOptions &options, const QDateTime &now)
+{
+    ClosingReportInput in;
+    PaymentSplit::Shares split;
+    ReprintTally sold;
+    ReprintTally refundedProducts;
+    for (const SalesFiguresStore::Row &row : rows) {
+        const QString status = statusOf(row);
+        if (heldStatus(status)) {
+            ++in.unpaidCount;
+            continue;
+        }
+        if (status == QLatin1String("voided"))
+            continue;
+        const double total = row.grandTotal.value_or(0);
+        const bool refunded = status == QLatin1String("refunded");
+        in.tax += row.tax.value_or(0);
+        in.service += row.serviceCharge.value_or(0);
+        in.rounding += row.roundingAmount.value_or(0);
+        PaymentSplit::shiftDetail({ total, row.paymentMethodType, row.payments, refunded }, split);
+        if (options.products)
+            tallyReprintItems(row.items.value_or(QStringLiteral("[]")), refunded, refunded ? refundedProducts : sold);
+        if (refunded)
+            in.refundTotal += total;
+        else
+            ++in.transactionCount;
+    }
+    for (const CashEntryStore::Entry &entry : entries) {
+        const double amount = entry.amount.value_or(0);
+        if (entry.type == QLatin1String("in")) {
+            in.cashIn += amount;
+        } else if (entry.type == QLatin1String("out")) {
+            in.cashOut += amount;
+            in.cashOutEntries.append(
+                { { QStringLiteral("notes"), entry.notes.value_or(QString()) }, { QStringLiteral("amount"), amount } });
+        }
+    }
+    in.cashierName = shift.cashierName.value_or(QString());
+    in.closingTime = shift.endTime ? IsoTime::parse(*shift.endTime) : now;
+    in.openingTime = IsoTime::parse(shift.startTime);
+    in.amountsByPaymentLabel = split.byLabel;
+    in.openingCash = shift.startingCash;
+    in.cashSales = split.cash;
+    in.debit = split.debit;
+    in.credit = split.credit;
+    in.transfer = split.transfer;
+    in.qris = split.qris;
+    in.other = split.other;
+    in.showCashOutDetails = options.cashOutDetails;
+    in.showExtras = options.extras;
+    if (options.products) {
+        QList<QVariantMap> soldMaps = std::move(sold).maps(true);
+        if (!soldMaps.isEmpty())
+            in.soldProducts = std::move(soldMaps);
+        QList<QVariantMap> refundedMaps = std::move(refundedProducts).maps(false);
+        if (!refundedMaps.isEmpty())
+            in.refundedProducts = std::move(refundedMaps);
+    }
+    in.isCopy = true;
+    return in;
+}
+
+} // namespace ShiftHistoryRules

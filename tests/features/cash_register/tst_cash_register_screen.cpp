@@ -1,0 +1,284 @@
+#include "features/cash_register/cash_entry_dialog.h"
+#include "features/cash_register/cash_register_screen.h"
+#include "printing/outlet_info.h"
+#include "providers/auth_provider.h"
+#include "services/shifts/cash_drawer.h"
+#include "store/database/local_database.h"
+#include "support/cloud_fixture.h"
+#include "support/query_rows.h"
+#include "support/screen_probe.h"
+#include "support/screenshot_folder.h"
+#include "support/shift_closing_rig.h"
+#include "support/shift_fixture.h"
+#include "support/test_registry.h"
+#include "ui/widgets/qiv_snack_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+
+namespace {
+
+QString drawerText(QWidget *root, const QString &name)
+{
+    auto *label = ScreenProbe::find<QLabel>(root, name);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class TestCashRegisterScreen : public QObject
+{
+    Q_OBJECT
+
+    ShiftClosingRig m_rig;
+    std::unique_ptr<CloudFixture> m_cloud;
+    std::unique_ptr<CashDrawer> m_drawer;
+    std::unique_ptr<QWidget> m_window;
+    QStringList m_messages;
+    int m_pushes = 0;
+
+    CashRegisterScreen *openPage(const QString &user = QStringLiteral("budi"))
+    {
+        prepare(user);
+        return showPage();
+    }
+
+    void prepare(const QString &user = QStringLiteral("budi"))
+    {
+        m_rig.open(user);
+        m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(&m_rig.preferences(), &m_rig.database()));
+        m_cloud->signIn(QStringLiteral("token-drawer"));
+        CashDrawer::Collaborators drawerWith;
+        drawerWith.auth = &m_rig.auth();
+        drawerWith.sales = &m_rig.sales();
+        drawerWith.cashEntries = &m_rig.cashEntries();
+        drawerWith.deviceId = []() -> QCoro::Task<QString> { co_return ShiftFixture::kDevice; };
+        drawerWith.postEntry
+            = [api = &m_cloud->api()](OrderedJson body) { return api->postCashEntry(std::move(body)); };
+        drawerWith.requestPush = [this] { ++m_pushes; };
+        m_drawer = std::make_unique<CashDrawer>(std::move(drawerWith));
+        m_messages.clear();
+        m_pushes = 0;
+    }
+
+    CashRegisterScreen *showPage(int width = 1280)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->resize(width, 800);
+        CashRegisterScreen::Collaborators with;
+        with.auth = &m_rig.auth();
+        with.outlet = &m_rig.outlet();
+        with.drawer = m_drawer.get();
+        with.showSuccess = [this](QWidget *, const QString &title, const QString &message) {
+            m_messages << title + QStringLiteral(": ") + message;
+        };
+        auto *page = new CashRegisterScreen(with, m_window.get());
+        page->setGeometry(0, 0, width, 800);
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            qWarning("window not exposed");
+        return page;
+    }
+
+    QStringList storedEntries()
+    {
+        return queryRows(*m_rig.database().database(),
+            "SELECT type, amount, notes, sync_status FROM cash_register_entries WHERE id LIKE '%-%'");
+    }
+
+    CashEntryDialog *typeEntry(
+        CashRegisterScreen *page, const QString &type, const QString &amount, const QString &notes)
+    {
+        ScreenProbe::tap(page, QStringLiteral("kasButton"));
+        auto *dialog = m_window->findChild<CashEntryDialog *>();
+        if (!dialog)
+            return nullptr;
+        ScreenProbe::tap(
+            dialog, type == QLatin1String("in") ? QStringLiteral("inChoice") : QStringLiteral("outChoice"));
+        dialog->findChild<QLineEdit *>(QStringLiteral("amountField"))->setText(amount);
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("notesField"))->setPlainText(notes);
+        return dialog;
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        m_window.reset();
+        m_drawer.reset();
+        m_cloud.reset();
+        m_rig.close();
+    }
+
+    void sampleShiftFigures()
+    {
+        CashRegisterScreen *page = openPage();
+        QVERIFY(page->showsTotals());
+        QCOMPARE(page->findChild<QTabBar *>(QStringLiteral("drawerTabs"))->count(), 3);
+        QTRY_COMPARE(drawerText(page, "recapCount"), QStringLiteral("5 Trx"));
+        QCOMPARE(drawerText(page, "recapSales"), QStringLiteral("Rp 290.000"));
+        QCOMPARE(drawerText(page, "nonCash_Debit"), QStringLiteral("Rp 100.000"));
+        QCOMPARE(drawerText(page, "nonCash_QRIS"), QStringLiteral("Rp 30.000"));
+        QCOMPARE(drawerText(page, "cashSalesValue"), QStringLiteral("Rp 160.000"));
+        QCOMPARE(drawerText(page, "cashOutValue"), QStringLiteral("Rp 60.000"));
+        QCOMPARE(drawerText(page, "estimateValue"), QStringLiteral("Rp 650.000"));
+        QCOMPARE(page->findChildren<QWidget *>(QStringLiteral("entryTile")).size(), 4);
+        QCOMPARE(drawerText(page, "lowCashTitle"), QStringLiteral("<none>"));
+        const ScreenshotFolder shots(*this);
+        for (int tab = 0; shots.isWanted() && tab < 3; ++tab) {
+            page->findChild<QTabBar *>()->setCurrentIndex(tab);
+            shots.save(*m_window, QStringLiteral("drawer_tab%1.png").arg(tab));
+        }
+    }
+
+    void lowCash_data()
+    {
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("cashOut");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("below") << 700000.0 << 0.0 << "Saldo Kas Rendah";
+        QTest::newRow("equal") << 650000.0 << 0.0 << "<none>";
+        QTest::newRow("none set") << 0.0 << 0.0 << "<none>";
+        QTest::newRow("gone") << 100000.0 << 655000.0 << "Saldo Kas Habis!";
+    }
+    void lowCash()
+    {
+        QFETCH(double, minimum);
+        QFETCH(double, cashOut);
+        QFETCH(QString, title);
+        prepare();
+        m_rig.outlet().minCashBalance = minimum;
+        CashRegisterScreen *page = showPage();
+        if (cashOut > 0)
+            QVERIFY(m_rig.cashEntries()
+                        .insertManual({ "x-1", "out", cashOut, "Setor", "Budi", "2025-01-05T12:00:00.000" })
+                        .isOk());
+        page->refresh();
+        QTRY_COMPARE(drawerText(page, "recapCount"), QStringLiteral("5 Trx"));
+        QTRY_COMPARE(drawerText(page, "lowCashTitle"), title);
+        if (cashOut > 0)
+            QCOMPARE(drawerText(page, "lowCashDetail"),
+                QStringLiteral("Estimasi kas Rp -5.000 mendekati batas minimum Rp 100.000"));
+    }
+
+    // Without the right to see totals: the entries alone, and still the "Kas" button.
+    void cashierWithoutTotals()
+    {
+        prepare();
+        m_rig.outlet().showCashierTotals = false;
+        CashRegisterScreen *page = showPage(480);
+        QVERIFY(!page->showsTotals());
+        QVERIFY(!page->findChild<QTabBar *>());
+        QCOMPARE(drawerText(page, "drawerTitle"), QStringLiteral("Riwayat In/Out Laci"));
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("kasButton")));
+        QTRY_COMPARE(page->findChildren<QWidget *>(QStringLiteral("entryTile")).size(), 4);
+        ScreenshotFolder(*this).save(*m_window, QStringLiteral("drawer_cashier_480.png"));
+    }
+
+    void entryWithoutTheRight()
+    {
+        CashRegisterScreen *page = openPage();
+        m_rig.auth().logoutUser();
+        ScreenProbe::tap(page, QStringLiteral("kasButton"));
+        QVERIFY(!m_window->findChild<CashEntryDialog *>());
+        QCOMPARE(QivSnackBar::forWindow(page)->current()->message,
+            QStringLiteral("Anda tidak punya izin kas masuk/keluar."));
+    }
+
+    void entries_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("out over the limit") << "out"
+                                            << "600000"
+                                            << "Setor"
+                                            << "refused";
+        QTest::newRow("out at the limit") << "out"
+                                          << "500000"
+                                          << "Setor"
+                                          << "Kas Keluar sebesar Rp 500.000 berhasil dicatat.";
+        QTest::newRow("in above the limit") << "in"
+                                            << "600000"
+                                            << "Modal"
+                                            << "Kas Masuk sebesar Rp 600.000 berhasil dicatat.";
+        QTest::newRow("dots read as decimals") << "in"
+                                               << "50.000"
+                                               << "Receh"
+                                               << "Kas Masuk sebesar Rp 50 berhasil dicatat.";
+        QTest::newRow("no amount") << "in"
+                                   << ""
+                                   << "Receh"
+                                   << "ignored";
+        QTest::newRow("zero") << "in"
+                              << "0"
+                              << "Receh"
+                              << "ignored";
+        QTest::newRow("not a number") << "in"
+                                      << "abc"
+                                      << "Receh"
+                                      << "ignored";
+        QTest::newRow("infinite") << "in"
+                                  << "1e400"
+                                  << "Receh"
+                                  << "ignored";
+        QTest::newRow("no notes") << "in"
+                                  << "5000"
+                                  << ""
+                                  << "ignored";
+    }
+    void entries()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, amount);
+        QFETCH(QString, notes);
+        QFETCH(QString, outcome);
+        CashRegisterScreen *page = openPage();
+        m_rig.outlet().cashOutLimit = 500000;
+        m_cloud->cloud().setAnswer("POST", QStringLiteral("/cash-register"), StandInCloud::Answer::json(201, "{}"));
+        QTRY_COMPARE(page->findChildren<QWidget *>(QStringLiteral("entryTile")).size(), 4);
+        QPointer<CashEntryDialog> dialog = typeEntry(page, type, amount, notes);
+        QVERIFY(dialog);
+        ScreenProbe::tap(dialog, QStringLiteral("saveButton"));
+        if (outcome == QLatin1String("ignored") || outcome == QLatin1String("refused")) {
+            QTest::qWait(50);
+            QVERIFY(dialog && dialog->isVisible());
+            QCOMPARE(storedEntries(), QStringList {});
+            const std::optional<QivSnackBar::Notice> notice
+                = QivSnackBar::forWindow(page) ? QivSnackBar::forWindow(page)->current() : std::nullopt;
+            if (outcome == QLatin1String("refused"))
+                QCOMPARE(notice->message, QStringLiteral("Pengeluaran melebihi batas maksimal Rp 500.000."));
+            else
+                QVERIFY(!notice);
+            return;
+        }
+        QTRY_COMPARE(m_messages, QStringList { QStringLiteral("Berhasil: ") + outcome });
+        QVERIFY(!dialog || !dialog->isVisible());
+        QCOMPARE(storedEntries().size(), 1);
+        QVERIFY(storedEntries().first().endsWith(QLatin1String("|synced")));
+        QCOMPARE(page->findChildren<QWidget *>(QStringLiteral("entryTile")).size(), 5);
+        QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("entryNotes")).first()->text(), notes);
+    }
+
+    // Offline: stored pending, a push asked for, shown at the top all the same.
+    void entryOffline()
+    {
+        CashRegisterScreen *page = openPage();
+        m_cloud->cloud().refuseConnections();
+        QTRY_COMPARE(page->findChildren<QWidget *>(QStringLiteral("entryTile")).size(), 4);
+        QPointer<CashEntryDialog> dialog = typeEntry(page, "out", "20000", "Beli gas");
+        ScreenProbe::tap(dialog, QStringLiteral("saveButton"));
+        QTRY_COMPARE(m_messages.size(), 1);
+        QCOMPARE(storedEntries(), QStringList { "out|20000.0|Beli gas|pending" });
+        QCOMPARE(m_pushes, 1);
+        const QList<QLabel *> notes = page->findChildren<QLabel *>(QStringLiteral("entryNotes"));
+        QVERIFY(std::any_of(notes.cbegin(), notes.cend(), [](QLabel *l) { return l->text() == "Beli gas"; }));
+        QTRY_COMPARE(drawerText(page, "cashOutValue"), QStringLiteral("Rp 80.000"));
+    }
+};
+
+QIV_TEST_CLASS(TestCashRegisterScreen)
+#include "tst_cash_register_screen.moc"
