@@ -32,6 +32,7 @@
 #include "services/permissions/role_permissions.h"
 #include "services/reports/local_report_service.h"
 #include "services/reports/report_configs.h"
+#include "services/shifts/dashboard_loader.h"
 #include "services/shifts/shift_closing.h"
 #include "services/void_log_store.h"
 #include "store/customers/customer_note_store.h"
@@ -225,6 +226,13 @@ ShiftClosing &AppContext::shiftClosing()
         m_shiftClosing = std::make_unique<ShiftClosing>(std::move(with));
     }
     return *m_shiftClosing;
+}
+
+DashboardLoader &AppContext::dashboardFigures()
+{
+    if (!m_dashboardFigures)
+        m_dashboardFigures = std::make_unique<DashboardLoader>(m_database->filePath());
+    return *m_dashboardFigures;
 }
 
 VoidLogStore &AppContext::voidLog()

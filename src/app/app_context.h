@@ -52,6 +52,7 @@ class SalesFiguresStore;
 class CashEntryStore;
 class ShiftStore;
 class ShiftClosing;
+class DashboardLoader;
 
 // Every service of one till, built in one visible order and owned here.
 // Screens and services get what they use from the app root through their
@@ -128,6 +129,8 @@ public:
     HeldOrderVoid &heldOrderVoid();
     // The shift closing over its stores; built with the signed-in state on first use.
     ShiftClosing &shiftClosing();
+    // The dashboard's figures, read on a worker; built on first use.
+    DashboardLoader &dashboardFigures();
 
 private:
     ApiSyncService::Hooks cloudHooks();
@@ -183,4 +186,5 @@ private:
     std::unique_ptr<CashEntryStore> m_cashEntries;
     std::unique_ptr<ShiftStore> m_shifts;
     std::unique_ptr<ShiftClosing> m_shiftClosing;
+    std::unique_ptr<DashboardLoader> m_dashboardFigures;
 };

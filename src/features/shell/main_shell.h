@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/cash_register/close_shift_screen.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/pos/pos_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/shell/shell_rules.h"
@@ -80,6 +81,9 @@ public:
         // The shift closing's (dialog and full page); the signed-in state and
         // the outlet settings are the shell's where left empty.
         CloseShiftScreen::Collaborators closeShift;
+        // The dashboard's; the sync engine is the shell's where left empty.
+        // Without its figures the page stays in its loading state.
+        DashboardScreen::Collaborators dashboard;
     };
 
     explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
@@ -121,6 +125,7 @@ private:
     PosScreen::Collaborators posCollaborators() const;
     SettingsScreen::Collaborators settingsCollaborators();
     CloseShiftScreen::Collaborators closeShiftCollaborators() const;
+    DashboardScreen::Collaborators dashboardCollaborators() const;
     void applyLayout();
     void scheduleHandOver();
     void showReminderPopup();

@@ -18,11 +18,9 @@ constexpr int kDashboardRecentLimit = 200;
 } // namespace
 
 DashboardLoader::DashboardLoader(QString databasePath, QObject *parent)
-    : DashboardLoader(
-          [path = std::move(databasePath)](const DashboardFiguresRules::Bounds &bounds) {
-              return readOnWorker(path, bounds);
-          },
-          parent)
+    : DashboardLoader([path = std::move(databasePath)](
+                          const DashboardFiguresRules::Bounds &bounds) { return readOnWorker(path, bounds); },
+        parent)
 { }
 
 DashboardLoader::DashboardLoader(Read read, QObject *parent) : QObject(parent), m_read(std::move(read))
@@ -45,8 +43,8 @@ void DashboardLoader::start()
     const quint64 generation = ++m_generation;
     auto *watcher = new QFutureWatcher<Outcome>(this);
     connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, generation] {
-        const Outcome outcome = watcher->isCanceled() ? Outcome { std::nullopt, QStringLiteral("dibatalkan") }
-                                                      : watcher->result();
+        const Outcome outcome
+            = watcher->isCanceled() ? Outcome { std::nullopt, QStringLiteral("dibatalkan") } : watcher->result();
         watcher->deleteLater();
         finish(generation, outcome);
     });

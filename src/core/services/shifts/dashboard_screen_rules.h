@@ -86,8 +86,8 @@ double averageSale(double total, int count);
 
 // The recent-sales panel: the first 10 of the source when all are shown,
 // else every sale created within [start, end] in source order.
-QList<Transaction> recentRows(const QList<Transaction> &source, bool showAll, const QDateTime &start,
-    const QDateTime &end);
+QList<Transaction> recentRows(
+    const QList<Transaction> &source, bool showAll, const QDateTime &start, const QDateTime &end);
 // "Semua", or "03 Jan - 05 Jan".
 QString rangeChipText(bool showAll, const QDateTime &start, const QDateTime &end);
 

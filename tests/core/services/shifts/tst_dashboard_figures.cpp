@@ -99,22 +99,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("labels");
 
         QTest::newRow("change is not counted")
-            << 50000.0 << QVariant(R"([{"method":"cash","amount":100000,"methodLabel":"Tunai"}])") << 50000.0
-            << 0.0 << "Tunai=50000";
-        QTest::newRow("qris then cash")
-            << 50000.0
-            << QVariant(R"([{"method":"qris_1","amount":30000,"methodLabel":"QRIS"},)"
-                        R"({"method":"cash","amount":20000,"methodLabel":"Tunai"}])")
-            << 20000.0 << 30000.0 << "QRIS=30000 Tunai=20000";
+            << 50000.0 << QVariant(R"([{"method":"cash","amount":100000,"methodLabel":"Tunai"}])") << 50000.0 << 0.0
+            << "Tunai=50000";
+        QTest::newRow("qris then cash") << 50000.0
+                                        << QVariant(R"([{"method":"qris_1","amount":30000,"methodLabel":"QRIS"},)"
+                                                    R"({"method":"cash","amount":20000,"methodLabel":"Tunai"}])")
+                                        << 20000.0 << 30000.0 << "QRIS=30000 Tunai=20000";
         QTest::newRow("later entries cut to what remains")
             << 50000.0
             << QVariant(R"([{"method":"qris_1","amount":40000,"methodLabel":"QRIS"},)"
                         R"({"method":"cash","amount":40000,"methodLabel":"Tunai"}])")
             << 10000.0 << 40000.0 << "QRIS=40000 Tunai=10000";
-        QTest::newRow("no method and no label") << 20000.0 << QVariant(R"([{"amount":20000}])") << 20000.0 << 0.0
-                                                << "TUNAI=20000";
-        QTest::newRow("cash in capitals") << 20000.0 << QVariant(R"([{"method":"CASH","amount":20000}])") << 20000.0
-                                          << 0.0 << "CASH=20000";
+        QTest::newRow("no method and no label")
+            << 20000.0 << QVariant(R"([{"amount":20000}])") << 20000.0 << 0.0 << "TUNAI=20000";
+        QTest::newRow("cash in capitals")
+            << 20000.0 << QVariant(R"([{"method":"CASH","amount":20000}])") << 20000.0 << 0.0 << "CASH=20000";
         QTest::newRow("cash among other letters is non-cash")
             << 20000.0 << QVariant(R"([{"method":"cash_box","amount":20000}])") << 0.0 << 20000.0 << "CASH_BOX=20000";
         QTest::newRow("no payments value") << 30000.0 << QVariant() << 30000.0 << 0.0 << "Tunai=30000";
@@ -153,11 +152,13 @@ private Q_SLOTS:
         QTest::newRow("same name counts once")
             << R"([{"productName":"Kopi","quantity":2,"price":10000},{"productName":"Kopi","quantity":1,"price":12000}])"
             << "Kopi x3 32000";
-        QTest::newRow("no name, no quantity") << R"([{"price":5000}])" << "Unknown x1 5000";
+        QTest::newRow("no name, no quantity") << R"([{"price":5000}])"
+                                              << "Unknown x1 5000";
         QTest::newRow("reading stops at the first bad entry")
             << R"([{"productName":"Teh","quantity":2,"price":5000},{"productName":7},{"productName":"Kopi"}])"
             << "Teh x2 10000";
-        QTest::newRow("not an array") << R"({"productName":"Teh"})" << "";
+        QTest::newRow("not an array") << R"({"productName":"Teh"})"
+                                      << "";
         QTest::newRow("ranked by units, not revenue")
             << R"([{"productName":"Steak","quantity":1,"price":150000},{"productName":"Es","quantity":4,"price":3000}])"
             << "Es x4 12000 | Steak x1 150000";
