@@ -65,16 +65,15 @@ struct DashFixture : BenchScratchDatabase
             sql::Statement insert = db->prepare(
                 "INSERT INTO transactions (id, orderId, orderNumber, cashierName, status, grandTotal, payments, items, "
                 "createdAt) VALUES (?, ?, ?, 'Sari', ?, 277500, ?, ?, ?)");
-            insert.bindAll(QStringLiteral("tx_%1").arg(i), QStringLiteral("o_%1").arg(i),
-                QStringLiteral("A-%1").arg(i), i % 40 == 0 ? QStringLiteral("voided") : QStringLiteral("completed"),
-                payments, items, IsoTime::toLocalIso(created));
+            insert.bindAll(QStringLiteral("tx_%1").arg(i), QStringLiteral("o_%1").arg(i), QStringLiteral("A-%1").arg(i),
+                i % 40 == 0 ? QStringLiteral("voided") : QStringLiteral("completed"), payments, items,
+                IsoTime::toLocalIso(created));
             (void)insert.exec();
         }
         (void)tx.commit();
         (void)db->execScript("ANALYZE");
         const QByteArray day = "'" + bounds.dayStart.toUtf8() + "' AND createdAt < '" + bounds.dayEnd.toUtf8() + "'";
-        const QByteArray week
-            = "'" + bounds.weekStart.toUtf8() + "' AND createdAt < '" + bounds.weekEnd.toUtf8() + "'";
+        const QByteArray week = "'" + bounds.weekStart.toUtf8() + "' AND createdAt < '" + bounds.weekEnd.toUtf8() + "'";
         bareTexts = {
             "SELECT * FROM transactions ORDER BY createdAt DESC LIMIT 200",
             "SELECT SUM(grandTotal) FROM transactions WHERE createdAt >= '" + bounds.dayStart.toUtf8()

@@ -16,8 +16,8 @@ void drawDashboardShape(QPainter &p, DashboardIcons::Shape shape)
         p.drawPolyline(QPolygonF({ { 15, 7 }, { 21, 7 }, { 21, 13 } }));
         break;
     case S::Receipt:
-        p.drawPolyline(QPolygonF({ { 5, 21 }, { 5, 3 }, { 19, 3 }, { 19, 21 }, { 16, 19 }, { 12, 21 }, { 8, 19 },
-            { 5, 21 } }));
+        p.drawPolyline(
+            QPolygonF({ { 5, 21 }, { 5, 3 }, { 19, 3 }, { 19, 21 }, { 16, 19 }, { 12, 21 }, { 8, 19 }, { 5, 21 } }));
         p.drawLine(QPointF(9, 8), QPointF(15, 8));
         p.drawLine(QPointF(9, 12), QPointF(15, 12));
         break;

@@ -49,7 +49,7 @@ QLabel *chip(const QString &text, const QColor &color)
     auto *label = new QLabel(text);
     label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; "
                                         "font-size: 11px; font-weight: 600; }")
-            .arg(QivTheme::hex(color), QivTheme::withAlpha(color, 26).name(QColor::HexArgb)));
+                             .arg(QivTheme::hex(color), QivTheme::withAlpha(color, 26).name(QColor::HexArgb)));
     return label;
 }
 

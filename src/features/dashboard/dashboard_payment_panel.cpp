@@ -76,8 +76,8 @@ void DashboardPaymentPanel::setFigures(double cash, double nonCash, const QList<
     DashboardPanelParts::clear(m_body);
     const double total = cash + nonCash;
     if (labels.isEmpty())
-        m_body->addWidget(
-            DashboardPanelParts::emptyText(QStringLiteral("Belum ada transaksi hari ini"), QStringLiteral("paymentEmpty")));
+        m_body->addWidget(DashboardPanelParts::emptyText(
+            QStringLiteral("Belum ada transaksi hari ini"), QStringLiteral("paymentEmpty")));
     if (total > 0) {
         const DashboardScreenRules::SplitBar split = DashboardScreenRules::splitBar(cash, nonCash);
         auto *bar = new QWidget;

@@ -158,7 +158,7 @@ QWidget *DashboardRecentPanel::row(const Transaction &sale)
         print->setToolTip(QStringLiteral("Cetak struk"));
         print->setIcon(QIcon(DashboardIcons::pixmap(DashboardIcons::Shape::Printer, QivTheme::primary(), 18)));
         print->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 8px; }")
-                .arg(tint(QivTheme::primary())));
+                                 .arg(tint(QivTheme::primary())));
         connect(print, &QPushButton::clicked, this, [this, sale] { Q_EMIT printRequested(sale); });
         line->addWidget(print);
     }

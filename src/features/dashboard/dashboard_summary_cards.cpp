@@ -53,7 +53,7 @@ DashboardSummaryCards::DashboardSummaryCards(QWidget *parent) : QWidget(parent)
         card->setObjectName(QStringLiteral("summaryCard%1").arg(i));
         card->setStyleSheet(QivTheme::css(QStringLiteral("QFrame#%1 { background: white; border: 1px solid @border; "
                                                          "border-radius: 16px; }")
-                .arg(card->objectName())));
+                                              .arg(card->objectName())));
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(14, 12, 14, 12);
         column->setSpacing(2);
@@ -63,7 +63,7 @@ DashboardSummaryCards::DashboardSummaryCards(QWidget *parent) : QWidget(parent)
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(DashboardIcons::pixmap(look.icon, look.accent, 20));
         icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                .arg(QivTheme::withAlpha(look.accent, 26).name(QColor::HexArgb)));
+                                .arg(QivTheme::withAlpha(look.accent, 26).name(QColor::HexArgb)));
         top->addWidget(icon);
         top->addStretch(1);
         parts.arrow = new QLabel(card);

@@ -18,9 +18,10 @@ QLabel *rankBadge(int rank)
     badge->setAlignment(Qt::AlignCenter);
     const bool podium = rank <= 3;
     badge->setProperty("podium", podium);
-    badge->setStyleSheet(QivTheme::css(QStringLiteral("QLabel { border-radius: 8px; font-weight: 700; color: %1; "
-                                                      "background: %2; }")
-            .arg(podium ? "@secondary" : "@textSecondary", podium ? "@dangerSoft" : "@subtleFill")));
+    badge->setStyleSheet(
+        QivTheme::css(QStringLiteral("QLabel { border-radius: 8px; font-weight: 700; color: %1; "
+                                     "background: %2; }")
+                          .arg(podium ? "@secondary" : "@textSecondary", podium ? "@dangerSoft" : "@subtleFill")));
     return badge;
 }
 
@@ -33,8 +34,8 @@ DashboardTopProducts::DashboardTopProducts(QWidget *parent) : QWidget(parent)
     outer->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout *inner = nullptr;
     outer->addWidget(DashboardPanelParts::card(this, &inner));
-    inner->addLayout(
-        DashboardPanelParts::titleRow(DashboardIcons::Shape::Trend, QStringLiteral("Produk Terlaris"), QString(), nullptr));
+    inner->addLayout(DashboardPanelParts::titleRow(
+        DashboardIcons::Shape::Trend, QStringLiteral("Produk Terlaris"), QString(), nullptr));
     m_body = new QVBoxLayout;
     m_body->setSpacing(10);
     inner->addLayout(m_body);

@@ -82,7 +82,8 @@ void BarChartView::paintEvent(QPaintEvent *)
     const QRectF plot = plotArea();
     const double top = drawnTop(m_model.top);
 
-    QFont small = QivTheme::textFont(8, QFont::Normal);
+    // Small enough that "Rp 263rb" fits the 50 px kept for the labels.
+    QFont small = QivTheme::textFont(7, QFont::Normal);
     painter.setFont(small);
     if (m_model.gridStep > 0) {
         double step = m_model.gridStep;
@@ -95,7 +96,7 @@ void BarChartView::paintEvent(QPaintEvent *)
             painter.setPen(grid);
             painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
             painter.setPen(QivTheme::textSecondary());
-            painter.drawText(QRectF(0, y - 8, kLeftReserved - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
+            painter.drawText(QRectF(0, y - 8, kLeftReserved - 4, 16), Qt::AlignRight | Qt::AlignVCenter,
                 CurrencyFormatter::formatCompact(value));
         }
     }

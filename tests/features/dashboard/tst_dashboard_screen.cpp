@@ -175,10 +175,15 @@ private Q_SLOTS:
         QCOMPARE(boardTexts(screen.get(), "rowTypeChip").first(), QStringLiteral("Reservasi"));
         QCOMPARE(boardTexts(screen.get(), "rowSubtitle").at(1), QStringLiteral("Sari \u2022 20 menit lalu"));
         QCOMPARE(boardVisible(screen.get(), "rowPrint"), 6);
-        ScreenshotFolder(*this).save(*screen, QStringLiteral("dashboard_1280.png"));
-        screen->resize(600, 800);
-        QCoreApplication::processEvents();
-        ScreenshotFolder(*this).save(*screen, QStringLiteral("dashboard_600.png"));
+        const ScreenshotFolder pictures(*this);
+        if (pictures.isWanted()) {
+            // Nested layouts settle over several passes of the event loop.
+            QTest::qWait(200);
+            pictures.save(*screen, QStringLiteral("dashboard_1280.png"));
+            screen->resize(600, 800);
+            QTest::qWait(200);
+            pictures.save(*screen, QStringLiteral("dashboard_600.png"));
+        }
     }
 
     void allNonCashKeepsCashSliver()
@@ -257,12 +262,12 @@ private Q_SLOTS:
         QVERIFY(!screen->findChild<QPushButton *>("rangeClear")->isVisibleTo(screen.get()));
         QTest::mouseClick(chip, Qt::LeftButton);
         QCOMPARE(chip->text(), QStringLiteral("03 Jan - 05 Jan"));
-        QCOMPARE(boardTexts(screen.get(), "rowNumber"), (QStringList { "R-5", "R-3" }));
+        QTRY_COMPARE(boardTexts(screen.get(), "rowNumber"), (QStringList { "R-5", "R-3" }));
         QCOMPARE(screen->rangeEnd(), QDateTime(QDate(2025, 1, 5), QTime(23, 59, 59)));
 
         QTest::mouseClick(screen->findChild<QPushButton *>("rangeClear"), Qt::LeftButton);
         QCOMPARE(chip->text(), QStringLiteral("Semua"));
-        QCOMPARE(boardTexts(screen.get(), "rowNumber").size(), 4);
+        QTRY_COMPARE(boardTexts(screen.get(), "rowNumber").size(), 4);
         QCOMPARE(screen->rangeStart(), QDateTime(QDate(2025, 1, 3), QTime(0, 0)));
     }
 
