@@ -33,6 +33,7 @@
 #include "services/reports/local_report_service.h"
 #include "services/reports/report_configs.h"
 #include "services/shifts/cash_drawer.h"
+#include "services/shifts/dashboard_loader.h"
 #include "services/shifts/shift_closing.h"
 #include "services/shifts/shift_history.h"
 #include "services/void_log_store.h"
@@ -262,6 +263,13 @@ ShiftHistory &AppContext::shiftHistory()
             &auth(), m_shifts.get(), m_salesFigures.get(), m_cashEntries.get(), m_printers.get() });
     }
     return *m_shiftHistory;
+}
+
+DashboardLoader &AppContext::dashboardFigures()
+{
+    if (!m_dashboardFigures)
+        m_dashboardFigures = std::make_unique<DashboardLoader>(m_database->filePath());
+    return *m_dashboardFigures;
 }
 
 VoidLogStore &AppContext::voidLog()

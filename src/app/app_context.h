@@ -54,6 +54,7 @@ class ShiftStore;
 class ShiftClosing;
 class CashDrawer;
 class ShiftHistory;
+class DashboardLoader;
 
 // Every service of one till, built in one visible order and owned here.
 // Screens and services get what they use from the app root through their
@@ -134,6 +135,8 @@ public:
     // its reprint, over the same stores; built on first use.
     CashDrawer &cashDrawer();
     ShiftHistory &shiftHistory();
+    // The dashboard's figures, read on a worker; built on first use.
+    DashboardLoader &dashboardFigures();
 
 private:
     ApiSyncService::Hooks cloudHooks();
@@ -193,4 +196,5 @@ private:
     std::unique_ptr<ShiftClosing> m_shiftClosing;
     std::unique_ptr<CashDrawer> m_cashDrawer;
     std::unique_ptr<ShiftHistory> m_shiftHistory;
+    std::unique_ptr<DashboardLoader> m_dashboardFigures;
 };

@@ -33,6 +33,7 @@
 #include "features/shell/main_shell.h"
 #include "features/tables/table_screen.h"
 #include "orders/order_voids.h"
+#include "orders/sale_reprint.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
 #include "services/catalogue/catalogue_records.h"
@@ -213,6 +214,17 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.cashRegister.orders = &context.orders();
     with.cashRegister.drawer = &context.cashDrawer();
     with.shiftHistory.history = &context.shiftHistory();
+    with.dashboard.figures = &context.dashboardFigures();
+    with.dashboard.orders = &context.orders();
+    with.dashboard.reprint = [&context](const Transaction &sale, DashboardScreen::ReprintNotices notices) {
+        SaleReprint::Notices steps;
+        steps.noPrinter = std::move(notices.noPrinter);
+        steps.printing = std::move(notices.printing);
+        steps.finished = std::move(notices.finished);
+        steps.logPrefix = QStringLiteral("[DashboardScreen] _reprintFromDashboard");
+        // Started without waiting: the notices tell how it ended.
+        SaleReprint::run(context.printers(), context.customers(), sale, std::move(steps));
+    };
     return new MainShell(std::move(with));
 }
 

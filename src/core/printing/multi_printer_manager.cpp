@@ -2,6 +2,7 @@
 
 #include "config/preferences.h"
 #include "models/order.h"
+#include "models/transaction.h"
 #include "printing/bluetooth_link_share.h"
 #include "printing/bluetooth_printer_connection.h"
 #include "printing/lan_printer_connection.h"
@@ -678,6 +679,21 @@ QCoro::Task<bool> MultiPrinterManager::printStockReport(
             return m_formatter.formatStockReport(
                 generator, cashierName, printer.hasCutter, rawMaterials, printer.paperSize, products);
         });
+}
+
+QCoro::Task<Result<bool>> MultiPrinterManager::printTransactionReceipt(
+    QString printerId, Transaction sale, int pointsBefore)
+{
+    const PrinterConfig *found = config(printerId);
+    if (!found)
+        co_return co_await printTo(printerId, {}); // which logs the unknown id and refuses
+    const PrinterConfig printer = *found;
+    EscPosGenerator generator = EscPosGenerator::forPaperSize(printer.paperSize);
+    const Result<QByteArray> bytes
+        = m_formatter.formatTransactionReceipt(generator, sale, printer.hasCutter, printer.paperSize, pointsBefore);
+    if (!bytes)
+        co_return bytes.error();
+    co_return co_await printTo(printerId, bytes.value());
 }
 
 QCoro::Task<bool> MultiPrinterManager::printReportOnCashiers(QString caller, ReportLayout layout)

@@ -72,6 +72,10 @@ public:
     QCoro::Task<bool> printClosingReport(ClosingReportInput input);
     QCoro::Task<bool> printStockReport(
         QString cashierName, QList<QVariantMap> rawMaterials, QList<QVariantMap> products);
+    // A copy of a stored sale on one printer, laid out for its paper; an
+    // error when the layout cannot be built (the caller logs it under its
+    // own name), else whether printTo() printed it.
+    QCoro::Task<Result<bool>> printTransactionReceipt(QString printerId, Transaction sale, int pointsBefore);
 
     QList<PrinterConfig> getPrintersByRole(const QString &role) const;
     QList<PrinterConfig> allPrinters() const;

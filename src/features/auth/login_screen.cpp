@@ -2,12 +2,12 @@
 
 #include "cloud/api_sync_service.h"
 #include "features/auth/admin_login_form.h"
-#include "features/auth/brand_logo.h"
 #include "features/auth/device_name_dialog.h"
 #include "features/auth/long_press_target.h"
 #include "features/auth/opening_cash_step.h"
 #include "features/auth/server_settings_dialog.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/brand_logo.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/keypad_key.h"
 #include "ui/widgets/qiv_combo_box.h"

@@ -1,11 +1,11 @@
 #include "features/auth/post_login_sync_screen.h"
 
-#include "features/auth/brand_logo.h"
 #include "features/auth/post_login_sync_flow.h"
 #include "features/auth/thin_progress_bar.h"
 #include "providers/sync_progress_state.h"
 #include "services/outlet_switch_guard.h"
 #include "ui/routes.h"
+#include "ui/widgets/brand_logo.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"

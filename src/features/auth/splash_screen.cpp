@@ -2,10 +2,10 @@
 
 #include "cloud/api_sync_service.h"
 #include "config/preferences.h"
-#include "features/auth/brand_logo.h"
 #include "features/auth/thin_progress_bar.h"
 #include "providers/auth_provider.h"
 #include "ui/routes.h"
+#include "ui/widgets/brand_logo.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 

@@ -324,7 +324,7 @@ QWidget *MainShell::createPage(ShellRules::Page page)
 {
     switch (page) {
     case ShellRules::Page::Dashboard:
-        return new DashboardScreen;
+        return new DashboardScreen(dashboardCollaborators());
     case ShellRules::Page::Pos:
         return new PosScreen(
             true, [this] { openDrawer(); }, posCollaborators());
@@ -401,6 +401,14 @@ CashRegisterScreen::Collaborators MainShell::cashRegisterCollaborators() const
         with.auth = m_with.auth;
     if (!with.outlet)
         with.outlet = m_with.outlet;
+    return with;
+}
+
+DashboardScreen::Collaborators MainShell::dashboardCollaborators() const
+{
+    DashboardScreen::Collaborators with = m_with.dashboard;
+    if (!with.sync)
+        with.sync = m_with.sync;
     return with;
 }
 

@@ -3,6 +3,7 @@
 #include "features/cash_register/cash_register_screen.h"
 #include "features/cash_register/close_shift_screen.h"
 #include "features/cash_register/shift_history_screen.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/pos/pos_screen.h"
 #include "features/reports/reports_menu_screen.h"
 #include "features/settings/settings_screen.h"
@@ -89,6 +90,9 @@ public:
         // the shell's where left empty.
         CashRegisterScreen::Collaborators cashRegister;
         ShiftHistoryScreen::Collaborators shiftHistory;
+        // The dashboard's; the sync engine is the shell's where left empty.
+        // Without its figures the page stays in its loading state.
+        DashboardScreen::Collaborators dashboard;
     };
 
     explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
@@ -131,6 +135,7 @@ private:
     SettingsScreen::Collaborators settingsCollaborators();
     CloseShiftScreen::Collaborators closeShiftCollaborators() const;
     CashRegisterScreen::Collaborators cashRegisterCollaborators() const;
+    DashboardScreen::Collaborators dashboardCollaborators() const;
     void applyLayout();
     void scheduleHandOver();
     void showReminderPopup();

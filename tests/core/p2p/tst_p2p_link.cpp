@@ -114,14 +114,15 @@ std::unique_ptr<QWebSocket> linkRawSocket(quint16 port, const std::optional<QByt
     return socket;
 }
 
-struct HttpAnswer
+struct LinkHttpAnswer
 {
     int status = 0;
     QByteArray contentType;
     QByteArray body;
 };
 
-HttpAnswer linkGet(QNetworkAccessManager &network, quint16 port, const QString &path, const QByteArray &verb = "GET")
+LinkHttpAnswer linkGet(
+    QNetworkAccessManager &network, quint16 port, const QString &path, const QByteArray &verb = "GET")
 {
     std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(
         QNetworkRequest(QUrl(QStringLiteral("http://%1:%2%3").arg(kMasterAddress).arg(port).arg(path))), verb));
@@ -151,13 +152,13 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("[P2PServer] Master server jalan di port %1.").arg(m_port)));
         QVERIFY(master.start()); // already running
 
-        const HttpAnswer ping = linkGet(m_network, m_port, QStringLiteral("/ping"));
+        const LinkHttpAnswer ping = linkGet(m_network, m_port, QStringLiteral("/ping"));
         QCOMPARE(ping.status, 200);
         QCOMPARE(ping.contentType, QByteArray("application/json"));
         const QByteArray pingHead = linkJson("{'ok':true,'masterDeviceId':'aaa','ts':'");
         QVERIFY2(ping.body.startsWith(pingHead), ping.body.constData());
 
-        const HttpAnswer other = linkGet(m_network, m_port, QStringLiteral("/foo"));
+        const LinkHttpAnswer other = linkGet(m_network, m_port, QStringLiteral("/foo"));
         QCOMPARE(other.status, 404);
         QCOMPARE(other.body, QByteArray("Route not found"));
         QCOMPARE(linkGet(m_network, m_port, QStringLiteral("/ping"), "POST").status, 404);

@@ -46,14 +46,27 @@ Result<QList<SalesFiguresStore::Row>> readFigureRows(sql::Statement &read)
 
 } // namespace
 
-SalesFiguresStore::SalesFiguresStore(LocalDatabase &database) : m_database(database)
+SalesFiguresStore::SalesFiguresStore(LocalDatabase &database) : m_database(&database)
 { }
+
+SalesFiguresStore::SalesFiguresStore(sql::Database &connection) : m_connection(&connection)
+{ }
+
+Result<sql::Database *> SalesFiguresStore::open()
+{
+    if (m_connection)
+        return m_connection;
+    if (sql::Database *db = m_database->database())
+        return db;
+    return Result<sql::Database *>::failure(m_database->lastError());
+}
 
 Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::drawerRows(const QString &from, const QString &deviceId)
 {
-    sql::Database *db = m_database.database();
-    if (!db)
-        return Error { m_database.lastError() };
+    auto opened = open();
+    if (!opened)
+        return opened.error();
+    sql::Database *db = *opened;
     // "+status" keeps the planner off the status index: nearly every sale is
     // completed, while the time range picks the few of one shift.
     sql::Statement read = db->prepare(
@@ -67,9 +80,10 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::drawerRows(const QStrin
 Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::shiftRows(
     const QString &cashierName, const QString &from, const QString &to)
 {
-    sql::Database *db = m_database.database();
-    if (!db)
-        return Error { m_database.lastError() };
+    auto opened = open();
+    if (!opened)
+        return opened.error();
+    sql::Database *db = *opened;
     sql::Statement read = db->prepare(
         "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, items, discount "
         "FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) <= ? "
@@ -80,9 +94,10 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::shiftRows(
 
 Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::closingRows(const QString &from, const QString &deviceId)
 {
-    sql::Database *db = m_database.database();
-    if (!db)
-        return Error { m_database.lastError() };
+    auto opened = open();
+    if (!opened)
+        return opened.error();
+    sql::Database *db = *opened;
     sql::Statement read = db->prepare(
         "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, items "
         "FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND (device_id = ? OR device_id IS NULL)");
@@ -108,10 +123,69 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::closingRows(const QStri
 
 Result<int> SalesFiguresStore::pendingUploadCount()
 {
-    sql::Database *db = m_database.database();
-    if (!db)
-        return Error { m_database.lastError() };
+    auto opened = open();
+    if (!opened)
+        return opened.error();
+    sql::Database *db = *opened;
     sql::Statement read = db->prepare("SELECT COUNT(*) AS cnt FROM transactions WHERE sync_status = 'pending'");
+    const sql::Step step = read.step();
+    if (step == sql::Step::Error)
+        return Error { read.errorText() };
+    return step == sql::Step::Row ? int(read.optInt64(0).value_or(0)) : 0;
+}
+
+Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::readDayRows(
+    const QByteArray &sqlText, const QString &from, const QString &to, const QString &status, bool withLists)
+{
+    auto opened = open();
+    if (!opened)
+        return opened.error();
+    sql::Statement read = (*opened)->prepare(sqlText);
+    read.bindAll(from, to, status);
+    QList<DayRow> rows;
+    sql::Step step = read.step();
+    for (; step == sql::Step::Row; step = read.step()) {
+        DayRow row;
+        row.createdAt = read.optText(0);
+        if (read.isText(1))
+            row.grandTotalNotNumber = true;
+        else
+            row.grandTotal = read.optReal(1);
+        if (withLists) {
+            row.payments = read.optText(2);
+            row.items = read.optText(3);
+        }
+        rows.append(std::move(row));
+    }
+    if (step == sql::Step::Error)
+        return Error { read.errorText() };
+    return rows;
+}
+
+Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenTotals(
+    const QString &from, const QString &to, const QString &status)
+{
+    return readDayRows("SELECT createdAt, grandTotal FROM transactions WHERE createdAt >= ? AND createdAt < ? AND "
+                       "status = ?",
+        from, to, status, false);
+}
+
+Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
+    const QString &from, const QString &to, const QString &status)
+{
+    return readDayRows("SELECT createdAt, grandTotal, payments, items FROM transactions WHERE createdAt >= ? AND "
+                       "createdAt < ? AND status = ?",
+        from, to, status, true);
+}
+
+Result<int> SalesFiguresStore::countCreatedBetween(const QString &from, const QString &to, const QString &status)
+{
+    auto opened = open();
+    if (!opened)
+        return opened.error();
+    sql::Statement read = (*opened)->prepare(
+        "SELECT COUNT(id) FROM transactions WHERE createdAt >= ? AND createdAt < ? AND status = ?");
+    read.bindAll(from, to, status);
     const sql::Step step = read.step();
     if (step == sql::Step::Error)
         return Error { read.errorText() };

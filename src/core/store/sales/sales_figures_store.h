@@ -9,6 +9,10 @@
 
 class LocalDatabase;
 
+namespace sql {
+class Database;
+}
+
 // The sale columns the shift figures are made of, as stored: the payment
 // and item lists stay JSON text, so a reader can tell an empty list ("[]")
 // from an unreadable one, and a NULL stays none.
@@ -28,7 +32,21 @@ public:
         std::optional<double> discount;
     };
 
+    // A completed sale's creation time and total, and its payment and item
+    // lists, as stored. A grand total that is no number (text in the REAL
+    // column) stays a text here, so the reader decides what that means.
+    struct DayRow
+    {
+        std::optional<QString> createdAt;
+        std::optional<double> grandTotal;
+        bool grandTotalNotNumber = false;
+        std::optional<QString> payments;
+        std::optional<QString> items;
+    };
+
     explicit SalesFiguresStore(LocalDatabase &database);
+    // Over a connection the caller opened (a read-only one on a worker).
+    explicit SalesFiguresStore(sql::Database &connection);
 
     // Sales of this device, or of none, paid at or after `from` (a sale not
     // yet paid counts by its creation), every status. `from` is compared as
@@ -48,6 +66,19 @@ public:
     // Sales still waiting for their upload.
     Result<int> pendingUploadCount();
 
+    // Sales of `status` created in [from, to), bounds compared as stored
+    // ISO-8601 texts (idx_transactions_status_created picks the rows). The
+    // totals read fills only createdAt and the total; the rows read fills
+    // the lists too.
+    Result<QList<DayRow>> createdBetweenTotals(const QString &from, const QString &to, const QString &status);
+    Result<QList<DayRow>> createdBetweenRows(const QString &from, const QString &to, const QString &status);
+    Result<int> countCreatedBetween(const QString &from, const QString &to, const QString &status);
+
 private:
-    LocalDatabase &m_database;
+    Result<sql::Database *> open();
+    Result<QList<DayRow>> readDayRows(
+        const QByteArray &sqlText, const QString &from, const QString &to, const QString &status, bool withLists);
+
+    LocalDatabase *m_database = nullptr;
+    sql::Database *m_connection = nullptr;
 };

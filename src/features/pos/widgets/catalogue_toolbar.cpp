@@ -1,7 +1,7 @@
 #include "features/pos/widgets/catalogue_toolbar.h"
 
-#include "features/auth/brand_logo.h"
 #include "features/pos/widgets/pos_icons.h"
+#include "ui/widgets/brand_logo.h"
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_theme.h"
 

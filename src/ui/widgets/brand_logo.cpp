@@ -1,4 +1,4 @@
-#include "features/auth/brand_logo.h"
+#include "ui/widgets/brand_logo.h"
 
 #include "ui/widgets/qiv_theme.h"
 

@@ -1,0 +1,174 @@
+#include "services/shifts/dashboard_figures.h"
+
+#include "services/shifts/payment_split.h"
+#include "utils/iso_time.h"
+#include "utils/json_util.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString boundaryText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+int digitsAt(const QString &text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const QChar c = text.at(i);
+        if (!c.isDigit())
+            return -1;
+        value = value * 10 + c.digitValue();
+    }
+    return value;
+}
+
+// A quantity as a whole number of units; out-of-range values are held at the
+// int bounds rather than overflowing.
+int truncatedUnits(double quantity)
+{
+    if (!std::isfinite(quantity))
+        return 0;
+    const double whole = std::trunc(quantity);
+    constexpr double kMax = std::numeric_limits<int>::max();
+    return int(std::clamp(whole, -kMax, kMax));
+}
+
+} // namespace
+
+namespace DashboardFiguresRules {
+
+Bounds bounds(const QDateTime &now)
+{
+    const QDateTime local = now.toLocalTime();
+    const QDateTime midnight(local.date(), QTime(0, 0));
+    constexpr qint64 kDayMs = 24LL * 3600 * 1000;
+    const QDateTime monday = midnight.addDays(-(local.date().dayOfWeek() - 1));
+    return { boundaryText(midnight), boundaryText(midnight.addMSecs(kDayMs)), boundaryText(monday),
+        boundaryText(monday.addMSecs(7 * kDayMs)) };
+}
+
+std::optional<StoredTime> readStoredTime(const std::optional<QString> &createdAt)
+{
+    if (!createdAt)
+        return std::nullopt;
+    const QString &text = *createdAt;
+    // The stored form, read straight from its digits: thousands of rows a load.
+    if (text.size() == 23 && text.at(4) == QLatin1Char('-') && text.at(10) == QLatin1Char('T')
+        && text.at(13) == QLatin1Char(':') && text.at(19) == QLatin1Char('.')) {
+        const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+        const int hour = digitsAt(text, 11, 2);
+        if (date.isValid() && hour >= 0 && hour < 24)
+            return StoredTime { date, hour };
+    }
+    // A zone written in the text keeps its own wall clock.
+    QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = IsoTime::parse(text);
+    if (!time.isValid())
+        return std::nullopt;
+    return StoredTime { time.date(), time.time().hour() };
+}
+
+void addWeekRow(const SalesFiguresStore::DayRow &row, std::array<double, 7> &weekly)
+{
+    if (row.grandTotalNotNumber)
+        return;
+    const std::optional<StoredTime> time = readStoredTime(row.createdAt);
+    if (!time)
+        return;
+    weekly[size_t(time->date.dayOfWeek() - 1)] += row.grandTotal.value_or(0);
+}
+
+double maxWeekly(const std::array<double, 7> &weekly)
+{
+    const double highest = *std::max_element(weekly.cbegin(), weekly.cend());
+    return highest > 0 ? highest : 1;
+}
+
+QString plateEmoji()
+{
+    return QString::fromUtf8("\xF0\x9F\x8D\xBD\xEF\xB8\x8F");
+}
+
+bool TodayTally::add(const SalesFiguresStore::DayRow &row)
+{
+    if (row.grandTotalNotNumber)
+        return false;
+    const double amount = row.grandTotal.value_or(0);
+
+    PaymentSplit::Shares shares;
+    shares.byLabel = std::move(labels);
+    PaymentSplit::Sale sale;
+    sale.grandTotal = amount;
+    sale.payments = row.payments;
+    PaymentSplit::dashboard(sale, shares);
+    cash += shares.cash;
+    nonCash += shares.nonCash();
+    labels = std::move(shares.byLabel);
+
+    if (const std::optional<StoredTime> time = readStoredTime(row.createdAt))
+        hourly[QStringLiteral("%1:00").arg(time->hour, 2, 10, QLatin1Char('0'))] += amount;
+
+    if (row.items)
+        addItems(*row.items);
+    return true;
+}
+
+void TodayTally::addItems(const QString &itemsText)
+{
+    const Result<OrderedJson> parsed = JsonUtil::parse(itemsText.toUtf8());
+    if (!parsed || !parsed->is_array())
+        return;
+    for (const OrderedJson &item : *parsed) {
+        if (!item.is_object())
+            return;
+        QString name = QStringLiteral("Unknown");
+        int qty = 1;
+        double price = 0;
+        const auto nameAt = item.find("productName");
+        if (nameAt != item.end() && !nameAt->is_null()) {
+            if (!nameAt->is_string())
+                return;
+            name = QString::fromStdString(nameAt->get<std::string>());
+        }
+        const auto qtyAt = item.find("quantity");
+        if (qtyAt != item.end() && !qtyAt->is_null()) {
+            if (!qtyAt->is_number())
+                return;
+            qty = truncatedUnits(qtyAt->get<double>());
+        }
+        const auto priceAt = item.find("price");
+        if (priceAt != item.end() && !priceAt->is_null()) {
+            if (!priceAt->is_number())
+                return;
+            price = priceAt->get<double>();
+        }
+        auto found = std::find_if(
+            m_products.begin(), m_products.end(), [&name](const ProductSum &p) { return p.name == name; });
+        if (found == m_products.end()) {
+            m_products.append({ name, 0, 0.0 });
+            found = m_products.end() - 1;
+        }
+        found->qty += qty;
+        found->revenue += qty * price;
+    }
+}
+
+QList<DashboardTopProduct> TodayTally::topProducts() const
+{
+    QList<ProductSum> ranked = m_products;
+    // Stable: products sold equally keep the order they were first met in.
+    std::stable_sort(
+        ranked.begin(), ranked.end(), [](const ProductSum &a, const ProductSum &b) { return a.qty > b.qty; });
+    QList<DashboardTopProduct> top;
+    for (const ProductSum &p : ranked.first(std::min<qsizetype>(5, ranked.size())))
+        top.append({ p.name, plateEmoji(), p.qty, p.revenue });
+    return top;
+}
+
+} // namespace DashboardFiguresRules

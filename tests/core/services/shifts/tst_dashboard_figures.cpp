@@ -1,0 +1,289 @@
+#include "services/shifts/dashboard_figures.h"
+#include "services/shifts/dashboard_loader.h"
+#include "store/database/local_database.h"
+#include "support/scratch_store.h"
+#include "support/seed_sql.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QPromise>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Wednesday 2025-01-08 14:30 local.
+const QDateTime kDashNow(QDate(2025, 1, 8), QTime(14, 30));
+
+void dashSale(LocalDatabase &db, const QString &id, const QString &createdAt, const QVariant &total,
+    const QVariant &payments = QVariant(), const QVariant &items = QVariant(),
+    const QString &status = QStringLiteral("completed"))
+{
+    SeedSql::exec(db,
+        "INSERT INTO transactions (id, orderId, orderNumber, cashierName, status, grandTotal, payments, items, "
+        "createdAt) VALUES (?, ?, ?, 'Sari', ?, ?, ?, ?, ?)",
+        { id, id, id, status, total, payments.isNull() ? QVariant("[]") : payments,
+            items.isNull() ? QVariant("[]") : items, createdAt });
+}
+
+QString dashLabels(const QList<std::pair<QString, double>> &labels)
+{
+    QStringList out;
+    for (const auto &[label, amount] : labels)
+        out << QStringLiteral("%1=%2").arg(label, QString::number(amount, 'f', 0));
+    return out.join(QLatin1Char(' '));
+}
+
+// One load through the real worker read, awaited.
+std::optional<DashboardFigures> dashLoad(LocalDatabase &db, QString *error = nullptr)
+{
+    DashboardLoader loader(db.filePath());
+    QSignalSpy loaded(&loader, &DashboardLoader::loaded);
+    QSignalSpy failed(&loader, &DashboardLoader::failed);
+    loader.requestLoad();
+    if (!QTest::qWaitFor([&] { return !loader.isRunning(); }, 10000))
+        return std::nullopt;
+    if (loaded.isEmpty()) {
+        if (error && !failed.isEmpty())
+            *error = failed.first().first().toString();
+        return std::nullopt;
+    }
+    return loaded.first().first().value<DashboardFigures>();
+}
+
+} // namespace
+
+class TestDashboardFigures : public QObject
+{
+    Q_OBJECT
+
+    ScratchStore m_store;
+
+    // Only the tests that read a database pay for making one. Start-up opens
+    // the till's file before any page reads it.
+    LocalDatabase &dashStore()
+    {
+        m_store.open(QStringLiteral("dash"));
+        m_store.db()->database();
+        return *m_store.db();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<DashboardFigures>(); }
+    void init() { Clock::setFixed(kDashNow); }
+    void cleanup()
+    {
+        m_store.close();
+        Clock::reset();
+    }
+
+    void bounds()
+    {
+        const auto b = DashboardFiguresRules::bounds(kDashNow);
+        QCOMPARE(b.dayStart, QStringLiteral("2025-01-08T00:00:00.000"));
+        QCOMPARE(b.dayEnd, QStringLiteral("2025-01-09T00:00:00.000"));
+        QCOMPARE(b.weekStart, QStringLiteral("2025-01-06T00:00:00.000"));
+        QCOMPARE(b.weekEnd, QStringLiteral("2025-01-13T00:00:00.000"));
+        // On a Sunday the week began six days before.
+        const auto sunday = DashboardFiguresRules::bounds(QDateTime(QDate(2025, 1, 12), QTime(9, 0)));
+        QCOMPARE(sunday.weekStart, QStringLiteral("2025-01-06T00:00:00.000"));
+    }
+
+    // Today's rows one at a time through the tally: cash, non-cash and labels.
+    void todayPayments_data()
+    {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QVariant>("payments");
+        QTest::addColumn<double>("cash");
+        QTest::addColumn<double>("nonCash");
+        QTest::addColumn<QString>("labels");
+
+        QTest::newRow("change is not counted")
+            << 50000.0 << QVariant(R"([{"method":"cash","amount":100000,"methodLabel":"Tunai"}])") << 50000.0 << 0.0
+            << "Tunai=50000";
+        QTest::newRow("qris then cash") << 50000.0
+                                        << QVariant(R"([{"method":"qris_1","amount":30000,"methodLabel":"QRIS"},)"
+                                                    R"({"method":"cash","amount":20000,"methodLabel":"Tunai"}])")
+                                        << 20000.0 << 30000.0 << "QRIS=30000 Tunai=20000";
+        QTest::newRow("later entries cut to what remains")
+            << 50000.0
+            << QVariant(R"([{"method":"qris_1","amount":40000,"methodLabel":"QRIS"},)"
+                        R"({"method":"cash","amount":40000,"methodLabel":"Tunai"}])")
+            << 10000.0 << 40000.0 << "QRIS=40000 Tunai=10000";
+        QTest::newRow("no method and no label")
+            << 20000.0 << QVariant(R"([{"amount":20000}])") << 20000.0 << 0.0 << "TUNAI=20000";
+        QTest::newRow("cash in capitals")
+            << 20000.0 << QVariant(R"([{"method":"CASH","amount":20000}])") << 20000.0 << 0.0 << "CASH=20000";
+        QTest::newRow("cash among other letters is non-cash")
+            << 20000.0 << QVariant(R"([{"method":"cash_box","amount":20000}])") << 0.0 << 20000.0 << "CASH_BOX=20000";
+        QTest::newRow("no payments value") << 30000.0 << QVariant() << 30000.0 << 0.0 << "Tunai=30000";
+        QTest::newRow("empty list adds nothing") << 30000.0 << QVariant("[]") << 0.0 << 0.0 << "";
+        QTest::newRow("zero total keeps its label")
+            << 0.0 << QVariant(R"([{"method":"qris_1","amount":0,"methodLabel":"QRIS"}])") << 0.0 << 0.0 << "QRIS=0";
+        QTest::newRow("unreadable text: whole amount cash, no label")
+            << 30000.0 << QVariant("not json") << 30000.0 << 0.0 << "";
+        QTest::newRow("bad entry after a good one")
+            << 30000.0 << QVariant(R"([{"method":"qris_1","amount":10000,"methodLabel":"QRIS"},{"amount":"x"}])")
+            << 30000.0 << 10000.0 << "QRIS=10000";
+    }
+    void todayPayments()
+    {
+        QFETCH(double, total);
+        QFETCH(QVariant, payments);
+        SalesFiguresStore::DayRow row;
+        row.createdAt = QStringLiteral("2025-01-08T10:00:00.000");
+        row.grandTotal = total;
+        if (!payments.isNull())
+            row.payments = payments.toString();
+        DashboardFiguresRules::TodayTally tally;
+        QVERIFY(tally.add(row));
+        QTEST(tally.cash, "cash");
+        QTEST(tally.nonCash, "nonCash");
+        QTEST(dashLabels(tally.labels), "labels");
+    }
+
+    void items_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("quantity truncated") << R"([{"productName":"Kopi","quantity":1.5,"price":10000}])"
+                                            << "Kopi x1 10000";
+        QTest::newRow("same name counts once")
+            << R"([{"productName":"Kopi","quantity":2,"price":10000},{"productName":"Kopi","quantity":1,"price":12000}])"
+            << "Kopi x3 32000";
+        QTest::newRow("no name, no quantity") << R"([{"price":5000}])"
+                                              << "Unknown x1 5000";
+        QTest::newRow("reading stops at the first bad entry")
+            << R"([{"productName":"Teh","quantity":2,"price":5000},{"productName":7},{"productName":"Kopi"}])"
+            << "Teh x2 10000";
+        QTest::newRow("not an array") << R"({"productName":"Teh"})"
+                                      << "";
+        QTest::newRow("ranked by units, not revenue")
+            << R"([{"productName":"Steak","quantity":1,"price":150000},{"productName":"Es","quantity":4,"price":3000}])"
+            << "Es x4 12000 | Steak x1 150000";
+    }
+    void items()
+    {
+        QFETCH(QString, items);
+        SalesFiguresStore::DayRow row;
+        row.grandTotal = 1000;
+        row.items = items;
+        DashboardFiguresRules::TodayTally tally;
+        QVERIFY(tally.add(row));
+        QStringList out;
+        for (const DashboardTopProduct &p : tally.topProducts()) {
+            QCOMPARE(p.emoji, DashboardFiguresRules::plateEmoji());
+            out << QStringLiteral("%1 x%2 %3").arg(p.name).arg(p.qty).arg(QString::number(p.revenue, 'f', 0));
+        }
+        QTEST(out.join(QStringLiteral(" | ")), "expected");
+    }
+
+    // The whole load over a day's rows: bounds as text, statuses, week, hours, top five.
+    void loadOverDatabase()
+    {
+        LocalDatabase &db = dashStore();
+        const QString cash = QStringLiteral(R"([{"method":"cash","amount":100000,"methodLabel":"Tunai"}])");
+        dashSale(db, "mon", "2025-01-06T09:00:00.000", 40000.0, cash);
+        dashSale(db, "sun-before", "2025-01-05T23:59:59.999", 999.0, cash);
+        dashSale(db, "t-first", "2025-01-08T00:00:00.000", 10000.0, cash,
+            R"([{"productName":"A","quantity":1,"price":10000}])");
+        dashSale(db, "t-last", "2025-01-08T23:59:59.999", 20000.0, cash,
+            R"([{"productName":"B","quantity":2,"price":10000}])");
+        dashSale(db, "t-noon", "2025-01-08T14:05:00.000", 30000.0,
+            R"([{"method":"qris_1","amount":30000,"methodLabel":"QRIS"}])",
+            R"([{"productName":"C","quantity":3,"price":1},{"productName":"D","quantity":4,"price":1},)"
+            R"({"productName":"E","quantity":5,"price":1},{"productName":"F","quantity":6,"price":1}])");
+        dashSale(db, "next-day", "2025-01-09T00:00:00.000", 70000.0, cash);
+        dashSale(db, "void", "2025-01-08T11:00:00.000", 55000.0, cash, QVariant(), QStringLiteral("voided"));
+        dashSale(db, "held", "2025-01-08T12:00:00.000", 15000.0, cash, QVariant(), QStringLiteral("unpaid"));
+        dashSale(db, "refunded", "2025-01-08T12:30:00.000", 5000.0, cash, QVariant(), QStringLiteral("refunded"));
+        // Inside the day as text but no time: counted, but in no hour and no weekday.
+        dashSale(db, "bad-time", "2025-01-08Tx", 123.0, cash);
+
+        const std::optional<DashboardFigures> f = dashLoad(db);
+        QVERIFY(f);
+        QCOMPARE(f->recentTransactions.size(), 10);
+        // No upper bound: tomorrow's sale counts in the total, not in the day's rows.
+        QCOMPARE(f->todayTotal, 130123.0);
+        QCOMPARE(f->todayCount, 5);
+        QCOMPARE(f->weeklySales[0], 40000.0);
+        QCOMPARE(f->weeklySales[2], 60000.0);
+        QCOMPARE(f->weeklySales[3], 70000.0);
+        QCOMPARE(f->maxWeekly, 70000.0);
+        QCOMPARE(f->cashTotal, 30123.0);
+        QCOMPARE(f->nonCashTotal, 30000.0);
+        QCOMPARE(dashLabels(f->paymentBreakdown), QStringLiteral("Tunai=30123 QRIS=30000"));
+        QCOMPARE(f->voidCount, 1);
+        QCOMPARE(f->hourlySales.keys(), (QStringList { "00:00", "14:00", "23:00" }));
+        QCOMPARE(f->hourlySales.value("14:00"), 30000.0);
+        QCOMPARE(f->topProducts.size(), 5);
+        QCOMPARE(f->topProducts.first().name, QStringLiteral("F"));
+        QCOMPARE(f->topProducts.last().name, QStringLiteral("B"));
+    }
+
+    void emptyDatabase()
+    {
+        const std::optional<DashboardFigures> f = dashLoad(dashStore());
+        QVERIFY(f);
+        QCOMPARE(f->todayTotal, 0.0);
+        QCOMPARE(f->todayCount, 0);
+        QCOMPARE(f->maxWeekly, 1.0);
+        QVERIFY(f->hourlySales.isEmpty() && f->paymentBreakdown.isEmpty() && f->topProducts.isEmpty());
+    }
+
+    // A total that is no number ends today's load; in the week it is only skipped.
+    void textTotalEndsTheLoad()
+    {
+        dashSale(dashStore(), "odd", "2025-01-08T10:00:00.000", QStringLiteral("banyak"));
+        QString error;
+        QVERIFY(!dashLoad(*m_store.db(), &error));
+        QVERIFY(!error.isEmpty());
+
+        std::array<double, 7> weekly {};
+        SalesFiguresStore::DayRow row;
+        row.createdAt = QStringLiteral("2025-01-08T10:00:00.000");
+        row.grandTotalNotNumber = true;
+        DashboardFiguresRules::addWeekRow(row, weekly);
+        QCOMPARE(weekly[2], 0.0);
+    }
+
+    void missingFileFails()
+    {
+        DashboardLoader loader(dashStore().filePath() + QStringLiteral(".none"));
+        QSignalSpy failed(&loader, &DashboardLoader::failed);
+        loader.requestLoad();
+        QVERIFY(failed.wait(5000));
+    }
+
+    // Ten requests while one load runs start one more load, not ten.
+    void requestsAreCoalesced()
+    {
+        QList<QPromise<DashboardLoader::Outcome> *> running;
+        DashboardLoader loader([&running](const DashboardFiguresRules::Bounds &) {
+            auto *promise = new QPromise<DashboardLoader::Outcome>;
+            promise->start();
+            running.append(promise);
+            return promise->future();
+        });
+        QSignalSpy loaded(&loader, &DashboardLoader::loaded);
+        for (int i = 0; i < 10; ++i)
+            loader.requestLoad();
+        QCOMPARE(loader.loadsStarted(), 1);
+        const auto finishLast = [&running] {
+            QPromise<DashboardLoader::Outcome> *promise = running.last();
+            promise->addResult(DashboardLoader::Outcome { DashboardFigures {}, QString() });
+            promise->finish();
+        };
+        finishLast();
+        QVERIFY(QTest::qWaitFor([&] { return loader.loadsStarted() == 2; }, 5000));
+        finishLast();
+        QVERIFY(QTest::qWaitFor([&] { return !loader.isRunning(); }, 5000));
+        QCOMPARE(loader.loadsStarted(), 2);
+        QCOMPARE(loaded.size(), 2);
+        qDeleteAll(running);
+    }
+};
+
+QIV_TEST_CLASS(TestDashboardFigures)
+#include "tst_dashboard_figures.moc"
