@@ -323,14 +323,19 @@ QString todayMidnightText()
 
 } // namespace
 
-TransactionDao::TransactionDao(LocalDatabase &database) : m_database(database)
+TransactionDao::TransactionDao(LocalDatabase &database) : m_database(&database)
+{ }
+
+TransactionDao::TransactionDao(sql::Database &connection) : m_connection(&connection)
 { }
 
 Result<sql::Database *> TransactionDao::open()
 {
-    if (sql::Database *db = m_database.database())
+    if (m_connection)
+        return m_connection;
+    if (sql::Database *db = m_database->database())
         return db;
-    return Result<sql::Database *>::failure(m_database.lastError());
+    return Result<sql::Database *>::failure(m_database->lastError());
 }
 
 Result<void> TransactionDao::insert(const Transaction &transaction)

@@ -50,6 +50,9 @@ public:
     };
 
     explicit TransactionDao(LocalDatabase &database);
+    // Over a connection the caller opened and keeps open (a read-only one on
+    // a worker thread, for reads that must not hold up the screen).
+    explicit TransactionDao(sql::Database &connection);
 
     // Fails when a sale with the same id is already stored.
     Result<void> insert(const Transaction &transaction);
@@ -76,5 +79,6 @@ private:
     Result<sql::Database *> open();
     Result<QList<Transaction>> readAll(int limit, const Filter &filter, ReadCache *cache);
 
-    LocalDatabase &m_database;
+    LocalDatabase *m_database = nullptr;
+    sql::Database *m_connection = nullptr;
 };
