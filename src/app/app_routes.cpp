@@ -29,7 +29,9 @@
 #include "features/settings/qr_pairing_generate_screen.h"
 #include "features/shell/main_shell.h"
 #include "features/tables/table_screen.h"
+#include "orders/order_provider.h"
 #include "orders/order_voids.h"
+#include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
 #include "services/catalogue/catalogue_records.h"
@@ -44,6 +46,7 @@
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
 #include "store/outlet/outlet_settings_store.h"
+#include "store/sales/shift_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/routes.h"
 #include "ui/system_ui_mode.h"
@@ -203,6 +206,13 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.settings = settings(app);
     with.closeShift.closing = &context.shiftClosing();
     with.closeShift.syncProgress = &context.syncProgress();
+    with.transactions.customers = &context.customers();
+    with.transactions.readWindow = HistoryLoads::onWorker(context.database().filePath());
+    auto shifts = std::make_shared<ShiftStore>(context.database());
+    with.transactions.openShift = [shifts] { return shifts->newestOpen(); };
+    with.transactions.downloadHistory = [&context](QString dateFrom, QString dateTo) {
+        return context.cloud().syncTransactionsFromServer(std::move(dateFrom), std::move(dateTo));
+    };
     return new MainShell(std::move(with));
 }
 

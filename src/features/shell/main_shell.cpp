@@ -331,7 +331,7 @@ QWidget *MainShell::createPage(ShellRules::Page page)
     case ShellRules::Page::ShiftHistory:
         return new ShiftHistoryScreen;
     case ShellRules::Page::Transactions:
-        return new TransactionScreen;
+        return new TransactionScreen(transactionCollaborators());
     case ShellRules::Page::Reports:
         return new ReportsMenuScreen;
     case ShellRules::Page::CashRegister:
@@ -385,6 +385,20 @@ CloseShiftScreen::Collaborators MainShell::closeShiftCollaborators() const
     CloseShiftScreen::Collaborators with = m_with.closeShift;
     if (!with.auth)
         with.auth = m_with.auth;
+    if (!with.outlet)
+        with.outlet = m_with.outlet;
+    return with;
+}
+
+TransactionScreen::Collaborators MainShell::transactionCollaborators() const
+{
+    TransactionScreen::Collaborators with = m_with.transactions;
+    if (!with.auth)
+        with.auth = m_with.auth;
+    if (!with.sync)
+        with.sync = m_with.sync;
+    if (!with.printers)
+        with.printers = m_with.printers;
     if (!with.outlet)
         with.outlet = m_with.outlet;
     return with;

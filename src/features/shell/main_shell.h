@@ -4,6 +4,7 @@
 #include "features/pos/pos_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/shell/shell_rules.h"
+#include "features/transactions/transaction_screen.h"
 #include "services/staff/attendance_records.h"
 
 #include <QCoroTask>
@@ -80,6 +81,9 @@ public:
         // The shift closing's (dialog and full page); the signed-in state and
         // the outlet settings are the shell's where left empty.
         CloseShiftScreen::Collaborators closeShift;
+        // The transaction history's; the signed-in state, the sync engine,
+        // the printers and the outlet settings are the shell's where left empty.
+        TransactionScreen::Collaborators transactions;
     };
 
     explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
@@ -121,6 +125,7 @@ private:
     PosScreen::Collaborators posCollaborators() const;
     SettingsScreen::Collaborators settingsCollaborators();
     CloseShiftScreen::Collaborators closeShiftCollaborators() const;
+    TransactionScreen::Collaborators transactionCollaborators() const;
     void applyLayout();
     void scheduleHandOver();
     void showReminderPopup();
