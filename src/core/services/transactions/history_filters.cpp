@@ -36,7 +36,8 @@ QDateTime startOfDay(const QDateTime &time)
     return start;
 }
 
-std::optional<Range> presetRange(const QString &preset, const QDateTime &now, const std::optional<QDateTime> &shiftStart)
+std::optional<Range> presetRange(
+    const QString &preset, const QDateTime &now, const std::optional<QDateTime> &shiftStart)
 {
     const QDateTime end = endOfDay(now);
     if (preset == QLatin1String("today"))

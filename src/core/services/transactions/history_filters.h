@@ -43,7 +43,8 @@ QDateTime startOfDay(const QDateTime &time);
 // the shift's start when one parses, else at 00:00. Any other preset gives
 // none (the caller keeps its range).
 //   "7d" at 10 Mar 14:00 -> 4 Mar 00:00 .. 10 Mar 23:59:59
-std::optional<Range> presetRange(const QString &preset, const QDateTime &now, const std::optional<QDateTime> &shiftStart);
+std::optional<Range> presetRange(
+    const QString &preset, const QDateTime &now, const std::optional<QDateTime> &shiftStart);
 
 // The custom picker's first and last day, and whether a chosen first day
 // lies before the oldest instant the till keeps (its earliest day does,

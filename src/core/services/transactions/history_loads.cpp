@@ -53,15 +53,15 @@ QCoro::Task<Result<QList<Transaction>>> awaitWindow(QFuture<HistoryWorkerOutcome
 
 } // namespace
 
-HistoryLoads::HistoryLoads(Read read, QObject *parent) : QObject(parent), m_read(std::move(read)) { }
+HistoryLoads::HistoryLoads(Read read, QObject *parent) : QObject(parent), m_read(std::move(read))
+{ }
 
 HistoryLoads::Read HistoryLoads::onWorker(QString databasePath)
 {
     // Only one load runs at a time, so one cache serves them all.
     auto cache = std::make_shared<TransactionDao::ReadCache>();
-    return [databasePath = std::move(databasePath), cache](QDateTime from) {
-        return awaitWindow(readWindow(databasePath, from, cache));
-    };
+    return [databasePath = std::move(databasePath), cache](
+               QDateTime from) { return awaitWindow(readWindow(databasePath, from, cache)); };
 }
 
 QCoro::Task<Result<void>> HistoryLoads::load()

@@ -84,26 +84,33 @@ private Q_SLOTS:
         const QDateTime dayEnd = filterAt(12, 0); // a custom range's end at 00:00 covers the day
         const QDateTime noEnd;
         QTest::newRow("shift since 22:00 yesterday")
-            << "all" << "all" << filterAt(11, 22) << dayEnd << ""
+            << "all"
+            << "all" << filterAt(11, 22) << dayEnd << ""
             << QStringList { "A01-002", "R1", "PR1", "L1", "LATE", "PAIDIN", "N1" };
-        QTest::newRow("today from midnight") << "all" << "all" << dayStart << dayEnd << ""
-                                             << QStringList { "A01-002", "R1", "PR1", "L1", "LATE", "PAIDIN" };
+        QTest::newRow("today from midnight")
+            << "all"
+            << "all" << dayStart << dayEnd << "" << QStringList { "A01-002", "R1", "PR1", "L1", "LATE", "PAIDIN" };
         QTest::newRow("refunded excludes partial_refund")
-            << "all" << "refunded" << dayStart << dayEnd << "" << QStringList { "R1" };
-        QTest::newRow("lainnya only under all") << "dine_in" << "all" << dayStart << dayEnd << ""
-                                                << QStringList { "A01-002", "R1", "PR1", "LATE", "PAIDIN" };
-        QTest::newRow("search ignores case") << "all" << "all" << dayStart << dayEnd << "a01"
-                                             << QStringList { "A01-002" };
-        QTest::newRow("search by table") << "all" << "all" << dayStart << dayEnd << "meja 7"
-                                         << QStringList { "PR1" };
-        QTest::newRow("two-line search matches nothing")
-            << "all" << "all" << dayStart << dayEnd << "a01\n" << QStringList {};
-        QTest::newRow("no start: nothing") << "all" << "all" << QDateTime() << dayEnd << "" << QStringList {};
+            << "all"
+            << "refunded" << dayStart << dayEnd << "" << QStringList { "R1" };
+        QTest::newRow("lainnya only under all")
+            << "dine_in"
+            << "all" << dayStart << dayEnd << "" << QStringList { "A01-002", "R1", "PR1", "LATE", "PAIDIN" };
+        QTest::newRow("search ignores case") << "all"
+                                             << "all" << dayStart << dayEnd << "a01" << QStringList { "A01-002" };
+        QTest::newRow("search by table") << "all"
+                                         << "all" << dayStart << dayEnd << "meja 7" << QStringList { "PR1" };
+        QTest::newRow("two-line search matches nothing") << "all"
+                                                         << "all" << dayStart << dayEnd << "a01\n"
+                                                         << QStringList {};
+        QTest::newRow("no start: nothing") << "all"
+                                           << "all" << QDateTime() << dayEnd << "" << QStringList {};
         QTest::newRow("no end: up to the end of today")
-            << "all" << "all" << dayStart << noEnd << ""
-            << QStringList { "A01-002", "R1", "PR1", "L1", "LATE", "PAIDIN" };
+            << "all"
+            << "all" << dayStart << noEnd << "" << QStringList { "A01-002", "R1", "PR1", "L1", "LATE", "PAIDIN" };
         QTest::newRow("yesterday only: paid later is out")
-            << "all" << "all" << filterAt(11, 0) << filterAt(11, 0) << "" << QStringList { "N1" };
+            << "all"
+            << "all" << filterAt(11, 0) << filterAt(11, 0) << "" << QStringList { "N1" };
     }
     void filters()
     {

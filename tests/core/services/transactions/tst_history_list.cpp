@@ -11,8 +11,8 @@ namespace {
 Transaction listSale(const QString &orderId, const QString &number, double total, const std::optional<QString> &shift,
     const QString &status = "completed")
 {
-    Transaction sale(number, orderId, number, QStringLiteral("dine_in"), QStringLiteral("Sari"), {}, total, 0, total,
-        {});
+    Transaction sale(
+        number, orderId, number, QStringLiteral("dine_in"), QStringLiteral("Sari"), {}, total, 0, total, {});
     sale.status = status;
     sale.shiftId = shift;
     return sale;
@@ -36,14 +36,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("methods"); // payment keys, first first
         QTest::addColumn<QString>("type"); // paymentMethodType; "<none>" for none
         QTest::addColumn<QString>("cls");
-        QTest::newRow("cash first beats qris type") << QStringList { "cash" } << "qris" << "Tunai";
-        QTest::newRow("qris_7") << QStringList { "qris_7" } << "<none>" << "QRIS";
-        QTest::newRow("edc_3") << QStringList { "edc_3" } << "" << "EDC";
-        QTest::newRow("transfer_bank") << QStringList { "transfer_bank" } << "<none>" << "Transfer";
-        QTest::newRow("ewallet_2") << QStringList { "ewallet_2" } << "<none>" << "Lainnya";
-        QTest::newRow("nothing at all") << QStringList {} << "<none>" << "Lainnya";
-        QTest::newRow("no payments, type cash") << QStringList {} << "cash" << "Tunai";
-        QTest::newRow("qr and transfer") << QStringList { "transfer_qr" } << "<none>" << "QRIS";
+        QTest::newRow("cash first beats qris type") << QStringList { "cash" } << "qris"
+                                                    << "Tunai";
+        QTest::newRow("qris_7") << QStringList { "qris_7" } << "<none>"
+                                << "QRIS";
+        QTest::newRow("edc_3") << QStringList { "edc_3" } << ""
+                               << "EDC";
+        QTest::newRow("transfer_bank") << QStringList { "transfer_bank" } << "<none>"
+                                       << "Transfer";
+        QTest::newRow("ewallet_2") << QStringList { "ewallet_2" } << "<none>"
+                                   << "Lainnya";
+        QTest::newRow("nothing at all") << QStringList {} << "<none>"
+                                        << "Lainnya";
+        QTest::newRow("no payments, type cash") << QStringList {} << "cash"
+                                                << "Tunai";
+        QTest::newRow("qr and transfer") << QStringList { "transfer_qr" } << "<none>"
+                                         << "QRIS";
     }
     void classes()
     {
@@ -129,9 +137,8 @@ private Q_SLOTS:
         sale.tableName = QString();
         QCOMPARE(HistoryList::itemInfo(sale), QStringLiteral("1 item · Meja "));
         QCOMPARE(HistoryList::paymentLabel(sale), QStringLiteral("-"));
-        const QList<std::pair<QString, QString>> labels { { "cash", "Tunai" }, { "debit", "Debit" },
-            { "qris", "QRIS" }, { "transfer", "Transfer" }, { "ewallet", "E-Wallet" }, { "qris_7", "qris_7" },
-            { "", "-" } };
+        const QList<std::pair<QString, QString>> labels { { "cash", "Tunai" }, { "debit", "Debit" }, { "qris", "QRIS" },
+            { "transfer", "Transfer" }, { "ewallet", "E-Wallet" }, { "qris_7", "qris_7" }, { "", "-" } };
         for (const auto &[key, label] : labels) {
             sale.payments = { listPayment(key) };
             QCOMPARE(HistoryList::paymentLabel(sale), label);
