@@ -31,7 +31,7 @@ Transaction loadsSale(const QString &id, const QDateTime &created)
 void loadsSettle()
 {
     for (int turn = 0; turn < 10; ++turn)
-        loadsSettle();
+        QCoreApplication::processEvents();
 }
 
 QCoro::Task<> loadsRecord(HistoryLoads *loads, int *done, bool *ok)
