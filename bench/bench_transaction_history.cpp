@@ -29,12 +29,13 @@ QString historyBenchItems()
 {
     QStringList lines;
     for (int l = 0; l < 4; ++l) {
-        lines << QStringLiteral(R"({"productId":"p_%1","productName":"Nasi Goreng Spesial Kampung %1",)"
-                                R"("quantity":2,"price":25000,"total":50000,"notes":"pedas sedang, tanpa bawang goreng",)"
-                                R"("extras":[{"id":"x1","name":"Telur Mata Sapi"},{"id":"x2","name":"Kerupuk Udang"},)"
-                                R"({"id":"x3","name":"Sambal Matah"}],"commissionEmployee":"","batchNumber":1,)"
-                                R"("batchCashierName":"Sari","packageId":null,"packageName":null,)"
-                                R"("categoryName":"Makanan Utama","discountShare":0.0,"modifierNote":"level 2"})")
+        lines << QStringLiteral(
+            R"({"productId":"p_%1","productName":"Nasi Goreng Spesial Kampung %1",)"
+            R"("quantity":2,"price":25000,"total":50000,"notes":"pedas sedang, tanpa bawang goreng",)"
+            R"("extras":[{"id":"x1","name":"Telur Mata Sapi"},{"id":"x2","name":"Kerupuk Udang"},)"
+            R"({"id":"x3","name":"Sambal Matah"}],"commissionEmployee":"","batchNumber":1,)"
+            R"("batchCashierName":"Sari","packageId":null,"packageName":null,)"
+            R"("categoryName":"Makanan Utama","discountShare":0.0,"modifierNote":"level 2"})")
                      .arg(l);
     }
     return QLatin1Char('[') + lines.join(QLatin1Char(',')) + QLatin1Char(']');
@@ -56,17 +57,16 @@ struct HistoryFixture : BenchScratchDatabase
                                            R"("reference":"QR-000123","methodLabel":"QRIS BCA"}])");
         sql::Transaction tx(*db);
         for (int i = 0; i < kRecentSales + kOlderSales; ++i) {
-            const QDateTime created = i < kRecentSales
-                ? kNow.addSecs(-qint64(i + 1) * 90 * 86400 / kRecentSales)
-                : kNow.addDays(-91).addSecs(-qint64(i) * 600);
+            const QDateTime created = i < kRecentSales ? kNow.addSecs(-qint64(i + 1) * 90 * 86400 / kRecentSales)
+                                                       : kNow.addDays(-91).addSecs(-qint64(i) * 600);
             const QString iso = IsoTime::toLocalIso(created);
             const QString shift = IsoTime::toLocalIso(created.addSecs(-(created.time().hour() % 8) * 3600));
             sql::Statement insert = db->prepare(
                 "INSERT INTO transactions (id, orderId, orderNumber, orderType, cashierName, status, grandTotal, tax, "
                 "payments, items, createdAt, paidAt, shiftId, tableName) "
                 "VALUES (?, ?, ?, 'dine_in', 'Sari', 'completed', 277500, 27500, ?, ?, ?, ?, ?, 'Meja 4')");
-            insert.bindAll(QStringLiteral("tx_%1").arg(i), QStringLiteral("o_%1").arg(i),
-                QStringLiteral("A%1").arg(i), i % 10 < 3 ? two : one, items, iso, iso, shift);
+            insert.bindAll(QStringLiteral("tx_%1").arg(i), QStringLiteral("o_%1").arg(i), QStringLiteral("A%1").arg(i),
+                i % 10 < 3 ? two : one, items, iso, iso, shift);
             (void)insert.exec();
         }
         (void)tx.commit();
@@ -128,7 +128,8 @@ void BM_HistoryFilterAndGroup(benchmark::State &state)
     if (f.window.isEmpty()) {
         sql::Database db;
         (void)db.openReadOnly(f.local->filePath());
-        f.window = TransactionDao(db).getAll(HistoryFilters::kLoadLimit, { std::nullopt, f.from, std::nullopt }).value();
+        f.window
+            = TransactionDao(db).getAll(HistoryFilters::kLoadLimit, { std::nullopt, f.from, std::nullopt }).value();
     }
     HistoryFilters::Filters filters;
     filters.range = *HistoryFilters::presetRange(QStringLiteral("3m"), kNow, std::nullopt);

@@ -30,7 +30,8 @@ const QList<std::pair<QString, QString>> &presetChips()
 const QList<std::pair<QString, QString>> &typeChips()
 {
     static const QList<std::pair<QString, QString>> chips { { QStringLiteral("all"), QStringLiteral("Semua") },
-        { QStringLiteral("dine_in"), QStringLiteral("Meja") }, { QStringLiteral("takeaway"), QStringLiteral("Bungkus") },
+        { QStringLiteral("dine_in"), QStringLiteral("Meja") },
+        { QStringLiteral("takeaway"), QStringLiteral("Bungkus") },
         { QStringLiteral("online"), QStringLiteral("Online") } };
     return chips;
 }
@@ -38,7 +39,8 @@ const QList<std::pair<QString, QString>> &typeChips()
 const QList<std::pair<QString, QString>> &statusChoices()
 {
     static const QList<std::pair<QString, QString>> choices { { QStringLiteral("all"), QStringLiteral("Semua Status") },
-        { QStringLiteral("completed"), QStringLiteral("Selesai") }, { QStringLiteral("voided"), QStringLiteral("Void") },
+        { QStringLiteral("completed"), QStringLiteral("Selesai") },
+        { QStringLiteral("voided"), QStringLiteral("Void") },
         { QStringLiteral("refunded"), QStringLiteral("Refund") } };
     return choices;
 }
@@ -72,8 +74,8 @@ HistoryHeader::HistoryHeader(QWidget *parent) : QWidget(parent)
     m_searchToggle->setObjectName(QStringLiteral("searchToggle"));
     m_searchToggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_searchToggle->setIcon(QivIcons::iconAtBothDensities([](qreal dpr) {
-        return QivIcons::strokeCanvas(18, dpr, QivTheme::textSecondary(),
-            [](QPainter &p) { QivIcons::drawGlyph(p, QivIcons::Glyph::Search); });
+        return QivIcons::strokeCanvas(
+            18, dpr, QivTheme::textSecondary(), [](QPainter &p) { QivIcons::drawGlyph(p, QivIcons::Glyph::Search); });
     }));
     row->addWidget(m_searchToggle, 1);
 
@@ -216,7 +218,8 @@ void HistoryHeader::setState(const State &state)
     m_state = state;
     const HistoryFilters::Filters &f = state.filters;
 
-    m_searchToggle->setText(HistoryFilters::searchToggleText(f.search) + (state.searchOpen ? QStringLiteral(" ▴") : QStringLiteral(" ▾")));
+    m_searchToggle->setText(
+        HistoryFilters::searchToggleText(f.search) + (state.searchOpen ? QStringLiteral(" ▴") : QStringLiteral(" ▾")));
     highlight(m_searchToggle, state.searchOpen);
     m_search->setVisible(state.searchOpen);
     if (m_search->toPlainText() != f.search) {

@@ -128,9 +128,10 @@ QWidget *HistoryListView::summaryItem(const QString &objectName, const QString &
     auto *item = new QLabel(m_summary);
     item->setObjectName(objectName);
     item->setTextFormat(Qt::RichText);
-    item->setText(QStringLiteral("<b>%1</b> <span style='%2'>%3</span>")
-                      .arg(value.toHtmlEscaped(), QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 11px;")),
-                          label.toHtmlEscaped()));
+    item->setText(
+        QStringLiteral("<b>%1</b> <span style='%2'>%3</span>")
+            .arg(value.toHtmlEscaped(), QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 11px;")),
+                label.toHtmlEscaped()));
     return item;
 }
 

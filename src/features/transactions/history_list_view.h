@@ -23,8 +23,8 @@ public:
 
     void showLoading();
     // `sales` is the filtered list the view's indexes point into.
-    void showSales(const QList<Transaction> &sales, const HistoryList::View &view, const QSet<QString> &expanded,
-        bool showTotals);
+    void showSales(
+        const QList<Transaction> &sales, const HistoryList::View &view, const QSet<QString> &expanded, bool showTotals);
     // Split orders opened or closed; the cards keep their place.
     void setExpanded(const QSet<QString> &expanded);
 

@@ -31,12 +31,14 @@ QRect HistoryRowDelegate::detailRect(const QRect &cell)
 
 QRect HistoryRowDelegate::printRect(const QRect &cell)
 {
-    return QRect(detailRect(cell).right() + 6, cell.center().y() - kHistoryButtonHeight / 2, kHistoryButtonHeight, kHistoryButtonHeight);
+    return QRect(detailRect(cell).right() + 6, cell.center().y() - kHistoryButtonHeight / 2, kHistoryButtonHeight,
+        kHistoryButtonHeight);
 }
 
 QRect HistoryRowDelegate::arrowRect(const QRect &cell)
 {
-    return QRect(cell.left() + 6, cell.center().y() - kHistoryButtonHeight / 2, kHistoryButtonHeight, kHistoryButtonHeight);
+    return QRect(
+        cell.left() + 6, cell.center().y() - kHistoryButtonHeight / 2, kHistoryButtonHeight, kHistoryButtonHeight);
 }
 
 void HistoryRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -31,7 +31,7 @@ protected:
         const QModelIndex &index) override;
 
 private:
-    void paintBadge(QPainter *painter, const QRect &cell, const QString &text, const QColor &ink,
-        const QColor &fill) const;
+    void paintBadge(
+        QPainter *painter, const QRect &cell, const QString &text, const QColor &ink, const QColor &fill) const;
     void paintActions(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const;
 };

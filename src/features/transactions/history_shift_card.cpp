@@ -17,13 +17,13 @@ constexpr int kColumnWidths[HistoryTableModel::ColumnCount] = { 70, 130, 100, 12
 
 } // namespace
 
-HistoryShiftCard::HistoryShiftCard(
-    const QList<Transaction> &sales, const HistoryList::ShiftGroup &shift, const QSet<QString> &expanded, QWidget *parent)
+HistoryShiftCard::HistoryShiftCard(const QList<Transaction> &sales, const HistoryList::ShiftGroup &shift,
+    const QSet<QString> &expanded, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("shiftCard"));
-    setStyleSheet(QivTheme::css(QStringLiteral(
-        "#shiftCard { background: @surface; border: 1px solid @border; border-radius: 12px; }")));
+    setStyleSheet(QivTheme::css(
+        QStringLiteral("#shiftCard { background: @surface; border: 1px solid @border; border-radius: 12px; }")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(0);
@@ -61,10 +61,10 @@ HistoryShiftCard::HistoryShiftCard(
         m_table->setColumnWidth(column, kColumnWidths[column]);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_table->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QTableView { background: @surface; border: none; }"
-        "QHeaderView::section { background: @surfaceMuted; color: @textSecondary; border: none;"
-        " border-bottom: 1px solid @border; padding: 6px 8px; font-weight: 600; }")));
+    m_table->setStyleSheet(QivTheme::css(
+        QStringLiteral("QTableView { background: @surface; border: none; }"
+                       "QHeaderView::section { background: @surfaceMuted; color: @textSecondary; border: none;"
+                       " border-bottom: 1px solid @border; padding: 6px 8px; font-weight: 600; }")));
     layout->addWidget(m_table);
     fitHeight();
 

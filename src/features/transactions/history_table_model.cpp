@@ -6,8 +6,8 @@
 
 #include <QFont>
 
-HistoryTableModel::HistoryTableModel(
-    const QList<Transaction> &sales, QList<HistoryList::OrderRow> orders, const QSet<QString> &expanded, QObject *parent)
+HistoryTableModel::HistoryTableModel(const QList<Transaction> &sales, QList<HistoryList::OrderRow> orders,
+    const QSet<QString> &expanded, QObject *parent)
     : QAbstractTableModel(parent), m_sales(sales), m_orders(std::move(orders)), m_expanded(expanded)
 {
     layOut();

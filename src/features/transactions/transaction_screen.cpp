@@ -46,6 +46,10 @@ TransactionScreen::TransactionScreen(Collaborators collaborators, QWidget *paren
             return QivDialog::show(context, title, message, type, confirmLabel, cancelLabel);
         };
     }
+    if (!m_with.readWindow) {
+        m_with.readWindow
+            = [](QDateTime) -> QCoro::Task<Result<QList<Transaction>>> { co_return QList<Transaction>(); };
+    }
     m_filters.range.end = HistoryFilters::endOfDay(Clock::now());
 
     auto *column = new QVBoxLayout(this);

@@ -35,8 +35,8 @@ namespace {
 const QDateTime kHistoryNow(QDate(2025, 3, 12), QTime(10, 5));
 const QDateTime kHistoryShiftStart(QDate(2025, 3, 12), QTime(8, 0));
 
-Transaction screenSale(const QString &id, const QString &orderId, const QString &number, const QTime &at,
-    double total, const QString &method, const std::optional<QString> &shift)
+Transaction screenSale(const QString &id, const QString &orderId, const QString &number, const QTime &at, double total,
+    const QString &method, const std::optional<QString> &shift)
 {
     Transaction sale(id, orderId, number, QStringLiteral("dine_in"), QStringLiteral("Sari"),
         { TransactionItem(QStringLiteral("p1"), QStringLiteral("Kopi"), 1, total, total) }, total, 0, total,
