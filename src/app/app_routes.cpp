@@ -1,4 +1,9 @@
 #include "app/app_routes.h"
+#include "features/transactions/sale_detail_actions.h"
+#include "orders/digital_receipt.h"
+#include "orders/refund_processing.h"
+#include "store/sales/refund_store.h"
+#include "ui/widgets/url_launcher.h"
 
 #include "app/app_context.h"
 #include "app/app_navigator.h"
@@ -32,8 +37,10 @@
 #include "features/settings/qr_pairing_generate_screen.h"
 #include "features/shell/main_shell.h"
 #include "features/tables/table_screen.h"
+#include "orders/order_provider.h"
 #include "orders/order_voids.h"
 #include "orders/sale_reprint.h"
+#include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
 #include "services/catalogue/catalogue_records.h"
@@ -50,6 +57,7 @@
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
 #include "store/outlet/outlet_settings_store.h"
+#include "store/sales/shift_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/routes.h"
 #include "ui/system_ui_mode.h"
@@ -159,6 +167,58 @@ QWidget *AppRoutes::postLoginSync(
     return screen;
 }
 
+namespace {
+
+// A sale's detail, receipt and refund for the history page. Each opening gets
+// its own actions with the receipt settings as they are now; they stay alive
+// as long as the page, since a refund may still be finishing after its dialog
+// has closed.
+std::function<void(TransactionScreen &, const Transaction &)> saleDetail(QivApp &app)
+{
+    AppContext &context = app.context();
+    auto store = std::make_shared<RefundStore>(context.database());
+    auto refunds = std::make_shared<RefundProcessing>(
+        RefundProcessing::Collaborators { store.get(), [&context] { context.sync().triggerPushNow(); } });
+    struct Opened
+    {
+        QPointer<TransactionScreen> page;
+        std::vector<std::unique_ptr<SaleDetailActions>> actions;
+    };
+    auto opened = std::make_shared<Opened>();
+    return [&app, store, refunds, opened](TransactionScreen &screen, const Transaction &sale) {
+        if (opened->page != &screen) {
+            opened->actions.clear();
+            opened->page = &screen;
+        }
+        AppContext &context = app.context();
+        const QPointer<TransactionScreen> page(&screen);
+        SaleDetailActions::Collaborators with;
+        with.auth = &app.auth();
+        with.outlet = &context.outlet();
+        with.connectivity = &context.connectivity();
+        with.cloud = &context.cloud();
+        with.permissions = &context.permissions();
+        with.refunds = refunds.get();
+        with.taxName = [&context] { return context.orders().taxName(); };
+        with.receipts = DigitalReceipt::Settings::read(context.preferences());
+        with.canOpenUrl = [](const QUrl &url) { return UrlLauncher::hasHandler(url); };
+        with.openUrl = [](const QUrl &url) { return UrlLauncher::open(url); };
+        with.reprint = [page](Transaction chosen) -> QCoro::Task<void> {
+            if (page)
+                page->reprint(chosen);
+            co_return;
+        };
+        with.reload = [page]() -> QCoro::Task<void> {
+            if (page)
+                co_await page->reload();
+        };
+        opened->actions.push_back(std::make_unique<SaleDetailActions>(&screen, std::move(with)));
+        opened->actions.back()->showDetail(sale);
+    };
+}
+
+} // namespace
+
 QWidget *AppRoutes::mainShell(QivApp &app)
 {
     AppContext &context = app.context();
@@ -225,6 +285,14 @@ QWidget *AppRoutes::mainShell(QivApp &app)
         // Started without waiting: the notices tell how it ended.
         SaleReprint::run(context.printers(), context.customers(), sale, std::move(steps));
     };
+    with.transactions.customers = &context.customers();
+    with.transactions.readWindow = HistoryLoads::onWorker(context.database().filePath());
+    auto shifts = std::make_shared<ShiftStore>(context.database());
+    with.transactions.openShift = [shifts] { return shifts->newestOpen(); };
+    with.transactions.downloadHistory = [&context](QString dateFrom, QString dateTo) {
+        return context.cloud().syncTransactionsFromServer(std::move(dateFrom), std::move(dateTo));
+    };
+    with.transactions.openDetail = saleDetail(app);
     return new MainShell(std::move(with));
 }
 

@@ -333,7 +333,7 @@ QWidget *MainShell::createPage(ShellRules::Page page)
             return new QWidget;
         return new ShiftHistoryScreen(m_with.shiftHistory);
     case ShellRules::Page::Transactions:
-        return new TransactionScreen;
+        return new TransactionScreen(transactionCollaborators());
     case ShellRules::Page::Reports:
         return new ReportsMenuScreen(m_with.reports);
     case ShellRules::Page::CashRegister:
@@ -399,6 +399,20 @@ CashRegisterScreen::Collaborators MainShell::cashRegisterCollaborators() const
     CashRegisterScreen::Collaborators with = m_with.cashRegister;
     if (!with.auth)
         with.auth = m_with.auth;
+    if (!with.outlet)
+        with.outlet = m_with.outlet;
+    return with;
+}
+
+TransactionScreen::Collaborators MainShell::transactionCollaborators() const
+{
+    TransactionScreen::Collaborators with = m_with.transactions;
+    if (!with.auth)
+        with.auth = m_with.auth;
+    if (!with.sync)
+        with.sync = m_with.sync;
+    if (!with.printers)
+        with.printers = m_with.printers;
     if (!with.outlet)
         with.outlet = m_with.outlet;
     return with;

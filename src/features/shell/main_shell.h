@@ -8,6 +8,7 @@
 #include "features/reports/reports_menu_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/shell/shell_rules.h"
+#include "features/transactions/transaction_screen.h"
 #include "services/staff/attendance_records.h"
 
 #include <QCoroTask>
@@ -93,6 +94,9 @@ public:
         // The dashboard's; the sync engine is the shell's where left empty.
         // Without its figures the page stays in its loading state.
         DashboardScreen::Collaborators dashboard;
+        // The transaction history's; the signed-in state, the sync engine,
+        // the printers and the outlet settings are the shell's where left empty.
+        TransactionScreen::Collaborators transactions;
     };
 
     explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
@@ -136,6 +140,7 @@ private:
     CloseShiftScreen::Collaborators closeShiftCollaborators() const;
     CashRegisterScreen::Collaborators cashRegisterCollaborators() const;
     DashboardScreen::Collaborators dashboardCollaborators() const;
+    TransactionScreen::Collaborators transactionCollaborators() const;
     void applyLayout();
     void scheduleHandOver();
     void showReminderPopup();

@@ -83,10 +83,7 @@ private:
         return notices;
     }
 
-    void addPrinter(const PrinterConfig &config)
-    {
-        QVERIFY(QCoro::waitFor(m_printers->savePrinter(config)).isOk());
-    }
+    void addPrinter(const PrinterConfig &config) { QVERIFY(QCoro::waitFor(m_printers->savePrinter(config)).isOk()); }
 
     // A port nobody listens on, kept so no other process takes it meanwhile.
     quint16 closedPort(PortHold &hold)
@@ -190,8 +187,7 @@ private Q_SLOTS:
         addPrinter(reprintPrinter(QStringLiteral("1"), port));
         addPrinter(reprintPrinter(QStringLiteral("2"), m_printer.port()));
         Seen seen;
-        QCOMPARE(
-            reprint(reprintSale(QStringLiteral("c1"), 10, 0), noticesInto(seen)), SaleReprint::Outcome::Printed);
+        QCOMPARE(reprint(reprintSale(QStringLiteral("c1"), 10, 0), noticesInto(seen)), SaleReprint::Outcome::Printed);
         QCOMPARE(seen.printing, 1);
         QCOMPARE(seen.finished, QList<bool> { true });
         const QByteArray bytes = reprintReceived(m_printer);

@@ -56,3 +56,17 @@ Result<QList<ShiftStore::Listed>> ShiftStore::history(
         return Error { read.errorText() };
     return shifts;
 }
+
+Result<std::optional<QVariantMap>> ShiftStore::newestOpen()
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    Result<QList<QVariantMap>> rows
+        = db->prepare("SELECT * FROM shifts WHERE status = 'open' ORDER BY startTime DESC LIMIT 1").fetchAllMaps();
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return std::optional<QVariantMap>();
+    return std::optional<QVariantMap>(rows->first());
+}

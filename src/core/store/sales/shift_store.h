@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
+
+#include <optional>
 
 #include <optional>
 
@@ -59,6 +62,11 @@ public:
     // the same id again, not a second shift. Written "closed", pending
     // upload, with the expected cash as its ending cash.
     Result<void> insertClosed(const ClosedShift &shift);
+
+    // The newest row whose status is "open" (the cloud's shift pull brings
+    // them, also those of other tills), every column as stored; none when
+    // there is no such row.
+    Result<std::optional<QVariantMap>> newestOpen();
 
 private:
     LocalDatabase &m_database;

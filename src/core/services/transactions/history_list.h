@@ -1,0 +1,68 @@
+#pragma once
+
+#include "models/transaction.h"
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+// What the history list shows of the filtered sales, computed once per
+// (load, filters) rather than on every repaint: the totals strip, the shift
+// cards with their split-payment folds, and the texts of a row.
+namespace HistoryList {
+
+struct Summary
+{
+    int count = 0; // every status the filters let through
+    double cash = 0; // completed sales only, as the classes
+    QList<std::pair<QString, double>> classes; // non-cash, in first-occurrence order
+};
+
+// One order of a shift: a single sale, or the parts of a split payment
+// (same orderId within the shift), newest part first.
+struct OrderRow
+{
+    QString orderId;
+    QList<int> parts; // indexes into the filtered list
+    bool isSplit() const { return parts.size() > 1; }
+};
+
+struct ShiftGroup
+{
+    QString key; // the sales' shiftId, or "unknown"
+    QString title;
+    QList<OrderRow> orders;
+};
+
+struct View
+{
+    Summary summary;
+    QList<ShiftGroup> shifts;
+};
+
+inline constexpr QLatin1StringView kUnknownShift { "unknown" };
+
+// Cash and non-cash class sums over the completed sales, by the history
+// list's variant of the split (PaymentSplit::historyListClass).
+Summary summarize(const QList<Transaction> &sales);
+
+// Groups by shift ("unknown" last, the other keys in descending text
+// order), then by orderId in order of first occurrence.
+QList<ShiftGroup> group(const QList<Transaction> &sales);
+
+View build(const QList<Transaction> &sales);
+
+// "Shift Tidak Diketahui", or "Shift | 08:00 | Kasir: Sari" (the key's time
+// when it parses, else the key itself).
+QString shiftTitle(const QString &key, const QString &newestCashier);
+
+// Row texts.
+QString paymentLabel(const Transaction &sale); // first payment's key: exact keys only
+QString itemInfo(const Transaction &sale); // "3 item · Meja 5"
+QString cashierText(const QString &cashierName); // "Kasir" when empty
+QString splitOrderNumber(const QString &orderNumber); // up to the first "-S"
+QString splitCountText(int parts); // "Split Payment (2x)"
+double splitTotal(const QList<Transaction> &sales, const OrderRow &row);
+
+} // namespace HistoryList

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "models/transaction.h"
+#include "utils/result.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The window of stored sales the history page filters in memory: the
+// newest 5000 created in the last 90 days. Sync events ask for it every few
+// seconds, so loads are coalesced: one runs, and every request made while
+// it runs is answered by one more load after it. Results are stored in the
+// order the loads ran, so an older read never replaces a newer one.
+class HistoryLoads : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One read of the window, given its first moment.
+    using Read = std::function<QCoro::Task<Result<QList<Transaction>>>(QDateTime from)>;
+
+    explicit HistoryLoads(Read read, QObject *parent = nullptr);
+
+    // Reads the till's database file on a worker thread through a read-only
+    // connection of its own (WAL lets it read beside the till's writer), so
+    // decoding thousands of sales never stalls the screen. Rows unchanged
+    // since the previous read are not decoded again.
+    static Read onWorker(QString databasePath);
+
+    // Completes when a load that started after this call has ended, with
+    // that load's outcome; a failure keeps the sales of the last good load.
+    QCoro::Task<Result<void>> load();
+
+    const QList<Transaction> &sales() const { return m_sales; }
+    // Counts the loads that stored sales.
+    quint64 generation() const { return m_generation; }
+    bool isRunning() const { return m_running; }
+
+Q_SIGNALS:
+    void salesChanged();
+    // A load ended that answers every request up to `ticket`.
+    void loadEnded(quint64 ticket);
+
+private:
+    QCoro::Task<> runLoads();
+
+    Read m_read;
+    QList<Transaction> m_sales;
+    quint64 m_generation = 0;
+    quint64 m_asked = 0;
+    quint64 m_answered = 0;
+    std::optional<Error> m_lastError;
+    bool m_running = false;
+};

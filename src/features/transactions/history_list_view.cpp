@@ -1,0 +1,168 @@
+#include "features/transactions/history_list_view.h"
+
+#include "features/transactions/history_shift_card.h"
+#include "ui/widgets/qiv_icons.h"
+#include "ui/widgets/qiv_spinner.h"
+#include "ui/widgets/qiv_theme.h"
+#include "utils/currency_formatter.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+HistoryListView::HistoryListView(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("historyListArea"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    outer->addWidget(m_stack);
+
+    auto *loading = new QWidget(m_stack);
+    loading->setObjectName(QStringLiteral("historyLoading"));
+    auto *loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->addWidget(new QivSpinner(36, QivTheme::primary(), loading), 0, Qt::AlignCenter);
+    m_stack->addWidget(loading);
+
+    auto *scroll = new QScrollArea(m_stack);
+    scroll->setObjectName(QStringLiteral("historyList"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    auto *content = new QWidget(scroll);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 8, 16, 16);
+    column->setSpacing(12);
+
+    auto *summaryScroll = new QScrollArea(content);
+    summaryScroll->setWidgetResizable(true);
+    summaryScroll->setFrameShape(QFrame::NoFrame);
+    summaryScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    summaryScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    summaryScroll->setFixedHeight(64);
+    m_summary = new QWidget(summaryScroll);
+    m_summary->setObjectName(QStringLiteral("summaryStrip"));
+    m_summary->setStyleSheet(QivTheme::css(
+        QStringLiteral("#summaryStrip { background: @surface; border: 1px solid @border; border-radius: 12px; }")));
+    m_summaryRow = new QHBoxLayout(m_summary);
+    m_summaryRow->setContentsMargins(12, 6, 12, 6);
+    m_summaryRow->setSpacing(14);
+    summaryScroll->setWidget(m_summary);
+    column->addWidget(summaryScroll);
+    m_summaryFrame = summaryScroll;
+
+    auto *cards = new QWidget(content);
+    m_cardsLayout = new QVBoxLayout(cards);
+    m_cardsLayout->setContentsMargins(0, 0, 0, 0);
+    m_cardsLayout->setSpacing(12);
+    column->addWidget(cards);
+
+    m_empty = new QWidget(content);
+    m_empty->setObjectName(QStringLiteral("emptyState"));
+    auto *emptyLayout = new QVBoxLayout(m_empty);
+    emptyLayout->addStretch();
+    auto *icon = new QLabel(m_empty);
+    icon->setPixmap(QivIcons::pixmap(QivIcons::Shape::Receipt, QivTheme::textFaint(), 64, devicePixelRatioF()));
+    emptyLayout->addWidget(icon, 0, Qt::AlignCenter);
+    auto *emptyText = new QLabel(QStringLiteral("Belum ada transaksi"), m_empty);
+    emptyText->setStyleSheet(QivTheme::secondaryTextStyle());
+    emptyLayout->addWidget(emptyText, 0, Qt::AlignCenter);
+    auto *refresh = new QPushButton(QStringLiteral("Refresh"), m_empty);
+    refresh->setObjectName(QStringLiteral("refreshButton"));
+    refresh->setIcon(QivIcons::icon(QivIcons::Shape::History, QivTheme::primary(), 18));
+    refresh->setStyleSheet(QivTheme::textButtonStyle());
+    refresh->setCursor(Qt::PointingHandCursor);
+    emptyLayout->addWidget(refresh, 0, Qt::AlignCenter);
+    emptyLayout->addStretch();
+    column->addWidget(m_empty, 1);
+    column->addStretch();
+    scroll->setWidget(content);
+    m_stack->addWidget(scroll);
+
+    connect(refresh, &QPushButton::clicked, this, &HistoryListView::refreshRequested);
+}
+
+void HistoryListView::showLoading()
+{
+    m_stack->setCurrentIndex(0);
+}
+
+void HistoryListView::showSales(
+    const QList<Transaction> &sales, const HistoryList::View &view, const QSet<QString> &expanded, bool showTotals)
+{
+    // Cards go at once: their tables show the list that is being replaced.
+    for (HistoryShiftCard *card : std::as_const(m_cards))
+        delete card;
+    m_cards.clear();
+    m_sales = sales;
+
+    m_summaryFrame->setVisible(showTotals);
+    if (showTotals)
+        fillSummary(view.summary);
+
+    for (const HistoryList::ShiftGroup &shift : view.shifts) {
+        auto *card = new HistoryShiftCard(m_sales, shift, expanded);
+        connect(card, &HistoryShiftCard::detailRequested, this,
+            [this](int sale) { Q_EMIT detailRequested(m_sales.at(sale)); });
+        connect(card, &HistoryShiftCard::printRequested, this,
+            [this](int sale) { Q_EMIT printRequested(m_sales.at(sale)); });
+        connect(card, &HistoryShiftCard::toggleRequested, this, &HistoryListView::toggleRequested);
+        m_cardsLayout->addWidget(card);
+        m_cards.append(card);
+    }
+    m_empty->setVisible(m_sales.isEmpty());
+    m_stack->setCurrentIndex(1);
+}
+
+void HistoryListView::setExpanded(const QSet<QString> &expanded)
+{
+    for (HistoryShiftCard *card : std::as_const(m_cards))
+        card->setExpanded(expanded);
+}
+
+QWidget *HistoryListView::summaryItem(const QString &objectName, const QString &value, const QString &label)
+{
+    auto *item = new QLabel(m_summary);
+    item->setObjectName(objectName);
+    item->setTextFormat(Qt::RichText);
+    item->setText(
+        QStringLiteral("<b>%1</b> <span style='%2'>%3</span>")
+            .arg(value.toHtmlEscaped(), QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 11px;")),
+                label.toHtmlEscaped()));
+    return item;
+}
+
+void HistoryListView::fillSummary(const HistoryList::Summary &summary)
+{
+    while (QLayoutItem *item = m_summaryRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto divider = [this] {
+        auto *line = new QLabel(m_summary);
+        line->setFixedSize(1, 28);
+        line->setStyleSheet(QivTheme::dividerStyle());
+        return line;
+    };
+    m_summaryRow->addWidget(
+        summaryItem(QStringLiteral("summaryCount"), QString::number(summary.count), QStringLiteral("Total Tx")));
+    m_summaryRow->addWidget(divider());
+    m_summaryRow->addWidget(summaryItem(
+        QStringLiteral("summaryCash"), CurrencyFormatter::formatCompact(summary.cash), QStringLiteral("Tunai")));
+    if (!summary.classes.isEmpty())
+        m_summaryRow->addWidget(divider());
+    for (int i = 0; i < summary.classes.size(); ++i) {
+        if (i > 0) {
+            auto *bar = new QLabel(QStringLiteral("|"), m_summary);
+            bar->setStyleSheet(QivTheme::faintTextStyle());
+            m_summaryRow->addWidget(bar);
+        }
+        const auto &[name, sum] = summary.classes.at(i);
+        m_summaryRow->addWidget(
+            summaryItem(QStringLiteral("summaryClass_") + name, CurrencyFormatter::formatCompact(sum), name));
+    }
+    m_summaryRow->addStretch();
+}

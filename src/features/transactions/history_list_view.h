@@ -1,0 +1,49 @@
+#pragma once
+
+#include "services/transactions/history_list.h"
+
+#include <QSet>
+#include <QWidget>
+
+class HistoryShiftCard;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+class QHBoxLayout;
+
+// The list area of the history page: a spinner while loading, else the
+// totals strip (only for those allowed to see totals) above one card per
+// shift, or the empty state with its "Refresh".
+class HistoryListView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HistoryListView(QWidget *parent = nullptr);
+
+    void showLoading();
+    // `sales` is the filtered list the view's indexes point into.
+    void showSales(
+        const QList<Transaction> &sales, const HistoryList::View &view, const QSet<QString> &expanded, bool showTotals);
+    // Split orders opened or closed; the cards keep their place.
+    void setExpanded(const QSet<QString> &expanded);
+
+Q_SIGNALS:
+    void refreshRequested();
+    void detailRequested(const Transaction &sale);
+    void printRequested(const Transaction &sale);
+    void toggleRequested(const QString &orderId);
+
+private:
+    void fillSummary(const HistoryList::Summary &summary);
+    QWidget *summaryItem(const QString &objectName, const QString &value, const QString &label);
+
+    QStackedWidget *m_stack = nullptr;
+    QWidget *m_summaryFrame = nullptr; // scrolls the strip sideways
+    QWidget *m_summary = nullptr;
+    QHBoxLayout *m_summaryRow = nullptr;
+    QVBoxLayout *m_cardsLayout = nullptr;
+    QWidget *m_empty = nullptr;
+    QList<HistoryShiftCard *> m_cards;
+    QList<Transaction> m_sales;
+};

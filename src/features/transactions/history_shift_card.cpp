@@ -1,0 +1,108 @@
+#include "features/transactions/history_shift_card.h"
+
+#include "features/transactions/history_row_delegate.h"
+#include "features/transactions/history_table_model.h"
+#include "ui/widgets/qiv_theme.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kHistoryRowHeight = 40;
+constexpr int kColumnWidths[HistoryTableModel::ColumnCount] = { 70, 130, 100, 120, 150, 110, 100, 120, 90, 110 };
+
+} // namespace
+
+HistoryShiftCard::HistoryShiftCard(const QList<Transaction> &sales, const HistoryList::ShiftGroup &shift,
+    const QSet<QString> &expanded, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("shiftCard"));
+    setStyleSheet(QivTheme::css(
+        QStringLiteral("#shiftCard { background: @surface; border: 1px solid @border; border-radius: 12px; }")));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(0);
+
+    m_title = new QToolButton(this);
+    m_title->setObjectName(QStringLiteral("shiftTitle"));
+    m_title->setText(shift.title);
+    m_title->setCheckable(true);
+    m_title->setChecked(true);
+    m_title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_title->setArrowType(Qt::DownArrow);
+    m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_title->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QToolButton { border: none; padding: 12px; text-align: left; font-weight: 600; color: @textOnSurface; }")));
+    layout->addWidget(m_title);
+
+    m_model = new HistoryTableModel(sales, shift.orders, expanded, this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("shiftTable"));
+    m_table->setModel(m_model);
+    auto *delegate = new HistoryRowDelegate(m_table);
+    m_table->setItemDelegate(delegate);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(kHistoryRowHeight);
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_table->setFrameShape(QFrame::NoFrame);
+    for (int column = 0; column < HistoryTableModel::ColumnCount; ++column)
+        m_table->setColumnWidth(column, kColumnWidths[column]);
+    m_table->horizontalHeader()->setStretchLastSection(true);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->setStyleSheet(QivTheme::css(
+        QStringLiteral("QTableView { background: @surface; border: none; }"
+                       "QHeaderView::section { background: @surfaceMuted; color: @textSecondary; border: none;"
+                       " border-bottom: 1px solid @border; padding: 6px 8px; font-weight: 600; }")));
+    layout->addWidget(m_table);
+    fitHeight();
+
+    connect(m_title, &QToolButton::toggled, this, [this](bool open) {
+        m_title->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        m_table->setVisible(open);
+    });
+    const auto saleAt = [](const QModelIndex &index) { return index.data(HistoryTableModel::SaleRole).toInt(); };
+    connect(m_table, &QTableView::clicked, this, [this, saleAt](const QModelIndex &index) {
+        // The action cell has its own buttons; a split row has no tap action.
+        if (index.column() == HistoryTableModel::Actions
+            || HistoryTableModel::Kind(index.data(HistoryTableModel::KindRole).toInt())
+                == HistoryTableModel::Kind::Split)
+            return;
+        Q_EMIT detailRequested(saleAt(index));
+    });
+    connect(delegate, &HistoryRowDelegate::detailRequested, this,
+        [this, saleAt](const QModelIndex &index) { Q_EMIT detailRequested(saleAt(index)); });
+    connect(delegate, &HistoryRowDelegate::printRequested, this,
+        [this, saleAt](const QModelIndex &index) { Q_EMIT printRequested(saleAt(index)); });
+    // Queued: the toggle lays the rows out again, which must not happen
+    // inside the view's own handling of the press.
+    connect(delegate, &HistoryRowDelegate::toggleRequested, this, [this](const QModelIndex &index) {
+        const QString orderId = index.data(HistoryTableModel::OrderIdRole).toString();
+        QMetaObject::invokeMethod(
+            this, [this, orderId] { Q_EMIT toggleRequested(orderId); }, Qt::QueuedConnection);
+    });
+}
+
+void HistoryShiftCard::setExpanded(const QSet<QString> &expanded)
+{
+    m_model->setExpanded(expanded);
+    fitHeight();
+}
+
+void HistoryShiftCard::fitHeight()
+{
+    const int rows = m_model->rowCount();
+    const int scroll = m_table->horizontalScrollBar()->sizeHint().height();
+    m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() + rows * kHistoryRowHeight + scroll + 2);
+}

@@ -1,0 +1,151 @@
+#include "services/transactions/history_list.h"
+#include "support/test_registry.h"
+#include "utils/currency_formatter.h"
+#include "utils/date_formatter.h"
+#include "utils/iso_time.h"
+
+#include <QTest>
+
+namespace {
+
+Transaction listSale(const QString &orderId, const QString &number, double total, const std::optional<QString> &shift,
+    const QString &status = "completed")
+{
+    Transaction sale(
+        number, orderId, number, QStringLiteral("dine_in"), QStringLiteral("Sari"), {}, total, 0, total, {});
+    sale.status = status;
+    sale.shiftId = shift;
+    return sale;
+}
+
+Payment listPayment(const QString &method)
+{
+    return Payment(method, 1000, std::nullopt, QStringLiteral("x"));
+}
+
+} // namespace
+
+class TestHistoryList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Which class a completed sale's total lands in.
+    void classes_data()
+    {
+        QTest::addColumn<QStringList>("methods"); // payment keys, first first
+        QTest::addColumn<QString>("type"); // paymentMethodType; "<none>" for none
+        QTest::addColumn<QString>("cls");
+        QTest::newRow("cash first beats qris type") << QStringList { "cash" } << "qris"
+                                                    << "Tunai";
+        QTest::newRow("qris_7") << QStringList { "qris_7" } << "<none>"
+                                << "QRIS";
+        QTest::newRow("edc_3") << QStringList { "edc_3" } << ""
+                               << "EDC";
+        QTest::newRow("transfer_bank") << QStringList { "transfer_bank" } << "<none>"
+                                       << "Transfer";
+        QTest::newRow("ewallet_2") << QStringList { "ewallet_2" } << "<none>"
+                                   << "Lainnya";
+        QTest::newRow("nothing at all") << QStringList {} << "<none>"
+                                        << "Lainnya";
+        QTest::newRow("no payments, type cash") << QStringList {} << "cash"
+                                                << "Tunai";
+        QTest::newRow("qr and transfer") << QStringList { "transfer_qr" } << "<none>"
+                                         << "QRIS";
+    }
+    void classes()
+    {
+        QFETCH(QStringList, methods);
+        QFETCH(QString, type);
+        QFETCH(QString, cls);
+        Transaction sale = listSale("o1", "A-1", 1240000, std::nullopt);
+        for (const QString &method : methods)
+            sale.payments << listPayment(method);
+        if (type != QLatin1String("<none>"))
+            sale.paymentMethodType = type;
+        const HistoryList::Summary summary = HistoryList::summarize({ sale });
+        if (cls == QLatin1String("Tunai")) {
+            QCOMPARE(summary.cash, 1240000.0);
+            QVERIFY(summary.classes.isEmpty());
+        } else {
+            QCOMPARE(summary.cash, 0.0);
+            QCOMPARE(summary.classes, (QList<std::pair<QString, double>> { { cls, 1240000.0 } }));
+        }
+    }
+
+    void summaryCountsEveryStatusButSumsCompleted()
+    {
+        Transaction a = listSale("a", "A", 10000, std::nullopt);
+        a.payments << listPayment("qris_1");
+        Transaction b = listSale("b", "B", 5000, std::nullopt, "voided");
+        b.payments << listPayment("cash");
+        Transaction c = listSale("c", "C", 2400, std::nullopt);
+        c.payments << listPayment("edc_1");
+        Transaction d = listSale("d", "D", 2000, std::nullopt);
+        d.payments << listPayment("qris_2");
+        Transaction e = listSale("e", "E", 950, std::nullopt, "refunded");
+        const HistoryList::Summary summary = HistoryList::summarize({ a, b, c, d, e });
+        QCOMPARE(summary.count, 5);
+        QCOMPARE(summary.cash, 0.0);
+        QCOMPARE(summary.classes, (QList<std::pair<QString, double>> { { "QRIS", 12000.0 }, { "EDC", 2400.0 } }));
+        QCOMPARE(CurrencyFormatter::formatCompact(1240000), QStringLiteral("Rp 1.2jt"));
+        QCOMPARE(HistoryList::summarize({}).count, 0);
+    }
+
+    // Shifts newest first, the unknown one last; the parts of a split payment
+    // fold per shift, in order of each order's newest part.
+    void grouping()
+    {
+        const QString early = QStringLiteral("2025-03-12T08:00:00.000");
+        const QString late = QStringLiteral("2025-03-12T16:00:00.000");
+        QList<Transaction> sales;
+        sales << listSale("o1", "A-12-S2", 20000, late);
+        sales << listSale("o2", "A-13", 5000, std::nullopt);
+        sales << listSale("o3", "A-14", 7000, late);
+        sales << listSale("o1", "A-12-S1", 30000, late);
+        sales << listSale("o1", "A-12-S0", 1000, early);
+        sales << listSale("o4", "A-15", 3000, early);
+        sales[0].cashierName = QStringLiteral("Dewi");
+
+        const QList<HistoryList::ShiftGroup> groups = HistoryList::group(sales);
+        QCOMPARE(groups.size(), 3);
+        QCOMPARE(groups[0].key, late);
+        QCOMPARE(groups[0].title,
+            QStringLiteral("Shift | ") + DateFormatter::formatOutletTime(IsoTime::parse(late))
+                + QStringLiteral(" | Kasir: Dewi"));
+        QCOMPARE(groups[1].key, early);
+        QCOMPARE(groups[2].title, QStringLiteral("Shift Tidak Diketahui"));
+
+        QCOMPARE(groups[0].orders.size(), 2);
+        QCOMPARE(groups[0].orders[0].parts, (QList<int> { 0, 3 }));
+        QVERIFY(groups[0].orders[0].isSplit());
+        QCOMPARE(HistoryList::splitTotal(sales, groups[0].orders[0]), 50000.0);
+        QCOMPARE(HistoryList::splitOrderNumber(sales[0].orderNumber), QStringLiteral("A-12"));
+        QCOMPARE(HistoryList::splitCountText(2), QStringLiteral("Split Payment (2x)"));
+        // The same order in another shift is a plain row there.
+        QCOMPARE(groups[1].orders[0].parts, QList<int> { 4 });
+        QVERIFY(!groups[1].orders[0].isSplit());
+        QCOMPARE(HistoryList::shiftTitle(QStringLiteral("pagi"), QStringLiteral("Sari")),
+            QStringLiteral("Shift | pagi | Kasir: Sari"));
+    }
+
+    void rowTexts()
+    {
+        Transaction sale = listSale("o", "A-1", 1000, std::nullopt);
+        sale.items << TransactionItem(QStringLiteral("p"), QStringLiteral("Kopi"), 1, 1000, 1000);
+        QCOMPARE(HistoryList::itemInfo(sale), QStringLiteral("1 item"));
+        sale.tableName = QString();
+        QCOMPARE(HistoryList::itemInfo(sale), QStringLiteral("1 item · Meja "));
+        QCOMPARE(HistoryList::paymentLabel(sale), QStringLiteral("-"));
+        const QList<std::pair<QString, QString>> labels { { "cash", "Tunai" }, { "debit", "Debit" }, { "qris", "QRIS" },
+            { "transfer", "Transfer" }, { "ewallet", "E-Wallet" }, { "qris_7", "qris_7" }, { "", "-" } };
+        for (const auto &[key, label] : labels) {
+            sale.payments = { listPayment(key) };
+            QCOMPARE(HistoryList::paymentLabel(sale), label);
+        }
+        QCOMPARE(HistoryList::cashierText(""), QStringLiteral("Kasir"));
+    }
+};
+
+QIV_TEST_CLASS(TestHistoryList)
+#include "tst_history_list.moc"
