@@ -97,8 +97,10 @@ P2PEvent linkEvent(qint64 seq)
     event.deviceId = QStringLiteral("ccc");
     event.localSeq = seq;
     event.eventType = QStringLiteral("item_voided");
-    event.payload = QVariantMap { { QStringLiteral("orderId"), QStringLiteral("O1") },
-        { QStringLiteral("cancelledQty"), 2.0 }, { QStringLiteral("extraIds"), QStringList { QStringLiteral("x1") } } };
+    event.payload = OrderedJson::object();
+    event.payload["orderId"] = "O1";
+    event.payload["cancelledQty"] = 2.0;
+    event.payload["extraIds"] = OrderedJson::array({ "x1" });
     event.createdAt = QDateTime(QDate(2024, 8, 5), QTime(9, 0));
     return event;
 }
@@ -114,14 +116,15 @@ std::unique_ptr<QWebSocket> linkRawSocket(quint16 port, const std::optional<QByt
     return socket;
 }
 
-struct HttpAnswer
+struct LinkHttpAnswer
 {
     int status = 0;
     QByteArray contentType;
     QByteArray body;
 };
 
-HttpAnswer linkGet(QNetworkAccessManager &network, quint16 port, const QString &path, const QByteArray &verb = "GET")
+LinkHttpAnswer linkGet(
+    QNetworkAccessManager &network, quint16 port, const QString &path, const QByteArray &verb = "GET")
 {
     std::unique_ptr<QNetworkReply> reply(network.sendCustomRequest(
         QNetworkRequest(QUrl(QStringLiteral("http://%1:%2%3").arg(kMasterAddress).arg(port).arg(path))), verb));
@@ -151,13 +154,13 @@ private Q_SLOTS:
         QVERIFY(log.contains(QStringLiteral("[P2PServer] Master server jalan di port %1.").arg(m_port)));
         QVERIFY(master.start()); // already running
 
-        const HttpAnswer ping = linkGet(m_network, m_port, QStringLiteral("/ping"));
+        const LinkHttpAnswer ping = linkGet(m_network, m_port, QStringLiteral("/ping"));
         QCOMPARE(ping.status, 200);
         QCOMPARE(ping.contentType, QByteArray("application/json"));
         const QByteArray pingHead = linkJson("{'ok':true,'masterDeviceId':'aaa','ts':'");
         QVERIFY2(ping.body.startsWith(pingHead), ping.body.constData());
 
-        const HttpAnswer other = linkGet(m_network, m_port, QStringLiteral("/foo"));
+        const LinkHttpAnswer other = linkGet(m_network, m_port, QStringLiteral("/foo"));
         QCOMPARE(other.status, 404);
         QCOMPARE(other.body, QByteArray("Route not found"));
         QCOMPARE(linkGet(m_network, m_port, QStringLiteral("/ping"), "POST").status, 404);
@@ -223,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(linkVerify(atFarEnd), PeerMessageAuth::Verdict::Valid);
         const QByteArray expectedWire
             = linkJson("{'id':'e1','deviceId':'ccc','localSeq':1,'eventType':'item_voided','payload':"
-                       "{'cancelledQty':2.0,'extraIds':['x1'],'orderId':'O1'},'createdAt':'2024-08-05T09:00:00.000'}");
+                       "{'orderId':'O1','cancelledQty':2.0,'extraIds':['x1']},'createdAt':'2024-08-05T09:00:00.000'}");
         QCOMPARE(PeerMessageAuth::withoutSignature(atFarEnd), expectedWire);
         QTRY_VERIFY(!origin.received.isEmpty()); // the sender hears its own event back
 
