@@ -332,8 +332,10 @@ QWidget *SettingsScreen::buildSubPage()
         body = m_with.buildQrPairing ? m_with.buildQrPairing() : placeholder(SettingsMenu::entries().at(index).label);
         break;
     case SettingsMenu::Promos:
-    case SettingsMenu::LanPeers:
         body = placeholder(SettingsMenu::entries().at(index).label);
+        break;
+    case SettingsMenu::LanPeers:
+        body = m_with.buildLanPeers ? m_with.buildLanPeers() : placeholder(SettingsMenu::entries().at(index).label);
         break;
     case SettingsMenu::Logout:
         body = new AccountPage(m_with.account);
