@@ -2,6 +2,7 @@
 
 #include "cloud/api_sync_service.h"
 #include "config/secret_store.h"
+#include "p2p/local_sync_service.h"
 #include "p2p/p2p_client_service.h"
 #include "p2p/p2p_discovery_service.h"
 #include "p2p/p2p_server_service.h"
