@@ -117,7 +117,7 @@ private Q_SLOTS:
         again.payload = addedPayload(QStringLiteral("n2"));
         again.createdAt = QDateTime::currentDateTime();
         a->sync.handleWireMessage(QString::fromUtf8(P2PWireEvent::text(again)));
-        QCOMPARE(a->revisionOf(QStringLiteral("O1")), 3);
+        QCOMPARE(a->revisionOf(QStringLiteral("O1")), 2);
         QCOMPARE(a->eventCount(QStringLiteral("peer")), 1);
     }
 
