@@ -6,6 +6,7 @@
 #include "support/peer_till.h"
 #include "support/stand_in_cloud.h"
 #include "support/test_registry.h"
+#include "utils/json_util.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,8 +27,17 @@ class TestPeerSyncInApp : public QObject
 
     void answerMode(const char *mode)
     {
-        const QByteArray body = QByteArray(R"({"outlet":{"id":"outlet-1","name":"Kopi","p2p_sync_mode":")") + mode
-            + R"("},"payment_methods":[],"tables":[],"role_permissions":[]})";
+        // Built by pieces: a quoted brace left open confuses moc's reading of the class.
+        OrderedJson outlet = OrderedJson::object();
+        outlet["id"] = "outlet-1";
+        outlet["name"] = "Kopi";
+        outlet["p2p_sync_mode"] = mode;
+        OrderedJson answer = OrderedJson::object();
+        answer["outlet"] = outlet;
+        answer["payment_methods"] = OrderedJson::array();
+        answer["tables"] = OrderedJson::array();
+        answer["role_permissions"] = OrderedJson::array();
+        const QByteArray body = JsonUtil::dump(answer);
         m_cloud->setAnswer("GET", "/outlet/settings", StandInCloud::Answer::json(200, body));
     }
 
