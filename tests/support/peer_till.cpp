@@ -5,8 +5,8 @@
 #include "support/seed_sql.h"
 
 #include <QDateTime>
-#include <QTest>
 #include <QTcpServer>
+#include <QTest>
 #include <QUdpSocket>
 
 using namespace std::chrono_literals;
@@ -85,12 +85,11 @@ PeerTill::PeerTill(const QString &deviceId, const QString &tillAddress, Ports po
       store(database),
       processor(journal, store),
       key(*secrets),
-      discovery(
-          P2PDiscoveryService::Collaborators {
-              [this] { return peerTillId(id); },
-              [this] { return key.bytes(); },
-              peerTillNow,
-          },
+      discovery(P2PDiscoveryService::Collaborators {
+                    [this] { return peerTillId(id); },
+                    [this] { return key.bytes(); },
+                    peerTillNow,
+                },
           discoveryOptions(tillAddress, ports.discovery)),
       server(P2PServerService::Collaborators { [this] { return key.bytes(); }, peerTillNow },
           P2PServerService::Options { QHostAddress(tillAddress), ports.server }),
@@ -108,7 +107,8 @@ void PeerTill::setMode(const QString &mode)
 {
     SeedSql::exec(database,
         "INSERT INTO outlet_settings (id, namaOutlet, alamat, telepon, footer, outletId, updatedAt, p2pSyncMode) "
-        "VALUES ('default', '', '', '', '', '', '', ?) ON CONFLICT (id) DO UPDATE SET p2pSyncMode = excluded.p2pSyncMode",
+        "VALUES ('default', '', '', '', '', '', '', ?) ON CONFLICT (id) DO UPDATE SET p2pSyncMode = "
+        "excluded.p2pSyncMode",
         { mode });
 }
 

@@ -64,7 +64,8 @@ std::optional<QByteArray> PeerOutletKey::decode(const QString &text)
         if (!ok)
             return std::nullopt;
     }
-    const auto decoded = QByteArray::fromBase64Encoding(latin, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        latin, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != kKeyBytes || encode(decoded.decoded) != text)
         return std::nullopt;
     return decoded.decoded;

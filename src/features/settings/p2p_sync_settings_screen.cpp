@@ -195,14 +195,13 @@ void P2PSyncSettingsScreen::buildUi()
     auto *buttonRow = new QHBoxLayout(m_buttons);
     buttonRow->setContentsMargins(0, 4, 0, 0);
     buttonRow->setSpacing(8);
-    const QIcon qrIcon = QivIcons::iconAtBothDensities([](qreal ratio) {
-        return SettingsIcons::pixmap(SettingsMenu::Icon::QrCode, QivTheme::primary(), 18, ratio);
-    });
+    const QIcon qrIcon = QivIcons::iconAtBothDensities(
+        [](qreal ratio) { return SettingsIcons::pixmap(SettingsMenu::Icon::QrCode, QivTheme::primary(), 18, ratio); });
     m_showQr = outlinedButton(QStringLiteral("Tampilkan QR"), qrIcon, QStringLiteral("p2pShowQrButton"), m_buttons);
     connect(m_showQr, &QPushButton::clicked, this, &P2PSyncSettingsScreen::showQrDialog);
     buttonRow->addWidget(m_showQr);
-    m_scan = outlinedButton(QStringLiteral("Scan QR Master"), scannerIcon(QivTheme::primary()),
-        QStringLiteral("p2pScanButton"), m_buttons);
+    m_scan = outlinedButton(
+        QStringLiteral("Scan QR Master"), scannerIcon(QivTheme::primary()), QStringLiteral("p2pScanButton"), m_buttons);
     connect(m_scan, &QPushButton::clicked, this, [this] { runScan(this); });
     buttonRow->addWidget(m_scan);
     buttonRow->addStretch(1);

@@ -101,8 +101,8 @@ private Q_SLOTS:
         }
         // The master's own event reaches both clients.
         QCoro::waitFor(a->sync.emitEvent(QStringLiteral("item_voided"),
-            P2PEventProcessor::buildItemVoidedPayload({}, QStringLiteral("n1"), QStringLiteral("O1"),
-                QStringLiteral("Dibatalkan"), 1.0)));
+            P2PEventProcessor::buildItemVoidedPayload(
+                {}, QStringLiteral("n1"), QStringLiteral("O1"), QStringLiteral("Dibatalkan"), 1.0)));
         QTRY_COMPARE(b->revisionOf(QStringLiteral("O1")), 3);
         QTRY_COMPARE(c->eventCount(QStringLiteral("peer")), 1);
         QCOMPARE(c->revisionOf(QStringLiteral("O1")), 1); // its own line n1 was never journalled here
@@ -181,12 +181,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logged");
         QTest::newRow("own device") << syncJson("{'deviceId':'aaa','localSeq':7,'payload':{}}") << false << "";
         QTest::newRow("no sequence") << syncJson("{'deviceId':'ccc','payload':{}}") << false << "";
-        QTest::newRow("sequence as text") << syncJson("{'deviceId':'ccc','localSeq':'7','payload':{}}") << false
-                                          << "localSeq bukan bilangan bulat";
+        QTest::newRow("sequence as text")
+            << syncJson("{'deviceId':'ccc','localSeq':'7','payload':{}}") << false << "localSeq bukan bilangan bulat";
         QTest::newRow("no payload") << syncJson("{'deviceId':'ccc','localSeq':7}") << false << "payload";
         QTest::newRow("not JSON") << QStringLiteral("{deviceId") << false << "Gagal proses pesan masuk: ";
-        QTest::newRow("no id and no time") << syncJson("{'deviceId':'ccc','localSeq':7,'eventType':'x','payload':{}}")
-                                           << true << "";
+        QTest::newRow("no id and no time")
+            << syncJson("{'deviceId':'ccc','localSeq':7,'eventType':'x','payload':{}}") << true << "";
     }
     void incomingMessages()
     {
@@ -204,7 +204,8 @@ private Q_SLOTS:
             QVERIFY(!rows.first().value("createdAt").toString().isEmpty());
         }
         if (!logged.isEmpty())
-            QVERIFY(log.contains(QStringLiteral("[LocalSyncService] Gagal proses pesan masuk: ")) && log.contains(logged));
+            QVERIFY(
+                log.contains(QStringLiteral("[LocalSyncService] Gagal proses pesan masuk: ")) && log.contains(logged));
         else
             QVERIFY(!log.contains(QStringLiteral("Gagal proses pesan masuk")));
     }
@@ -225,8 +226,9 @@ private Q_SLOTS:
         QTest::newRow("public address")
             << syncJson("{'p2pMaster':true,'deviceId':'bbb','ip':'8.8.8.8','key':'%1'}").arg(key) << true
             << "QR tidak valid: alamat Master bukan alamat jaringan lokal";
-        QTest::newRow("stopped") << syncJson("{'p2pMaster':true,'deviceId':'bbb','ip':'192.168.1.9','key':'%1'}").arg(key)
-                                 << false << "Aktifkan dulu toggle Sinkron Lokal sebelum pairing.";
+        QTest::newRow("stopped")
+            << syncJson("{'p2pMaster':true,'deviceId':'bbb','ip':'192.168.1.9','key':'%1'}").arg(key) << false
+            << "Aktifkan dulu toggle Sinkron Lokal sebelum pairing.";
         QTest::newRow("not JSON") << QStringLiteral("hello") << true << "QR tidak valid: ";
     }
     void pairingMessages()
@@ -248,7 +250,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("local");
-        for (const char *address : { "10.1.2.3", "172.16.0.1", "172.31.255.255", "192.168.0.10", "169.254.3.4", "127.0.0.2" })
+        for (const char *address :
+            { "10.1.2.3", "172.16.0.1", "172.31.255.255", "192.168.0.10", "169.254.3.4", "127.0.0.2" })
             QTest::newRow(address) << QString::fromLatin1(address) << true;
         for (const char *address : { "172.32.0.1", "8.8.8.8", "11.0.0.1", "fe80::1", "kasir-1", "" })
             QTest::newRow(address) << QString::fromLatin1(address) << false;

@@ -125,10 +125,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("payload");
-        QTest::newRow("no order id") << "item_added" << "{'items':[{'productId':'P1'}]}";
-        QTest::newRow("empty items") << "item_added" << "{'orderId':'O1','items':[]}";
-        QTest::newRow("no product ids") << "item_added" << "{'orderId':'O1','items':[{'itemId':'a'},{}]}";
-        QTest::newRow("void without quantity") << "item_voided" << "{'orderId':'O1','itemId':'L1'}";
+        QTest::newRow("no order id") << "item_added"
+                                     << "{'items':[{'productId':'P1'}]}";
+        QTest::newRow("empty items") << "item_added"
+                                     << "{'orderId':'O1','items':[]}";
+        QTest::newRow("no product ids") << "item_added"
+                                        << "{'orderId':'O1','items':[{'itemId':'a'},{}]}";
+        QTest::newRow("void without quantity") << "item_voided"
+                                               << "{'orderId':'O1','itemId':'L1'}";
     }
     void emptyEventsChangeNothing()
     {
@@ -146,33 +150,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("payload");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("unknown order") << "item_added" << "{'orderId':'O9','items':[{'productId':'P1'}]}"
+        QTest::newRow("unknown order") << "item_added"
+                                       << "{'orderId':'O9','items':[{'productId':'P1'}]}"
                                        << "Order tidak ditemukan";
-        QTest::newRow("line id already held") << "item_added" << "{'orderId':'O1','items':[{'itemId':'L1','productId':'P1'}]}"
+        QTest::newRow("line id already held") << "item_added"
+                                              << "{'orderId':'O1','items':[{'itemId':'L1','productId':'P1'}]}"
                                               << "";
         QTest::newRow("negative quantity") << "item_added"
                                            << "{'orderId':'O1','items':[{'productId':'P1','quantity':-1}]}"
                                            << "jumlah harus lebih dari 0";
-        QTest::newRow("negative price") << "item_added" << "{'orderId':'O1','items':[{'productId':'P1','price':-5}]}"
+        QTest::newRow("negative price") << "item_added"
+                                        << "{'orderId':'O1','items':[{'productId':'P1','price':-5}]}"
                                         << "harga negatif";
         QTest::newRow("price as text") << "item_added"
                                        << "{'orderId':'O1','items':[{'productId':'P1','price':'12000'}]}"
                                        << "\"price\" bukan angka";
-        QTest::newRow("element not an object") << "item_added" << "{'orderId':'O1','items':[{'productId':'P1'},3]}"
+        QTest::newRow("element not an object") << "item_added"
+                                               << "{'orderId':'O1','items':[{'productId':'P1'},3]}"
                                                << "bukan objek";
         QTest::newRow("201 items") << "item_added" << manyItems(201) << "lebih dari 200 item";
         QTest::newRow("51 modifiers") << "item_added"
-                                      << QStringLiteral("{'orderId':'O1','items':[{'productId':'P1','modifiers':[%1]}]}")
+                                      << QStringLiteral(
+                                             "{'orderId':'O1','items':[{'productId':'P1','modifiers':[%1]}]}")
                                              .arg(QStringList(51, QStringLiteral("{'id':'x'}")).join(u','))
                                       << "lebih dari 50 modifier";
         QTest::newRow("void more than remains") << "item_voided"
                                                 << "{'orderId':'O1','itemId':'L1','cancelledQty':3.5}"
                                                 << "melebihi sisa";
-        QTest::newRow("void negative") << "item_voided" << "{'orderId':'O1','itemId':'L1','cancelledQty':-1}"
+        QTest::newRow("void negative") << "item_voided"
+                                       << "{'orderId':'O1','itemId':'L1','cancelledQty':-1}"
                                        << "harus lebih dari 0";
         QTest::newRow("void of another order's line") << "item_voided"
-                                                       << "{'orderId':'O2','itemId':'L1','cancelledQty':1}"
-                                                       << "bukan milik order O2";
+                                                      << "{'orderId':'O2','itemId':'L1','cancelledQty':1}"
+                                                      << "bukan milik order O2";
         QTest::newRow("void of an unknown line") << "item_voided"
                                                  << "{'orderId':'O1','itemId':'L9','cancelledQty':1}"
                                                  << "Item tidak ditemukan";
@@ -180,7 +190,8 @@ private Q_SLOTS:
                                          << "{'orderId':'O1','itemId':'L1','cancelledQty':1,'reason':5}"
                                          << "\"reason\" bukan teks";
         QTest::newRow("51 extra ids") << "item_voided"
-                                      << QStringLiteral("{'orderId':'O1','itemId':'L1','cancelledQty':1,'extraIds':[%1]}")
+                                      << QStringLiteral(
+                                             "{'orderId':'O1','itemId':'L1','cancelledQty':1,'extraIds':[%1]}")
                                              .arg(QStringList(51, QStringLiteral("'x'")).join(u','))
                                       << "lebih dari 50 extraIds";
     }
@@ -203,7 +214,8 @@ private Q_SLOTS:
     {
         LogCapture log;
         apply(QString(), QStringLiteral("{}"));
-        QVERIFY(log.contains(QStringLiteral("[P2PEventProcessor] Tipe event belum didukung:  (dilewati, bukan error).")));
+        QVERIFY(
+            log.contains(QStringLiteral("[P2PEventProcessor] Tipe event belum didukung:  (dilewati, bukan error).")));
         QCOMPARE(m_till->revisionOf(QStringLiteral("O1")), 1);
     }
 
@@ -212,7 +224,8 @@ private Q_SLOTS:
         const OrderedJson payload = P2PEventProcessor::buildItemVoidedPayload(
             { QStringLiteral("x1") }, QStringLiteral("L1"), QStringLiteral("O1"), QStringLiteral("Ubah Qty"), 2.0);
         QCOMPARE(JsonUtil::dumpString(payload),
-            QStringLiteral(R"({"orderId":"O1","itemId":"L1","cancelledQty":2.0,"reason":"Ubah Qty","extraIds":["x1"]})"));
+            QStringLiteral(
+                R"({"orderId":"O1","itemId":"L1","cancelledQty":2.0,"reason":"Ubah Qty","extraIds":["x1"]})"));
     }
 };
 

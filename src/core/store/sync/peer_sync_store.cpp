@@ -119,12 +119,12 @@ Result<bool> PeerSyncStore::insertPeerEvent(const EventRow &row)
     auto db = m_database.connection();
     if (!db)
         return db.error();
-    auto done = (*db)
-                    ->prepare("INSERT OR IGNORE INTO p2p_sync_events (id, deviceId, localSeq, eventType, payload, "
-                              "createdAt, appliedAt, origin) VALUES (?, ?, ?, ?, ?, ?, ?, 'peer')")
-                    .bindAll(row.id, row.deviceId, row.localSeq, row.eventType, row.payload, row.createdAt,
-                        row.appliedAt)
-                    .exec();
+    auto done
+        = (*db)
+              ->prepare("INSERT OR IGNORE INTO p2p_sync_events (id, deviceId, localSeq, eventType, payload, "
+                        "createdAt, appliedAt, origin) VALUES (?, ?, ?, ?, ?, ?, ?, 'peer')")
+              .bindAll(row.id, row.deviceId, row.localSeq, row.eventType, row.payload, row.createdAt, row.appliedAt)
+              .exec();
     if (!done)
         return done.error();
     return (*db)->changes() > 0;

@@ -17,13 +17,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("label");
         QTest::addColumn<Tone>("tone");
-        QTest::newRow("off wins over master") << "off" << "master" << "Fitur mati (diatur dari Dashboard)" << Tone::Grey;
-        QTest::newRow("master") << "manual" << "master" << "Master (papan pengumuman)" << Tone::Violet;
-        QTest::newRow("client in auto") << "auto" << "client" << "Client (tersambung ke Master)" << Tone::Green;
-        QTest::newRow("electing") << "manual" << "electing" << "Mencari device lain..." << Tone::Amber;
-        QTest::newRow("auto standing by") << "auto" << "unknown" << "Siaga — menunggu internet mati" << Tone::Grey;
-        QTest::newRow("manual not started") << "manual" << "unknown" << "Menyiapkan..." << Tone::Grey;
-        QTest::newRow("unknown mode") << "always" << "unknown" << "Menyiapkan..." << Tone::Grey;
+        QTest::newRow("off wins over master") << "off"
+                                              << "master"
+                                              << "Fitur mati (diatur dari Dashboard)" << Tone::Grey;
+        QTest::newRow("master") << "manual"
+                                << "master"
+                                << "Master (papan pengumuman)" << Tone::Violet;
+        QTest::newRow("client in auto") << "auto"
+                                        << "client"
+                                        << "Client (tersambung ke Master)" << Tone::Green;
+        QTest::newRow("electing") << "manual"
+                                  << "electing"
+                                  << "Mencari device lain..." << Tone::Amber;
+        QTest::newRow("auto standing by") << "auto"
+                                          << "unknown"
+                                          << "Siaga — menunggu internet mati" << Tone::Grey;
+        QTest::newRow("manual not started") << "manual"
+                                            << "unknown"
+                                            << "Menyiapkan..." << Tone::Grey;
+        QTest::newRow("unknown mode") << "always"
+                                      << "unknown"
+                                      << "Menyiapkan..." << Tone::Grey;
     }
     void roleRows()
     {
