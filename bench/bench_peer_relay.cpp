@@ -54,16 +54,24 @@ P2PEvent sampleEvent(qint64 seq)
     event.deviceId = QStringLiteral("till-origin");
     event.localSeq = seq;
     event.eventType = QStringLiteral("item_added");
-    QVariantList items;
+    OrderedJson items = OrderedJson::array();
     for (int i = 0; i < 3; ++i) {
-        items.append(QVariantMap { { QStringLiteral("itemId"), QStringLiteral("line-%1-%2").arg(seq).arg(i) },
-            { QStringLiteral("productId"), QStringLiteral("p%1").arg(i) },
-            { QStringLiteral("productName"), QStringLiteral("Es Teh Manis") }, { QStringLiteral("price"), 8000.0 },
-            { QStringLiteral("quantity"), 2.0 }, { QStringLiteral("notes"), QString() },
-            { QStringLiteral("modifiers"), QVariantList() }, { QStringLiteral("batchNumber"), 2 } });
+        OrderedJson line = OrderedJson::object();
+        line["itemId"] = QStringLiteral("line-%1-%2").arg(seq).arg(i).toStdString();
+        line["productId"] = QStringLiteral("p%1").arg(i).toStdString();
+        line["productName"] = "Es Teh Manis";
+        line["price"] = 8000.0;
+        line["quantity"] = 2.0;
+        line["notes"] = nullptr;
+        line["modifiers"] = OrderedJson::array();
+        line["batchNumber"] = 2;
+        line["batchCashierName"] = nullptr;
+        items.push_back(std::move(line));
     }
-    event.payload = QVariantMap { { QStringLiteral("orderId"), QStringLiteral("order-1") },
-        { QStringLiteral("cashierName"), QStringLiteral("Sari") }, { QStringLiteral("items"), items } };
+    event.payload = OrderedJson::object();
+    event.payload["orderId"] = "order-1";
+    event.payload["cashierName"] = "Sari";
+    event.payload["items"] = std::move(items);
     event.createdAt = QDateTime::currentDateTime();
     return event;
 }

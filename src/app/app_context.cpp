@@ -20,6 +20,8 @@
 #include "orders/sale_completion.h"
 #include "orders/split_product_flow.h"
 #include "p2p/local_sync_service.h"
+#include "p2p/p2p_event_processor.h"
+#include "p2p/peer_outlet_key.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/outlet_info.h"
 #include "providers/app_state.h"
@@ -49,6 +51,7 @@
 #include "store/sales/transaction_dao.h"
 #include "store/staff/attendance_store.h"
 #include "store/staff/staff_store.h"
+#include "store/sync/peer_sync_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/system_ui_mode.h"
 
@@ -84,7 +87,9 @@ AppContext::AppContext(Options options)
       m_customerNotes(std::make_unique<CustomerNoteStore>(*m_database)),
       m_attendance(std::make_unique<AttendanceStore>(*m_database)),
       m_staff(std::make_unique<StaffStore>(*m_database)),
-      m_outletData(std::make_unique<OutletLocalData>(*m_database)),
+      // The outlet's peer key goes with its data; the coordinator exists by
+      // the time a wipe runs.
+      m_outletData(std::make_unique<OutletLocalData>(*m_database, [this] { return m_peerSync->forgetOutletKey(); })),
       m_stock(std::make_unique<StockHelper>(*m_database)),
       m_journal(std::make_unique<OrderRevisionService>(*m_database, *m_stock)),
       m_outlet(std::make_unique<OutletInfo>(*m_database, *m_preferences)),
@@ -94,7 +99,26 @@ AppContext::AppContext(Options options)
       m_billingServer(std::make_unique<BillingServerService>(*m_billingSessions, *m_database)),
       m_syncProgress(std::make_unique<SyncProgressNotifier>()),
       m_sequences(std::make_unique<TransactionSequenceService>(*m_cloudClient)),
-      m_peerSync(std::make_unique<LocalSyncService>()),
+      m_peerKey(std::make_unique<PeerOutletKey>(*m_secrets)),
+      m_peerStore(std::make_unique<PeerSyncStore>(*m_database)),
+      m_peerEvents(std::make_unique<P2PEventProcessor>(*m_journal, *m_peerStore)),
+      m_peerDiscovery(std::make_unique<P2PDiscoveryService>(P2PDiscoveryService::Collaborators {
+                                                                [this] { return m_deviceIds->getDeviceId(); },
+                                                                [this] { return m_peerKey->bytes(); },
+                                                                [] { return QDateTime::currentMSecsSinceEpoch(); },
+                                                            },
+          options.peerSync.discovery)),
+      m_peerServer(std::make_unique<P2PServerService>(P2PServerService::Collaborators {
+                                                          [this] { return m_peerKey->bytes(); },
+                                                          [] { return QDateTime::currentMSecsSinceEpoch(); },
+                                                      },
+          options.peerSync.server)),
+      m_peerClient(std::make_unique<P2PClientService>(P2PClientService::Collaborators {
+                                                          [this] { return m_peerKey->bytes(); },
+                                                          [] { return QDateTime::currentMSecsSinceEpoch(); },
+                                                      },
+          options.peerSync.client)),
+      m_peerSync(std::make_unique<LocalSyncService>(peerSyncCollaborators())),
       m_connectivity(std::make_unique<ConnectivityWatcher>()),
       m_printers(std::make_unique<MultiPrinterManager>(*m_database, *m_preferences, *m_outlet))
 { }
@@ -121,8 +145,32 @@ ApiSyncService::Hooks AppContext::cloudHooks()
     hooks.reloadReaders = [this]() -> QCoro::Task<void> {
         co_await m_outlet->reload();
         m_permissions->reload();
+        // A peer-sync mode changed in the cloud takes effect now; the
+        // download does not wait for peer sync to start or stop.
+        m_peerSync->evaluateAndApply();
     };
     return hooks;
+}
+
+// The connectivity watcher is built after the coordinator; the coordinator
+// asks for it only from init(), when it exists.
+LocalSyncService::Collaborators AppContext::peerSyncCollaborators()
+{
+    LocalSyncService::Collaborators with;
+    with.store = m_peerStore.get();
+    with.processor = m_peerEvents.get();
+    with.discovery = m_peerDiscovery.get();
+    with.server = m_peerServer.get();
+    with.client = m_peerClient.get();
+    with.key = m_peerKey.get();
+    with.deviceId = [this] { return m_deviceIds->getDeviceId(); };
+    with.isOnline = [this] { return m_connectivity->isOnline(); };
+    with.watchConnectivity = [this](QObject *context, std::function<void()> onChange) {
+        QObject::connect(m_connectivity.get(), &ConnectivityWatcher::onlineChanged, context,
+            [onChange = std::move(onChange)](bool) { onChange(); });
+    };
+    with.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    return with;
 }
 
 OrderProvider &AppContext::orders()

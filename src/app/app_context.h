@@ -2,6 +2,10 @@
 
 #include "cloud/api_sync_service.h"
 #include "config/secret_store.h"
+#include "p2p/local_sync_service.h"
+#include "p2p/p2p_client_service.h"
+#include "p2p/p2p_discovery_service.h"
+#include "p2p/p2p_server_service.h"
 #include "services/customers/customer_records.h"
 
 #include <QString>
@@ -21,6 +25,9 @@ class KnownSecrets;
 class LocalDatabase;
 class LocalReportService;
 class LocalSyncService;
+class P2PEventProcessor;
+class PeerOutletKey;
+class PeerSyncStore;
 class MultiPrinterManager;
 class OrderProvider;
 class OrderRevisionService;
@@ -73,6 +80,15 @@ public:
         // Keeps the cloud token and the fallback PIN; the system keychain
         // (with its file fallback in the data folder) when null.
         std::unique_ptr<SecretStore> secrets;
+        // Ports, addresses and intervals of LAN peer sync; tests keep them
+        // on loopback and shorten them.
+        struct PeerSync
+        {
+            P2PDiscoveryService::Options discovery;
+            P2PServerService::Options server;
+            P2PClientService::Options client;
+        };
+        PeerSync peerSync;
     };
 
     explicit AppContext(Options options = {});
@@ -111,6 +127,9 @@ public:
     BillingServerService &billingServer() { return *m_billingServer; }
     SyncProgressNotifier &syncProgress() { return *m_syncProgress; }
     ConnectivityWatcher &connectivity() { return *m_connectivity; }
+    // LAN peer sync: the coordinator and the discovery it drives.
+    LocalSyncService &peerSync() { return *m_peerSync; }
+    P2PDiscoveryService &peerDiscovery() { return *m_peerDiscovery; }
     MultiPrinterManager &printers() { return *m_printers; }
     SyncManagerService &sync() { return *m_sync; }
     ReverbService &realtime() { return *m_realtime; }
@@ -142,6 +161,7 @@ private:
     ApiSyncService::Hooks cloudHooks();
     // The sales, cash entry and shift stores the shift pages share.
     void buildShiftStores();
+    LocalSyncService::Collaborators peerSyncCollaborators();
 
     // Declaration order is build order; destruction runs the other way.
     QString m_dataFolder;
@@ -179,6 +199,13 @@ private:
     std::unique_ptr<BillingServerService> m_billingServer;
     std::unique_ptr<SyncProgressNotifier> m_syncProgress;
     std::unique_ptr<TransactionSequenceService> m_sequences;
+    // The outlet's peer key and the LAN services that read it at each message.
+    std::unique_ptr<PeerOutletKey> m_peerKey;
+    std::unique_ptr<PeerSyncStore> m_peerStore;
+    std::unique_ptr<P2PEventProcessor> m_peerEvents;
+    std::unique_ptr<P2PDiscoveryService> m_peerDiscovery;
+    std::unique_ptr<P2PServerService> m_peerServer;
+    std::unique_ptr<P2PClientService> m_peerClient;
     std::unique_ptr<LocalSyncService> m_peerSync;
     std::unique_ptr<ConnectivityWatcher> m_connectivity;
     std::unique_ptr<MultiPrinterManager> m_printers;

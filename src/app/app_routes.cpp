@@ -33,6 +33,7 @@
 #include "features/products/product_screen.h"
 #include "features/products/raw_material_screen.h"
 #include "features/promos/promo_screen.h"
+#include "features/settings/p2p_sync_settings_screen.h"
 #include "features/settings/print_queue_page.h"
 #include "features/settings/qr_pairing_generate_screen.h"
 #include "features/shell/main_shell.h"
@@ -356,6 +357,10 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
         QrPairingGenerateScreen::Collaborators pairing;
         pairing.cloud = &app.context().cloud();
         return new QrPairingGenerateScreen(app.auth(), std::move(pairing));
+    };
+
+    with.buildLanPeers = [&context]() -> QWidget * {
+        return new P2PSyncSettingsScreen(P2PSyncSettingsScreen::Collaborators { &context.peerSync(), {} });
     };
 
     const auto outletSettingsRow = [&context] { return outletSettingsRowOf(context); };

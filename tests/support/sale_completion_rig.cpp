@@ -18,11 +18,6 @@ QCoro::Task<Result<QList<PromoRule>>> rigNoPromos()
     co_return Result<QList<PromoRule>>(QList<PromoRule> {});
 }
 
-QCoro::Task<bool> rigRecorded()
-{
-    co_return true;
-}
-
 } // namespace
 
 SaleCompletionRig::SaleCompletionRig()
@@ -54,7 +49,6 @@ SaleCompletionRig::SaleCompletionRig()
                         "('cust_1', 'Budi', '0812-3456 789', 'budi@contoh.id', 100, 0, 0);"))
         return;
     m_peer = std::make_unique<LocalSyncService>();
-    m_peer->setRecorder([](QString, QVariantMap) { return rigRecorded(); });
     m_parts = std::make_unique<OrderEngineParts>(*m_cloud, *m_peer);
     OrderProvider::Collaborators with = m_parts->collaborators();
     with.promoSource = [] { return rigNoPromos(); };

@@ -1,22 +1,86 @@
 #pragma once
 
 #include "models/order_item.h"
+#include "models/p2p_event.h"
+#include "utils/json_util.h"
+#include "utils/result.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
-// Builds the payloads of the order events that tills exchange on the LAN.
+#include <optional>
+
+class OrderRevisionService;
+class PeerSyncStore;
+
+// The order events that tills exchange on the LAN: the payloads the senders
+// build, and the application of a peer's event to this till's journal of
+// held orders. Applying changes only the journal (and, for a void, the stock
+// the journal gives back); it never fails to its caller.
 class P2PEventProcessor
 {
 public:
-    P2PEventProcessor() = delete;
+    // Bounds of what a peer may ask of this till in one event: a payload
+    // beyond them is refused whole, so a faulty or hostile sender can neither
+    // flood the journal nor cancel more than was sent.
+    static constexpr int kMaxItems = 200;
+    static constexpr int kMaxModifiers = 50;
+    static constexpr int kMaxExtraIds = 50;
 
-    // Sent as "item_added".
-    static QVariantMap buildItemAddedPayload(
+    // One line of an "item_added" payload as read, before the catalogue.
+    struct AddedLine
+    {
+        QString itemId;
+        QString productId;
+        std::optional<QString> productName;
+        std::optional<double> price;
+        double quantity = 1;
+        std::optional<QString> notes;
+        QList<SelectedModifier> modifiers;
+        int batchNumber = 1;
+        std::optional<QString> batchCashierName;
+    };
+
+    struct ItemsAdded
+    {
+        QString orderId;
+        std::optional<QString> cashierName;
+        QList<AddedLine> lines;
+    };
+
+    struct ItemVoided
+    {
+        QString orderId;
+        QString itemId;
+        double cancelledQty = 0;
+        QStringList extraIds;
+    };
+
+    P2PEventProcessor(OrderRevisionService &journal, PeerSyncStore &store);
+
+    void apply(const P2PEvent &event);
+
+    // Sent as "item_added": "orderId", "cashierName", "items" in that order.
+    static OrderedJson buildItemAddedPayload(
         const QString &cashierName, const QList<OrderItem> &items, const QString &orderId);
-    // Sent as "item_voided".
-    static QVariantMap buildItemVoidedPayload(const QStringList &extraIds, const QString &itemId,
+    // Sent as "item_voided": "orderId", "itemId", "cancelledQty", "reason",
+    // "extraIds" in that order.
+    static OrderedJson buildItemVoidedPayload(const QStringList &extraIds, const QString &itemId,
         const QString &orderId, const QString &reason, double cancelledQty);
+
+    // nullopt: nothing to apply (no order id, no line with a product id).
+    // An error: a value of the wrong type or beyond the bounds.
+    static Result<std::optional<ItemsAdded>> readItemAdded(const OrderedJson &payload);
+    // nullopt: one of the three keys is missing. The check against this
+    // till's journal comes later.
+    static Result<std::optional<ItemVoided>> readItemVoided(const OrderedJson &payload);
+
+private:
+    Result<void> applyItemAdded(const OrderedJson &payload);
+    Result<void> applyItemVoided(const OrderedJson &payload);
+    Product lookupProduct(const QString &productId, const std::optional<QString> &payloadName);
+
+    OrderRevisionService &m_journal;
+    PeerSyncStore &m_store;
 };

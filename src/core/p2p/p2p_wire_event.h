@@ -4,7 +4,6 @@
 #include "utils/json_util.h"
 
 #include <QByteArray>
-#include <QVariant>
 
 // The text one event travels as between tills: a compact JSON object with
 // "id", "deviceId", "localSeq" (an integer), "eventType", "payload" (an
@@ -16,7 +15,4 @@ public:
     P2PWireEvent() = delete;
 
     static QByteArray text(const P2PEvent &event);
-    // Whole numbers stay integers and fractions stay doubles ("2.0" prints
-    // as 2.0), so a payload reads back as it was built.
-    static OrderedJson fromVariant(const QVariant &value);
 };

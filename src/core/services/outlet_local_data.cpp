@@ -2,7 +2,8 @@
 
 #include "store/database/local_database.h"
 
-OutletLocalData::OutletLocalData(LocalDatabase &database) : m_database(database)
+OutletLocalData::OutletLocalData(LocalDatabase &database, ForgetOutletSecrets forgetOutletSecrets)
+    : m_database(database), m_forgetOutletSecrets(std::move(forgetOutletSecrets))
 { }
 
 std::optional<OutletSwitchGuard::StoredOutlet> OutletLocalData::storedOutlet() const
@@ -18,9 +19,12 @@ Result<QList<SyncQueueStore::Waiting>> OutletLocalData::waitingBeforeWipe() cons
     return SyncQueueStore(*db).waitingBeforeWipe();
 }
 
-Result<void> OutletLocalData::wipeForNewOutlet()
+QCoro::Task<Result<void>> OutletLocalData::wipeForNewOutlet()
 {
-    return m_database.clearForNewOutlet();
+    Result<void> cleared = m_database.clearForNewOutlet();
+    if (cleared && m_forgetOutletSecrets)
+        co_await m_forgetOutletSecrets();
+    co_return cleared;
 }
 
 void OutletLocalData::cleanupOldData()

@@ -4,8 +4,10 @@
 #include "store/sync/sync_queue_store.h"
 #include "utils/result.h"
 
+#include <QCoroTask>
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 class LocalDatabase;
@@ -15,16 +17,22 @@ class LocalDatabase;
 class OutletLocalData
 {
 public:
-    explicit OutletLocalData(LocalDatabase &database);
+    // Forgets what the till keeps outside the database for the outlet (the
+    // LAN peer key); not awaited by anything but the wipe.
+    using ForgetOutletSecrets = std::function<QCoro::Task<void>()>;
+
+    explicit OutletLocalData(LocalDatabase &database, ForgetOutletSecrets forgetOutletSecrets = {});
 
     std::optional<OutletSwitchGuard::StoredOutlet> storedOutlet() const;
     // What still waits for upload, per kind of row.
     Result<QList<SyncQueueStore::Waiting>> waitingBeforeWipe() const;
-    // Empties the outlet's tables for another outlet.
-    Result<void> wipeForNewOutlet();
+    // Empties the outlet's tables for another outlet and forgets its
+    // secrets with them; the secrets stay when the tables could not be emptied.
+    QCoro::Task<Result<void>> wipeForNewOutlet();
     // Drops old rows off the thread of the caller; nobody waits for it.
     void cleanupOldData();
 
 private:
     LocalDatabase &m_database;
+    ForgetOutletSecrets m_forgetOutletSecrets;
 };

@@ -25,7 +25,7 @@ QCoro::Task<void> pushEverythingPending(SyncManagerService &sync)
 
 QCoro::Task<Result<void>> wipeForNewOutlet(OutletLocalData &outletData)
 {
-    co_return outletData.wipeForNewOutlet();
+    co_return co_await outletData.wipeForNewOutlet();
 }
 
 // The cloud calls log their own failures and answer plain values; the flow

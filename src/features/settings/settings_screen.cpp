@@ -335,7 +335,7 @@ QWidget *SettingsScreen::buildSubPage()
         body = m_with.buildPromos ? m_with.buildPromos() : placeholder(SettingsMenu::entries().at(index).label);
         break;
     case SettingsMenu::LanPeers:
-        body = placeholder(SettingsMenu::entries().at(index).label);
+        body = m_with.buildLanPeers ? m_with.buildLanPeers() : placeholder(SettingsMenu::entries().at(index).label);
         break;
     case SettingsMenu::Logout:
         body = new AccountPage(m_with.account);

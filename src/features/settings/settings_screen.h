@@ -39,6 +39,8 @@ public:
         // Embedded screens that keep their own role checks; a placeholder when empty.
         BuildPage buildEmployees;
         BuildPage buildQrPairing;
+        // "Sinkron Lokal (Waiter)", shown to owners only; a placeholder when empty.
+        BuildPage buildLanPeers;
         // The pages of this screen; a page whose services are missing shows
         // a placeholder.
         OutletInfoPage::Collaborators outletInfo;

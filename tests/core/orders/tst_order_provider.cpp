@@ -36,11 +36,6 @@ QCoro::Task<Result<QList<PromoRule>>> rulesAfter(QList<PromoRule> rules, int del
     co_return Result<QList<PromoRule>>(rules);
 }
 
-QCoro::Task<bool> recorded()
-{
-    co_return true;
-}
-
 Product product(const QString &id, double price)
 {
     Product p;
@@ -85,7 +80,7 @@ class TestOrderProvider : public QObject
     LocalDatabase *m_local = nullptr;
     std::unique_ptr<LocalSyncService> m_peer;
     std::unique_ptr<OrderEngineParts> m_parts;
-    QList<QPair<QString, QVariantMap>> m_events;
+    QList<QPair<QString, OrderedJson>> m_events;
     QList<PromoRule> m_rules;
     int m_promoDelayMs = 0;
     int m_promoReadsPending = 0;
@@ -139,10 +134,10 @@ private Q_SLOTS:
         m_peer = std::make_unique<LocalSyncService>();
         m_parts = std::make_unique<OrderEngineParts>(*m_cloud, *m_peer);
         m_events.clear();
-        m_peer->setRecorder([this](QString type, QVariantMap payload) {
-            m_events.append({ type, payload });
-            return recorded();
-        });
+        QObject::connect(m_peer.get(), &LocalSyncService::eventHanded, m_peer.get(),
+            [this](const QString &type, const OrderedJson &payload) {
+                m_events.append({ type, payload });
+            });
         m_rules.clear();
         m_promoDelayMs = 0;
     }
@@ -303,11 +298,11 @@ private Q_SLOTS:
         }
         QCOMPARE(m_events.size(), 1);
         QCOMPARE(m_events[0].first, "item_voided");
-        const QVariantMap payload = m_events[0].second;
-        QCOMPARE(payload.value("orderId").toString(), "o-recalled");
-        QCOMPARE(payload.value("itemId").toString(), "l1");
-        QCOMPARE(payload.value("cancelledQty").toDouble(), stockBack);
-        QCOMPARE(payload.value("reason").toString(), reason);
+        const OrderedJson payload = m_events[0].second;
+        QCOMPARE(QString::fromStdString(payload.value("orderId", std::string())), QStringLiteral("o-recalled"));
+        QCOMPARE(QString::fromStdString(payload.value("itemId", std::string())), QStringLiteral("l1"));
+        QCOMPARE(payload.value("cancelledQty", 0.0), stockBack);
+        QCOMPARE(QString::fromStdString(payload.value("reason", std::string())), reason);
     }
 
     void newLinesOfARecalledOrderCancelNothing()
@@ -586,15 +581,13 @@ private Q_SLOTS:
         OrderItem line("l1", product("pp", 8000), 2, QString("pedas"), { SelectedModifier { "x1", "Keju", 3000 } });
         line.batchNumber = 2;
         line.batchCashierName = QString("Sari");
-        const QVariantMap payload = P2PEventProcessor::buildItemAddedPayload("Sari", { line }, "o1");
-        QCOMPARE(payload.value("orderId").toString(), "o1");
-        QCOMPARE(payload.value("cashierName").toString(), "Sari");
-        const QVariantMap item = payload.value("items").toList().first().toMap();
-        QCOMPARE(item.keys(),
-            QStringList({ "batchCashierName", "batchNumber", "itemId", "modifiers", "notes", "price", "productId",
-                "productName", "quantity" }));
-        QCOMPARE(item.value("price").toDouble(), 8000.0);
-        QCOMPARE(item.value("modifiers").toList().first().toMap().value("name").toString(), "Keju");
+        const OrderedJson payload = P2PEventProcessor::buildItemAddedPayload("Sari", { line }, "o1");
+        // Keys in the order receivers and the stored log expect; 2 prints as 2.0.
+        QCOMPARE(JsonUtil::dumpString(payload),
+            QStringLiteral("{\"orderId\":\"o1\",\"cashierName\":\"Sari\",\"items\":[{\"itemId\":\"l1\","
+                           "\"productId\":\"pp\",\"productName\":\"Produk pp\",\"price\":8000.0,\"quantity\":2.0,"
+                           "\"notes\":\"pedas\",\"modifiers\":[{\"id\":\"x1\",\"name\":\"Keju\",\"price\":3000.0}],"
+                           "\"batchNumber\":2,\"batchCashierName\":\"Sari\"}]}"));
     }
 
     // A promotion read that answers after the open order changed belongs to

@@ -32,11 +32,6 @@ QCoro::Task<Result<QList<PromoRule>>> noRules()
     co_return Result<QList<PromoRule>>(QList<PromoRule> {});
 }
 
-QCoro::Task<bool> holdRecorded()
-{
-    co_return true;
-}
-
 Product holdProduct(const QString &id, double price)
 {
     Product p;
@@ -101,7 +96,7 @@ class TestOrderProviderHold : public QObject
     LocalDatabase *m_local = nullptr;
     std::unique_ptr<LocalSyncService> m_peer;
     std::unique_ptr<OrderEngineParts> m_parts;
-    QList<QPair<QString, QVariantMap>> m_events;
+    QList<QPair<QString, OrderedJson>> m_events;
 
     sql::Database &db() { return *m_local->database(); }
     StandInCloud &cloud() { return m_cloud->cloud(); }
@@ -213,10 +208,10 @@ private Q_SLOTS:
         m_peer = std::make_unique<LocalSyncService>();
         m_parts = std::make_unique<OrderEngineParts>(*m_cloud, *m_peer);
         m_events.clear();
-        m_peer->setRecorder([this](QString type, QVariantMap payload) {
-            m_events.append({ type, payload });
-            return holdRecorded();
-        });
+        QObject::connect(m_peer.get(), &LocalSyncService::eventHanded, m_peer.get(),
+            [this](const QString &type, const OrderedJson &payload) {
+                m_events.append({ type, payload });
+            });
     }
 
     void cleanup()

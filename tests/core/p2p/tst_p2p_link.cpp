@@ -97,8 +97,10 @@ P2PEvent linkEvent(qint64 seq)
     event.deviceId = QStringLiteral("ccc");
     event.localSeq = seq;
     event.eventType = QStringLiteral("item_voided");
-    event.payload = QVariantMap { { QStringLiteral("orderId"), QStringLiteral("O1") },
-        { QStringLiteral("cancelledQty"), 2.0 }, { QStringLiteral("extraIds"), QStringList { QStringLiteral("x1") } } };
+    event.payload = OrderedJson::object();
+    event.payload["orderId"] = "O1";
+    event.payload["cancelledQty"] = 2.0;
+    event.payload["extraIds"] = OrderedJson::array({ "x1" });
     event.createdAt = QDateTime(QDate(2024, 8, 5), QTime(9, 0));
     return event;
 }
@@ -224,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(linkVerify(atFarEnd), PeerMessageAuth::Verdict::Valid);
         const QByteArray expectedWire
             = linkJson("{'id':'e1','deviceId':'ccc','localSeq':1,'eventType':'item_voided','payload':"
-                       "{'cancelledQty':2.0,'extraIds':['x1'],'orderId':'O1'},'createdAt':'2024-08-05T09:00:00.000'}");
+                       "{'orderId':'O1','cancelledQty':2.0,'extraIds':['x1']},'createdAt':'2024-08-05T09:00:00.000'}");
         QCOMPARE(PeerMessageAuth::withoutSignature(atFarEnd), expectedWire);
         QTRY_VERIFY(!origin.received.isEmpty()); // the sender hears its own event back
 
