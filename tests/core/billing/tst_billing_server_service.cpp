@@ -24,7 +24,7 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 8, 5), QTime(9, 0));
 
-struct HttpAnswer
+struct BillingHttpAnswer
 {
     int status = 0;
     QByteArray contentType;
@@ -43,12 +43,12 @@ class TestBillingServerService : public QObject
     std::unique_ptr<BillingServerService> m_server;
     QNetworkAccessManager m_network;
 
-    HttpAnswer send(const QByteArray &method, const QString &path, const QByteArray &body = {})
+    BillingHttpAnswer send(const QByteArray &method, const QString &path, const QByteArray &body = {})
     {
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_server->serverPort()).arg(path)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         std::unique_ptr<QNetworkReply> reply(m_network.sendCustomRequest(request, method, body));
-        HttpAnswer answer;
+        BillingHttpAnswer answer;
         [&] { QTRY_VERIFY(reply->isFinished()); }();
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
@@ -116,7 +116,7 @@ private Q_SLOTS:
         seed.session(QStringLiteral("s-2"), QStringLiteral("u-2"), kNow.addSecs(-600), 60000, 300, "ended");
         seed.session(QStringLiteral("s-3"), QStringLiteral("u-3"), kNow.addSecs(-600), 60000, 300, "habis");
 
-        const HttpAnswer all = send("GET", QStringLiteral("/billing/sessions"));
+        const BillingHttpAnswer all = send("GET", QStringLiteral("/billing/sessions"));
         QCOMPARE(all.status, 200);
         QCOMPARE(all.contentType, QByteArray("application/json"));
         QCOMPARE(all.body,
@@ -124,7 +124,7 @@ private Q_SLOTS:
                        R"({"unit_id":"u-2","unit_name":"PS 2","status":"empty"},)"
                        R"({"unit_id":"u-3","unit_name":"PS 3","status":"habis"}]})"));
 
-        const HttpAnswer open = send("GET", QStringLiteral("/billing/session/u-1"));
+        const BillingHttpAnswer open = send("GET", QStringLiteral("/billing/session/u-1"));
         QCOMPARE(open.status, 200);
         QCOMPARE(open.body,
             QByteArray(R"({"unit":{"id":"u-1","name":"PS 1"},"session":{"id":"s-1","product_name":"PS5 Reguler",)"
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
         BillingSeed(*m_store.db()).unit(QStringLiteral("u-1"), QStringLiteral("PS 1"));
-        const HttpAnswer answer = send(method, path);
+        const BillingHttpAnswer answer = send(method, path);
         QCOMPARE(answer.status, 404);
         QCOMPARE(answer.body, body);
     }
@@ -197,7 +197,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, answer);
         QFETCH(QString, storedId);
-        const HttpAnswer reply = send("POST", QStringLiteral("/billing/pair"), body);
+        const BillingHttpAnswer reply = send("POST", QStringLiteral("/billing/pair"), body);
         QCOMPARE(reply.status, status);
         QCOMPARE(reply.body, answer);
         const QList<QVariantMap> rows = pairings();
@@ -234,7 +234,7 @@ private Q_SLOTS:
     // A body far past the limit is cut off while it arrives, not buffered.
     void oversizedUploadIsDropped()
     {
-        const HttpAnswer answer = send("POST", QStringLiteral("/billing/pair"), QByteArray(256 * 1024, 'x'));
+        const BillingHttpAnswer answer = send("POST", QStringLiteral("/billing/pair"), QByteArray(256 * 1024, 'x'));
         QCOMPARE(answer.status, 0);
         QVERIFY(answer.error != QNetworkReply::NoError);
         QVERIFY(pairings().isEmpty());
