@@ -11,7 +11,7 @@
 #include <QTextCharFormat>
 #include <QVBoxLayout>
 
-DateRangeDialog::DateRangeDialog(QWidget *context, QDate first, QDate last, Range current)
+DateRangeDialog::DateRangeDialog(QWidget *context, QDate first, QDate last, Range current, const QString &title)
     : QivModalBarrier(context), m_from(current.first), m_to(current.second)
 {
     setObjectName(QStringLiteral("dateRangeLayer"));
@@ -23,9 +23,10 @@ DateRangeDialog::DateRangeDialog(QWidget *context, QDate first, QDate last, Rang
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);
-    auto *title = new QLabel(QStringLiteral("Pilih Rentang Tanggal"), card);
-    title->setStyleSheet(QivTheme::titleStyle(16));
-    column->addWidget(title);
+    auto *heading = new QLabel(title, card);
+    heading->setObjectName(QStringLiteral("dateRangeTitle"));
+    heading->setStyleSheet(QivTheme::titleStyle(16));
+    column->addWidget(heading);
     m_summary = new QLabel(card);
     m_summary->setObjectName(QStringLiteral("dateRangeSummary"));
     m_summary->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 13px; color: @primary; font-weight: 600;")));
@@ -92,9 +93,10 @@ void DateRangeDialog::refresh()
         m_calendar->setDateTextFormat(day, marked);
 }
 
-std::optional<DateRangeDialog::Range> DateRangeDialog::ask(QWidget *context, QDate first, QDate last, Range current)
+std::optional<DateRangeDialog::Range> DateRangeDialog::ask(
+    QWidget *context, QDate first, QDate last, Range current, const QString &title)
 {
-    QPointer<DateRangeDialog> dialog = new DateRangeDialog(context, first, last, current);
+    QPointer<DateRangeDialog> dialog = new DateRangeDialog(context, first, last, current, title);
     dialog->exec();
     if (!dialog)
         return std::nullopt;

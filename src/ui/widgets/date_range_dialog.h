@@ -3,6 +3,7 @@
 #include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QDate>
+#include <QString>
 
 #include <optional>
 #include <utility>
@@ -21,14 +22,17 @@ class DateRangeDialog : public QivModalBarrier
 public:
     using Range = std::pair<QDate, QDate>;
 
-    DateRangeDialog(QWidget *context, QDate first, QDate last, Range current);
+    // `title` heads the card; the till's own lists keep the default.
+    DateRangeDialog(QWidget *context, QDate first, QDate last, Range current,
+        const QString &title = QStringLiteral("Pilih Rentang Tanggal"));
 
     void pick(QDate day);
     Range range() const { return { m_from, m_to.value_or(m_from) }; }
     std::optional<Range> answer() const { return m_answer; }
     QCalendarWidget *calendar() const { return m_calendar; }
 
-    static std::optional<Range> ask(QWidget *context, QDate first, QDate last, Range current);
+    static std::optional<Range> ask(QWidget *context, QDate first, QDate last, Range current,
+        const QString &title = QStringLiteral("Pilih Rentang Tanggal"));
 
 private:
     void refresh();

@@ -1,6 +1,5 @@
 #include "features/pos/screens/saved_orders_screen.h"
 
-#include "ui/widgets/date_range_dialog.h"
 #include "features/pos/saved_orders/held_receipt_dialog.h"
 #include "features/pos/saved_orders/reprint_stations_dialog.h"
 #include "features/pos/saved_orders/saved_order_card.h"
@@ -15,6 +14,7 @@
 #include "providers/auth_provider.h"
 #include "services/pos/held_order_search.h"
 #include "sync/sync_manager_service.h"
+#include "ui/widgets/date_range_dialog.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"

@@ -1,0 +1,154 @@
+#include "features/reports/report_bar_chart_card.h"
+
+#include "services/reports/report_view_rules.h"
+#include "ui/widgets/qiv_theme.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCursor>
+#include <QGraphicsLayout>
+#include <QLabel>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kBarFadeMs = 300;
+
+// The category axis refuses a label it already has (the same DD/MM of two
+// years); an invisible mark keeps each one apart.
+QString barUniqueLabel(QCategoryAxis &axis, QString label)
+{
+    while (axis.categoriesLabels().contains(label))
+        label += QChar(0x200B);
+    return label;
+}
+
+} // namespace
+
+ReportBarChartCard::ReportBarChartCard(const QString &title, QList<ReportChartEntry> entries, QWidget *parent)
+    : QWidget(parent), m_entries(std::move(entries))
+{
+    setObjectName(QStringLiteral("reportBarChartCard"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QivTheme::css(
+        QStringLiteral("#reportBarChartCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 10);
+    column->setSpacing(8);
+    auto *heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("reportChartTitle"));
+    heading->setFont(QivTheme::textFont(13, QFont::Bold));
+    heading->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface;")));
+    column->addWidget(heading);
+
+    if (m_entries.isEmpty()) {
+        auto *empty = new QLabel(QStringLiteral("Belum ada data"), this);
+        empty->setObjectName(QStringLiteral("reportChartEmpty"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setFixedHeight(kChartHeight);
+        empty->setStyleSheet(QivTheme::captionStyle(13));
+        column->addWidget(empty);
+        return;
+    }
+    buildChart(this);
+}
+
+void ReportBarChartCard::buildChart(QWidget *area)
+{
+    m_chart = new QChart;
+    m_chart->legend()->hide();
+    m_chart->setBackgroundVisible(false);
+    m_chart->setPlotAreaBackgroundVisible(false);
+    m_chart->setBackgroundRoundness(0);
+    m_chart->setMargins(QMargins(0, 0, 0, 0));
+    m_chart->layout()->setContentsMargins(0, 0, 0, 0);
+    m_chart->setAnimationOptions(QChart::NoAnimation);
+
+    auto *bars = new QBarSet(QString());
+    for (const ReportChartEntry &entry : std::as_const(m_entries))
+        bars->append(entry.value);
+    bars->setColor(QivTheme::primary());
+    bars->setBorderColor(QivTheme::primary());
+    bars->setPen(Qt::NoPen);
+    m_series = new QBarSeries;
+    m_series->append(bars);
+    m_chart->addSeries(m_series);
+
+    const int count = int(m_entries.size());
+    auto *across = new QCategoryAxis;
+    across->setRange(-0.5, count - 0.5);
+    across->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    across->setGridLineVisible(false);
+    across->setLineVisible(false);
+    across->setLabelsFont(QivTheme::textFont(9, QFont::Normal));
+    across->setLabelsColor(QivTheme::textSecondary());
+    for (int i = 0; i < count; ++i) {
+        if (ReportViewRules::barLabelShown(i, count))
+            across->append(barUniqueLabel(*across, m_entries.at(i).label), i);
+    }
+    auto *up = new QValueAxis;
+    up->setRange(0, ReportViewRules::barAxisMax(m_entries));
+    // Lines at every quarter of the axis.
+    up->setTickCount(5);
+    up->setLabelsVisible(false);
+    up->setLineVisible(false);
+    up->setGridLineColor(QivTheme::border());
+    m_chart->addAxis(across, Qt::AlignBottom);
+    m_chart->addAxis(up, Qt::AlignLeft);
+    m_series->attachAxis(across);
+    m_series->attachAxis(up);
+
+    auto *view = new QChartView(m_chart, area);
+    view->setObjectName(QStringLiteral("reportBarChart"));
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFixedHeight(kChartHeight);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setStyleSheet(QStringLiteral("background: transparent;"));
+    area->layout()->addWidget(view);
+
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { fitBars(); });
+    connect(m_series, &QBarSeries::hovered, this, [this](bool inside, int index) {
+        if (inside)
+            showValue(index);
+        else
+            QToolTip::hideText();
+    });
+    connect(m_series, &QBarSeries::clicked, this, [this](int index) { showValue(index); });
+
+    // Faded through the chart's own opacity: a widget effect here would nest
+    // inside the list's fade and paint twice.
+    m_chart->setOpacity(0.0);
+    auto *fade = new QVariantAnimation(this);
+    fade->setDuration(kBarFadeMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    connect(fade, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant &value) { m_chart->setOpacity(value.toDouble()); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ReportBarChartCard::fitBars()
+{
+    // Qt sizes bars as a share of their slot; the slot's pixels change with the card.
+    const qreal slot = m_chart->plotArea().width() / std::max<qsizetype>(1, m_entries.size());
+    if (slot <= 0)
+        return;
+    m_series->setBarWidth(std::min(1.0, ReportViewRules::barWidth(int(m_entries.size())) / slot));
+}
+
+void ReportBarChartCard::showValue(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return;
+    const ReportChartEntry &entry = m_entries.at(index);
+    QToolTip::showText(
+        QCursor::pos(), entry.label + QLatin1Char('\n') + QString::number(std::llround(entry.value)), this);
+}

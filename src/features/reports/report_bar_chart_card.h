@@ -1,0 +1,31 @@
+#pragma once
+
+#include "services/reports/report_chart_entry.h"
+
+#include <QList>
+#include <QWidget>
+
+class QBarSeries;
+class QChart;
+
+// A card with a title over a bar chart 180 px high, one violet bar per entry
+// in the given order; "Belum ada data" when there is none. Pointing at (or
+// tapping) a bar shows its label and value.
+class ReportBarChartCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kChartHeight = 180;
+
+    ReportBarChartCard(const QString &title, QList<ReportChartEntry> entries, QWidget *parent = nullptr);
+
+private:
+    void buildChart(QWidget *area);
+    void fitBars();
+    void showValue(int index);
+
+    QList<ReportChartEntry> m_entries;
+    QChart *m_chart = nullptr;
+    QBarSeries *m_series = nullptr;
+};
