@@ -25,6 +25,7 @@
 #include "features/products/product_form_dialog.h"
 #include "features/products/product_screen.h"
 #include "features/products/raw_material_screen.h"
+#include "features/reports/report_list_screen.h"
 #include "features/settings/print_queue_page.h"
 #include "features/settings/qr_pairing_generate_screen.h"
 #include "features/shell/main_shell.h"
@@ -35,6 +36,7 @@
 #include "services/catalogue/catalogue_records.h"
 #include "services/outlet_local_data.h"
 #include "services/pos/pos_lookups.h"
+#include "services/reports/local_report_service.h"
 #include "services/settings/account_logout.h"
 #include "services/settings/manual_sync.h"
 #include "services/settings/outlet_info_fields.h"
@@ -203,6 +205,18 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.settings = settings(app);
     with.closeShift.closing = &context.shiftClosing();
     with.closeShift.syncProgress = &context.syncProgress();
+    with.reports.configs = &context.reportConfigs();
+    with.reports.buildList = [](const ReportConfig &config, std::function<void()> closePage) -> QWidget * {
+        ReportListScreen::Collaborators list;
+        list.closePage = std::move(closePage);
+        return new ReportListScreen(config, std::move(list));
+    };
+    with.reports.device.loadDay = [&context](QDate day) { return context.reports().deviceDaily(day); };
+    with.reports.device.loadMonth
+        = [&context](QDate month, QDate today) { return context.reports().deviceMonthly(month, today); };
+    with.reports.commission.fetch = [&context](QDate from, QDate to, QObject *abortWith) {
+        return context.cloud().reports().commission(from, to, abortWith);
+    };
     return new MainShell(std::move(with));
 }
 

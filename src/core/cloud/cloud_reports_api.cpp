@@ -39,7 +39,8 @@ std::optional<CloudReportsApi::Commission> CloudReportsApi::readCommission(const
     if (!parsed || !parsed->is_object())
         return std::nullopt;
     Commission report;
-    if (!readCommissionList(*parsed, "summary", report.summary) || !readCommissionList(*parsed, "detail", report.detail))
+    if (!readCommissionList(*parsed, "summary", report.summary)
+        || !readCommissionList(*parsed, "detail", report.detail))
         return std::nullopt;
     if (const auto total = parsed->find("grand_total"); total != parsed->end() && !total->is_null()) {
         if (!total->is_number())
@@ -64,9 +65,9 @@ QCoro::Task<CloudReportsApi::CommissionAnswer> CloudReportsApi::commission(QDate
     if (abortable && !abortOwner)
         co_return CommissionAnswer {};
 
-    const ApiResponse response = co_await CloudRequest::send(m_client.networkAccessManager(),
-        CloudClient::requestWith(url, headers), "GET", {}, m_client.effectiveTimeout(kCommissionTimeout),
-        abortOwner.data());
+    const ApiResponse response
+        = co_await CloudRequest::send(m_client.networkAccessManager(), CloudClient::requestWith(url, headers), "GET",
+            {}, m_client.effectiveTimeout(kCommissionTimeout), abortOwner.data());
     CommissionAnswer answer;
     answer.statusCode = response.statusCode;
     if (!response.hasResponse()) {

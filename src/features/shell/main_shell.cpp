@@ -333,7 +333,7 @@ QWidget *MainShell::createPage(ShellRules::Page page)
     case ShellRules::Page::Transactions:
         return new TransactionScreen;
     case ShellRules::Page::Reports:
-        return new ReportsMenuScreen;
+        return new ReportsMenuScreen(reportsCollaborators());
     case ShellRules::Page::CashRegister:
         return new CashRegisterScreen;
     case ShellRules::Page::Attendance:
@@ -377,6 +377,16 @@ SettingsScreen::Collaborators MainShell::settingsCollaborators()
         };
     if (!with.account.toOwnerLogin)
         with.account.toOwnerLogin = [this] { m_with.replaceRoute(kOwnerLoginRoute); };
+    return with;
+}
+
+ReportsMenuScreen::Collaborators MainShell::reportsCollaborators() const
+{
+    ReportsMenuScreen::Collaborators with = m_with.reports;
+    if (!with.pushPage)
+        with.pushPage = m_with.pushPage;
+    if (!with.popPage)
+        with.popPage = m_with.popPage;
     return with;
 }
 

@@ -2,6 +2,7 @@
 
 #include "features/cash_register/close_shift_screen.h"
 #include "features/pos/pos_screen.h"
+#include "features/reports/reports_menu_screen.h"
 #include "features/settings/settings_screen.h"
 #include "features/shell/shell_rules.h"
 #include "services/staff/attendance_records.h"
@@ -80,6 +81,8 @@ public:
         // The shift closing's (dialog and full page); the signed-in state and
         // the outlet settings are the shell's where left empty.
         CloseShiftScreen::Collaborators closeShift;
+        // The reports page's; page pushing is the shell's where left empty.
+        ReportsMenuScreen::Collaborators reports;
     };
 
     explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
@@ -121,6 +124,7 @@ private:
     PosScreen::Collaborators posCollaborators() const;
     SettingsScreen::Collaborators settingsCollaborators();
     CloseShiftScreen::Collaborators closeShiftCollaborators() const;
+    ReportsMenuScreen::Collaborators reportsCollaborators() const;
     void applyLayout();
     void scheduleHandOver();
     void showReminderPopup();

@@ -70,8 +70,8 @@ private Q_SLOTS:
                                             R"("detail":[{"employee_id":1}],"grand_total":15000.5,"x":1})")
                               << true << 2 << 1 << 15000.5;
         QTest::newRow("absent members") << QByteArray("{}") << true << 0 << 0 << 0.0;
-        QTest::newRow("null members") << QByteArray(R"({"summary":null,"detail":null,"grand_total":null})") << true
-                                      << 0 << 0 << 0.0;
+        QTest::newRow("null members") << QByteArray(R"({"summary":null,"detail":null,"grand_total":null})") << true << 0
+                                      << 0 << 0.0;
         QTest::newRow("whole total") << QByteArray(R"({"grand_total":7})") << true << 0 << 0 << 7.0;
         QTest::newRow("summary not a list") << QByteArray(R"({"summary":{}})") << false << 0 << 0 << 0.0;
         QTest::newRow("detail not a list") << QByteArray(R"({"detail":"x"})") << false << 0 << 0 << 0.0;

@@ -1,6 +1,5 @@
 #include "services/reports/commission_report_rules.h"
 
-#include "services/reports/report_preset.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_formatter.h"
 #include "utils/iso_time.h"
@@ -36,16 +35,6 @@ QString commissionDateTime(const OrderedJson &entry)
 QString CommissionReportRules::isoDate(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString CommissionReportRules::activePresetLabel(const QDate &from, const QDate &to, const QDateTime &now)
-{
-    for (const ReportPreset preset : ReportPresets::all()) {
-        const ReportRange range = ReportPresets::range(preset, now);
-        if (range.start.date() == from && range.end.date() == to)
-            return ReportPresets::label(preset);
-    }
-    return QStringLiteral("Kustom (%1 — %2)").arg(isoDate(from), isoDate(to));
 }
 
 std::optional<double> CommissionReportRules::number(const OrderedJson &row, const char *key)

@@ -18,10 +18,6 @@ class CommissionReportRules
 public:
     // The request's date: 5 March 2024 gives "2024-03-05".
     static QString isoDate(const QDate &date);
-    // The first preset (today, yesterday, last 7, last 30, this month, last
-    // month) whose dates as of `now` are from..to, else
-    // "Kustom (2024-03-01 — 2024-03-15)".
-    static QString activePresetLabel(const QDate &from, const QDate &to, const QDateTime &now);
 
     // A member as a number: a number, or a text that reads as one; nullopt
     // for anything else, absent and null included.

@@ -31,9 +31,8 @@ std::optional<double> deviceLineNumber(const OrderedJson &line, const char *key,
 
 QList<DeviceSalesReport::ProductRow> deviceTop(QList<DeviceSalesReport::ProductRow> rows, bool byRevenue)
 {
-    std::stable_sort(rows.begin(), rows.end(), [byRevenue](const auto &a, const auto &b) {
-        return byRevenue ? a.revenue > b.revenue : a.qty > b.qty;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+        [byRevenue](const auto &a, const auto &b) { return byRevenue ? a.revenue > b.revenue : a.qty > b.qty; });
     if (rows.size() > DeviceSalesReport::kTopProducts)
         rows.resize(DeviceSalesReport::kTopProducts);
     return rows;

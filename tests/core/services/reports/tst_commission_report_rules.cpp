@@ -25,18 +25,23 @@ private Q_SLOTS:
         QTest::newRow("percentage with group")
             << R"({"order_number":"A-1","transaction_date":"2026-03-15T10:00:00","product_name":"Creambath",)"
                R"("group_name":"Grup","commission_value_type":"percentage","commission_value":10,"amount":5000})"
-            << "Creambath" << "A-1 · 15 Mar 2026 10:00 · Grup · 10%";
+            << "Creambath"
+            << "A-1 · 15 Mar 2026 10:00 · Grup · 10%";
         QTest::newRow("no product, no group: three parts")
             << R"({"order_number":"A-2","transaction_date":"2026-08-01T09:05:00.000Z","commission_value":5000})"
-            << "Per Transaksi" << "A-2 · 01 Agu 2026 09:05 · Rp 5.000";
+            << "Per Transaksi"
+            << "A-2 · 01 Agu 2026 09:05 · Rp 5.000";
         QTest::newRow("absent and unreadable")
             << R"({"transaction_date":"kemarin","commission_value_type":"percentage","commission_value":"12.6"})"
-            << "Per Transaksi" << "- · - · 13%";
+            << "Per Transaksi"
+            << "- · - · 13%";
         QTest::newRow("other types")
-            << R"({"order_number":7,"product_name":[1],"transaction_date":5,"commission_value":{"a":1}})" << "-"
+            << R"({"order_number":7,"product_name":[1],"transaction_date":5,"commission_value":{"a":1}})"
+            << "-"
             << "7 · - · -";
         QTest::newRow("null members") << R"({"product_name":null,"group_name":null,"commission_value":null})"
-                                      << "Per Transaksi" << "- · - · Rp 0";
+                                      << "Per Transaksi"
+                                      << "- · - · Rp 0";
     }
     void entryLines()
     {
@@ -50,10 +55,10 @@ private Q_SLOTS:
 
     void employeesAndTheirEntries()
     {
-        const OrderedJson summary = commissionJson(
-            R"([{"employee_id":1,"employee_name":"Ani","record_count":2,"total_commission":"7500"},)"
-            R"({"employee_id":"2","employee_name":null,"record_count":"3","total_commission":12500},)"
-            R"({"employee_id":3,"employee_name":42,"total_commission":true}])");
+        const OrderedJson summary
+            = commissionJson(R"([{"employee_id":1,"employee_name":"Ani","record_count":2,"total_commission":"7500"},)"
+                             R"({"employee_id":"2","employee_name":null,"record_count":"3","total_commission":12500},)"
+                             R"({"employee_id":3,"employee_name":42,"total_commission":true}])");
         QCOMPARE(CommissionReportRules::employeeName(summary[0]), QStringLiteral("Ani"));
         QCOMPARE(CommissionReportRules::employeeName(summary[1]), QStringLiteral("-"));
         QCOMPARE(CommissionReportRules::employeeName(summary[2]), QStringLiteral("42"));
@@ -75,29 +80,7 @@ private Q_SLOTS:
         QCOMPARE(CommissionReportRules::entriesOf(OrderedJson::array(), summary[0]).size(), 0);
     }
 
-    void presetLabels_data()
-    {
-        QTest::addColumn<QDateTime>("now");
-        QTest::addColumn<QDate>("from");
-        QTest::addColumn<QDate>("to");
-        QTest::addColumn<QString>("label");
-        const QDateTime mid(QDate(2026, 3, 15), QTime(12, 0));
-        const QDateTime first(QDate(2026, 3, 1), QTime(9, 0));
-        QTest::newRow("today") << mid << QDate(2026, 3, 15) << QDate(2026, 3, 15) << "Hari Ini";
-        QTest::newRow("yesterday") << mid << QDate(2026, 3, 14) << QDate(2026, 3, 14) << "Kemarin";
-        QTest::newRow("first of the month is today") << first << QDate(2026, 3, 1) << QDate(2026, 3, 1) << "Hari Ini";
-        QTest::newRow("custom") << mid << QDate(2024, 3, 1) << QDate(2024, 3, 15)
-                                << "Kustom (2024-03-01 — 2024-03-15)";
-    }
-    void presetLabels()
-    {
-        QFETCH(QDateTime, now);
-        QFETCH(QDate, from);
-        QFETCH(QDate, to);
-        QFETCH(QString, label);
-        QCOMPARE(CommissionReportRules::activePresetLabel(from, to, now), label);
-        QCOMPARE(CommissionReportRules::isoDate(QDate(2024, 3, 5)), QStringLiteral("2024-03-05"));
-    }
+    void requestDate() { QCOMPARE(CommissionReportRules::isoDate(QDate(2024, 3, 5)), QStringLiteral("2024-03-05")); }
 };
 
 QIV_TEST_CLASS(TestCommissionReportRules)

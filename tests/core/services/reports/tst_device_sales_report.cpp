@@ -78,8 +78,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("items");
         QTest::addColumn<QStringList>("rows");
-        QTest::newRow("missing fields") << R"([{"productName":"A"},{"quantity":2,"price":500},{"productName":"A","quantity":3}])"
-                                        << QStringList { "A|4|0", "Unknown|2|1000" };
+        QTest::newRow("missing fields")
+            << R"([{"productName":"A"},{"quantity":2,"price":500},{"productName":"A","quantity":3}])"
+            << QStringList { "A|4|0", "Unknown|2|1000" };
         QTest::newRow("numeric texts") << R"([{"productName":"B","quantity":"2","price":"1500"}])"
                                        << QStringList { "B|2|3000" };
         QTest::newRow("bad line ends the sale")
@@ -102,10 +103,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("hour");
-        QTest::newRow("local") << "2026-03-10T09:15:00.000" << "09:00";
-        QTest::newRow("space, no fraction") << "2026-03-10 23:59:59" << "23:00";
-        QTest::newRow("utc keeps its own fields") << "2026-03-10T02:00:00.000Z" << "02:00";
-        QTest::newRow("unreadable") << "kemarin" << "";
+        QTest::newRow("local") << "2026-03-10T09:15:00.000"
+                               << "09:00";
+        QTest::newRow("space, no fraction") << "2026-03-10 23:59:59"
+                                            << "23:00";
+        QTest::newRow("utc keeps its own fields") << "2026-03-10T02:00:00.000Z"
+                                                  << "02:00";
+        QTest::newRow("unreadable") << "kemarin"
+                                    << "";
     }
     void rulesOfTheDayAndMonth()
     {

@@ -38,10 +38,14 @@ private Q_SLOTS:
         QTest::newRow("first") << ReportsMenu::kFirstKey << "Ringkasan Penjualan";
         QTest::newRow("commission") << ReportsMenu::keyFor("main", 2) << "Komisi";
         QTest::newRow("device") << ReportsMenu::keyFor("lainnya", 8) << "Lap. Penjualan (Device Ini)";
-        QTest::newRow("other word is main") << "x#1" << "10 Laporan Teratas";
-        QTest::newRow("past the end") << "lainnya#9" << "";
-        QTest::newRow("no number") << "main#" << "";
-        QTest::newRow("no hash") << "main" << "";
+        QTest::newRow("other word is main") << "x#1"
+                                            << "10 Laporan Teratas";
+        QTest::newRow("past the end") << "lainnya#9"
+                                      << "";
+        QTest::newRow("no number") << "main#"
+                                   << "";
+        QTest::newRow("no hash") << "main"
+                                 << "";
     }
     void keysNameEntries()
     {
