@@ -18,8 +18,9 @@ QCategoryAxis *ReportChartAxes::moneyAxis(double largest, QChart *chart)
     // A category must end above where it starts, the first one included.
     axis->setStartValue(-step / 1000);
     // Category labels must differ; the quarters of the largest value do.
-    for (double at = 0; at <= top + step / 1000; at += step)
-        axis->append(CurrencyFormatter::formatCompact(at) + QString(QChar(0x200B)).repeated(int(at / step)), at);
+    for (int line = 0; line * step <= top + step / 1000; ++line)
+        axis->append(
+            CurrencyFormatter::formatCompact(line * step) + QString(QChar(0x200B)).repeated(line), line * step);
     QPen grid(QivTheme::border());
     grid.setStyle(Qt::DashLine);
     axis->setGridLinePen(grid);

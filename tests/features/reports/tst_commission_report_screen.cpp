@@ -43,12 +43,13 @@ class TestCommissionReportScreen : public QObject
 
     std::unique_ptr<CloudFixture> m_fixture;
 
-    std::unique_ptr<CommissionReportScreen> screen(std::function<void()> onBack = {})
+    std::unique_ptr<CommissionReportScreen> screen(
+        std::function<void()> onBack = {}, std::chrono::milliseconds retryDelay = 40ms)
     {
         CommissionReportScreen::Collaborators with;
         CloudReportsApi *api = &m_fixture->api().reports();
         with.fetch = [api](QDate from, QDate to, QObject *abortWith) { return api->commission(from, to, abortWith); };
-        with.retryDelay = 40ms;
+        with.retryDelay = retryDelay;
         with.onBack = std::move(onBack);
         auto made = std::make_unique<CommissionReportScreen>(std::move(with));
         made->resize(900, 800);
@@ -124,7 +125,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QString>("message");
-        QTest::newRow("refused") << 401 << "Gagal memuat laporan" << "Gagal memuat laporan (401)";
+        QTest::newRow("refused") << 401 << "Gagal memuat laporan"
+                                 << "Gagal memuat laporan (401)";
         QTest::newRow("busy") << 429 << "Server sedang sibuk (terlalu banyak permintaan)"
                               << "Coba lagi sebentar lagi — otomatis mencoba ulang...";
     }
@@ -134,7 +136,8 @@ private Q_SLOTS:
         QFETCH(QString, heading);
         QFETCH(QString, message);
         m_fixture->cloud().setAnswer("GET", "/reports/commission", Answer::json(status, "{}"));
-        auto page = screen();
+        // Long enough that only the button can start the second load.
+        auto page = screen({}, 60s);
         page->show();
         QTRY_VERIFY(!loading(*page));
         QCOMPARE(commissionTexts(page.get(), "reportErrorHeading"), QStringList({ heading }));
@@ -145,7 +148,6 @@ private Q_SLOTS:
         QTRY_VERIFY(!loading(*page));
         QVERIFY(!page->state().retryPending());
         QCOMPARE(commissionTexts(page.get(), "commissionTotal"), QStringList({ "Rp 10.000" }));
-        QTest::qWait(80);
         QCOMPARE(m_fixture->cloud().requestCount("GET", "/reports/commission"), 2);
     }
 };
