@@ -38,7 +38,8 @@ class TestCommissionReportState : public QObject
         CommissionReportState::Options options;
         CloudReportsApi *api = &m_fixture->api().reports();
         options.fetch = [api](QDate from, QDate to, QObject *abortWith) { return api->commission(from, to, abortWith); };
-        options.retryDelay = 30ms;
+        // Longer than one poll of QTRY_*, so a test sees the wait before it ends.
+        options.retryDelay = 300ms;
         return std::make_unique<CommissionReportState>(std::move(options));
     }
     static bool settled(const CommissionReportState &state) { return !state.loading(); }
@@ -179,7 +180,7 @@ private Q_SLOTS:
         QTRY_VERIFY(settled(*report));
         QVERIFY(report->retryPending());
         report.reset();
-        QTest::qWait(120);
+        QTest::qWait(600);
         QCOMPARE(requestsSent(), 1);
     }
 
