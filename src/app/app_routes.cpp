@@ -33,6 +33,8 @@
 #include "features/products/product_screen.h"
 #include "features/products/raw_material_screen.h"
 #include "features/promos/promo_screen.h"
+#include "features/reports/report_list_screen.h"
+#include "features/reports/report_summary_screen.h"
 #include "features/settings/p2p_sync_settings_screen.h"
 #include "features/settings/print_queue_page.h"
 #include "features/settings/qr_pairing_generate_screen.h"
@@ -270,8 +272,24 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.settings = settings(app);
     with.closeShift.closing = &context.shiftClosing();
     with.closeShift.syncProgress = &context.syncProgress();
-    with.reports.summary = [&context](QDate from, QDate to) { return context.reports().summary(from, to); };
     with.reports.configs = &context.reportConfigs();
+    with.reports.buildSummary = [&context](std::function<void()> closePage) -> QWidget * {
+        ReportSummaryScreen::Collaborators summary;
+        summary.summary = [&context](QDate from, QDate to) { return context.reports().summary(from, to); };
+        summary.closePage = std::move(closePage);
+        return new ReportSummaryScreen(std::move(summary));
+    };
+    with.reports.buildList = [](const ReportConfig &config, std::function<void()> closePage) -> QWidget * {
+        ReportListScreen::Collaborators list;
+        list.closePage = std::move(closePage);
+        return new ReportListScreen(config, std::move(list));
+    };
+    with.reports.device.loadDay = [&context](QDate day) { return context.reports().deviceDaily(day); };
+    with.reports.device.loadMonth
+        = [&context](QDate month, QDate today) { return context.reports().deviceMonthly(month, today); };
+    with.reports.commission.fetch = [&context](QDate from, QDate to, QObject *abortWith) {
+        return context.cloud().reports().commission(from, to, abortWith);
+    };
     with.cashRegister.orders = &context.orders();
     with.cashRegister.drawer = &context.cashDrawer();
     with.shiftHistory.history = &context.shiftHistory();

@@ -22,7 +22,8 @@ ApiSyncService::ApiSyncService(CloudClient &client, LocalDatabase &database, Tab
       m_loyalty(std::make_unique<CloudLoyaltyApi>(database)),
       m_voids(std::make_unique<CloudVoidsApi>(client)),
       m_catalogue(std::make_unique<CloudCatalogueApi>(client, database)),
-      m_syncLog(std::make_unique<CloudSyncLogApi>(client))
+      m_syncLog(std::make_unique<CloudSyncLogApi>(client)),
+      m_reports(std::make_unique<CloudReportsApi>(client))
 { }
 
 ApiSyncService::~ApiSyncService() = default;

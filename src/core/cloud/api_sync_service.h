@@ -10,6 +10,7 @@
 #include "cloud/cloud_loyalty_api.h"
 #include "cloud/cloud_orders_api.h"
 #include "cloud/cloud_outlet_settings_api.h"
+#include "cloud/cloud_reports_api.h"
 #include "cloud/cloud_staff_api.h"
 #include "cloud/cloud_sync_log_api.h"
 #include "cloud/cloud_tables_api.h"
@@ -83,6 +84,8 @@ public:
     CloudClient &client() { return m_client; }
     // The record uploads, for the push cycle's descriptors.
     CloudUploadsApi &uploads() { return *m_uploads; }
+    // The reports the cloud computes, for the report screens.
+    CloudReportsApi &reports() { return *m_reports; }
 
     // --- base address ------------------------------------------------------
     QString baseUrl() const;
@@ -254,4 +257,5 @@ private:
     std::unique_ptr<CloudVoidsApi> m_voids;
     std::unique_ptr<CloudCatalogueApi> m_catalogue;
     std::unique_ptr<CloudSyncLogApi> m_syncLog;
+    std::unique_ptr<CloudReportsApi> m_reports;
 };

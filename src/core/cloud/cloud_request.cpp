@@ -82,6 +82,16 @@ QCoro::Task<ApiResponse> CloudRequest::send(QNetworkAccessManager &nam, QNetwork
     co_return co_await await(std::move(reply), bound, bound, false);
 }
 
+QCoro::Task<ApiResponse> CloudRequest::send(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray verb,
+    QByteArray body, std::chrono::milliseconds bound, QObject *abortWith)
+{
+    applyRedirectPolicy(request);
+    ReplyPtr reply(verb == "GET" && body.isEmpty() ? nam.get(request) : nam.sendCustomRequest(request, verb, body));
+    if (abortWith)
+        QObject::connect(abortWith, &QObject::destroyed, reply.get(), &QNetworkReply::abort);
+    co_return co_await await(std::move(reply), bound, bound, false);
+}
+
 QCoro::Task<ApiResponse> CloudRequest::sendMultipart(QNetworkAccessManager &nam, QNetworkRequest request,
     std::unique_ptr<QHttpMultiPart> parts, std::chrono::milliseconds sendBound, std::chrono::milliseconds answerBound)
 {

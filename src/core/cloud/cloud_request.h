@@ -11,6 +11,7 @@
 
 class QHttpMultiPart;
 class QNetworkAccessManager;
+class QObject;
 
 // One HTTP exchange with a bound on the whole of it. Qt's transfer timeout
 // only notices silence, so a server trickling bytes could hold a request
@@ -23,6 +24,10 @@ public:
     // another host; TLS errors always fail the request.
     static QCoro::Task<ApiResponse> send(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray verb,
         QByteArray body, std::chrono::milliseconds bound);
+    // The same, aborted (and so answered as no answer) when `abortWith` is
+    // destroyed first: a request whose caller has moved on need not wait.
+    static QCoro::Task<ApiResponse> send(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray verb,
+        QByteArray body, std::chrono::milliseconds bound, QObject *abortWith);
 
     // Multipart POST. `sendBound` limits the time until the body has gone
     // out, `answerBound` the wait for the answer after that.

@@ -335,7 +335,7 @@ QWidget *MainShell::createPage(ShellRules::Page page)
     case ShellRules::Page::Transactions:
         return new TransactionScreen(transactionCollaborators());
     case ShellRules::Page::Reports:
-        return new ReportsMenuScreen(m_with.reports);
+        return new ReportsMenuScreen(reportsCollaborators());
     case ShellRules::Page::CashRegister:
         if (!m_with.cashRegister.drawer)
             return new QWidget;
@@ -381,6 +381,16 @@ SettingsScreen::Collaborators MainShell::settingsCollaborators()
         };
     if (!with.account.toOwnerLogin)
         with.account.toOwnerLogin = [this] { m_with.replaceRoute(kOwnerLoginRoute); };
+    return with;
+}
+
+ReportsMenuScreen::Collaborators MainShell::reportsCollaborators() const
+{
+    ReportsMenuScreen::Collaborators with = m_with.reports;
+    if (!with.pushPage)
+        with.pushPage = m_with.pushPage;
+    if (!with.popPage)
+        with.popPage = m_with.popPage;
     return with;
 }
 

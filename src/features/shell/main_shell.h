@@ -85,7 +85,7 @@ public:
         // The shift closing's (dialog and full page); the signed-in state and
         // the outlet settings are the shell's where left empty.
         CloseShiftScreen::Collaborators closeShift;
-        // The reports page's.
+        // The reports page's; page pushing is the shell's where left empty.
         ReportsMenuScreen::Collaborators reports;
         // The drawer page's; the signed-in state and the outlet settings are
         // the shell's where left empty.
@@ -141,6 +141,7 @@ private:
     CashRegisterScreen::Collaborators cashRegisterCollaborators() const;
     DashboardScreen::Collaborators dashboardCollaborators() const;
     TransactionScreen::Collaborators transactionCollaborators() const;
+    ReportsMenuScreen::Collaborators reportsCollaborators() const;
     void applyLayout();
     void scheduleHandOver();
     void showReminderPopup();

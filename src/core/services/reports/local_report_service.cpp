@@ -48,6 +48,66 @@ QCoro::Task<Result<QVariantMap>> awaitReport(QFuture<WorkerOutcome> future)
     co_return std::move(*outcome.value);
 }
 
+template <typename T> struct DeviceOutcome
+{
+    std::optional<T> value;
+    Error error;
+};
+
+template <typename T>
+QFuture<DeviceOutcome<T>> startDeviceReport(const QString &path, std::function<Result<T>(ReportStore &)> work)
+{
+    return QtConcurrent::run([path, work = std::move(work)] {
+        DeviceOutcome<T> out;
+        sql::Database db;
+        if (Result<void> opened = db.openReadOnly(path); !opened) {
+            out.error = opened.error();
+            return out;
+        }
+        ReportStore store(db);
+        Result<T> result = work(store);
+        if (result)
+            out.value = std::move(result).value();
+        else
+            out.error = result.error();
+        return out;
+    });
+}
+
+template <typename T> QCoro::Task<Result<T>> awaitDeviceReport(QFuture<DeviceOutcome<T>> future)
+{
+    DeviceOutcome<T> outcome = co_await future;
+    if (!outcome.value)
+        co_return outcome.error;
+    co_return std::move(*outcome.value);
+}
+
+Result<DeviceSalesReport::Daily> readDeviceDay(ReportStore &store, const QDate &day)
+{
+    const QString lower = DeviceSalesReport::boundText(day);
+    const QString upper = DeviceSalesReport::boundText(day.addDays(1));
+    auto completed = store.deviceSalesByPaidTime(lower, upper, kCompletedStatus);
+    if (!completed)
+        return completed.error();
+    auto cash = store.deviceCashEntries(lower, upper);
+    if (!cash)
+        return cash.error();
+    auto voids = store.deviceCountByCreatedTime(lower, upper, QStringLiteral("voided"));
+    if (!voids)
+        return voids.error();
+    return DeviceSalesReport::daily(*completed, int(*voids), *cash);
+}
+
+Result<DeviceSalesReport::Monthly> readDeviceMonth(ReportStore &store, const QDate &month, const QDate &today)
+{
+    const QDate first = DeviceSalesReport::monthStart(month);
+    auto completed = store.deviceSalesByCreatedTime(
+        DeviceSalesReport::boundText(first), DeviceSalesReport::boundText(first.addMonths(1)), kCompletedStatus);
+    if (!completed)
+        return completed.error();
+    return DeviceSalesReport::monthly(*completed, first, today);
+}
+
 } // namespace
 
 LocalReportService::LocalReportService(QString databasePath) : LocalReportService(std::move(databasePath), Options {})
@@ -194,4 +254,16 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::summary(QDate from,
     // One read serves the completed, voided and refunded figures alike.
     return overSales(from, to, { kCompletedStatus, QStringLiteral("voided"), QStringLiteral("refunded") },
         [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::summary(sales); });
+}
+
+QCoro::Task<Result<DeviceSalesReport::Daily>> LocalReportService::deviceDaily(QDate day) const
+{
+    return awaitDeviceReport(startDeviceReport<DeviceSalesReport::Daily>(
+        m_databasePath, [day](ReportStore &store) { return readDeviceDay(store, day); }));
+}
+
+QCoro::Task<Result<DeviceSalesReport::Monthly>> LocalReportService::deviceMonthly(QDate month, QDate today) const
+{
+    return awaitDeviceReport(startDeviceReport<DeviceSalesReport::Monthly>(
+        m_databasePath, [month, today](ReportStore &store) { return readDeviceMonth(store, month, today); }));
 }

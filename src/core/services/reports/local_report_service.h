@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/transaction.h"
+#include "services/reports/device_sales_report.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -51,6 +52,12 @@ public:
     QCoro::Task<Outcome> cashRegister(QDate from, QDate to) const;
     QCoro::Task<Outcome> attendance(QDate from, QDate to) const;
     QCoro::Task<Outcome> summary(QDate from, QDate to) const;
+
+    // The device's own sales report (its own queries, no sale cap): the day
+    // from its midnight to the next, the month from its first day to the
+    // next month's; `today` decides the month's average.
+    QCoro::Task<Result<DeviceSalesReport::Daily>> deviceDaily(QDate day) const;
+    QCoro::Task<Result<DeviceSalesReport::Monthly>> deviceMonthly(QDate month, QDate today) const;
 
 private:
     using Work = std::function<Outcome(ReportStore &)>;

@@ -55,6 +55,44 @@ enum SaleColumn {
     kSaleRounding,
 };
 
+// A number column that a careless writer may have filled with text: null is
+// absent, a numeric text is read, any other text is an error.
+Result<std::optional<double>> deviceNumberAt(const sql::Statement &s, int column)
+{
+    if (s.isNull(column))
+        return std::optional<double>();
+    if (!s.isText(column))
+        return std::optional<double>(s.real(column));
+    bool ok = false;
+    const double value = s.text(column).trimmed().toDouble(&ok);
+    if (!ok)
+        return Result<std::optional<double>>::failure(
+            QStringLiteral("%1 bukan angka: %2").arg(s.columnName(column), s.text(column)));
+    return std::optional<double>(value);
+}
+
+Result<QList<ReportStore::DeviceSale>> deviceSalesOf(sql::Statement &statement)
+{
+    using R = Result<QList<ReportStore::DeviceSale>>;
+    QList<ReportStore::DeviceSale> sales;
+    for (;;) {
+        const sql::Step step = statement.step();
+        if (step == sql::Step::Done)
+            break;
+        if (step == sql::Step::Error)
+            return R::failure(statement.errorText());
+        ReportStore::DeviceSale &sale = sales.emplaceBack();
+        sale.createdAt = statement.optText(0);
+        sale.paidAt = statement.optText(1);
+        Result<std::optional<double>> total = deviceNumberAt(statement, 2);
+        if (!total)
+            return total.error();
+        sale.grandTotal = *total;
+        sale.items = statement.optText(3);
+    }
+    return sales;
+}
+
 Result<QList<QVariantMap>> reportMaps(sql::Statement &statement)
 {
     return statement.fetchAllMaps();
@@ -193,4 +231,55 @@ Result<int64_t> ReportStore::customerPointsTotal()
     if (statement.step() != sql::Step::Row)
         return Result<int64_t>::failure(statement.errorText());
     return statement.int64(0);
+}
+
+Result<QList<ReportStore::DeviceSale>> ReportStore::deviceSalesByPaidTime(
+    const QString &lower, const QString &upper, const QString &status)
+{
+    // The expression is written as the index is, so the index serves it.
+    sql::Statement statement = m_db.prepare("SELECT createdAt, paidAt, grandTotal, items FROM transactions "
+                                            "WHERE COALESCE(paidAt, createdAt) >= ? "
+                                            "AND COALESCE(paidAt, createdAt) < ? AND status = ?");
+    statement.bindAll(lower, upper, status);
+    return deviceSalesOf(statement);
+}
+
+Result<QList<ReportStore::DeviceSale>> ReportStore::deviceSalesByCreatedTime(
+    const QString &lower, const QString &upper, const QString &status)
+{
+    sql::Statement statement = m_db.prepare("SELECT createdAt, paidAt, grandTotal, items FROM transactions "
+                                            "WHERE createdAt >= ? AND createdAt < ? AND status = ?");
+    statement.bindAll(lower, upper, status);
+    return deviceSalesOf(statement);
+}
+
+Result<int64_t> ReportStore::deviceCountByCreatedTime(const QString &lower, const QString &upper, const QString &status)
+{
+    sql::Statement statement
+        = m_db.prepare("SELECT COUNT(*) FROM transactions WHERE createdAt >= ? AND createdAt < ? AND status = ?");
+    statement.bindAll(lower, upper, status);
+    if (statement.step() != sql::Step::Row)
+        return Result<int64_t>::failure(statement.errorText());
+    return statement.int64(0);
+}
+
+Result<QList<ReportStore::DeviceCashEntry>> ReportStore::deviceCashEntries(const QString &lower, const QString &upper)
+{
+    using R = Result<QList<DeviceCashEntry>>;
+    sql::Statement statement
+        = m_db.prepare("SELECT type, amount FROM cash_register_entries WHERE createdAt >= ? AND createdAt < ?");
+    statement.bindAll(lower, upper);
+    QList<DeviceCashEntry> entries;
+    for (;;) {
+        const sql::Step step = statement.step();
+        if (step == sql::Step::Done)
+            break;
+        if (step == sql::Step::Error)
+            return R::failure(statement.errorText());
+        Result<std::optional<double>> amount = deviceNumberAt(statement, 1);
+        if (!amount)
+            return amount.error();
+        entries.append(DeviceCashEntry { statement.optText(0).value_or(QString()), *amount });
+    }
+    return entries;
 }

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <optional>
 
 namespace sql {
 class Database;
@@ -21,6 +22,21 @@ class Database;
 class ReportStore
 {
 public:
+    // What the device's own sales report reads of a sale, as stored.
+    struct DeviceSale
+    {
+        std::optional<QString> createdAt;
+        std::optional<QString> paidAt;
+        // Null when the column is; a text that is no number fails the read.
+        std::optional<double> grandTotal;
+        std::optional<QString> items;
+    };
+    struct DeviceCashEntry
+    {
+        QString type;
+        std::optional<double> amount;
+    };
+
     explicit ReportStore(sql::Database &db);
 
     // The sales created on the days from..to (local calendar days of the
@@ -44,6 +60,18 @@ public:
     Result<QList<QVariantMap>> attendance(const QString &lower, const QString &upper);
     // The sum of every customer's point balance.
     Result<int64_t> customerPointsTotal();
+
+    // The device report's reads. Bounds are stored-time texts compared as
+    // text, lower inclusive, upper exclusive: [midnight, next midnight).
+    // Sales of `status` whose paid time, or creation time when unpaid, lies
+    // within; served by idx_transactions_paid_or_created.
+    Result<QList<DeviceSale>> deviceSalesByPaidTime(const QString &lower, const QString &upper, const QString &status);
+    // Sales of `status` created within.
+    Result<QList<DeviceSale>> deviceSalesByCreatedTime(
+        const QString &lower, const QString &upper, const QString &status);
+    Result<int64_t> deviceCountByCreatedTime(const QString &lower, const QString &upper, const QString &status);
+    // Cash entries created within, any type.
+    Result<QList<DeviceCashEntry>> deviceCashEntries(const QString &lower, const QString &upper);
 
 private:
     sql::Database &m_db;

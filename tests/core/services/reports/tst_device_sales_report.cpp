@@ -1,0 +1,250 @@
+#include "services/reports/device_sales_report.h"
+#include "services/reports/local_report_service.h"
+#include "store/database/local_database.h"
+#include "support/report_sales_seed.h"
+#include "support/scratch_store.h"
+#include "support/seed_sql.h"
+#include "support/test_registry.h"
+#include "utils/clock.h"
+
+#include <QTest>
+
+namespace {
+
+QStringList deviceProductLines(const QList<DeviceSalesReport::ProductRow> &rows)
+{
+    QStringList lines;
+    for (const auto &row : rows)
+        lines << QStringLiteral("%1|%2|%3").arg(row.name).arg(row.qty).arg(row.revenue, 0, 'f', 0);
+    return lines;
+}
+
+template <typename T> QCoro::Task<std::optional<Result<T>>> deviceBoxed(QCoro::Task<Result<T>> task)
+{
+    co_return co_await std::move(task);
+}
+
+template <typename T> Result<T> deviceWait(QCoro::Task<Result<T>> task)
+{
+    return *QCoro::waitFor(deviceBoxed(std::move(task)));
+}
+
+QDateTime deviceAt(int year, int month, int day, int hour, int minute = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute));
+}
+
+} // namespace
+
+class TestDeviceSalesReport : public QObject
+{
+    Q_OBJECT
+
+    ScratchStore m_store;
+    std::unique_ptr<LocalReportService> m_reports;
+
+    LocalDatabase &db() { return *m_store.db(); }
+    DeviceSalesReport::Daily day(const QDate &date)
+    {
+        auto result = deviceWait(m_reports->deviceDaily(date));
+        if (!result)
+            qWarning() << result.errorMessage();
+        return result ? *result : DeviceSalesReport::Daily {};
+    }
+    DeviceSalesReport::Monthly month(const QDate &date)
+    {
+        auto result = deviceWait(m_reports->deviceMonthly(date, ReportSalesSeed::kNow.date()));
+        if (!result)
+            qWarning() << result.errorMessage();
+        return result ? *result : DeviceSalesReport::Monthly {};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Clock::setFixed(ReportSalesSeed::kNow);
+        m_store.open(QStringLiteral("device-report"));
+        ReportSalesSeed::seedMarch(db());
+        m_reports = std::make_unique<LocalReportService>(db().filePath());
+    }
+    void cleanupTestCase()
+    {
+        m_reports.reset();
+        m_store.close();
+        Clock::reset();
+    }
+
+    void linesFallBackAndStopAtAnUnreadableOne_data()
+    {
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("missing fields")
+            << R"([{"productName":"A"},{"quantity":2,"price":500},{"productName":"A","quantity":3}])"
+            << QStringList { "A|4|0", "Unknown|2|1000" };
+        QTest::newRow("numeric texts") << R"([{"productName":"B","quantity":"2","price":"1500"}])"
+                                       << QStringList { "B|2|3000" };
+        QTest::newRow("bad line ends the sale")
+            << R"([{"productName":"C","quantity":1,"price":10},7,{"productName":"D"}])" << QStringList { "C|1|10" };
+        QTest::newRow("bad quantity") << R"([{"productName":"E","quantity":"dua"},{"productName":"F"}])"
+                                      << QStringList {};
+        QTest::newRow("not json") << "[{" << QStringList {};
+        QTest::newRow("not a list") << R"({"productName":"G"})" << QStringList {};
+    }
+    void linesFallBackAndStopAtAnUnreadableOne()
+    {
+        QFETCH(QString, items);
+        QFETCH(QStringList, rows);
+        DeviceSalesReport::ProductTally tally;
+        DeviceSalesReport::addLines(items, tally);
+        QCOMPARE(deviceProductLines(tally.rows), rows);
+    }
+
+    void rulesOfTheDayAndMonth_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("hour");
+        QTest::newRow("local") << "2026-03-10T09:15:00.000"
+                               << "09:00";
+        QTest::newRow("space, no fraction") << "2026-03-10 23:59:59"
+                                            << "23:00";
+        QTest::newRow("utc keeps its own fields") << "2026-03-10T02:00:00.000Z"
+                                                  << "02:00";
+        QTest::newRow("unreadable") << "kemarin"
+                                    << "";
+    }
+    void rulesOfTheDayAndMonth()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, hour);
+        QCOMPARE(DeviceSalesReport::hourKey(stored).value_or(QString()), hour);
+        QCOMPARE(DeviceSalesReport::boundText(QDate(2026, 12, 13)), QStringLiteral("2026-12-13T00:00:00.000"));
+        // The current month averages over the days begun, a past one over all of its days.
+        QCOMPARE(DeviceSalesReport::averageDayCount(QDate(2026, 3, 1), QDate(2026, 3, 7)), 7);
+        QCOMPARE(DeviceSalesReport::averageDayCount(QDate(2026, 2, 1), QDate(2026, 3, 7)), 28);
+    }
+
+    void labelsStepsAndCharts()
+    {
+        const QDate today(2026, 3, 15);
+        QCOMPARE(DeviceSalesReport::dayLabel(today, today), QStringLiteral("Hari Ini — 15 Mar 2026"));
+        QCOMPARE(DeviceSalesReport::dayLabel(today.addDays(-1), today), QStringLiteral("14 Mar 2026"));
+        QVERIFY(!DeviceSalesReport::canStepDay(today, today));
+        QVERIFY(DeviceSalesReport::canStepDay(today.addDays(-1), today));
+        QCOMPARE(DeviceSalesReport::monthLabel(QDate(2026, 1, 1).addMonths(-1)), QStringLiteral("Desember 2025"));
+        QCOMPARE(DeviceSalesReport::monthLabel(QDate(2026, 5, 1)), QStringLiteral("Mei 2026"));
+        QVERIFY(!DeviceSalesReport::canStepMonth(QDate(2026, 3, 1), today));
+        QVERIFY(DeviceSalesReport::canStepMonth(QDate(2026, 2, 1), today));
+
+        const QList<double> bars = DeviceSalesReport::hourBars({ { "06:00", 5 }, { "08:00", 1 }, { "23:00", 2 } });
+        QCOMPARE(bars.size(), 16);
+        QCOMPARE(bars.first(), 1.0);
+        QCOMPARE(bars.last(), 2.0);
+        QCOMPARE(DeviceSalesReport::hourBars({ { "07:00", 5 } }), QList<double>(16, 0));
+        QCOMPARE(DeviceSalesReport::dayPoints({ { 2, 9 } }, 28).size(), 28);
+        QCOMPARE(DeviceSalesReport::dayPoints({ { 2, 9 } }, 28).at(1), 9.0);
+        QCOMPARE(DeviceSalesReport::axisTop(0), 1.0);
+        QCOMPARE(DeviceSalesReport::axisTop(100), 120.0);
+        QCOMPARE(DeviceSalesReport::gridStep(100), 25.0);
+    }
+
+    void dayOfTheFixture()
+    {
+        const DeviceSalesReport::Daily tenth = day(QDate(2026, 3, 10));
+        QCOMPARE(tenth.totalRevenue, 146600.0);
+        QCOMPARE(tenth.totalTx, 2);
+        QCOMPARE(tenth.avgPerTx, 73300.0);
+        QCOMPARE(tenth.voidCount, 0);
+        QCOMPARE(tenth.cashIn, 200000.0);
+        QCOMPARE(tenth.cashOut, 20000.0);
+        QCOMPARE(tenth.expectedCash(), 326600.0);
+        QCOMPARE(tenth.hourly.keys(), QStringList({ "09:00", "12:00" }));
+        QCOMPARE(tenth.hourly.value("09:00"), 66600.0);
+        // By quantity; the option's price is not the line's.
+        QCOMPARE(deviceProductLines(tenth.topProducts),
+            QStringList({ "Nasi Goreng|3|75000", "Es Teh|2|10000", "Ayam Bakar|2|60000" }));
+
+        const DeviceSalesReport::Daily eleventh = day(QDate(2026, 3, 11));
+        QCOMPARE(eleventh.voidCount, 1);
+        QCOMPARE(eleventh.totalTx, 1);
+
+        // A refund entry is neither cash in nor out; an empty day is a result, not a failure.
+        const DeviceSalesReport::Daily twelfth = day(QDate(2026, 3, 12));
+        QCOMPARE(twelfth.cashIn + twelfth.cashOut, 0.0);
+        QCOMPARE(twelfth.totalTx, 0);
+        QCOMPARE(twelfth.avgPerTx, 0.0);
+        QVERIFY(twelfth.hourly.isEmpty());
+    }
+
+    void monthOfTheFixture()
+    {
+        const DeviceSalesReport::Monthly march = month(QDate(2026, 3, 20));
+        QCOMPARE(march.totalRevenue, 181600.0);
+        QCOMPARE(march.totalTx, 3);
+        QCOMPARE(march.daysInMonth, 31);
+        QCOMPARE(march.bestDay->first, 10);
+        QCOMPARE(march.avgPerDay, 181600.0 / 15);
+        QCOMPARE(deviceProductLines(march.topProducts).value(0), QStringLiteral("Ayam Bakar|3|95000"));
+
+        const DeviceSalesReport::Monthly february = month(QDate(2026, 2, 1));
+        QVERIFY(!february.bestDay);
+        QCOMPARE(february.daysInMonth, 28);
+        QCOMPARE(february.avgPerDay, 0.0);
+    }
+
+    // The tests below add rows of their own, away from March.
+    void paidTimeDecidesTheDayCreationTimeTheMonth()
+    {
+        ReportSalesSeed::insert(db(),
+            ReportSalesSeed::plainSale("L1", "completed", deviceAt(2026, 4, 30, 22), deviceAt(2026, 5, 1, 6), 7000));
+        ReportSalesSeed::insert(
+            db(), ReportSalesSeed::plainSale("L2", "voided", deviceAt(2026, 5, 1, 5), deviceAt(2026, 4, 30, 5), 1000));
+        const DeviceSalesReport::Daily first = day(QDate(2026, 5, 1));
+        QCOMPARE(first.totalRevenue, 7000.0);
+        QCOMPARE(first.voidCount, 1);
+        // Before the chart's first hour, yet a sale of the day.
+        QCOMPARE(first.hourly.keys(), QStringList({ "06:00" }));
+        QCOMPARE(day(QDate(2026, 4, 30)).totalTx, 0);
+        QCOMPARE(month(QDate(2026, 4, 1)).totalRevenue, 7000.0);
+        QCOMPARE(month(QDate(2026, 5, 1)).totalTx, 0);
+    }
+
+    void monthBoundsAcrossTheYear()
+    {
+        ReportSalesSeed::insert(
+            db(), ReportSalesSeed::plainSale("Y1", "completed", deviceAt(2025, 12, 1, 0), std::nullopt, 100));
+        ReportSalesSeed::insert(
+            db(), ReportSalesSeed::plainSale("Y2", "completed", deviceAt(2025, 11, 30, 23, 59), std::nullopt, 10));
+        ReportSalesSeed::insert(
+            db(), ReportSalesSeed::plainSale("Y3", "completed", deviceAt(2026, 1, 1, 0), std::nullopt, 1));
+        const DeviceSalesReport::Monthly december = month(QDate(2026, 1, 1).addMonths(-1));
+        QCOMPARE(december.totalRevenue, 100.0);
+        QCOMPARE(december.avgPerDay, 100.0 / 31);
+    }
+
+    void laterDayWinsATie()
+    {
+        const auto sale = [](const char *created, double total) {
+            return ReportStore::DeviceSale { QString::fromLatin1(created), std::nullopt, total, std::nullopt };
+        };
+        const QList<ReportStore::DeviceSale> rows { sale("2026-06-20T09:00:00.000", 5000),
+            sale("2026-06-03T09:00:00.000", 2000), sale("2026-06-03T10:00:00.000", 3000),
+            sale("2026-06-07T09:00:00.000", 4000) };
+        const DeviceSalesReport::Monthly june = DeviceSalesReport::monthly(rows, QDate(2026, 6, 1), QDate(2026, 7, 1));
+        QCOMPARE(june.bestDay->first, 3);
+        QCOMPARE(june.bestDay->second, 5000.0);
+        QCOMPARE(june.dailyRevenue.value(7), 4000.0);
+    }
+
+    void unreadableTotalFailsTheLoad()
+    {
+        SeedSql::exec(db(),
+            "INSERT INTO transactions (id, orderId, orderNumber, items, payments, grandTotal, status, createdAt) "
+            "VALUES ('X1', 'X1', 'X1', '[]', '[]', 'banyak', 'completed', '2026-07-04T10:00:00.000')");
+        QVERIFY(!deviceWait(m_reports->deviceDaily(QDate(2026, 7, 4))));
+        QVERIFY(!deviceWait(m_reports->deviceMonthly(QDate(2026, 7, 1), QDate(2026, 7, 4))));
+        QVERIFY(deviceWait(m_reports->deviceDaily(QDate(2026, 7, 5))));
+    }
+};
+
+QIV_TEST_CLASS(TestDeviceSalesReport)
+#include "tst_device_sales_report.moc"
