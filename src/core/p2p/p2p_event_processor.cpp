@@ -94,17 +94,18 @@ Result<std::optional<QList<SelectedModifier>>> modifiersAt(const OrderedJson &li
     return std::optional<QList<SelectedModifier>>(modifiers);
 }
 
-// One element of "items"; nullopt when it names no product.
-Result<std::optional<P2PEventProcessor::AddedLine>> addedLine(const OrderedJson &element)
+// One element of "items" into `line`; false when it names no product. (An
+// optional line returned through Result trips GCC's uninitialised-use check
+// at -O1 in some batches.)
+Result<bool> addedLine(const OrderedJson &element, P2PEventProcessor::AddedLine &line)
 {
-    using Line = P2PEventProcessor::AddedLine;
     if (!element.is_object())
-        return refused<std::optional<Line>>(QStringLiteral("elemen \"items\" bukan objek"));
+        return refused<bool>(QStringLiteral("elemen \"items\" bukan objek"));
     auto productId = textAt(element, "productId");
     if (!productId)
         return productId.error();
     if (!*productId)
-        return absent<Line>();
+        return false;
     auto itemId = textAt(element, "itemId");
     auto productName = textAt(element, "productName");
     auto notes = textAt(element, "notes");
@@ -117,14 +118,14 @@ Result<std::optional<P2PEventProcessor::AddedLine>> addedLine(const OrderedJson 
         { &itemId.errorMessage(), &productName.errorMessage(), &notes.errorMessage(), &batchCashier.errorMessage(),
             &price.errorMessage(), &quantity.errorMessage(), &batch.errorMessage(), &modifiers.errorMessage() }) {
         if (!error->isEmpty())
-            return refused<std::optional<Line>>(*error);
+            return refused<bool>(*error);
     }
     if (*price && **price < 0)
-        return refused<std::optional<Line>>(QStringLiteral("harga negatif"));
+        return refused<bool>(QStringLiteral("harga negatif"));
     if (*quantity && **quantity <= 0)
-        return refused<std::optional<Line>>(QStringLiteral("jumlah harus lebih dari 0"));
+        return refused<bool>(QStringLiteral("jumlah harus lebih dari 0"));
 
-    Line line;
+    line = {};
     line.productId = **productId;
     line.itemId = itemId->value_or(line.productId);
     line.productName = *productName;
@@ -134,7 +135,7 @@ Result<std::optional<P2PEventProcessor::AddedLine>> addedLine(const OrderedJson 
     line.modifiers = **modifiers;
     line.batchNumber = batch->value_or(1);
     line.batchCashierName = *batchCashier;
-    return std::optional<Line>(line);
+    return true;
 }
 
 QString eventName(const P2PEvent &event)
@@ -215,11 +216,12 @@ Result<std::optional<P2PEventProcessor::ItemsAdded>> P2PEventProcessor::readItem
 
     ItemsAdded added { **orderId, *cashierName, {} };
     for (const OrderedJson &element : *items) {
-        auto line = addedLine(element);
-        if (!line)
-            return line.error();
-        if (*line)
-            added.lines.append(**line);
+        AddedLine line;
+        auto named = addedLine(element, line);
+        if (!named)
+            return named.error();
+        if (*named)
+            added.lines.append(std::move(line));
     }
     if (added.lines.isEmpty())
         return absent<ItemsAdded>();

@@ -1,10 +1,10 @@
 #include "features/reports/report_screen.h"
 
-#include "features/customers/date_picker_dialog.h"
 #include "features/reports/report_daily_revenue_chart.h"
 #include "features/reports/report_hourly_chart.h"
 #include "features/reports/report_tile_grid.h"
 #include "features/reports/report_top_products_table.h"
+#include "ui/widgets/date_picker_dialog.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_spinner.h"
 #include "ui/widgets/qiv_theme.h"

@@ -39,7 +39,9 @@ TransactionScreen::TransactionScreen(Collaborators collaborators, QWidget *paren
 {
     setObjectName(QStringLiteral("TransactionScreen"));
     if (!m_with.pickRange)
-        m_with.pickRange = &DateRangeDialog::ask;
+        m_with.pickRange = [](QWidget *context, QDate first, QDate last, DateRangeDialog::Range current) {
+            return DateRangeDialog::ask(context, first, last, current);
+        };
     if (!m_with.ask) {
         m_with.ask = [](QWidget *context, const QString &title, const QString &message, QivDialogType type,
                          const QString &confirmLabel, const std::optional<QString> &cancelLabel) {
