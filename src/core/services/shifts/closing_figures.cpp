@@ -35,22 +35,6 @@ QString lineName(const OrderedJson &line)
     return QStringLiteral("Unknown");
 }
 
-// The options of a line: a list, or a text holding one.
-OrderedJson lineExtras(const OrderedJson &line)
-{
-    const auto found = line.find("extras");
-    if (found == line.end())
-        return OrderedJson::array();
-    if (found->is_array())
-        return *found;
-    if (found->is_string()) {
-        const Result<OrderedJson> parsed = JsonUtil::parse(QByteArray::fromStdString(found->get<std::string>()));
-        if (parsed && parsed->is_array())
-            return *parsed;
-    }
-    return OrderedJson::array();
-}
-
 class ProductTally
 {
 public:
@@ -103,7 +87,7 @@ void tallyItems(const QString &itemsText, bool refunded, ClosingFigures &figures
         if (refunded)
             continue;
         figures.itemsSold += qty;
-        for (const OrderedJson &extra : lineExtras(line)) {
+        for (const OrderedJson &extra : ClosingFiguresRules::lineExtras(line)) {
             if (!extra.is_object())
                 continue;
             const auto name = extra.find("name");
@@ -117,6 +101,21 @@ void tallyItems(const QString &itemsText, bool refunded, ClosingFigures &figures
 } // namespace
 
 namespace ClosingFiguresRules {
+
+OrderedJson lineExtras(const OrderedJson &line)
+{
+    const auto found = line.find("extras");
+    if (found == line.end())
+        return OrderedJson::array();
+    if (found->is_array())
+        return *found;
+    if (found->is_string()) {
+        const Result<OrderedJson> parsed = JsonUtil::parse(QByteArray::fromStdString(found->get<std::string>()));
+        if (parsed && parsed->is_array())
+            return *parsed;
+    }
+    return OrderedJson::array();
+}
 
 ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<CashEntryStore::Entry> &entries)
 {

@@ -3,6 +3,7 @@
 #include "services/shifts/payment_split.h"
 #include "store/sales/cash_entry_store.h"
 #include "store/sales/sales_figures_store.h"
+#include "utils/json_util.h"
 
 #include <QDateTime>
 #include <QList>
@@ -75,5 +76,9 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
 // Where the shift's figures start: the shift's start, else today's local
 // midnight, as the ISO-8601 text the rows are stored in.
 QString periodStart(const std::optional<QDateTime> &shiftStart, const QDateTime &now);
+
+// The options of a sale line: its "extras" list, or a text holding one;
+// anything else is none.
+OrderedJson lineExtras(const OrderedJson &line);
 
 } // namespace ClosingFiguresRules

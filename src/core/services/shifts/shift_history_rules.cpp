@@ -1,6 +1,7 @@
 #include "services/shifts/shift_history_rules.h"
 
 #include "models/user.h"
+#include "services/shifts/closing_figures.h"
 #include "services/shifts/payment_split.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
@@ -67,21 +68,6 @@ private:
     QList<ReprintProduct> m_products;
 };
 
-OrderedJson reprintExtras(const OrderedJson &line)
-{
-    const auto found = line.find("extras");
-    if (found == line.end())
-        return OrderedJson::array();
-    if (found->is_array())
-        return *found;
-    if (found->is_string()) {
-        const Result<OrderedJson> parsed = JsonUtil::parse(QByteArray::fromStdString(found->get<std::string>()));
-        if (parsed && parsed->is_array())
-            return *parsed;
-    }
-    return OrderedJson::array();
-}
-
 // A line whose name, quantity or price has the wrong type ends the sale's
 // lines (those before it stay); absent ones take "Unknown", 1 and 0.
 void tallyReprintItems(const QString &itemsText, bool refunded, ReprintTally &tally)
@@ -112,7 +98,7 @@ void tallyReprintItems(const QString &itemsText, bool refunded, ReprintTally &ta
         product.total += qint64(std::trunc(qty * price));
         if (refunded)
             continue;
-        for (const OrderedJson &extra : reprintExtras(line)) {
+        for (const OrderedJson &extra : ClosingFiguresRules::lineExtras(line)) {
             if (!extra.is_object())
                 continue;
             const auto extraName = extra.find("name");

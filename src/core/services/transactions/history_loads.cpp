@@ -6,7 +6,6 @@
 #include "utils/clock.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -71,7 +70,7 @@ QCoro::Task<Result<void>> HistoryLoads::load()
         runLoads();
     QPointer<HistoryLoads> self(this);
     while (self && m_answered < ticket)
-        co_await qCoro(this, &HistoryLoads::loadEnded);
+        co_await EndOfLoad { this };
     if (!self)
         co_return Result<void>::failure(QStringLiteral("closed"));
     if (m_lastError)
@@ -100,6 +99,14 @@ QCoro::Task<> HistoryLoads::runLoads()
         if (read)
             Q_EMIT salesChanged();
         Q_EMIT loadEnded(covers);
+        // A resumed request may ask again (it joins the next round) or close
+        // the page; every one taken here is resumed either way.
+        std::vector<std::coroutine_handle<>> waiting;
+        waiting.swap(m_waiting);
+        for (std::coroutine_handle<> request : waiting)
+            request.resume();
+        if (!self)
+            co_return;
     }
     m_running = false;
 }

@@ -9,8 +9,10 @@
 #include <QObject>
 #include <QString>
 
+#include <coroutine>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The window of stored sales the history page filters in memory: the
 // newest 5000 created in the last 90 days. Sync events ask for it every few
@@ -48,6 +50,18 @@ Q_SIGNALS:
     void loadEnded(quint64 ticket);
 
 private:
+    // A request waiting for the load that will answer it. Resumed directly
+    // when a load ends: a queued signal wait resumes once per emission, and
+    // two loads can end before the event loop turns (a read that was already
+    // done), which would resume a wait that no longer exists.
+    struct EndOfLoad
+    {
+        HistoryLoads *loads;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { loads->m_waiting.push_back(waiting); }
+        void await_resume() const noexcept { }
+    };
+
     QCoro::Task<> runLoads();
 
     Read m_read;
@@ -57,4 +71,5 @@ private:
     quint64 m_answered = 0;
     std::optional<Error> m_lastError;
     bool m_running = false;
+    std::vector<std::coroutine_handle<>> m_waiting;
 };
