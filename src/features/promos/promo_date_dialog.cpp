@@ -3,6 +3,7 @@
 #include "features/products/catalogue_form_parts.h"
 
 #include <QCalendarWidget>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
