@@ -76,6 +76,17 @@ AttendanceScreen::Collaborators shellAttendanceWith(AuthProvider &auth, const At
 
 } // namespace
 
+namespace {
+
+// A page's collaborator left empty is the shell's own.
+template <typename Collaborator> void orShells(Collaborator &chosen, const Collaborator &shells)
+{
+    if (!chosen)
+        chosen = shells;
+}
+
+} // namespace
+
 MainShell::MainShell(Collaborators collaborators, QWidget *parent) : QWidget(parent), m_with(std::move(collaborators))
 {
     if (!m_with.replaceRoute) {
@@ -387,52 +398,41 @@ SettingsScreen::Collaborators MainShell::settingsCollaborators()
 ReportsMenuScreen::Collaborators MainShell::reportsCollaborators() const
 {
     ReportsMenuScreen::Collaborators with = m_with.reports;
-    if (!with.pushPage)
-        with.pushPage = m_with.pushPage;
-    if (!with.popPage)
-        with.popPage = m_with.popPage;
+    orShells(with.pushPage, m_with.pushPage);
+    orShells(with.popPage, m_with.popPage);
     return with;
 }
 
 CloseShiftScreen::Collaborators MainShell::closeShiftCollaborators() const
 {
     CloseShiftScreen::Collaborators with = m_with.closeShift;
-    if (!with.auth)
-        with.auth = m_with.auth;
-    if (!with.outlet)
-        with.outlet = m_with.outlet;
+    orShells(with.auth, m_with.auth);
+    orShells(with.outlet, m_with.outlet);
     return with;
 }
 
 CashRegisterScreen::Collaborators MainShell::cashRegisterCollaborators() const
 {
     CashRegisterScreen::Collaborators with = m_with.cashRegister;
-    if (!with.auth)
-        with.auth = m_with.auth;
-    if (!with.outlet)
-        with.outlet = m_with.outlet;
+    orShells(with.auth, m_with.auth);
+    orShells(with.outlet, m_with.outlet);
     return with;
 }
 
 TransactionScreen::Collaborators MainShell::transactionCollaborators() const
 {
     TransactionScreen::Collaborators with = m_with.transactions;
-    if (!with.auth)
-        with.auth = m_with.auth;
-    if (!with.sync)
-        with.sync = m_with.sync;
-    if (!with.printers)
-        with.printers = m_with.printers;
-    if (!with.outlet)
-        with.outlet = m_with.outlet;
+    orShells(with.auth, m_with.auth);
+    orShells(with.sync, m_with.sync);
+    orShells(with.printers, m_with.printers);
+    orShells(with.outlet, m_with.outlet);
     return with;
 }
 
 DashboardScreen::Collaborators MainShell::dashboardCollaborators() const
 {
     DashboardScreen::Collaborators with = m_with.dashboard;
-    if (!with.sync)
-        with.sync = m_with.sync;
+    orShells(with.sync, m_with.sync);
     return with;
 }
 
