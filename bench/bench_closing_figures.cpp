@@ -12,6 +12,7 @@
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 #include "support/bench_bare_select.h"
+#include "support/bench_sale_items.h"
 #include "support/bench_scratch_database.h"
 #include "utils/iso_time.h"
 
@@ -31,21 +32,6 @@ const QString kDevice = QStringLiteral("DEV1");
 const char *kBareSelect = "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, "
                           "payments, items FROM transactions WHERE COALESCE(paidAt, createdAt) >= "
                           "'2026-12-14T10:00:00.000' AND (device_id = 'DEV1' OR device_id IS NULL)";
-
-// Six lines with their options and notes: about 2 KB, as a busy outlet's sale.
-QString benchItems()
-{
-    QStringList lines;
-    for (int l = 0; l < 6; ++l) {
-        lines << QStringLiteral(R"({"productId":"p_%1","productName":"Nasi Goreng Spesial %1","quantity":2,)"
-                                R"("price":25000,"total":50000,"notes":"pedas, tanpa bawang goreng",)"
-                                R"("extras":[{"id":"x1","name":"Telur Mata Sapi"},{"id":"x2","name":"Kerupuk"}],)"
-                                R"("commissionEmployee":"","batchNumber":1,"packageId":null,"packageName":null,)"
-                                R"("categoryName":"Makanan Utama","discountShare":0.0})")
-                     .arg(l);
-    }
-    return QLatin1Char('[') + lines.join(QLatin1Char(',')) + QLatin1Char(']');
-}
 
 struct Fixture : BenchScratchDatabase
 {

@@ -15,6 +15,7 @@
 #include "store/sql/transaction.h"
 #include "support/bench_bare_select.h"
 #include "support/bench_main.h"
+#include "support/bench_sale_items.h"
 #include "support/bench_scratch_database.h"
 #include "utils/iso_time.h"
 
@@ -50,21 +51,6 @@ const char *kShiftSalesRead = "SELECT status, grandTotal, tax, serviceCharge, ro
 const char *kShiftEntries = "SELECT id, createdAt, type, amount, notes FROM cash_register_entries "
                             "WHERE createdAt >= :from AND createdAt <= :to AND cashierName = :cashier "
                             "ORDER BY createdAt";
-
-// Six lines with their options and notes: about 2 KB, as a busy outlet's sale.
-QString benchItems()
-{
-    QStringList lines;
-    for (int l = 0; l < 6; ++l) {
-        lines << QStringLiteral(R"({"productId":"p_%1","productName":"Nasi Goreng Spesial %1","quantity":2,)"
-                                R"("price":25000,"total":50000,"notes":"pedas, tanpa bawang goreng",)"
-                                R"("extras":[{"id":"x1","name":"Telur Mata Sapi"},{"id":"x2","name":"Kerupuk"}],)"
-                                R"("commissionEmployee":"","batchNumber":1,"packageId":null,"packageName":null,)"
-                                R"("categoryName":"Makanan Utama","discountShare":0.0})")
-                     .arg(l);
-    }
-    return QLatin1Char('[') + lines.join(QLatin1Char(',')) + QLatin1Char(']');
-}
 
 QByteArray withValues(const char *text, const QString &from, const QString &to)
 {
