@@ -14,16 +14,14 @@
 #include "store/sql/transaction.h"
 #include "support/bench_main.h"
 #include "support/bench_scratch_database.h"
+#include "support/bench_ui_stall.h"
 #include "utils/iso_time.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLabel>
 #include <QTableView>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -35,7 +33,6 @@ constexpr int kListDays = 365;
 const QDateTime kListNow(QDate(2026, 12, 14), QTime(18, 0));
 // Past the screens' fade-ins (250 and 300 ms), so their paints are measured too.
 constexpr qint64 kListSettleNanos = 400'000'000;
-constexpr qint64 kListGiveUpNanos = 60'000'000'000;
 
 struct ListFixture : BenchScratchDatabase
 {
@@ -94,36 +91,6 @@ int listResultRows(QWidget *screen)
 {
     auto *page = screen->findChild<QLabel *>(QStringLiteral("reportTablePage"));
     return page ? page->text().section(QLatin1Char(' '), -1).toInt() : 0;
-}
-
-// Turns the event loop, a 0 ms timer at every turn, until `done` has held for
-// `settle` nanoseconds; returns the longest gap between turns, counted from
-// `clock`'s start, or -1 when `done` never came.
-qint64 longestGapUntil(const QElapsedTimer &clock, const std::function<bool()> &done, qint64 settle)
-{
-    QEventLoop loop;
-    QTimer turn;
-    turn.setInterval(0);
-    qint64 last = 0;
-    qint64 longest = 0;
-    qint64 doneAt = -1;
-    bool timedOut = false;
-    QObject::connect(&turn, &QTimer::timeout, &loop, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-        if (doneAt < 0 && done())
-            doneAt = now;
-        if (doneAt >= 0 && now - doneAt >= settle)
-            loop.quit();
-        else if (now > kListGiveUpNanos) {
-            timedOut = true;
-            loop.quit();
-        }
-    });
-    turn.start();
-    loop.exec();
-    return timedOut ? -1 : longest;
 }
 
 void BM_ReportListYearDailyStall(benchmark::State &state)

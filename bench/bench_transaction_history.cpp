@@ -1,19 +1,38 @@
 // The transaction history page over a till that holds 36,000 sales of the
 // last 90 days and 30,000 older ones (about 2 KB of JSON each: 4 lines,
-// 1.3 payments): the worker's read of the window (5,000 newest of the last
-// 90 days) on a read-only connection, first and again with nothing changed,
-// the filters, groups and sums the screen's thread computes from it, and
-// the bare SELECT of the same rows.
+// 1.3 payments, eight-hour shifts): the worker's read of the window (5,000
+// newest of the last 90 days) on a read-only connection, first and again
+// with nothing changed, the filters, groups and sums the screen's thread
+// computes from it, the longest stall of the screen's thread while a sync
+// event reloads the page, and the bare SELECT of the same rows.
+#include "../tests/support/memory_secret_store.h"
+#include "cloud/api_sync_service.h"
+#include "cloud/cloud_client.h"
+#include "cloud/known_secrets.h"
+#include "cloud/table_guard.h"
+#include "config/device_id_service.h"
+#include "config/preferences.h"
+#include "features/transactions/history_table_model.h"
+#include "features/transactions/transaction_screen.h"
 #include "services/transactions/history_filters.h"
 #include "services/transactions/history_list.h"
+#include "services/transactions/history_loads.h"
 #include "store/database/local_database.h"
 #include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 #include "support/bench_bare_select.h"
+#include "support/bench_main.h"
 #include "support/bench_scratch_database.h"
+#include "support/bench_ui_stall.h"
+#include "sync/sync_manager_service.h"
 #include "utils/iso_time.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +63,7 @@ QString historyBenchItems()
 struct HistoryFixture : BenchScratchDatabase
 {
     QDateTime from;
-    QList<Transaction> window;
+    HistoryLoads::Window window;
 
     HistoryFixture() : BenchScratchDatabase(QStringLiteral("*.debug=false"), kNow)
     {
@@ -60,7 +79,9 @@ struct HistoryFixture : BenchScratchDatabase
             const QDateTime created = i < kRecentSales ? kNow.addSecs(-qint64(i + 1) * 90 * 86400 / kRecentSales)
                                                        : kNow.addDays(-91).addSecs(-qint64(i) * 600);
             const QString iso = IsoTime::toLocalIso(created);
-            const QString shift = IsoTime::toLocalIso(created.addSecs(-(created.time().hour() % 8) * 3600));
+            // Shifts of eight hours, starting on the hour.
+            const QString shift
+                = IsoTime::toLocalIso(QDateTime(created.date(), QTime(created.time().hour() / 8 * 8, 0)));
             sql::Statement insert = db->prepare(
                 "INSERT INTO transactions (id, orderId, orderNumber, orderType, cashierName, status, grandTotal, tax, "
                 "payments, items, createdAt, paidAt, shiftId, tableName) "
@@ -81,7 +102,8 @@ HistoryFixture &historyFixture()
     return f;
 }
 
-// The worker's first load: a connection of its own, every row decoded.
+// The worker's first load: a connection of its own, every row decoded, and
+// the keys the filters compare.
 void BM_HistoryLoad(benchmark::State &state)
 {
     HistoryFixture &f = historyFixture();
@@ -97,7 +119,8 @@ void BM_HistoryLoad(benchmark::State &state)
             state.SkipWithError("unexpected result");
             return;
         }
-        benchmark::DoNotOptimize(sales->size());
+        const HistoryLoads::Window window = HistoryLoads::Window::of(std::move(sales).value());
+        benchmark::DoNotOptimize(window.keys.size());
     }
 }
 
@@ -120,23 +143,134 @@ void BM_HistorySilentReload(benchmark::State &state)
     }
 }
 
-// What the screen's thread computes once per load: filters, shift groups
-// and the totals strip, over the 5,000 sales of the window ("3 Bulan").
+// What the screen's thread computes once per load and filter change:
+// filters, shift groups and the totals strip, over the 5,000 sales of the
+// window ("3 Bulan"), with the keys the worker worked out.
 void BM_HistoryFilterAndGroup(benchmark::State &state)
 {
     HistoryFixture &f = historyFixture();
-    if (f.window.isEmpty()) {
+    if (f.window.sales.isEmpty()) {
         sql::Database db;
         (void)db.openReadOnly(f.local->filePath());
-        f.window
-            = TransactionDao(db).getAll(HistoryFilters::kLoadLimit, { std::nullopt, f.from, std::nullopt }).value();
+        f.window = HistoryLoads::Window::of(
+            TransactionDao(db).getAll(HistoryFilters::kLoadLimit, { std::nullopt, f.from, std::nullopt }).value());
     }
     HistoryFilters::Filters filters;
     filters.range = *HistoryFilters::presetRange(QStringLiteral("3m"), kNow, std::nullopt);
     for (auto _ : state) {
-        const QList<Transaction> shown = HistoryFilters::apply(f.window, filters, kNow);
-        const HistoryList::View view = HistoryList::build(shown);
+        const QList<int> shown = HistoryFilters::select(f.window.sales, f.window.keys, filters, kNow);
+        const HistoryList::View view = HistoryList::build(f.window.sales, shown);
         benchmark::DoNotOptimize(view.shifts.size());
+    }
+    state.counters["shown"] = double(HistoryFilters::select(f.window.sales, f.window.keys, filters, kNow).size());
+}
+
+// The page as the till shows it, offscreen at 1280 x 800, on its opening
+// filter ("today", 300 sales) or on "3 Bulan" (5,000): a sync event reloads
+// the window silently, with nothing new (arg 0) or one new sale (arg 1).
+// Measured: the longest gap between two turns of the screen's event loop,
+// from the event until the reload has shown (or, with nothing new, for as
+// long as the worker's read takes and then some).
+struct HistoryPageRig
+{
+    Preferences preferences;
+    MemorySecretStore secrets;
+    DeviceIdService deviceIds { preferences };
+    KnownSecrets knownSecrets;
+    CloudClient client { preferences, deviceIds, secrets, knownSecrets };
+    TableGuard guard;
+    ApiSyncService api;
+    SyncManagerService sync;
+    std::unique_ptr<TransactionScreen> screen;
+
+    explicit HistoryPageRig(HistoryFixture &f)
+        : preferences(f.dir.filePath(QStringLiteral("page.ini"))), api(client, *f.local, guard), sync(*f.local, api)
+    {
+        TransactionScreen::Collaborators with;
+        with.sync = &sync;
+        with.readWindow = HistoryLoads::onWorker(f.local->filePath());
+        screen = std::make_unique<TransactionScreen>(std::move(with));
+        screen->resize(1280, 800);
+        screen->show();
+    }
+
+    // The newest row of the newest shift reads `number`.
+    bool newestIs(const QString &number) const
+    {
+        const QList<QTableView *> tables = screen->findChildren<QTableView *>(QStringLiteral("shiftTable"));
+        return !tables.isEmpty() && tables.first()->model()->rowCount() > 0
+            && tables.first()->model()->index(0, HistoryTableModel::Number).data().toString() == number;
+    }
+
+    int shownRows() const
+    {
+        int rows = 0;
+        for (QTableView *table : screen->findChildren<QTableView *>(QStringLiteral("shiftTable")))
+            rows += table->model()->rowCount();
+        return rows;
+    }
+};
+
+void BM_HistorySilentReloadStall(benchmark::State &state)
+{
+    HistoryFixture &f = historyFixture();
+    const bool threeMonths = state.range(0) == 1;
+    const bool newSale = state.range(1) == 1;
+    HistoryPageRig rig(f);
+    QElapsedTimer opening;
+    opening.start();
+    if (longestGapUntil(
+            opening, [&] { return rig.shownRows() > 0; }, 200'000'000)
+        < 0) {
+        state.SkipWithError("the page never showed its sales");
+        return;
+    }
+    if (threeMonths) {
+        auto *chip = rig.screen->findChild<QAbstractButton *>(QStringLiteral("presetChip_3m"));
+        if (!chip) {
+            state.SkipWithError("no 3 month preset");
+            return;
+        }
+        chip->click();
+        QElapsedTimer shown;
+        shown.start();
+        (void)longestGapUntil(
+            shown, [] { return true; }, 200'000'000);
+    }
+    qint64 worst = 0;
+    int added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString number = QStringLiteral("N") + QString::number(added);
+        if (newSale) {
+            sql::Statement insert = f.local->database()->prepare(
+                "INSERT INTO transactions (id, orderId, orderNumber, orderType, cashierName, status, grandTotal, "
+                "payments, items, createdAt, paidAt, shiftId) SELECT 'new_' || ?1, 'new_' || ?1, 'N' || ?1, orderType, "
+                "cashierName, status, grandTotal, payments, items, ?2, ?2, shiftId FROM transactions WHERE id = "
+                "'tx_0'");
+            const QString at = IsoTime::toLocalIso(kNow.addSecs(-60 + added));
+            insert.bindAll(QString::number(added), at);
+            (void)insert.exec();
+            ++added;
+        }
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        Q_EMIT rig.sync.onSyncComplete();
+        const qint64 gap = newSale ? longestGapUntil(
+                               clock, [&] { return rig.newestIs(number); }, 100'000'000)
+                                   : longestGapUntil(
+                                       clock, [] { return true; }, 300'000'000);
+        if (gap < 0) {
+            state.SkipWithError("the reload never showed the new sale");
+            return;
+        }
+        worst = std::max(worst, gap);
+    }
+    state.counters["stall_ms"] = double(worst) / 1e6;
+    state.counters["rows"] = rig.shownRows();
+    if (newSale) {
+        (void)f.local->database()->execScript("DELETE FROM transactions WHERE id LIKE 'new_%'");
     }
 }
 
@@ -158,5 +292,16 @@ void BM_HistoryBareSelectSameRows(benchmark::State &state)
 BENCHMARK(BM_HistoryLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistorySilentReload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryFilterAndGroup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistorySilentReloadStall)
+    ->ArgNames({ "three_months", "new_sale" })
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 BENCHMARK(BM_HistoryBareSelectSameRows)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char **argv)
+{
+    paintOffscreen();
+    return runBenchmarks<QApplication>(argc, argv);
+}

@@ -108,7 +108,10 @@ void ReportBarChartCard::buildChart(QWidget *area)
 
     auto *view = new QChartView(m_chart, area);
     view->setObjectName(QStringLiteral("reportBarChart"));
-    view->setRenderHint(QPainter::Antialiasing);
+    // Bars and grid lines are upright rectangles and level lines, which
+    // smoothing only blurs; smoothed, a year's 365 bars cost most of each
+    // frame of the fade-ins.
+    view->setRenderHint(QPainter::Antialiasing, false);
     view->setFixedHeight(kChartHeight);
     view->setFrameShape(QFrame::NoFrame);
     view->setStyleSheet(QStringLiteral("background: transparent;"));

@@ -7,6 +7,7 @@
 #include "utils/currency_formatter.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -93,27 +94,42 @@ void HistoryListView::showLoading()
 void HistoryListView::showSales(
     const QList<Transaction> &sales, const HistoryList::View &view, const QSet<QString> &expanded, bool showTotals)
 {
-    // Cards go at once: their tables show the list that is being replaced.
+    // Sync events reload the page every few seconds, mostly with a sale or
+    // two more: a shift already shown keeps its card (and its fold), and
+    // only its rows change, since building cards is what a reload would
+    // make the operator wait for.
+    QHash<QString, HistoryShiftCard *> shown;
     for (HistoryShiftCard *card : std::as_const(m_cards))
-        delete card;
-    m_cards.clear();
+        shown.insert(card->key(), card);
     m_sales = sales;
 
     m_summaryFrame->setVisible(showTotals);
     if (showTotals)
         fillSummary(view.summary);
 
+    QList<HistoryShiftCard *> cards;
     for (const HistoryList::ShiftGroup &shift : view.shifts) {
-        auto *card = new HistoryShiftCard(m_sales, shift, expanded);
-        connect(card, &HistoryShiftCard::detailRequested, this,
-            [this](int sale) { Q_EMIT detailRequested(m_sales.at(sale)); });
-        connect(card, &HistoryShiftCard::printRequested, this,
-            [this](int sale) { Q_EMIT printRequested(m_sales.at(sale)); });
-        connect(card, &HistoryShiftCard::toggleRequested, this, &HistoryListView::toggleRequested);
-        m_cardsLayout->addWidget(card);
-        m_cards.append(card);
+        HistoryShiftCard *card = shown.take(shift.key);
+        if (card) {
+            card->show(m_sales, shift, expanded);
+        } else {
+            card = new HistoryShiftCard(m_sales, shift, expanded);
+            connect(card, &HistoryShiftCard::detailRequested, this,
+                [this](int sale) { Q_EMIT detailRequested(m_sales.at(sale)); });
+            connect(card, &HistoryShiftCard::printRequested, this,
+                [this](int sale) { Q_EMIT printRequested(m_sales.at(sale)); });
+            connect(card, &HistoryShiftCard::toggleRequested, this, &HistoryListView::toggleRequested);
+        }
+        if (m_cardsLayout->indexOf(card) != cards.size()) {
+            m_cardsLayout->removeWidget(card);
+            m_cardsLayout->insertWidget(int(cards.size()), card);
+        }
+        cards.append(card);
     }
-    m_empty->setVisible(m_sales.isEmpty());
+    for (HistoryShiftCard *gone : std::as_const(shown))
+        delete gone;
+    m_cards = cards;
+    m_empty->setVisible(view.shifts.isEmpty());
     m_stack->setCurrentIndex(1);
 }
 

@@ -22,7 +22,7 @@ public:
     explicit HistoryListView(QWidget *parent = nullptr);
 
     void showLoading();
-    // `sales` is the filtered list the view's indexes point into.
+    // `sales` is the loaded list the view's indexes point into.
     void showSales(
         const QList<Transaction> &sales, const HistoryList::View &view, const QSet<QString> &expanded, bool showTotals);
     // Split orders opened or closed; the cards keep their place.

@@ -19,7 +19,7 @@ constexpr int kColumnWidths[HistoryTableModel::ColumnCount] = { 70, 130, 100, 12
 
 HistoryShiftCard::HistoryShiftCard(const QList<Transaction> &sales, const HistoryList::ShiftGroup &shift,
     const QSet<QString> &expanded, QWidget *parent)
-    : QFrame(parent)
+    : QFrame(parent), m_key(shift.key)
 {
     setObjectName(QStringLiteral("shiftCard"));
     setStyleSheet(QivTheme::css(
@@ -94,15 +94,39 @@ HistoryShiftCard::HistoryShiftCard(const QList<Transaction> &sales, const Histor
     });
 }
 
+void HistoryShiftCard::show(
+    const QList<Transaction> &sales, const HistoryList::ShiftGroup &shift, const QSet<QString> &expanded)
+{
+    m_title->setText(shift.title);
+    m_model->show(sales, shift.orders, expanded);
+    fitHeight();
+}
+
 void HistoryShiftCard::setExpanded(const QSet<QString> &expanded)
 {
     m_model->setExpanded(expanded);
     fitHeight();
 }
 
+void HistoryShiftCard::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    if (m_measuredShown)
+        return;
+    // Shown means polished: the style sheet's header font and padding now count.
+    m_measuredShown = true;
+    m_chromeHeight = -1;
+    fitHeight();
+}
+
 void HistoryShiftCard::fitHeight()
 {
-    const int rows = m_model->rowCount();
-    const int scroll = m_table->horizontalScrollBar()->sizeHint().height();
-    m_table->setFixedHeight(m_table->horizontalHeader()->sizeHint().height() + rows * kHistoryRowHeight + scroll + 2);
+    // The header and the scroll bar keep their heights whatever the rows;
+    // the header forgets its measure at every reset, and measuring it again
+    // for each card was most of what a reload cost the screen.
+    if (m_chromeHeight < 0) {
+        m_chromeHeight = m_table->horizontalHeader()->sizeHint().height()
+            + m_table->horizontalScrollBar()->sizeHint().height() + 2;
+    }
+    m_table->setFixedHeight(m_chromeHeight + m_model->rowCount() * kHistoryRowHeight);
 }

@@ -19,18 +19,28 @@ public:
     HistoryShiftCard(const QList<Transaction> &sales, const HistoryList::ShiftGroup &shift,
         const QSet<QString> &expanded, QWidget *parent = nullptr);
 
+    // The same shift after another load: the card, its fold and its
+    // table stay, only the rows change.
+    void show(const QList<Transaction> &sales, const HistoryList::ShiftGroup &shift, const QSet<QString> &expanded);
     void setExpanded(const QSet<QString> &expanded);
     QTableView *table() const { return m_table; }
+    const QString &key() const { return m_key; }
 
 Q_SIGNALS:
     void detailRequested(int sale);
     void printRequested(int sale);
     void toggleRequested(const QString &orderId);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void fitHeight();
 
+    QString m_key;
     QToolButton *m_title = nullptr;
     QTableView *m_table = nullptr;
     HistoryTableModel *m_model = nullptr;
+    int m_chromeHeight = -1;
+    bool m_measuredShown = false;
 };

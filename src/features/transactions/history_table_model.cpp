@@ -13,6 +13,17 @@ HistoryTableModel::HistoryTableModel(const QList<Transaction> &sales, QList<Hist
     layOut();
 }
 
+void HistoryTableModel::show(
+    const QList<Transaction> &sales, QList<HistoryList::OrderRow> orders, const QSet<QString> &expanded)
+{
+    beginResetModel();
+    m_sales = sales;
+    m_orders = std::move(orders);
+    m_expanded = expanded;
+    layOut();
+    endResetModel();
+}
+
 void HistoryTableModel::setExpanded(const QSet<QString> &expanded)
 {
     beginResetModel();

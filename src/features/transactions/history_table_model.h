@@ -19,7 +19,7 @@ public:
     enum class Kind { Single, Split, Part };
     enum Role {
         KindRole = Qt::UserRole + 1,
-        SaleRole, // index into the filtered sales (first part for a split row)
+        SaleRole, // index into the loaded sales (first part for a split row)
         OrderIdRole,
         SaleStatusRole,
         ExpandedRole,
@@ -28,6 +28,8 @@ public:
     HistoryTableModel(const QList<Transaction> &sales, QList<HistoryList::OrderRow> orders,
         const QSet<QString> &expanded, QObject *parent = nullptr);
 
+    // Another load's rows for the same view.
+    void show(const QList<Transaction> &sales, QList<HistoryList::OrderRow> orders, const QSet<QString> &expanded);
     // The split orders shown open; rows are laid out again.
     void setExpanded(const QSet<QString> &expanded);
 

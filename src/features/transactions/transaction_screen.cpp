@@ -50,7 +50,7 @@ TransactionScreen::TransactionScreen(Collaborators collaborators, QWidget *paren
     }
     if (!m_with.readWindow) {
         m_with.readWindow
-            = [](QDateTime) -> QCoro::Task<Result<QList<Transaction>>> { co_return QList<Transaction>(); };
+            = [](QDateTime) -> QCoro::Task<Result<HistoryLoads::Window>> { co_return HistoryLoads::Window(); };
     }
     m_filters.range.end = HistoryFilters::endOfDay(Clock::now());
 
@@ -352,8 +352,9 @@ void TransactionScreen::refreshList()
         && m_computed->showTotals == showTotals)
         return;
     m_computed = Computed { m_loads->generation(), m_filters, showTotals };
-    m_filtered = HistoryFilters::apply(m_loads->sales(), m_filters, Clock::now());
-    m_list->showSales(m_filtered, HistoryList::build(m_filtered), m_expandedSplits, showTotals);
+    const QList<Transaction> &sales = m_loads->sales();
+    const QList<int> shown = HistoryFilters::select(sales, m_loads->keys(), m_filters, Clock::now());
+    m_list->showSales(sales, HistoryList::build(sales, shown), m_expandedSplits, showTotals);
 }
 
 void TransactionScreen::refreshHeader()

@@ -116,7 +116,6 @@ private:
         bool showTotals = false;
     };
     std::optional<Computed> m_computed;
-    QList<Transaction> m_filtered;
 
     QFrame *m_banner = nullptr;
     QLabel *m_bannerTitle = nullptr;

@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -133,7 +135,16 @@ private:
         QCoro::waitFor(m_screen->reload());
     }
 
-    QList<QTableView *> tables() { return m_screen->findChildren<QTableView *>(QStringLiteral("shiftTable")); }
+    // Top to bottom, as laid out (a card made later sits where its shift belongs).
+    template <typename W> QList<W *> inPlaceOrder(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        QList<W *> found = m_screen->findChildren<W *>(name);
+        std::stable_sort(found.begin(), found.end(),
+            [this](W *a, W *b) { return a->mapTo(m_screen, QPoint()).y() < b->mapTo(m_screen, QPoint()).y(); });
+        return found;
+    }
+    QList<QTableView *> tables() { return inPlaceOrder<QTableView>(QStringLiteral("shiftTable")); }
 
     // The row of `table` whose "No. Order" reads `number`; -1 when none.
     int rowOf(QTableView *table, const QString &number)
@@ -263,6 +274,51 @@ private Q_SLOTS:
         m_screen->resize(800, 800);
         QCoreApplication::processEvents();
         shots.save(*m_window, QStringLiteral("history_filters_800.png"));
+    }
+
+    // A reload after sync events keeps the cards of the shifts still shown,
+    // with their folds, and changes only their rows; a shift gone loses its
+    // card, a new one gets a card in its place.
+    void reloadKeepsCardsAndFolds()
+    {
+        const QString morning = IsoTime::toLocalIso(kHistoryShiftStart);
+        const QString night = IsoTime::toLocalIso(kHistoryShiftStart.addSecs(-10 * 3600));
+        insert(screenSale("m1", "m1", "M-01", QTime(9, 0), 1000, "cash", morning));
+        Transaction late = screenSale("n1", "n1", "N-01", QTime(1, 0), 950, "cash", night);
+        late.paidAt = QDateTime(kHistoryNow.date(), QTime(8, 10));
+        insert(late);
+        insert(screenSale("c1", "c1", "C-01", QTime(9, 50), 20000, "cash", std::nullopt));
+        openScreen();
+        const auto titles = [this] { return inPlaceOrder<QToolButton>(QStringLiteral("shiftTitle")); };
+        QCOMPARE(titles().size(), 3);
+        QToolButton *nightTitle = titles().at(1);
+        nightTitle->click();
+        QVERIFY(!nightTitle->isChecked());
+        QTableView *morningTable = tables().at(0);
+
+        insert(screenSale("m2", "m2", "M-02", QTime(9, 55), 2000, "cash", morning));
+        QVERIFY(db().database()->execScript("DELETE FROM transactions WHERE id = 'c1'"));
+        Q_EMIT m_sync->onSyncComplete();
+        QTRY_COMPARE(tables().at(0)->model()->rowCount(), 2);
+        QCOMPARE(tables().at(0), morningTable);
+        QCOMPARE(rowOf(morningTable, QStringLiteral("M-02")), 0);
+        QCOMPARE(titles().size(), 2);
+        QCOMPARE(titles().at(1), nightTitle);
+        QVERIFY(!nightTitle->isChecked());
+        QVERIFY(!tables().at(1)->isVisible());
+        // The sales' indexes moved: a tap still opens the sale it shows.
+        clickAt(morningTable, rowOf(morningTable, QStringLiteral("M-01")), HistoryTableModel::Customer);
+        QCOMPARE(m_opened.size(), 1);
+        QCOMPARE(m_opened.first().id, QStringLiteral("m1"));
+
+        // A shift opened since comes first, as a new card.
+        const QString noon = IsoTime::toLocalIso(kHistoryShiftStart.addSecs(2 * 3600));
+        insert(screenSale("d1", "d1", "D-01", QTime(10, 1), 3000, "cash", noon));
+        Q_EMIT m_sync->onSyncComplete();
+        QTRY_COMPARE(titles().size(), 3);
+        QCOMPARE(rowOf(tables().at(0), QStringLiteral("D-01")), 0);
+        QCOMPARE(tables().at(1), morningTable);
+        QCOMPARE(titles().at(2), nightTitle);
     }
 
     // A tap on a row opens the sale; its print icon reprints it as a copy.

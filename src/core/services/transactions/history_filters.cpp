@@ -3,6 +3,8 @@
 #include "utils/currency_formatter.h"
 #include "utils/date_formatter.h"
 
+#include <limits>
+
 namespace HistoryFilters {
 
 namespace {
@@ -13,11 +15,6 @@ bool hiddenStatus(const QString &status)
 {
     return status == QLatin1String("unpaid") || status == QLatin1String("pending")
         || status == QLatin1String("partial");
-}
-
-bool containsLower(const std::optional<QString> &text, const QString &needle)
-{
-    return text && text->toLower().contains(needle);
 }
 
 } // namespace
@@ -77,32 +74,64 @@ QDateTime instantOf(const Transaction &sale)
     return sale.paidAt ? *sale.paidAt : sale.createdAt;
 }
 
-QList<Transaction> apply(const QList<Transaction> &sales, const Filters &filters, const QDateTime &now)
+SaleKeys keysOf(const Transaction &sale)
 {
-    QList<Transaction> kept;
-    if (!filters.range.start)
+    const QDateTime instant = instantOf(sale);
+    return { instant.isValid() ? instant.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+        sale.orderNumber.toLower(), sale.customerName ? sale.customerName->toLower() : QString(),
+        sale.tableName ? sale.tableName->toLower() : QString(), sale.cashierName.toLower() };
+}
+
+QList<SaleKeys> keysOf(const QList<Transaction> &sales)
+{
+    QList<SaleKeys> keys;
+    keys.reserve(sales.size());
+    for (const Transaction &sale : sales)
+        keys.append(keysOf(sale));
+    return keys;
+}
+
+QList<int> select(
+    const QList<Transaction> &sales, const QList<SaleKeys> &keys, const Filters &filters, const QDateTime &now)
+{
+    QList<int> kept;
+    if (!filters.range.start || keys.size() != sales.size())
         return kept;
-    const QDateTime start = *filters.range.start;
-    const QDateTime end = endOfDay(filters.range.end.value_or(now));
+    // An invalid bound compares below every valid instant, as QDateTime's own order has it.
+    const auto msOf = [](const QDateTime &time) {
+        return time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    };
+    const qint64 start = msOf(*filters.range.start);
+    const qint64 end = msOf(endOfDay(filters.range.end.value_or(now)));
     const bool anyType = filters.orderType == QLatin1String("all");
     const bool anyStatus = filters.status == QLatin1String("all");
     const QString needle = filters.search.toLower();
-    for (const Transaction &sale : sales) {
+    for (int i = 0; i < sales.size(); ++i) {
+        const Transaction &sale = sales.at(i);
+        const SaleKeys &key = keys.at(i);
         if (hiddenStatus(sale.status))
             continue;
         if (!anyType && sale.orderType != filters.orderType)
             continue;
         if (!anyStatus && sale.status != filters.status)
             continue;
-        const QDateTime instant = instantOf(sale);
-        if (instant < start || instant > end)
+        if (key.instantMs < start || key.instantMs > end)
             continue;
-        if (!needle.isEmpty() && !sale.orderNumber.toLower().contains(needle)
-            && !containsLower(sale.customerName, needle) && !containsLower(sale.tableName, needle)
-            && !sale.cashierName.toLower().contains(needle))
+        if (!needle.isEmpty() && !key.number.contains(needle) && !(sale.customerName && key.customer.contains(needle))
+            && !(sale.tableName && key.table.contains(needle)) && !key.cashier.contains(needle))
             continue;
-        kept.append(sale);
+        kept.append(i);
     }
+    return kept;
+}
+
+QList<Transaction> apply(const QList<Transaction> &sales, const Filters &filters, const QDateTime &now)
+{
+    const QList<int> indexes = select(sales, keysOf(sales), filters, now);
+    QList<Transaction> kept;
+    kept.reserve(indexes.size());
+    for (int index : indexes)
+        kept.append(sales.at(index));
     return kept;
 }
 

@@ -56,11 +56,29 @@ bool startTooEarly(const QDate &start, const QDateTime &now);
 // The moment a sale counts at: paid, else created.
 QDateTime instantOf(const Transaction &sale);
 
+// What the filters read of one sale, worked out once per load (on the
+// loading thread): comparing local times converts them to UTC each time,
+// and a search would lower-case every text again on each keystroke.
+struct SaleKeys
+{
+    qint64 instantMs = 0; // instantOf() since the epoch; the lowest value when invalid
+    QString number; // the order number, customer, table and cashier, lower-cased
+    QString customer;
+    QString table;
+    QString cashier;
+};
+SaleKeys keysOf(const Transaction &sale);
+QList<SaleKeys> keysOf(const QList<Transaction> &sales);
+
 // The filters in order: held orders and parts of split payments never
 // show; type and status compare exactly; no range start shows nothing; the
 // instant lies within [start, end of the end's day] (the end of today when
 // there is no end); the lower-cased search text is contained in the order
-// number, customer, table or cashier. Keeps the order of `sales`.
+// number, customer, table or cashier. Gives the indexes of the sales kept,
+// in the order of `sales`; `keys` are keysOf(sales).
+QList<int> select(
+    const QList<Transaction> &sales, const QList<SaleKeys> &keys, const Filters &filters, const QDateTime &now);
+// The same, as the sales kept.
 QList<Transaction> apply(const QList<Transaction> &sales, const Filters &filters, const QDateTime &now);
 
 // Header texts.

@@ -7,14 +7,35 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 namespace HistoryList {
 
+namespace {
+
+QList<int> everySale(const QList<Transaction> &sales)
+{
+    QList<int> all(sales.size());
+    std::iota(all.begin(), all.end(), 0);
+    return all;
+}
+
+} // namespace
+
 Summary summarize(const QList<Transaction> &sales)
 {
+    return summarize(sales, everySale(sales));
+}
+
+Summary summarize(const QList<Transaction> &sales, const QList<int> &shown)
+{
     Summary summary;
-    summary.count = int(sales.size());
-    for (const Transaction &sale : sales) {
+    summary.count = int(shown.size());
+    for (int index : shown) {
+        const Transaction &sale = sales.at(index);
         if (sale.status != QLatin1String("completed"))
             continue;
         const std::optional<QString> first
@@ -34,29 +55,62 @@ Summary summarize(const QList<Transaction> &sales)
     return summary;
 }
 
+namespace {
+
+// An order within a shift: split parts share the orderId within one shift.
+struct ShiftOrderKey
+{
+    int group;
+    QStringView orderId;
+    bool operator==(const ShiftOrderKey &) const = default;
+};
+
+struct ShiftOrderHash
+{
+    size_t operator()(const ShiftOrderKey &key) const noexcept
+    {
+        const std::u16string_view text(key.orderId.utf16(), size_t(key.orderId.size()));
+        return std::hash<std::u16string_view>()(text) ^ (size_t(key.group) * 0x9E3779B97F4A7C15ULL);
+    }
+};
+
+} // namespace
+
 QList<ShiftGroup> group(const QList<Transaction> &sales)
+{
+    return group(sales, everySale(sales));
+}
+
+QList<ShiftGroup> group(const QList<Transaction> &sales, const QList<int> &shown)
 {
     QList<ShiftGroup> groups;
     QHash<QString, int> groupAt;
-    QList<QHash<QString, int>> orderAt;
-    for (int i = 0; i < sales.size(); ++i) {
+    // One entry per sale: thousands of lookups, so a cheap hash and no regrowth.
+    std::unordered_map<ShiftOrderKey, int, ShiftOrderHash> orderAt;
+    orderAt.reserve(size_t(shown.size()));
+    const QString unknown(kUnknownShift);
+    int current = -1;
+    const QString *currentKey = nullptr;
+    for (int i : shown) {
         const Transaction &sale = sales.at(i);
-        const QString key = sale.shiftId ? *sale.shiftId : QString(kUnknownShift);
-        auto g = groupAt.constFind(key);
-        if (g == groupAt.cend()) {
-            g = groupAt.insert(key, int(groups.size()));
-            groups.append({ key, shiftTitle(key, sale.cashierName), {} });
-            orderAt.append(QHash<QString, int>());
+        const QString &key = sale.shiftId ? *sale.shiftId : unknown;
+        // Sales come newest first, so most follow one of their own shift.
+        if (!currentKey || key != *currentKey) {
+            auto g = groupAt.constFind(key);
+            if (g == groupAt.cend()) {
+                g = groupAt.insert(key, int(groups.size()));
+                groups.append({ key, shiftTitle(key, sale.cashierName), {} });
+            }
+            current = *g;
+            currentKey = &key;
         }
-        ShiftGroup &shift = groups[*g];
-        QHash<QString, int> &orders = orderAt[*g];
-        auto o = orders.constFind(sale.orderId);
-        if (o == orders.cend()) {
-            orders.insert(sale.orderId, int(shift.orders.size()));
+        ShiftGroup &shift = groups[current];
+        const auto [order, added]
+            = orderAt.try_emplace({ current, QStringView(sale.orderId) }, int(shift.orders.size()));
+        if (added)
             shift.orders.append({ sale.orderId, { i } });
-        } else {
-            shift.orders[*o].parts.append(i);
-        }
+        else
+            shift.orders[order->second].parts.append(i);
     }
     std::stable_sort(groups.begin(), groups.end(), [](const ShiftGroup &a, const ShiftGroup &b) {
         const bool aUnknown = a.key == kUnknownShift;
@@ -68,9 +122,9 @@ QList<ShiftGroup> group(const QList<Transaction> &sales)
     return groups;
 }
 
-View build(const QList<Transaction> &sales)
+View build(const QList<Transaction> &sales, const QList<int> &shown)
 {
-    return { summarize(sales), group(sales) };
+    return { summarize(sales, shown), group(sales, shown) };
 }
 
 QString shiftTitle(const QString &key, const QString &newestCashier)

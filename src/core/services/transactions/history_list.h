@@ -9,7 +9,8 @@
 
 // What the history list shows of the filtered sales, computed once per
 // (load, filters) rather than on every repaint: the totals strip, the shift
-// cards with their split-payment folds, and the texts of a row.
+// cards with their split-payment folds, and the texts of a row. The sales
+// shown are given as indexes into the loaded list, which is never copied.
 namespace HistoryList {
 
 struct Summary
@@ -24,7 +25,7 @@ struct Summary
 struct OrderRow
 {
     QString orderId;
-    QList<int> parts; // indexes into the filtered list
+    QList<int> parts; // indexes into the sales
     bool isSplit() const { return parts.size() > 1; }
 };
 
@@ -43,15 +44,17 @@ struct View
 
 inline constexpr QLatin1StringView kUnknownShift { "unknown" };
 
-// Cash and non-cash class sums over the completed sales, by the history
-// list's variant of the split (PaymentSplit::historyListClass).
-Summary summarize(const QList<Transaction> &sales);
+// Cash and non-cash class sums over the completed sales shown, by the
+// history list's variant of the split (PaymentSplit::historyListClass).
+Summary summarize(const QList<Transaction> &sales, const QList<int> &shown);
+Summary summarize(const QList<Transaction> &sales); // every sale shown
 
-// Groups by shift ("unknown" last, the other keys in descending text
-// order), then by orderId in order of first occurrence.
-QList<ShiftGroup> group(const QList<Transaction> &sales);
+// Groups the sales shown by shift ("unknown" last, the other keys in
+// descending text order), then by orderId in order of first occurrence.
+QList<ShiftGroup> group(const QList<Transaction> &sales, const QList<int> &shown);
+QList<ShiftGroup> group(const QList<Transaction> &sales); // every sale shown
 
-View build(const QList<Transaction> &sales);
+View build(const QList<Transaction> &sales, const QList<int> &shown);
 
 // "Shift Tidak Diketahui", or "Shift | 08:00 | Kasir: Sari" (the key's time
 // when it parses, else the key itself).

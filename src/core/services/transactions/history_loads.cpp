@@ -16,14 +16,22 @@ namespace {
 // A QFuture's value needs a default state, which Result has not.
 struct HistoryWorkerOutcome
 {
-    std::optional<QList<Transaction>> sales;
+    std::optional<HistoryLoads::Window> window;
     Error error;
 };
 
-QFuture<HistoryWorkerOutcome> readWindow(
-    const QString &path, const QDateTime &from, std::shared_ptr<TransactionDao::ReadCache> cache)
+// What one reader keeps between its loads: the rows of the last read, and
+// the window made of them.
+struct HistoryWorkerMemory
 {
-    return QtConcurrent::run([path, from, cache] {
+    TransactionDao::ReadCache cache;
+    std::optional<HistoryLoads::Window> last;
+};
+
+QFuture<HistoryWorkerOutcome> readWindow(
+    const QString &path, const QDateTime &from, std::shared_ptr<HistoryWorkerMemory> memory)
+{
+    return QtConcurrent::run([path, from, memory] {
         HistoryWorkerOutcome out;
         sql::Database db;
         if (Result<void> opened = db.openReadOnly(path); !opened) {
@@ -33,34 +41,51 @@ QFuture<HistoryWorkerOutcome> readWindow(
         TransactionDao dao(db);
         TransactionDao::Filter filter;
         filter.dateFrom = from;
-        Result<QList<Transaction>> read = dao.getAll(HistoryFilters::kLoadLimit, filter, *cache);
-        if (read)
-            out.sales = std::move(read).value();
-        else
+        Result<QList<Transaction>> read = dao.getAll(HistoryFilters::kLoadLimit, filter, memory->cache);
+        if (!read) {
+            memory->last.reset();
             out.error = read.error();
+            return out;
+        }
+        if (memory->cache.lastReadUnchanged() && memory->last) {
+            // Shared, not copied: the window handed over last time.
+            out.window = *memory->last;
+            out.window->unchanged = true;
+            return out;
+        }
+        out.window = HistoryLoads::Window::of(std::move(read).value());
+        memory->last = *out.window;
         return out;
     });
 }
 
-QCoro::Task<Result<QList<Transaction>>> awaitWindow(QFuture<HistoryWorkerOutcome> future)
+QCoro::Task<Result<HistoryLoads::Window>> awaitWindow(QFuture<HistoryWorkerOutcome> future)
 {
     HistoryWorkerOutcome outcome = co_await future;
-    if (!outcome.sales)
+    if (!outcome.window)
         co_return outcome.error;
-    co_return std::move(*outcome.sales);
+    co_return std::move(*outcome.window);
 }
 
 } // namespace
+
+HistoryLoads::Window HistoryLoads::Window::of(QList<Transaction> sales)
+{
+    Window window;
+    window.keys = HistoryFilters::keysOf(sales);
+    window.sales = std::move(sales);
+    return window;
+}
 
 HistoryLoads::HistoryLoads(Read read, QObject *parent) : QObject(parent), m_read(std::move(read))
 { }
 
 HistoryLoads::Read HistoryLoads::onWorker(QString databasePath)
 {
-    // Only one load runs at a time, so one cache serves them all.
-    auto cache = std::make_shared<TransactionDao::ReadCache>();
-    return [databasePath = std::move(databasePath), cache](
-               QDateTime from) { return awaitWindow(readWindow(databasePath, from, cache)); };
+    // Only one load runs at a time, so one memory serves them all.
+    auto memory = std::make_shared<HistoryWorkerMemory>();
+    return [databasePath = std::move(databasePath), memory](
+               QDateTime from) { return awaitWindow(readWindow(databasePath, from, memory)); };
 }
 
 QCoro::Task<Result<void>> HistoryLoads::load()
@@ -85,18 +110,21 @@ QCoro::Task<> HistoryLoads::runLoads()
     while (m_answered < m_asked) {
         const quint64 covers = m_asked;
         const QDateTime from = Clock::now().addSecs(-qint64(HistoryFilters::kWindowDays) * 86400);
-        Result<QList<Transaction>> read = co_await m_read(from);
+        Result<Window> read = co_await m_read(from);
         if (!self)
             co_return;
-        if (read) {
-            m_sales = std::move(read).value();
+        // The first load is news even when it read nothing.
+        const bool news = read && (!read.value().unchanged || m_generation == 0);
+        if (news) {
+            m_window = std::move(read).value();
             ++m_generation;
-            m_lastError.reset();
-        } else {
-            m_lastError = read.error();
         }
-        m_answered = covers;
         if (read)
+            m_lastError.reset();
+        else
+            m_lastError = read.error();
+        m_answered = covers;
+        if (news)
             Q_EMIT salesChanged();
         Q_EMIT loadEnded(covers);
         // A resumed request may ask again (it joins the next round) or close

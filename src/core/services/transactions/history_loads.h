@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/transaction.h"
+#include "services/transactions/history_filters.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -24,23 +25,36 @@ class HistoryLoads : public QObject
     Q_OBJECT
 
 public:
+    // One read of the window, with the keys the filters compare.
+    struct Window
+    {
+        QList<Transaction> sales;
+        QList<HistoryFilters::SaleKeys> keys;
+        // The same rows as the read before it: nothing to show anew.
+        bool unchanged = false;
+
+        static Window of(QList<Transaction> sales);
+    };
     // One read of the window, given its first moment.
-    using Read = std::function<QCoro::Task<Result<QList<Transaction>>>(QDateTime from)>;
+    using Read = std::function<QCoro::Task<Result<Window>>(QDateTime from)>;
 
     explicit HistoryLoads(Read read, QObject *parent = nullptr);
 
     // Reads the till's database file on a worker thread through a read-only
     // connection of its own (WAL lets it read beside the till's writer), so
     // decoding thousands of sales never stalls the screen. Rows unchanged
-    // since the previous read are not decoded again.
+    // since the previous read are not decoded again, and the filters' keys
+    // are worked out there too.
     static Read onWorker(QString databasePath);
 
     // Completes when a load that started after this call has ended, with
     // that load's outcome; a failure keeps the sales of the last good load.
     QCoro::Task<Result<void>> load();
 
-    const QList<Transaction> &sales() const { return m_sales; }
-    // Counts the loads that stored sales.
+    const QList<Transaction> &sales() const { return m_window.sales; }
+    const QList<HistoryFilters::SaleKeys> &keys() const { return m_window.keys; }
+    // Counts the loads that stored sales; a load that read the same rows
+    // as the one before stores nothing and says nothing.
     quint64 generation() const { return m_generation; }
     bool isRunning() const { return m_running; }
 
@@ -65,7 +79,7 @@ private:
     QCoro::Task<> runLoads();
 
     Read m_read;
-    QList<Transaction> m_sales;
+    Window m_window;
     quint64 m_generation = 0;
     quint64 m_asked = 0;
     quint64 m_answered = 0;

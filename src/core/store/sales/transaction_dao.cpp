@@ -467,10 +467,16 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
     const Transaction blank = blankSale();
     ManyRows many;
     QHash<QString, ReadCache::Row> readNow;
+    QStringList order;
+    // Only rows served from the cache, at their places of last time, keep it.
+    bool unchanged = cache != nullptr;
     // Rows already moved out of the cache leave it unusable after a failure.
     const auto failed = [cache](const QString &error) {
-        if (cache)
+        if (cache) {
             cache->m_rows.clear();
+            cache->m_order.clear();
+            cache->m_unchanged = false;
+        }
         return R::failure(error);
     };
     for (;;) {
@@ -487,22 +493,30 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
             const QString id = statement.text(columns->id);
             const auto known = cache->m_rows.find(id);
             if (known != cache->m_rows.end() && known->values == values) {
+                unchanged = unchanged && order.size() < cache->m_order.size() && cache->m_order.at(order.size()) == id;
+                order.append(id);
                 list.append(known->sale);
                 readNow.emplace(id, std::move(known.value()));
                 continue;
             }
         }
+        unchanged = false;
         // Filled where it stays, rather than built aside and moved in.
         Transaction &tx = list.emplaceBack(blank);
         bool timeRead = false;
         if (auto read = readRow(statement, *columns, tx, &timeRead, &many); !read)
             return failed(read.errorMessage());
         // A sale whose time came from the clock is read afresh every time.
-        if (!values.empty() && timeRead)
+        if (!values.empty() && timeRead) {
+            order.append(tx.id);
             readNow.emplace(tx.id, ReadCache::Row { std::move(values), tx });
+        }
     }
-    if (cache)
+    if (cache) {
+        cache->m_unchanged = unchanged && order.size() == cache->m_order.size();
         cache->m_rows = std::move(readNow);
+        cache->m_order = std::move(order);
+    }
     return list;
 }
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -39,6 +40,12 @@ public:
     // read then instead of being decoded again. Holds only the last read.
     class ReadCache
     {
+    public:
+        // The last read returned the same rows, in the same order and with
+        // the same stored values, as the read before it: whoever shows them
+        // has nothing to redraw.
+        bool lastReadUnchanged() const { return m_unchanged; }
+
     private:
         friend class TransactionDao;
         struct Row
@@ -47,6 +54,8 @@ public:
             Transaction sale;
         };
         QHash<QString, Row> m_rows;
+        QStringList m_order;
+        bool m_unchanged = false;
     };
 
     explicit TransactionDao(LocalDatabase &database);

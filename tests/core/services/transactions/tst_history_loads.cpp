@@ -1,13 +1,17 @@
 #include "services/transactions/history_loads.h"
 #include "store/database/local_database.h"
 #include "store/sales/transaction_dao.h"
+#include "store/sql/database.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -57,12 +61,12 @@ private Q_SLOTS:
         LoadsGate gate;
         int reads = 0;
         bool failSecond = true;
-        HistoryLoads loads([&](QDateTime) -> QCoro::Task<Result<QList<Transaction>>> {
+        HistoryLoads loads([&](QDateTime) -> QCoro::Task<Result<HistoryLoads::Window>> {
             const int n = ++reads;
             co_await qCoro(&gate, &LoadsGate::opened);
             if (n == 2 && failSecond)
-                co_return Result<QList<Transaction>>::failure(QStringLiteral("disk"));
-            co_return QList<Transaction>(n, loadsSale(QStringLiteral("t"), Clock::now()));
+                co_return Result<HistoryLoads::Window>::failure(QStringLiteral("disk"));
+            co_return HistoryLoads::Window::of(QList<Transaction>(n, loadsSale(QStringLiteral("t"), Clock::now())));
         });
         int firstDone = 0;
         int laterDone = 0;
@@ -110,15 +114,46 @@ private Q_SLOTS:
         QVERIFY(dao.insert(loadsSale(QStringLiteral("old"), QDateTime(QDate(2024, 12, 11), QTime(9, 0)))).isOk());
         QVERIFY(dao.insert(loadsSale(QStringLiteral("edge"), QDateTime(QDate(2024, 12, 12), QTime(0, 1)))).isOk());
         QVERIFY(dao.insert(loadsSale(QStringLiteral("new"), QDateTime(QDate(2025, 3, 12), QTime(9, 0)))).isOk());
-        HistoryLoads loads(HistoryLoads::onWorker(store.db()->filePath()));
+        const HistoryLoads::Read read = HistoryLoads::onWorker(store.db()->filePath());
+        HistoryLoads loads(read);
         QVERIFY(QCoro::waitFor(loads.load()).isOk());
         QCOMPARE(loads.sales().size(), 2);
         QCOMPARE(loads.sales().at(0).id, QStringLiteral("new"));
         QCOMPARE(loads.sales().at(1).id, QStringLiteral("edge"));
-        // A second read returns the same sales (decoded once, kept).
+        QCOMPARE(loads.generation(), quint64(1));
+        QSignalSpy changed(&loads, &HistoryLoads::salesChanged);
+        // A second read of the same rows stores nothing and says nothing.
         QVERIFY(QCoro::waitFor(loads.load()).isOk());
         QCOMPARE(loads.sales().size(), 2);
-        QCOMPARE(loads.generation(), quint64(2));
+        QCOMPARE(loads.generation(), quint64(1));
+        QCOMPARE(changed.count(), 0);
+
+        // A changed row, a new one, and a row gone are each news.
+        const auto reloadsWith = [&](const std::function<void()> &change, int size) {
+            change();
+            QVERIFY(QCoro::waitFor(loads.load()).isOk());
+            QCOMPARE(loads.sales().size(), size);
+        };
+        sql::Database &raw = *store.db()->database();
+        reloadsWith(
+            [&] { QVERIFY(raw.execScript("UPDATE transactions SET cashierName = 'Budi' WHERE id = 'edge'")); }, 2);
+        QCOMPARE(loads.sales().at(1).cashierName, QStringLiteral("Budi"));
+        QCOMPARE(loads.keys().at(1).cashier, QStringLiteral("budi"));
+        reloadsWith(
+            [&] {
+                QVERIFY(
+                    dao.insert(loadsSale(QStringLiteral("newer"), QDateTime(QDate(2025, 3, 12), QTime(10, 0)))).isOk());
+            },
+            3);
+        reloadsWith([&] { QVERIFY(raw.execScript("DELETE FROM transactions WHERE id = 'edge'")); }, 2);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(loads.generation(), quint64(4));
+
+        // Another page over the same reader still gets the sales on its first load.
+        HistoryLoads again(read);
+        QVERIFY(QCoro::waitFor(again.load()).isOk());
+        QCOMPARE(again.sales().size(), 2);
+        QCOMPARE(again.generation(), quint64(1));
     }
 };
 
