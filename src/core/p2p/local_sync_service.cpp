@@ -11,8 +11,8 @@
 #include "utils/iso_time.h"
 #include "utils/log.h"
 #include "utils/new_id.h"
+#include "utils/next_emission.h"
 
-#include <QCoroSignal>
 #include <QHostAddress>
 
 namespace {
@@ -68,7 +68,7 @@ QCoro::Task<void> LocalSyncService::init()
     if (!hasCollaborators())
         co_return;
     if (m_initRunning) {
-        co_await qCoro(this, &LocalSyncService::initFinished);
+        co_await nextEmission(this, &LocalSyncService::initFinished);
         co_return;
     }
     if (m_initialised)
@@ -106,7 +106,7 @@ QCoro::Task<void> LocalSyncService::evaluateAndApply()
     // during one asks for another round and waits for it.
     if (m_evaluating) {
         m_evaluateAgain = true;
-        co_await qCoro(this, &LocalSyncService::evaluationFinished);
+        co_await nextEmission(this, &LocalSyncService::evaluationFinished);
         co_return;
     }
     m_evaluating = true;
@@ -164,13 +164,13 @@ QCoro::Task<void> LocalSyncService::stopP2P()
     if (!hasCollaborators())
         co_return;
     if (m_starting)
-        co_await qCoro(this, &LocalSyncService::startFinished);
+        co_await nextEmission(this, &LocalSyncService::startFinished);
     if (!m_running)
         co_return;
     unsubscribeRoles();
     m_roleQueue.clear();
     if (m_roleBusy)
-        co_await qCoro(this, &LocalSyncService::roleWorkIdle);
+        co_await nextEmission(this, &LocalSyncService::roleWorkIdle);
     co_await m_with.discovery->stop();
     co_await m_with.server->stop();
     co_await m_with.client->disconnect();

@@ -15,10 +15,10 @@
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
+#include "utils/next_emission.h"
 
 #include <QPointer>
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 
 #include <exception>
@@ -109,7 +109,7 @@ int AuthProvider::closingHour() const
 QCoro::Task<> AuthProvider::ready()
 {
     while (!m_ready)
-        co_await qCoro(this, &AuthProvider::changed);
+        co_await nextEmission(this, &AuthProvider::changed);
 }
 
 // --- start-up ----------------------------------------------------------------
