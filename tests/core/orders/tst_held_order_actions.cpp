@@ -332,6 +332,9 @@ private Q_SLOTS:
             }
             QVERIFY(!m_rig->orders().currentOrder());
         }
+        // Read before the event loop turns again: a sync event's reload lists
+        // every unpaid sale as held, the order in the cart too.
+        const qsizetype heldAfterVoid = m_rig->orders().holdOrders().size();
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "v1"), QStringLiteral("voided"));
         QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), rice + 2);
         // The cloud hears of the void after the table was dealt with.
@@ -339,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(tableOne());
         if (shared) {
             QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "v2"), QStringLiteral("unpaid"));
-            QCOMPARE(m_rig->orders().holdOrders().size(), otherInCart ? 0 : 1);
+            QCOMPARE(heldAfterVoid, otherInCart ? 0 : 1);
             QCOMPARE(tableOne()->status, QStringLiteral("occupied"));
             QCOMPARE(tableOne()->activeOrderId.value_or(QString()), QStringLiteral("v2"));
             QCOMPARE(
