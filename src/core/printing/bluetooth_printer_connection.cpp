@@ -3,8 +3,8 @@
 #include "printing/bluetooth_link_share.h"
 #include "printing/bluetooth_serial_link.h"
 #include "utils/log.h"
+#include "utils/next_emission.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 
 using namespace std::chrono_literals;
@@ -28,7 +28,7 @@ public:
     QCoro::Task<> acquire()
     {
         while (m_share.isLocked())
-            co_await qCoro(&m_share, &BluetoothLinkShare::released);
+            co_await nextEmission(&m_share, &BluetoothLinkShare::released);
         m_share.lock();
         m_owned = true;
     }
