@@ -17,14 +17,15 @@ bool numberOrNull(const sql::Statement &read, int column)
 }
 
 // Columns: status, grandTotal, tax, serviceCharge, roundingAmount,
-// paymentMethodType, payments, items, discount.
-Result<QList<SalesFiguresStore::Row>> readFigureRows(sql::Statement &read)
+// paymentMethodType, payments, items, discount. With `refuseDamage`, a
+// money column that is not a number fails the read.
+Result<QList<SalesFiguresStore::Row>> readFigureRows(sql::Statement &read, bool refuseDamage = true)
 {
     QList<SalesFiguresStore::Row> rows;
     sql::Step step = read.step();
     for (; step == sql::Step::Row; step = read.step()) {
         for (const int column : { 1, 2, 3, 4, 8 }) {
-            if (!numberOrNull(read, column))
+            if (refuseDamage && !numberOrNull(read, column))
                 return Error { QStringLiteral("%1 is not a number").arg(read.columnName(column)) };
         }
         SalesFiguresStore::Row row;
@@ -99,26 +100,10 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::closingRows(const QStri
         return opened.error();
     sql::Database *db = *opened;
     sql::Statement read = db->prepare(
-        "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, items "
+        "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, items, NULL "
         "FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND (device_id = ? OR device_id IS NULL)");
     read.bindAll(from, deviceId);
-    QList<Row> rows;
-    sql::Step step = read.step();
-    for (; step == sql::Step::Row; step = read.step()) {
-        Row row;
-        row.status = read.optText(0);
-        row.grandTotal = read.optReal(1);
-        row.tax = read.optReal(2);
-        row.serviceCharge = read.optReal(3);
-        row.roundingAmount = read.optReal(4);
-        row.paymentMethodType = read.optText(5);
-        row.payments = read.optText(6);
-        row.items = read.optText(7);
-        rows.append(std::move(row));
-    }
-    if (step == sql::Step::Error)
-        return Error { read.errorText() };
-    return rows;
+    return readFigureRows(read, false);
 }
 
 Result<int> SalesFiguresStore::pendingUploadCount()
