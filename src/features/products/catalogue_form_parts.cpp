@@ -1,12 +1,16 @@
 #include "features/products/catalogue_form_parts.h"
 
 #include "features/products/catalogue_icons.h"
+#include "ui/widgets/qiv_dialog.h"
+#include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
+#include "utils/log.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -147,4 +151,24 @@ QLabel *CatalogueFormParts::chip(
                                           .arg(colourRole, fillRole)));
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return chip;
+}
+
+bool CatalogueFormParts::confirmDelete(QWidget *page, const Confirm &confirm, const QString &title,
+    const QString &message, const QString &logTag, const std::function<Result<void>()> &remove)
+{
+    QPointer<QWidget> self(page);
+    const bool confirmed = confirm ? confirm(page, title, message)
+                                   : QivDialog::show(page, title, message, QivDialogType::warning,
+                                       QStringLiteral("Hapus"), QStringLiteral("Batal"))
+                                         .value_or(false);
+    if (!confirmed || !self || !remove)
+        return false;
+    const Result<void> deleted = remove();
+    if (!deleted) {
+        qCDebug(lcQiv).noquote() << QLatin1Char('[') + logTag + QLatin1Char(']')
+                                 << "delete failed: " + deleted.errorMessage();
+        QivSnackBar::show(page, QStringLiteral("Gagal menghapus: ") + deleted.errorMessage(), QivDialogType::error);
+        return false;
+    }
+    return true;
 }

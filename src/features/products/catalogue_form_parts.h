@@ -1,6 +1,10 @@
 #pragma once
 
+#include "utils/result.h"
+
 #include <QString>
+
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -38,4 +42,13 @@ public:
         const QString &objectName, QWidget *parent);
     static void addLoadingPage(QStackedWidget *pages, const QString &objectName);
     static QVBoxLayout *addCardListPage(QStackedWidget *pages, const QString &objectName);
+
+    using Confirm = std::function<bool(QWidget *context, const QString &title, const QString &message)>;
+    // Asks before deleting a row (a warning with "Hapus" and "Batal", or
+    // `confirm` when one is given); when the operator agrees, `page` is still
+    // open and there is a `remove`, runs it. A failure is logged under
+    // `logTag` and shown as "Gagal menghapus: " + the error. True when the
+    // row was deleted.
+    static bool confirmDelete(QWidget *page, const Confirm &confirm, const QString &title, const QString &message,
+        const QString &logTag, const std::function<Result<void>()> &remove);
 };

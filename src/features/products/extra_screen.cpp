@@ -199,20 +199,10 @@ void ExtraScreen::confirmDelete(const QVariantMap &group)
     const QString title = QStringLiteral("Hapus Master Ekstra");
     const QString message = QStringLiteral("Yakin ingin menghapus \"") + name
         + QStringLiteral("\"? Semua sub-ekstra yang terhubung juga akan dihapus.");
-    QPointer<ExtraScreen> self(this);
-    const bool confirmed = m_with.confirm ? m_with.confirm(this, title, message)
-                                          : QivDialog::show(this, title, message, QivDialogType::warning,
-                                              QStringLiteral("Hapus"), QStringLiteral("Batal"))
-                                                .value_or(false);
-    if (!confirmed || !self)
+    if (!CatalogueFormParts::confirmDelete(this, m_with.confirm, title, message, QStringLiteral("Extra"), [&] {
+            return m_with.records.deleteExtraGroup(RowValue::text(group, QStringLiteral("id")).value_or(QString()));
+        }))
         return;
-    Result<void> deleted
-        = m_with.records.deleteExtraGroup(RowValue::text(group, QStringLiteral("id")).value_or(QString()));
-    if (!deleted) {
-        QIV_DEBUG("Extra") << "delete failed: " + deleted.errorMessage();
-        QivSnackBar::show(this, QStringLiteral("Gagal menghapus: ") + deleted.errorMessage(), QivDialogType::error);
-        return;
-    }
     loadData();
     QivSnackBar::show(this, QLatin1Char('"') + name + QStringLiteral("\" dihapus"), QivDialogType::error, 4000);
 }

@@ -198,19 +198,10 @@ void ProductScreen::confirmDelete(const QVariantMap &row)
     const QString name = RowValue::text(row, QStringLiteral("name")).value_or(QString());
     const QString title = QStringLiteral("Hapus Produk");
     const QString message = QStringLiteral("Yakin ingin menghapus ") + name + QStringLiteral("?");
-    QPointer<ProductScreen> self(this);
-    const bool confirmed = m_with.confirm ? m_with.confirm(this, title, message)
-                                          : QivDialog::show(this, title, message, QivDialogType::warning,
-                                              QStringLiteral("Hapus"), QStringLiteral("Batal"))
-                                                .value_or(false);
-    if (!confirmed || !self)
+    if (!CatalogueFormParts::confirmDelete(this, m_with.confirm, title, message, QStringLiteral("Product"), [&] {
+            return m_with.records.deleteProduct(RowValue::text(row, QStringLiteral("id")).value_or(QString()));
+        }))
         return;
-    Result<void> deleted = m_with.records.deleteProduct(RowValue::text(row, QStringLiteral("id")).value_or(QString()));
-    if (!deleted) {
-        QIV_DEBUG("Product") << "delete failed: " + deleted.errorMessage();
-        QivSnackBar::show(this, QStringLiteral("Gagal menghapus: ") + deleted.errorMessage(), QivDialogType::error);
-        return;
-    }
     loadData();
     QivSnackBar::show(this, QStringLiteral("Produk dihapus"), QivDialogType::error);
 }

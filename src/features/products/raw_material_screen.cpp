@@ -151,20 +151,10 @@ void RawMaterialScreen::confirmDelete(const QVariantMap &row)
     const QString title = QStringLiteral("Hapus Bahan Baku?");
     const QString message = QStringLiteral("Hapus \"") + RowValue::text(row, QStringLiteral("name")).value_or(QString())
         + QStringLiteral("\" dari database?");
-    QPointer<RawMaterialScreen> self(this);
-    const bool confirmed = m_with.confirm ? m_with.confirm(this, title, message)
-                                          : QivDialog::show(this, title, message, QivDialogType::warning,
-                                              QStringLiteral("Hapus"), QStringLiteral("Batal"))
-                                                .value_or(false);
-    if (!confirmed || !self)
+    if (!CatalogueFormParts::confirmDelete(this, m_with.confirm, title, message, QStringLiteral("RawMaterial"), [&] {
+            return m_with.records.deleteRawMaterial(RowValue::text(row, QStringLiteral("id")).value_or(QString()));
+        }))
         return;
-    Result<void> deleted
-        = m_with.records.deleteRawMaterial(RowValue::text(row, QStringLiteral("id")).value_or(QString()));
-    if (!deleted) {
-        QIV_DEBUG("RawMaterial") << "delete failed: " + deleted.errorMessage();
-        QivSnackBar::show(this, QStringLiteral("Gagal menghapus: ") + deleted.errorMessage(), QivDialogType::error);
-        return;
-    }
     loadData();
 }
 

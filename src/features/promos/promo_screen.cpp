@@ -259,19 +259,11 @@ void PromoScreen::confirmDelete(const QVariantMap &row)
     const QString title = QStringLiteral("Hapus Promo");
     const QString message = QStringLiteral("Hapus promo \"")
         + RowValue::text(row, QStringLiteral("name")).value_or(QString()) + QStringLiteral("\"?");
-    QPointer<PromoScreen> self(this);
-    const bool confirmed = m_with.confirm ? m_with.confirm(this, title, message)
-                                          : QivDialog::show(this, title, message, QivDialogType::warning,
-                                              QStringLiteral("Hapus"), QStringLiteral("Batal"))
-                                                .value_or(false);
-    if (!confirmed || !self || !m_with.remove)
+    std::function<Result<void>()> remove;
+    if (m_with.remove)
+        remove = [&] { return m_with.remove(RowValue::text(row, QStringLiteral("id")).value_or(QString())); };
+    if (!CatalogueFormParts::confirmDelete(this, m_with.confirm, title, message, QStringLiteral("Promo"), remove))
         return;
-    Result<void> deleted = m_with.remove(RowValue::text(row, QStringLiteral("id")).value_or(QString()));
-    if (!deleted) {
-        QIV_DEBUG("Promo") << "delete failed: " + deleted.errorMessage();
-        QivSnackBar::show(this, QStringLiteral("Gagal menghapus: ") + deleted.errorMessage(), QivDialogType::error);
-        return;
-    }
     loadPromos();
     QivSnackBar::show(this, QStringLiteral("Promo dihapus"), QivDialogType::error, 4000);
 }
