@@ -1,5 +1,6 @@
 #include "services/shifts/closing_figures.h"
 
+#include "services/shifts/product_tally.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 
@@ -35,30 +36,7 @@ QString lineName(const OrderedJson &line)
     return QStringLiteral("Unknown");
 }
 
-class ProductTally
-{
-public:
-    ClosingFigures::Product &entry(const QString &name)
-    {
-        const auto found = m_index.constFind(name);
-        if (found != m_index.cend())
-            return m_products[*found];
-        m_index.insert(name, int(m_products.size()));
-        m_products.append({ name, 0, 0, {} });
-        return m_products.last();
-    }
-
-    QList<ClosingFigures::Product> sorted() &&
-    {
-        std::stable_sort(m_products.begin(), m_products.end(),
-            [](const ClosingFigures::Product &a, const ClosingFigures::Product &b) { return a.qty > b.qty; });
-        return std::move(m_products);
-    }
-
-private:
-    QHash<QString, int> m_index;
-    QList<ClosingFigures::Product> m_products;
-};
+using ClosingTally = ProductTally<ClosingFigures::Product>;
 
 void addExtra(ClosingFigures::Product &product, const QString &name, qint64 qty)
 {
@@ -71,7 +49,7 @@ void addExtra(ClosingFigures::Product &product, const QString &name, qint64 qty)
     product.extras.append({ name, qty });
 }
 
-void tallyItems(const QString &itemsText, bool refunded, ClosingFigures &figures, ProductTally &tally)
+void tallyItems(const QString &itemsText, bool refunded, ClosingFigures &figures, ClosingTally &tally)
 {
     const Result<OrderedJson> items = JsonUtil::parse(itemsText.toUtf8());
     if (!items || !items->is_array())
@@ -121,8 +99,8 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
 {
     ClosingFigures figures;
     figures.totalTransactions = int(sales.size());
-    ProductTally sold;
-    ProductTally refunded;
+    ClosingTally sold;
+    ClosingTally refunded;
     for (const SalesFiguresStore::Row &row : sales) {
         const QString status = row.status.value_or(QStringLiteral("completed")).toLower();
         if (isHeld(status)) {

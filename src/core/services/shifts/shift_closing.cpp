@@ -5,6 +5,7 @@
 #include "printing/outlet_info.h"
 #include "printing/print_formatter.h"
 #include "providers/auth_provider.h"
+#include "services/shifts/product_tally.h"
 #include "store/database/local_database.h"
 #include "store/sales/cash_entry_store.h"
 #include "store/sales/sales_figures_store.h"
@@ -23,28 +24,6 @@ namespace {
 // The name space of closed-shift ids; fixed forever, or retried closes
 // would stop finding their first row.
 const QUuid kClosedShiftNamespace = QUuid(QStringLiteral("{6f1c7d3e-2a59-4b8e-9d41-0c5e8a7b3f12}"));
-
-QVariantMap productMap(const ClosingFigures::Product &product, bool withExtras)
-{
-    QVariantMap map { { QStringLiteral("name"), product.name }, { QStringLiteral("qty"), product.qty },
-        { QStringLiteral("total"), product.total } };
-    if (withExtras) {
-        QVariantList extras;
-        for (const auto &[name, qty] : product.extras)
-            extras.append(QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("qty"), qty } });
-        map.insert(QStringLiteral("extras"), extras);
-    }
-    return map;
-}
-
-QList<QVariantMap> productMaps(const QList<ClosingFigures::Product> &products, bool withExtras)
-{
-    QList<QVariantMap> maps;
-    maps.reserve(products.size());
-    for (const ClosingFigures::Product &product : products)
-        maps.append(productMap(product, withExtras));
-    return maps;
-}
 
 // A stock row with what unconfirmed sales still hold taken off.
 QList<QVariantMap> lessPending(QList<QVariantMap> rows, const QHash<QString, double> &pending)
@@ -211,9 +190,9 @@ ClosingReportInput ShiftClosing::reportInput(const ClosingFigures &figures, cons
     in.showCashOutDetails = print.cashOutDetails;
     in.showExtras = print.extras;
     if (print.products && !figures.refundedProducts.isEmpty())
-        in.refundedProducts = productMaps(figures.refundedProducts, false);
+        in.refundedProducts = ProductTally<ClosingFigures::Product>::maps(figures.refundedProducts, false);
     if (print.products)
-        in.soldProducts = productMaps(figures.productSales, true);
+        in.soldProducts = ProductTally<ClosingFigures::Product>::maps(figures.productSales, true);
     in.other = figures.sales.other;
     in.qris = figures.sales.qris;
     in.refundTotal = figures.refundedTotal;

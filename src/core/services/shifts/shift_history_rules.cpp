@@ -3,6 +3,7 @@
 #include "models/user.h"
 #include "services/shifts/closing_figures.h"
 #include "services/shifts/payment_split.h"
+#include "services/shifts/product_tally.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 
@@ -31,42 +32,7 @@ struct ReprintProduct
     QList<std::pair<QString, double>> extras;
 };
 
-class ReprintTally
-{
-public:
-    ReprintProduct &entry(const QString &name)
-    {
-        const auto found = m_index.constFind(name);
-        if (found != m_index.cend())
-            return m_products[*found];
-        m_index.insert(name, int(m_products.size()));
-        m_products.append({ name, 0, 0, {} });
-        return m_products.last();
-    }
-
-    QList<QVariantMap> maps(bool withExtras) &&
-    {
-        std::stable_sort(m_products.begin(), m_products.end(),
-            [](const ReprintProduct &a, const ReprintProduct &b) { return a.qty > b.qty; });
-        QList<QVariantMap> maps;
-        for (const ReprintProduct &product : std::as_const(m_products)) {
-            QVariantMap map { { QStringLiteral("name"), product.name }, { QStringLiteral("qty"), product.qty },
-                { QStringLiteral("total"), product.total } };
-            if (withExtras) {
-                QVariantList extras;
-                for (const auto &[name, qty] : product.extras)
-                    extras.append(QVariantMap { { QStringLiteral("name"), name }, { QStringLiteral("qty"), qty } });
-                map.insert(QStringLiteral("extras"), extras);
-            }
-            maps.append(map);
-        }
-        return maps;
-    }
-
-private:
-    QHash<QString, int> m_index;
-    QList<ReprintProduct> m_products;
-};
+using ReprintTally = ProductTally<ReprintProduct>;
 
 // A line whose name, quantity or price has the wrong type ends the sale's
 // lines (those before it stay); absent ones take "Unknown", 1 and 0.
@@ -234,10 +200,10 @@ ClosingReportInput reprintInput(const ShiftStore::Listed &shift, const QList<Sal
     in.showCashOutDetails = options.cashOutDetails;
     in.showExtras = options.extras;
     if (options.products) {
-        QList<QVariantMap> soldMaps = std::move(sold).maps(true);
+        QList<QVariantMap> soldMaps = ReprintTally::maps(std::move(sold).sorted(), true);
         if (!soldMaps.isEmpty())
             in.soldProducts = std::move(soldMaps);
-        QList<QVariantMap> refundedMaps = std::move(refundedProducts).maps(false);
+        QList<QVariantMap> refundedMaps = ReprintTally::maps(std::move(refundedProducts).sorted(), false);
         if (!refundedMaps.isEmpty())
             in.refundedProducts = std::move(refundedMaps);
     }
