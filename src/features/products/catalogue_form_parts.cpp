@@ -172,3 +172,26 @@ bool CatalogueFormParts::confirmDelete(QWidget *page, const Confirm &confirm, co
     }
     return true;
 }
+
+std::pair<QPushButton *, QPushButton *> CatalogueFormParts::addBodyAndActions(QVBoxLayout *outer, QWidget *card,
+    QWidget *body, QWidget *context, int minHeight, const QString &cancelName, const QString &saveText,
+    const QString &saveName)
+{
+    auto *scroll = new QScrollArea(card);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    scroll->setWidget(body);
+    if (QWidget *window = context ? context->window() : nullptr)
+        scroll->setMaximumHeight(qMax(minHeight, int(window->height() * 0.85) - 130));
+    outer->addWidget(scroll, 1);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = textButton(QStringLiteral("Batal"), cancelName, card);
+    actions->addWidget(cancel);
+    auto *save = primaryButton(saveText, saveName, card);
+    actions->addWidget(save);
+    outer->addLayout(actions);
+    return { cancel, save };
+}

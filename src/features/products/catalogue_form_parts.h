@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QFrame;
 class QLabel;
@@ -42,6 +43,13 @@ public:
         const QString &objectName, QWidget *parent);
     static void addLoadingPage(QStackedWidget *pages, const QString &objectName);
     static QVBoxLayout *addCardListPage(QStackedWidget *pages, const QString &objectName);
+
+    // Below a form's title: its `body` in a scroll area (at most 85 % of the
+    // window less the title and buttons, at least `minHeight`), then "Batal"
+    // and the save button at the right. Both buttons are returned (cancel,
+    // save) for the form to connect.
+    static std::pair<QPushButton *, QPushButton *> addBodyAndActions(QVBoxLayout *outer, QWidget *card, QWidget *body,
+        QWidget *context, int minHeight, const QString &cancelName, const QString &saveText, const QString &saveName);
 
     using Confirm = std::function<bool(QWidget *context, const QString &title, const QString &message)>;
     // Asks before deleting a row (a warning with "Hapus" and "Batal", or

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,25 +118,10 @@ ExtraGroupDialog::ExtraGroupDialog(QWidget *context, const std::optional<QVarian
     }
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea(card);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
-    scroll->setWidget(body);
-    if (QWidget *window = context ? context->window() : nullptr)
-        scroll->setMaximumHeight(qMax(200, int(window->height() * 0.85) - 130));
-    outer->addWidget(scroll, 1);
-
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = CatalogueFormParts::textButton(QStringLiteral("Batal"), QStringLiteral("extraGroupCancel"), card);
+    const auto [cancel, saveButton] = CatalogueFormParts::addBodyAndActions(outer, card, body, context, 200,
+        QStringLiteral("extraGroupCancel"), QStringLiteral("Simpan"), QStringLiteral("extraGroupSave"));
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
-    actions->addWidget(cancel);
-    auto *saveButton
-        = CatalogueFormParts::primaryButton(QStringLiteral("Simpan"), QStringLiteral("extraGroupSave"), card);
     connect(saveButton, &QPushButton::clicked, this, &ExtraGroupDialog::save);
-    actions->addWidget(saveButton);
-    outer->addLayout(actions);
     setCard(card);
 }
 

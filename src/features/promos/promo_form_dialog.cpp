@@ -20,7 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -203,25 +202,11 @@ PromoFormDialog::PromoFormDialog(QWidget *context, const std::optional<QVariantM
     column->addLayout(activeRow);
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea(card);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
-    scroll->setWidget(body);
-    if (QWidget *window = context ? context->window() : nullptr)
-        scroll->setMaximumHeight(qMax(240, int(window->height() * 0.85) - 130));
-    outer->addWidget(scroll, 1);
-
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *cancel = CatalogueFormParts::textButton(QStringLiteral("Batal"), QStringLiteral("promoCancel"), card);
+    const auto [cancel, saveButton]
+        = CatalogueFormParts::addBodyAndActions(outer, card, body, context, 240, QStringLiteral("promoCancel"),
+            m_row ? QStringLiteral("Simpan Perubahan") : QStringLiteral("Tambah Promo"), QStringLiteral("promoSave"));
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
-    actions->addWidget(cancel);
-    auto *saveButton = CatalogueFormParts::primaryButton(
-        m_row ? QStringLiteral("Simpan Perubahan") : QStringLiteral("Tambah Promo"), QStringLiteral("promoSave"), card);
     connect(saveButton, &QPushButton::clicked, this, &PromoFormDialog::save);
-    actions->addWidget(saveButton);
-    outer->addLayout(actions);
     setCard(card);
     refresh();
 }
