@@ -1,5 +1,6 @@
 #include "features/reports/report_bar_chart_card.h"
 
+#include "features/reports/report_chart_card_frame.h"
 #include "services/reports/report_view_rules.h"
 #include "ui/widgets/qiv_theme.h"
 
@@ -36,26 +37,9 @@ QString barUniqueLabel(QCategoryAxis &axis, QString label)
 ReportBarChartCard::ReportBarChartCard(const QString &title, QList<ReportChartEntry> entries, QWidget *parent)
     : QWidget(parent), m_entries(std::move(entries))
 {
-    setObjectName(QStringLiteral("reportBarChartCard"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QivTheme::css(
-        QStringLiteral("#reportBarChartCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 10);
-    column->setSpacing(8);
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("reportChartTitle"));
-    heading->setFont(QivTheme::textFont(13, QFont::Bold));
-    heading->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface;")));
-    column->addWidget(heading);
-
+    QVBoxLayout *column = ReportChartCardFrame::build(this, QStringLiteral("reportBarChartCard"), title, 10);
     if (m_entries.isEmpty()) {
-        auto *empty = new QLabel(QStringLiteral("Belum ada data"), this);
-        empty->setObjectName(QStringLiteral("reportChartEmpty"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setFixedHeight(kChartHeight);
-        empty->setStyleSheet(QivTheme::captionStyle(13));
-        column->addWidget(empty);
+        ReportChartCardFrame::addEmpty(column, kChartHeight);
         return;
     }
     buildChart(this);

@@ -1,5 +1,6 @@
 #include "features/reports/report_donut_chart_card.h"
 
+#include "features/reports/report_chart_card_frame.h"
 #include "services/reports/report_view_rules.h"
 #include "ui/widgets/qiv_theme.h"
 #include "ui/widgets/report_colours.h"
@@ -46,26 +47,9 @@ ReportDonutChartCard::ReportDonutChartCard(
     const QString &title, const QList<ReportChartEntry> &entries, QWidget *parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("reportDonutChartCard"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QivTheme::css(QStringLiteral(
-        "#reportDonutChartCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
-    auto *heading = new QLabel(title, this);
-    heading->setObjectName(QStringLiteral("reportChartTitle"));
-    heading->setFont(QivTheme::textFont(13, QFont::Bold));
-    heading->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface;")));
-    column->addWidget(heading);
-
+    QVBoxLayout *column = ReportChartCardFrame::build(this, QStringLiteral("reportDonutChartCard"), title, 12);
     if (!ReportViewRules::donutDrawable(entries)) {
-        auto *empty = new QLabel(QStringLiteral("Belum ada data"), this);
-        empty->setObjectName(QStringLiteral("reportChartEmpty"));
-        empty->setAlignment(Qt::AlignCenter);
-        empty->setFixedHeight(kEmptyHeight);
-        empty->setStyleSheet(QivTheme::captionStyle(13));
-        column->addWidget(empty);
+        ReportChartCardFrame::addEmpty(column, kEmptyHeight);
         return;
     }
 
