@@ -1,6 +1,7 @@
 #include "services/shifts/closing_figures.h"
 
 #include "services/shifts/product_tally.h"
+#include "store/sales/paid_sale.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 
@@ -10,11 +11,6 @@
 #include <cmath>
 
 namespace {
-
-bool isHeld(const QString &status)
-{
-    return status == QLatin1String("unpaid") || status == QLatin1String("hold");
-}
 
 // A number field of a stored line; absent, null or of another type gives
 // the fallback, so one odd line never drops the rest of the shift.
@@ -102,14 +98,13 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
     ClosingTally sold;
     ClosingTally refunded;
     for (const SalesFiguresStore::Row &row : sales) {
-        const QString status = row.status.value_or(QStringLiteral("completed")).toLower();
-        if (isHeld(status)) {
+        if (PaidSale::isHeld(row.status)) {
             ++figures.unpaidCount;
             continue;
         }
-        if (status == QLatin1String("voided"))
+        const bool isRefund = PaidSale::isRefunded(row.status);
+        if (!isRefund && !PaidSale::keepsMoney(row.status))
             continue;
-        const bool isRefund = status == QLatin1String("refunded");
         const double grandTotal = row.grandTotal.value_or(0);
         if (isRefund)
             figures.refundedTotal += grandTotal;

@@ -1,5 +1,6 @@
 #include "services/shifts/payment_split.h"
 
+#include "store/sales/paid_sale.h"
 #include "utils/json_util.h"
 
 #include <algorithm>
@@ -16,6 +17,9 @@ struct SplitEntry
     bool methodBad = false;
     std::optional<double> amount;
     bool amountBad = false;
+    // What the payment settled, when the sale kept it; a value of another
+    // type is ignored and the capped amount stands in.
+    std::optional<double> applied;
     std::optional<QString> label;
     bool labelBad = false;
 
@@ -55,6 +59,9 @@ SplitList readSplitList(const QString &text)
             entry.object = true;
             readTextField(element, "method", entry.method, entry.methodBad);
             readTextField(element, "methodLabel", entry.label, entry.labelBad);
+            const auto applied = element.find("applied_amount");
+            if (applied != element.end() && applied->is_number())
+                entry.applied = applied->get<double>();
             const auto amount = element.find("amount");
             if (amount != element.end() && !amount->is_null()) {
                 if (amount->is_number())
@@ -87,6 +94,11 @@ void addToClass(PaymentSplit::Shares &into, const QString &text, double amount)
         into.qris += amount;
     else
         into.other += amount;
+}
+
+double settledShare(const SplitEntry &entry, double &remaining)
+{
+    return PaidSale::settle(entry.applied, entry.amount.value_or(0), remaining);
 }
 
 bool isCashWord(const QString &method)
@@ -130,8 +142,7 @@ void closing(const Sale &sale, Shares &into)
     for (const SplitEntry &entry : list.entries) {
         if (remaining <= 0)
             break;
-        const double share = std::min(entry.amount.value_or(0), remaining);
-        remaining -= share;
+        const double share = settledShare(entry, remaining);
         const QString method = entry.method.value_or(QStringLiteral("cash")).toLower();
         if (isCashWord(method)) {
             into.cash += share;
