@@ -208,15 +208,16 @@ QCoro::Task<> CashRegisterScreen::load()
     const quint64 generation = ++m_generation;
     QPointer<CashRegisterScreen> self(this);
     const QString from = m_with.drawer->periodStart();
-    Result<QList<CashEntry>> entries = m_with.drawer->loadEntries(from);
-    if (!entries)
-        QIV_DEBUG("CashRegister") << "Load error: " + entries.errorMessage();
+    Result<QList<CashEntry>> entries = Error { QString() };
     Result<DrawerFigures> figures = Error { QString() };
     try {
+        entries = co_await m_with.drawer->loadEntries(from);
         figures = co_await m_with.drawer->loadSummary(from);
     } catch (const std::exception &failure) {
         figures = Error { QString::fromUtf8(failure.what()) };
     }
+    if (!entries)
+        QIV_DEBUG("CashRegister") << "Load error: " + entries.errorMessage();
     if (!self)
         co_return;
     if (!figures)

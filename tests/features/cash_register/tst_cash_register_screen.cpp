@@ -153,7 +153,8 @@ private Q_SLOTS:
         CashRegisterScreen *page = showPage();
         if (cashOut > 0)
             QVERIFY(m_rig.cashEntries()
-                        .insertManual({ "x-1", "out", cashOut, "Setor", "Budi", "2025-01-05T12:00:00.000" })
+                        .insertManual({ "x-1", "out", cashOut, "Setor", "Budi", "2025-01-05T12:00:00.000",
+                            ShiftFixture::kDevice })
                         .isOk());
         page->refresh();
         QTRY_COMPARE(drawerText(page, "recapCount"), QStringLiteral("5 Trx"));

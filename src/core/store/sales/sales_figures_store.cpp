@@ -1,6 +1,7 @@
 #include "store/sales/sales_figures_store.h"
 
 #include "store/database/local_database.h"
+#include "store/sales/paid_sale.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 
@@ -69,11 +70,11 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::drawerRows(const QStrin
         return opened.error();
     sql::Database *db = *opened;
     // "+status" keeps the planner off the status index: nearly every sale is
-    // completed, while the time range picks the few of one shift.
-    sql::Statement read = db->prepare(
-        "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, NULL, discount "
-        "FROM transactions WHERE +status = 'completed' AND COALESCE(paidAt, createdAt) >= ? "
-        "AND (device_id = ? OR device_id IS NULL)");
+    // paid, while the time range picks the few of one shift.
+    sql::Statement read = db->prepare(QByteArray("SELECT status, grandTotal, tax, serviceCharge, roundingAmount, "
+                                                 "paymentMethodType, payments, NULL, discount "
+                                                 "FROM transactions WHERE +status IN ")
+        + PaidSale::kKeptStatuses + " AND COALESCE(paidAt, createdAt) >= ? AND (device_id = ? OR device_id IS NULL)");
     read.bindAll(from, deviceId);
     return readFigureRows(read);
 }
