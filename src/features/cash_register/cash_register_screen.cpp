@@ -415,10 +415,13 @@ QWidget *CashRegisterScreen::historyPage()
             divider->setStyleSheet(QivTheme::dividerStyle());
             column->addWidget(divider);
         }
-        const bool in = entry.type == QLatin1String("in");
-        const QColor colour = in ? QivTheme::success() : QivTheme::danger();
+        const DrawerRules::EntryEffect effect = DrawerRules::effectOf(entry.type);
+        const bool in = effect == DrawerRules::EntryEffect::In;
+        const bool counted = effect != DrawerRules::EntryEffect::NotCounted;
+        const QColor colour = !counted ? QivTheme::textFaint() : in ? QivTheme::success() : QivTheme::danger();
         auto *tile = new QWidget(page);
         tile->setObjectName(QStringLiteral("entryTile"));
+        tile->setProperty("counted", counted);
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(0, 4, 0, 4);
         auto *arrow = drawerLabel(in ? QStringLiteral("↓") : QStringLiteral("↑"),
@@ -430,15 +433,18 @@ QWidget *CashRegisterScreen::historyPage()
         row->addWidget(arrow);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(drawerLabel(
-            entry.notes, QivTheme::css(QStringLiteral("color: @textOnSurface;")), tile, QStringLiteral("entryNotes")));
+        texts->addWidget(drawerLabel(entry.notes,
+            counted ? QivTheme::css(QStringLiteral("color: @textOnSurface;")) : QivTheme::faintTextStyle(), tile,
+            QStringLiteral("entryNotes")));
         texts->addWidget(drawerLabel(DateFormatter::formatDateTime(DateFormatter::inOutletZone(entry.createdAt)),
             QivTheme::captionStyle(12), tile, QStringLiteral("entryTime")));
         row->addLayout(texts, 1);
-        row->addWidget(
-            drawerLabel((in ? QStringLiteral("+") : QStringLiteral("-")) + CurrencyFormatter::format(entry.amount),
-                QStringLiteral("font-weight: 700; color: %1;").arg(QivTheme::hex(colour)), tile,
-                QStringLiteral("entryAmount")));
+        row->addWidget(drawerLabel((!counted    ? QString()
+                                           : in ? QStringLiteral("+")
+                                                : QStringLiteral("-"))
+                + CurrencyFormatter::format(entry.amount),
+            QStringLiteral("font-weight: 700; color: %1;").arg(QivTheme::hex(colour)), tile,
+            QStringLiteral("entryAmount")));
         column->addWidget(tile);
     }
     return page;
