@@ -67,11 +67,14 @@ qint64 singleNumber(LocalDatabase &database, const QByteArray &sqlText, const QS
 
 PeerTill::Ports PeerTill::freePorts()
 {
-    QUdpSocket udp;
-    udp.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    QTcpServer tcp;
-    tcp.listen(QHostAddress(QHostAddress::LocalHost), 0);
-    return { udp.localPort(), tcp.serverPort() };
+    auto holders = std::make_shared<QObject>();
+    auto *udp = new QUdpSocket(holders.get());
+    if (!udp->bind(QHostAddress(QHostAddress::AnyIPv4), 0, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+        qWarning() << "PeerTill: no discovery port:" << udp->errorString();
+    auto *tcp = new QTcpServer(holders.get());
+    if (!tcp->listen(QHostAddress(QHostAddress::LocalHost), 0))
+        qWarning() << "PeerTill: no server port:" << tcp->errorString();
+    return { udp->localPort(), tcp->serverPort(), std::move(holders) };
 }
 
 PeerTill::PeerTill(const QString &deviceId, const QString &tillAddress, Ports ports, const QString &databasePath,
@@ -146,6 +149,13 @@ void PeerTill::seedHeldOrder()
 int PeerTill::revisionOf(const QString &orderId)
 {
     return static_cast<int>(singleNumber(database, "SELECT revisionNumber FROM orders WHERE id = ?", orderId));
+}
+
+double PeerTill::stockOf(const QString &productId)
+{
+    sql::Statement statement = database.database()->prepare("SELECT stock FROM products WHERE id = ?");
+    statement.bindAll(productId);
+    return statement.step() == sql::Step::Row ? statement.real(0) : -1;
 }
 
 qint64 PeerTill::lastLocalSeq()

@@ -31,9 +31,15 @@ public:
     {
         quint16 discovery = 0;
         quint16 server = 0;
+        // Bound on port 0 and kept while any copy lives, so nothing else
+        // takes the ports the system gave between the choice and the tills'
+        // own binds: a shared UDP socket on the discovery port and a
+        // listener on 127.0.0.1 on the server port (the tills serve on
+        // other loopback addresses).
+        std::shared_ptr<QObject> holders;
     };
 
-    // Free ports for a test's tills.
+    // Ports for a test's tills, held as said above.
     static Ports freePorts();
 
     // `secrets` lets a till start again over the same stored key; a new
@@ -51,6 +57,7 @@ public:
     // "Minuman" at 10000, stock 10), as every till holds it.
     void seedHeldOrder();
     int revisionOf(const QString &orderId);
+    double stockOf(const QString &productId);
     qint64 lastLocalSeq();
     int eventCount(const QString &origin);
 

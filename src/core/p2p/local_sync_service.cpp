@@ -153,6 +153,7 @@ QCoro::Task<void> LocalSyncService::runStart()
     const auto onMessage = [this](const QString &text) { handleWireMessage(text); };
     m_with.server->setMessageHandler(onMessage);
     m_with.client->setMessageHandler(onMessage);
+    m_with.client->setDeviceId(m_deviceId);
     subscribeRoles();
     co_await m_with.discovery->start();
     m_running = true;

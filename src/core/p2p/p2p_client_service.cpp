@@ -2,6 +2,7 @@
 
 #include "p2p/p2p_wire_event.h"
 #include "p2p/peer_message_auth.h"
+#include "utils/json_util.h"
 #include "utils/log.h"
 
 #include <QHostAddress>
@@ -57,10 +58,10 @@ QCoro::Task<void> P2PClientService::connect(QString masterAddress)
     raw->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
     raw->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
     QObject::connect(raw, &QWebSocket::textMessageReceived, this, &P2PClientService::onText);
-    QObject::connect(raw, &QWebSocket::connected, this, [this] { m_opened = true; });
+    QObject::connect(raw, &QWebSocket::connected, this, [this] { m_connected = true; });
     QObject::connect(raw, &QWebSocket::disconnected, this, [this, raw, masterAddress] {
         // A link that never opened failed; only an open one can end.
-        if (m_opened) {
+        if (m_connected) {
             QIV_INFO("P2PClient") << QStringLiteral("Koneksi ke Master %1 terputus.").arg(masterAddress);
         } else {
             QIV_WARN("P2PClient")
@@ -79,12 +80,10 @@ QCoro::Task<void> P2PClientService::connect(QString masterAddress)
         });
     m_socket = std::move(socket);
     m_address = masterAddress;
+    m_connected = false;
     m_opened = false;
 
-    QNetworkRequest request(url);
-    request.setRawHeader(
-        PeerMessageAuth::kLinkHeader, m_auth.linkHeaderValue(m_collaborators.peerKey(), m_collaborators.nowMs()));
-    raw->open(request);
+    raw->open(QNetworkRequest(url));
     // Written as the link opens, before the handshake: the master's answer
     // (or its absence) shows up in the lines that follow.
     QIV_INFO("P2PClient") << QStringLiteral("Tersambung ke Master %1.").arg(masterAddress);
@@ -111,7 +110,7 @@ void P2PClientService::sendEvent(const P2PEvent &event)
 {
     if (!m_socket)
         return;
-    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+    if (!m_opened || m_socket->state() != QAbstractSocket::ConnectedState) {
         QIV_WARN("P2PClient") << QStringLiteral("Gagal kirim event ke Master: koneksi belum siap");
         return;
     }
@@ -132,6 +131,10 @@ void P2PClientService::forget()
 
 void P2PClientService::onText(const QString &text)
 {
+    if (!m_opened) {
+        answerChallenge(text);
+        return;
+    }
     const PeerMessageAuth::Verdict verdict
         = m_auth.verify(text.toUtf8(), m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
     if (verdict != PeerMessageAuth::Verdict::Valid) {
@@ -140,4 +143,25 @@ void P2PClientService::onText(const QString &text)
     }
     if (m_handler)
         m_handler(text);
+}
+
+void P2PClientService::answerChallenge(const QString &text)
+{
+    const Result<OrderedJson> parsed = JsonUtil::parse(text.toUtf8());
+    const bool isChallenge
+        = parsed && parsed->is_object() && JsonUtil::string(*parsed, "type").value_or(QString()) == u"link_challenge";
+    const QByteArray nonce
+        = isChallenge ? JsonUtil::string(*parsed, "nonce").value_or(QString()).toLatin1() : QByteArray();
+    if (nonce.isEmpty()) {
+        m_rejectLog.note(m_address, QStringLiteral("Master tidak mengirim tantangan"));
+        return;
+    }
+    OrderedJson answer = OrderedJson::object();
+    answer["type"] = "link_auth";
+    answer["deviceId"] = JsonUtil::toStd(m_deviceId);
+    answer["proof"] = m_auth.linkProof(m_collaborators.peerKey(), nonce, m_deviceId).toStdString();
+    // Frames of a link arrive in order: every event sent from now on comes
+    // after the answer.
+    m_socket->sendTextMessage(QString::fromUtf8(JsonUtil::dump(answer)));
+    m_opened = true;
 }

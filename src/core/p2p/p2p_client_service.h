@@ -14,8 +14,9 @@
 
 class QWebSocket;
 
-// A client till's one link to its master. The link is opened with a signed
-// "X-Peer-Auth" header, every event sent is signed, and a text from the
+// A client till's one link to its master. The link opens by answering the
+// master's challenge with the outlet key's proof for this till's device id
+// (see PeerMessageAuth), every event sent is signed, and a text from the
 // master is passed on only when it carries a valid signature of the
 // outlet's key (the origin's, as the master relays texts unchanged). A
 // link that ends stays down until connect() is called again.
@@ -45,6 +46,8 @@ public:
     ~P2PClientService() override;
 
     void setMessageHandler(MessageHandler handler) { m_handler = std::move(handler); }
+    // The device id this till answers the master's challenge with.
+    void setDeviceId(const QString &deviceId) { m_deviceId = deviceId; }
 
     QCoro::Task<void> connect(QString masterAddress);
     QCoro::Task<void> disconnect();
@@ -55,12 +58,14 @@ public:
     // handshake still under way included.
     bool isLinked() const { return m_socket != nullptr; }
     QString linkedAddress() const { return m_address; }
-    // Linked and past the handshake: only now do events go out.
+    // Linked and past the handshake, the challenge answered: only now do
+    // events go out.
     bool isOpen() const { return m_socket != nullptr && m_opened; }
 
 private:
     void forget();
     void onText(const QString &text);
+    void answerChallenge(const QString &text);
 
     Collaborators m_collaborators;
     Options m_options;
@@ -69,5 +74,7 @@ private:
     MessageHandler m_handler;
     std::unique_ptr<QWebSocket> m_socket;
     QString m_address;
+    QString m_deviceId;
+    bool m_connected = false;
     bool m_opened = false;
 };

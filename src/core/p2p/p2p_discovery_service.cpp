@@ -48,6 +48,12 @@ P2PDiscoveryService::P2PDiscoveryService(Collaborators collaborators, Options op
     connect(&m_heartbeatTimer, &QTimer::timeout, this, &P2PDiscoveryService::broadcastHeartbeat);
     connect(&m_electionTimer, &QTimer::timeout, this, &P2PDiscoveryService::onElectionTimer);
     connect(&m_watchdogTimer, &QTimer::timeout, this, &P2PDiscoveryService::onWatchdog);
+    m_clock.start();
+}
+
+quint16 P2PDiscoveryService::boundPort() const
+{
+    return m_socket ? m_socket->localPort() : 0;
 }
 
 P2PDiscoveryService::~P2PDiscoveryService() = default;
@@ -212,8 +218,10 @@ void P2PDiscoveryService::send(const QByteArray &message)
 {
     if (!m_socket)
         return;
-    const QByteArray datagram = m_auth.sign(message, m_collaborators.peerKey(), m_collaborators.nowMs());
-    if (m_socket->writeDatagram(datagram, m_options.broadcastTarget, m_options.port) < 0)
+    // The nonce goes last, under the signature: `message` ends in "}".
+    const QByteArray withNonce = message.chopped(1) + R"(,"nonce":")" + PeerMessageAuth::newNonce() + "\"}";
+    const QByteArray datagram = m_auth.sign(withNonce, m_collaborators.peerKey(), m_collaborators.nowMs());
+    if (m_socket->writeDatagram(datagram, m_options.broadcastTarget, m_socket->localPort()) < 0)
         QIV_WARN("P2PDiscovery") << QStringLiteral("Gagal kirim broadcast: %1").arg(m_socket->errorString());
 }
 
@@ -236,6 +244,8 @@ void P2PDiscoveryService::onReadyRead()
 void P2PDiscoveryService::onDatagram(const QByteArray &data, const QHostAddress &source)
 {
     const QString sourceText = plainAddressText(source);
+    if (!admitSender(sourceText))
+        return;
     const PeerMessageAuth::Verdict verdict
         = m_auth.verify(data, m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
     if (verdict != PeerMessageAuth::Verdict::Valid) {
@@ -252,6 +262,11 @@ void P2PDiscoveryService::onDatagram(const QByteArray &data, const QHostAddress 
     const QString senderId = JsonUtil::fromStd(deviceIdIt->get<std::string>());
     if (senderId == m_ownDeviceId)
         return;
+    const QString nonce = JsonUtil::string(message, "nonce").value_or(QString());
+    if (nonce.isEmpty() || !firstSeen(senderId, nonce)) {
+        m_rejectLog.note(sourceText, QStringLiteral("datagram diulang atau tanpa nonce"));
+        return;
+    }
     const QString type = JsonUtil::string(message, "type").value_or(QString());
     if (type == QLatin1String("master_heartbeat")) {
         const auto ipIt = message.find("ip");
@@ -281,6 +296,53 @@ void P2PDiscoveryService::onMasterHeartbeat(const QString &senderId, const QStri
         return;
     }
     becomeClient(senderId, address);
+}
+
+bool P2PDiscoveryService::admitSender(const QString &source)
+{
+    const qint64 now = m_clock.elapsed();
+    auto found = m_buckets.find(source);
+    if (found == m_buckets.end()) {
+        if (m_buckets.size() >= kMaxSenders) {
+            // Forget the senders that are quiet again (their buckets full).
+            const double burst = m_options.burstPerSender;
+            for (auto it = m_buckets.begin(); it != m_buckets.end();) {
+                const double refilled = it->tokens + double(now - it->filledAt) * m_options.ratePerSender / 1000.0;
+                it = refilled >= burst ? m_buckets.erase(it) : std::next(it);
+            }
+            if (m_buckets.size() >= kMaxSenders)
+                return false;
+        }
+        found = m_buckets.insert(source, Bucket { double(m_options.burstPerSender), now });
+    }
+    Bucket &bucket = found.value();
+    bucket.tokens = std::min<double>(
+        m_options.burstPerSender, bucket.tokens + double(now - bucket.filledAt) * m_options.ratePerSender / 1000.0);
+    bucket.filledAt = now;
+    if (bucket.tokens < 1)
+        return false;
+    bucket.tokens -= 1;
+    return true;
+}
+
+bool P2PDiscoveryService::firstSeen(const QString &senderId, const QString &nonce)
+{
+    const qint64 now = m_clock.elapsed();
+    // A signature is good for maxClockSkew either side of the receiver's
+    // clock: a datagram cannot come back as fresh after twice that.
+    const qint64 window = 2 * m_options.maxClockSkew.count();
+    const QString key = senderId + u'|' + nonce;
+    if (const auto found = m_seen.constFind(key); found != m_seen.cend() && found.value() > now)
+        return false;
+    if (m_seen.size() >= kMaxSeenNonces) {
+        for (auto it = m_seen.begin(); it != m_seen.end();)
+            it = it.value() <= now ? m_seen.erase(it) : std::next(it);
+        // Still full of live ones: refusing is safe, forgetting is not.
+        if (m_seen.size() >= kMaxSeenNonces)
+            return false;
+    }
+    m_seen.insert(key, now + window);
+    return true;
 }
 
 QString P2PDiscoveryService::chooseOwnAddress(const QList<InterfaceInfo> &interfaces)

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QNetworkInterface>
@@ -25,7 +26,11 @@ class QUdpSocket;
 // client; a client that stops hearing its master starts a new election.
 // Every datagram is signed with the outlet's peer key, and one that is not
 // signed by that key is dropped before it is read, so a host without the
-// key can neither become master nor take tills away from theirs.
+// key can neither become master nor take tills away from theirs. Each one
+// carries a random "nonce" under the signature, and a datagram whose sender
+// and nonce were seen within the signatures' time window is a replay and
+// is dropped too. A sender address that sends faster than any till does is
+// cut off before its datagrams cost a signature check.
 class P2PDiscoveryService : public QObject
 {
     Q_OBJECT
@@ -53,6 +58,10 @@ public:
         std::chrono::milliseconds watchdog { 8000 };
         std::chrono::milliseconds maxClockSkew { 300000 };
         std::chrono::milliseconds rejectLogInterval { 60000 };
+        // Datagrams one address may send in a burst, and per second after it.
+        // A till sends a heartbeat every 2 s and a few more around an election.
+        int burstPerSender = 20;
+        int ratePerSender = 10;
     };
 
     // One interface as the address choice sees it.
@@ -64,6 +73,10 @@ public:
     };
 
     static constexpr qsizetype kMaxDatagramBytes = 4096;
+    // Bounds of the per-sender state a flood of forged source addresses or
+    // of one key holder's datagrams could otherwise grow without end.
+    static constexpr qsizetype kMaxSenders = 1024;
+    static constexpr qsizetype kMaxSeenNonces = 8192;
 
     P2PDiscoveryService(Collaborators collaborators, Options options, QObject *parent = nullptr);
     ~P2PDiscoveryService() override;
@@ -81,6 +94,9 @@ public:
     QString masterAddress() const { return m_masterAddress; }
     // Empty when this till has none.
     QString ownAddress() const { return m_ownAddress; }
+    // The port the socket is bound to; 0 while stopped. A till started with
+    // port 0 gets one from the system and sends to that same port.
+    quint16 boundPort() const;
 
     // The Wi-Fi IPv4 address when there is one, else the first private IPv4
     // address of an interface that is up and not loopback; empty when none.
@@ -110,6 +126,10 @@ private:
     void send(const QByteArray &message);
     void onReadyRead();
     void onDatagram(const QByteArray &data, const QHostAddress &source);
+    // Whether the sender address still has room in its rate.
+    bool admitSender(const QString &source);
+    // Whether (sender, nonce) is new within the window; remembers it.
+    bool firstSeen(const QString &senderId, const QString &nonce);
     void onMasterHeartbeat(const QString &senderId, const QString &address);
     // Queued, so listeners see each change after the step that made it.
     void announceLater(std::function<void()> announce);
@@ -132,6 +152,18 @@ private:
     // Monotonic, so a clock set back or forward neither keeps a dead master
     // nor drops a live one.
     QElapsedTimer m_lastHeartbeat;
+    // Token buckets by sender address: tokens left and when last filled (ms
+    // of m_clock).
+    struct Bucket
+    {
+        double tokens = 0;
+        qint64 filledAt = 0;
+    };
+    QHash<QString, Bucket> m_buckets;
+    // "sender|nonce" of each accepted datagram, with when it may be forgotten
+    // (ms of m_clock).
+    QHash<QString, qint64> m_seen;
+    QElapsedTimer m_clock;
     bool m_running = false;
     bool m_starting = false;
     // Raised by every stop, so a start that was waiting for the device id

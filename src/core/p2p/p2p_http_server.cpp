@@ -29,8 +29,8 @@ bool P2PHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
 {
     if (isWebSocketUpgrade(request)) {
         // True hands the socket to the WebSocket side without an answer;
-        // false sends it to missingHandler, which refuses it.
-        return isLinkPath(request) && m_handlers.admitLink(request);
+        // false sends it to missingHandler.
+        return isLinkPath(request);
     }
     QHttpServerResponder responder = makeResponder(request, socket);
     if (request.method() == QHttpServerRequest::Method::Get && request.url().path() == QLatin1String("/ping")) {
@@ -46,11 +46,6 @@ bool P2PHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
 void P2PHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     QHttpServerResponder responder = makeResponder(request, socket);
-    if (isWebSocketUpgrade(request) && isLinkPath(request)) {
-        responder.write(
-            "Unauthorized", { { "content-type", "text/plain" } }, QHttpServerResponder::StatusCode::Unauthorized);
-        return;
-    }
     responder.write(
         "Route not found", { { "content-type", "text/plain" } }, QHttpServerResponder::StatusCode::NotFound);
 }

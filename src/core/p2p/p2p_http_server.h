@@ -6,9 +6,8 @@
 #include <functional>
 
 // The master's HTTP side: GET "/ping" answers from `ping`, an upgrade on
-// "/ws" that `admitLink` accepts becomes a WebSocket (taken from
-// newWebSocketConnection), everything else is 404 "Route not found". A
-// refused upgrade gets 401 and never becomes a WebSocket.
+// "/ws" becomes a WebSocket (taken from newWebSocketConnection), whose
+// handshake the server then runs; everything else is 404 "Route not found".
 class P2PHttpServer : public QAbstractHttpServer
 {
     Q_OBJECT
@@ -17,7 +16,6 @@ public:
     struct Handlers
     {
         std::function<QByteArray()> ping;
-        std::function<bool(const QHttpServerRequest &request)> admitLink;
     };
 
     explicit P2PHttpServer(Handlers handlers, QObject *parent = nullptr);

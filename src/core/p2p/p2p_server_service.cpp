@@ -6,8 +6,6 @@
 #include "utils/json_util.h"
 #include "utils/log.h"
 
-#include <QHttpServerRequest>
-#include <QTcpServer>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -26,6 +24,28 @@ QString serverPeerText(const QHostAddress &address)
     return isIpv4 ? QHostAddress(ipv4).toString() : address.toString();
 }
 
+// What a link's handshake may name as its device: ids are short texts.
+constexpr qsizetype kMaxDeviceIdLength = 128;
+
+// {"type":"link_challenge","nonce":"…"}: the first text of every link.
+QString challengeText(const QByteArray &nonce)
+{
+    OrderedJson challenge = OrderedJson::object();
+    challenge["type"] = "link_challenge";
+    challenge["nonce"] = nonce.toStdString();
+    return QString::fromUtf8(JsonUtil::dump(challenge));
+}
+
+// The origin a signed wire event names; empty when it names none.
+QString wireOrigin(const QByteArray &signedText)
+{
+    const Result<OrderedJson> parsed = JsonUtil::parse(PeerMessageAuth::withoutSignature(signedText));
+    if (!parsed || !parsed->is_object())
+        return {};
+    const auto found = parsed->find("deviceId");
+    return found != parsed->end() && found->is_string() ? JsonUtil::fromStd(found->get<std::string>()) : QString();
+}
+
 } // namespace
 
 P2PServerService::P2PServerService(Collaborators collaborators, Options options, QObject *parent)
@@ -37,15 +57,25 @@ P2PServerService::P2PServerService(Collaborators collaborators, Options options,
 
 P2PServerService::~P2PServerService()
 {
-    for (const std::unique_ptr<QWebSocket> &socket : m_clients) {
-        socket->disconnect(this);
-        socket->abort();
+    for (const Link &link : m_clients) {
+        link.socket->disconnect(this);
+        link.socket->abort();
     }
 }
 
 quint16 P2PServerService::serverPort() const
 {
     return m_listener ? m_listener->serverPort() : 0;
+}
+
+qsizetype P2PServerService::clientCount() const
+{
+    return std::count_if(m_clients.begin(), m_clients.end(), [](const Link &link) { return !link.deviceId.isEmpty(); });
+}
+
+int P2PServerService::openConnections() const
+{
+    return m_listener ? m_listener->openConnections() : 0;
 }
 
 QCoro::Task<bool> P2PServerService::start(QString masterDeviceId)
@@ -55,10 +85,9 @@ QCoro::Task<bool> P2PServerService::start(QString masterDeviceId)
     m_masterDeviceId = masterDeviceId;
     auto http = std::make_unique<P2PHttpServer>(P2PHttpServer::Handlers {
         [this] { return pingBody(); },
-        [this](const QHttpServerRequest &request) { return admitLink(request); },
     });
     connect(http.get(), &QAbstractHttpServer::newWebSocketConnection, this, &P2PServerService::acceptLinks);
-    auto *listener = new QTcpServer(http.get());
+    auto *listener = new P2PTcpServer(m_options.limits, http.get());
     if (!listener->listen(m_options.address, m_options.port)) {
         QIV_WARN("P2PServer") << QStringLiteral("Gagal start server: %1").arg(listener->errorString());
         co_return false;
@@ -74,9 +103,9 @@ QCoro::Task<void> P2PServerService::stop()
 {
     // Closing a channel can end it while this runs; work on the ones present
     // now and empty the list in one go.
-    std::vector<std::unique_ptr<QWebSocket>> closing = std::exchange(m_clients, {});
-    for (std::unique_ptr<QWebSocket> &socket : closing) {
-        QWebSocket *raw = socket.release();
+    std::vector<Link> closing = std::exchange(m_clients, {});
+    for (Link &link : closing) {
+        QWebSocket *raw = link.socket.release();
         raw->disconnect(this);
         // Kept until the client has answered the close, so it sees the link
         // end rather than a reset.
@@ -101,8 +130,19 @@ void P2PServerService::broadcastToClients(const QString &text)
 {
     std::vector<QPointer<QWebSocket>> targets;
     targets.reserve(m_clients.size());
-    for (const std::unique_ptr<QWebSocket> &socket : m_clients)
-        targets.emplace_back(socket.get());
+    // A link whose end went unnoticed leaves the list here at the latest.
+    std::vector<QWebSocket *> gone;
+    for (const Link &link : m_clients) {
+        if (link.socket->state() == QAbstractSocket::UnconnectedState)
+            gone.push_back(link.socket.get());
+    }
+    for (QWebSocket *socket : gone)
+        removeClient(socket);
+    for (const Link &link : m_clients) {
+        // A link still answering its challenge is no till's yet.
+        if (!link.deviceId.isEmpty())
+            targets.emplace_back(link.socket.get());
+    }
     for (const QPointer<QWebSocket> &socket : targets) {
         if (socket && socket->state() == QAbstractSocket::ConnectedState)
             socket->sendTextMessage(text);
@@ -118,17 +158,6 @@ QByteArray P2PServerService::pingBody() const
     return JsonUtil::dump(body);
 }
 
-bool P2PServerService::admitLink(const QHttpServerRequest &request)
-{
-    const PeerMessageAuth::Verdict verdict = m_auth.verifyLinkHeader(request.value(PeerMessageAuth::kLinkHeader),
-        m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
-    if (verdict == PeerMessageAuth::Verdict::Valid)
-        return true;
-    m_rejectLog.note(serverPeerText(request.remoteAddress()),
-        QStringLiteral("koneksi WS ditolak, %1").arg(PeerMessageAuth::describe(verdict)));
-    return false;
-}
-
 void P2PServerService::acceptLinks()
 {
     while (m_http && m_http->hasPendingWebSocketConnections()) {
@@ -136,12 +165,19 @@ void P2PServerService::acceptLinks()
         if (!socket)
             continue;
         QWebSocket *raw = socket.get();
+        // A link that left right after its handshake has sent its last
+        // signal already: listed, it would stay listed for good.
+        if (raw->state() != QAbstractSocket::ConnectedState) {
+            socket.release()->deleteLater();
+            continue;
+        }
         raw->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
         raw->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
         connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString &text) { onText(raw, text); });
         connect(raw, &QWebSocket::disconnected, this, [this, raw] {
-            if (removeClient(raw))
-                QIV_INFO("P2PServer") << QStringLiteral("Client WS disconnect. Total: %1").arg(m_clients.size());
+            const bool wasTill = linkOf(raw) && !linkOf(raw)->deviceId.isEmpty();
+            if (removeClient(raw) && wasTill)
+                QIV_INFO("P2PServer") << QStringLiteral("Client WS disconnect. Total: %1").arg(clientCount());
         });
         connect(raw, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
             [this, raw](QAbstractSocket::SocketError error) {
@@ -150,30 +186,88 @@ void P2PServerService::acceptLinks()
                 if (error != QAbstractSocket::RemoteHostClosedError)
                     removeClient(raw);
             });
-        m_clients.push_back(std::move(socket));
-        QIV_INFO("P2PServer") << QStringLiteral("Client WS connect. Total: %1").arg(m_clients.size());
+        const QByteArray nonce = PeerMessageAuth::newNonce();
+        m_clients.push_back(Link { std::move(socket), nonce, {} });
+        raw->sendTextMessage(challengeText(nonce));
     }
+}
+
+P2PServerService::Link *P2PServerService::linkOf(QWebSocket *socket)
+{
+    const auto found = std::find_if(
+        m_clients.begin(), m_clients.end(), [socket](const Link &link) { return link.socket.get() == socket; });
+    return found == m_clients.end() ? nullptr : &*found;
 }
 
 void P2PServerService::onText(QWebSocket *socket, const QString &text)
 {
+    Link *link = linkOf(socket);
+    if (!link)
+        return;
+    if (link->deviceId.isEmpty()) {
+        answerChallenge(*link, text);
+        return;
+    }
+    const QByteArray bytes = text.toUtf8();
     const PeerMessageAuth::Verdict verdict
-        = m_auth.verify(text.toUtf8(), m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
+        = m_auth.verify(bytes, m_collaborators.peerKey(), m_collaborators.nowMs(), m_options.maxClockSkew);
     if (verdict != PeerMessageAuth::Verdict::Valid) {
         m_rejectLog.note(serverPeerText(socket->peerAddress()), PeerMessageAuth::describe(verdict));
+        return;
+    }
+    // A till speaks for itself; only the master relays the others.
+    const QString origin = wireOrigin(bytes);
+    if (origin != link->deviceId) {
+        m_rejectLog.note(serverPeerText(socket->peerAddress()),
+            QStringLiteral("event atas nama device %1 dari link device %2").arg(origin, link->deviceId));
         return;
     }
     if (m_handler)
         m_handler(text);
 }
 
+void P2PServerService::answerChallenge(Link &link, const QString &text)
+{
+    const Result<OrderedJson> parsed = JsonUtil::parse(text.toUtf8());
+    if (!parsed || !parsed->is_object() || JsonUtil::string(*parsed, "type").value_or(QString()) != u"link_auth") {
+        refuse(link.socket.get(), QStringLiteral("koneksi WS ditolak, tidak menjawab tantangan"));
+        return;
+    }
+    const QString deviceId = JsonUtil::string(*parsed, "deviceId").value_or(QString());
+    const QByteArray proof = JsonUtil::string(*parsed, "proof").value_or(QString()).toLatin1();
+    if (deviceId.isEmpty() || deviceId.size() > kMaxDeviceIdLength || deviceId == m_masterDeviceId) {
+        refuse(link.socket.get(), QStringLiteral("koneksi WS ditolak, deviceId tidak sah"));
+        return;
+    }
+    const PeerMessageAuth::Verdict verdict
+        = m_auth.verifyLinkProof(proof, m_collaborators.peerKey(), link.nonce, deviceId);
+    if (verdict != PeerMessageAuth::Verdict::Valid) {
+        refuse(link.socket.get(), QStringLiteral("koneksi WS ditolak, %1").arg(PeerMessageAuth::describe(verdict)));
+        return;
+    }
+    // One answer per challenge.
+    link.nonce.clear();
+    link.deviceId = deviceId;
+    if (m_listener)
+        m_listener->handshakeDone(link.socket->peerAddress(), link.socket->peerPort());
+    QIV_INFO("P2PServer") << QStringLiteral("Client WS connect. Total: %1").arg(clientCount());
+}
+
+void P2PServerService::refuse(QWebSocket *socket, const QString &reason)
+{
+    m_rejectLog.note(serverPeerText(socket->peerAddress()), reason);
+    socket->disconnect(this);
+    removeClient(socket);
+    socket->abort();
+}
+
 bool P2PServerService::removeClient(QWebSocket *socket)
 {
-    const auto found = std::find_if(m_clients.begin(), m_clients.end(),
-        [socket](const std::unique_ptr<QWebSocket> &entry) { return entry.get() == socket; });
+    const auto found = std::find_if(
+        m_clients.begin(), m_clients.end(), [socket](const Link &link) { return link.socket.get() == socket; });
     if (found == m_clients.end())
         return false;
-    found->release()->deleteLater();
+    found->socket.release()->deleteLater();
     m_clients.erase(found);
     return true;
 }

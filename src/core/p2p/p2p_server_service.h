@@ -1,5 +1,6 @@
 #pragma once
 
+#include "p2p/p2p_tcp_server.h"
 #include "p2p/peer_message_auth.h"
 #include "p2p/peer_reject_log.h"
 
@@ -15,15 +16,18 @@
 #include <vector>
 
 class P2PHttpServer;
-class QHttpServerRequest;
-class QTcpServer;
 class QWebSocket;
 
 // The master till's server: "/ping" for anyone, "/ws" for the tills of the
-// outlet. A link is admitted only with a valid signed "X-Peer-Auth" header,
-// and each text message is passed on only when it carries a valid signature
-// of the outlet's key; the text passed on is the one received, so a relay
-// keeps the origin's signature for every till to check.
+// outlet. A new link is sent a challenge and counts as a till's only once it
+// has answered with the outlet key's proof for its device id (see
+// PeerMessageAuth); until then it gets no broadcast and nothing it sends is
+// passed on. From then on the link speaks for that device id alone: each
+// text message is passed on only when it carries a valid signature of the
+// outlet's key and names that device as its origin. The text passed on is
+// the one received, so a relay keeps the origin's signature for every till
+// to check. The listening socket bounds connections, time and header size
+// (P2PTcpServer).
 class P2PServerService : public QObject
 {
     Q_OBJECT
@@ -43,6 +47,7 @@ public:
         quint16 port = 45822;
         std::chrono::milliseconds maxClockSkew { 300000 };
         std::chrono::milliseconds rejectLogInterval { 60000 };
+        P2PTcpServer::Limits limits;
     };
 
     static constexpr qint64 kMaxMessageBytes = 64 * 1024;
@@ -60,13 +65,28 @@ public:
 
     bool isRunning() const { return m_http != nullptr; }
     quint16 serverPort() const;
-    qsizetype clientCount() const { return static_cast<qsizetype>(m_clients.size()); }
+    // Links past their handshake.
+    qsizetype clientCount() const;
+    // Every link listed, those still answering the challenge included.
+    qsizetype linkCount() const { return static_cast<qsizetype>(m_clients.size()); }
+    // Connections the listening socket holds open.
+    int openConnections() const;
 
 private:
+    struct Link
+    {
+        std::unique_ptr<QWebSocket> socket;
+        QByteArray nonce;
+        // Set by the handshake; empty until then.
+        QString deviceId;
+    };
+
     QByteArray pingBody() const;
-    bool admitLink(const QHttpServerRequest &request);
     void acceptLinks();
     void onText(QWebSocket *socket, const QString &text);
+    void answerChallenge(Link &link, const QString &text);
+    void refuse(QWebSocket *socket, const QString &reason);
+    Link *linkOf(QWebSocket *socket);
     // Answers whether the channel was still listed.
     bool removeClient(QWebSocket *socket);
 
@@ -77,6 +97,6 @@ private:
     MessageHandler m_handler;
     QString m_masterDeviceId;
     std::unique_ptr<P2PHttpServer> m_http;
-    QPointer<QTcpServer> m_listener;
-    std::vector<std::unique_ptr<QWebSocket>> m_clients;
+    QPointer<P2PTcpServer> m_listener;
+    std::vector<Link> m_clients;
 };

@@ -1,6 +1,7 @@
 #include "p2p/peer_message_auth.h"
 
 #include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -14,7 +15,9 @@ namespace {
 
 constexpr QByteArrayView kMemberHead = R"(,"auth":"v1.)";
 constexpr QByteArrayView kVersionPrefix = "v1.";
-constexpr QByteArrayView kLinkSuffix = ".ws";
+constexpr QByteArrayView kLinkProofHead = "v2.link.";
+// 18 random bytes: 24 characters of base64url.
+constexpr qsizetype kNonceBytes = 18;
 // A MAC of 32 bytes in base64url without padding.
 constexpr qsizetype kMacTextLength = 43;
 constexpr qsizetype kMacBytes = 32;
@@ -219,22 +222,28 @@ QByteArray PeerMessageAuth::withoutSignature(const QByteArray &text)
     return text.first(start) + '}';
 }
 
-QByteArray PeerMessageAuth::linkHeaderValue(const QByteArray &key, qint64 nowMs)
+QByteArray PeerMessageAuth::newNonce()
 {
-    const QByteArray head = kVersionPrefix.toByteArray() + QByteArray::number(nowMs);
-    return head + '.' + macText(key, head, kLinkSuffix);
+    QByteArray bytes(kNonceBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-PeerMessageAuth::Verdict PeerMessageAuth::verifyLinkHeader(
-    const QByteArray &value, const QByteArray &key, qint64 nowMs, std::chrono::milliseconds maxSkew)
+QByteArray PeerMessageAuth::linkProof(const QByteArray &key, const QByteArray &nonce, const QString &deviceId)
+{
+    return macText(key, kLinkProofHead, nonce, '.' + deviceId.toUtf8());
+}
+
+PeerMessageAuth::Verdict PeerMessageAuth::verifyLinkProof(
+    const QByteArray &proof, const QByteArray &key, const QByteArray &nonce, const QString &deviceId)
 {
     if (key.isEmpty())
         return Verdict::NoKey;
-    const std::optional<Stamp> stamp = readStamp(value);
-    if (!stamp)
+    if (proof.size() != kMacTextLength || !isMacAlphabet(proof) || nonce.isEmpty())
         return Verdict::Unsigned;
-    const QByteArray head = kVersionPrefix.toByteArray() + stamp->msDigits.toByteArray();
-    return checkStamp(stamp, macText(key, head, kLinkSuffix), nowMs, maxSkew);
+    if (!sameInConstantTime(linkProof(key, nonce, deviceId), proof))
+        return Verdict::BadSignature;
+    return Verdict::Valid;
 }
 
 QString PeerMessageAuth::describe(Verdict verdict)

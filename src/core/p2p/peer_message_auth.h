@@ -15,7 +15,12 @@
 // never re-serialises, so key order and number forms cannot break a
 // signature), checks the MAC in constant time and refuses a time stamp
 // further from its own clock than the allowed skew, which bounds replays.
-// The WebSocket link is signed the same way over "v1.<ms>.ws" in a header.
+// A WebSocket link proves the key by answering the master's challenge: the
+// master sends a fresh random nonce on the new link, and the till answers
+// with its device id and HMAC-SHA256 over "v2.link.<nonce>.<device id>".
+// The nonce lives only as long as that one connection, so an answer seen on
+// the network opens nothing else, and the device id it names is the one the
+// link may speak for.
 //
 // An object rather than plain functions: it keeps the HMAC keyed with the
 // last key it was given, which saves most of the cost of each message.
@@ -24,7 +29,6 @@ class PeerMessageAuth
 public:
     // Where the till keeps the outlet's key: 32 random bytes.
     static constexpr const char *kSecretName = "p2p_peer_key";
-    static constexpr const char *kLinkHeader = "X-Peer-Auth";
     static constexpr std::chrono::milliseconds kDefaultMaxSkew { 300000 };
 
     // Why a text was refused, for the receiver's log line.
@@ -48,9 +52,12 @@ public:
     // and whose time lies within `maxSkew` of `nowMs`.
     Verdict verify(const QByteArray &text, const QByteArray &key, qint64 nowMs,
         std::chrono::milliseconds maxSkew = kDefaultMaxSkew);
-    QByteArray linkHeaderValue(const QByteArray &key, qint64 nowMs);
-    Verdict verifyLinkHeader(const QByteArray &value, const QByteArray &key, qint64 nowMs,
-        std::chrono::milliseconds maxSkew = kDefaultMaxSkew);
+    // A random text of base64url characters, for a challenge or a datagram.
+    static QByteArray newNonce();
+    QByteArray linkProof(const QByteArray &key, const QByteArray &nonce, const QString &deviceId);
+    // Valid only for the proof of that nonce and device id under `key`.
+    Verdict verifyLinkProof(
+        const QByteArray &proof, const QByteArray &key, const QByteArray &nonce, const QString &deviceId);
 
     // The text without its member, when `text` carries one (unchecked).
     static QByteArray withoutSignature(const QByteArray &text);

@@ -24,13 +24,6 @@ QByteArray discoveryJson(const char *text)
 const QByteArray kDiscoveryKey = QByteArray(32, '\x11');
 const QHostAddress kLoopbackBroadcast(QStringLiteral("127.255.255.255"));
 
-quint16 discoveryFreePort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    return probe.localPort();
-}
-
 // One till's discovery on loopback, with the intervals at a tenth.
 struct DiscoveryTill
 {
@@ -80,11 +73,14 @@ struct DiscoveryPeer
     QList<QNetworkDatagram> received;
     quint16 port;
 
-    explicit DiscoveryPeer(quint16 discoveryPort) : port(discoveryPort)
+    // Port 0: the system chooses one, kept bound for the tills to share.
+    explicit DiscoveryPeer(quint16 discoveryPort = 0)
     {
         // Any address on the shared port, so broadcasts reach it as they
         // reach the tills.
-        socket.bind(QHostAddress(QHostAddress::AnyIPv4), port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+        socket.bind(QHostAddress(QHostAddress::AnyIPv4), discoveryPort,
+            QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+        port = socket.localPort();
         QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] {
             while (socket.hasPendingDatagrams())
                 received.append(socket.receiveDatagram());
@@ -111,10 +107,12 @@ void discoverySendFrom(const QString &from, quint16 port, const QByteArray &data
     QVERIFY(sender.writeDatagram(datagram, kLoopbackBroadcast, port) == datagram.size());
 }
 
+// Signed as a till signs: a fresh nonce last, under the signature.
 QByteArray discoverySigned(const QByteArray &message, const QByteArray &key = kDiscoveryKey, qint64 offsetMs = 0)
 {
     PeerMessageAuth auth;
-    return auth.sign(message, key, QDateTime::currentMSecsSinceEpoch() + offsetMs);
+    const QByteArray withNonce = message.chopped(1) + R"(,"nonce":")" + PeerMessageAuth::newNonce() + "\"}";
+    return auth.sign(withNonce, key, QDateTime::currentMSecsSinceEpoch() + offsetMs);
 }
 
 } // namespace
@@ -125,14 +123,22 @@ class TestP2PDiscoveryService : public QObject
 {
     Q_OBJECT
 
+    // Holds the shared port for the whole test and hears what the tills send.
+    std::unique_ptr<DiscoveryPeer> m_listener;
     quint16 m_port = 0;
 
 private Q_SLOTS:
-    void init() { m_port = discoveryFreePort(); }
+    void init()
+    {
+        m_listener = std::make_unique<DiscoveryPeer>();
+        m_port = m_listener->port;
+        QVERIFY(m_port != 0);
+    }
+    void cleanup() { m_listener.reset(); }
 
     void loneTillBecomesMasterAndBeats()
     {
-        DiscoveryPeer listener(m_port);
+        DiscoveryPeer &listener = *m_listener;
         DiscoveryTill till(QStringLiteral("aaa"), QStringLiteral("127.0.0.2"), m_port);
         till.start();
         QVERIFY(till.service->isRunning());
@@ -143,15 +149,17 @@ private Q_SLOTS:
         // One at once, then one per period.
         QTRY_VERIFY(listener.heartbeatsFrom(QStringLiteral("aaa")).size() >= 3);
         const QByteArray beat = listener.heartbeatsFrom(QStringLiteral("aaa")).first();
-        const QByteArray expectedBeat = discoveryJson("{'type':'master_heartbeat','deviceId':'aaa','ip':'127.0.0.2'}");
-        QCOMPARE(PeerMessageAuth::withoutSignature(beat), expectedBeat);
+        const QByteArray expectedBeat
+            = discoveryJson("{'type':'master_heartbeat','deviceId':'aaa','ip':'127.0.0.2','nonce':'");
+        QVERIFY2(PeerMessageAuth::withoutSignature(beat).startsWith(expectedBeat), beat.constData());
+        QCOMPARE(till.service->boundPort(), m_port);
         PeerMessageAuth auth;
         QCOMPARE(
             auth.verify(beat, kDiscoveryKey, QDateTime::currentMSecsSinceEpoch()), PeerMessageAuth::Verdict::Valid);
         bool sawHello = false;
         for (const QNetworkDatagram &datagram : listener.received)
             sawHello
-                = sawHello || datagram.data().startsWith(discoveryJson("{'type':'hello','deviceId':'aaa','auth':'v1."));
+                = sawHello || datagram.data().startsWith(discoveryJson("{'type':'hello','deviceId':'aaa','nonce':'"));
         QVERIFY(sawHello);
     }
 
@@ -265,6 +273,8 @@ private Q_SLOTS:
         QTest::newRow("other key") << discoverySigned(beat, QByteArray(32, '\x22'));
         QTest::newRow("one byte changed") << changed;
         QTest::newRow("stale") << discoverySigned(beat, kDiscoveryKey, -301000);
+        PeerMessageAuth auth;
+        QTest::newRow("no nonce") << auth.sign(beat, kDiscoveryKey, QDateTime::currentMSecsSinceEpoch());
         QTest::newRow("too large") << discoverySigned(
             discoveryJson("{'type':'master_heartbeat','deviceId':'000','ip':'127.0.0.9','pad':'")
             + QByteArray(4200, 'x') + "\"}");
@@ -300,9 +310,60 @@ private Q_SLOTS:
         QCOMPARE(log.count(QStringLiteral("[P2PDiscovery] Pesan dari 127.0.0.9 ditolak: waktu pengirim selisih")), 1);
     }
 
+    // A heartbeat heard once is not taken again: replayed after its master
+    // left, it neither makes the new master step down nor names a master
+    // that is gone.
+    void replayedHeartbeatIsRefused()
+    {
+        DiscoveryPeer &listener = *m_listener;
+        DiscoveryTill gone(QStringLiteral("aaa"), QStringLiteral("127.0.0.2"), m_port);
+        DiscoveryTill stays(QStringLiteral("bbb"), QStringLiteral("127.0.0.3"), m_port);
+        gone.start();
+        QTRY_COMPARE(gone.role(), QStringLiteral("master"));
+        stays.start();
+        QTRY_COMPARE(stays.role(), QStringLiteral("client"));
+        QTRY_VERIFY(!stays.heartbeats.isEmpty());
+        const QByteArray captured = listener.heartbeatsFrom(QStringLiteral("aaa")).last();
+        gone.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(stays.role(), QStringLiteral("master"), 5000);
+        const QStringList roles = stays.roles;
+        LogCapture log;
+        discoverySendFrom(QStringLiteral("127.0.0.9"), m_port, captured);
+        QTRY_VERIFY(log.contains(QStringLiteral("datagram diulang")) || stays.role() != QStringLiteral("master"));
+        QCOMPARE(stays.role(), QStringLiteral("master"));
+        QCOMPARE(stays.roles, roles);
+    }
+
+    // A sender that floods the port is cut off before its datagrams cost a
+    // signature check: of 500 hellos from one address a few get an answer.
+    void floodingSenderIsCutOff()
+    {
+        DiscoveryPeer &listener = *m_listener;
+        DiscoveryTill master(QStringLiteral("aaa"), QStringLiteral("127.0.0.2"), m_port);
+        master.start();
+        QTRY_COMPARE(master.role(), QStringLiteral("master"));
+        QUdpSocket sender;
+        QVERIFY(sender.bind(QHostAddress(QStringLiteral("127.0.0.9")), 0));
+        const qsizetype before = listener.heartbeatsFrom(QStringLiteral("aaa")).size();
+        LogCapture log;
+        for (int batch = 0; batch < 25; ++batch) {
+            for (int i = 0; i < 20; ++i)
+                sender.writeDatagram(
+                    discoverySigned(discoveryJson("{'type':'hello','deviceId':'zzz'}")), kLoopbackBroadcast, m_port);
+            // Read before the next batch, so the socket's buffer never drops any.
+            QCoreApplication::processEvents();
+        }
+        // Another sender is still heard: its refusal is logged once the flood was read.
+        discoverySendFrom(QStringLiteral("127.0.0.8"), m_port,
+            discoverySigned(discoveryJson("{'type':'hello','deviceId':'yyy'}"), QByteArray(32, '\x22')));
+        QTRY_VERIFY(log.contains(QStringLiteral("[P2PDiscovery] Pesan dari 127.0.0.8 ditolak")));
+        const qsizetype answers = listener.heartbeatsFrom(QStringLiteral("aaa")).size() - before;
+        QVERIFY2(answers < 100, qPrintable(QString::number(answers)));
+    }
+
     void tillWithAnotherKeyStaysApart()
     {
-        DiscoveryPeer listener(m_port);
+        DiscoveryPeer &listener = *m_listener;
         DiscoveryTill ours(QStringLiteral("bbb"), QStringLiteral("127.0.0.2"), m_port);
         DiscoveryTill stranger(QStringLiteral("aaa"), QStringLiteral("127.0.0.3"), m_port, QByteArray(32, '\x22'));
         ours.start();
@@ -318,9 +379,9 @@ private Q_SLOTS:
     void bindFailureLeavesDiscoveryStopped()
     {
         QUdpSocket holder;
-        QVERIFY(holder.bind(QHostAddress(QHostAddress::AnyIPv4), m_port, QUdpSocket::DontShareAddress));
+        QVERIFY(holder.bind(QHostAddress(QHostAddress::AnyIPv4), 0, QUdpSocket::DontShareAddress));
         LogCapture log;
-        DiscoveryTill till(QStringLiteral("aaa"), QStringLiteral("127.0.0.2"), m_port);
+        DiscoveryTill till(QStringLiteral("aaa"), QStringLiteral("127.0.0.2"), holder.localPort());
         till.start();
         QVERIFY(!till.service->isRunning());
         QCOMPARE(till.role(), QStringLiteral("unknown"));

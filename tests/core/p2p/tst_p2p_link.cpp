@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebSocket>
 
@@ -37,23 +38,18 @@ QByteArray linkSign(const QByteArray &message, const QByteArray &key = kLinkKey,
     return auth.sign(message, key, ms);
 }
 
-QByteArray linkHeader(const QByteArray &key = kLinkKey, qint64 ms = linkNow())
-{
-    PeerMessageAuth auth;
-    return auth.linkHeaderValue(key, ms);
-}
-
 PeerMessageAuth::Verdict linkVerify(const QByteArray &text)
 {
     PeerMessageAuth auth;
     return auth.verify(text, kLinkKey, linkNow());
 }
 
-quint16 linkFreePort()
+P2PServerService::Options linkOptions(const QString &address, quint16 port)
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress(kMasterAddress), 0);
-    return probe.serverPort();
+    P2PServerService::Options options;
+    options.address = QHostAddress(address);
+    options.port = port;
+    return options;
 }
 
 struct LinkMaster
@@ -61,9 +57,12 @@ struct LinkMaster
     P2PServerService service;
     QStringList received;
 
-    LinkMaster(const QString &address, quint16 port, bool relay = true)
-        : service(P2PServerService::Collaborators { [] { return kLinkKey; }, linkNow },
-            P2PServerService::Options { QHostAddress(address), port })
+    // Port 0: the system chooses one, and serverPort() says which.
+    LinkMaster(const QString &address, quint16 port = 0, bool relay = true)
+        : LinkMaster(linkOptions(address, port), relay)
+    { }
+    LinkMaster(P2PServerService::Options options, bool relay = true)
+        : service(P2PServerService::Collaborators { [] { return kLinkKey; }, linkNow }, std::move(options))
     {
         service.setMessageHandler([this, relay](const QString &text) {
             received.append(text);
@@ -73,6 +72,7 @@ struct LinkMaster
     }
 
     bool start(const QString &deviceId = QStringLiteral("aaa")) { return QCoro::waitFor(service.start(deviceId)); }
+    quint16 port() const { return service.serverPort(); }
 };
 
 struct LinkClient
@@ -80,10 +80,11 @@ struct LinkClient
     P2PClientService service;
     QStringList received;
 
-    explicit LinkClient(quint16 port)
+    explicit LinkClient(quint16 port, const QString &deviceId = QStringLiteral("ccc"))
         : service(
             P2PClientService::Collaborators { [] { return kLinkKey; }, linkNow }, P2PClientService::Options { port })
     {
+        service.setDeviceId(deviceId);
         service.setMessageHandler([this](const QString &text) { received.append(text); });
     }
 
@@ -105,16 +106,40 @@ P2PEvent linkEvent(qint64 seq)
     return event;
 }
 
-// A WebSocket to the master with the header a till would send, or another.
-std::unique_ptr<QWebSocket> linkRawSocket(quint16 port, const std::optional<QByteArray> &header)
+// A bare WebSocket to the master, whose texts are kept.
+struct LinkRaw
 {
-    auto socket = std::make_unique<QWebSocket>();
-    QNetworkRequest request(QUrl(QStringLiteral("ws://%1:%2/ws").arg(kMasterAddress).arg(port)));
-    if (header)
-        request.setRawHeader(PeerMessageAuth::kLinkHeader, *header);
-    socket->open(request);
-    return socket;
-}
+    std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
+    QStringList texts;
+
+    explicit LinkRaw(quint16 port)
+    {
+        QObject::connect(socket.get(), &QWebSocket::textMessageReceived, socket.get(),
+            [this](const QString &text) { texts.append(text); });
+        socket->open(QUrl(QStringLiteral("ws://%1:%2/ws").arg(kMasterAddress).arg(port)));
+    }
+    // The nonce of the master's challenge, once it came.
+    QByteArray nonce()
+    {
+        if (!QTest::qWaitFor([this] { return !texts.isEmpty(); }))
+            return {};
+        const OrderedJson challenge = OrderedJson::parse(texts.first().toStdString());
+        return QByteArray::fromStdString(challenge.value("nonce", std::string()));
+    }
+    void send(const QByteArray &text) { socket->sendTextMessage(QString::fromUtf8(text)); }
+    // The answer a till with that key and id gives to `nonce`.
+    static QByteArray answer(const QByteArray &nonce, const QString &deviceId, const QByteArray &key = kLinkKey)
+    {
+        PeerMessageAuth auth;
+        OrderedJson text = OrderedJson::object();
+        text["type"] = "link_auth";
+        text["deviceId"] = deviceId.toStdString();
+        text["proof"] = auth.linkProof(key, nonce, deviceId).toStdString();
+        return JsonUtil::dump(text);
+    }
+    // Answers the challenge as a till of the outlet would.
+    void authenticate(const QString &deviceId = QStringLiteral("ccc")) { send(answer(nonce(), deviceId)); }
+};
 
 struct LinkHttpAnswer
 {
@@ -140,76 +165,233 @@ class TestP2PLink : public QObject
 {
     Q_OBJECT
 
-    quint16 m_port = 0;
     QNetworkAccessManager m_network;
 
 private Q_SLOTS:
-    void init() { m_port = linkFreePort(); }
-
     void pingAndOtherRoutes()
     {
         LogCapture log;
-        LinkMaster master(kMasterAddress, m_port);
+        LinkMaster master(kMasterAddress);
         QVERIFY(master.start());
-        QVERIFY(log.contains(QStringLiteral("[P2PServer] Master server jalan di port %1.").arg(m_port)));
+        const quint16 port = master.port();
+        QVERIFY(log.contains(QStringLiteral("[P2PServer] Master server jalan di port %1.").arg(port)));
         QVERIFY(master.start()); // already running
 
-        const LinkHttpAnswer ping = linkGet(m_network, m_port, QStringLiteral("/ping"));
+        const LinkHttpAnswer ping = linkGet(m_network, port, QStringLiteral("/ping"));
         QCOMPARE(ping.status, 200);
         QCOMPARE(ping.contentType, QByteArray("application/json"));
         const QByteArray pingHead = linkJson("{'ok':true,'masterDeviceId':'aaa','ts':'");
         QVERIFY2(ping.body.startsWith(pingHead), ping.body.constData());
 
-        const LinkHttpAnswer other = linkGet(m_network, m_port, QStringLiteral("/foo"));
+        const LinkHttpAnswer other = linkGet(m_network, port, QStringLiteral("/foo"));
         QCOMPARE(other.status, 404);
         QCOMPARE(other.body, QByteArray("Route not found"));
-        QCOMPARE(linkGet(m_network, m_port, QStringLiteral("/ping"), "POST").status, 404);
-        QCOMPARE(linkGet(m_network, m_port, QStringLiteral("/ws")).status, 404);
+        QCOMPARE(linkGet(m_network, port, QStringLiteral("/ping"), "POST").status, 404);
+        QCOMPARE(linkGet(m_network, port, QStringLiteral("/ws")).status, 404);
 
-        LinkMaster second(kMasterAddress, m_port);
+        LinkMaster second(kMasterAddress, port);
         QVERIFY(!second.start());
         QVERIFY(!second.service.isRunning());
         QVERIFY(log.contains(QStringLiteral("[P2PServer] Gagal start server: ")));
     }
 
-    void linkNeedsSignedHeader_data()
+    // A link counts as a till's only once it answered the master's
+    // challenge with the outlet key's proof; an answer made for another
+    // link's challenge opens nothing.
+    void linkNeedsTheChallengeAnswered_data()
     {
-        QTest::addColumn<std::optional<QByteArray>>("header");
+        QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("admitted");
-        QTest::newRow("signed") << std::optional(linkHeader()) << true;
-        QTest::newRow("no header") << std::optional<QByteArray>() << false;
-        QTest::newRow("other key") << std::optional(linkHeader(QByteArray(32, 'k'))) << false;
-        QTest::newRow("stale") << std::optional(linkHeader(kLinkKey, linkNow() - 301000)) << false;
+        QTest::newRow("answered") << "answered" << true;
+        QTest::newRow("other key") << "other key" << false;
+        QTest::newRow("answer of another link") << "replayed" << false;
+        QTest::newRow("event instead of an answer") << "event" << false;
+        QTest::newRow("the master's own id") << "master id" << false;
     }
-
-    void linkNeedsSignedHeader()
+    void linkNeedsTheChallengeAnswered()
     {
-        QFETCH(std::optional<QByteArray>, header);
+        QFETCH(QString, how);
         QFETCH(bool, admitted);
-        LinkMaster master(kMasterAddress, m_port);
+        LinkMaster master(kMasterAddress, 0, false);
         QVERIFY(master.start());
+        LinkRaw seen(master.port());
+        const QByteArray seenAnswer = LinkRaw::answer(seen.nonce(), QStringLiteral("ccc"));
+        QVERIFY(!seenAnswer.isEmpty());
         LogCapture log;
-        std::unique_ptr<QWebSocket> socket = linkRawSocket(m_port, header);
-        QSignalSpy connected(socket.get(), &QWebSocket::connected);
-        QSignalSpy ended(socket.get(), &QWebSocket::disconnected);
+        LinkRaw link(master.port());
+        QSignalSpy ended(link.socket.get(), &QWebSocket::disconnected);
+        const QByteArray nonce = link.nonce();
+        QVERIFY(!nonce.isEmpty());
+        if (how == u"answered")
+            link.send(LinkRaw::answer(nonce, QStringLiteral("ccc")));
+        else if (how == u"other key")
+            link.send(LinkRaw::answer(nonce, QStringLiteral("ccc"), QByteArray(32, 'k')));
+        else if (how == u"replayed")
+            link.send(seenAnswer);
+        else if (how == u"event")
+            link.send(linkSign(P2PWireEvent::text(linkEvent(1))));
+        else
+            link.send(LinkRaw::answer(nonce, QStringLiteral("aaa")));
         if (admitted) {
             QTRY_COMPARE(master.service.clientCount(), 1);
-            QTRY_COMPARE(connected.count(), 1);
+            link.send(linkSign(P2PWireEvent::text(linkEvent(1))));
+            QTRY_COMPARE(master.received.size(), 1);
         } else {
-            QTRY_VERIFY(ended.count() > 0 || socket->state() == QAbstractSocket::UnconnectedState);
-            QCOMPARE(connected.count(), 0);
+            QTRY_VERIFY(ended.count() > 0);
             QCOMPARE(master.service.clientCount(), 0);
+            QCOMPARE(master.received.size(), 0);
             QCOMPARE(log.count(QStringLiteral("koneksi WS ditolak")), 1);
         }
+        // Until answered, a link hears no broadcast.
+        QCOMPARE(seen.texts.size(), 1);
+        master.service.broadcastToClients(QString::fromUtf8(linkSign(P2PWireEvent::text(linkEvent(2)))));
+        if (admitted)
+            QTRY_COMPARE(link.texts.size(), 2);
+        QCOMPARE(seen.texts.size(), 1);
+    }
+
+    // A link speaks for the device of its handshake: an event it sends in
+    // another till's name (taking that till's next sequence numbers) is
+    // refused, and the real till's events still pass.
+    void linkSpeaksOnlyForItsDevice()
+    {
+        LinkMaster master(kMasterAddress);
+        QVERIFY(master.start());
+        LinkRaw intruder(master.port());
+        intruder.authenticate(QStringLiteral("ddd"));
+        LinkClient real(master.port(), QStringLiteral("ccc"));
+        real.connectTo(kMasterAddress);
+        QTRY_COMPARE(master.service.clientCount(), 2);
+        QTRY_VERIFY(real.service.isOpen());
+        LogCapture log;
+        intruder.send(linkSign(P2PWireEvent::text(linkEvent(1))));
+        real.service.sendEvent(linkEvent(1));
+        QTRY_COMPARE(master.received.size(), 1);
+        QVERIFY(log.contains(QStringLiteral("event atas nama device ccc dari link device ddd")));
+        // The one that passed is the real till's (the relay brings it back there).
+        QTRY_COMPARE(real.received.size(), 1);
+        QCOMPARE(real.received.first(), master.received.first());
+        QVERIFY(!intruder.texts.filter(QStringLiteral("localSeq")).isEmpty());
+    }
+
+    // The peer port is outside input: connections that never finish their
+    // handshake stay within a total and a per-address cap and are cut at
+    // the deadline, and a till links as before once they are gone.
+    void idleConnectionsStayWithinTheCaps_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<int>("perAddress");
+        QTest::addColumn<int>("mostOpen");
+        QTest::newRow("20 from one address") << 1 << 20 << 8;
+        QTest::newRow("300 from 30 addresses") << 30 << 10 << 64;
+    }
+    void idleConnectionsStayWithinTheCaps()
+    {
+        QFETCH(int, addresses);
+        QFETCH(int, perAddress);
+        QFETCH(int, mostOpen);
+        P2PServerService::Options options = linkOptions(kMasterAddress, 0);
+        options.limits.handshakeTimeout = std::chrono::milliseconds(2000);
+        LinkMaster master(options);
+        QVERIFY(master.start());
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        int ended = 0;
+        int opened = 0;
+        int seenOpen = 0;
+        const auto note = [&] { seenOpen = std::max(seenOpen, master.service.openConnections()); };
+        for (int a = 0; a < addresses; ++a) {
+            for (int i = 0; i < perAddress; ++i) {
+                auto socket = std::make_unique<QTcpSocket>();
+                QVERIFY(socket->bind(QHostAddress(QStringLiteral("127.0.1.%1").arg(a + 1)), 0));
+                connect(socket.get(), &QTcpSocket::connected, this, [&] { ++opened, note(); });
+                connect(socket.get(), &QTcpSocket::disconnected, this, [&] { ++ended, note(); });
+                socket->connectToHost(QHostAddress(kMasterAddress), master.port());
+                idle.push_back(std::move(socket));
+            }
+            // One address at a time, so the system's accept queue never
+            // overflows into dropped connects the client retries for long.
+            QTRY_COMPARE(opened, (a + 1) * perAddress);
+        }
+        const int total = addresses * perAddress;
+        QTRY_COMPARE_WITH_TIMEOUT(ended, total, 30000);
+        QCOMPARE(opened, total);
+        QVERIFY2(seenOpen <= mostOpen && seenOpen > 0, qPrintable(QString::number(seenOpen)));
+        QTRY_COMPARE(master.service.openConnections(), 0);
+
+        LinkClient till(master.port());
+        till.connectTo(kMasterAddress);
+        QTRY_COMPARE(master.service.clientCount(), 1);
+        // A linked till is past its deadline: one more idle connection ends
+        // at its own, and the till's link stays.
+        QTcpSocket late;
+        QSignalSpy lateEnded(&late, &QTcpSocket::disconnected);
+        late.connectToHost(QHostAddress(kMasterAddress), master.port());
+        QTRY_VERIFY_WITH_TIMEOUT(lateEnded.count() > 0, 10000);
+        QVERIFY(till.service.isOpen());
+        QCOMPARE(master.service.clientCount(), 1);
+    }
+
+    // A header line of 16 MiB is cut off long before its end, well ahead of
+    // any deadline.
+    void oversizedHeaderIsCut()
+    {
+        P2PServerService::Options options = linkOptions(kMasterAddress, 0);
+        options.limits.handshakeTimeout = std::chrono::milliseconds(120000);
+        LinkMaster master(options);
+        QVERIFY(master.start());
+        QTcpSocket socket;
+        QSignalSpy ended(&socket, &QTcpSocket::disconnected);
+        socket.connectToHost(QHostAddress(kMasterAddress), master.port());
+        QTRY_COMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        const qint64 size = 16 * 1024 * 1024;
+        qint64 written = 0;
+        connect(&socket, &QTcpSocket::bytesWritten, this, [&written](qint64 bytes) { written += bytes; });
+        socket.write("GET /ws HTTP/1.1\r\nHost: 127.0.0.2\r\nUpgrade: websocket\r\nX-Pad: " + QByteArray(size, 'a'));
+        QTRY_VERIFY_WITH_TIMEOUT(ended.count() > 0, 30000);
+        // What the system's buffers took at most; the master read far less.
+        QVERIFY2(written < size / 2, qPrintable(QString::number(written)));
+        QTRY_COMPARE(master.service.openConnections(), 0);
+    }
+
+    // Links that leave right after their first frame leave the list too.
+    void linksThatLeaveAreDropped()
+    {
+        LinkMaster master(kMasterAddress);
+        QVERIFY(master.start());
+        const QByteArray upgrade = "GET /ws HTTP/1.1\r\nHost: 127.0.0.2\r\nUpgrade: websocket\r\n"
+                                   "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                   "Sec-WebSocket-Version: 13\r\n\r\n";
+        // A masked text frame "hi" (mask 0).
+        const QByteArray frame = QByteArray::fromHex("818200000000") + "hi";
+        std::vector<std::unique_ptr<QTcpSocket>> gone;
+        int ended = 0;
+        for (int i = 0; i < 6; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            connect(socket.get(), &QTcpSocket::disconnected, this, [&ended] { ++ended; });
+            QTcpSocket *raw = socket.get();
+            connect(raw, &QTcpSocket::connected, raw, [raw, upgrade, frame] {
+                raw->write(upgrade + frame);
+                raw->disconnectFromHost();
+            });
+            socket->connectToHost(QHostAddress(kMasterAddress), master.port());
+            gone.push_back(std::move(socket));
+        }
+        QTRY_COMPARE(ended, 6);
+        LinkClient till(master.port());
+        till.connectTo(kMasterAddress);
+        QTRY_COMPARE(master.service.clientCount(), 1);
+        QTRY_COMPARE(master.service.linkCount(), 1);
+        QTRY_COMPARE(master.service.openConnections(), 1);
     }
 
     void eventsTravelThroughTheMaster()
     {
         LogCapture log;
-        LinkMaster master(kMasterAddress, m_port);
+        LinkMaster master(kMasterAddress);
         QVERIFY(master.start());
-        LinkClient origin(m_port);
-        LinkClient far(m_port);
+        const quint16 port = master.port();
+        LinkClient origin(port);
+        LinkClient far(port, QStringLiteral("fff"));
         origin.connectTo(kMasterAddress);
         QVERIFY(log.contains(QStringLiteral("[P2PClient] Tersambung ke Master 127.0.0.2.")));
         QTRY_VERIFY(log.contains(QStringLiteral("[P2PServer] Client WS connect. Total: 1")));
@@ -244,10 +426,12 @@ private Q_SLOTS:
 
     void masterPassesOnOnlySignedText()
     {
-        LinkMaster master(kMasterAddress, m_port, false);
+        LinkMaster master(kMasterAddress, 0, false);
         QVERIFY(master.start());
-        std::unique_ptr<QWebSocket> socket = linkRawSocket(m_port, linkHeader());
-        QTRY_COMPARE(socket->state(), QAbstractSocket::ConnectedState);
+        LinkRaw link(master.port());
+        link.authenticate();
+        QTRY_COMPARE(master.service.clientCount(), 1);
+        QWebSocket *socket = link.socket.get();
         const QByteArray wire = P2PWireEvent::text(linkEvent(3));
         QByteArray forged = linkSign(wire);
         forged.replace(linkJson("'localSeq':3"), linkJson("'localSeq':4"));
@@ -262,7 +446,7 @@ private Q_SLOTS:
         QCOMPARE(master.received.first().toUtf8(), good);
 
         // Past the cap the master drops the link rather than read on.
-        QSignalSpy ended(socket.get(), &QWebSocket::disconnected);
+        QSignalSpy ended(socket, &QWebSocket::disconnected);
         OrderedJson big = OrderedJson::parse(wire.toStdString());
         big["payload"]["pad"] = std::string(70 * 1024, 'x');
         socket->sendTextMessage(QString::fromUtf8(linkSign(JsonUtil::dump(big))));
@@ -272,13 +456,14 @@ private Q_SLOTS:
 
     void broadcastSkipsABrokenChannel()
     {
-        LinkMaster master(kMasterAddress, m_port);
+        LinkMaster master(kMasterAddress);
         QVERIFY(master.start());
-        std::unique_ptr<QWebSocket> broken = linkRawSocket(m_port, linkHeader());
-        LinkClient healthy(m_port);
+        LinkRaw broken(master.port());
+        broken.authenticate(QStringLiteral("bbb"));
+        LinkClient healthy(master.port());
         healthy.connectTo(kMasterAddress);
         QTRY_COMPARE(master.service.clientCount(), 2);
-        broken->abort();
+        broken.socket->abort();
         const QString text = QString::fromUtf8(linkSign(P2PWireEvent::text(linkEvent(5))));
         master.service.broadcastToClients(text);
         QTRY_COMPARE(healthy.received, QStringList({ text }));
@@ -287,10 +472,11 @@ private Q_SLOTS:
 
     void stopClosesLinksAndStartListensAgain()
     {
-        LinkMaster master(kMasterAddress, m_port);
+        LinkMaster master(kMasterAddress);
         QVERIFY(master.start());
-        LinkClient first(m_port);
-        LinkClient second(m_port);
+        const quint16 port = master.port();
+        LinkClient first(port);
+        LinkClient second(port, QStringLiteral("ddd"));
         first.connectTo(kMasterAddress);
         second.connectTo(kMasterAddress);
         QTRY_COMPARE(master.service.clientCount(), 2);
@@ -304,20 +490,23 @@ private Q_SLOTS:
                 + log.count(QStringLiteral("[P2PClient] Error koneksi ke Master 127.0.0.2: ")),
             2);
 
+        // Started on port 0, it listens on the port the system gives now.
         QVERIFY(master.start());
-        QCOMPARE(linkGet(m_network, m_port, QStringLiteral("/ping")).status, 200);
-        first.connectTo(kMasterAddress);
+        QCOMPARE(linkGet(m_network, master.port(), QStringLiteral("/ping")).status, 200);
+        LinkClient again(master.port());
+        again.connectTo(kMasterAddress);
         QTRY_COMPARE(master.service.clientCount(), 1);
     }
 
     void clientKeepsOneLink()
     {
-        LinkMaster one(kMasterAddress, m_port);
-        LinkMaster other(QStringLiteral("127.0.0.3"), m_port);
+        LinkMaster one(kMasterAddress);
         QVERIFY(one.start());
+        const quint16 port = one.port();
+        LinkMaster other(QStringLiteral("127.0.0.3"), port);
         QVERIFY(other.start(QStringLiteral("bbb")));
         LogCapture log;
-        LinkClient client(m_port);
+        LinkClient client(port);
         client.connectTo(kMasterAddress);
         client.connectTo(kMasterAddress);
         QTRY_COMPARE(one.service.clientCount(), 1);
@@ -333,8 +522,11 @@ private Q_SLOTS:
 
     void unlinkedClientIsQuietAndFailedLinkIsForgotten()
     {
+        // A port bound and never listened on: every connect is refused.
+        QTcpSocket held;
+        QVERIFY(held.bind(QHostAddress(kMasterAddress), 0, QAbstractSocket::DontShareAddress));
         LogCapture log;
-        LinkClient client(m_port);
+        LinkClient client(held.localPort());
         client.service.sendEvent(linkEvent(1));
         QVERIFY(log.lines().isEmpty());
 

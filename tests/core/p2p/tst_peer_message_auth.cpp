@@ -97,29 +97,38 @@ private Q_SLOTS:
         QCOMPARE(auth.verify(text, key, now), expected);
     }
 
-    void linkHeader_data()
+    // The answer to a link's challenge holds only for that nonce and that
+    // device id under the outlet key.
+    void linkProof_data()
     {
         PeerMessageAuth auth;
-        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QByteArray>("proof");
         QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("nonce");
+        QTest::addColumn<QString>("deviceId");
         QTest::addColumn<Verdict>("expected");
-
-        const QByteArray good = auth.linkHeaderValue(kAuthKey, kAuthNow);
-        QTest::newRow("valid") << good << kAuthKey << Verdict::Valid;
-        QTest::newRow("other key") << good << kAuthOtherKey << Verdict::BadSignature;
-        QTest::newRow("stale") << auth.linkHeaderValue(kAuthKey, kAuthNow - 301000) << kAuthKey << Verdict::Stale;
-        QTest::newRow("missing") << QByteArray() << kAuthKey << Verdict::Unsigned;
-        QTest::newRow("a message signature instead")
-            << auth.sign("{}", kAuthKey, kAuthNow) << kAuthKey << Verdict::Unsigned;
+        const QByteArray nonce = PeerMessageAuth::newNonce();
+        const QByteArray good = auth.linkProof(kAuthKey, nonce, QStringLiteral("ccc"));
+        QTest::newRow("valid") << good << kAuthKey << nonce << "ccc" << Verdict::Valid;
+        QTest::newRow("other key") << good << kAuthOtherKey << nonce << "ccc" << Verdict::BadSignature;
+        QTest::newRow("other nonce") << good << kAuthKey << PeerMessageAuth::newNonce() << "ccc"
+                                     << Verdict::BadSignature;
+        QTest::newRow("other device") << good << kAuthKey << nonce << "ddd" << Verdict::BadSignature;
+        QTest::newRow("missing") << QByteArray() << kAuthKey << nonce << "ccc" << Verdict::Unsigned;
+        QTest::newRow("no key") << good << QByteArray() << nonce << "ccc" << Verdict::NoKey;
     }
 
-    void linkHeader()
+    void linkProof()
     {
         PeerMessageAuth auth;
-        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, proof);
         QFETCH(QByteArray, key);
+        QFETCH(QByteArray, nonce);
+        QFETCH(QString, deviceId);
         QFETCH(Verdict, expected);
-        QCOMPARE(auth.verifyLinkHeader(value, key, kAuthNow), expected);
+        QCOMPARE(auth.verifyLinkProof(proof, key, nonce, deviceId), expected);
+        // Nonces do not repeat.
+        QVERIFY(PeerMessageAuth::newNonce() != PeerMessageAuth::newNonce());
     }
 };
 
