@@ -6,27 +6,6 @@
 
 namespace {
 
-// True when a member was masked. Parsed values nest at most
-// JsonUtil::kMaxNesting deep, which bounds the recursion.
-bool maskSecretMembers(OrderedJson &value)
-{
-    bool maskedAny = false;
-    if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it) {
-            if (SecretMask::isSecretKey(QString::fromStdString(it.key()))) {
-                it.value() = SecretMask::kMask;
-                maskedAny = true;
-            } else {
-                maskedAny = maskSecretMembers(it.value()) || maskedAny;
-            }
-        }
-    } else if (value.is_array()) {
-        for (OrderedJson &element : value)
-            maskedAny = maskSecretMembers(element) || maskedAny;
-    }
-    return maskedAny;
-}
-
 // key = value, key: value, "key": "value" and the like in any text; the value
 // ends at a quote (for a quoted value) or at a separator.
 QString maskSecretPairs(const QString &text)
@@ -51,6 +30,35 @@ QString maskSecretPairs(const QString &text)
     return masked;
 }
 
+// True when a member was masked. Parsed values nest at most
+// JsonUtil::kMaxNesting deep, which bounds the recursion. A text value is
+// masked like a body that is no JSON: "token: abc" inside a message.
+bool maskSecretMembers(OrderedJson &value)
+{
+    bool maskedAny = false;
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (SecretMask::isSecretKey(QString::fromStdString(it.key()))) {
+                it.value() = SecretMask::kMask;
+                maskedAny = true;
+            } else {
+                maskedAny = maskSecretMembers(it.value()) || maskedAny;
+            }
+        }
+    } else if (value.is_array()) {
+        for (OrderedJson &element : value)
+            maskedAny = maskSecretMembers(element) || maskedAny;
+    } else if (value.is_string()) {
+        const QString text = JsonUtil::fromStd(value.get<std::string>());
+        const QString masked = maskSecretPairs(text);
+        if (masked != text) {
+            value = JsonUtil::toStd(masked);
+            maskedAny = true;
+        }
+    }
+    return maskedAny;
+}
+
 QString maskHeld(QString text, const QStringList &held)
 {
     for (const QString &secret : held) {
@@ -71,6 +79,26 @@ QString maskHeld(QString text, const QStringList &held)
 
 } // namespace
 
+QStringList SecretMask::secretValues(const OrderedJson &body)
+{
+    QStringList values;
+    if (body.is_object()) {
+        for (auto it = body.begin(); it != body.end(); ++it) {
+            const OrderedJson &member = it.value();
+            if (!isSecretKey(QString::fromStdString(it.key())))
+                values += secretValues(member);
+            else if (member.is_string())
+                values.append(JsonUtil::fromStd(member.get<std::string>()));
+            else if (member.is_number_integer() || member.is_number_unsigned())
+                values.append(QString::fromStdString(member.dump()));
+        }
+    } else if (body.is_array()) {
+        for (const OrderedJson &element : body)
+            values += secretValues(element);
+    }
+    return values;
+}
+
 bool SecretMask::isSecretKey(const QString &key)
 {
     const QString lower = key.toLower();
@@ -81,12 +109,16 @@ bool SecretMask::isSecretKey(const QString &key)
 QString SecretMask::masked(const QByteArray &body, const QStringList &held)
 {
     QString text;
+    QStringList secrets = held;
     Result<OrderedJson> parsed = JsonUtil::parse(body);
     if (parsed && (parsed->is_object() || parsed->is_array())) {
         OrderedJson copy = std::move(parsed).value();
+        // The body may repeat them in free text (a message naming the token
+        // it refused), where no key marks them.
+        secrets += secretValues(copy);
         text = maskSecretMembers(copy) ? JsonUtil::dumpString(copy) : QString::fromUtf8(body);
     } else {
         text = maskSecretPairs(QString::fromUtf8(body));
     }
-    return maskHeld(std::move(text), held);
+    return maskHeld(std::move(text), secrets);
 }

@@ -51,6 +51,12 @@ private Q_SLOTS:
             << false << 200 << QByteArray("<html>portal</html>") << false << "[API] Login error: ";
         QTest::newRow("login refused") << false << 422 << QByteArray(R"({"message": "salah", "token": "tok-SECRET"})")
                                        << false << R"([API] Login failed: {"message":"salah","token":"***"})";
+        QTest::newRow("login refused naming its token")
+            << false << 409 << QByteArray(R"({"message": "Token tok-SECRET-9 sudah dipakai", "token": "tok-SECRET-9"})")
+            << false << R"([API] Login failed: {"message":"Token *** sudah dipakai","token":"***"})";
+        QTest::newRow("login refused, token in the message only")
+            << false << 403 << QByteArray(R"({"message": "Sesi lain aktif, token: srv-SECRET-4"})") << false
+            << R"([API] Login failed: {"message":"Sesi lain aktif, token: ***"})";
         QTest::newRow("login 401") << false << 401 << QByteArray(R"({"message": "no"})") << false
                                    << "[API] Login failed: ";
         QTest::newRow("redeem ok") << true << 200 << good << true << QString();

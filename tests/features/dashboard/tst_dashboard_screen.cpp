@@ -6,6 +6,7 @@
 #include "support/screenshot_folder.h"
 #include "support/seed_sql.h"
 #include "support/test_registry.h"
+#include "support/time_zone_scope.h"
 #include "ui/widgets/bar_chart_view.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/clock.h"
@@ -73,6 +74,7 @@ class TestDashboardScreen : public QObject
     ScratchStore m_store;
     std::unique_ptr<DashboardLoader> m_loader;
     QList<QString> m_reprinted;
+    std::optional<TimeZoneScope> m_zone;
 
     std::unique_ptr<DashboardScreen> board(int width = 1280, int height = 800)
     {
@@ -97,6 +99,10 @@ class TestDashboardScreen : public QObject
     }
 
 private Q_SLOTS:
+    // A till that keeps the outlet's clock: the day's stored times are the
+    // outlet's hours. (A till on another clock is covered with the tally.)
+    void initTestCase() { m_zone.emplace("WIB-7"); }
+    void cleanupTestCase() { m_zone.reset(); }
     void init()
     {
         Clock::setFixed(kBoardNow);

@@ -25,7 +25,8 @@ QString ReportFormat::dt(const QVariant &value)
     const QDateTime time = IsoTime::parse(value.isNull() ? QString() : value.toString());
     if (!time.isValid())
         return QStringLiteral("-");
-    return DateFormatter::formatDate(time) + QLatin1Char(' ') + DateFormatter::formatTime(time);
+    const QDateTime outlet = DateFormatter::inOutletZone(time);
+    return DateFormatter::formatDate(outlet) + QLatin1Char(' ') + DateFormatter::formatTime(outlet);
 }
 
 QString ReportFormat::text(const QVariantMap &row, const QString &key)

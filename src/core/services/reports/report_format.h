@@ -13,8 +13,9 @@ public:
     // A whole number without separators ("1234"), else one decimal ("2.5");
     // null as 0.
     static QString n(const QVariant &value);
-    // "05 Mei 2026 14:07" of an ISO-8601 text, in the clock fields the text
-    // itself carries (UTC for a "Z" or offset text); "-" when it is no time.
+    // "05 Mei 2026 14:07" of an ISO-8601 text, on the outlet's clock
+    // (DateFormatter::inOutletZone) whatever zone the text or the till is
+    // in; "-" when it is no time.
     static QString dt(const QVariant &value);
     // The row's value under `key` as text; "-" only when it is missing or
     // null (an empty text stays empty).

@@ -1,6 +1,7 @@
 #include "services/reports/report_pdf.h"
 
 #include "utils/clock.h"
+#include "utils/date_formatter.h"
 #include "utils/log.h"
 
 #include <QBuffer>
@@ -115,7 +116,8 @@ QByteArray ReportPdf::build(const QString &title, const QList<ReportColumn> &col
         for (qreal width : natural)
             widths << (naturalSum > 0 ? width * tableWidth / naturalSum : 0);
 
-        const QString printLine = QStringLiteral("Dicetak: ") + printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        const QString printLine = QStringLiteral("Dicetak: ")
+            + DateFormatter::inOutletZone(printedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         const qreal headingHeight = kLineBox * kHeadingSize + 2 * kPdfPadY;
         const qreal rowHeight = kLineBox * kCellSize + 2 * kPdfPadY;
         const auto drawRow = [&](const QStringList &texts, qreal top, const QFontMetricsF &metrics, qreal size) {

@@ -1,6 +1,7 @@
 #include "services/shifts/dashboard_figures.h"
 
 #include "services/shifts/payment_split.h"
+#include "utils/date_formatter.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 
@@ -111,12 +112,24 @@ bool TodayTally::add(const SalesFiguresStore::DayRow &row)
     nonCash += shares.nonCash();
     labels = std::move(shares.byLabel);
 
-    if (const std::optional<StoredTime> time = readStoredTime(row.createdAt))
-        hourly[QStringLiteral("%1:00").arg(time->hour, 2, 10, QLatin1Char('0'))] += amount;
+    // The outlet's clock: a till set to another zone (often UTC) would put
+    // the afternoon's sales in the morning's hours.
+    if (const std::optional<int> hour = outletHour(row.createdAt))
+        hourly[QStringLiteral("%1:00").arg(*hour, 2, 10, QLatin1Char('0'))] += amount;
 
     if (row.items)
         addItems(*row.items);
     return true;
+}
+
+std::optional<int> TodayTally::outletHour(const std::optional<QString> &createdAt)
+{
+    if (!createdAt)
+        return std::nullopt;
+    const QDateTime time = m_times.parse(*createdAt);
+    if (!time.isValid())
+        return std::nullopt;
+    return DateFormatter::inOutletZone(time).time().hour();
 }
 
 void TodayTally::addItems(const QString &itemsText)

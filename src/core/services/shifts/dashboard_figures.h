@@ -2,6 +2,7 @@
 
 #include "models/transaction.h"
 #include "store/sales/sales_figures_store.h"
+#include "utils/iso_time.h"
 
 #include <QDateTime>
 #include <QList>
@@ -87,6 +88,7 @@ public:
 
 private:
     void addItems(const QString &itemsText);
+    std::optional<int> outletHour(const std::optional<QString> &createdAt);
 
     struct ProductSum
     {
@@ -95,6 +97,7 @@ private:
         double revenue = 0;
     };
     QList<ProductSum> m_products;
+    IsoTime::ManyReader m_times; // a day's rows, thousands on a busy day
 };
 
 // The week's highest day total, but 1 when nothing sold, so a scale is never 0.

@@ -30,7 +30,7 @@ ChartModel hourlyChart(const QMap<QString, double> &hourly, const QDateTime &now
 {
     ChartModel chart;
     double highest = 0;
-    const int currentHour = now.toLocalTime().time().hour();
+    const int currentHour = DateFormatter::inOutletZone(now).time().hour();
     for (int hour = kFirstChartHour; hour < 24; ++hour) {
         const QString key = QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0'));
         const double value = hourly.value(key, 0);

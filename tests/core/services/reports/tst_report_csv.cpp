@@ -4,6 +4,7 @@
 #include "services/reports/report_export_file.h"
 #include "services/reports/report_format.h"
 #include "support/test_registry.h"
+#include "support/time_zone_scope.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -34,6 +35,24 @@ private Q_SLOTS:
                        "Nasi Goreng,Makanan,3,Rp 25.000,Rp 75.000\n"
                        "Es Teh,Minuman,2,Rp 5.000,Rp 10.000\n"));
         QCOMPARE(ReportCsv::buildCsvBytes(m_configs.extras().columns, {}), QByteArray("\xEF\xBB\xBFNama,Qty,Omzet\n"));
+    }
+
+    // Times are exported on the outlet's clock (UTC+7) on a till set to UTC,
+    // for a time stored on the till's clock and for one from the cloud.
+    void timesOnTheOutletClock()
+    {
+        const TimeZoneScope utc("UTC");
+        const QVariantList rows {
+            QVariantMap { { "created_at", "2026-12-16T09:19:00.000" }, { "cashier_name", "Sari" }, { "type", "in" },
+                { "notes", "Modal" }, { "amount", 50000.0 } },
+            QVariantMap { { "created_at", "2026-12-16T18:05:00.000Z" }, { "cashier_name", "Sari" }, { "type", "out" },
+                { "notes", "Es" }, { "amount", 5000.0 } },
+        };
+        QCOMPARE(ReportCsv::buildCsvBytes(m_configs.cashRegister().columns, rows),
+            QByteArray("\xEF\xBB\xBF"
+                       "Waktu,Kasir,Tipe,Catatan,Nominal\n"
+                       "16 Des 2026 16:19,Sari,Masuk,Modal,Rp 50.000\n"
+                       "17 Des 2026 01:05,Sari,Keluar,Es,Rp 5.000\n"));
     }
 
     // A text cell and a money cell of one row, as the CSV writes them.

@@ -3,6 +3,7 @@
 #include "services/reports/report_format.h"
 #include "services/reports/report_preset.h"
 #include "support/test_registry.h"
+#include "support/time_zone_scope.h"
 #include "utils/clock.h"
 
 #include <QTest>
@@ -27,8 +28,12 @@ class TestReportDefinitions : public QObject
 
     LocalReportService m_reports { QStringLiteral("unused.db") };
     ReportConfigs m_configs { m_reports };
+    std::optional<TimeZoneScope> m_zone;
 
 private Q_SLOTS:
+    // A till whose clock is not the outlet's, as many are.
+    void initTestCase() { m_zone.emplace("UTC"); }
+    void cleanupTestCase() { m_zone.reset(); }
     void cleanup() { Clock::reset(); }
 
     void presetsCountFromToday_data()
@@ -78,9 +83,12 @@ private Q_SLOTS:
         QTest::newRow("dt null") << "dt" << QVariant() << "-";
         QTest::newRow("dt empty") << "dt" << QVariant(QString()) << "-";
         QTest::newRow("dt no date") << "dt" << QVariant("kemarin") << "-";
-        QTest::newRow("dt local text") << "dt" << QVariant("2026-01-05T08:03:00") << "05 Jan 2026 08:03";
-        QTest::newRow("dt UTC text") << "dt" << QVariant("2026-05-05T14:07:00.000Z") << "05 Mei 2026 14:07";
-        QTest::newRow("dt offset text") << "dt" << QVariant("2026-05-05T21:07:00+07:00") << "05 Mei 2026 14:07";
+        // On a till set to UTC: every time on the outlet's clock (UTC+7).
+        QTest::newRow("dt local text") << "dt" << QVariant("2026-01-05T08:03:00") << "05 Jan 2026 15:03";
+        QTest::newRow("dt UTC text") << "dt" << QVariant("2026-05-05T14:07:00.000Z") << "05 Mei 2026 21:07";
+        QTest::newRow("dt UTC text past midnight")
+            << "dt" << QVariant("2026-05-05T20:30:00.000Z") << "06 Mei 2026 03:30";
+        QTest::newRow("dt offset text") << "dt" << QVariant("2026-05-05T21:07:00+07:00") << "05 Mei 2026 21:07";
     }
     void formattersWriteTheCells()
     {
@@ -98,11 +106,11 @@ private Q_SLOTS:
         QCOMPARE(definitionCells(m_configs.cashRegister(),
                      { { "created_at", "2026-03-12T09:01:00.000" }, { "cashier_name", "-" }, { "type", "refund" },
                          { "amount", 10000.0 } }),
-            QStringLiteral("12 Mar 2026 09:01|-|Keluar|-|Rp 10.000"));
+            QStringLiteral("12 Mar 2026 16:01|-|Keluar|-|Rp 10.000"));
         QCOMPARE(definitionCells(m_configs.rounding(),
                      { { "order_number", "A-3" }, { "created_at", "2026-03-11T19:31:00.000" }, { "cashier_name", "" },
                          { "grand_total", 35000.0 }, { "rounding_amount", 200.0 } }),
-            QStringLiteral("A-3|11 Mar 2026 19:31||Rp 35.000|Rp 200"));
+            QStringLiteral("A-3|12 Mar 2026 02:31||Rp 35.000|Rp 200"));
         const auto attendanceType = [this](const char *type) {
             return m_configs.attendance().columns[1].value({ { "type", type } });
         };

@@ -2,6 +2,7 @@
 #include "services/reports/report_configs.h"
 #include "services/reports/report_pdf.h"
 #include "support/test_registry.h"
+#include "support/time_zone_scope.h"
 #include "utils/clock.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 namespace {
 
@@ -60,7 +62,7 @@ class TestReportPdf : public QObject
     QByteArray products(int rows)
     {
         return ReportPdf::build(m_configs.products().title, m_configs.products().columns, pdfProductRows(rows),
-            QDateTime(QDate(2026, 3, 15), QTime(12, 0)), ReportPdf::fontFamily());
+            QDateTime(QDate(2026, 3, 15), QTime(12, 0), QTimeZone(7 * 3600)), ReportPdf::fontFamily());
     }
 
 private Q_SLOTS:
@@ -112,9 +114,11 @@ private Q_SLOTS:
         QVERIFY(pdfText(path, 1).contains("Rata2 Harga"));
     }
 
+    // Printed now, on the outlet's clock (UTC+7) though the till is set to UTC.
     void builtOffTheCallersThread()
     {
-        Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
+        const TimeZoneScope utc("UTC");
+        Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(5, 0), Qt::UTC));
         const Result<QByteArray> bytes = *QCoro::waitFor([this]() -> QCoro::Task<std::optional<Result<QByteArray>>> {
             co_return co_await ReportPdf::buildPdfBytes("Kas Kasir", m_configs.cashRegister().columns, {});
         }());

@@ -1,9 +1,11 @@
 #include "services/shifts/dashboard_figures.h"
 #include "services/shifts/dashboard_loader.h"
+#include "services/shifts/dashboard_screen_rules.h"
 #include "store/database/local_database.h"
 #include "support/scratch_store.h"
 #include "support/seed_sql.h"
 #include "support/test_registry.h"
+#include "support/time_zone_scope.h"
 #include "utils/clock.h"
 
 #include <QPromise>
@@ -179,9 +181,39 @@ private Q_SLOTS:
         QTEST(out.join(QStringLiteral(" | ")), "expected");
     }
 
+    // On a till set to UTC the day's sales still fall into the outlet's
+    // hours (UTC+7): a sale stored at 09:19 on the till's clock was made at
+    // 16:19, as was one the cloud sent as 09:05Z at 16:05; the bar of the
+    // outlet's current hour is the red one.
+    void hoursOnTheOutletClock()
+    {
+        const TimeZoneScope utc("UTC");
+        DashboardFiguresRules::TodayTally tally;
+        for (const char *createdAt : { "2026-12-16T09:19:00.000", "2026-12-16T09:05:00.000Z" }) {
+            SalesFiguresStore::DayRow row;
+            row.createdAt = QString::fromLatin1(createdAt);
+            row.grandTotal = 10000;
+            QVERIFY(tally.add(row));
+        }
+        QCOMPARE(tally.hourly.keys(), QStringList { "16:00" });
+        QCOMPARE(tally.hourly.value("16:00"), 20000.0);
+
+        const DashboardScreenRules::ChartModel chart
+            = DashboardScreenRules::hourlyChart(tally.hourly, QDateTime(QDate(2026, 12, 16), QTime(9, 30), Qt::UTC));
+        QStringList red;
+        for (const DashboardScreenRules::Bar &bar : chart.bars) {
+            if (bar.highlighted)
+                red << bar.label;
+        }
+        QCOMPARE(red, QStringList { "16" });
+        QCOMPARE(chart.bars.at(16 - 6).value, 20000.0);
+    }
+
     // The whole load over a day's rows: bounds as text, statuses, week, hours, top five.
     void loadOverDatabase()
     {
+        // A till that keeps the outlet's clock: stored times are the outlet's.
+        const TimeZoneScope outletClock("WIB-7");
         LocalDatabase &db = dashStore();
         const QString cash = QStringLiteral(R"([{"method":"cash","amount":100000,"methodLabel":"Tunai"}])");
         dashSale(db, "mon", "2025-01-06T09:00:00.000", 40000.0, cash);
