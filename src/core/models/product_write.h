@@ -35,7 +35,9 @@ struct ProductWrite
     double costPrice = 0;
     QString categoryId;
     QString trackingMode;
-    qint64 stock = 0;
+    // None on an edit that left the stock field as it was: the stored
+    // figure stays (units sold meanwhile included; a null one becomes 0).
+    std::optional<qint64> stock;
     std::optional<QString> photoPath;
     // Local ISO time: updatedAt, and createdAt of a new product.
     QString now;

@@ -17,6 +17,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 template <typename T> T &given(T *collaborator)
@@ -592,8 +595,10 @@ void OrderProvider::applyPromo(const QString &promoId, const QString &name, cons
     if (!m_book.currentOrder)
         return;
     const bool percent = type == QLatin1String("percent");
-    m_book.currentOrder = m_book.currentOrder->copyWith({ .discountPercent = percent ? value : 0.0,
-        .discountAmount = percent ? 0.0 : value,
+    // Whatever a promotion row says, it never makes the bill dearer.
+    const double worth = std::isfinite(value) ? std::max(value, 0.0) : 0.0;
+    m_book.currentOrder = m_book.currentOrder->copyWith({ .discountPercent = percent ? worth : 0.0,
+        .discountAmount = percent ? 0.0 : worth,
         .promoId = std::optional<QString>(promoId),
         .promoName = std::optional<QString>(name) });
     Q_EMIT changed();

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -142,12 +143,13 @@ private:
     std::vector<bool> m_matched;
 };
 
-// What a rule takes off `base`, never more than `base` itself: a percentage
-// above 100 is capped like a nominal amount above the base.
+// What a rule takes off `base`, never more than `base` itself and never
+// below 0: a percentage above 100 is capped like a nominal amount above the
+// base, and a negative value would make the bill dearer.
 double promoWorthOn(const PromoRule &rule, double base)
 {
     const double cap = std::max(base, 0.0);
-    return std::min(rule.isPercent() ? base * rule.value / 100 : rule.value, cap);
+    return std::clamp(rule.isPercent() ? base * rule.value / 100 : rule.value, 0.0, cap);
 }
 
 // isEligible and worth of one rule together, with one match of its lines.
@@ -174,15 +176,23 @@ Result<QList<PromoRule>> PromotionEvaluator::readActive(sql::Database &db)
         return Error { read.errorMessage() };
     QList<PromoRule> rules;
     rules.reserve(read->size());
+    QStringList worthless;
     for (PromoStore::Row &row : read.value()) {
+        bool numeric = true;
+        const double value = row.value.toDouble(&numeric);
+        if (!numeric)
+            return Error { QStringLiteral("promo %1: value is not a number").arg(row.id) };
+        // A value of 0 or below (a slip in the back office) takes nothing
+        // off, or adds to the bill: such a row is no promotion.
+        if (!(value > 0) || !std::isfinite(value)) {
+            worthless.append(row.id);
+            continue;
+        }
         PromoRule &rule = rules.emplaceBack();
         rule.id = std::move(row.id);
         rule.name = std::move(row.name);
         rule.type = std::move(row.type);
-        bool numeric = true;
-        rule.value = row.value.toDouble(&numeric);
-        if (!numeric)
-            return Error { QStringLiteral("promo %1: value is not a number").arg(rule.id) };
+        rule.value = value;
         if (row.minOrder)
             rule.minOrder = *row.minOrder;
         if (row.scope)
@@ -191,6 +201,8 @@ Result<QList<PromoRule>> PromotionEvaluator::readActive(sql::Database &db)
             rule.productIds = parseProductIds(row.productIds);
         rule.isAutomatic = row.isAutomatic;
     }
+    if (!worthless.isEmpty())
+        QIV_WARN("OrderProvider") << "promotions skipped, value not above 0: " + worthless.join(QStringLiteral(", "));
     return rules;
 }
 
@@ -242,7 +254,7 @@ PromoApplication PromotionEvaluator::applicationOf(const PromoRule &rule, const 
     // The order takes a percentage as it is; above 100 it would discount
     // more than the order is worth.
     if (rule.isPercent())
-        return { rule.id, rule.name, rule.type, std::min(rule.value, 100.0) };
+        return { rule.id, rule.name, rule.type, std::clamp(rule.value, 0.0, 100.0) };
     return { rule.id, rule.name, rule.type, worth(rule, order) };
 }
 

@@ -5,7 +5,6 @@
 #include "features/products/catalogue_icons.h"
 #include "features/products/raw_material_picker_dialog.h"
 #include "features/products/saving_dialog.h"
-#include "services/catalogue/catalogue_numbers.h"
 #include "services/catalogue/product_list_rules.h"
 #include "services/catalogue/product_photo.h"
 #include "services/pos/product_image_cache.h"
@@ -15,6 +14,7 @@
 #include "utils/clock.h"
 #include "utils/log.h"
 #include "utils/row_value.h"
+#include "utils/rupiah_input.h"
 
 #include <QFileDialog>
 #include <QFrame>
@@ -451,19 +451,23 @@ QList<QVariantMap> ProductFormDialog::recipeChoices() const
 
 void ProductFormDialog::showCostOf(const QList<QVariantMap> &materials)
 {
-    m_cost->setText(CatalogueNumbers::plainText(ProductFormRules::totalCost(m_input.recipe, materials)));
+    m_cost->setText(RupiahInput::fieldText(ProductFormRules::totalCost(m_input.recipe, materials)));
 }
 
 void ProductFormDialog::pickRawMaterial()
 {
     const QList<QVariantMap> materials = recipeChoices();
     QPointer<ProductFormDialog> self(this);
-    auto *picker = new RawMaterialPickerDialog(
-        this, materials, [self, materials](const QVariantMap &material, const QString &quantityText) {
-            if (!self || !ProductFormRules::addToRecipe(self->m_input.recipe, material, quantityText))
-                return;
+    auto *picker = new RawMaterialPickerDialog(this, materials,
+        [self, materials](const QVariantMap &material, const QString &quantityText) -> std::optional<QString> {
+            if (!self)
+                return std::nullopt;
+            if (std::optional<QString> refused
+                = ProductFormRules::addToRecipe(self->m_input.recipe, material, quantityText))
+                return refused;
             self->refreshRecipe();
             self->showCostOf(materials);
+            return std::nullopt;
         });
     connect(picker, &QDialog::finished, picker, &QObject::deleteLater);
     picker->open();

@@ -2,6 +2,7 @@
 
 #include "features/products/catalogue_form_parts.h"
 #include "ui/widgets/qiv_combo_box.h"
+#include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/row_value.h"
 
@@ -10,6 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPickerRefusalMs = 4000;
+
+} // namespace
 
 RawMaterialPickerDialog::RawMaterialPickerDialog(QWidget *context, QList<QVariantMap> materials, Add add)
     : QivModalBarrier(context), m_materials(std::move(materials)), m_add(std::move(add))
@@ -78,7 +85,11 @@ void RawMaterialPickerDialog::tryAdd()
 {
     if (!m_chosen || !m_quantity || m_quantity->text().isEmpty())
         return;
-    if (m_add)
-        m_add(*m_chosen, m_quantity->text());
+    if (m_add) {
+        if (const std::optional<QString> refused = m_add(*m_chosen, m_quantity->text())) {
+            QivSnackBar::show(this, *refused, QivDialogType::error, kPickerRefusalMs);
+            return;
+        }
+    }
     done(Accepted);
 }

@@ -12,13 +12,15 @@ class QLabel;
 class QLineEdit;
 
 // Chooses a raw material and the quantity one unit of the product uses.
-// "Tambah" does nothing until a material is chosen and a quantity typed.
+// "Tambah" does nothing until a material is chosen and a quantity typed; a
+// quantity the form refuses is said on the picker, which stays open.
 class RawMaterialPickerDialog : public QivModalBarrier
 {
     Q_OBJECT
 
 public:
-    using Add = std::function<void(const QVariantMap &material, const QString &quantityText)>;
+    // The refusal of the quantity, or nothing when the line was added.
+    using Add = std::function<std::optional<QString>(const QVariantMap &material, const QString &quantityText)>;
 
     RawMaterialPickerDialog(QWidget *context, QList<QVariantMap> materials, Add add);
 

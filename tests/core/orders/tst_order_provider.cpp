@@ -9,6 +9,7 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
+#include "support/log_capture.h"
 #include "support/order_provider_collaborators.h"
 #include "support/reply_watch.h"
 #include "support/test_registry.h"
@@ -508,6 +509,41 @@ private Q_SLOTS:
 
         QVERIFY(db().execScript("UPDATE promos SET value = 'banyak' WHERE id = 'a'"));
         QVERIFY(!PromotionEvaluator::readActive(db()));
+    }
+
+    // A promotion whose value is not above 0 (a slip in the back office)
+    // never makes a bill dearer: the rows are left out with one log line, and
+    // whatever reaches the order counts as nothing off.
+    void worthlessPromotionsNeverRaiseTheBill()
+    {
+        QVERIFY(db().execScript(
+            "INSERT INTO promos (id, name, type, value, minOrder, isActive, isAutomatic, scope, productId, createdAt) "
+            "VALUES ('minus', 'Minus', 'nominal', -5000, 0, 1, 1, 'per_transaksi', NULL, 'x'), "
+            "('nol', 'Nol', 'percent', 0, 0, 1, 1, 'per_transaksi', NULL, 'x'), "
+            "('minpct', 'MinPct', 'percent', -10, 0, 1, 0, 'per_produk', '[\"pa\"]', 'x'), "
+            "('ok', 'Ok', 'nominal', 1000, 0, 1, 1, 'per_transaksi', NULL, 'x')"));
+        LogCapture log;
+        const Result<QList<PromoRule>> rules = PromotionEvaluator::readActive(db());
+        QVERIFY(rules);
+        QCOMPARE(rules->size(), 1);
+        QCOMPARE(rules->constFirst().id, "ok");
+        QCOMPARE(log.count(QStringLiteral("value not above 0")), 1);
+        for (const char *id : { "minus", "minpct", "nol" })
+            QVERIFY2(log.lines().filter(QStringLiteral("value not above 0")).join(QString()).contains(id), id);
+
+        const Order bill = orderWorth(20000);
+        QCOMPARE(PromotionEvaluator::worth(rule("n", "nominal", -5000), bill), 0.0);
+        QCOMPARE(PromotionEvaluator::worth(rule("p", "percent", -10), bill), 0.0);
+        QCOMPARE(PromotionEvaluator::worth(rule("pp", "nominal", -5000, 0, true, "per_produk", { "pa" }), bill), 0.0);
+        QCOMPARE(PromotionEvaluator::applicationOf(rule("p", "percent", -10), bill).value, 0.0);
+
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder("lainnya"));
+        provider->addItem(product("pa", 20000));
+        provider->applyPromo("minus", "Minus", "nominal", -5000);
+        QCOMPARE(provider->currentOrder()->grandTotal(), 20000.0);
+        provider->applyPromo("minpct", "MinPct", "percent", -10);
+        QCOMPARE(provider->currentOrder()->grandTotal(), 20000.0);
     }
 
     void evaluationKeepsPromoCorrect()

@@ -232,10 +232,14 @@ private Q_SLOTS:
                                             << "600000"
                                             << "Modal"
                                             << "Kas Masuk sebesar Rp 600.000 berhasil dicatat.";
-        QTest::newRow("dots read as decimals") << "in"
-                                               << "50.000"
-                                               << "Receh"
-                                               << "Kas Masuk sebesar Rp 50 berhasil dicatat.";
+        QTest::newRow("a dot groups thousands") << "in"
+                                                << "50.000"
+                                                << "Receh"
+                                                << "Kas Masuk sebesar Rp 50.000 berhasil dicatat.";
+        QTest::newRow("grouped over the limit") << "out"
+                                                << "Rp 600.000"
+                                                << "Setor"
+                                                << "refused";
         QTest::newRow("no amount") << "in"
                                    << ""
                                    << "Receh"

@@ -148,12 +148,13 @@ private Q_SLOTS:
         QVERIFY(optionDialog());
         optionDialog()->done(QDialog::Rejected);
         QTRY_VERIFY(!optionDialog());
+        // A dot groups thousands; a comma before three digits does not read.
         typeOption(u"Level 1"_s, u"2.500"_s);
         QTRY_VERIFY(!optionDialog());
         typeOption(u"Level 2"_s, u"2,500"_s);
         QTRY_VERIFY(!optionDialog());
         QCOMPARE(
-            extraTexts(groupDialog(), u"extraGroupOptionText"_s), (QStringList { u"Level 1 +Rp 3"_s, u"Level 2"_s }));
+            extraTexts(groupDialog(), u"extraGroupOptionText"_s), (QStringList { u"Level 1 +Rp 3rb"_s, u"Level 2"_s }));
         for (QCheckBox *tick : groupDialog()->findChildren<QCheckBox *>(u"extraGroupProduct"_s)) {
             if (tick->property("productId").toString() == u"teh"_s)
                 tick->setChecked(true);
@@ -172,7 +173,7 @@ private Q_SLOTS:
             m_rig->rows("SELECT name, selectionMode, isRequired FROM extra_groups WHERE id = '" + id.toLatin1() + "'"),
             QStringList { u"Level Pedas|multiple|1"_s });
         QCOMPARE(m_rig->rows("SELECT name, price FROM extras WHERE groupId = '" + id.toLatin1() + "' ORDER BY rowid"),
-            (QStringList { u"Level 1|2.5"_s, u"Level 2|0.0"_s }));
+            (QStringList { u"Level 1|2500.0"_s, u"Level 2|0.0"_s }));
 
         // What the selling screen reads for Teh.
         const Result<QList<ModifierGroup>> offered = ExtrasStore(m_rig->database()).modifierGroupsFor(u"teh"_s);

@@ -120,7 +120,7 @@ private Q_SLOTS:
         addMaterial(form, 0, u"20"_s);
         addMaterial(form, 1, u"10"_s);
         QCOMPARE(form->recipe().size(), 2);
-        QCOMPARE(form->findChildren<QLabel *>(u"recipeDose"_s).constLast()->text(), u"Takaran: 10.0 ml"_s);
+        QCOMPARE(form->findChildren<QLabel *>(u"recipeDose"_s).constLast()->text(), u"Takaran: 10 ml"_s);
         // Gula by its costPrice, Susu by its cost: 20 × 100 + 10 × 100.
         QCOMPARE(field(form, "productCost")->text(), u"3000.0"_s);
         CatalogueScreenRig::settle();
@@ -178,6 +178,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notice");
         QTest::newRow("blank name") << u"   "_s << u"1"_s << u"0"_s << u"\u26A0\uFE0F Nama menu wajib diisi!"_s;
         QTest::newRow("no price") << u"Kopi"_s << QString() << u"0"_s << u"\u26A0\uFE0F Harga jual wajib diisi!"_s;
+        QTest::newRow("negative price") << u"Kopi"_s << u"-5"_s << u"0"_s
+                                        << u"\u26A0\uFE0F Harga jual tidak boleh negatif!"_s;
+        QTest::newRow("absurd price") << u"Kopi"_s << u"1e308"_s << u"0"_s
+                                      << u"\u26A0\uFE0F Harga jual harus berupa angka, misalnya 15.000!"_s;
         QTest::newRow("fraction stock") << u"Kopi"_s << u"1"_s << u"12.5"_s
                                         << u"\u26A0\uFE0F Stok harus bilangan bulat!"_s;
     }
@@ -327,9 +331,42 @@ private Q_SLOTS:
         field(form, "productName")->setText(u"Air"_s);
         field(form, "productPrice")->setText(u"abc"_s);
         press(form, u"productFormSave"_s);
+        QCOMPARE(m_rig->notice(), u"\u26A0\uFE0F Harga jual harus berupa angka, misalnya 15.000!"_s);
+        QVERIFY(isOpen(form));
+        field(form, "productPrice")->setText(u"Rp 3.500"_s);
+        press(form, u"productFormSave"_s);
         QTRY_VERIFY(!form);
         QCOMPARE(
-            m_rig->rows("SELECT name, price, categoryId FROM products"), QStringList { u"Air|0.0|uncategorized"_s });
+            m_rig->rows("SELECT name, price, categoryId FROM products"), QStringList { u"Air|3500.0|uncategorized"_s });
+    }
+
+    // A recipe quantity takes a point or a comma; the picker refuses 0 and
+    // text aloud and stays open with what was typed.
+    void recipeQuantitiesInGramsAndKilos()
+    {
+        QPointer<ProductFormDialog> form = open();
+        press(form, u"productFormTab1"_s);
+        press(form, u"modeCard_recipe"_s);
+        addMaterial(form, 0, u"0,02"_s);
+        QCOMPARE(form->recipe().constFirst().quantityUsed, 0.02);
+        QCOMPARE(form->findChildren<QLabel *>(u"recipeDose"_s).constLast()->text(), u"Takaran: 0.02 gr"_s);
+
+        for (const QString &typed : { u"0"_s, u"-1"_s, u"sedikit"_s }) {
+            press(form, u"recipeAdd"_s);
+            QPointer<RawMaterialPickerDialog> picker;
+            QTRY_VERIFY((picker = m_rig->window().findChild<RawMaterialPickerDialog *>()) != nullptr);
+            auto *choice = picker->findChild<QComboBox *>(u"pickerMaterial"_s);
+            choice->setCurrentIndex(1);
+            Q_EMIT choice->activated(1);
+            picker->findChild<QLineEdit *>(u"pickerQuantity"_s)->setText(typed);
+            press(picker, u"pickerAdd"_s);
+            QCOMPARE(m_rig->notice(), u"\u26A0\uFE0F Takaran harus angka lebih dari 0, misalnya 0,02 atau 20!"_s);
+            QVERIFY(picker && picker->isVisible());
+            QCOMPARE(picker->findChild<QLineEdit *>(u"pickerQuantity"_s)->text(), typed);
+            press(picker, u"pickerCancel"_s);
+            QTRY_VERIFY(!m_rig->window().findChild<RawMaterialPickerDialog *>());
+        }
+        QCOMPARE(form->recipe().size(), 1);
     }
 };
 

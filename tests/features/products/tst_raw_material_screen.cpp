@@ -112,6 +112,7 @@ private Q_SLOTS:
         QCOMPARE(m_rig->notice(), u"\u26A0\uFE0F Satuan wajib diisi! (contoh: kg, gr, pcs)"_s);
         QVERIFY(form());
         formField("rawMaterialUnit")->setText(u"kg"_s);
+        // A cost is rupiah: the dot groups thousands.
         formField("rawMaterialPrice")->setText(u"15.000"_s);
         formField("rawMaterialStock")->setText(u"7.5"_s);
         form()->findChild<QCheckBox *>(u"rawMaterialTracking"_s)->setChecked(false);
@@ -121,7 +122,7 @@ private Q_SLOTS:
         const QString id = u"rm_"_s + QString::number(CatalogueScreenRig::kNow.toMSecsSinceEpoch());
         QCOMPARE(m_rig->rows("SELECT id, name, unit, cost, costPrice, stock, isTrackingActive, sync_status, sync_id "
                              "FROM raw_materials WHERE id LIKE 'rm\\_%' ESCAPE '\\'"),
-            QStringList { id + u"|Kopi Biji|kg|15.0|15.0|7.5|0|pending|"_s + id });
+            QStringList { id + u"|Kopi Biji|kg|15000.0|15000.0|7.5|0|pending|"_s + id });
         QCOMPARE(m_rig->pushRequests, 1);
         QCOMPARE(m_rig->notice(), u"\u2705 Bahan \" Kopi Biji \" berhasil disimpan!"_s);
         QVERIFY(card(id));

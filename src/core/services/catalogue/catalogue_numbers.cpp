@@ -38,6 +38,27 @@ std::optional<qint64> CatalogueNumbers::parseWhole(const QString &text)
     return static_cast<qint64>(*value);
 }
 
+std::optional<double> CatalogueNumbers::parseQuantity(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    QString trimmed = text.trimmed();
+    if (!pattern.match(trimmed).hasMatch())
+        return std::nullopt;
+    trimmed.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString CatalogueNumbers::shortText(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
 QString CatalogueNumbers::plainText(double value)
 {
     if (!std::isfinite(value))

@@ -19,6 +19,14 @@ public:
     // A decimal number whose value is whole: "12" and "12.0" are 12, "12.5"
     // and "abc" are nothing.
     static std::optional<qint64> parseWhole(const QString &text);
+    // A quantity as typed, with "." or "," as the decimal point and no
+    // grouping (a quantity is not money: "1.500" kg is one and a half):
+    // "0.02" and "0,02" are 0.02, "20" is 20, "-1" is -1; "abc", "1e3",
+    // "1.2.3" and "" are nothing.
+    static std::optional<double> parseQuantity(const QString &text);
+    // The shortest text of a number, without a fraction when it is whole:
+    // 20 reads "20", 0.02 "0.02".
+    static QString shortText(double value);
     // The plain decimal form, always with a fractional part: 15000 reads
     // "15000.0", 12.5 "12.5".
     static QString plainText(double value);

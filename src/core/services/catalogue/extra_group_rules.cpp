@@ -1,9 +1,9 @@
 #include "services/catalogue/extra_group_rules.h"
 
-#include "services/catalogue/catalogue_numbers.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
 #include "utils/row_value.h"
+#include "utils/rupiah_input.h"
 
 bool ExtraGroupRules::mayDelete(const std::optional<User> &user)
 {
@@ -53,7 +53,7 @@ std::optional<QVariantMap> ExtraGroupRules::typedOption(const QString &name, con
     if (name.isEmpty())
         return std::nullopt;
     return QVariantMap { { QStringLiteral("name"), name },
-        { QStringLiteral("price"), CatalogueNumbers::decimalOrZero(priceText) } };
+        { QStringLiteral("price"), RupiahInput::parse(priceText).value_or(0) } };
 }
 
 std::optional<QString> ExtraGroupRules::refusal(const Draft &draft)

@@ -38,8 +38,8 @@ public:
 
     static Draft initial(const std::optional<QVariantMap> &group);
     // The option typed in "Tambah Opsi": nothing for an empty name (spaces
-    // are a name and stay); the price with "." as the decimal point, 0 when
-    // it does not read.
+    // are a name and stay); the price read as RupiahInput reads it ("5.000"
+    // is five thousand), 0 when it does not read.
     static std::optional<QVariantMap> typedOption(const QString &name, const QString &priceText);
     static std::optional<QString> refusal(const Draft &draft);
     // New option and link ids come from `micros`, so they never repeat.

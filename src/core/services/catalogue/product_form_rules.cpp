@@ -4,9 +4,29 @@
 #include "utils/iso_time.h"
 #include "utils/log.h"
 #include "utils/row_value.h"
+#include "utils/rupiah_input.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// Why a typed amount cannot be stored; blank text is no refusal (it stores 0).
+std::optional<QString> productAmountRefusal(const QString &text, const QString &label)
+{
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    const std::optional<double> amount = RupiahInput::parse(text);
+    if (!amount)
+        return QStringLiteral("\u26A0\uFE0F %1 harus berupa angka, misalnya 15.000!").arg(label);
+    if (*amount < 0)
+        return QStringLiteral("\u26A0\uFE0F %1 tidak boleh negatif!").arg(label);
+    if (*amount > RupiahInput::kCeiling)
+        return QStringLiteral("\u26A0\uFE0F %1 maksimal Rp 1.000.000.000!").arg(label);
+    return std::nullopt;
+}
+
+} // namespace
 
 ProductFormRules::Input ProductFormRules::initial(const std::optional<QVariantMap> &product)
 {
@@ -18,8 +38,8 @@ ProductFormRules::Input ProductFormRules::initial(const std::optional<QVariantMa
     const QVariantMap &row = *product;
     input.name = RowValue::text(row, QStringLiteral("name")).value_or(QString());
     input.sku = RowValue::text(row, QStringLiteral("sku")).value_or(QString());
-    input.price = CatalogueNumbers::storedText(row.value(QStringLiteral("price")), QString());
-    input.costPrice = CatalogueNumbers::storedText(row.value(QStringLiteral("costPrice")), QString());
+    input.price = RupiahInput::fieldText(row.value(QStringLiteral("price")));
+    input.costPrice = RupiahInput::fieldText(row.value(QStringLiteral("costPrice")));
     input.stock = CatalogueNumbers::storedText(row.value(QStringLiteral("stock")), QStringLiteral("0"));
     input.categoryId = RowValue::text(row, QStringLiteral("categoryId")).value_or(QString());
     input.trackingMode = RowValue::text(row, QStringLiteral("trackingMode")).value_or(kNone);
@@ -53,16 +73,18 @@ double ProductFormRules::totalCost(const QList<RecipeLine> &lines, const QList<Q
     return total;
 }
 
-bool ProductFormRules::addToRecipe(QList<RecipeLine> &lines, const QVariantMap &material, const QString &quantityText)
+std::optional<QString> ProductFormRules::addToRecipe(
+    QList<RecipeLine> &lines, const QVariantMap &material, const QString &quantityText)
 {
-    if (quantityText.isEmpty())
-        return false;
+    const std::optional<double> typed = CatalogueNumbers::parseQuantity(quantityText);
+    if (!typed || !(*typed > 0))
+        return QStringLiteral("\u26A0\uFE0F Takaran harus angka lebih dari 0, misalnya 0,02 atau 20!");
+    const double quantity = *typed;
     const QString id = RowValue::text(material, QStringLiteral("id")).value_or(QString());
-    const double quantity = CatalogueNumbers::parseDecimal(quantityText).value_or(1);
     for (RecipeLine &line : lines) {
         if (line.rawMaterialId == id) {
             line.quantityUsed += quantity;
-            return true;
+            return std::nullopt;
         }
     }
     RecipeLine line;
@@ -71,12 +93,12 @@ bool ProductFormRules::addToRecipe(QList<RecipeLine> &lines, const QVariantMap &
     line.quantityUsed = quantity;
     line.unit = RowValue::text(material, QStringLiteral("unit")).value_or(QStringLiteral("gr"));
     lines.append(line);
-    return true;
+    return std::nullopt;
 }
 
 QString ProductFormRules::doseText(const RecipeLine &line)
 {
-    return QStringLiteral("Takaran: ") + CatalogueNumbers::plainText(line.quantityUsed) + QLatin1Char(' ') + line.unit;
+    return QStringLiteral("Takaran: ") + CatalogueNumbers::shortText(line.quantityUsed) + QLatin1Char(' ') + line.unit;
 }
 
 std::optional<QString> ProductFormRules::refusal(const Input &input)
@@ -85,6 +107,10 @@ std::optional<QString> ProductFormRules::refusal(const Input &input)
         return QStringLiteral("\u26A0\uFE0F Nama menu wajib diisi!");
     if (input.price.isEmpty())
         return QStringLiteral("\u26A0\uFE0F Harga jual wajib diisi!");
+    if (std::optional<QString> refused = productAmountRefusal(input.price, QStringLiteral("Harga jual")))
+        return refused;
+    if (std::optional<QString> refused = productAmountRefusal(input.costPrice, QStringLiteral("Modal (HPP)")))
+        return refused;
     if (input.trackingMode == kProduct && !input.stock.trimmed().isEmpty()
         && !CatalogueNumbers::parseWhole(input.stock))
         return QStringLiteral("\u26A0\uFE0F Stok harus bilangan bulat!");
@@ -122,8 +148,8 @@ ProductWrite ProductFormRules::write(const Input &input, const Context &context)
                             : RowValue::text(*context.product, QStringLiteral("id")).value_or(QString());
     write.name = input.name.trimmed();
     write.sku = input.sku.trimmed();
-    write.price = CatalogueNumbers::decimalOrZero(input.price);
-    write.costPrice = CatalogueNumbers::decimalOrZero(input.costPrice);
+    write.price = RupiahInput::parse(input.price).value_or(0);
+    write.costPrice = RupiahInput::parse(input.costPrice).value_or(0);
     const bool recipeMode = input.trackingMode == kRecipe;
     if (recipeMode && !input.recipe.isEmpty()) {
         const double recipeCost = totalCost(input.recipe, context.materials);
@@ -132,7 +158,12 @@ ProductWrite ProductFormRules::write(const Input &input, const Context &context)
     }
     write.categoryId = categoryToStore(input.categoryId, context.categories);
     write.trackingMode = input.trackingMode;
-    write.stock = CatalogueNumbers::parseWhole(input.stock).value_or(0);
+    // An edit writes the stock only when the operator changed its text: the
+    // till may have sold units since the form read the row, and an untouched
+    // field must not put them back.
+    const bool stockTouched = write.create || input.stock.trimmed() != initial(context.product).stock.trimmed();
+    if (stockTouched)
+        write.stock = CatalogueNumbers::parseWhole(input.stock).value_or(0);
     write.photoPath = input.photoPath;
     write.now = IsoTime::toLocalIso(context.now);
     if (recipeMode)

@@ -43,17 +43,22 @@ public:
     // else 0; a costPrice of 0 wins) times its quantity; lines whose
     // material is unknown add nothing.
     static double totalCost(const QList<RecipeLine> &lines, const QList<QVariantMap> &materials);
-    // Adds `quantityText` of `material` (1 when it does not parse; unit "gr"
-    // when the material has none). A material already in the recipe adds to
-    // its line, so the cost and the stored recipe (one row per material)
-    // agree. False when the quantity text is empty.
-    static bool addToRecipe(QList<RecipeLine> &lines, const QVariantMap &material, const QString &quantityText);
-    // "Takaran: 20.0 gr".
+    // Adds `quantityText` of `material` (unit "gr" when the material has
+    // none). The quantity is a decimal with "." or "," ("0.02" or "0,02" kg
+    // of beans); 0, a negative or text is refused with the returned message
+    // and nothing is added. A material already in the recipe adds to its
+    // line, so the cost and the stored recipe (one row per material) agree.
+    static std::optional<QString> addToRecipe(
+        QList<RecipeLine> &lines, const QVariantMap &material, const QString &quantityText);
+    // "Takaran: 20 gr", "Takaran: 0.02 kg".
     static QString doseText(const RecipeLine &line);
 
     // The first refusal of a save, in the order the form checks: name,
-    // selling price (empty text, not trimmed), and in product mode a stock
-    // that is not a whole number (it would be stored as 0).
+    // selling price (empty text, not trimmed), a selling price or cost that
+    // is no rupiah amount, below 0 or above RupiahInput::kCeiling (blank text
+    // stores 0), and in product mode a stock that is not a whole number (it
+    // would be stored as 0). Amounts read as RupiahInput does: "15.000" is
+    // fifteen thousand.
     static std::optional<QString> refusal(const Input &input);
     // The stored category: the chosen one, else the first category, else
     // "uncategorized".
@@ -76,6 +81,8 @@ public:
         QString documentsDir;
     };
     // The rows of a save that passed refusal(). The recipe's cost replaces
-    // the typed cost only in recipe mode and only when it is above 0.
+    // the typed cost only in recipe mode and only when it is above 0. An
+    // edit whose stock text is the one the form started with leaves the
+    // stored stock alone.
     static ProductWrite write(const Input &input, const Context &context);
 };

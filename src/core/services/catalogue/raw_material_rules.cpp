@@ -4,6 +4,7 @@
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
 #include "utils/row_value.h"
+#include "utils/rupiah_input.h"
 
 bool RawMaterialRules::mayManage(const std::optional<User> &user)
 {
@@ -45,8 +46,8 @@ RawMaterialRules::Input RawMaterialRules::initial(const std::optional<QVariantMa
     input.unit = RowValue::text(*row, QStringLiteral("unit")).value_or(QString());
     const QVariant costPrice = row->value(QStringLiteral("costPrice"));
     input.price = costPrice.isNull() || !costPrice.isValid()
-        ? CatalogueNumbers::storedText(row->value(QStringLiteral("cost")), QString())
-        : CatalogueNumbers::storedText(costPrice, QString());
+        ? RupiahInput::fieldText(row->value(QStringLiteral("cost")))
+        : RupiahInput::fieldText(costPrice);
     input.stock = CatalogueNumbers::storedText(row->value(QStringLiteral("stock")), QStringLiteral("0"));
     input.trackingActive = RowValue::number(*row, QStringLiteral("isTrackingActive")).value_or(1) == 1;
     return input;
@@ -71,7 +72,7 @@ RawMaterialWrite RawMaterialRules::write(
     write.name = input.name.trimmed();
     write.sku = input.sku.trimmed();
     write.unit = input.unit.trimmed();
-    write.cost = CatalogueNumbers::decimalOrZero(input.price);
+    write.cost = RupiahInput::parse(input.price).value_or(0);
     write.stock = write.create ? CatalogueNumbers::decimalOrZero(input.stock) : 0;
     write.trackingActive = input.trackingActive;
     write.now = IsoTime::toLocalIso(now);

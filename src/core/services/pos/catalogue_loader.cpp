@@ -38,6 +38,17 @@ int CatalogueLoader::recipeServings(
     return int(*smallest);
 }
 
+int CatalogueLoader::productServings(const QVariant &stock)
+{
+    bool numeric = false;
+    const double value = stock.isNull() ? 0.0 : stock.toDouble(&numeric);
+    if (!numeric || std::isnan(value) || value <= 0)
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(value);
+}
+
 QStringList CatalogueLoader::parsePhotos(const QVariant &photos)
 {
     if (!photos.isValid() || photos.isNull())
@@ -93,7 +104,7 @@ Result<CatalogueLoader::Data> CatalogueLoader::load(
         const QString mode = loaderIdText(row.value(modeKey));
         int servings = -1;
         if (mode == QLatin1String("product")) {
-            servings = int(std::trunc(row.value(stockKey).toDouble()));
+            servings = productServings(row.value(stockKey));
         } else if (mode == QLatin1String("recipe")) {
             const QString id = loaderIdText(row.value(idKey));
             const auto recipe = recipes->constFind(id);

@@ -39,6 +39,11 @@ public:
     // tolerance against binary rounding.
     static int recipeServings(
         const QList<PosCatalogueStore::RecipeRow> &recipe, const QHash<QString, double> &rawMaterialStock);
+    // What a stock-tracked product has left to sell: the stored stock's whole
+    // part, held within 0 and the largest int (a stock from the cloud or an
+    // old till may be anything, 1e308 included); 0 for a stock below 0, null
+    // or not a number, never the "not tracked" -1.
+    static int productServings(const QVariant &stock);
     // The `photos` column as a list of texts; empty on anything else.
     static QStringList parsePhotos(const QVariant &photos);
 };

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -143,7 +144,11 @@ CatalogueRules::StockLevel CatalogueRules::stockLevel(double value)
 std::optional<CatalogueRules::Badge> CatalogueRules::cardBadge(const CatalogueRow &row)
 {
     if (row.trackingMode == QLatin1String("product")) {
-        const double stock = std::trunc(row.stock.value_or(0));
+        // A stored stock may be anything; beyond ±2^53 a whole number no
+        // longer converts defined, and no shelf holds that much.
+        constexpr double kLargest = 9007199254740992.0;
+        const double stored = row.stock.value_or(0);
+        const double stock = std::isnan(stored) ? 0.0 : std::trunc(std::clamp(stored, -kLargest, kLargest));
         return Badge { QString::number(qint64(stock)), stockLevel(stock) };
     }
     if (row.trackingMode == QLatin1String("recipe")) {

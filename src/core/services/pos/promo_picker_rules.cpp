@@ -2,7 +2,9 @@
 
 #include "utils/currency_formatter.h"
 #include "utils/json_util.h"
+#include "utils/log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -48,6 +50,20 @@ std::pair<double, double> promoEligible(const QStringList &products, const Order
 
 } // namespace
 
+QList<PromoPickerStore::Promo> PromoPickerRules::offered(QList<PromoPickerStore::Promo> promos)
+{
+    QStringList worthless;
+    promos.removeIf([&worthless](const PromoPickerStore::Promo &promo) {
+        if (promo.value > 0 && std::isfinite(promo.value))
+            return false;
+        worthless.append(promo.id);
+        return true;
+    });
+    if (!worthless.isEmpty())
+        QIV_WARN("OrderProvider") << "promotions skipped, value not above 0: " + worthless.join(QStringLiteral(", "));
+    return promos;
+}
+
 QStringList PromoPickerRules::productList(const std::optional<QString> &productIds)
 {
     if (!productIds)
@@ -79,7 +95,7 @@ PromoPickerRules::Evaluation PromoPickerRules::evaluate(const PromoPickerStore::
     if (!result.perProduct) {
         const double subtotal = order.subtotal();
         result.applicable = !result.outOfTime && promo.minOrder <= subtotal;
-        result.saving = percent ? subtotal * promo.value / 100 : promo.value;
+        result.saving = std::max(percent ? subtotal * promo.value / 100 : promo.value, 0.0);
         return result;
     }
     result.productIds = productList(promo.productIds);
@@ -88,7 +104,7 @@ PromoPickerRules::Evaluation PromoPickerRules::evaluate(const PromoPickerStore::
     result.eligibleQuantity = quantity;
     result.applicable = !result.outOfTime && result.hasEligibleLines && promo.minOrder <= quantity;
     if (result.applicable)
-        result.saving = percent ? base * promo.value / 100 : std::min(promo.value, base);
+        result.saving = std::max(percent ? base * promo.value / 100 : std::min(promo.value, base), 0.0);
     if (result.productIds.size() >= 2) {
         result.scopeText = QStringLiteral("Berlaku untuk %1 produk").arg(result.productIds.size());
     } else if (result.productIds.size() == 1 && productNames.contains(result.productIds.constFirst())) {
@@ -109,10 +125,10 @@ QString PromoPickerRules::discountText(const PromoPickerStore::Promo &promo)
 PromoPickerRules::Application PromoPickerRules::application(const PromoPickerStore::Promo &promo, const Order &order)
 {
     if (!promoIsPerProduct(promo))
-        return Application { promo.id, promo.name, promo.type, promo.value };
+        return Application { promo.id, promo.name, promo.type, std::max(promo.value, 0.0) };
     bool any = false;
     const double base = promoEligible(productList(promo.productIds), order, &any).first;
-    const double discount
-        = promo.type == QLatin1String("percent") ? base * promo.value / 100 : std::min(promo.value, base);
+    const double discount = std::max(
+        promo.type == QLatin1String("percent") ? base * promo.value / 100 : std::min(promo.value, base), 0.0);
     return Application { promo.id, QStringLiteral("(Prod) ") + promo.name, QStringLiteral("nominal"), discount };
 }

@@ -36,6 +36,10 @@ public:
         double value = 0;
     };
 
+    // The promotions the picker offers: a row whose value is not above 0
+    // would take nothing off or make the bill dearer, so it is left out
+    // (one log line names them).
+    static QList<PromoPickerStore::Promo> offered(QList<PromoPickerStore::Promo> promos);
     static Evaluation evaluate(const PromoPickerStore::Promo &promo, const Order &order, const QDateTime &now,
         const QHash<QString, QString> &productNames);
     // "10% OFF" or "-Rp 5.000".

@@ -8,6 +8,7 @@
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 #include "utils/row_value.h"
+#include "utils/rupiah_input.h"
 
 #include <cmath>
 
@@ -27,6 +28,22 @@ std::optional<QDateTime> promoDate(const QVariantMap &row, const QString &key)
     if (!parsed.isValid())
         return std::nullopt;
     return parsed;
+}
+
+// The promotion's value as typed: a percentage is a plain decimal ("12.5"),
+// an amount off is rupiah ("5.000" is five thousand).
+std::optional<double> promoTypedValue(const PromoRules::Draft &draft)
+{
+    return draft.type == QLatin1String("percent") ? CatalogueNumbers::parseDecimal(draft.value)
+                                                  : RupiahInput::parse(draft.value);
+}
+
+// The minimum is an order's amount for a whole-order promotion and a
+// quantity for a product promotion.
+std::optional<double> promoTypedMinimum(const PromoRules::Draft &draft)
+{
+    return draft.scope == QLatin1String("per_produk") ? CatalogueNumbers::parseDecimal(draft.minimum)
+                                                      : RupiahInput::parse(draft.minimum);
 }
 
 QString promoDayText(const std::optional<QDateTime> &date)
@@ -155,10 +172,16 @@ PromoRules::Draft PromoRules::initial(const std::optional<QVariantMap> &row)
         return draft;
     draft.name = RowValue::text(*row, QStringLiteral("name")).value_or(QString());
     draft.description = RowValue::text(*row, QStringLiteral("description")).value_or(QString());
-    draft.value = CatalogueNumbers::storedText(row->value(QStringLiteral("value")), QString());
-    draft.minimum = CatalogueNumbers::storedText(row->value(QStringLiteral("minOrder")), QStringLiteral("0"));
     draft.type = RowValue::text(*row, QStringLiteral("type")).value_or(QStringLiteral("percent"));
     draft.scope = promoScopeOf(*row);
+    // Each figure in the form its field reads back to the same value.
+    const QVariant value = row->value(QStringLiteral("value"));
+    const QVariant minimum = row->value(QStringLiteral("minOrder"));
+    draft.value = draft.type == QLatin1String("percent") ? CatalogueNumbers::storedText(value, QString())
+                                                         : RupiahInput::fieldText(value);
+    draft.minimum = draft.scope == QLatin1String("per_produk") || minimum.isNull() || !minimum.isValid()
+        ? CatalogueNumbers::storedText(minimum, QStringLiteral("0"))
+        : RupiahInput::fieldText(minimum);
     draft.productIds = decodeProductIds(row->value(QStringLiteral("productId")));
     draft.isActive = RowValue::number(*row, QStringLiteral("isActive")).value_or(1) == 1;
     draft.startDate = promoDate(*row, QStringLiteral("startDate"));
@@ -182,7 +205,7 @@ std::optional<QString> PromoRules::refusal(const Draft &draft)
         return QStringLiteral("\u26a0\ufe0f Nama promo wajib diisi!");
     if (draft.scope == QLatin1String("per_produk") && draft.productIds.isEmpty())
         return QStringLiteral("\u26a0\ufe0f Pilih minimal satu produk!");
-    if (!(CatalogueNumbers::decimalOrZero(draft.value) > 0))
+    if (!(promoTypedValue(draft).value_or(0) > 0))
         return QStringLiteral("\u26a0\ufe0f Nilai promo harus > 0!");
     return std::nullopt;
 }
@@ -202,8 +225,8 @@ PromoWrite PromoRules::write(const std::optional<QVariantMap> &row, const Draft 
     write.scope = draft.scope;
     if (draft.scope == QLatin1String("per_produk"))
         write.productId = JsonUtil::textList(draft.productIds);
-    write.value = CatalogueNumbers::decimalOrZero(draft.value);
-    write.minOrder = CatalogueNumbers::decimalOrZero(draft.minimum);
+    write.value = promoTypedValue(draft).value_or(0);
+    write.minOrder = promoTypedMinimum(draft).value_or(0);
     write.isActive = draft.isActive;
     if (draft.startDate)
         write.startDate = IsoTime::toLocalIso(*draft.startDate);

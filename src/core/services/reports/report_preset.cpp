@@ -2,13 +2,6 @@
 
 #include "utils/clock.h"
 
-namespace {
-
-// Days step back as fixed durations of 86,400 s from local midnight.
-constexpr qint64 kPresetDay = 86400;
-
-} // namespace
-
 QList<ReportPreset> ReportPresets::all()
 {
     return { ReportPreset::Today, ReportPreset::Yesterday, ReportPreset::Last7, ReportPreset::Last30,
@@ -41,25 +34,28 @@ ReportRange ReportPresets::range(ReportPreset preset)
 
 ReportRange ReportPresets::range(ReportPreset preset, const QDateTime &now)
 {
-    const QDateTime today(now.toLocalTime().date(), QTime(0, 0));
-    const QDateTime monthStart(QDate(today.date().year(), today.date().month(), 1), QTime(0, 0));
+    // Days step on the calendar of the local date the sales are stored in:
+    // a day of 23 or 25 hours (summer time) is still one day back.
+    const QDate today = now.toLocalTime().date();
+    const QDate monthStart(today.year(), today.month(), 1);
+    const auto span = [](const QDate &first, const QDate &last) {
+        return ReportRange { first.startOfDay(), last.startOfDay() };
+    };
     switch (preset) {
     case ReportPreset::Today:
-        return { today, today };
-    case ReportPreset::Yesterday: {
-        const QDateTime yesterday = today.addSecs(-kPresetDay);
-        return { yesterday, yesterday };
-    }
+        return span(today, today);
+    case ReportPreset::Yesterday:
+        return span(today.addDays(-1), today.addDays(-1));
     case ReportPreset::Last7:
-        return { today.addSecs(-6 * kPresetDay), today };
+        return span(today.addDays(-6), today);
     case ReportPreset::Last30:
-        return { today.addSecs(-29 * kPresetDay), today };
+        return span(today.addDays(-29), today);
     case ReportPreset::ThisMonth:
-        return { monthStart, today };
+        return span(monthStart, today);
     case ReportPreset::LastMonth: {
-        const QDateTime lastDay = monthStart.addSecs(-kPresetDay);
-        return { QDateTime(QDate(lastDay.date().year(), lastDay.date().month(), 1), QTime(0, 0)), lastDay };
+        const QDate lastDay = monthStart.addDays(-1);
+        return span(QDate(lastDay.year(), lastDay.month(), 1), lastDay);
     }
     }
-    return { today, today };
+    return span(today, today);
 }

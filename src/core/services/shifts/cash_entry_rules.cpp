@@ -1,6 +1,7 @@
 #include "services/shifts/cash_entry_rules.h"
 
 #include "utils/currency_formatter.h"
+#include "utils/rupiah_input.h"
 
 #include <cmath>
 
@@ -8,9 +9,8 @@ namespace CashEntryRules {
 
 std::optional<double> parseAmount(const QString &text)
 {
-    bool ok = false;
-    const double amount = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(amount) || amount <= 0)
+    const std::optional<double> amount = RupiahInput::parse(text);
+    if (!amount || !(*amount > 0))
         return std::nullopt;
     return amount;
 }

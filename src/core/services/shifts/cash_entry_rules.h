@@ -13,9 +13,8 @@ namespace CashEntryRules {
 inline constexpr QLatin1StringView kIn { "in" };
 inline constexpr QLatin1StringView kOut { "out" };
 
-// The amount as typed: "." is the decimal point and there is no thousands
-// separator, so "50.000" reads as 50 (the cashier sees the amount in the
-// success message). Only a finite number above 0 is an amount.
+// The amount as typed, read as RupiahInput reads it ("50.000" is fifty
+// thousand). Only an amount above 0 is an amount.
 std::optional<double> parseAmount(const QString &text);
 
 enum class Verdict {

@@ -48,17 +48,21 @@ std::optional<Range> presetRange(
         daysBack = 89;
     if (daysBack < 0)
         return std::nullopt;
-    return Range { startOfDay(now.addSecs(-daysBack * kDaySeconds)), end };
+    // Back on the calendar, not by 24-hour steps: across a summer-time change
+    // a step of 86,400 s from just after midnight lands a day too far.
+    QDateTime start = now;
+    start.setDate(now.date().addDays(-daysBack));
+    return Range { startOfDay(start), end };
 }
 
 QDate firstPickerDay(const QDateTime &now)
 {
-    return now.addSecs(-kPickerDaysBack * kDaySeconds).date();
+    return now.date().addDays(-kPickerDaysBack);
 }
 
 QDate lastPickerDay(const QDateTime &now)
 {
-    return now.addSecs(kDaySeconds).date();
+    return now.date().addDays(1);
 }
 
 bool startTooEarly(const QDate &start, const QDateTime &now)

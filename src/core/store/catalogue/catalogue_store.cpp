@@ -104,18 +104,20 @@ Result<void> CatalogueStore::saveProduct(const ProductWrite &product)
                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, 'pending', ?, 0, ?)")
                       .bindAll(product.id, catalogueText(product.name), catalogueText(product.sku), product.price,
                           product.costPrice, product.categoryId, product.trackingMode,
-                          static_cast<int64_t>(product.stock), product.photoPath, product.now, product.id, product.now)
+                          static_cast<int64_t>(product.stock.value_or(0)), product.photoPath, product.now, product.id,
+                          product.now)
                       .exec();
             if (!inserted)
                 return inserted;
         } else {
             Result<void> updated
                 = db.prepare("UPDATE products SET name = ?, sku = ?, price = ?, costPrice = ?, categoryId = ?, "
-                             "trackingMode = ?, stock = ?, photoPath = ?, isAvailable = 1, updatedAt = ?, "
+                             "trackingMode = ?, stock = COALESCE(?, stock, 0), photoPath = ?, isAvailable = 1, "
+                             "updatedAt = ?, "
                              "sync_status = 'pending', sync_id = ? WHERE id = ?")
                       .bindAll(catalogueText(product.name), catalogueText(product.sku), product.price,
                           product.costPrice, product.categoryId, product.trackingMode,
-                          static_cast<int64_t>(product.stock), product.photoPath, product.now, product.id, product.id)
+                          std::optional<int64_t>(product.stock), product.photoPath, product.now, product.id, product.id)
                       .exec();
             if (!updated)
                 return updated;

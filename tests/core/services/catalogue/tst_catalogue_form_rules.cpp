@@ -1,5 +1,6 @@
 #include "services/catalogue/catalogue_numbers.h"
 #include "services/catalogue/category_rules.h"
+#include "services/catalogue/extra_group_rules.h"
 #include "services/catalogue/product_form_rules.h"
 #include "services/catalogue/product_list_rules.h"
 #include "services/catalogue/raw_material_rules.h"
@@ -150,21 +151,142 @@ private Q_SLOTS:
                 { { "id", "air" }, { "name", "Air" }, { "unit", "ml" }, { "costPrice", 0.0 }, { "cost", 9.0 } }),
         };
         QList<RecipeLine> lines;
-        QVERIFY(!ProductFormRules::addToRecipe(lines, materials.at(0), QString()));
-        QVERIFY(ProductFormRules::addToRecipe(lines, materials.at(0), QStringLiteral("20")));
-        QVERIFY(ProductFormRules::addToRecipe(lines, materials.at(0), QStringLiteral("10")));
-        QVERIFY(ProductFormRules::addToRecipe(lines, materials.at(1), QStringLiteral("abc")));
-        QVERIFY(ProductFormRules::addToRecipe(lines, materials.at(2), QStringLiteral("50")));
+        QVERIFY(!ProductFormRules::addToRecipe(lines, materials.at(0), QStringLiteral("20")));
+        QVERIFY(!ProductFormRules::addToRecipe(lines, materials.at(0), QStringLiteral("10")));
+        QVERIFY(!ProductFormRules::addToRecipe(lines, materials.at(1), QStringLiteral("1")));
+        QVERIFY(!ProductFormRules::addToRecipe(lines, materials.at(2), QStringLiteral("50")));
         // The same material twice is one line, so cost and stored recipe agree.
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines.at(0).quantityUsed, 30.0);
-        QCOMPARE(ProductFormRules::doseText(lines.at(0)), QStringLiteral("Takaran: 30.0 gr"));
+        QCOMPARE(ProductFormRules::doseText(lines.at(0)), QStringLiteral("Takaran: 30 gr"));
         QCOMPARE(lines.at(1).quantityUsed, 1.0);
         QCOMPARE(lines.at(1).unit, QStringLiteral("gr"));
         // 30 × 100 + 1 × 20 (cost when costPrice is null) + 50 × 0 (a costPrice of 0 wins).
         QCOMPARE(ProductFormRules::totalCost(lines, materials), 3020.0);
         lines.append(RecipeLine { QStringLiteral("gone"), std::nullopt, 5, QStringLiteral("gr") });
         QCOMPARE(ProductFormRules::totalCost(lines, materials), 3020.0);
+    }
+
+    // A recipe quantity is a decimal with a point or a comma ("0.02" kg of
+    // beans); 0, below 0 and text are refused and nothing is added.
+    void recipeQuantities_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("dose");
+        QTest::newRow("point") << "0.02" << 0.02 << "Takaran: 0.02 kg";
+        QTest::newRow("comma") << "0,02" << 0.02 << "Takaran: 0.02 kg";
+        QTest::newRow("whole") << " 20 " << 20.0 << "Takaran: 20 kg";
+        QTest::newRow("not thousands") << "1.500" << 1.5 << "Takaran: 1.5 kg";
+        QTest::newRow("zero") << "0" << 0.0 << QString();
+        QTest::newRow("zero with comma") << "0,0" << 0.0 << QString();
+        QTest::newRow("negative") << "-1" << 0.0 << QString();
+        QTest::newRow("text") << "abc" << 0.0 << QString();
+        QTest::newRow("exponent") << "1e3" << 0.0 << QString();
+        QTest::newRow("empty") << "" << 0.0 << QString();
+    }
+    void recipeQuantities()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, quantity);
+        QFETCH(QString, dose);
+        const QVariantMap beans = catalogueRow({ { "id", "kopi" }, { "name", "Biji Kopi" }, { "unit", "kg" } });
+        QList<RecipeLine> lines;
+        const std::optional<QString> refused = ProductFormRules::addToRecipe(lines, beans, typed);
+        if (dose.isEmpty()) {
+            QCOMPARE(refused.value_or(QString()),
+                QStringLiteral("\u26A0\uFE0F Takaran harus angka lebih dari 0, misalnya 0,02 atau 20!"));
+            QVERIFY(lines.isEmpty());
+            return;
+        }
+        QVERIFY(!refused);
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.at(0).quantityUsed, quantity);
+        QCOMPARE(ProductFormRules::doseText(lines.at(0)), dose);
+    }
+
+    // Price and cost are rupiah as a person writes them; a negative or absurd
+    // figure is refused, blank stores 0.
+    void productAmountsAreRupiah_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<double>("storedPrice");
+        QTest::addColumn<double>("storedCost");
+        QTest::newRow("thousands points") << "15.000"
+                                          << "7.500" << QString() << 15000.0 << 7500.0;
+        QTest::newRow("currency and millions") << "Rp 1.500.000"
+                                               << "Rp 900.000,50" << QString() << 1500000.0 << 900000.5;
+        QTest::newRow("form's own text") << "15000.0"
+                                         << "" << QString() << 15000.0 << 0.0;
+        QTest::newRow("at the ceiling") << "1.000.000.000"
+                                        << "0" << QString() << 1e9 << 0.0;
+        QTest::newRow("negative price") << "-5"
+                                        << ""
+                                        << "\u26A0\uFE0F Harga jual tidak boleh negatif!" << 0.0 << 0.0;
+        QTest::newRow("negative cost") << "15.000"
+                                       << "-1.000"
+                                       << "\u26A0\uFE0F Modal (HPP) tidak boleh negatif!" << 0.0 << 0.0;
+        QTest::newRow("absurd price") << "1e308"
+                                      << ""
+                                      << "\u26A0\uFE0F Harga jual harus berupa angka, misalnya 15.000!" << 0.0 << 0.0;
+        QTest::newRow("above the ceiling") << "1.000.000.001"
+                                           << ""
+                                           << "\u26A0\uFE0F Harga jual maksimal Rp 1.000.000.000!" << 0.0 << 0.0;
+        QTest::newRow("cost above the ceiling") << "5000"
+                                                << "99999999999"
+                                                << "\u26A0\uFE0F Modal (HPP) maksimal Rp 1.000.000.000!" << 0.0 << 0.0;
+        QTest::newRow("comma before three digits")
+            << "15,000"
+            << ""
+            << "\u26A0\uFE0F Harga jual harus berupa angka, misalnya 15.000!" << 0.0 << 0.0;
+        QTest::newRow("letters") << "gratis"
+                                 << ""
+                                 << "\u26A0\uFE0F Harga jual harus berupa angka, misalnya 15.000!" << 0.0 << 0.0;
+    }
+    void productAmountsAreRupiah()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, cost);
+        QFETCH(QString, refusal);
+        QFETCH(double, storedPrice);
+        QFETCH(double, storedCost);
+        ProductFormRules::Input input = ProductFormRules::initial(std::nullopt);
+        input.name = QStringLiteral("Kopi");
+        input.price = price;
+        input.costPrice = cost;
+        QCOMPARE(ProductFormRules::refusal(input).value_or(QString()), refusal);
+        if (!refusal.isEmpty())
+            return;
+        ProductFormRules::Context context;
+        context.now = QDateTime(QDate(2026, 3, 1), QTime(9, 30));
+        const ProductWrite write = ProductFormRules::write(input, context);
+        QCOMPARE(write.price, storedPrice);
+        QCOMPARE(write.costPrice, storedCost);
+    }
+
+    // Every other rupiah field reads the same way.
+    void optionPriceAndMaterialCostAreRupiah()
+    {
+        const std::optional<QVariantMap> option
+            = ExtraGroupRules::typedOption(QStringLiteral("Keju"), QStringLiteral("5.000"));
+        QVERIFY(option);
+        QCOMPARE(option->value(QStringLiteral("price")).toDouble(), 5000.0);
+        QCOMPARE(ExtraGroupRules::typedOption(QStringLiteral("Es"), QStringLiteral("Rp 2.500,5"))
+                     ->value(QStringLiteral("price"))
+                     .toDouble(),
+            2500.5);
+
+        // A stored cost with three decimals shows in a form that reads back to it.
+        RawMaterialRules::Input material
+            = RawMaterialRules::initial(catalogueRow({ { "name", "Gula" }, { "unit", "gr" }, { "cost", 12.125 } }));
+        QCOMPARE(material.price, QStringLiteral("12.1250"));
+        QCOMPARE(
+            RawMaterialRules::write(std::nullopt, material, QDateTime(QDate(2026, 3, 1), QTime(9, 30))).cost, 12.125);
+        material.price = QStringLiteral("45.000");
+        QCOMPARE(
+            RawMaterialRules::write(std::nullopt, material, QDateTime(QDate(2026, 3, 1), QTime(9, 30))).cost, 45000.0);
     }
 
     void productRefusals_data()
@@ -250,7 +372,7 @@ private Q_SLOTS:
         QCOMPARE(write.id, QStringLiteral("p_") + QString::number(context.now.toMSecsSinceEpoch()));
         QVERIFY(write.create);
         QCOMPARE(write.name, QStringLiteral("Kopi"));
-        QCOMPARE(write.price, 15.0);
+        QCOMPARE(write.price, 15000.0);
         // A recipe that costs nothing keeps the typed cost.
         QCOMPARE(write.costPrice, 500.0);
         QCOMPARE(write.stock, qint64(0));
@@ -360,7 +482,7 @@ private Q_SLOTS:
         QCOMPARE(created.id, QStringLiteral("rm_") + QString::number(now.toMSecsSinceEpoch()));
         QCOMPARE(created.name, QStringLiteral("Gula"));
         QCOMPARE(created.unit, QStringLiteral("gr"));
-        QCOMPARE(created.cost, 15.0);
+        QCOMPARE(created.cost, 15000.0);
         QCOMPARE(created.stock, 7.5);
         RawMaterialWrite edited = RawMaterialRules::write(kilo, input, now);
         QCOMPARE(edited.id, QStringLiteral("rm_1"));

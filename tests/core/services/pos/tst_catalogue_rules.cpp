@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 CatalogueRow catalogueRow(
@@ -174,6 +177,32 @@ private Q_SLOTS:
             recipe.append({ QString::number(i), uses.at(i) });
         }
         QCOMPARE(CatalogueLoader::recipeServings(recipe, stock), servings);
+    }
+
+    // A stored stock of any size or sign gives a defined figure to sell.
+    void productStockIsClampedForSale_data()
+    {
+        QTest::addColumn<QVariant>("stock");
+        QTest::addColumn<int>("servings");
+        QTest::newRow("whole") << QVariant(12) << 12;
+        QTest::newRow("fraction") << QVariant(12.9) << 12;
+        QTest::newRow("oversold, never -1") << QVariant(-1.0) << 0;
+        QTest::newRow("huge") << QVariant(1e308) << std::numeric_limits<int>::max();
+        QTest::newRow("hugely negative") << QVariant(-1e308) << 0;
+        QTest::newRow("just above int") << QVariant(2147483648.0) << std::numeric_limits<int>::max();
+        QTest::newRow("not a number") << QVariant(std::nan("")) << 0;
+        QTest::newRow("text") << QVariant(QStringLiteral("banyak")) << 0;
+        QTest::newRow("null") << QVariant() << 0;
+    }
+    void productStockIsClampedForSale()
+    {
+        QFETCH(QVariant, stock);
+        QFETCH(int, servings);
+        QCOMPARE(CatalogueLoader::productServings(stock), servings);
+        const auto badge
+            = CatalogueRules::cardBadge(CatalogueRow::fromRow({ { "trackingMode", "product" }, { "stock", stock } }));
+        QVERIFY(badge);
+        QVERIFY(!badge->text.isEmpty());
     }
 
     void loadCompletesRowsFromTheDatabase()

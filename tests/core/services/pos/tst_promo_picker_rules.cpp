@@ -1,4 +1,5 @@
 #include "services/pos/promo_picker_rules.h"
+#include "support/log_capture.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -139,6 +140,33 @@ private Q_SLOTS:
     {
         QCOMPARE(PromoPickerRules::discountText(promo("per_transaksi", "percent", 10.4)), QString("10% OFF"));
         QCOMPARE(PromoPickerRules::discountText(promo("per_transaksi", "nominal", 5000)), QString("-Rp 5.000"));
+    }
+
+    // A row whose value is not above 0 is not offered (one log line names
+    // them all), and what a negative row would apply is nothing off.
+    void worthlessPromotionsAreNotOffered()
+    {
+        QList<PromoPickerStore::Promo> rows;
+        for (const auto &[id, value] : { std::pair { "minus", -5000.0 }, { "nol", 0.0 }, { "ok", 5000.0 } }) {
+            PromoPickerStore::Promo row = promo(QStringLiteral("per_transaksi"), QStringLiteral("nominal"), value);
+            row.id = QString::fromLatin1(id);
+            rows.append(row);
+        }
+        LogCapture log;
+        const QList<PromoPickerStore::Promo> offered = PromoPickerRules::offered(rows);
+        QCOMPARE(offered.size(), 1);
+        QCOMPARE(offered.constFirst().id, QStringLiteral("ok"));
+        QCOMPARE(log.count(QStringLiteral("value not above 0: minus, nol")), 1);
+
+        const Order bill = promoOrder({ { QStringLiteral("a"), 20000, 1 } });
+        for (const PromoPickerStore::Promo &negative :
+            { promo(QStringLiteral("per_transaksi"), QStringLiteral("nominal"), -5000),
+                promo(QStringLiteral("per_transaksi"), QStringLiteral("percent"), -10),
+                promo(QStringLiteral("per_produk"), QStringLiteral("nominal"), -5000, 0, QStringLiteral("[\"a\"]")) }) {
+            QCOMPARE(PromoPickerRules::evaluate(negative, bill, kPromoNow, {}).saving, 0.0);
+            const PromoPickerRules::Application applied = PromoPickerRules::application(negative, bill);
+            QVERIFY2(applied.value >= 0, qPrintable(negative.scope + negative.type));
+        }
     }
 };
 

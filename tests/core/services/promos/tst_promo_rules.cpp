@@ -95,6 +95,66 @@ private Q_SLOTS:
         QCOMPARE(draft.productIds.size(), 2);
     }
 
+    // An amount off and a whole order's minimum are rupiah; a percentage and
+    // a product promotion's minimum quantity are plain decimals.
+    void amountsAreRupiah_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("minimum");
+        QTest::addColumn<double>("storedValue");
+        QTest::addColumn<double>("storedMinimum");
+        QTest::newRow("amount off") << "nominal"
+                                    << "per_transaksi"
+                                    << "5.000"
+                                    << "25.000" << 5000.0 << 25000.0;
+        QTest::newRow("amount off with currency") << "nominal"
+                                                  << "per_transaksi"
+                                                  << "Rp 2.500"
+                                                  << "Rp 100.000" << 2500.0 << 100000.0;
+        QTest::newRow("percent of a large order") << "percent"
+                                                  << "per_transaksi"
+                                                  << "12.5"
+                                                  << "1.500.000" << 12.5 << 1500000.0;
+        QTest::newRow("product amount, quantity minimum") << "nominal"
+                                                          << "per_produk"
+                                                          << "2.500"
+                                                          << "1.5" << 2500.0 << 1.5;
+    }
+    void amountsAreRupiah()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, scope);
+        QFETCH(QString, value);
+        QFETCH(QString, minimum);
+        QFETCH(double, storedValue);
+        QFETCH(double, storedMinimum);
+        PromoRules::Draft draft = promoRulesDraft(scope, { QStringLiteral("p1") }, value);
+        draft.type = type;
+        draft.minimum = minimum;
+        QVERIFY(!PromoRules::refusal(draft));
+        const PromoWrite written = PromoRules::write(std::nullopt, draft, kPromoRulesNow);
+        QCOMPARE(written.value, storedValue);
+        QCOMPARE(written.minOrder, storedMinimum);
+
+        // Opened again, the form shows texts that store the same figures.
+        const QVariantMap row { { QStringLiteral("id"), written.id }, { QStringLiteral("type"), type },
+            { QStringLiteral("scope"), scope }, { QStringLiteral("value"), written.value },
+            { QStringLiteral("minOrder"), written.minOrder } };
+        const PromoRules::Draft reopened = PromoRules::initial(row);
+        const PromoWrite again = PromoRules::write(row, reopened, kPromoRulesNow);
+        QCOMPARE(again.value, storedValue);
+        QCOMPARE(again.minOrder, storedMinimum);
+    }
+
+    void anAmbiguousAmountOffIsRefused()
+    {
+        PromoRules::Draft draft = promoRulesDraft(QStringLiteral("per_transaksi"), {}, QStringLiteral("5,000"));
+        draft.type = QStringLiteral("nominal");
+        QCOMPARE(PromoRules::refusal(draft).value_or(QString()), QStringLiteral("\u26a0\ufe0f Nilai promo harus > 0!"));
+    }
+
     void storedProductIds_data()
     {
         QTest::addColumn<QVariant>("stored");

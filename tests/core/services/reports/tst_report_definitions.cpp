@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <ctime>
+
 Q_DECLARE_METATYPE(ReportPreset)
 
 namespace {
@@ -122,6 +124,58 @@ private Q_SLOTS:
                      { { "product_name", "Ayam Bakar" }, { "category_name", "Makanan" }, { "total_qty", 3.0 },
                          { "total_revenue", 95000.0 }, { "avg_price", 95000.0 / 3 } }),
             QStringLiteral("Ayam Bakar|Makanan|3|Rp 31.667|Rp 95.000"));
+    }
+
+    // In a zone with summer time a day is 23 or 25 hours long; the presets
+    // still step whole calendar days and start at midnight.
+    void presetsStepCalendarDaysAcrossSummerTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<ReportPreset>("preset");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        QTest::newRow("yesterday after spring forward")
+            << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 3, 30), QTime(0, 30)) << ReportPreset::Yesterday
+            << QDate(2026, 3, 29) << QDate(2026, 3, 29);
+        QTest::newRow("yesterday after fall back")
+            << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 10, 26), QTime(9, 0)) << ReportPreset::Yesterday
+            << QDate(2026, 10, 25) << QDate(2026, 10, 25);
+        QTest::newRow("seven days over the change")
+            << QByteArray("Europe/Berlin") << QDateTime(QDate(2026, 4, 2), QTime(0, 15)) << ReportPreset::Last7
+            << QDate(2026, 3, 27) << QDate(2026, 4, 2);
+        QTest::newRow("thirty days over the change")
+            << QByteArray("America/Los_Angeles") << QDateTime(QDate(2026, 3, 15), QTime(12, 0)) << ReportPreset::Last30
+            << QDate(2026, 2, 14) << QDate(2026, 3, 15);
+    }
+    void presetsStepCalendarDaysAcrossSummerTime()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, now);
+        QFETCH(ReportPreset, preset);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        const QByteArray previous = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zone);
+        tzset();
+        // A local time's fields follow the zone in force: read them before
+        // the zone is put back.
+        const QDateTime inZone(now.date(), now.time());
+        const ReportRange range = ReportPresets::range(preset, inZone);
+        const QDate startDay = range.start.date();
+        const QDate endDay = range.end.date();
+        const QTime startTime = range.start.time();
+        const QTime endTime = range.end.time();
+        if (hadZone)
+            qputenv("TZ", previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QCOMPARE(startDay, start);
+        QCOMPARE(endDay, end);
+        QCOMPARE(startTime, QTime(0, 0));
+        QCOMPARE(endTime, QTime(0, 0));
     }
 
     void summaryLines()

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <ctime>
+
 namespace {
 
 // Wednesday 12 Mar 2025, 14:30 local.
@@ -191,6 +193,34 @@ private Q_SLOTS:
         const QDateTime start = kFilterNow.addSecs(-60 * minutesAgo);
         QCOMPARE(HistoryFilters::bannerLine(start, cash, kFilterNow),
             QStringLiteral("Mulai: ") + DateFormatter::formatOutletTime(start) + tail);
+    }
+
+    // In a zone with summer time a day is 23 or 25 hours long; the presets
+    // and the picker's bounds still step whole calendar days.
+    void daysStepOnTheCalendarAcrossSummerTime()
+    {
+        const QByteArray previous = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        // Local times read while the zone is in force.
+        const QDateTime afterSpringForward(QDate(2026, 3, 30), QTime(0, 30));
+        const std::optional<HistoryFilters::Range> week
+            = HistoryFilters::presetRange(QStringLiteral("7d"), afterSpringForward, std::nullopt);
+        const QDateTime weekStart = week ? *week->start : QDateTime();
+        const QDate firstDay = HistoryFilters::firstPickerDay(afterSpringForward);
+        const QDate lastDay = HistoryFilters::lastPickerDay(QDateTime(QDate(2026, 3, 28), QTime(23, 30)));
+        const QDate weekDay = weekStart.date();
+        const QTime weekTime = weekStart.time();
+        if (hadZone)
+            qputenv("TZ", previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QCOMPARE(weekDay, QDate(2026, 3, 24));
+        QCOMPARE(weekTime, QTime(0, 0));
+        QCOMPARE(firstDay, QDate(2025, 12, 31));
+        QCOMPARE(lastDay, QDate(2026, 3, 29));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "services/catalogue/product_form_rules.h"
 #include "store/catalogue/catalogue_store.h"
 #include "store/catalogue/raw_material_store.h"
 #include "store/database/local_database.h"
@@ -157,6 +158,44 @@ private Q_SLOTS:
         Result<QList<QVariantMap>> all = store.rows();
         QVERIFY(all);
         QCOMPARE(all->constFirst().value(QStringLiteral("id")).toString(), QStringLiteral("rm_1"));
+    }
+
+    // The form opened on a product with 12 in stock; the till may sell while
+    // it is open. An empty `typed` leaves the stock field as the form showed it.
+    void productEditWritesOnlyTheStockItChanged_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("soldMeanwhile");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("saved untouched") << QString() << 0 << "12|18000.0|3000.0";
+        QTest::newRow("sold while open") << QString() << 2 << "10|18000.0|3000.0";
+        QTest::newRow("counted anew while selling") << "15" << 2 << "15|18000.0|3000.0";
+    }
+    void productEditWritesOnlyTheStockItChanged()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, soldMeanwhile);
+        QFETCH(QString, stored);
+        CatalogueStore store(database());
+        ProductWrite created = storeProduct(QStringLiteral("p_1"), true);
+        created.trackingMode = QStringLiteral("product");
+        created.recipe.clear();
+        created.photo.reset();
+        created.stock = 12;
+        QVERIFY(store.saveProduct(created));
+        const Result<QList<QVariantMap>> read = store.productRows();
+        QVERIFY(read && read->size() == 1);
+
+        ProductFormRules::Input input = ProductFormRules::initial(read->constFirst());
+        if (!typed.isEmpty())
+            input.stock = typed;
+        SeedSql::exec(database(), "UPDATE products SET stock = stock - ?", { soldMeanwhile });
+        ProductFormRules::Context context;
+        context.product = read->constFirst();
+        context.now = QDateTime(QDate(2026, 3, 2), QTime(10, 0));
+        QVERIFY(!ProductFormRules::refusal(input));
+        QVERIFY(store.saveProduct(ProductFormRules::write(input, context)));
+        QCOMPARE(rows("SELECT stock, price, costPrice FROM products"), QStringList { stored });
     }
 };
 
