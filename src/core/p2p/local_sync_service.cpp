@@ -406,6 +406,13 @@ Result<void> LocalSyncService::processWireMessage(const QString &text)
         if (!id->is_string())
             return Result<void>::failure(QStringLiteral("id bukan teks"));
         event.id = JsonUtil::fromStd(id->get<std::string>());
+        // The same event under another sequence number (replayed, or sent
+        // again after a failed application) is still the same event.
+        const Result<bool> known = m_with.store->hasEvent(event.id);
+        if (!known)
+            return known.error();
+        if (*known)
+            return {};
     } else {
         event.id = newId();
     }

@@ -1,11 +1,15 @@
 #include "p2p/p2p_event_processor.h"
 
+#include "services/pos/custom_item_rules.h"
 #include "store/sales/order_revision_service.h"
 #include "store/sync/peer_sync_store.h"
 #include "utils/log.h"
 
 #include <cmath>
 #include <limits>
+
+static_assert(P2PEventProcessor::kMaxPrice == 1e15 && CustomItemRules::kMaxPriceDigits == 15,
+    "the peers' price bound follows the cart's");
 
 namespace {
 
@@ -87,8 +91,8 @@ Result<std::optional<QList<SelectedModifier>>> modifiersAt(const OrderedJson &li
             if (!error->isEmpty())
                 return refused<std::optional<QList<SelectedModifier>>>(*error);
         }
-        if (price->value_or(0) < 0)
-            return refused<std::optional<QList<SelectedModifier>>>(QStringLiteral("harga modifier negatif"));
+        if (price->value_or(0) < 0 || price->value_or(0) >= P2PEventProcessor::kMaxPrice)
+            return refused<std::optional<QList<SelectedModifier>>>(QStringLiteral("harga modifier di luar batas"));
         modifiers.append(SelectedModifier { id->value_or(QString()), name->value_or(QString()), price->value_or(0) });
     }
     return std::optional<QList<SelectedModifier>>(modifiers);
@@ -120,10 +124,11 @@ Result<bool> addedLine(const OrderedJson &element, P2PEventProcessor::AddedLine 
         if (!error->isEmpty())
             return refused<bool>(*error);
     }
-    if (*price && **price < 0)
-        return refused<bool>(QStringLiteral("harga negatif"));
-    if (*quantity && **quantity <= 0)
-        return refused<bool>(QStringLiteral("jumlah harus lebih dari 0"));
+    if (*price && (**price < 0 || **price >= P2PEventProcessor::kMaxPrice))
+        return refused<bool>(QStringLiteral("harga di luar batas"));
+    if (*quantity && (**quantity <= 0 || **quantity > P2PEventProcessor::kMaxQuantity))
+        return refused<bool>(
+            QStringLiteral("jumlah harus lebih dari 0 dan paling banyak %1").arg(P2PEventProcessor::kMaxQuantity));
 
     line = {};
     line.productId = **productId;
@@ -293,14 +298,24 @@ Result<void> P2PEventProcessor::applyItemAdded(const OrderedJson &payload)
     const ItemsAdded &added = **read;
     QList<OrderItem> items;
     for (const AddedLine &line : added.lines) {
-        const Product product = lookupProduct(line.productId, line.productName);
-        OrderItem item(line.itemId, line.price ? product.copyWith({ .price = *line.price }) : product, line.quantity,
+        // The journal needs each line's category; a product this till's
+        // catalogue lacks (or whose category it lacks) fails the event here
+        // rather than being journalled without one.
+        const std::optional<Product> product = lookupProduct(line.productId);
+        if (!product)
+            return Result<void>::failure(
+                QStringLiteral("Produk %1 tidak ada di katalog device ini").arg(line.productId));
+        if (product->categoryName.value_or(QString()).isEmpty())
+            return Result<void>::failure(QStringLiteral("Produk %1 tanpa kategori").arg(line.productId));
+        OrderItem item(line.itemId, line.price ? product->copyWith({ .price = *line.price }) : *product, line.quantity,
             line.notes, line.modifiers);
         item.batchNumber = line.batchNumber;
         item.batchCashierName = line.batchCashierName;
         items.append(item);
     }
-    const Result<void> written = m_journal.addItemsToOrder(added.orderId, items, added.cashierName.value_or(QString()));
+    // The sender's till took their stock; a later void gives none back here.
+    const Result<void> written = m_journal.addItemsToOrder(
+        added.orderId, items, added.cashierName.value_or(QString()), OrderRevisionService::Stock::TakenElsewhere);
     if (!written)
         return written;
     QIV_DEBUG("P2PEventProcessor")
@@ -326,8 +341,22 @@ Result<void> P2PEventProcessor::applyItemVoided(const OrderedJson &payload)
     if (voided.cancelledQty > (*line)->remaining + kQuantityTolerance)
         return Result<void>::failure(
             QStringLiteral("cancelledQty %1 melebihi sisa %2").arg(voided.cancelledQty).arg((*line)->remaining));
-    const Result<void> cancelled
-        = m_journal.cancelItem(voided.orderId, voided.itemId, voided.extraIds, voided.cancelledQty);
+    // Options give stock back only as the line carried them, each as often
+    // as it was chosen.
+    QStringList extraIds;
+    if (!(*line)->extraIds) {
+        if (!voided.extraIds.isEmpty())
+            QIV_DEBUG("P2PEventProcessor")
+                << "Item " + voided.itemId + " tercatat tanpa daftar opsi; stok opsi tidak dikembalikan.";
+    } else {
+        QStringList onLine = *(*line)->extraIds;
+        for (const QString &id : voided.extraIds) {
+            if (!onLine.removeOne(id))
+                return Result<void>::failure(QStringLiteral("extraIds %1 bukan opsi item %2").arg(id, voided.itemId));
+        }
+        extraIds = voided.extraIds;
+    }
+    const Result<void> cancelled = m_journal.cancelItem(voided.orderId, voided.itemId, extraIds, voided.cancelledQty);
     if (!cancelled)
         return cancelled;
     QIV_DEBUG("P2PEventProcessor") << "item_voided diterapkan ke order " + voided.orderId + ", item " + voided.itemId
@@ -335,15 +364,12 @@ Result<void> P2PEventProcessor::applyItemVoided(const OrderedJson &payload)
     return {};
 }
 
-Product P2PEventProcessor::lookupProduct(const QString &productId, const std::optional<QString> &payloadName)
+std::optional<Product> P2PEventProcessor::lookupProduct(const QString &productId)
 {
     auto found = m_store.product(productId);
-    if (!found)
+    if (!found) {
         QIV_WARN("P2PEventProcessor") << "Gagal lookup produk " + productId + ": " + found.errorMessage();
-    if (found && *found)
-        return **found;
-    Product placeholder;
-    placeholder.id = productId;
-    placeholder.name = payloadName.value_or(QStringLiteral("Produk"));
-    return placeholder;
+        return std::nullopt;
+    }
+    return *found;
 }

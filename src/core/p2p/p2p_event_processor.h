@@ -2,6 +2,7 @@
 
 #include "models/order_item.h"
 #include "models/p2p_event.h"
+#include "services/pos/cart_rules.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 
@@ -27,6 +28,10 @@ public:
     static constexpr int kMaxItems = 200;
     static constexpr int kMaxModifiers = 50;
     static constexpr int kMaxExtraIds = 50;
+    // What the cart itself can hold: a price of at most 15 digits of rupiah
+    // (below this bound) and at most 999 of a line.
+    static constexpr double kMaxPrice = 1e15;
+    static constexpr double kMaxQuantity = CartRules::kEditMaxQuantity;
 
     // One line of an "item_added" payload as read, before the catalogue.
     struct AddedLine
@@ -79,7 +84,8 @@ public:
 private:
     Result<void> applyItemAdded(const OrderedJson &payload);
     Result<void> applyItemVoided(const OrderedJson &payload);
-    Product lookupProduct(const QString &productId, const std::optional<QString> &payloadName);
+    // nullopt when the catalogue has no such product or the lookup failed.
+    std::optional<Product> lookupProduct(const QString &productId);
 
     OrderRevisionService &m_journal;
     PeerSyncStore &m_store;

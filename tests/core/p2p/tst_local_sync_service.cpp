@@ -210,6 +210,49 @@ private Q_SLOTS:
             QVERIFY(!log.contains(QStringLiteral("Gagal proses pesan masuk")));
     }
 
+    // An event is applied once, whichever way it comes again: the master's
+    // relay of what already arrived, the same id under a new sequence
+    // number, or again after its application failed (here: the order was
+    // not in this till's journal yet when it first came).
+    void eventIsAppliedOnce_data()
+    {
+        QTest::addColumn<qint64>("secondSeq");
+        QTest::addColumn<bool>("firstFails");
+        QTest::addColumn<int>("revision");
+        QTest::addColumn<double>("stock");
+        QTest::newRow("relayed copy") << qint64(1) << false << 2 << 11.0;
+        QTest::newRow("new sequence") << qint64(2) << false << 2 << 11.0;
+        QTest::newRow("failed, then again") << qint64(1) << true << 1 << 10.0;
+        QTest::newRow("failed, then new sequence") << qint64(2) << true << 1 << 10.0;
+    }
+    void eventIsAppliedOnce()
+    {
+        QFETCH(qint64, secondSeq);
+        QFETCH(bool, firstFails);
+        QFETCH(int, revision);
+        QFETCH(double, stock);
+        auto b = till(QStringLiteral("bbb"), QStringLiteral("127.0.0.3"), QStringLiteral("off"));
+        QCoro::waitFor(b->sync.init());
+        if (!firstFails)
+            b->seedHeldOrder();
+        P2PEvent voided;
+        voided.id = QStringLiteral("void-1");
+        voided.deviceId = QStringLiteral("ccc");
+        voided.localSeq = 1;
+        voided.eventType = QStringLiteral("item_voided");
+        voided.payload = P2PEventProcessor::buildItemVoidedPayload(
+            {}, QStringLiteral("L1"), QStringLiteral("O1"), QStringLiteral("Dibatalkan"), 1.0);
+        voided.createdAt = QDateTime::currentDateTime();
+        b->sync.handleWireMessage(QString::fromUtf8(P2PWireEvent::text(voided)));
+        if (firstFails)
+            b->seedHeldOrder();
+        voided.localSeq = secondSeq;
+        b->sync.handleWireMessage(QString::fromUtf8(P2PWireEvent::text(voided)));
+        QCOMPARE(b->revisionOf(QStringLiteral("O1")), revision);
+        QCOMPARE(b->stockOf(QStringLiteral("P1")), stock);
+        QCOMPARE(b->eventCount(QStringLiteral("peer")), 1);
+    }
+
     void pairingMessages_data()
     {
         const QString key = PeerOutletKey::encode(kOutletKey);

@@ -1,6 +1,7 @@
 #include "p2p/p2p_event_processor.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/extras_seed.h"
 #include "support/log_capture.h"
 #include "support/peer_till.h"
 #include "support/test_registry.h"
@@ -120,6 +121,57 @@ private Q_SLOTS:
         QCOMPARE(stockOfP1(), 13.0);
     }
 
+    // A void gives stock back only for what this till took: the lines it
+    // journalled itself, not those a peer sent (the peer's till took theirs),
+    // and a line's options only as the line carried them.
+    void voidGivesBackOnlyWhatThisTillTook_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("extraIds");
+        QTest::addColumn<double>("productStock");
+        QTest::addColumn<double>("materialStock");
+        QTest::newRow("own line") << "L2"
+                                  << "'e-1'" << 12.0 << 1020.0;
+        QTest::newRow("own line, without its option") << "L2"
+                                                      << "" << 12.0 << 1000.0;
+        QTest::newRow("peer's line") << "n1"
+                                     << "'e-1'" << 10.0 << 1000.0;
+    }
+    void voidGivesBackOnlyWhatThisTillTook()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, extraIds);
+        QFETCH(double, productStock);
+        QFETCH(double, materialStock);
+        ExtrasSeed extras(m_till->database);
+        extras.group(QStringLiteral("g1"), QStringLiteral("Topping"), QStringLiteral("multiple"), false);
+        extras.option(
+            QStringLiteral("e-1"), QStringLiteral("g1"), QStringLiteral("Boba"), 3000, QStringLiteral("recipe"));
+        extras.rawMaterial(QStringLiteral("rm1"), 1000);
+        extras.optionRecipe(QStringLiteral("e-1"), QStringLiteral("rm1"), 10);
+        Product product;
+        product.id = QStringLiteral("P1");
+        product.name = QStringLiteral("Es Teh");
+        product.categoryName = QStringLiteral("Minuman");
+        product.price = 10000;
+        // Its stock taken by this till's own hold (not repeated here).
+        const OrderItem own(QStringLiteral("L2"), product, 2, std::nullopt,
+            { SelectedModifier { QStringLiteral("e-1"), QStringLiteral("Boba"), 3000 } });
+        QVERIFY(m_till->journal.addItemsToOrder(QStringLiteral("O1"), { own }, QStringLiteral("Rina")));
+        apply(QStringLiteral("item_added"),
+            QStringLiteral("{'orderId':'O1','items':[{'itemId':'n1','productId':'P1','quantity':2,"
+                           "'modifiers':[{'id':'e-1','name':'Boba','price':3000}]}]}"));
+        QCOMPARE(m_till->revisionOf(QStringLiteral("O1")), 3);
+        QCOMPARE(stockOfP1(), 10.0);
+
+        apply(QStringLiteral("item_voided"),
+            QStringLiteral("{'orderId':'O1','itemId':'%1','cancelledQty':2,'extraIds':[%2]}").arg(line, extraIds));
+        QCOMPARE(m_till->revisionOf(QStringLiteral("O1")), 4);
+        QCOMPARE(stockOfP1(), productStock);
+        QCOMPARE(
+            rows("SELECT stock FROM raw_materials WHERE id = 'rm1'").first().value("stock").toDouble(), materialStock);
+    }
+
     // Nothing to apply: no change and no line at all.
     void emptyEventsChangeNothing_data()
     {
@@ -161,7 +213,29 @@ private Q_SLOTS:
                                            << "jumlah harus lebih dari 0";
         QTest::newRow("negative price") << "item_added"
                                         << "{'orderId':'O1','items':[{'productId':'P1','price':-5}]}"
-                                        << "harga negatif";
+                                        << "harga di luar batas";
+        QTest::newRow("price beyond the cart") << "item_added"
+                                               << "{'orderId':'O1','items':[{'productId':'P1','price':1e308}]}"
+                                               << "harga di luar batas";
+        QTest::newRow("quantity beyond the cart") << "item_added"
+                                                  << "{'orderId':'O1','items':[{'productId':'P1','quantity':1e300}]}"
+                                                  << "paling banyak 999";
+        QTest::newRow("1000 of a line") << "item_added"
+                                        << "{'orderId':'O1','items':[{'productId':'P1','quantity':1000}]}"
+                                        << "paling banyak 999";
+        QTest::newRow("option price beyond the cart")
+            << "item_added"
+            << "{'orderId':'O1','items':[{'productId':'P1','modifiers':[{'id':'x','price':1e16}]}]}"
+            << "harga modifier di luar batas";
+        QTest::newRow("product this till lacks")
+            << "item_added"
+            << "{'orderId':'O1','items':[{'itemId':'n1','productId':'P9','productName':'Kopi'}]}"
+            << "Produk P9 tidak ada di katalog device ini";
+        QTest::newRow("option the line never had")
+            << "item_voided"
+            << QStringLiteral("{'orderId':'O1','itemId':'L1','cancelledQty':1,'extraIds':[%1]}")
+                   .arg(QStringList(50, QStringLiteral("'e-1'")).join(u','))
+            << "extraIds e-1 bukan opsi item L1";
         QTest::newRow("price as text") << "item_added"
                                        << "{'orderId':'O1','items':[{'productId':'P1','price':'12000'}]}"
                                        << "\"price\" bukan angka";

@@ -74,6 +74,15 @@ constexpr EnsuredColumn kEnsuredCashEntryColumns[] = {
     { "refund_items", "TEXT" },
 };
 
+// Which journal lines this till took the stock of (a peer's lines it did
+// not), and the option ids each line carried, so a void gives back only
+// what was taken. Lines journalled before these existed count as taken
+// here, as they always did, and carry no option list.
+constexpr EnsuredColumn kEnsuredJournalColumns[] = {
+    { "stockTaken", "INTEGER NOT NULL DEFAULT 1" },
+    { "extraIds", "TEXT" },
+};
+
 Result<void> ensureChecked(Result<void> result, const char *what)
 {
     if (!result)
@@ -287,6 +296,8 @@ Result<void> SchemaEnsureStep::run(sql::Database &db)
     if (auto added = addMissingEnsuredColumns(db, "commission_records", kEnsuredCommissionColumns); !added)
         return added;
     if (auto added = addMissingEnsuredColumns(db, "cash_register_entries", kEnsuredCashEntryColumns); !added)
+        return added;
+    if (auto added = addMissingEnsuredColumns(db, "order_items", kEnsuredJournalColumns); !added)
         return added;
     if (auto indexed = addCommissionOrderIndex(db); !indexed)
         return indexed;

@@ -7,6 +7,7 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "utils/iso_time.h"
+#include "utils/json_util.h"
 #include "utils/log.h"
 
 #include <QUuid>
@@ -22,8 +23,18 @@ Result<void> insertLog(sql::Database &db, const QString &orderId, int revision, 
         .exec();
 }
 
+// The line's option ids as a JSON array, so a later void can be checked
+// against what the line carried.
+QString optionIdsText(const OrderItem &item)
+{
+    OrderedJson ids = OrderedJson::array();
+    for (const QString &id : item.modifierIds())
+        ids.push_back(JsonUtil::toStd(id));
+    return JsonUtil::dumpString(ids);
+}
+
 Result<void> insertSentLine(sql::Database &db, const QString &orderId, const OrderItem &item, int revision,
-    const std::optional<QString> &batchCashierName)
+    const std::optional<QString> &batchCashierName, OrderRevisionService::Stock stock)
 {
     // The column is NOT NULL; lines rebuilt from a stored sale carry no category.
     QString kategori = item.product.categoryName.value_or(QString());
@@ -31,21 +42,23 @@ Result<void> insertSentLine(sql::Database &db, const QString &orderId, const Ord
         kategori = QStringLiteral("");
     return db
         .prepare("INSERT INTO order_items (id, orderId, productId, productName, kategori, qty, price, revisionNumber, "
-                 "parentItemId, status, isPrinted, isVoidPrinted, batchNumber, batchCashierName, batchCreatedAt) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, 'active', 0, 0, ?, ?, ?)")
+                 "parentItemId, status, isPrinted, isVoidPrinted, batchNumber, batchCashierName, batchCreatedAt, "
+                 "stockTaken, extraIds) VALUES (?, ?, ?, ?, ?, ?, ?, ?, NULL, 'active', 0, 0, ?, ?, ?, ?, ?)")
         .bindAll(item.id, orderId, item.product.id, item.product.name, kategori, item.quantity, item.product.price,
             revision, item.batchNumber, batchCashierName,
             item.batchCreatedAt
                 ? std::optional<QString>(TransactionJson::isoText(*item.batchCreatedAt, item.batchCreatedAtText))
-                : std::nullopt)
+                : std::nullopt,
+            stock == OrderRevisionService::Stock::TakenHere ? 1 : 0, optionIdsText(item))
         .exec();
 }
 
 Result<void> insertSentLines(sql::Database &db, const QString &orderId, const QList<OrderItem> &items, int revision,
-    const std::optional<QString> &batchCashierName)
+    const std::optional<QString> &batchCashierName,
+    OrderRevisionService::Stock stock = OrderRevisionService::Stock::TakenHere)
 {
     for (const OrderItem &item : items) {
-        if (auto done = insertSentLine(db, orderId, item, revision, batchCashierName); !done)
+        if (auto done = insertSentLine(db, orderId, item, revision, batchCashierName, stock); !done)
             return done;
     }
     return {};
@@ -90,16 +103,18 @@ struct SentLine
     QString productName;
     QString kategori;
     double price = 0;
+    bool stockTaken = true;
 };
 
 Result<SentLine> readSentLine(sql::Database &db, const QString &itemId)
 {
     sql::Statement statement
-        = db.prepare("SELECT productId, productName, kategori, price FROM order_items WHERE id = ?");
+        = db.prepare("SELECT productId, productName, kategori, price, stockTaken FROM order_items WHERE id = ?");
     statement.bindAll(itemId);
     switch (statement.step()) {
     case sql::Step::Row:
-        return SentLine { statement.text(0), statement.text(1), statement.text(2), statement.real(3) };
+        return SentLine { statement.text(0), statement.text(1), statement.text(2), statement.real(3),
+            statement.integer(4) != 0 };
     case sql::Step::Done:
         return Result<SentLine>::failure(QStringLiteral("Item tidak ditemukan"));
     case sql::Step::Error:
@@ -137,14 +152,14 @@ Result<void> OrderRevisionService::saveInitialOrder(const Order &order)
 }
 
 Result<void> OrderRevisionService::addItemsToOrder(
-    const QString &orderId, const QList<OrderItem> &items, const QString &batchCashierName)
+    const QString &orderId, const QList<OrderItem> &items, const QString &batchCashierName, Stock stock)
 {
     const QString now = IsoTime::nowLocalIso();
     auto done = m_database.inTransaction([&](sql::Database &db) -> Result<void> {
         auto revision = raiseRevision(db, orderId, "add", now);
         if (!revision)
             return revision.error();
-        return insertSentLines(db, orderId, items, *revision, batchCashierName);
+        return insertSentLines(db, orderId, items, *revision, batchCashierName, stock);
     });
     if (!done)
         return done;
@@ -172,6 +187,10 @@ Result<void> OrderRevisionService::cancelItem(
         if (!inserted)
             return inserted;
 
+        // Stock this till never took (a line a peer sent) is not its to
+        // give back.
+        if (!line->stockTaken)
+            return {};
         // Stock failures are logged by the helper and never undo the
         // cancellation; on this transaction they commit together with it.
         (void)m_stock.restoreStock(line->productId, quantity, &db);

@@ -19,6 +19,10 @@ class StockHelper;
 class OrderRevisionService
 {
 public:
+    // Whether this till took the stock of the lines it journals: its own
+    // holds do; lines a peer sent were taken on the peer's till.
+    enum class Stock { TakenHere, TakenElsewhere };
+
     // A cancellation gives stock back through `stock`.
     OrderRevisionService(LocalDatabase &database, StockHelper &stock);
 
@@ -26,10 +30,11 @@ public:
     Result<void> saveInitialOrder(const Order &order);
     // A new "add" revision; fails with "Order tidak ditemukan" for an order
     // that was never saved.
-    Result<void> addItemsToOrder(
-        const QString &orderId, const QList<OrderItem> &items, const QString &batchCashierName);
+    Result<void> addItemsToOrder(const QString &orderId, const QList<OrderItem> &items, const QString &batchCashierName,
+        Stock stock = Stock::TakenHere);
     // A new "cancel" revision for `quantity` of a sent line, giving the stock
-    // of its product and of `extraIds` back in the same transaction. Fails
+    // of its product and of `extraIds` back in the same transaction, when
+    // this till took it (a line a peer sent gives nothing back here). Fails
     // with "Item tidak ditemukan" or "Order tidak ditemukan".
     Result<void> cancelItem(
         const QString &orderId, const QString &itemId, const QStringList &extraIds, double quantity);

@@ -3,6 +3,7 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "utils/json_util.h"
 
 namespace {
 
@@ -114,6 +115,24 @@ Result<bool> PeerSyncStore::hasProcessed(const QString &deviceId, qint64 localSe
     return Result<bool>::failure(statement.errorText());
 }
 
+Result<bool> PeerSyncStore::hasEvent(const QString &eventId)
+{
+    auto db = m_database.connection();
+    if (!db)
+        return db.error();
+    sql::Statement statement = (*db)->prepare("SELECT 1 FROM p2p_sync_events WHERE id = ? LIMIT 1");
+    statement.bindAll(eventId);
+    switch (statement.step()) {
+    case sql::Step::Row:
+        return true;
+    case sql::Step::Done:
+        return false;
+    case sql::Step::Error:
+        break;
+    }
+    return Result<bool>::failure(statement.errorText());
+}
+
 Result<bool> PeerSyncStore::insertPeerEvent(const EventRow &row)
 {
     auto db = m_database.connection();
@@ -192,11 +211,24 @@ Result<std::optional<PeerSyncStore::JournalLine>> PeerSyncStore::journalLine(con
         return db.error();
     sql::Statement statement = (*db)->prepare(
         "SELECT l.orderId, l.qty - COALESCE((SELECT SUM(c.qty) FROM order_items c WHERE c.parentItemId = l.id "
-        "AND c.status = 'cancelled'), 0) FROM order_items l WHERE l.id = ? AND l.status = 'active'");
+        "AND c.status = 'cancelled'), 0), l.extraIds FROM order_items l WHERE l.id = ? AND l.status = 'active'");
     statement.bindAll(itemId);
     switch (statement.step()) {
-    case sql::Step::Row:
-        return std::optional<JournalLine>(JournalLine { statement.text(0), statement.real(1) });
+    case sql::Step::Row: {
+        JournalLine line { statement.text(0), statement.real(1), std::nullopt };
+        if (!statement.isNull(2)) {
+            const Result<OrderedJson> ids = JsonUtil::parse(statement.text(2).toUtf8());
+            QStringList list;
+            if (ids && ids->is_array()) {
+                for (const OrderedJson &id : *ids) {
+                    if (id.is_string())
+                        list.append(JsonUtil::fromStd(id.get<std::string>()));
+                }
+            }
+            line.extraIds = list;
+        }
+        return std::optional<JournalLine>(line);
+    }
     case sql::Step::Done:
         return std::optional<JournalLine>();
     case sql::Step::Error:

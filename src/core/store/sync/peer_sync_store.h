@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <optional>
@@ -35,6 +36,9 @@ public:
         QString orderId;
         // Its quantity less what cancellations already took.
         double remaining = 0;
+        // The option ids the line carried, one per choice; nullopt for a
+        // line journalled before they were kept.
+        std::optional<QStringList> extraIds;
     };
 
     explicit PeerSyncStore(LocalDatabase &database);
@@ -51,6 +55,8 @@ public:
     // is ignored; the answer is the number given.
     Result<qint64> appendLocalEvent(const EventRow &row);
     Result<bool> hasProcessed(const QString &deviceId, qint64 localSeq);
+    // Whether an event with that id is logged, whatever its sequence number.
+    Result<bool> hasEvent(const QString &eventId);
     // Origin "peer"; an event already logged is left as it is. Answers
     // whether the row was written.
     Result<bool> insertPeerEvent(const EventRow &row);
