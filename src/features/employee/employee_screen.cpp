@@ -9,10 +9,12 @@
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
+#include "utils/fresh_file.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
 #include "utils/new_id.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -428,15 +430,22 @@ std::optional<QString> EmployeeScreen::pickImage()
     const QString target = QDir(folder).filePath(
         QStringLiteral("employee_") + QString::number(Clock::currentMSecsSinceEpoch()) + QStringLiteral(".jpg"));
     QImage image(chosen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    bool compressed = false;
     if (!image.isNull()) {
         if (image.width() > kPhotoMaxSide || image.height() > kPhotoMaxSide)
             image = image.scaled(kPhotoMaxSide, kPhotoMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        if (image.save(target, "JPEG", kJpegQuality))
-            return target;
+        compressed = buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPEG", kJpegQuality);
     }
     // No compressed file: keep the chosen file as it is.
-    if (!QFile::copy(chosen, target)) {
+    QFile original(chosen);
+    if (!compressed && !original.open(QIODevice::ReadOnly)) {
         QIV_WARN("Employee") << "Error picking image: cannot copy " + chosen;
+        return std::nullopt;
+    }
+    if (const Result<void> written = FreshFile::write(target, compressed ? bytes : original.readAll()); !written) {
+        QIV_WARN("Employee") << "Error picking image: " + written.errorMessage();
         return std::nullopt;
     }
     return target;

@@ -1,7 +1,9 @@
 #include "services/catalogue/product_photo.h"
 
+#include "utils/fresh_file.h"
 #include "utils/log.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,11 +29,19 @@ std::optional<QString> ProductPhoto::storeCopy(const QString &source, const QStr
     }
     if (qMax(image.width(), image.height()) > kLongestSide)
         image = image.scaled(kLongestSide, kLongestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (image.save(target, "JPEG", kQuality))
-        return target;
-    QFile::remove(target);
-    if (QFile::copy(source, target))
-        return target;
-    QIV_DEBUG("Product") << "photo copy failed: " + source.left(300);
-    return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPEG", kQuality)) {
+        QFile original(source);
+        if (!original.open(QIODevice::ReadOnly)) {
+            QIV_DEBUG("Product") << "photo copy failed: " + source.left(300);
+            return std::nullopt;
+        }
+        bytes = original.read(kMaxSourceBytes);
+    }
+    if (const Result<void> written = FreshFile::write(target, bytes); !written) {
+        QIV_DEBUG("Product") << "photo copy failed: " + written.errorMessage().left(300);
+        return std::nullopt;
+    }
+    return target;
 }

@@ -16,7 +16,8 @@ public:
     static constexpr qint64 kMaxSourceBytes = 40 * 1024 * 1024;
 
     // The stored copy's path; nothing when the file cannot be read as an
-    // image or the copy cannot be written. A picture that does not encode
-    // as JPEG is copied as it is.
+    // image or the copy cannot be written, also when anything already has
+    // the copy's name (see FreshFile). A picture that does not encode as
+    // JPEG is copied as it is.
     static std::optional<QString> storeCopy(const QString &source, const QString &documentsDir, qint64 nowMs);
 };
