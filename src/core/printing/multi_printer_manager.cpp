@@ -230,25 +230,17 @@ QCoro::Task<bool> MultiPrinterManager::connectPrinter(QString printerId)
 }
 
 // A job that used up its attempts while its printer was off was never sent;
-// the ticket is still owed once the printer is back. Until then the queue
-// page shows it as failed.
+// the ticket is still owed once the printer is back, also after a restart
+// of the till. Until then the queue page shows it as failed.
 void MultiPrinterManager::printerCameBack(const QString &printerId)
 {
-    for (auto it = m_waitingForPrinter.begin(); it != m_waitingForPrinter.end();) {
-        if (it.value() != printerId) {
-            ++it;
-            continue;
-        }
-        const Result<bool> revived = m_queue.retryFailed(it.key());
-        if (!revived) {
-            QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(revived.errorMessage());
-            return;
-        }
-        if (revived.value())
-            QIV_DEBUG("MPM")
-                << QStringLiteral("Printer %1 connected again, queue job %2 due again").arg(printerId, it.key());
-        it = m_waitingForPrinter.erase(it);
+    const Result<QStringList> revived = m_queue.retryWaitingFor(printerId);
+    if (!revived) {
+        QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(revived.errorMessage());
+        return;
     }
+    for (const QString &jobId : revived.value())
+        QIV_DEBUG("MPM") << QStringLiteral("Printer %1 connected again, queue job %2 due again").arg(printerId, jobId);
 }
 
 QCoro::Task<> MultiPrinterManager::disconnectPrinter(QString printerId)
@@ -502,13 +494,12 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
             if (!connected) {
                 QIV_DEBUG("MPM") << QStringLiteral("Printer %1 not connected, skipping job %2 for this run")
                                         .arg(job.printerId, job.id);
-                const Result<QString> counted = m_queue.recordFailedAttempt(job);
+                const Result<QString> counted
+                    = m_queue.recordFailedAttempt(job, PrintQueueStore::FailReason::PrinterOff);
                 if (!counted) {
                     QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(counted.errorMessage());
                     co_return;
                 }
-                if (counted.value() == QLatin1String("failed"))
-                    m_waitingForPrinter.insert(job.id, job.printerId);
                 continue;
             }
             // Cancelled while the connection was checked: not sent.
@@ -532,7 +523,8 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
                 else
                     QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(done.errorMessage());
             } else {
-                const Result<QString> status = m_queue.recordFailedAttempt(sent);
+                const Result<QString> status
+                    = m_queue.recordFailedAttempt(sent, PrintQueueStore::FailReason::PrintError);
                 if (!status)
                     QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(status.errorMessage());
                 else if (!status.value().isEmpty())

@@ -137,9 +137,4 @@ private:
     PrinterStore m_printerStore;
     PrintQueueStore m_queue;
     std::optional<qint64> m_lastQueueJobDoneMs; // epoch ms of the last completed queue job
-    // Job id to printer id of the jobs that ran out of attempts only because
-    // their printer was off, in this run of the till. Not a job that failed
-    // for its own content or while printing: one that crashed the till must
-    // not come back with every start.
-    QHash<QString, QString> m_waitingForPrinter;
 };

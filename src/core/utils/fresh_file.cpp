@@ -33,8 +33,8 @@ Result<void> FreshFile::write(const QString &target, const QByteArray &bytes)
     const QFileInfo info(target);
     QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     if (!temp.open())
-        return Result<void>::failure(QStringLiteral("Berkas tidak dapat dibuat di %1: %2")
-                                         .arg(info.absolutePath(), temp.errorString()));
+        return Result<void>::failure(
+            QStringLiteral("Berkas tidak dapat dibuat di %1: %2").arg(info.absolutePath(), temp.errorString()));
     if (temp.write(bytes) != bytes.size() || !temp.flush() || ::fsync(temp.handle()) != 0)
         return Result<void>::failure(QStringLiteral("Berkas tidak dapat ditulis: ") + temp.errorString());
     temp.close();

@@ -6,6 +6,7 @@
 #include "printing/print_queue.h"
 #include "printing/station_router.h"
 #include "store/database/local_database.h"
+#include "store/printing/print_queue_store.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/fake_lan_printer.h"
@@ -299,6 +300,53 @@ private Q_SLOTS:
         QCoro::waitFor(manager->processQueue());
         QVERIFY(waitForPrints(down, 1));
         QCOMPARE(rows().value(0).value("status").toString(), QStringLiteral("completed"));
+    }
+
+    // Which jobs only waited for their printer is kept in the queue, so a
+    // printer that comes back after a restart of the till still gets them;
+    // a job that failed while printing or building stays failed.
+    void printerOffJobsPrintAfterRestart()
+    {
+        FakeLanPrinter down;
+        QVERIFY(down.start());
+        down.refuseConnections();
+        {
+            auto manager = startManager({ station("down", "dapur", down.port()) });
+            QVERIFY(manager);
+            QVERIFY(manager
+                        ->enqueueJob(MultiPrinterManager::orderToPayload(heldOrder({ line("Nasi", "Makanan") })),
+                            "down", "order_add")
+                        .isOk());
+            for (int run = 0; run < PrintQueueStore::kMaxAttempts; ++run)
+                QCoro::waitFor(manager->processQueue());
+        }
+        QVERIFY(db().prepare("INSERT INTO print_queue (id, printerId, type, payload, retryCount, status, createdAt, "
+                             "failReason) VALUES ('1_down', 'down', 'order_add', '{}', 5, 'failed', "
+                             "'2026-01-01T10:00:00.000', 'print_error'), ('2_down', 'down', 'order_add', '{}', 5, "
+                             "'failed', '2026-01-01T10:00:01.000', 'interrupted')")
+                    .exec()
+                    .isOk());
+        const auto statuses = [this] {
+            QStringList out;
+            for (const QVariantMap &row : rows())
+                out << row.value("status").toString() + ":" + row.value("retryCount").toString() + ":"
+                        + row.value("failReason").toString();
+            return out.join(' ');
+        };
+        QCOMPARE(statuses(), QStringLiteral("failed:5:print_error failed:5:interrupted failed:5:printer_off"));
+
+        // The till starts again; the printer is back.
+        QVERIFY(down.acceptConnections());
+        m_outlet.reset();
+        m_db = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("qiv_pos.db")));
+        m_outlet = std::make_unique<OutletInfo>(*m_db, *m_prefs);
+        auto restarted = startManager({ station("down", "dapur", down.port()) });
+        QVERIFY(restarted);
+        QCOMPARE(statuses(), QStringLiteral("failed:5:print_error failed:5:interrupted pending:0:"));
+        QCoro::waitFor(restarted->processQueue());
+        QVERIFY(waitForPrints(down, 1));
+        QVERIFY(printed(down).first().contains("Nasi"));
+        QCOMPARE(rows().value(2).value("status").toString(), QStringLiteral("completed"));
     }
 
     // Every run gives each printer its oldest due job: a printer whose job

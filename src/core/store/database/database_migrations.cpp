@@ -653,6 +653,14 @@ Result<void> step82(Database &db)
     return {};
 }
 
+// Why a print job failed, so a restart still knows which jobs only waited
+// for their printer to come back.
+Result<void> step85(Database &db)
+{
+    addColumns(db, "print_queue", { "failReason TEXT" });
+    return {};
+}
+
 using StepFunction = Result<void> (*)(Database &);
 
 struct NumberedStep
@@ -745,9 +753,20 @@ constexpr NumberedStep kSteps[] = {
     { 80, step80 },
     { 81, step81 },
     { 82, step82 },
+    { 85, step85 },
 };
 
-static_assert(std::size(kSteps) == DatabaseMigrations::kCurrentVersion - 1, "one entry per step 2..82");
+// Steps are numbered as they are planned; a number may stay free for a while,
+// but the list ascends and its last step is the current version.
+constexpr bool stepsAscendToCurrent()
+{
+    for (size_t i = 1; i < std::size(kSteps); ++i) {
+        if (kSteps[i].number <= kSteps[i - 1].number)
+            return false;
+    }
+    return kSteps[std::size(kSteps) - 1].number == DatabaseMigrations::kCurrentVersion;
+}
+static_assert(stepsAscendToCurrent(), "steps ascend to the current version");
 
 Result<void> runStep(Database &db, const NumberedStep &step)
 {

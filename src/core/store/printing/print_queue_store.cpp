@@ -3,6 +3,7 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "store/sql/transaction.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 
@@ -36,7 +37,7 @@ Result<int> PrintQueueStore::recoverInterrupted()
     // ticket that crashes the till.
     Result<void> updated
         = (db->prepare("UPDATE print_queue SET status = CASE WHEN retryCount < 4 THEN 'pending' ELSE 'failed' END, "
-                       "retryCount = retryCount + 1 WHERE status = 'processing'")
+                       "retryCount = retryCount + 1, failReason = 'interrupted' WHERE status = 'processing'")
                 .exec());
     if (!updated)
         return Error { updated.errorMessage() };
@@ -155,32 +156,56 @@ Result<bool> PrintQueueStore::cancel(const QString &id)
         id, "UPDATE print_queue SET status = 'cancelled' WHERE id = ? AND status IN ('pending', 'failed')");
 }
 
-Result<QString> PrintQueueStore::recordFailedAttempt(const PrintJob &job)
+Result<QString> PrintQueueStore::recordFailedAttempt(const PrintJob &job, FailReason reason)
 {
     sql::Database *db = m_db.database();
     if (!db)
         return Error { m_db.lastError() };
     const QString status = job.retryCount < kMaxAttempts - 1 ? QStringLiteral("pending") : QStringLiteral("failed");
-    Result<void> updated = (db->prepare("UPDATE print_queue SET status = ?, retryCount = ? WHERE id = ? AND status = ?")
-                                .bindAll(status, job.retryCount + 1, job.id, job.status)
-                                .exec());
+    const QString why
+        = reason == FailReason::PrinterOff ? QStringLiteral("printer_off") : QStringLiteral("print_error");
+    Result<void> updated
+        = (db->prepare("UPDATE print_queue SET status = ?, retryCount = ?, failReason = ? WHERE id = ? AND status = ?")
+                .bindAll(status, job.retryCount + 1, why, job.id, job.status)
+                .exec());
     if (!updated)
         return Error { updated.errorMessage() };
     return db->changes() > 0 ? status : QString();
 }
 
-Result<bool> PrintQueueStore::retryFailed(const QString &id)
+Result<QStringList> PrintQueueStore::retryWaitingFor(const QString &printerId)
 {
     sql::Database *db = m_db.database();
     if (!db)
         return Error { m_db.lastError() };
-    Result<void> updated
-        = (db->prepare("UPDATE print_queue SET status = 'pending', retryCount = 0 WHERE id = ? AND status = 'failed'")
-                .bindAll(id)
-                .exec());
+    sql::Transaction transaction(*db);
+    if (!transaction.isActive())
+        return Error { transaction.errorText() };
+    sql::Statement select = db->prepare(
+        "SELECT id FROM print_queue WHERE printerId = ? AND status = 'failed' AND failReason = 'printer_off' "
+        "ORDER BY createdAt, rowid");
+    select.bindAll(printerId);
+    QStringList ids;
+    for (;;) {
+        const sql::Step step = select.step();
+        if (step == sql::Step::Done)
+            break;
+        if (step == sql::Step::Error)
+            return Error { select.errorText() };
+        ids.append(select.text(0));
+    }
+    select.reset();
+    if (ids.isEmpty())
+        return ids;
+    Result<void> updated = (db->prepare("UPDATE print_queue SET status = 'pending', retryCount = 0, failReason = NULL "
+                                        "WHERE printerId = ? AND status = 'failed' AND failReason = 'printer_off'")
+                                .bindAll(printerId)
+                                .exec());
     if (!updated)
         return Error { updated.errorMessage() };
-    return db->changes() > 0;
+    if (Result<void> committed = transaction.commit(); !committed)
+        return Error { committed.errorMessage() };
+    return ids;
 }
 
 Result<QList<QVariantMap>> PrintQueueStore::recentJobs()

@@ -57,12 +57,20 @@ public:
     Result<bool> complete(const QString &id);
     // A due job becomes "cancelled"; a job being sent or done is left alone.
     Result<bool> cancel(const QString &id);
+    // Why an attempt did not print, kept in the row (`failReason`) so it
+    // outlives a restart of the till.
+    enum class FailReason {
+        PrinterOff, // never sent: the printer was not connected
+        PrintError, // its bytes could not be built or sent
+    };
     // Counts one attempt of a job whose row still has `job.status`; gives
     // the new status, or an empty text when the row had moved on.
-    Result<QString> recordFailedAttempt(const PrintJob &job);
-    // A "failed" job due again with all its attempts; false when the job is
-    // no longer "failed" (cancelled, cleared).
-    Result<bool> retryFailed(const QString &id);
+    Result<QString> recordFailedAttempt(const PrintJob &job, FailReason reason);
+    // The printer's jobs that ran out of attempts only because it was off,
+    // due again with all their attempts; gives their ids. A job that failed
+    // for its own content or while printing stays failed: one that crashed
+    // the till must not come back with every start.
+    Result<QStringList> retryWaitingFor(const QString &printerId);
     Result<QList<QVariantMap>> recentJobs();
     Result<void> clearFinished();
 
