@@ -375,6 +375,7 @@ enum ItemKey {
     kPackageInstanceIdSnake,
     kPackageDiscountShare,
     kPackageDiscountShareSnake,
+    kPromoDiscountShare,
     kItemKeyCount,
 };
 
@@ -382,7 +383,7 @@ constexpr std::string_view kItemKeyNames[kItemKeyCount] = { "productName", "prod
     "price", "unit_price", "quantity", "total", "notes", "commissionEmployee", "batchCashierName",
     "commissionGroupName", "commissionValueType", "batchNumber", "commissionGroupId", "commissionUserId",
     "batchCreatedAt", "commissionValue", "commissionAmount", "packageLabel", "package_label", "packageInstanceId",
-    "package_instance_id", "packageDiscountShare", "package_discount_share" };
+    "package_instance_id", "packageDiscountShare", "package_discount_share", "promoDiscountShare" };
 
 int itemKeyOf(std::string_view name)
 {
@@ -516,6 +517,11 @@ bool scanItem(
         if (!share->isNumber())
             return false;
         item.packageDiscountShare = share->asDouble();
+    }
+    if (const ScannedValue *share = pickScanned(values, kPromoDiscountShare)) {
+        if (!share->isNumber())
+            return false;
+        item.promoDiscountShare = share->asDouble();
     }
     return true;
 }

@@ -41,6 +41,9 @@ public:
     std::optional<QString> packageLabel;
     std::optional<QString> packageInstanceId;
     std::optional<double> packageDiscountShare; // the same on every line of one package instance
+    // This line's part of a product promotion's amount, kept at payment so a
+    // refund of other lines leaves it with this line.
+    std::optional<double> promoDiscountShare;
 
     bool operator==(const TransactionItem &other) const = default;
 };

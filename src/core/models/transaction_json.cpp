@@ -133,6 +133,8 @@ OrderedJson itemToJson(const TransactionItem &item)
         object["packageInstanceId"] = item.packageInstanceId->toStdString();
     if (item.packageDiscountShare)
         object["packageDiscountShare"] = *item.packageDiscountShare;
+    if (item.promoDiscountShare)
+        object["promoDiscountShare"] = *item.promoDiscountShare;
     return object;
 }
 
@@ -246,6 +248,8 @@ Result<TransactionItem> itemFromJson(const OrderedJson &object)
     item.packageInstanceId = textForm(pick(object, "packageInstanceId", "package_instance_id"));
     if (const OrderedJson *share = pick(object, "packageDiscountShare", "package_discount_share"))
         item.packageDiscountShare = lenientNumber(share, 0);
+    if (const OrderedJson *share = pick(object, "promoDiscountShare"))
+        item.promoDiscountShare = lenientNumber(share, 0);
     return item;
 }
 

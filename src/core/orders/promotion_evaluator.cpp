@@ -258,6 +258,26 @@ PromoApplication PromotionEvaluator::applicationOf(const PromoRule &rule, const 
     return { rule.id, rule.name, rule.type, worth(rule, order) };
 }
 
+QList<double> PromotionEvaluator::lineShares(const PromoRule &rule, const Order &order, double amount)
+{
+    QList<double> shares(order.items.size(), 0.0);
+    if (!rule.isPerProduct() || !(amount > 0))
+        return shares;
+    double matched = 0;
+    for (const OrderItem &item : order.items) {
+        if (rule.productIds.contains(item.product.id))
+            matched += lineTotal(item);
+    }
+    if (!(matched > 0))
+        return shares;
+    for (qsizetype line = 0; line < order.items.size(); ++line) {
+        const OrderItem &item = order.items.at(line);
+        if (rule.productIds.contains(item.product.id))
+            shares[line] = amount * lineTotal(item) / matched;
+    }
+    return shares;
+}
+
 std::optional<PromoApplication> PromotionEvaluator::chooseAutomatic(const QList<PromoRule> &rules, const Order &order)
 {
     const PromoRule *choice = nullptr;

@@ -56,6 +56,11 @@ public:
     static double worth(const PromoRule &rule, const Order &order);
     // What the rule looks like once applied to the order.
     static PromoApplication applicationOf(const PromoRule &rule, const Order &order);
+    // How a product promotion's `amount` sits on the order's lines: the
+    // lines of its products share it by their totals, every other line gets
+    // 0 (one value per line, in order). A promotion on the whole order binds
+    // nothing to a line: all 0.
+    static QList<double> lineShares(const PromoRule &rule, const Order &order, double amount);
     // The automatic rule worth most; ties go to the one read first.
     static std::optional<PromoApplication> chooseAutomatic(const QList<PromoRule> &rules, const Order &order);
 };

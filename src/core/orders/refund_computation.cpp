@@ -1,5 +1,8 @@
 #include "orders/refund_computation.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
 
 QList<TransactionItem> RefundComputation::refundableLines(const Transaction &sale)
@@ -12,11 +15,34 @@ QList<TransactionItem> RefundComputation::refundableLines(const Transaction &sal
     return lines;
 }
 
+QList<double> RefundComputation::reducedTotals(const QList<TransactionItem> &lines)
+{
+    QHash<QString, double> packageLines;
+    for (const TransactionItem &line : lines) {
+        if (line.packageInstanceId && line.packageDiscountShare)
+            packageLines[*line.packageInstanceId] += line.total;
+    }
+    QList<double> reduced;
+    reduced.reserve(lines.size());
+    for (const TransactionItem &line : lines) {
+        double own = line.promoDiscountShare.value_or(0);
+        if (line.packageInstanceId && line.packageDiscountShare) {
+            // Every line of a package carries the package's whole saving.
+            const double packageTotal = packageLines.value(*line.packageInstanceId);
+            if (packageTotal > 0)
+                own += *line.packageDiscountShare * line.total / packageTotal;
+        }
+        reduced.append(line.total - std::clamp(own, 0.0, std::max(line.total, 0.0)));
+    }
+    return reduced;
+}
+
 double RefundComputation::total(const QList<TransactionItem> &lines, const QList<double> &quantities, double grandTotal)
 {
+    const QList<double> reduced = reducedTotals(lines);
     double lineSum = 0;
-    for (const TransactionItem &line : lines)
-        lineSum += line.total;
+    for (const double line : reduced)
+        lineSum += line;
     double shares = 0;
     for (qsizetype i = 0; i < lines.size() && i < quantities.size(); ++i) {
         const double refunded = quantities.at(i);
@@ -24,7 +50,7 @@ double RefundComputation::total(const QList<TransactionItem> &lines, const QList
         if (refunded <= 0 || sold <= 0)
             continue;
         const double part = refunded / sold;
-        shares += lineSum > 0 ? part * (lines.at(i).total / lineSum) * grandTotal : part * lines.at(i).total;
+        shares += lineSum > 0 ? part * (reduced.at(i) / lineSum) * grandTotal : part * reduced.at(i);
     }
     return std::round(shares);
 }

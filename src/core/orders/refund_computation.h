@@ -16,11 +16,21 @@ public:
     // The sale's lines with a quantity above 0, in stored order.
     static QList<TransactionItem> refundableLines(const Transaction &sale);
 
-    // The refunded amount in whole rupiah. Each refunded line gets its share
-    // of the grand total by its line total, so discount, tax and service are
-    // spread over the lines: refunding everything gives the grand total.
+    // Each line's total less the discounts bound to it: its part of its
+    // package's saving (the package's lines share it by their totals) and
+    // its part of a product promotion, never below 0.
+    // Example: a package of Nasi 10,000 + Teh 5,000 sold as 12,000 gives
+    // 8,000 and 4,000; a Kopi 8,000 beside it stays 8,000.
+    static QList<double> reducedTotals(const QList<TransactionItem> &lines);
+
+    // The refunded amount in whole rupiah. A line's own discounts stay with
+    // it; what is left between the reduced lines and the grand total (the
+    // order discount, tax, service, rounding) is spread over the lines by
+    // their reduced totals, so refunding everything gives the grand total.
     // Example: lines of 40,000 + 60,000 = 100,000, grand total 110,000 (tax);
     // 1 of the 2 units of the 40,000 line gives 1/2 × 0.4 × 110,000 = 22,000.
+    // The package above beside the Kopi, grand total 20,000: the Kopi gives
+    // 8,000 and the package 12,000.
     // When the lines sum to 0 or less each line gives back its own total.
     static double total(const QList<TransactionItem> &lines, const QList<double> &quantities, double grandTotal);
 

@@ -4,6 +4,7 @@
 #include "config/device_id_service.h"
 #include "orders/order_provider.h"
 #include "orders/order_sale_mapping.h"
+#include "orders/promotion_evaluator.h"
 #include "store/database/local_database.h"
 #include "store/sales/order_journal_store.h"
 #include "store/sales/sale_customer_store.h"
@@ -11,6 +12,7 @@
 #include "store/sales/stock_store.h"
 #include "store/sales/transaction_dao.h"
 #include "store/sales/unpaid_sale_store.h"
+#include "store/sql/database.h"
 #include "sync/sync_manager_service.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
@@ -147,8 +149,9 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Request request)
 
         const bool part = payment.splitPayNowAmount().has_value();
         const Payment paid = paymentOf(payment, key, paymentAmount, amounts.charged, cash);
-        const Transaction sale
+        Transaction sale
             = saleOf(request, orderNumber, cashierName, deviceId, paid, amounts, pointsEarned, charges.methodType);
+        keepPromoShares(order, sale.items);
         outcome.completion = completionOf(order.id, orderNumber, paid, amounts, pointsEarned);
 
         // The order holding the rest of a part payment gets its number before
@@ -188,6 +191,32 @@ QCoro::Task<SaleCompletion::Outcome> SaleCompletion::complete(Request request)
         QIV_DEBUG("Payment") << "Error saving transaction: " + outcome.error;
     }
     co_return outcome;
+}
+
+void SaleCompletion::keepPromoShares(const Order &order, QList<TransactionItem> &lines) const
+{
+    // A product promotion sits on the order as a nominal amount; which lines
+    // it came from is known only from its rule, so it is written on them now.
+    if (!order.promoId || order.discountPercent > 0 || !(order.discountAmount > 0))
+        return;
+    sql::Database *db = m_with.database->database();
+    if (!db)
+        return;
+    const Result<QList<PromoRule>> rules = PromotionEvaluator::readActive(*db);
+    if (!rules) {
+        QIV_WARN("Payment") << "Promo lines not kept: " + rules.errorMessage();
+        return;
+    }
+    for (const PromoRule &rule : rules.value()) {
+        if (rule.id != *order.promoId)
+            continue;
+        const QList<double> shares = PromotionEvaluator::lineShares(rule, order, order.discountAmount);
+        for (qsizetype line = 0; line < lines.size() && line < shares.size(); ++line) {
+            if (shares.at(line) > 0)
+                lines[line].promoDiscountShare = shares.at(line);
+        }
+        return;
+    }
 }
 
 QString SaleCompletion::orderNumberFor(const Order &order) const

@@ -109,6 +109,9 @@ private:
         double feePercent = 0;
     };
 
+    // Writes a product promotion's amount on the lines of its products
+    // (PromotionEvaluator::lineShares); `lines` are the order's, in order.
+    void keepPromoShares(const Order &order, QList<TransactionItem> &lines) const;
     // The order's own number, the open order's, or one made now.
     QString orderNumberFor(const Order &order) const;
     QCoro::Task<MethodCharges> chargesFor(const PaymentModel &payment, QString key) const;

@@ -2,6 +2,7 @@
 #include "orders/digital_receipt.h"
 #include "orders/drawer_cash_check.h"
 #include "orders/payment_printing.h"
+#include "orders/refund_computation.h"
 #include "orders/sale_completion.h"
 #include "store/database/local_database.h"
 #include "store/sales/transaction_dao.h"
@@ -286,6 +287,30 @@ private Q_SLOTS:
         QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), 18.0);
         QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "teh"), 17.0);
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "h1"), "completed");
+    }
+
+    // A product promotion is kept on its products' lines, so a refund of
+    // another line leaves it there.
+    void productPromotionStaysOnItsLines()
+    {
+        sql::Database *db = m_rig->database().database();
+        QVERIFY(db->execScript("INSERT INTO promos (id, name, type, value, isActive, createdAt, scope, productId) "
+                               "VALUES ('pp', 'Nasi Hemat', 'percent', 50, 1, 'x', 'per_produk', '[\"nasi\"]')"));
+        Order order = SaleCompletionRig::order(QStringLiteral("pp1"), 1, 1);
+        order.promoId = QStringLiteral("pp");
+        order.promoName = QStringLiteral("(Prod) Nasi Hemat");
+        order.discountAmount = 5000;
+        const SaleCompletion::Outcome outcome = complete(cashRequest(PaymentModel(order, 0, 0), 10000));
+        QVERIFY2(outcome.stored, qPrintable(outcome.error));
+        const Result<std::optional<Transaction>> stored = m_rig->parts().sales.getById(QStringLiteral("pp1"));
+        QVERIFY(stored && stored.value());
+        const Transaction &sale = *stored.value();
+        QCOMPARE(sale.grandTotal, 10000.0);
+        QCOMPARE(sale.items.at(0).promoDiscountShare, std::optional<double>(5000));
+        QCOMPARE(sale.items.at(1).promoDiscountShare, std::optional<double>());
+        // The Teh gives back its own 5,000 and the Nasi its 10,000 less the promotion.
+        QCOMPARE(RefundComputation::total(sale.items, { 0, 1 }, sale.grandTotal), 5000.0);
+        QCOMPARE(RefundComputation::total(sale.items, { 1, 0 }, sale.grandTotal), 5000.0);
     }
 
     void partPaymentMakesTheRemainderOrder()
