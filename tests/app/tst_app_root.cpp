@@ -148,6 +148,31 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(m_store.filePath("till/qiv_pos.db")));
     }
 
+    // A file a newer release stamped stops the start with the reason, before any screen opens.
+    void startupStopsOnANewerFile()
+    {
+        AppContext::Options options = tillOptions(QStringLiteral("newer"));
+        const QString file = options.dataFolder + QStringLiteral("/qiv_pos.db");
+        {
+            LocalDatabase made(file);
+            QVERIFY(made.database());
+            QVERIFY(made.database()->execScript("PRAGMA user_version = 90").isOk());
+        }
+        AppContext context(std::move(options));
+        context.uiMode().setEnabled(false);
+        LogCapture log;
+        const Result<void> started = QCoro::waitFor(AppStartup(context).run());
+        ErrorHooks::uninstallMessageHandler();
+        QVERIFY(!started);
+        QCOMPARE(started.errorMessage(), LocalDatabase::newerFileText(90));
+        QVERIFY(!log.contains("[Startup] Font scale"));
+        sql::Database raw;
+        QVERIFY(raw.open(file).isOk());
+        sql::Statement version = raw.prepare("PRAGMA user_version");
+        QCOMPARE(version.step(), sql::Step::Row);
+        QCOMPARE(version.integer(0), 90);
+    }
+
     void startupStopsWhenTheDatabaseCannotOpen()
     {
         // A folder where the file should be: SQLite cannot open it.
