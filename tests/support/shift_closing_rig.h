@@ -35,6 +35,9 @@ public:
     // A fresh till: new files, the fixture's sales, the shift of `openerId`,
     // who is signed in (when the id names a user).
     void open(const QString &openerId = QStringLiteral("budi"));
+    // The till restarted over the same files: everything is built anew and
+    // interrupted closes are resolved, as start-up does.
+    void restart();
     void close();
 
     // A "kasir" printer on the fake LAN printer.
@@ -56,8 +59,12 @@ public:
     // Waits before a recount of pending sales so far; `onPause` runs at each.
     int pauses() const { return m_pauses; }
     std::function<void(int pause)> onPause;
+    // Runs when a close has stored its row, before the shift ends.
+    std::function<void()> onRowStored;
 
 private:
+    void build();
+
     ScratchStore m_store;
     MemorySecretStore m_secrets;
     FakeLanPrinter m_printer;

@@ -44,6 +44,8 @@ struct ClosingFigures
     double totalTax = 0;
     double totalServiceCharge = 0;
     double totalRounding = 0;
+    // The discounts the counted sales gave.
+    double totalDiscount = 0;
     qint64 itemsSold = 0;
     // Largest quantity first.
     QList<Product> productSales;
