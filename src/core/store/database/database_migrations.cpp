@@ -653,6 +653,17 @@ Result<void> step82(Database &db)
     return {};
 }
 
+// The cloud's last answer to a record it refused: such a row is kept aside
+// in a file before a wipe instead of blocking it, while a row the cloud never
+// answered still blocks. NULL while no refusal is on record.
+Result<void> step84(Database &db)
+{
+    for (const char *table :
+        { "attendance", "transactions", "shifts", "cash_register_entries", "raw_materials", "products", "customers" })
+        addColumns(db, table, { "sync_answer TEXT" });
+    return {};
+}
+
 using StepFunction = Result<void> (*)(Database &);
 
 struct NumberedStep
@@ -745,9 +756,18 @@ constexpr NumberedStep kSteps[] = {
     { 80, step80 },
     { 81, step81 },
     { 82, step82 },
+    { 84, step84 },
 };
 
-static_assert(std::size(kSteps) == DatabaseMigrations::kCurrentVersion - 1, "one entry per step 2..82");
+constexpr bool stepsAscendToCurrent()
+{
+    for (size_t i = 1; i < std::size(kSteps); ++i) {
+        if (kSteps[i].number <= kSteps[i - 1].number)
+            return false;
+    }
+    return kSteps[std::size(kSteps) - 1].number == DatabaseMigrations::kCurrentVersion;
+}
+static_assert(stepsAscendToCurrent(), "steps in ascending order, the last one the current version");
 
 Result<void> runStep(Database &db, const NumberedStep &step)
 {
