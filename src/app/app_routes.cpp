@@ -64,6 +64,7 @@
 #include "sync/sync_manager_service.h"
 #include "ui/routes.h"
 #include "ui/system_ui_mode.h"
+#include "utils/clock.h"
 
 namespace {
 
@@ -337,6 +338,7 @@ QCoro::Task<AccountLogout::Outcome> runAccountLogout(
     AccountLogout::Steps steps;
     steps.pushPending = [&context] { return pushBeforeLogout(context); };
     steps.countPending = [&context] { return context.outletData().waitingBeforeWipe(); };
+    steps.keepRefused = [&context] { return context.outletData().keepRefusedRows(Clock::now()); };
     steps.clearToken = [&context] { return context.cloud().clearToken(); };
     steps.signOut = [&auth] { return auth.logout(); };
     steps.stopSync = [&context] { context.sync().stop(); };

@@ -10,6 +10,7 @@
 #include "providers/font_scale_provider.h"
 #include "services/error_log_service.h"
 #include "services/permissions/role_permissions.h"
+#include "services/shifts/shift_closing.h"
 #include "store/database/local_database.h"
 #include "ui/system_ui_mode.h"
 #include "utils/log.h"
@@ -54,6 +55,10 @@ QCoro::Task<Result<void>> AppStartup::run()
 
     m_context.permissions().reload();
     QIV_DEBUG("Startup") << "Role permissions loaded";
+
+    // Before the sync engine starts: a close cut off by a crash must not
+    // upload a shift this till still has open. Failures are logged inside.
+    (void)m_context.shiftClosing().resolveInterruptedCloses();
 
     cleanOldLogsInBackground(m_context.errorLog());
     QIV_DEBUG("Startup") << "Old error logs cleanup started";

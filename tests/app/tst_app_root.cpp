@@ -148,6 +148,55 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(m_store.filePath("till/qiv_pos.db")));
     }
 
+    // A close cut off by a crash is resolved before anything can upload: the row of the shift the till still
+    // has open is taken back, the row of a shift that had ended goes up for upload.
+    void startupResolvesInterruptedCloses()
+    {
+        AppContext context(tillOptions(QStringLiteral("closing")));
+        context.uiMode().setEnabled(false);
+        context.preferences().setString("shiftStartTime", "2026-03-01T08:00:00.000");
+        QVERIFY(context.database()
+                    .database()
+                    ->execScript("INSERT INTO shifts (id, cashierName, startTime, endTime, status, synced, "
+                                 "sync_status) VALUES ('s-open', 'Sari', '2026-03-01T08:00:00.000', "
+                                 "'2026-03-01T17:00:00.000', 'closed', 0, 'closing'), ('s-ended', 'Sari', "
+                                 "'2026-02-28T08:00:00.000', '2026-02-28T17:00:00.000', 'closed', 0, 'closing')")
+                    .isOk());
+        const Result<void> started = QCoro::waitFor(AppStartup(context).run());
+        ErrorHooks::uninstallMessageHandler();
+        QVERIFY(started);
+        sql::Statement rows
+            = context.database().database()->prepare("SELECT group_concat(id || ':' || sync_status) FROM shifts");
+        QCOMPARE(rows.step(), sql::Step::Row);
+        QCOMPARE(rows.text(0), QStringLiteral("s-ended:pending"));
+        QVERIFY(context.auth().shiftStartTime());
+    }
+
+    // A file a newer release stamped stops the start with the reason, before any screen opens.
+    void startupStopsOnANewerFile()
+    {
+        AppContext::Options options = tillOptions(QStringLiteral("newer"));
+        const QString file = options.dataFolder + QStringLiteral("/qiv_pos.db");
+        {
+            LocalDatabase made(file);
+            QVERIFY(made.database());
+            QVERIFY(made.database()->execScript("PRAGMA user_version = 90").isOk());
+        }
+        AppContext context(std::move(options));
+        context.uiMode().setEnabled(false);
+        LogCapture log;
+        const Result<void> started = QCoro::waitFor(AppStartup(context).run());
+        ErrorHooks::uninstallMessageHandler();
+        QVERIFY(!started);
+        QCOMPARE(started.errorMessage(), LocalDatabase::newerFileText(90));
+        QVERIFY(!log.contains("[Startup] Font scale"));
+        sql::Database raw;
+        QVERIFY(raw.open(file).isOk());
+        sql::Statement version = raw.prepare("PRAGMA user_version");
+        QCOMPARE(version.step(), sql::Step::Row);
+        QCOMPARE(version.integer(0), 90);
+    }
+
     void startupStopsWhenTheDatabaseCannotOpen()
     {
         // A folder where the file should be: SQLite cannot open it.

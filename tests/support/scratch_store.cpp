@@ -9,9 +9,15 @@ ScratchStore::~ScratchStore() = default;
 
 void ScratchStore::open(const QString &prefix)
 {
-    const QString name = prefix + QString::number(++m_files);
-    m_db = std::make_unique<LocalDatabase>(m_dir.filePath(name + QStringLiteral(".db")));
-    m_prefs = std::make_unique<Preferences>(m_dir.filePath(name + QStringLiteral(".ini")));
+    m_name = prefix + QString::number(++m_files);
+    reopen();
+}
+
+void ScratchStore::reopen()
+{
+    close();
+    m_db = std::make_unique<LocalDatabase>(m_dir.filePath(m_name + QStringLiteral(".db")));
+    m_prefs = std::make_unique<Preferences>(m_dir.filePath(m_name + QStringLiteral(".ini")));
 }
 
 void ScratchStore::close()

@@ -20,6 +20,9 @@ public:
 
     // Opens "<prefix><n>.db" and "<prefix><n>.ini"; the previous pair closes.
     void open(const QString &prefix);
+    // Closes both and opens the same pair again, as a till restarted over
+    // its files.
+    void reopen();
     // Closes both; db() and prefs() are null until the next open().
     void close();
 
@@ -31,6 +34,7 @@ public:
 private:
     QTemporaryDir m_dir;
     int m_files = 0;
+    QString m_name;
     std::unique_ptr<LocalDatabase> m_db;
     std::unique_ptr<Preferences> m_prefs;
 };

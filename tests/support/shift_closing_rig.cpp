@@ -33,6 +33,7 @@ void ShiftClosingRig::open(const QString &openerId, bool sampleShift)
     m_deviceIdRequests = 0;
     m_pauses = 0;
     onPause = nullptr;
+    onRowStored = nullptr;
     LocalDatabase &db = database();
     SeedSql::exec(db,
         "INSERT INTO users (id, name, email, role, pin) VALUES "
@@ -44,6 +45,21 @@ void ShiftClosingRig::open(const QString &openerId, bool sampleShift)
     prefs.setString(QStringLiteral("shiftStartTime"), IsoTime::toLocalIso(ShiftFixture::shiftStart()));
     prefs.setString(QStringLiteral("shiftUserId"), openerId);
     prefs.setDouble(QStringLiteral("initialCash"), ShiftFixture::kOpeningCash);
+    build();
+}
+
+void ShiftClosingRig::restart()
+{
+    close();
+    m_store.reopen();
+    build();
+    (void)m_closing->resolveInterruptedCloses();
+}
+
+void ShiftClosingRig::build()
+{
+    LocalDatabase &db = database();
+    Preferences &prefs = preferences();
     m_outlet = std::make_unique<OutletInfo>(db, prefs);
     m_printers = std::make_unique<MultiPrinterManager>(db, prefs, *m_outlet);
     AuthProvider::Collaborators authWith;
@@ -75,6 +91,10 @@ void ShiftClosingRig::open(const QString &openerId, bool sampleShift)
         if (onPause)
             onPause(m_pauses);
         co_return;
+    };
+    with.rowStored = [this] {
+        if (onRowStored)
+            onRowStored();
     };
     m_closing = std::make_unique<ShiftClosing>(std::move(with));
 }

@@ -36,6 +36,9 @@ public:
     // false: the shift is then empty), the shift of `openerId`, who is
     // signed in (when the id names a user).
     void open(const QString &openerId = QStringLiteral("budi"), bool sampleShift = true);
+    // The till restarted over the same files: everything is built anew and
+    // interrupted closes are resolved, as start-up does.
+    void restart();
     void close();
 
     // A "kasir" printer on the fake LAN printer.
@@ -57,8 +60,12 @@ public:
     // Waits before a recount of pending sales so far; `onPause` runs at each.
     int pauses() const { return m_pauses; }
     std::function<void(int pause)> onPause;
+    // Runs when a close has stored its row, before the shift ends.
+    std::function<void()> onRowStored;
 
 private:
+    void build();
+
     ScratchStore m_store;
     MemorySecretStore m_secrets;
     FakeLanPrinter m_printer;

@@ -1,6 +1,9 @@
 #include "services/outlet_local_data.h"
 
+#include "services/refused_rows_file.h"
 #include "store/database/local_database.h"
+
+#include <QFileInfo>
 
 OutletLocalData::OutletLocalData(LocalDatabase &database, ForgetOutletSecrets forgetOutletSecrets)
     : m_database(database), m_forgetOutletSecrets(std::move(forgetOutletSecrets))
@@ -17,6 +20,23 @@ Result<QList<SyncQueueStore::Waiting>> OutletLocalData::waitingBeforeWipe() cons
     if (!db)
         return Result<QList<SyncQueueStore::Waiting>>::failure(m_database.lastError());
     return SyncQueueStore(*db).waitingBeforeWipe();
+}
+
+Result<RefusedRowsFile::Kept> OutletLocalData::keepRefusedRows(const QDateTime &now) const
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Result<RefusedRowsFile::Kept>::failure(m_database.lastError());
+    Result<QList<SyncQueueStore::Refused>> refused = SyncQueueStore(*db).refusedBeforeWipe();
+    if (!refused)
+        return refused.error();
+    if (refused->isEmpty())
+        return RefusedRowsFile::Kept {};
+    Result<QString> written
+        = RefusedRowsFile::write(refused.value(), QFileInfo(m_database.filePath()).absolutePath(), now);
+    if (!written)
+        return written.error();
+    return RefusedRowsFile::Kept { int(refused->size()), written.value() };
 }
 
 QCoro::Task<Result<void>> OutletLocalData::wipeForNewOutlet()

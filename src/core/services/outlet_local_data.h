@@ -1,10 +1,12 @@
 #pragma once
 
 #include "services/outlet_switch_guard.h"
+#include "services/refused_rows_file.h"
 #include "store/sync/sync_queue_store.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 
 #include <functional>
@@ -24,8 +26,13 @@ public:
     explicit OutletLocalData(LocalDatabase &database, ForgetOutletSecrets forgetOutletSecrets = {});
 
     std::optional<OutletSwitchGuard::StoredOutlet> storedOutlet() const;
-    // What still waits for upload, per kind of row.
+    // What still waits for upload, per kind of row; rows the cloud refused
+    // are not waited for.
     Result<QList<SyncQueueStore::Waiting>> waitingBeforeWipe() const;
+
+    // Writes the rows the cloud refused to a file in the data folder (the
+    // database's), before a wipe takes them.
+    Result<RefusedRowsFile::Kept> keepRefusedRows(const QDateTime &now) const;
     // Empties the outlet's tables for another outlet and forgets its
     // secrets with them; the secrets stay when the tables could not be emptied.
     QCoro::Task<Result<void>> wipeForNewOutlet();

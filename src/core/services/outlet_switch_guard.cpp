@@ -6,17 +6,18 @@
 #include <QStringList>
 
 OutletSwitchGuard::OutletSwitchGuard(
-    LocalDatabase &database, UploadPending upload, CountPending count, SelectOutlet select)
-    : OutletSwitchGuard(
-        [&database] { return storedOutlet(database); }, std::move(upload), std::move(count), std::move(select))
+    LocalDatabase &database, UploadPending upload, CountPending count, SelectOutlet select, RefusedRowsFile::Keep keep)
+    : OutletSwitchGuard([&database] { return storedOutlet(database); }, std::move(upload), std::move(count),
+        std::move(select), std::move(keep))
 { }
 
 OutletSwitchGuard::OutletSwitchGuard(
-    ReadStored readStored, UploadPending upload, CountPending count, SelectOutlet select)
+    ReadStored readStored, UploadPending upload, CountPending count, SelectOutlet select, RefusedRowsFile::Keep keep)
     : m_readStored(std::move(readStored)),
       m_upload(std::move(upload)),
       m_count(std::move(count)),
-      m_select(std::move(select))
+      m_select(std::move(select)),
+      m_keep(std::move(keep))
 { }
 
 std::optional<OutletSwitchGuard::StoredOutlet> OutletSwitchGuard::storedOutlet(LocalDatabase &database)
@@ -68,6 +69,17 @@ QCoro::Task<OutletSwitchGuard::Decision> OutletSwitchGuard::check(StoredOutlet c
         decision.message = refusalMessage(waiting.value());
         co_return decision;
     }
+    if (m_keep) {
+        const Result<RefusedRowsFile::Kept> kept = m_keep();
+        if (!kept) {
+            QIV_WARN("OutletSwitch") << "Wipe refused: refused rows not kept: " + kept.errorMessage();
+            decision.verdict = Verdict::Refused;
+            decision.message = unkeptMessage(kept.errorMessage());
+            co_return decision;
+        }
+        if (!kept->path.isEmpty())
+            decision.notice = keptNotice(kept->count, kept->path);
+    }
     select(chosen);
     decision.verdict = Verdict::Wipe;
     co_return decision;
@@ -85,6 +97,20 @@ QString OutletSwitchGuard::refusalMessage(const QList<SyncQueueStore::Waiting> &
                           "Outlet sebelumnya tetap dipakai. Periksa koneksi internet lalu coba lagi.")
         .arg(total)
         .arg(kinds.join(QStringLiteral(", ")));
+}
+
+QString OutletSwitchGuard::unkeptMessage(const QString &why)
+{
+    return QStringLiteral("Outlet tidak dapat diganti: data yang ditolak server tidak dapat disimpan ke file (%1). "
+                          "Outlet sebelumnya tetap dipakai.")
+        .arg(why);
+}
+
+QString OutletSwitchGuard::keptNotice(int count, const QString &path)
+{
+    return QStringLiteral("%1 data yang ditolak server disimpan di file %2 sebelum data outlet sebelumnya dihapus.")
+        .arg(count)
+        .arg(path);
 }
 
 QString OutletSwitchGuard::uncountableMessage()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/refused_rows_file.h"
 #include "store/sync/sync_queue_store.h"
 #include "utils/result.h"
 
@@ -47,10 +48,17 @@ public:
         int pending = 0;
         // The operator's text for a refusal.
         QString message;
+        // With a wipe that kept refused rows: where they are.
+        QString notice;
     };
 
-    OutletSwitchGuard(LocalDatabase &database, UploadPending upload, CountPending count, SelectOutlet select);
-    OutletSwitchGuard(ReadStored readStored, UploadPending upload, CountPending count, SelectOutlet select);
+    // `keep` writes the rows the cloud refused to their file before a wipe
+    // goes ahead (a failure to keep them refuses the switch); rows the cloud
+    // refused are never counted as waiting.
+    OutletSwitchGuard(LocalDatabase &database, UploadPending upload, CountPending count, SelectOutlet select,
+        RefusedRowsFile::Keep keep = {});
+    OutletSwitchGuard(ReadStored readStored, UploadPending upload, CountPending count, SelectOutlet select,
+        RefusedRowsFile::Keep keep = {});
 
     // The outlet named by the settings row of the local data; nullopt when
     // the row or its outlet id is missing or cannot be read.
@@ -63,6 +71,8 @@ public:
 
     static QString refusalMessage(const QList<SyncQueueStore::Waiting> &waiting);
     static QString uncountableMessage();
+    static QString unkeptMessage(const QString &why);
+    static QString keptNotice(int count, const QString &path);
 
 private:
     void select(const StoredOutlet &outlet);
@@ -71,4 +81,5 @@ private:
     UploadPending m_upload;
     CountPending m_count;
     SelectOutlet m_select;
+    RefusedRowsFile::Keep m_keep;
 };

@@ -27,9 +27,17 @@ QString statusReason(const ApiResponse &response)
     return QString::number(response.statusCode);
 }
 
-PushTable::Outcome outcomeOf(const ApiResponse &response)
+QString answerOf(const ApiResponse &response, const CloudClient &client)
 {
-    return { CloudUploadsApi::isAcceptedAnswer(response), statusReason(response), response.isNotJudged() };
+    if (!response.hasResponse())
+        return response.error;
+    return QStringLiteral("HTTP %1: %2").arg(response.statusCode).arg(client.bodyForLog(response.body));
+}
+
+PushTable::Outcome outcomeOf(const ApiResponse &response, const CloudClient &client)
+{
+    return { CloudUploadsApi::isAcceptedAnswer(response), statusReason(response), response.isNotJudged(),
+        answerOf(response, client) };
 }
 
 OrderedJson shiftBody(const QVariantMap &row, const QString &deviceId)
@@ -61,11 +69,13 @@ OrderedJson cashEntryBody(const QVariantMap &row)
     return entry;
 }
 
-QCoro::Task<PushTable::Outcome> sendAttendance(CloudUploadsApi &uploads, QVariantMap row, QString token)
+QCoro::Task<PushTable::Outcome> sendAttendance(
+    CloudUploadsApi &uploads, CloudClient &client, QVariantMap row, QString token)
 {
     const ApiResponse response = co_await uploads.postAttendance(row, syncIdOf(row), std::move(token));
     co_return PushTable::Outcome { CloudUploadsApi::isAcceptedAnswer(response),
-        response.hasResponse() ? statusReason(response) : response.error, response.isNotJudged() };
+        response.hasResponse() ? statusReason(response) : response.error, response.isNotJudged(),
+        answerOf(response, client) };
 }
 
 QCoro::Task<PushTable::Outcome> sendSale(CloudUploadsApi &uploads, CloudClient &client, QVariantMap row)
@@ -80,7 +90,8 @@ QCoro::Task<PushTable::Outcome> sendSale(CloudUploadsApi &uploads, CloudClient &
         else
             QIV_WARN("Sync") << "Transaction " + id
                     + " answer is not a JSON object: " + client.bodyForLog(response.body);
-        co_return PushTable::Outcome { false, statusReason(response), response.isNotJudged() };
+        co_return PushTable::Outcome { false, statusReason(response), response.isNotJudged(),
+            answerOf(response, client) };
     }
     const OrderedJson answer = JsonUtil::parse(response.body).value();
     const auto results = answer.find("results");
@@ -93,7 +104,7 @@ QCoro::Task<PushTable::Outcome> sendSale(CloudUploadsApi &uploads, CloudClient &
                 const auto reasonText = JsonUtil::string(entry, "reason");
                 const QString reason = reasonText ? *reasonText : QStringLiteral("server_rejected");
                 QIV_WARN("Sync") << "Transaction " + id + " server rejected: " + reason;
-                co_return PushTable::Outcome { false, reason };
+                co_return PushTable::Outcome { false, reason, false, answerOf(response, client) };
             }
             break;
         }
@@ -101,14 +112,15 @@ QCoro::Task<PushTable::Outcome> sendSale(CloudUploadsApi &uploads, CloudClient &
     co_return PushTable::Outcome { true, QString() };
 }
 
-QCoro::Task<PushTable::Outcome> sendShift(CloudUploadsApi &uploads, QVariantMap row, QString deviceId)
+QCoro::Task<PushTable::Outcome> sendShift(
+    CloudUploadsApi &uploads, CloudClient &client, QVariantMap row, QString deviceId)
 {
-    co_return outcomeOf(co_await uploads.postShift(shiftBody(row, deviceId)));
+    co_return outcomeOf(co_await uploads.postShift(shiftBody(row, deviceId)), client);
 }
 
-QCoro::Task<PushTable::Outcome> sendCashEntry(CloudUploadsApi &uploads, QVariantMap row)
+QCoro::Task<PushTable::Outcome> sendCashEntry(CloudUploadsApi &uploads, CloudClient &client, QVariantMap row)
 {
-    co_return outcomeOf(co_await uploads.postCashEntry(cashEntryBody(row)));
+    co_return outcomeOf(co_await uploads.postCashEntry(cashEntryBody(row)), client);
 }
 
 QCoro::Task<PushTable::Outcome> sendItem(CloudUploadsApi &uploads, OrderedJson item, QString type)
@@ -148,21 +160,22 @@ QList<PushTable> PushTable::records(CloudUploadsApi &uploads, CloudClient &clien
         QStringLiteral("Attendance"), QStringLiteral("attendance(s)") };
     attendance.signedInOnly = true;
     attendance.skipSynced = true;
-    attendance.send = [&uploads](sql::Database &, QVariantMap row, Session session) {
-        return sendAttendance(uploads, std::move(row), std::move(session.token));
+    attendance.send = [&uploads, &client](sql::Database &, QVariantMap row, Session session) {
+        return sendAttendance(uploads, client, std::move(row), std::move(session.token));
     };
 
     PushTable shifts { SyncQueueStore::Table::Shifts, QStringLiteral("_pushShifts"), QStringLiteral("Shift"),
         QStringLiteral("shift(s)") };
     shifts.needsDeviceId = true;
-    shifts.send = [&uploads](sql::Database &, QVariantMap row, Session session) {
-        return sendShift(uploads, std::move(row), std::move(session.deviceId));
+    shifts.send = [&uploads, &client](sql::Database &, QVariantMap row, Session session) {
+        return sendShift(uploads, client, std::move(row), std::move(session.deviceId));
     };
 
     PushTable cash { SyncQueueStore::Table::CashEntries, QStringLiteral("_pushCashEntries"),
         QStringLiteral("Cash entry"), QStringLiteral("cash entry(s)") };
-    cash.send
-        = [&uploads](sql::Database &, QVariantMap row, Session) { return sendCashEntry(uploads, std::move(row)); };
+    cash.send = [&uploads, &client](sql::Database &, QVariantMap row, Session) {
+        return sendCashEntry(uploads, client, std::move(row));
+    };
 
     return { attendance, sales(uploads, client), shifts, cash,
         itemTable(uploads, SyncQueueStore::Table::RawMaterials, QStringLiteral("raw_material"),

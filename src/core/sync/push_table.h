@@ -29,6 +29,9 @@ struct PushTable
         QString reason;
         // The cloud was not reached: the row waits, its tries unchanged.
         bool unreachable = false;
+        // The cloud's answer as kept with a refused row (status and body,
+        // secrets masked); the reason stands in when empty.
+        QString answer;
     };
     // What the loop fetched once for the table or the row.
     struct Session

@@ -31,12 +31,14 @@ OrderedJson rowValueOr(const QVariantMap &row, const char *key, OrderedJson fall
 
 } // namespace
 
-void SyncManagerService::markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason)
+void SyncManagerService::markRetry(
+    sql::Database &db, const QString &table, const QString &id, const QString &reason, const QString &answer)
 {
     const std::optional<SyncQueueStore::Table> known = SyncQueueStore::tableNamed(table);
     if (!known)
         return;
-    const std::optional<SyncQueueStore::Retry> retry = SyncQueueStore(db).markRetry(*known, id, Clock::now());
+    const std::optional<SyncQueueStore::Retry> retry
+        = SyncQueueStore(db).markRetry(*known, id, Clock::now(), answer.isEmpty() ? reason : answer);
     if (!retry)
         return;
     QIV_INFO("Sync") << QStringLiteral("Retry #%1 for %2/%3 (%4) → status: %5")
@@ -209,7 +211,7 @@ QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QStri
         (void)SyncQueueStore(*db).markUnreached(table.table, id, Clock::now());
         QIV_INFO("Sync") << QStringLiteral("%1/%2 not sent (%3), stays pending").arg(name, id, outcome.reason);
     } else {
-        markRetry(*db, name, id, outcome.reason);
+        markRetry(*db, name, id, outcome.reason, outcome.answer);
     }
     co_return !outcome.unreachable;
 }

@@ -84,7 +84,10 @@ public:
     // One page of the change log and the per-table pulls; a pull already
     // running makes this return at once without taking a token.
     QCoro::Task<void> runPullCycle(bool bypassRateLimit = false);
-    void markRetry(sql::Database &db, const QString &table, const QString &id, const QString &reason);
+    // `answer` is kept with the row as the cloud's last answer; the reason
+    // stands in when it is empty.
+    void markRetry(
+        sql::Database &db, const QString &table, const QString &id, const QString &reason, const QString &answer = {});
     static std::chrono::seconds backoffDuration(int failedTries);
 
     bool isPushing() const { return m_pushing; }

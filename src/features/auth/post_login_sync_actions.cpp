@@ -7,6 +7,7 @@
 #include "providers/sync_progress_notifier.h"
 #include "services/outlet_local_data.h"
 #include "sync/sync_manager_service.h"
+#include "utils/clock.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ PostLoginSyncActions PostLoginSyncActions::defaults(Services services)
     actions.storedOutlet = [outletData] { return outletData->storedOutlet(); };
     actions.uploadBeforeWipe = [sync] { return pushEverythingPending(*sync); };
     actions.countPending = [outletData] { return outletData->waitingBeforeWipe(); };
+    actions.keepRefused = [outletData] { return outletData->keepRefusedRows(Clock::now()); };
     actions.clearOrderEngine = [orders] { orders->clearAllForOutletSwitch(); };
 
     actions.wipeLocalData = [outletData] { return wipeForNewOutlet(*outletData); };

@@ -34,6 +34,8 @@ struct PostLoginSyncActions
     OutletSwitchGuard::ReadStored storedOutlet;
     OutletSwitchGuard::UploadPending uploadBeforeWipe;
     OutletSwitchGuard::CountPending countPending;
+    // Writes the rows the cloud refused to their file before a wipe.
+    RefusedRowsFile::Keep keepRefused;
     std::function<void()> clearOrderEngine;
 
     // Screen phase.

@@ -182,8 +182,8 @@ QCoro::Task<void> PostLoginSyncScreen::runScreenPhase(QPointer<PostLoginSyncScre
                 QIV_CRITICAL("PostLoginSync") << "No database to check the outlet switch against";
                 co_return;
             }
-            OutletSwitchGuard guard(
-                actions.storedOutlet, actions.uploadBeforeWipe, actions.countPending, actions.selectOutlet);
+            OutletSwitchGuard guard(actions.storedOutlet, actions.uploadBeforeWipe, actions.countPending,
+                actions.selectOutlet, actions.keepRefused);
             const OutletSwitchGuard::StoredOutlet chosen
                 = actions.chosenOutlet ? actions.chosenOutlet() : OutletSwitchGuard::StoredOutlet {};
             const OutletSwitchGuard::Decision decision = co_await guard.check(chosen);
@@ -194,6 +194,9 @@ QCoro::Task<void> PostLoginSyncScreen::runScreenPhase(QPointer<PostLoginSyncScre
             // whose sales are still on this till, not the one just chosen.
             if (decision.verdict == OutletSwitchGuard::Verdict::Refused && self)
                 self->raiseWarning(decision.message);
+            // Where the rows the cloud refused were kept, before they leave the tables.
+            if (!decision.notice.isEmpty() && self)
+                self->raiseWarning(decision.notice);
         }
 
         co_await PostLoginSyncFlow::runLabeledSteps(

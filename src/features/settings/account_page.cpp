@@ -17,6 +17,9 @@
 
 namespace {
 
+// Long enough to note where the refused rows were kept.
+constexpr int kKeptNoticeMs = 15000;
+
 QString orDash(const QString &text)
 {
     return text.isNull() ? QStringLiteral("-") : text;
@@ -181,6 +184,9 @@ QCoro::Task<void> AccountPage::runLogoutWithWipe()
         QivSnackBar::show(this, outcome.refusal, QivDialogType::warning);
         co_return;
     }
+    // Shown on the window, which outlives this page: the owner login follows.
+    if (!outcome.notice.isEmpty())
+        QivSnackBar::show(window(), outcome.notice, QivDialogType::info, kKeptNoticeMs);
     if (m_with.toOwnerLogin)
         m_with.toOwnerLogin();
 }

@@ -26,7 +26,7 @@ struct GuardRig
                     .isOk());
     }
     sql::Database &db() { return *store.db()->database(); }
-    OutletSwitchGuard guard()
+    OutletSwitchGuard guard(RefusedRowsFile::Keep keep = {})
     {
         return OutletSwitchGuard(
             *store.db(),
@@ -37,7 +37,8 @@ struct GuardRig
             [this] { return SyncQueueStore(db()).waitingBeforeWipe(); },
             [this](const QString &id, const QString &name) {
                 selections.append({ id, name });
-            });
+            },
+            std::move(keep));
     }
 };
 
@@ -118,6 +119,44 @@ private Q_SLOTS:
         QCOMPARE(decision.verdict, OutletSwitchGuard::Verdict::Wipe);
         // The old outlet while its rows went out, the new one only then.
         QCOMPARE(rig.selections, (QList<QPair<QString, QString>> { { "A", "Outlet A" }, { "B", "Outlet B" } }));
+    }
+
+    // A sale the cloud refused does not hold the switch back for ever: it is kept in its file before the wipe
+    // and the decision names the file; when the file cannot be written the switch is refused and nothing changes.
+    void refusedRowsAreKeptBeforeTheWipe_data()
+    {
+        QTest::addColumn<bool>("keepFails");
+        QTest::newRow("kept") << false;
+        QTest::newRow("cannot be kept") << true;
+    }
+    void refusedRowsAreKeptBeforeTheWipe()
+    {
+        QFETCH(bool, keepFails);
+        GuardRig rig;
+        QVERIFY(rig.db()
+                    .execScript("INSERT INTO transactions (id, orderId, createdAt, sync_status, sync_answer) VALUES "
+                                "('t', 'o', 'x', 'failed', 'HTTP 422: {}')")
+                    .isOk());
+        int keeps = 0;
+        OutletSwitchGuard guard = rig.guard([&]() -> Result<RefusedRowsFile::Kept> {
+            ++keeps;
+            if (keepFails)
+                return Result<RefusedRowsFile::Kept>::failure(QStringLiteral("disk penuh"));
+            return RefusedRowsFile::Kept { 1, QStringLiteral("/data/data-ditolak-server-1.json") };
+        });
+        const OutletSwitchGuard::Decision decision = QCoro::waitFor(guard.check({ "B", "Outlet B" }));
+        QCOMPARE(keeps, 1);
+        QCOMPARE(decision.pending, 0);
+        if (keepFails) {
+            QCOMPARE(decision.verdict, OutletSwitchGuard::Verdict::Refused);
+            QCOMPARE(decision.message, OutletSwitchGuard::unkeptMessage(QStringLiteral("disk penuh")));
+            QCOMPARE(rig.selections, (QList<QPair<QString, QString>> { { "A", "Outlet A" } }));
+            return;
+        }
+        QCOMPARE(decision.verdict, OutletSwitchGuard::Verdict::Wipe);
+        QCOMPARE(decision.notice,
+            QStringLiteral("1 data yang ditolak server disimpan di file /data/data-ditolak-server-1.json sebelum "
+                           "data outlet sebelumnya dihapus."));
     }
 };
 

@@ -46,6 +46,18 @@ QString AccountLogout::uncountableMessage()
                           "Periksa koneksi internet lalu coba lagi.");
 }
 
+QString AccountLogout::unkeptMessage(const QString &why)
+{
+    return QStringLiteral("Logout dibatalkan: data yang ditolak server tidak dapat disimpan ke file (%1). "
+                          "Tidak ada data yang dihapus.")
+        .arg(why);
+}
+
+QString AccountLogout::keptNotice(int count, const QString &path)
+{
+    return QStringLiteral("Logout selesai. %1 data yang ditolak server disimpan di file %2.").arg(count).arg(path);
+}
+
 QCoro::Task<AccountLogout::Outcome> AccountLogout::run(std::function<void(const QString &)> progress)
 {
     progress(sendingText());
@@ -63,6 +75,15 @@ QCoro::Task<AccountLogout::Outcome> AccountLogout::run(std::function<void(const 
         QIV_WARN("Settings") << QStringLiteral("Logout stopped: %1 row(s) not yet uploaded").arg(pending);
         co_return Outcome { false, refusalMessage(pending) };
     }
+    RefusedRowsFile::Kept kept;
+    if (m_steps.keepRefused) {
+        Result<RefusedRowsFile::Kept> written = m_steps.keepRefused();
+        if (!written) {
+            QIV_WARN("Settings") << "Logout stopped: refused rows not kept: " + written.errorMessage();
+            co_return Outcome { false, unkeptMessage(written.errorMessage()) };
+        }
+        kept = written.value();
+    }
 
     progress(clearingSessionText());
     co_await m_steps.clearToken();
@@ -73,5 +94,5 @@ QCoro::Task<AccountLogout::Outcome> AccountLogout::run(std::function<void(const 
     const Result<void> wiped = m_steps.wipeDatabase();
     if (!wiped)
         QIV_DEBUG("Settings") << "Gagal wipe local DB saat logout: " + wiped.errorMessage();
-    co_return Outcome { true, {} };
+    co_return Outcome { true, {}, kept.path.isEmpty() ? QString() : keptNotice(kept.count, kept.path) };
 }

@@ -114,6 +114,7 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
         figures.totalTax += row.tax.value_or(0);
         figures.totalServiceCharge += row.serviceCharge.value_or(0);
         figures.totalRounding += row.roundingAmount.value_or(0);
+        figures.totalDiscount += row.discount.value_or(0);
         PaymentSplit::closing({ grandTotal, row.paymentMethodType, row.payments, isRefund }, figures.sales);
         // Every unit sold in the shift, refunded later or not; what went
         // back is listed from the refunds themselves.

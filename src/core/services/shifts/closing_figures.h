@@ -45,6 +45,8 @@ struct ClosingFigures
     double totalTax = 0;
     double totalServiceCharge = 0;
     double totalRounding = 0;
+    // The discounts the counted sales gave.
+    double totalDiscount = 0;
     qint64 itemsSold = 0;
     // Largest quantity first. Sold: every unit of the shift's paid and
     // refunded sales; refunded: the units the shift's refunds gave back.

@@ -68,6 +68,8 @@ QCoro::Task<Result<void>> ShiftClosing::close(ClosingFigures figures, PrintOptio
 {
     if (m_closing)
         co_return Result<void>::failure(QStringLiteral("Penutupan kasir sedang berjalan"));
+    if (m_closedOne && !m_with.auth->shiftStartTime())
+        co_return Result<void>::failure(QStringLiteral("Shift ini sudah ditutup"));
     m_closing = true;
     Result<void> outcome = co_await runClose(std::move(figures), print, counted);
     m_closing = false;
@@ -112,19 +114,54 @@ QCoro::Task<Result<void>> ShiftClosing::runClose(
     row.totalSales = figures.totalSales();
     row.totalCash = figures.netDrawerCash();
     row.totalNonCash = figures.sales.nonCash();
+    row.totalDiscount = figures.totalDiscount;
     row.totalTransactions = figures.totalTransactions;
+    // The row and the preferences cannot change in one commit: the row is
+    // stored marked as closing, the shift ends, and only then may the row go
+    // up. A till stopped in between is put right by resolveInterruptedCloses().
     Result<void> stored = m_with.shifts->insertClosed(row);
     if (!stored)
         co_return stored;
+    if (m_with.rowStored)
+        m_with.rowStored();
+    auth.closeShift();
+    m_closedOne = true;
+    // The shift has ended whatever happens now; a row left marked is
+    // released at the next start.
+    if (Result<void> released = m_with.shifts->releaseClosed(row.id); !released)
+        QIV_WARN("CloseShift") << "closing row " + row.id + " waits for the next start: " + released.errorMessage();
 
     try {
         m_with.requestPush();
     } catch (const std::exception &failure) {
         QIV_DEBUG("CloseShift") << "sync error: " + QString::fromUtf8(failure.what());
     }
-    auth.closeShift();
     auth.logoutUser();
     co_return Result<void>::success();
+}
+
+Result<int> ShiftClosing::resolveInterruptedCloses()
+{
+    Result<QList<ShiftStore::Interrupted>> rows = m_with.shifts->interruptedClosings();
+    if (!rows) {
+        QIV_WARN("CloseShift") << "interrupted closes not resolved: " + rows.errorMessage();
+        return rows.error();
+    }
+    const std::optional<QDateTime> &open = m_with.auth->shiftStartTime();
+    const QString openStart = open ? IsoTime::toLocalIso(*open) : QString();
+    for (const ShiftStore::Interrupted &row : rows.value()) {
+        const bool stillOpen = open && row.startTime == openStart;
+        Result<void> resolved
+            = stillOpen ? m_with.shifts->dropInterrupted(row.id) : m_with.shifts->releaseClosed(row.id);
+        if (!resolved) {
+            QIV_WARN("CloseShift") << "interrupted close of " + row.startTime
+                    + " not resolved: " + resolved.errorMessage();
+            return resolved.error();
+        }
+        QIV_INFO("CloseShift") << (stillOpen ? "close of the shift from " + row.startTime + " undone: it is still open"
+                                             : "close of the shift from " + row.startTime + " finished");
+    }
+    return int(rows->size());
 }
 
 QCoro::Task<Result<void>> ShiftClosing::waitForPendingSales()

@@ -47,6 +47,9 @@ public:
         std::chrono::milliseconds recountInterval { 1000 };
         // The wait before each recount; sleeps recountInterval when empty.
         std::function<QCoro::Task<void>()> pause;
+        // Runs once the closing row is stored and before the shift ends:
+        // where tests stop the till in the middle of a close.
+        std::function<void()> rowStored;
     };
 
     struct PrintOptions
@@ -65,10 +68,19 @@ public:
     // Closes the shift with the figures the screen loaded (nothing is
     // recomputed); `counted` is the blind count, none when the outlet asks
     // for none. On failure the shift stays open and the employee signed in;
-    // the error text is for the operator. Only one close runs at a time, so
-    // the dialog and the full page over one shift never both close it.
+    // the error text is for the operator. A shift closes once: while a close
+    // runs, and after it until another shift starts, a further call (the
+    // dialog and the full page, a double tap) is refused without printing
+    // or signing anybody out.
     QCoro::Task<Result<void>> close(ClosingFigures figures, PrintOptions print, std::optional<double> counted);
     bool isClosing() const { return m_closing; }
+
+    // Start-up, before anything uploads: a close cut off between storing its
+    // row and ending the shift is undone when this till still has that
+    // shift open (the row goes; the cashier closes again), and finished when
+    // the shift had ended (the row goes up for upload). Answers how many
+    // closes were resolved.
+    Result<int> resolveInterruptedCloses();
 
     // The report's values, in the layout's terms.
     static ClosingReportInput reportInput(const ClosingFigures &figures, const PrintOptions &print,
@@ -85,4 +97,6 @@ private:
 
     Collaborators m_with;
     bool m_closing = false;
+    // A close has ended a shift: until another starts, nothing is left to close.
+    bool m_closedOne = false;
 };

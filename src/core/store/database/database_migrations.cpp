@@ -653,6 +653,17 @@ Result<void> step82(Database &db)
     return {};
 }
 
+// The cloud's last answer to a record it refused: such a row is kept aside
+// in a file before a wipe instead of blocking it, while a row the cloud never
+// answered still blocks. NULL while no refusal is on record.
+Result<void> step84(Database &db)
+{
+    for (const char *table :
+        { "attendance", "transactions", "shifts", "cash_register_entries", "raw_materials", "products", "customers" })
+        addColumns(db, table, { "sync_answer TEXT" });
+    return {};
+}
+
 // Why a print job failed, so a restart still knows which jobs only waited
 // for their printer to come back.
 Result<void> step85(Database &db)
@@ -753,6 +764,7 @@ constexpr NumberedStep kSteps[] = {
     { 80, step80 },
     { 81, step81 },
     { 82, step82 },
+    { 84, step84 },
     { 85, step85 },
 };
 

@@ -203,6 +203,12 @@ Result<void> LocalDatabase::runVersionStep(sql::Database &db)
     }
     if (stored == kSchemaVersion)
         return {};
+    if (stored > kSchemaVersion) {
+        // There is no way down: stamping the file with this release's number
+        // would make the newer release run its upgrade steps again over data
+        // they already changed. The file stays exactly as it is.
+        return Result<void>::failure(newerFileText(stored));
+    }
 
     sql::Transaction transaction(db, sql::Transaction::Mode::Exclusive);
     if (!transaction.isActive())
@@ -212,20 +218,25 @@ Result<void> LocalDatabase::runVersionStep(sql::Database &db)
         QIV_INFO("DB") << "Creating database at version" << kSchemaVersion << ":" << m_filePath;
         if (auto created = DatabaseMigrations::createFresh(db); !created)
             return created;
-    } else if (stored < kSchemaVersion) {
+    } else {
         QIV_INFO("DB") << "Upgrading database from version" << stored << "to" << kSchemaVersion;
         if (auto upgraded = DatabaseMigrations::upgrade(db, stored); !upgraded)
             return upgraded;
-    } else {
-        // No downgrade exists: the tables stay as a newer version left them.
-        QIV_WARN("DB") << "Database version" << stored << "is newer than" << kSchemaVersion
-                       << "- tables left unchanged";
     }
 
     static_assert(kSchemaVersion == DatabaseMigrations::kCurrentVersion);
     if (auto stamped = db.execScript("PRAGMA user_version = 85"); !stamped)
         return stamped;
     return transaction.commit();
+}
+
+QString LocalDatabase::newerFileText(int storedVersion)
+{
+    return QStringLiteral("Database kasir dibuat oleh versi aplikasi yang lebih baru (versi data %1, aplikasi ini "
+                          "memakai versi %2). Database tidak diubah. Perbarui aplikasi kasir ke versi terbaru, "
+                          "lalu buka kembali.")
+        .arg(storedVersion)
+        .arg(kSchemaVersion);
 }
 
 Result<void> LocalDatabase::runEnsureStep(sql::Database &db)

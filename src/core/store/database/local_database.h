@@ -47,6 +47,10 @@ public:
         = "Database kasir rusak sebagian: aplikasi tetap berjalan, tetapi sebagian data mungkin tidak terbaca dan "
           "penjualan bisa gagal tersimpan, jadi segera hubungi dukungan teknis dan jangan hapus file database.";
 
+    // Why a file stamped by a newer release is refused: this release cannot
+    // read it safely and never stamps it down.
+    static QString newerFileText(int storedVersion);
+
     // Start-up awaits this once; the file opens on the first database() call.
     void init() { }
 

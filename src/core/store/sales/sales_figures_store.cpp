@@ -101,7 +101,7 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::closingRows(const QStri
         return opened.error();
     sql::Database *db = *opened;
     sql::Statement read = db->prepare(
-        "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, items, NULL "
+        "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, items, discount "
         "FROM transactions WHERE COALESCE(paidAt, createdAt) >= ? AND (device_id = ? OR device_id IS NULL)");
     read.bindAll(from, deviceId);
     return readFigureRows(read, false);

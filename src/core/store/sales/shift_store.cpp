@@ -16,11 +16,47 @@ Result<void> ShiftStore::insertClosed(const ClosedShift &shift)
         "INSERT OR REPLACE INTO shifts (id, cashierName, startTime, endTime, startingCash, endingCash, expectedCash, "
         "actualCash, difference, totalSales, totalCash, totalNonCash, totalDiscount, totalTransactions, status, "
         "synced, sync_id, sync_status, retry_count) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 'closed', 0, ?, 'pending', 0)");
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'closed', 0, ?, 'closing', 0)");
     insert.bindAll(shift.id, shift.cashierName, shift.startTime, shift.endTime, shift.startingCash, shift.expectedCash,
         shift.expectedCash, shift.actualCash, shift.difference, shift.totalSales, shift.totalCash, shift.totalNonCash,
-        shift.totalTransactions, shift.id);
+        shift.totalDiscount, shift.totalTransactions, shift.id);
     return insert.exec();
+}
+
+Result<void> ShiftStore::releaseClosed(const QString &id)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement release
+        = db->prepare("UPDATE shifts SET sync_status = 'pending' WHERE id = ? AND sync_status = 'closing'");
+    release.bindAll(id);
+    return release.exec();
+}
+
+Result<QList<ShiftStore::Interrupted>> ShiftStore::interruptedClosings()
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement read = db->prepare("SELECT id, startTime FROM shifts WHERE sync_status = 'closing'");
+    QList<Interrupted> rows;
+    sql::Step step = read.step();
+    for (; step == sql::Step::Row; step = read.step())
+        rows.append({ read.text(0), read.text(1) });
+    if (step == sql::Step::Error)
+        return Error { read.errorText() };
+    return rows;
+}
+
+Result<void> ShiftStore::dropInterrupted(const QString &id)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement drop = db->prepare("DELETE FROM shifts WHERE id = ? AND sync_status = 'closing'");
+    drop.bindAll(id);
+    return drop.exec();
 }
 
 Result<QList<ShiftStore::Listed>> ShiftStore::history(

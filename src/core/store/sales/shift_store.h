@@ -8,8 +8,6 @@
 
 #include <optional>
 
-#include <optional>
-
 class LocalDatabase;
 
 // Closed shifts (`shifts`): the closing summary of each shift, uploaded
@@ -30,7 +28,15 @@ public:
         double totalSales = 0;
         double totalCash = 0;
         double totalNonCash = 0;
+        double totalDiscount = 0;
         int totalTransactions = 0;
+    };
+
+    // A closing row whose close was cut off before it ended.
+    struct Interrupted
+    {
+        QString id;
+        QString startTime;
     };
 
     // One stored shift as the history lists it; absent numbers read as 0.
@@ -58,10 +64,17 @@ public:
     Result<QList<Listed>> history(const std::optional<QString> &cashierName, const std::optional<QString> &day);
 
     // One statement, replacing a row of the same id: a close retried after a
-    // crash that came between this insert and the end of the shift writes
-    // the same id again, not a second shift. Written "closed", pending
-    // upload, with the expected cash as its ending cash.
+    // crash writes the same id again, not a second shift. Written "closed",
+    // with the expected cash as its ending cash, and marked as still closing
+    // (sync_status "closing"): the push leaves it alone until
+    // releaseClosed() says the shift has ended on this till.
     Result<void> insertClosed(const ClosedShift &shift);
+    // The shift has ended: its row becomes pending upload.
+    Result<void> releaseClosed(const QString &id);
+    // Rows still marked as closing, which only a cut-off close leaves.
+    Result<QList<Interrupted>> interruptedClosings();
+    // Takes back the row of a close that never ended its shift.
+    Result<void> dropInterrupted(const QString &id);
 
     // The newest row whose status is "open" (the cloud's shift pull brings
     // them, also those of other tills), every column as stored; none when

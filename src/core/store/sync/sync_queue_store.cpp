@@ -20,6 +20,8 @@ struct TableSql
     const char *retry;
     const char *synced;
     const char *unreached;
+    // Null where the table keeps no answer of the cloud.
+    const char *answer;
 };
 
 // Indexed by SyncQueueStore::Table.
@@ -34,7 +36,8 @@ constexpr std::array<TableSql, 8> kTables { {
         "SELECT * FROM attendance WHERE id = ?", "SELECT retry_count FROM attendance WHERE id = ?",
         "UPDATE attendance SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
         "UPDATE attendance SET sync_status = 'synced', synced = 1 WHERE id = ?",
-        "UPDATE attendance SET last_retry_at = ? WHERE id = ?" },
+        "UPDATE attendance SET last_retry_at = ?, sync_answer = NULL WHERE id = ?",
+        "UPDATE attendance SET sync_answer = ? WHERE id = ?" },
     { "transactions",
         "SELECT * FROM transactions WHERE (sync_status = 'pending' OR sync_status IS NULL) AND "
         "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
@@ -43,7 +46,8 @@ constexpr std::array<TableSql, 8> kTables { {
         "SELECT * FROM transactions WHERE id = ?", "SELECT retry_count FROM transactions WHERE id = ?",
         "UPDATE transactions SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
         "UPDATE transactions SET sync_status = 'synced', synced = 1 WHERE id = ?",
-        "UPDATE transactions SET last_retry_at = ? WHERE id = ?" },
+        "UPDATE transactions SET last_retry_at = ?, sync_answer = NULL WHERE id = ?",
+        "UPDATE transactions SET sync_answer = ? WHERE id = ?" },
     { "shifts",
         "SELECT * FROM shifts WHERE sync_status = 'pending' AND synced = 0 AND "
         "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY startTime ASC LIMIT 50",
@@ -52,7 +56,8 @@ constexpr std::array<TableSql, 8> kTables { {
         "SELECT * FROM shifts WHERE id = ?", "SELECT retry_count FROM shifts WHERE id = ?",
         "UPDATE shifts SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
         "UPDATE shifts SET sync_status = 'synced', synced = 1 WHERE id = ?",
-        "UPDATE shifts SET last_retry_at = ? WHERE id = ?" },
+        "UPDATE shifts SET last_retry_at = ?, sync_answer = NULL WHERE id = ?",
+        "UPDATE shifts SET sync_answer = ? WHERE id = ?" },
     { "cash_register_entries",
         "SELECT * FROM cash_register_entries WHERE sync_status = 'pending' AND "
         "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
@@ -62,14 +67,16 @@ constexpr std::array<TableSql, 8> kTables { {
         "SELECT retry_count FROM cash_register_entries WHERE id = ?",
         "UPDATE cash_register_entries SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
         "UPDATE cash_register_entries SET sync_status = 'synced' WHERE id = ?",
-        "UPDATE cash_register_entries SET last_retry_at = ? WHERE id = ?" },
+        "UPDATE cash_register_entries SET last_retry_at = ?, sync_answer = NULL WHERE id = ?",
+        "UPDATE cash_register_entries SET sync_answer = ? WHERE id = ?" },
     { "raw_materials",
         "SELECT * FROM raw_materials WHERE sync_status = 'pending' AND "
         "(retry_count < 5 OR last_retry_at IS NULL) ORDER BY createdAt ASC LIMIT 50",
         nullptr, "SELECT * FROM raw_materials WHERE id = ?", "SELECT retry_count FROM raw_materials WHERE id = ?",
         "UPDATE raw_materials SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
         "UPDATE raw_materials SET sync_status = 'synced' WHERE id = ?",
-        "UPDATE raw_materials SET last_retry_at = ? WHERE id = ?" },
+        "UPDATE raw_materials SET last_retry_at = ?, sync_answer = NULL WHERE id = ?",
+        "UPDATE raw_materials SET sync_answer = ? WHERE id = ?" },
     { "products",
         "SELECT * FROM products WHERE sync_status = 'pending' AND "
         "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) AND "
@@ -77,7 +84,8 @@ constexpr std::array<TableSql, 8> kTables { {
         nullptr, "SELECT * FROM products WHERE id = ?", "SELECT retry_count FROM products WHERE id = ?",
         "UPDATE products SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
         "UPDATE products SET sync_status = 'synced', synced = 1 WHERE id = ?",
-        "UPDATE products SET last_retry_at = ? WHERE id = ?" },
+        "UPDATE products SET last_retry_at = ?, sync_answer = NULL WHERE id = ?",
+        "UPDATE products SET sync_answer = ? WHERE id = ?" },
     { "customers",
         "SELECT * FROM customers WHERE sync_status = 'pending' AND "
         "(retry_count < 5 OR retry_count IS NULL OR last_retry_at IS NULL) "
@@ -85,14 +93,15 @@ constexpr std::array<TableSql, 8> kTables { {
         nullptr, "SELECT * FROM customers WHERE id = ?", "SELECT retry_count FROM customers WHERE id = ?",
         "UPDATE customers SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
         "UPDATE customers SET sync_status = 'synced', retry_count = 0 WHERE id = ?",
-        "UPDATE customers SET last_retry_at = ? WHERE id = ?" },
+        "UPDATE customers SET last_retry_at = ?, sync_answer = NULL WHERE id = ?",
+        "UPDATE customers SET sync_answer = ? WHERE id = ?" },
     { "sync_queue_files",
         "SELECT * FROM sync_queue_files WHERE sync_status = 'pending' AND retry_count < 5 "
         "ORDER BY created_at ASC LIMIT 50",
         nullptr, "SELECT * FROM sync_queue_files WHERE id = ?", "SELECT retry_count FROM sync_queue_files WHERE id = ?",
         "UPDATE sync_queue_files SET sync_status = ?, retry_count = ?, last_retry_at = ? WHERE id = ?",
         "UPDATE sync_queue_files SET sync_status = 'synced' WHERE id = ?",
-        "UPDATE sync_queue_files SET last_retry_at = ? WHERE id = ?" },
+        "UPDATE sync_queue_files SET last_retry_at = ? WHERE id = ?", nullptr },
 } };
 
 const TableSql &sqlOf(SyncQueueStore::Table table)
@@ -163,7 +172,8 @@ Result<void> SyncQueueStore::markSynced(Table table, const QString &id)
     return writeById(sqlOf(table).synced, id);
 }
 
-std::optional<SyncQueueStore::Retry> SyncQueueStore::markRetry(Table table, const QString &id, const QDateTime &now)
+std::optional<SyncQueueStore::Retry> SyncQueueStore::markRetry(
+    Table table, const QString &id, const QDateTime &now, const QString &answer)
 {
     const TableSql &sql = sqlOf(table);
     sql::Statement read = m_db.prepare(sql.retryCount);
@@ -177,6 +187,12 @@ std::optional<SyncQueueStore::Retry> SyncQueueStore::markRetry(Table table, cons
     write.bindAll(retry.status, retry.tries, IsoTime::toLocalIso(now), id);
     if (!write.exec().isOk())
         return std::nullopt;
+    if (sql.answer) {
+        sql::Statement keep = m_db.prepare(sql.answer);
+        keep.bindAll(answer.isEmpty() ? QVariant() : QVariant(answer), id);
+        if (!keep.exec().isOk())
+            return std::nullopt;
+    }
     return retry;
 }
 
@@ -240,17 +256,27 @@ Result<QList<SyncQueueStore::Waiting>> SyncQueueStore::waitingBeforeWipe()
 {
     static const std::pair<const char *, const char *> kKinds[] = {
         { "transaksi",
-            "SELECT count(*) FROM transactions WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL" },
+            "SELECT count(*) FROM transactions WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) "
+            "AND sync_answer IS NULL" },
         { "absensi",
-            "SELECT count(*) FROM attendance WHERE sync_status IN ('pending', 'failed') OR sync_status IS NULL" },
-        { "shift", "SELECT count(*) FROM shifts WHERE sync_status IN ('pending', 'failed')" },
-        { "catatan kas", "SELECT count(*) FROM cash_register_entries WHERE sync_status IN ('pending', 'failed')" },
-        { "pelanggan", "SELECT count(*) FROM customers WHERE sync_status IN ('pending', 'failed')" },
+            "SELECT count(*) FROM attendance WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) "
+            "AND sync_answer IS NULL" },
+        // A closing row still marked "closing" is data too; start-up resolves it.
+        { "shift",
+            "SELECT count(*) FROM shifts WHERE sync_status IN ('pending', 'failed', 'closing') "
+            "AND sync_answer IS NULL" },
+        { "catatan kas",
+            "SELECT count(*) FROM cash_register_entries WHERE sync_status IN ('pending', 'failed') "
+            "AND sync_answer IS NULL" },
+        { "pelanggan",
+            "SELECT count(*) FROM customers WHERE sync_status IN ('pending', 'failed') AND sync_answer IS NULL" },
         { "catatan pelanggan",
             "SELECT count(*) FROM customer_notes WHERE sync_status IN ('pending', 'pending_delete')" },
         { "komisi", "SELECT count(*) FROM commission_records WHERE sync_status = 'pending'" },
-        { "produk", "SELECT count(*) FROM products WHERE sync_status IN ('pending', 'failed')" },
-        { "bahan baku", "SELECT count(*) FROM raw_materials WHERE sync_status IN ('pending', 'failed')" },
+        { "produk",
+            "SELECT count(*) FROM products WHERE sync_status IN ('pending', 'failed') AND sync_answer IS NULL" },
+        { "bahan baku",
+            "SELECT count(*) FROM raw_materials WHERE sync_status IN ('pending', 'failed') AND sync_answer IS NULL" },
         { "antrean sinkronisasi", "SELECT count(*) FROM sync_queue WHERE status IS NULL OR status <> 'synced'" },
         // Jobs the print worker still takes; a ticket given up on is not waited for.
         { "tiket cetak",
@@ -267,6 +293,45 @@ Result<QList<SyncQueueStore::Waiting>> SyncQueueStore::waitingBeforeWipe()
             waiting.append({ QString::fromUtf8(what), rows });
     }
     return waiting;
+}
+
+Result<QList<SyncQueueStore::Refused>> SyncQueueStore::refusedBeforeWipe()
+{
+    static const std::pair<const char *, const char *> kTablesRefused[] = {
+        { "transactions",
+            "SELECT * FROM transactions WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) "
+            "AND sync_answer IS NOT NULL ORDER BY createdAt" },
+        { "attendance",
+            "SELECT * FROM attendance WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) "
+            "AND sync_answer IS NOT NULL ORDER BY timestamp" },
+        { "shifts",
+            "SELECT * FROM shifts WHERE sync_status IN ('pending', 'failed') AND sync_answer IS NOT NULL "
+            "ORDER BY startTime" },
+        { "cash_register_entries",
+            "SELECT * FROM cash_register_entries WHERE sync_status IN ('pending', 'failed') "
+            "AND sync_answer IS NOT NULL ORDER BY createdAt" },
+        { "customers",
+            "SELECT * FROM customers WHERE sync_status IN ('pending', 'failed') AND sync_answer IS NOT NULL "
+            "ORDER BY created_at" },
+        { "products",
+            "SELECT * FROM products WHERE sync_status IN ('pending', 'failed') AND sync_answer IS NOT NULL "
+            "ORDER BY createdAt" },
+        { "raw_materials",
+            "SELECT * FROM raw_materials WHERE sync_status IN ('pending', 'failed') AND sync_answer IS NOT NULL "
+            "ORDER BY createdAt" },
+    };
+    QList<Refused> refused;
+    for (const auto &[table, query] : kTablesRefused) {
+        Result<QList<QVariantMap>> listed = rows(query);
+        if (!listed)
+            return listed.error();
+        for (QVariantMap &row : listed.value()) {
+            const QString answer = row.take(QStringLiteral("sync_answer")).toString();
+            const QString id = row.value(QStringLiteral("id")).toString();
+            refused.append({ QString::fromLatin1(table), id, answer, std::move(row) });
+        }
+    }
+    return refused;
 }
 
 Result<QList<QVariantMap>> SyncQueueStore::productRawMaterials(const QString &productId)

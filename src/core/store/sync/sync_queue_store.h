@@ -45,10 +45,14 @@ public:
         QString status;
     };
     // One more failed try: counts it, stamps it and moves the row to the
-    // status the retry rules give. nullopt when the row is gone or the write failed.
-    std::optional<Retry> markRetry(Table table, const QString &id, const QDateTime &now);
+    // status the retry rules give, keeping `answer` as the cloud's last
+    // answer (where the table keeps one). nullopt when the row is gone or a
+    // write failed.
+    std::optional<Retry> markRetry(Table table, const QString &id, const QDateTime &now, const QString &answer = {});
     // A try that never reached the cloud: only stamped, so the back-off
-    // applies while the count of tries and the status stay as they were.
+    // applies while the count of tries and the status stay as they were; an
+    // earlier answer is forgotten, since the cloud has not judged the row as
+    // it is now.
     Result<void> markUnreached(Table table, const QString &id, const QDateTime &now);
 
     // Failed rows of the counted tables back to pending; per table the
@@ -57,15 +61,26 @@ public:
     // Pending and failed rows of the counted tables.
     Result<int> pendingCount();
 
-    // Rows an outlet wipe would lose: everything not yet in the cloud
-    // (records, notes, commissions, local catalogue edits, queued items) and
-    // print jobs still to be printed. Only kinds with rows are listed.
+    // Rows a wipe would lose that the cloud has not refused: everything not
+    // yet in the cloud (records, notes, commissions, local catalogue edits,
+    // queued items) and print jobs still to be printed. Only kinds with rows
+    // are listed.
     struct Waiting
     {
         QString what; // as the operator reads it, e.g. "transaksi"
         int count = 0;
     };
     Result<QList<Waiting>> waitingBeforeWipe();
+    // Records not in the cloud whose last try the cloud answered with a
+    // refusal: a wipe keeps them in a file instead of waiting for them.
+    struct Refused
+    {
+        QString table;
+        QString id;
+        QString answer;
+        QVariantMap row;
+    };
+    Result<QList<Refused>> refusedBeforeWipe();
 
     // The raw materials a product uses, for its upload.
     Result<QList<QVariantMap>> productRawMaterials(const QString &productId);

@@ -6,12 +6,15 @@
 #include "store/database/local_database.h"
 #include "store/sales/shift_store.h"
 #include "store/sql/database.h"
+#include "store/sync/sync_queue_store.h"
+#include "support/cloud_fixture.h"
 #include "support/log_capture.h"
 #include "support/query_rows.h"
 #include "support/seed_sql.h"
 #include "support/shift_closing_rig.h"
 #include "support/shift_fixture.h"
 #include "support/test_registry.h"
+#include "sync/sync_manager_service.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -171,22 +174,122 @@ private Q_SLOTS:
         QVERIFY(!m_rig.auth().shiftStartTime());
     }
 
-    // The row id depends on the till and the shift start only, and a second insert of it replaces the first.
+    // The till stops between storing the closing row and ending the shift (or right after ending it). Until the
+    // restart the row is never due for upload; the restart takes it back while the shift is still open (a second
+    // close then leaves one row, with its own figures), or releases it for upload when the shift had ended.
+    void retriedCloseReplacesItsRow_data()
+    {
+        QTest::addColumn<bool>("shiftEnded");
+        QTest::newRow("stopped before the shift ended") << false;
+        QTest::newRow("stopped after the shift ended") << true;
+    }
     void retriedCloseReplacesItsRow()
     {
+        QFETCH(bool, shiftEnded);
+        struct TillStopped
+        {
+        };
         m_rig.open();
-        const QString id = ShiftClosing::shiftRowId("DEV1", "2025-01-05T08:00:00.000");
-        QCOMPARE(ShiftClosing::shiftRowId("DEV1", "2025-01-05T08:00:00.000"), id);
-        QVERIFY(ShiftClosing::shiftRowId("DEV2", "2025-01-05T08:00:00.000") != id);
-        QVERIFY(ShiftClosing::shiftRowId("DEV1", "2025-01-06T08:00:00.000") != id);
-        ShiftStore::ClosedShift row;
-        row.id = id;
-        row.cashierName = QStringLiteral("Budi");
-        row.startTime = row.endTime = QStringLiteral("2025-01-05T08:00:00.000");
-        QVERIFY(m_rig.shifts().insertClosed(row).isOk());
-        row.actualCash = 5;
-        QVERIFY(m_rig.shifts().insertClosed(row).isOk());
+        ShiftFixture::markAllUploaded(m_rig.database());
+        m_rig.onRowStored = [this, shiftEnded] {
+            if (shiftEnded)
+                m_rig.auth().closeShift();
+            throw TillStopped {};
+        };
+        const ClosingFigures figures = loaded();
+        bool stopped = false;
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            try {
+                (void)co_await m_rig.closing().close(figures, {}, 685000.0);
+            } catch (const TillStopped &) {
+                stopped = true;
+            }
+        }());
+        QVERIFY(stopped);
+        m_rig.onRowStored = nullptr;
         QCOMPARE(shiftRows().size(), 1);
+        const Result<QList<QVariantMap>> due = SyncQueueStore(*m_rig.database().database())
+                                                   .due(SyncQueueStore::Table::Shifts, true, ShiftFixture::at(23));
+        QVERIFY(due.isOk());
+        QVERIFY(due->isEmpty());
+
+        m_rig.restart();
+        if (shiftEnded) {
+            QVERIFY(!m_rig.auth().shiftStartTime());
+            QCOMPARE(shiftRows().value(0).section(QLatin1Char('|'), 5, 6), QStringLiteral("685000.0|-5000.0"));
+            QCOMPARE(shiftRows().value(0).section(QLatin1Char('|'), 14, 14), QStringLiteral("pending"));
+            return;
+        }
+        QVERIFY(m_rig.auth().shiftStartTime());
+        QVERIFY(shiftRows().isEmpty());
+        QVERIFY(closeWith(700000).isOk());
+        QCOMPARE(shiftRows().size(), 1);
+        QCOMPARE(shiftRows().value(0).section(QLatin1Char('|'), 5, 6), QStringLiteral("700000.0|10000.0"));
+        QCOMPARE(shiftRows().value(0).section(QLatin1Char('|'), 14, 14), QStringLiteral("pending"));
+        QVERIFY(!m_rig.auth().shiftStartTime());
+    }
+
+    // A shift closes once: a second call while the first runs (a double tap, the dialog and the page) and a late
+    // one after it neither print again, nor store a second row, nor sign out whoever signed in meanwhile.
+    void closesOnce()
+    {
+        m_rig.open();
+        ShiftFixture::markAllUploaded(m_rig.database());
+        QVERIFY(m_rig.addCashierPrinter());
+        const ClosingFigures figures = loaded();
+        std::optional<Result<void>> first;
+        std::optional<Result<void>> second;
+        QCoro::waitFor([&]() -> QCoro::Task<> {
+            auto runFirst = [&]() -> QCoro::Task<> { first = co_await m_rig.closing().close(figures, {}, 685000.0); };
+            auto runSecond = [&]() -> QCoro::Task<> { second = co_await m_rig.closing().close(figures, {}, 685000.0); };
+            QCoro::Task<> a = runFirst();
+            QCoro::Task<> b = runSecond();
+            co_await a;
+            co_await b;
+        }());
+        QVERIFY(first && first->isOk());
+        QVERIFY(second && !second->isOk());
+        QTRY_VERIFY(printed().contains("Dicetak"));
+
+        const QList<User> users = m_rig.auth().users();
+        const auto ani = std::find_if(users.begin(), users.end(), [](const User &user) { return user.id == "ani"; });
+        QVERIFY(ani != users.end());
+        QVERIFY(QCoro::waitFor(m_rig.auth().loginSelectedUser(*ani, QStringLiteral("9999"))));
+        QCOMPARE(m_rig.auth().currentUser()->name, QStringLiteral("Ani"));
+        const Result<void> late = QCoro::waitFor(m_rig.closing().close(figures, {}, 685000.0));
+        QCOMPARE(late.errorMessage(), QStringLiteral("Shift ini sudah ditutup"));
+        QVERIFY(m_rig.auth().currentUser());
+        QCOMPARE(printed().count("LAPORAN TUTUP KASIR"), 1);
+        QCOMPARE(shiftRows().size(), 1);
+        QCOMPARE(m_rig.pushRequests(), 1);
+    }
+
+    // The cloud gets the closing as counted and computed: the blind count's difference and the discounts the
+    // counted sales gave (a voided and a held sale's discounts are not counted).
+    void uploadCarriesTheClosing()
+    {
+        m_rig.open();
+        ShiftFixture::markAllUploaded(m_rig.database());
+        SeedSql::exec(m_rig.database(),
+            "UPDATE transactions SET discount = CASE id WHEN 'T1' THEN 15000 WHEN 'T2' THEN 6300 "
+            "WHEN 'T5' THEN 5000 WHEN 'T6' THEN 2000 ELSE 0 END");
+        QVERIFY(closeWith(685000).isOk());
+
+        CloudFixture cloud(CloudFixture::over(&m_rig.preferences(), &m_rig.database()));
+        QVERIFY(cloud.isReady());
+        cloud.signIn(QStringLiteral("tok"));
+        cloud.cloud().setAnswer("POST", "/shifts", StandInCloud::Answer::json(201, "{}"));
+        SyncManagerService engine(m_rig.database(), cloud.api());
+        QCoro::waitFor(engine.triggerPushNow());
+        const QList<StandInCloud::Request> uploads = cloud.cloud().requests("POST", "/shifts");
+        QCOMPARE(uploads.size(), 1);
+        const Result<OrderedJson> shift = JsonUtil::parse(uploads.first().body);
+        QVERIFY(shift.isOk());
+        QCOMPARE(QString::fromStdString((*shift)["actual_cash"].dump()), QStringLiteral("685000.0"));
+        QCOMPARE(QString::fromStdString((*shift)["expected_cash"].dump()), QStringLiteral("690000.0"));
+        QCOMPARE(QString::fromStdString((*shift)["difference"].dump()), QStringLiteral("-5000.0"));
+        QCOMPARE(QString::fromStdString((*shift)["total_discount"].dump()), QStringLiteral("21300.0"));
+        QCOMPARE(QString::fromStdString((*shift)["status"].dump()), QStringLiteral("\"closed\""));
     }
 
     // The print options decide what the report gets; the refunded list only when it has lines.

@@ -213,7 +213,6 @@ private Q_SLOTS:
         QTest::newRow("version 81: pending points of held orders") << "v81_points.sql" << true;
         QTest::newRow("version 82: why a print job failed") << "v82_print_queue.sql" << true;
         QTest::newRow("current version: nothing runs") << "v81.sql" << true;
-        QTest::newRow("version 90: tables untouched") << "v90.sql" << false;
     }
 
     void oldFileIsUpgraded()
@@ -347,11 +346,9 @@ private Q_SLOTS:
         {
             sql::Database raw;
             QVERIFY(raw.open(path).isOk());
-            // A newer release's file is not reshaped by the version step:
-            // its queue table lacks a column the queue index needs.
+            // A current file whose queue table lacks a column the queue index needs.
             QVERIFY(raw.execScript("DROP TABLE printers; DROP TABLE print_queue;"
-                                   "CREATE TABLE print_queue (id TEXT PRIMARY KEY, status TEXT, createdAt TEXT);"
-                                   "PRAGMA user_version = 90;")
+                                   "CREATE TABLE print_queue (id TEXT PRIMARY KEY, status TEXT, createdAt TEXT);")
                         .isOk());
         }
         LogCapture log;
@@ -364,6 +361,43 @@ private Q_SLOTS:
             QVERIFY(raw.open(path).isOk());
             QCOMPARE(scalar(raw, "SELECT count(*) FROM sqlite_master WHERE name = 'printers'"), QStringLiteral("0"));
         }
+    }
+
+    // A file a newer release stamped is refused with the reason, and neither
+    // its version nor its tables change, however often it is tried.
+    void newerFileIsRefusedUntouched()
+    {
+        QFile fixture(QStringLiteral(QIV_TEST_DATA_DIR "/fixtures/v90.sql"));
+        QVERIFY(fixture.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QByteArray script = fixture.readAll();
+        const QString path = newPath();
+        {
+            LocalDatabase base(path);
+            QVERIFY(base.database());
+        }
+        {
+            sql::Database raw;
+            QVERIFY(raw.open(path).isOk());
+            QVERIFY(raw.execScript(script).isOk());
+        }
+        LogCapture log;
+        LocalDatabase local(path);
+        QVERIFY(!local.database());
+        QCOMPARE(local.lastError(), LocalDatabase::newerFileText(90));
+        QVERIFY2(
+            local.lastError().contains(QLatin1String("versi aplikasi yang lebih baru")), qPrintable(local.lastError()));
+        QVERIFY(!local.database());
+        QVERIFY(!local.clearForNewOutlet().isOk());
+        QVERIFY(log.contains(QStringLiteral("[DB] ")));
+
+        sql::Database raw;
+        QVERIFY(raw.open(path).isOk());
+        QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("90"));
+        QCOMPARE(rows(raw, "SELECT code FROM loyalty_vouchers"), QStringLiteral("HEMAT10"));
+        // The ensure step never ran: the column the fixture took away is still gone.
+        QCOMPARE(scalar(raw, "SELECT count(*) FROM pragma_table_info('outlet_settings') WHERE name = 'closingHour'"),
+            QStringLiteral("0"));
+        QCOMPARE(scalar(raw, "SELECT count(*) FROM outlet_settings"), QStringLiteral("1"));
     }
 
     void corruptFileIsKeptAndReported()
