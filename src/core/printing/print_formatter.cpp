@@ -59,8 +59,9 @@ bool nonEmpty(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
-// Collects one printout; the first line that cannot be encoded fails the
-// whole document and later lines are skipped.
+// Collects one printout; the first line that cannot be built (a column
+// line with a width out of range) fails the whole document and later lines
+// are skipped.
 class Doc
 {
 public:

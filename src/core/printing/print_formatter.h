@@ -64,8 +64,8 @@ struct KasirPayment
 
 // Turns orders and shift figures into the ESC/POS bytes of one printout.
 // Pure functions of their arguments and of the outlet info the formatter
-// was built with. A text the printer's code page cannot show fails the whole
-// printout rather than printing it garbled.
+// was built with. A character the printer's code page cannot show is printed
+// as its nearest plain form (EscPosGenerator::encode), never fails a ticket.
 class PrintFormatter
 {
 public:

@@ -383,17 +383,17 @@ private Q_SLOTS:
             QByteArray(32, '-') + "\n\x1b$\x00\x00\x1b\x61\x31\x1c.Tidak ada data produk/bahan baku berstok.\n"));
     }
 
-    // An unprintable character fails the whole printout; a typographic
-    // apostrophe prints as a plain one.
-    void unencodableTextFailsTheLayout()
+    // A character the code page lacks prints as "?" and the rest of the
+    // ticket as usual; a typographic apostrophe prints as a plain one.
+    void unencodableTextStillPrints()
     {
         Order order = ticketOrder();
         order.items[0].product.name = QString::fromUtf8("Es Kopi \U0001F9CB");
         EscPosGenerator gen;
-        const Result<QByteArray> failed = m_formatter->formatKitchenReceipt(gen, order, std::nullopt, "normal", false);
-        QVERIFY(!failed.isOk());
-        QVERIFY(failed.errorMessage().contains(QLatin1String("U+1F9CB")));
-        QVERIFY(!m_formatter->formatKasirReceipt(gen, order, "normal", false, "58mm").isOk());
+        QVERIFY(m_formatter->formatKitchenReceipt(gen, order, std::nullopt, "normal", false)
+                    .value()
+                    .contains("Es Kopi ?\n"));
+        QVERIFY(m_formatter->formatKasirReceipt(gen, order, "normal", false, "58mm").value().contains("Es Kopi ?\n"));
         order.items[0].product.name = QString::fromUtf8("Kopi Jum\u2019at");
         QVERIFY(m_formatter->formatKitchenReceipt(gen, order, std::nullopt, "normal", false)
                     .value()
