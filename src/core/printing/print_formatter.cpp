@@ -502,6 +502,13 @@ Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator
         if (payment.changeAmount.value_or(0) > 0)
             part.row2(QStringLiteral("Kembali:"), money(*payment.changeAmount), false, 6, 6);
     }
+    // Without these the receipt of a part payment reads as a settled bill.
+    if (payment.remaining.value_or(0) > 0) {
+        if (!nonEmpty(payment.paymentMethod))
+            doc.rule();
+        part.row2(QStringLiteral("Dibayarkan"), money(payment.paidNow), false, 6, 6);
+        part.row2(QStringLiteral("Sisa Tagihan"), money(*payment.remaining), true, 6, 6);
+    }
     if (payment.pointsEarned > 0 || payment.pointsRedeemed > 0) {
         doc.rule();
         part.loyaltyPoints(payment.pointsBefore, payment.pointsEarned, payment.pointsRedeemed);

@@ -60,6 +60,10 @@ struct KasirPayment
     int pointsEarned = 0;
     int pointsRedeemed = 0;
     double roundingAmount = 0;
+    // A part payment of the bill: what this payment settled and what the
+    // bill still owes. Only a rest above 0 is printed.
+    double paidNow = 0;
+    std::optional<double> remaining;
 };
 
 // Turns orders and shift figures into the ESC/POS bytes of one printout.
