@@ -1,7 +1,8 @@
 #include "printing/escpos_generator.h"
 
 #include <QImage>
-#include <QStringEncoder>
+
+#include <optional>
 
 namespace {
 
@@ -59,28 +60,123 @@ QByteArray EscPosGenerator::cashDrawerKick()
     return bytes({ kEsc, 'p', 0x30, 0x33, 0x30 });
 }
 
-Result<QByteArray> EscPosGenerator::encode(const QString &text)
-{
-    QString mapped = text;
-    mapped.replace(QChar(0x2019), QLatin1Char('\''));
-    mapped.replace(QChar(0x00B4), QLatin1Char('\''));
-    mapped.replace(QChar(0x00BB), QLatin1Char('"'));
-    mapped.replace(QChar(0x2022), QLatin1Char('.'));
+namespace {
 
-    QStringEncoder encoder(QStringConverter::Latin1);
-    QByteArray out = encoder.encode(mapped);
-    if (encoder.hasError()) {
-        // Name the first offending character so the log says what to fix.
-        for (int i = 0; i < mapped.size(); ++i) {
-            const char32_t code = mapped.at(i).isHighSurrogate() && i + 1 < mapped.size()
-                ? QChar::surrogateToUcs4(mapped.at(i), mapped.at(i + 1))
-                : char32_t(mapped.at(i).unicode());
-            if (code > 0xFF)
-                return Result<QByteArray>::failure(
-                    QStringLiteral("Cannot encode character U+%1 for the printer")
-                        .arg(QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0'))));
+// Plain forms of the characters receipts carry most often beyond Latin-1,
+// and of the few Latin-1 ones the receipts have always printed plainly.
+const char *plainForm(char32_t code)
+{
+    switch (code) {
+    case 0x00B4: // acute accent
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x201B:
+    case 0x2032: // prime
+        return "'";
+    case 0x00BB:
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x201F:
+    case 0x2033: // double prime
+        return "\"";
+    case 0x2010: // hyphen
+    case 0x2011: // non-breaking hyphen
+    case 0x2012: // figure dash
+    case 0x2013: // en dash
+    case 0x2014: // em dash
+    case 0x2015: // horizontal bar
+    case 0x2043: // hyphen bullet
+    case 0x2212: // minus sign
+        return "-";
+    case 0x2022: // bullet
+        return ".";
+    case 0x2026:
+        return "...";
+    case 0x0131: // dotless i
+        return "i";
+    case 0x0141:
+        return "L";
+    case 0x0142:
+        return "l";
+    case 0x0110:
+        return "D";
+    case 0x0111:
+        return "d";
+    case 0x0152:
+        return "OE";
+    case 0x0153:
+        return "oe";
+    case 0x0009: // a tab in a note prints as the space it stands for
+        return " ";
+    default:
+        return nullptr;
+    }
+}
+
+// Marks that print nothing: joiners, variation selectors, a byte-order mark.
+bool invisible(char32_t code)
+{
+    return (code >= 0x200B && code <= 0x200F) || code == 0x2060 || code == 0xFEFF || (code >= 0xFE00 && code <= 0xFE0F)
+        || (code >= 0xE0100 && code <= 0xE01EF);
+}
+
+bool controlCharacter(char32_t code)
+{
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
+bool isMark(char32_t code)
+{
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+        || category == QChar::Mark_Enclosing;
+}
+
+// A letter with marks as its plain letter, a compatibility form (a ligature,
+// a full-width letter, a special space) as what it stands for; nothing
+// when that still needs characters beyond Latin-1.
+std::optional<QByteArray> decomposed(char32_t code)
+{
+    const QString parts = QString::fromUcs4(&code, 1).normalized(QString::NormalizationForm_KD);
+    QByteArray out;
+    for (const char32_t part : parts.toUcs4()) {
+        if (isMark(part))
+            continue;
+        if (part > 0xFF || controlCharacter(part))
+            return std::nullopt;
+        out += char(part);
+    }
+    if (out.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+QByteArray EscPosGenerator::encode(const QString &text)
+{
+    // Composed first, so a letter followed by a combining mark that Latin-1
+    // has as one letter ("e" and an acute) keeps its mark.
+    const QList<uint> codes = text.normalized(QString::NormalizationForm_C).toUcs4();
+    QByteArray out;
+    out.reserve(codes.size());
+    for (const uint value : codes) {
+        const char32_t code = value;
+        if (const char *plain = plainForm(code)) {
+            out += plain;
+        } else if (controlCharacter(code)) {
+            out += '?';
+        } else if (code <= 0xFF) {
+            out += char(code);
+        } else if (invisible(code) || isMark(code)) {
+            continue;
+        } else if (const std::optional<QByteArray> letters = decomposed(code)) {
+            out += *letters;
+        } else {
+            out += '?';
         }
-        return Result<QByteArray>::failure(QStringLiteral("Cannot encode text for the printer"));
     }
     return out;
 }
@@ -106,15 +202,10 @@ QByteArray EscPosGenerator::styleCommands(const PosStyle &style)
 
 Result<QByteArray> EscPosGenerator::text(const QString &text, const PosStyle &style)
 {
-    // Encode first: a failed line must not leave style commands behind in
-    // the generator's memory.
-    Result<QByteArray> encoded = encode(text);
-    if (!encoded)
-        return encoded;
     QByteArray out = bytes({ kEsc, '$', 0, 0 });
     out += styleCommands(style);
     out += bytes({ kFs, '.' });
-    out += encoded.value();
+    out += encode(text);
     out += kLf;
     return out;
 }

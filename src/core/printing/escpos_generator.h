@@ -43,17 +43,21 @@ public:
     // Pulse on connector pin 2: 51 units on, 48 off.
     static QByteArray cashDrawerKick();
 
-    // One text line in a style. Fails when the text holds a character the
-    // printer's code page cannot show; nothing is half-written then.
+    // One text line in a style; characters the printer cannot show are
+    // replaced (see encode), so a line never fails for its text.
     Result<QByteArray> text(const QString &text, const PosStyle &style);
     // A line of dashes as wide as the paper, plain style.
     QByteArray rule();
     // Centred raster of the image: one dot per pixel darker than mid-gray.
     QByteArray image(const QImage &image);
 
-    // Latin-1 bytes of the text after mapping a few typographic characters
-    // that receipts often carry to their plain forms.
-    static Result<QByteArray> encode(const QString &text);
+    // Latin-1 bytes of the text, the printer's default code page. A name
+    // typed on a phone or a text the till writes itself must never keep a
+    // ticket from printing, so what Latin-1 lacks is replaced: dashes by
+    // "-", curly quotes by straight ones, an ellipsis by "...", a letter with
+    // marks by its plain letter, anything else by "?". Control characters
+    // would reach the printer as commands and are replaced too.
+    static QByteArray encode(const QString &text);
 
 private:
     QByteArray styleCommands(const PosStyle &style);

@@ -59,8 +59,9 @@ bool nonEmpty(const std::optional<QString> &text)
     return text && !text->isEmpty();
 }
 
-// Collects one printout; the first line that cannot be encoded fails the
-// whole document and later lines are skipped.
+// Collects one printout; the first line that cannot be built (a column
+// line with a width out of range) fails the whole document and later lines
+// are skipped.
 class Doc
 {
 public:
@@ -500,6 +501,13 @@ Result<QByteArray> PrintFormatter::formatKasirReceipt(EscPosGenerator &generator
             money(payment.paidAmount.value_or(0)), false, 6, 6);
         if (payment.changeAmount.value_or(0) > 0)
             part.row2(QStringLiteral("Kembali:"), money(*payment.changeAmount), false, 6, 6);
+    }
+    // Without these the receipt of a part payment reads as a settled bill.
+    if (payment.remaining.value_or(0) > 0) {
+        if (!nonEmpty(payment.paymentMethod))
+            doc.rule();
+        part.row2(QStringLiteral("Dibayarkan"), money(payment.paidNow), false, 6, 6);
+        part.row2(QStringLiteral("Sisa Tagihan"), money(*payment.remaining), true, 6, 6);
     }
     if (payment.pointsEarned > 0 || payment.pointsRedeemed > 0) {
         doc.rule();

@@ -60,12 +60,16 @@ struct KasirPayment
     int pointsEarned = 0;
     int pointsRedeemed = 0;
     double roundingAmount = 0;
+    // A part payment of the bill: what this payment settled and what the
+    // bill still owes. Only a rest above 0 is printed.
+    double paidNow = 0;
+    std::optional<double> remaining;
 };
 
 // Turns orders and shift figures into the ESC/POS bytes of one printout.
 // Pure functions of their arguments and of the outlet info the formatter
-// was built with. A text the printer's code page cannot show fails the whole
-// printout rather than printing it garbled.
+// was built with. A character the printer's code page cannot show is printed
+// as its nearest plain form (EscPosGenerator::encode), never fails a ticket.
 class PrintFormatter
 {
 public:

@@ -395,6 +395,10 @@ QCoro::Task<void> PaymentScreen::runPrint(QPointer<PaymentScreen> self, bool isM
     payment.pointsEarned = model.pointsEarned();
     payment.pointsRedeemed = model.pointsToRedeem();
     payment.roundingAmount = model.roundingAmount();
+    if (model.splitRemaining() > 0) {
+        payment.paidNow = model.finalTotal();
+        payment.remaining = model.splitRemaining();
+    }
     const PaymentPrinting::ReceiptOutcome outcome
         = co_await PaymentPrinting::printReceipts(printers, receipt, payment, isManual);
     if (isManual) {

@@ -65,40 +65,43 @@ private Q_SLOTS:
         QCOMPARE(gen.rule(), QByteArray::fromHex("1b2400001c2e") + QByteArray(dashes, '-') + '\n');
     }
 
+    // Nothing a text holds stops a print: what Latin-1 lacks prints in its
+    // plain form, or as "?" when it has none.
     void encode_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("ok");
-        QTest::newRow("ascii") << "Nasi Goreng" << QByteArray("Nasi Goreng") << true;
-        QTest::newRow("latin-1 kept") << QString::fromUtf8("Caf\u00e9 \u00b0") << QByteArray("Caf\xe9 \xb0") << true;
+        QTest::newRow("ascii") << "Nasi Goreng" << QByteArray("Nasi Goreng");
+        QTest::newRow("latin-1 kept") << QString::fromUtf8("Caf\u00e9 \u00b0 \u00ab")
+                                      << QByteArray("Caf\xe9 \xb0 \xab");
         QTest::newRow("typographic quotes") << QString::fromUtf8("Jum\u2019at \u00b4a\u00b4 \u00bbx\u00bb \u2022 y")
-                                            << QByteArray("Jum'at 'a' \"x\" . y") << true;
-        QTest::newRow("emoji fails") << QString::fromUtf8("Es Teh \U0001F964") << QByteArray() << false;
-        QTest::newRow("cjk fails") << QString::fromUtf8("\u725b\u8089") << QByteArray() << false;
+                                            << QByteArray("Jum'at 'a' \"x\" . y");
+        QTest::newRow("curly quotes") << QString::fromUtf8("\u2018a\u2019 \u201cb\u201d \u201ec\u201f")
+                                      << QByteArray("'a' \"b\" \"c\"");
+        QTest::newRow("dashes") << QString::fromUtf8("Sisa \u2014 A\u20111 \u2013 x \u2212 y \u2010 z")
+                                << QByteArray("Sisa - A-1 - x - y - z");
+        QTest::newRow("ellipsis") << QString::fromUtf8("Refund \u2026") << QByteArray("Refund ...");
+        QTest::newRow("marked letters beyond latin-1")
+            << QString::fromUtf8("\u0100ren \u0151 \u0117 \u015e \u0142\u00f3d\u017a")
+            << QByteArray("Aren o e S l\xf3"
+                          "dz");
+        QTest::newRow("combining mark joins its letter")
+            << QString::fromUtf8("Cafe\u0301 x\u0301") << QByteArray("Caf\xe9 x");
+        QTest::newRow("compatibility forms")
+            << QString::fromUtf8("\ufb01le \u2116 5 \uff21 \u2122 a\u2003b") << QByteArray("file No 5 A TM a b");
+        QTest::newRow("emoji") << QString::fromUtf8("Es Teh \U0001F964") << QByteArray("Es Teh ?");
+        QTest::newRow("emoji with selector and joiner")
+            << QString::fromUtf8("\u2615\ufe0f \U0001F468\u200d\U0001F373") << QByteArray("? ??");
+        QTest::newRow("cjk") << QString::fromUtf8("\u725b\u8089") << QByteArray("??");
+        QTest::newRow("lone surrogate") << QString(QChar(0xD83D)) + QStringLiteral("x") << QByteArray("?x");
+        QTest::newRow("control characters are not commands")
+            << QStringLiteral("a\x1b@b\x1dV0\tc\x7f") << QByteArray("a?@b?V0 c?");
     }
     void encode()
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, ok);
-        const Result<QByteArray> result = EscPosGenerator::encode(text);
-        QCOMPARE(result.isOk(), ok);
-        if (ok)
-            QCOMPARE(result.value(), bytes);
-        else
-            QVERIFY(result.errorMessage().startsWith(QLatin1String("Cannot encode character U+")));
-    }
-
-    // A failed line leaves the style memory untouched, so the next line of a
-    // layout that recovers is not missing its commands.
-    void failedLineKeepsStyle()
-    {
-        EscPosGenerator gen;
-        gen.initialize();
-        QVERIFY(!gen.text(QString::fromUtf8("\U0001F600"), PosStyle { PosAlign::Center, true, false }).isOk());
-        QCOMPARE(gen.text(QStringLiteral("x"), PosStyle { PosAlign::Center, true, false }).value(),
-            QByteArray::fromHex("1b2400001b61311b45011c2e780a"));
+        QCOMPARE(EscPosGenerator::encode(text), bytes);
     }
 
     void raster()

@@ -383,17 +383,17 @@ private Q_SLOTS:
             QByteArray(32, '-') + "\n\x1b$\x00\x00\x1b\x61\x31\x1c.Tidak ada data produk/bahan baku berstok.\n"));
     }
 
-    // An unprintable character fails the whole printout; a typographic
-    // apostrophe prints as a plain one.
-    void unencodableTextFailsTheLayout()
+    // A character the code page lacks prints as "?" and the rest of the
+    // ticket as usual; a typographic apostrophe prints as a plain one.
+    void unencodableTextStillPrints()
     {
         Order order = ticketOrder();
         order.items[0].product.name = QString::fromUtf8("Es Kopi \U0001F9CB");
         EscPosGenerator gen;
-        const Result<QByteArray> failed = m_formatter->formatKitchenReceipt(gen, order, std::nullopt, "normal", false);
-        QVERIFY(!failed.isOk());
-        QVERIFY(failed.errorMessage().contains(QLatin1String("U+1F9CB")));
-        QVERIFY(!m_formatter->formatKasirReceipt(gen, order, "normal", false, "58mm").isOk());
+        QVERIFY(m_formatter->formatKitchenReceipt(gen, order, std::nullopt, "normal", false)
+                    .value()
+                    .contains("Es Kopi ?\n"));
+        QVERIFY(m_formatter->formatKasirReceipt(gen, order, "normal", false, "58mm").value().contains("Es Kopi ?\n"));
         order.items[0].product.name = QString::fromUtf8("Kopi Jum\u2019at");
         QVERIFY(m_formatter->formatKitchenReceipt(gen, order, std::nullopt, "normal", false)
                     .value()
@@ -441,6 +441,43 @@ private Q_SLOTS:
         const QByteArray bare = m_formatter->formatKasirReceipt(gen, order, "normal", false, "80mm").value();
         QVERIFY(!bare.contains("TRX"));
         QVERIFY(bare.contains(QByteArray(48, '-') + "\n\x1b$\x00\x00\x1b\x45\x01\x1c.Kopi Susu"));
+    }
+
+    // A part payment's receipt says what was paid now and what the bill
+    // still owes, right after the payment lines; with nothing owed it is
+    // the receipt of a settled bill, byte for byte.
+    void partPaymentReceipt()
+    {
+        const auto row = [](const char *left, const char *right, bool bold) {
+            return QByteArray(bold ? "\x1b\x45\x01\x1c." : "\x1c.") + QByteArray(left).leftJustified(24)
+                + QByteArray(right).rightJustified(24) + '\n';
+        };
+        KasirPayment cash;
+        cash.paymentMethod = QStringLiteral("cash");
+        cash.paidAmount = 50000;
+        cash.changeAmount = 20000;
+        EscPosGenerator settledGen(EscPosGenerator::Paper::Mm80);
+        const QByteArray settled
+            = m_formatter->formatKasirReceipt(settledGen, receiptOrder(), "normal", false, "80mm", cash).value();
+
+        KasirPayment part = cash;
+        part.paidNow = 30000;
+        part.remaining = 27960;
+        EscPosGenerator partGen(EscPosGenerator::Paper::Mm80);
+        const QByteArray bytes
+            = m_formatter->formatKasirReceipt(partGen, receiptOrder(), "normal", false, "80mm", part).value();
+        const QByteArray change = row("Kembali:", "Rp 20.000", false);
+        const QByteArray lines = change + QByteArray("\x1b$\x00\x00", 4) + row("Dibayarkan", "Rp 30.000", false)
+            + QByteArray("\x1b$\x00\x00", 4) + row("Sisa Tagihan", "Rp 27.960", true);
+        QVERIFY2(bytes.contains(lines), bytes.constData());
+        QCOMPARE(bytes.count("Sisa Tagihan"), 1);
+        QVERIFY(bytes.indexOf("Sisa Tagihan") < bytes.indexOf("Dicetak oleh: "));
+        QVERIFY(!settled.contains("Dibayarkan") && !settled.contains("Sisa Tagihan"));
+
+        part.remaining = 0;
+        EscPosGenerator nothingOwedGen(EscPosGenerator::Paper::Mm80);
+        QCOMPARE(m_formatter->formatKasirReceipt(nothingOwedGen, receiptOrder(), "normal", false, "80mm", part).value(),
+            settled);
     }
 
     // Table bookkeeping notes in the order's name never reach the guest's

@@ -1,5 +1,6 @@
 #include "config/preferences.h"
 #include "models/order.h"
+#include "models/transaction.h"
 #include "printing/escpos_generator.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/outlet_info.h"
@@ -605,6 +606,124 @@ private Q_SLOTS:
         auto none = startManager({ station("dapur2", "dapur", kitchen.port()) });
         QVERIFY(!QCoro::waitFor(none->printClosingReport(report)));
         QVERIFY(!QCoro::waitFor(none->printStockReport("Sari", {}, {})));
+    }
+
+    // Free texts come from phones, the cloud and the till's own words
+    // ("Sisa Pembayaran — A-1"); whatever they hold, every layout reaches
+    // the printer, with what the code page lacks in its plain form.
+    void everyLayoutPrintsAnyText()
+    {
+        const auto odd = [](const char *utf8) { return QString::fromUtf8(utf8); };
+        m_outlet->namaOutlet = odd("Warung \u201cIbu\u201d \u2014 \u0100");
+        m_outlet->alamat = odd("Jl. Mawar \u2013 No. 5\u2026");
+        m_outlet->receiptHeader = odd("Selamat datang \u2615\ufe0f");
+        m_outlet->receiptNote = odd("Wi\u2011Fi: \u2018kopi\u2019");
+        m_outlet->footer = odd("Terima kasih \U0001F64F \u725b");
+
+        Product kopi;
+        kopi.id = QStringLiteral("p1");
+        kopi.name = odd("Sisa Pembayaran \u2014 A\u20111");
+        kopi.categoryName = QStringLiteral("Minuman");
+        kopi.price = 15000;
+        OrderItem item(QStringLiteral("l1"), kopi, 1, odd("tanpa gula\u2026 \u201cdingin\u201d"),
+            { SelectedModifier { QStringLiteral("m1"), odd("Keju \u0101\u2013\u0151"), 3000 } });
+        Order order(QStringLiteral("o1"), QStringLiteral("dine_in"), { item }, QStringLiteral("A-1"));
+        order.cashierName = odd("Sari \u00c9l\u0117");
+        order.customerName = odd("Budi\u2019s \U0001F600");
+        order.tableName = odd("Teras \u2116 4");
+
+        ClosingReportInput closing;
+        closing.cashierName = order.cashierName.value();
+        closing.openingTime = QDateTime(QDate(2026, 1, 1), QTime(8, 0));
+        closing.closingTime = QDateTime(QDate(2026, 1, 1), QTime(16, 0));
+        closing.cashOut = 24000;
+        closing.showCashOutDetails = true;
+        closing.cashOutEntries
+            = { QVariantMap { { "notes", odd("Pengeluaran Kas \u2013 Refund \u2026") }, { "amount", 24000 } } };
+        closing.showExtras = true;
+        closing.soldProducts = QList<QVariantMap> { QVariantMap { { "name", odd("Kopi \u201cSusu\u201d") },
+            { "qty", 2 }, { "extras", QVariantList { QVariantMap { { "name", odd("\u0100ren") }, { "qty", 1 } } } } } };
+        closing.refundedProducts
+            = QList<QVariantMap> { QVariantMap { { "name", odd("Teh \u2014 Tarik") }, { "qty", 1 } } };
+        ClosingReportInput reprint = closing;
+        reprint.isCopy = true;
+
+        TransactionItem sold(kopi.id, kopi.name, 1, 15000, 15000);
+        sold.notes = item.notes;
+        sold.extras
+            = QList<QVariantMap> { QVariantMap { { "name", odd("Keju \u0101\u2013\u0151") }, { "price", 3000 } } };
+        Transaction sale(QStringLiteral("t1"), QStringLiteral("o1"), QStringLiteral("A-1"), QStringLiteral("dine_in"),
+            order.cashierName.value(), { sold }, 18000, 0, 18000,
+            { Payment(QStringLiteral("cash"), 20000, std::nullopt, odd("Tunai \u2014 laci")) });
+        sale.customerName = order.customerName;
+        sale.tableName = order.tableName;
+
+        FakeLanPrinter printer;
+        QVERIFY(printer.start());
+        QList<PrinterConfig> printers;
+        for (const char *role : { "kasir", "dapur", "bar", "checker", "label" })
+            printers.append(station(QString::fromLatin1(role), QString::fromLatin1(role), printer.port()));
+        printers.first().paperSize = QStringLiteral("80mm"); // room for the long cash-entry note
+        auto manager = startManager(printers);
+        QVERIFY(manager);
+        KasirPayment cash;
+        cash.paymentMethod = QStringLiteral("cash");
+        cash.paidAmount = 20000;
+        cash.changeAmount = 2000;
+
+        const QList<std::pair<QString, std::function<bool()>>> layouts {
+            { "receipt", [&] { return QCoro::waitFor(manager->printOrderDirect("kasir", order, "payment", cash)); } },
+            { "bill", [&] { return QCoro::waitFor(manager->printOrderDirect("kasir", order, "bill")); } },
+            { "kitchen", [&] { return QCoro::waitFor(manager->printOrderDirect("dapur", order, "order_add")); } },
+            { "bar", [&] { return QCoro::waitFor(manager->printOrderDirect("bar", order, "order_add")); } },
+            { "checker", [&] { return QCoro::waitFor(manager->printOrderDirect("checker", order, "order_add")); } },
+            { "label", [&] { return QCoro::waitFor(manager->printOrderDirect("label", order, "order_add")); } },
+            { "closing", [&] { return QCoro::waitFor(manager->printClosingReport(closing)); } },
+            { "shift reprint", [&] { return QCoro::waitFor(manager->printClosingReport(reprint)); } },
+            { "stock",
+                [&] {
+                    return QCoro::waitFor(manager->printStockReport(order.cashierName.value(),
+                        { QVariantMap { { "name", odd("Gula \u2018Aren\u2019") }, { "stock", 2 }, { "unit", "kg" } } },
+                        { QVariantMap { { "name", kopi.name }, { "stock", 3 } } }));
+                } },
+            { "sale reprint",
+                [&] {
+                    const std::optional<Result<bool>> done
+                        = QCoro::waitFor([&]() -> QCoro::Task<std::optional<Result<bool>>> {
+                              co_return co_await manager->printTransactionReceipt("kasir", sale, 0);
+                          }());
+                    return done && done->isOk() && done->value();
+                } },
+        };
+        const QByteArray product = "Sisa Pembayaran - A-1";
+        const QByteArray option = "Keju a-o";
+        const QByteArray note = "tanpa gula... \"dingin\"";
+        const QByteArray customer = "Budi's ?";
+        const QByteArray cashier = "Sari \xc9le";
+        const QHash<QString, QList<QByteArray>> expected {
+            { "receipt",
+                { "WARUNG \"IBU\" - A", "Jl. Mawar - No. 5...", "Selamat datang ?", product, option, note, customer,
+                    cashier, "Teras No 4", "Wi-Fi: 'kopi'", "Terima kasih ? ?" } },
+            { "bill", { "WARUNG \"IBU\" - A", product, option, note, customer, "Wi-Fi: 'kopi'" } },
+            { "kitchen", { product, option, note, customer, cashier } },
+            { "bar", { product, option, note, customer } },
+            { "checker", { product, option, note, customer } },
+            { "label", { product, option, note, "A-1 Teras No 4" } },
+            { "closing",
+                { "WARUNG \"IBU\" - A", cashier, "Pengeluaran Kas - Refund", "Kopi \"Susu\"", "Aren", "Teh - Tarik" } },
+            { "shift reprint", { "CETAK ULANG", "Pengeluaran Kas - Refund", "Kopi \"Susu\"", "Teh - Tarik" } },
+            { "stock", { "WARUNG \"IBU\" - A", cashier, "Gula 'Aren'", product } },
+            { "sale reprint", { product, option, note, customer, cashier, "Tunai - laci", "Terima kasih ? ?" } },
+        };
+        for (const auto &[name, print] : layouts) {
+            const int before = int(printed(printer).size());
+            QVERIFY2(print(), qPrintable(name));
+            QVERIFY2(waitForPrints(printer, before + 1), qPrintable(name));
+            const QByteArray bytes = printed(printer).last();
+            for (const QByteArray &text : expected.value(name))
+                QVERIFY2(bytes.contains(text), qPrintable(name + QStringLiteral(": ") + QString::fromLatin1(text)));
+        }
+        QCOMPARE(printed(printer).size(), layouts.size());
     }
 };
 

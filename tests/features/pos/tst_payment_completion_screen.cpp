@@ -167,6 +167,7 @@ private Q_SLOTS:
             QStringLiteral("Tunai"));
         QTRY_COMPARE(printedJobs(receipt).size(), 1);
         QVERIFY(printedJobs(receipt).first().endsWith(QByteArray("\x1bp030", 5)));
+        QVERIFY(!printedJobs(receipt).first().contains("Sisa Tagihan"));
         QTRY_COMPARE(printedJobs(kitchen).size(), 1);
         QVERIFY(!screen->handleBack());
 

@@ -5,6 +5,7 @@
 #include "features/pos/payment_screen.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
+#include "support/printed_jobs.h"
 #include "support/sale_completion_rig.h"
 #include "support/test_registry.h"
 #include "ui/widgets/modal_driver.h"
@@ -223,6 +224,9 @@ private Q_SLOTS:
     // 35,000. The typed 20,350 is not enough cash.
     void cashPartChargesWhatThePageShows()
     {
+        FakeLanPrinter receipt;
+        QVERIFY(receipt.start());
+        QVERIFY(m_rig->addPrinter(QStringLiteral("kasir1"), QStringLiteral("kasir"), receipt, true));
         auto screen = open(SaleCompletionRig::order(QStringLiteral("r1"), 3, 1));
         setSplitAmount(*screen, QStringLiteral("20350"));
         tap(screen.get(), QStringLiteral("methodTab_cash"));
@@ -259,6 +263,17 @@ private Q_SLOTS:
             qPrintable(payments));
         QCOMPARE(m_rig->orders().holdOrders().size(), 1);
         QCOMPARE(m_rig->orders().holdOrders().first().grandTotal(), 14000.0);
+
+        // The receipt does not read as a settled bill: the part paid and the rest owed follow the payment.
+        QTRY_COMPARE(printedJobs(receipt).size(), 1);
+        const QByteArray printed = printedJobs(receipt).first();
+        const auto lineWith = [&printed](const char *label) {
+            const qsizetype at = printed.indexOf(label);
+            return at < 0 ? QByteArray() : printed.mid(at, printed.indexOf('\n', at) - at);
+        };
+        QVERIFY2(lineWith("Dibayarkan").endsWith("Rp 21.000"), printed.constData());
+        QVERIFY2(lineWith("Sisa Tagihan").endsWith("Rp 14.000"), printed.constData());
+        QVERIFY(printed.indexOf("Bayar (CASH)") < printed.indexOf("Dibayarkan"));
     }
 
     // The banner's close lifts the lock and the amount; leaving the page
