@@ -181,7 +181,8 @@ std::function<void(TransactionScreen &, const Transaction &)> saleDetail(QivApp 
     AppContext &context = app.context();
     auto store = std::make_shared<RefundStore>(context.database());
     auto refunds = std::make_shared<RefundProcessing>(
-        RefundProcessing::Collaborators { store.get(), [&context] { context.sync().triggerPushNow(); } });
+        RefundProcessing::Collaborators { store.get(), [&context] { context.sync().triggerPushNow(); },
+            [&context]() -> QCoro::Task<QString> { co_return co_await context.deviceIds().getDeviceId(); } });
     struct Opened
     {
         QPointer<TransactionScreen> page;
