@@ -36,6 +36,43 @@ Transaction b0101()
     return sale;
 }
 
+Transaction splitPart()
+{
+    TransactionItem nasi(QStringLiteral("nasi"), QStringLiteral("Nasi Goreng"), 1, 25000, 25000);
+    TransactionItem teh(QStringLiteral("teh"), QStringLiteral("Es Teh"), 2, 5000, 10000);
+    Payment cash(QStringLiteral("cash"), 50000);
+    cash.appliedAmount = 20000;
+    cash.changeAmount = 30000;
+    Transaction sale(QStringLiteral("sale-s1"), QStringLiteral("sale-s1"), QStringLiteral("S-0201"),
+        QStringLiteral("dine_in"), QStringLiteral("Kasir Ani"), { nasi, teh }, 35000, 0, 35000, { cash });
+    sale.status = QStringLiteral("partial");
+    sale.createdAt = QDateTime(QDate(2025, 1, 6), QTime(12, 0), Qt::OffsetFromUTC, 7 * 3600);
+    return sale;
+}
+
+Transaction splitRest()
+{
+    TransactionItem rest(
+        QStringLiteral("split-sisa-sale-s1"), QStringLiteral("Sisa Pembayaran — S-0201"), 1, 15000, 15000);
+    Payment qris(QStringLiteral("qris_3"), 15000);
+    qris.appliedAmount = 15000;
+    Transaction sale(QStringLiteral("sale-s2"), QStringLiteral("sale-s2"), QStringLiteral("S-0202"),
+        QStringLiteral("dine_in"), QStringLiteral("Kasir Ani"), { rest }, 15000, 0, 15000, { qris });
+    sale.createdAt = QDateTime(QDate(2025, 1, 6), QTime(12, 5), Qt::OffsetFromUTC, 7 * 3600);
+    return sale;
+}
+
+void seedSplitBill(LocalDatabase &database, const QString &restStatus)
+{
+    Transaction rest = splitRest();
+    rest.status = restStatus;
+    TransactionDao sales(database);
+    for (const Transaction &sale : { splitPart(), rest }) {
+        const Result<void> stored = sales.upsert(sale);
+        QVERIFY2(stored, qPrintable(stored.errorMessage()));
+    }
+}
+
 void seed(LocalDatabase &database)
 {
     SeedSql::exec(database, "INSERT INTO categories (id, name, createdAt) VALUES ('cm', 'Makanan', 'x')");

@@ -15,6 +15,14 @@ namespace RefundSales {
 
 Transaction a0007();
 Transaction b0101();
+// A bill of 35,000 (Nasi Goreng 25,000 + 2 Es Teh 10,000) paid in two
+// parts: S-0201 ("sale-s1", "partial", the bill's lines and grand total)
+// took 20,000 in cash from a tender of 50,000, and S-0202 ("sale-s2", one
+// line of the rest) 15,000 by QRIS.
+Transaction splitPart();
+Transaction splitRest();
+// Stores both parts, the rest with `restStatus`.
+void seedSplitBill(LocalDatabase &database, const QString &restStatus = QStringLiteral("completed"));
 // Products (nasi: stock 5, own stock; teh, kopi), the customer, the
 // commission rows of A-0007 and the two sales as "completed".
 void seed(LocalDatabase &database);

@@ -1,35 +1,152 @@
 #include "orders/refund_processing.h"
 
+#include "orders/order_sale_mapping.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
+#include "utils/new_id.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 
+namespace {
+
+// A bill is paid in a few parts; the bound only guards against a loop of
+// links in damaged rows.
+constexpr int kRefundMostParts = 50;
+
+// The sale whose rest `sale` pays, from the id its rest line carries.
+std::optional<QString> refundEarlierPart(const Transaction &sale)
+{
+    const QString prefix = OrderSaleMapping::remainderProductId(QString());
+    for (const TransactionItem &line : sale.items) {
+        if (line.productId && line.productId->startsWith(prefix))
+            return line.productId->mid(prefix.size());
+    }
+    return std::nullopt;
+}
+
+bool refundBillHas(const QList<Transaction> &rows, const QString &id)
+{
+    return std::any_of(rows.cbegin(), rows.cend(), [&id](const Transaction &row) { return row.id == id; });
+}
+
+bool refundAlreadyMade(const Transaction &sale)
+{
+    return sale.status == TransactionStatuses::Refunded || sale.status == TransactionStatuses::PartialRefund;
+}
+
+// Units are counted per product: by id, or by name where the line has none.
+QString refundProductKey(const TransactionItem &line)
+{
+    if (line.productId && !line.productId->isEmpty() && *line.productId != QLatin1String("unknown"))
+        return QStringLiteral("id:") + *line.productId;
+    return QStringLiteral("name:") + line.productName;
+}
+
+} // namespace
+
 RefundProcessing::RefundProcessing(Collaborators collaborators) : m_with(std::move(collaborators))
 { }
+
+Result<RefundProcessing::Bill> RefundProcessing::billOf(const Transaction &sale) const
+{
+    if (!m_with.store)
+        return Error { QStringLiteral("penyimpanan tidak tersedia") };
+    QList<Transaction> rows { sale };
+    for (int step = 0; step < kRefundMostParts; ++step) {
+        const std::optional<QString> earlier = refundEarlierPart(rows.first());
+        if (!earlier || refundBillHas(rows, *earlier))
+            break;
+        const Result<std::optional<Transaction>> read = m_with.store->sale(*earlier);
+        if (!read)
+            return read.error();
+        if (!read.value())
+            break;
+        rows.prepend(*read.value());
+    }
+    for (int step = 0; step < kRefundMostParts; ++step) {
+        const Result<std::optional<Transaction>> later
+            = m_with.store->saleWithProduct(OrderSaleMapping::remainderProductId(rows.last().id));
+        if (!later)
+            return later.error();
+        if (!later.value() || refundBillHas(rows, later.value()->id))
+            break;
+        rows.append(*later.value());
+    }
+    if (rows.size() > 1) {
+        // The rows of a bill are read as stored: the sale handed in may be a
+        // bill already put together, with the other rows' payments on it.
+        for (Transaction &row : rows) {
+            if (row.id != sale.id)
+                continue;
+            const Result<std::optional<Transaction>> stored = m_with.store->sale(sale.id);
+            if (!stored)
+                return stored.error();
+            if (stored.value())
+                row = *stored.value();
+        }
+    }
+    return billFrom(rows);
+}
+
+Result<RefundProcessing::Bill> RefundProcessing::billFrom(const QList<Transaction> &rows)
+{
+    if (rows.isEmpty())
+        return Error { QStringLiteral("transaksi tidak ditemukan") };
+    for (const Transaction &row : rows) {
+        if (refundAlreadyMade(row))
+            return Error { QString::fromLatin1(RefundStore::kAlreadyRefunded) };
+        if (row.status == TransactionStatuses::Voided)
+            return Error { QStringLiteral("transaksi sudah dibatalkan") };
+    }
+    for (qsizetype i = 0; i + 1 < rows.size(); ++i) {
+        if (rows.at(i).status != TransactionStatuses::Partial)
+            return Error { QStringLiteral("transaksi belum lunas") };
+    }
+    const Transaction &last = rows.last();
+    if (last.status != TransactionStatuses::Completed) {
+        // A part paid whose rest is still owed (or not stored here).
+        if (last.status == TransactionStatuses::Partial || rows.size() > 1)
+            return Error { QStringLiteral("sisa pembayaran belum lunas") };
+        return Error { QStringLiteral("transaksi belum lunas") };
+    }
+    Bill bill { rows.first(), rows };
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        bill.sale.payments.append(rows.at(i).payments);
+        bill.sale.pointsEarned += rows.at(i).pointsEarned;
+        bill.sale.pointsRedeemed += rows.at(i).pointsRedeemed;
+    }
+    return bill;
+}
 
 QCoro::Task<Result<RefundProcessing::Done>> RefundProcessing::run(
     Request request, std::function<QCoro::Task<void>()> reload)
 {
     if (!m_with.store)
         co_return Error { QStringLiteral("penyimpanan tidak tersedia") };
-    if (request.deviceId.isEmpty() && m_with.deviceId)
-        request.deviceId = co_await m_with.deviceId();
+    const Result<Bill> bill = billOf(request.sale);
+    if (!bill) {
+        QIV_WARN("Refund") << "Error: " + bill.errorMessage();
+        co_return bill.error();
+    }
+    const QString thisDevice = m_with.deviceId ? co_await m_with.deviceId() : QString();
+    if (request.deviceId.isEmpty())
+        request.deviceId = thisDevice;
     if (request.cashierName.isEmpty() && m_with.cashierName)
         request.cashierName = m_with.cashierName();
-    const RefundStore::Write write = plan(request, Clock::now());
+    const RefundStore::Write write = plan(request, *bill, Clock::now(), newId(), thisDevice);
     if (const Result<void> written = m_with.store->write(write); !written) {
         QIV_WARN("Refund") << "Error: " + written.errorMessage();
         co_return written.error();
     }
-    const Done done { write.orderNumber, request.total };
+    const Done done { write.rows.first().orderNumber, request.total };
     if (reload) {
         try {
             co_await reload();
@@ -42,24 +159,39 @@ QCoro::Task<Result<RefundProcessing::Done>> RefundProcessing::run(
     co_return done;
 }
 
-RefundStore::Write RefundProcessing::plan(const Request &request, const QDateTime &now)
+RefundStore::Write RefundProcessing::plan(
+    const Request &request, const Bill &bill, const QDateTime &now, const QString &entryId, const QString &thisDevice)
 {
-    const Transaction &sale = request.sale;
+    const Transaction &sale = bill.sale;
     const bool full = isFull(sale, request.lines);
     const QString stamp = IsoTime::toLocalIso(now);
-    const QString suffix = QString::number(now.toMSecsSinceEpoch());
 
     RefundStore::Write write;
-    write.saleId = sale.id;
+    for (const Transaction &row : bill.rows)
+        write.rows.append({ row.id, row.status, refundNumber(row.orderNumber) });
+    const QString number = write.rows.isEmpty() ? refundNumber(sale.orderNumber) : write.rows.first().orderNumber;
     write.status = full ? QStringLiteral("refunded") : QStringLiteral("partial_refund");
-    write.orderNumber = refundNumber(sale.orderNumber);
     write.voidReason = QStringLiteral("REFUND: ") + request.reason;
     write.approvedBy = request.approver;
+
+    QHash<QString, double> sold;
+    for (const TransactionItem &item : sale.items) {
+        if (item.quantity > 0)
+            sold[refundProductKey(item)] += item.quantity;
+    }
+    QHash<QString, double> refunded;
+    for (const TransactionItem &item : request.lines)
+        refunded[refundProductKey(item)] += item.quantity;
+    const bool stockHere = stockTakenHere(sale, thisDevice);
     for (const TransactionItem &item : request.lines) {
         RefundStore::Line line;
         line.productId = item.productId;
         line.productName = item.productName;
         line.quantity = item.quantity;
+        line.restoreStock = stockHere;
+        const QString key = refundProductKey(item);
+        const double units = sold.value(key);
+        line.keptShare = units > 0 ? std::max(0.0, (units - refunded.value(key)) / units) : 0.0;
         for (const QVariantMap &extra : item.extras.value_or(QList<QVariantMap>())) {
             const QString id = extra.value(QStringLiteral("id")).toString();
             if (!id.isEmpty())
@@ -68,33 +200,58 @@ RefundStore::Write RefundProcessing::plan(const Request &request, const QDateTim
         write.lines.append(line);
     }
 
-    if (sale.customerId && (sale.pointsEarned >= 1 || sale.pointsRedeemed >= 1)) {
+    if (sale.customerId) {
         const double ratio = pointRatio(request.total, sale.grandTotal);
         const int earnedBack = pointsBack(sale.pointsEarned, ratio);
         const int redeemedBack = pointsBack(sale.pointsRedeemed, ratio);
-        if (earnedBack >= 1 || redeemedBack >= 1) {
+        // A row credited the customer's spending (and the first one the
+        // visit) only when the bill earned points; a later part is credited
+        // once its first was.
+        const bool firstCredited = !bill.rows.isEmpty() && bill.rows.first().pointsEarned > 0;
+        double credited = 0;
+        for (const Transaction &row : bill.rows) {
+            if (row.pointsEarned <= 0 && !firstCredited)
+                continue;
+            double paid = 0;
+            for (const Payment &payment : row.payments)
+                paid += settled(payment);
+            credited += std::clamp(paid, 0.0, std::max(row.grandTotal, 0.0));
+        }
+        const double spentBack = credited * ratio;
+        const bool visitBack = full && firstCredited;
+        if (earnedBack >= 1 || redeemedBack >= 1 || spentBack > 0 || visitBack) {
             write.pointsCustomerId = sale.customerId;
             write.earnedBack = earnedBack;
             write.redeemedBack = redeemedBack;
+            write.spentBack = spentBack;
+            write.visitBack = visitBack;
         }
     }
 
     write.commissionOrderNumber = baseNumber(sale.orderNumber);
-    write.voidSaleCommission = full;
+    if (full) {
+        for (const Transaction &row : bill.rows)
+            write.saleCommissionOrderNumbers.append(baseNumber(row.orderNumber));
+    }
 
     const QString entryCashier = request.cashierName.isEmpty() ? request.approver : request.cashierName;
-    write.refundEntry = { QStringLiteral("REF-") + suffix, QStringLiteral("refund"), request.total,
-        entryNotes(full, write.orderNumber, request.reason, request.approver, sale.payments), entryCashier, stamp,
+    write.refundEntry = { QStringLiteral("REF-") + entryId, QStringLiteral("refund"), request.total,
+        entryNotes(full, number, request.reason, request.approver, sale.payments), entryCashier, stamp,
         request.deviceId, sale.id, refundItemsText(request.lines) };
     if (paidInCash(sale.payments)) {
         const double share = cashShare(sale.payments, sale.grandTotal, request.total);
         if (share > 0) {
-            write.cashOutEntry = CashEntryStore::NewEntry { QStringLiteral("REFCASH-") + suffix, QStringLiteral("out"),
-                share, QStringLiteral("Pengeluaran Kas – Refund ") + write.orderNumber, entryCashier, stamp,
-                request.deviceId, sale.id, QString() };
+            write.cashOutEntry = CashEntryStore::NewEntry { QStringLiteral("REFCASH-") + entryId, QStringLiteral("out"),
+                share, QStringLiteral("Pengeluaran Kas – Refund ") + number, entryCashier, stamp, request.deviceId,
+                sale.id, QString() };
         }
     }
     return write;
+}
+
+bool RefundProcessing::stockTakenHere(const Transaction &sale, const QString &thisDevice)
+{
+    return !sale.deviceId || sale.deviceId->isEmpty() || thisDevice.isEmpty() || *sale.deviceId == thisDevice;
 }
 
 bool RefundProcessing::isFull(const Transaction &sale, const QList<TransactionItem> &lines)
@@ -136,6 +293,11 @@ bool RefundProcessing::paidInCash(const QList<Payment> &payments)
         [](const Payment &payment) { return payment.method == QLatin1String("cash"); });
 }
 
+double RefundProcessing::settled(const Payment &payment)
+{
+    return payment.appliedAmount.value_or(payment.amount);
+}
+
 double RefundProcessing::cashShare(const QList<Payment> &payments, double grandTotal, double refundTotal)
 {
     if (grandTotal <= 0)
@@ -143,7 +305,7 @@ double RefundProcessing::cashShare(const QList<Payment> &payments, double grandT
     double cash = 0;
     for (const Payment &payment : payments) {
         if (payment.method == QLatin1String("cash"))
-            cash += payment.amount;
+            cash += settled(payment);
     }
     cash = std::clamp(cash, 0.0, grandTotal);
     return refundTotal / grandTotal * cash;

@@ -17,6 +17,11 @@
 // points go back, its commissions are voided and the drawer gets a "refund"
 // entry with the whole amount and an "out" entry with the cash share. No new
 // sale is made; the refunded quantities live only in those entries.
+//
+// A bill paid in parts is refunded as a whole from any of its rows: every
+// row changes, the money of all its payments counts and the goods are the
+// first part's, which holds the bill's lines and grand total (each later
+// part holds only the rest of the one before).
 class RefundProcessing
 {
 public:
@@ -25,15 +30,26 @@ public:
         RefundStore *store = nullptr;
         // Starts an upload of the pending rows; nobody waits for it.
         std::function<void()> requestPush;
-        // This till's id and the signed-in cashier, for the drawer entries
-        // when the request names neither.
+        // This till's device id; stock is given back only for sales this
+        // till made, and the drawer entries name the till. None: every sale
+        // counts as made here.
         std::function<QCoro::Task<QString>()> deviceId;
+        // The signed-in cashier, for the drawer entries when the request
+        // names none.
         std::function<QString()> cashierName;
+    };
+
+    // What is refunded: the bill as one sale (the goods row's lines and
+    // grand total, every row's payments and points) and its stored rows.
+    struct Bill
+    {
+        Transaction sale;
+        QList<Transaction> rows; // the goods row first
     };
 
     struct Request
     {
-        Transaction sale; // as loaded in the list
+        Transaction sale; // as loaded in the list, or a Bill's sale
         QString reason;
         QString approver; // who confirmed with a PIN
         QList<TransactionItem> lines; // the refunded quantities as quantity
@@ -53,16 +69,28 @@ public:
 
     explicit RefundProcessing(Collaborators collaborators);
 
+    // The bill `sale` belongs to, as the refund dialog shows it; an error
+    // names why it cannot be refunded.
+    Result<Bill> billOf(const Transaction &sale) const;
+
     // Writes the refund in one transaction; on success awaits `reload` (the
     // history list) and then asks for a push. A failure writes nothing,
     // reloads nothing and pushes nothing.
     QCoro::Task<Result<Done>> run(Request request, std::function<QCoro::Task<void>()> reload);
 
     // --- rules -------------------------------------------------------------
-    // Every row of one refund from one moment.
-    static RefundStore::Write plan(const Request &request, const QDateTime &now);
+    // The bill of stored rows, the goods row first; an error names why it
+    // cannot be refunded (refunded already, the rest not paid yet, voided).
+    static Result<Bill> billFrom(const QList<Transaction> &rows);
+    // Every row of one refund from one moment; `entryId` makes the drawer
+    // entries' ids unique, `thisDevice` is this till's id.
+    static RefundStore::Write plan(const Request &request, const Bill &bill, const QDateTime &now,
+        const QString &entryId, const QString &thisDevice);
     // Full when the refunded units add up to all units sold (exact).
     static bool isFull(const Transaction &sale, const QList<TransactionItem> &lines);
+    // Whether this till took the sale's stock: it made the sale (a sale
+    // without a device id is taken as made here).
+    static bool stockTakenHere(const Transaction &sale, const QString &thisDevice);
     // "R-" in front, once.
     static QString refundNumber(const QString &orderNumber);
     // Without a leading "R-".
@@ -71,8 +99,11 @@ public:
     static double pointRatio(double refundTotal, double grandTotal);
     // Points times the ratio, halves away from zero.
     static int pointsBack(int points, double ratio);
+    // What a payment settled: its applied amount when kept, else its amount.
+    static double settled(const Payment &payment);
     // What leaves the drawer: the refund's share of the cash paid, the cash
-    // counted at most up to the grand total (a tender above it was change).
+    // counted by what it settled and at most up to the grand total (a tender
+    // above it was change).
     static double cashShare(const QList<Payment> &payments, double grandTotal, double refundTotal);
     static bool paidInCash(const QList<Payment> &payments);
     static QString entryNotes(bool full, const QString &refundNumber, const QString &reason, const QString &approver,

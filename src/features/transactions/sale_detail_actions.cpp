@@ -107,10 +107,20 @@ void SaleDetailActions::sendEmail(const Transaction &sale)
         QivSnackBar::show(m_page, QStringLiteral("Tidak ada aplikasi email tersedia"), QivDialogType::error);
 }
 
-QPointer<VoidAuthDialog> SaleDetailActions::showRefundDialog(const Transaction &sale)
+QPointer<VoidAuthDialog> SaleDetailActions::showRefundDialog(const Transaction &chosen)
 {
     if (!m_page)
         return nullptr;
+    // A part of a bill paid in parts is refunded with the whole bill.
+    Transaction sale = chosen;
+    if (m_with.refunds) {
+        const Result<RefundProcessing::Bill> bill = m_with.refunds->billOf(chosen);
+        if (!bill) {
+            QivSnackBar::show(m_page, RefundProcessing::failureText(bill.errorMessage()), QivDialogType::error);
+            return nullptr;
+        }
+        sale = bill->sale;
+    }
     auto *pane = new RefundQuantitiesPane(sale);
     const QPointer<RefundQuantitiesPane> lines(pane);
 

@@ -53,7 +53,7 @@ public:
     void showSendOptions(const Transaction &sale);
     void sendWhatsApp(const Transaction &sale);
     void sendEmail(const Transaction &sale);
-    QPointer<VoidAuthDialog> showRefundDialog(const Transaction &sale);
+    QPointer<VoidAuthDialog> showRefundDialog(const Transaction &chosen);
 
     // "Refund" is offered to anyone signed in but a waiter.
     bool mayOfferRefund() const;

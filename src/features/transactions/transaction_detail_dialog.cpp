@@ -272,7 +272,10 @@ void TransactionDetailDialog::build()
                     reprint(sale);
             });
     }
-    if (completed && m_options.mayOfferRefund) {
+    // A part of a bill paid in parts is refunded with its whole bill; the
+    // refund tells when the rest is still owed.
+    const bool paidPart = m_sale.status == TransactionStatuses::Partial;
+    if ((completed || paidPart) && m_options.mayOfferRefund) {
         cells << actionCell(QStringLiteral("detailRefund"), QStringLiteral("Refund"), QStringLiteral("↺"),
             QivTheme::amberDeep(), [this] {
                 const auto refund = m_options.refund;

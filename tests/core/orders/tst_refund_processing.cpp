@@ -23,27 +23,41 @@ class TestRefundProcessing : public QObject
     std::unique_ptr<RefundStore> m_store;
     int m_pushes = 0;
     QStringList m_steps;
+    QString m_thisDevice;
 
     LocalDatabase &database() { return *m_scratch.db(); }
     sql::Database &db() { return *database().database(); }
 
     RefundProcessing processing()
     {
-        return RefundProcessing({ m_store.get(), [this] {
-                                     ++m_pushes;
-                                     m_steps << "push";
-                                 } });
+        return RefundProcessing({ m_store.get(),
+            [this] {
+                ++m_pushes;
+                m_steps << "push";
+            },
+            [this]() -> QCoro::Task<QString> { co_return m_thisDevice; } });
+    }
+
+    // As the refund dialog does: the quantities are of the lines of the
+    // sale's whole bill.
+    RefundProcessing::Request requestOf(
+        const Transaction &sale, const QList<double> &quantities, const QString &reason = QStringLiteral("Komplain"))
+    {
+        const Result<RefundProcessing::Bill> bill = processing().billOf(sale);
+        const Transaction &shown = bill ? bill->sale : sale;
+        const QList<TransactionItem> lines = RefundComputation::refundableLines(shown);
+        return { shown, reason, QStringLiteral("Owner Ola"), RefundComputation::refundLines(lines, quantities),
+            RefundComputation::total(lines, quantities, shown.grandTotal) };
     }
 
     Result<RefundProcessing::Done> refund(
         const Transaction &sale, const QList<double> &quantities, const QString &reason = QStringLiteral("Komplain"))
     {
-        // Each refund a millisecond later: ids carry the moment.
-        Clock::advance(1);
-        const QList<TransactionItem> lines = RefundComputation::refundableLines(sale);
-        RefundProcessing::Request request { sale, reason, QStringLiteral("Owner Ola"),
-            RefundComputation::refundLines(lines, quantities),
-            RefundComputation::total(lines, quantities, sale.grandTotal) };
+        return run(requestOf(sale, quantities, reason));
+    }
+
+    Result<RefundProcessing::Done> run(const RefundProcessing::Request &request)
+    {
         Result<RefundProcessing::Done> outcome = Error { QStringLiteral("not run") };
         RefundProcessing flow = processing();
         QCoro::waitFor([&]() -> QCoro::Task<> {
@@ -82,6 +96,7 @@ private Q_SLOTS:
     {
         m_pushes = 0;
         m_steps.clear();
+        m_thisDevice = QStringLiteral("till-a");
         Clock::setFixed(QDateTime(QDate(2025, 1, 7), QTime(10, 0, 0, 249)));
     }
 
@@ -204,18 +219,18 @@ private Q_SLOTS:
         QCOMPARE(queryRows(db(), "SELECT points, sync_status FROM customers"), QStringList { "15|pending" });
         QCOMPARE(queryRows(db(), "SELECT order_number, status, sync_status FROM commission_records ORDER BY id"),
             QStringList({ "A-0007|void|pending", "A-0007|void|pending", "B-0101|active|synced" }));
-        const QString suffix = QString::number(Clock::now().toMSecsSinceEpoch());
         QCOMPARE(queryRows(db(),
-                     "SELECT id, type, amount, notes, cashierName, createdAt, sync_status, sync_id, retry_count, "
+                     "SELECT type, amount, notes, cashierName, createdAt, sync_status, sync_id = id, retry_count, "
                      "last_retry_at FROM cash_register_entries ORDER BY type DESC"),
-            QStringList({ "REF-" + suffix
-                    + "|refund|50000.0|REFUND: R-A-0007 | Alasan: Komplain | Disetujui: Owner Ola | Bayar: "
-                      "Tunai|Owner Ola|2025-01-07T10:00:00.250|pending|REF-"
-                    + suffix + "|0|<null>",
-                "REFCASH-" + suffix
-                    + "|out|50000.0|Pengeluaran Kas – Refund R-A-0007|Owner Ola|2025-01-07T10:00:00.250|pending|"
-                      "REFCASH-"
-                    + suffix + "|0|<null>" }));
+            QStringList({ "refund|50000.0|REFUND: R-A-0007 | Alasan: Komplain | Disetujui: Owner Ola | Bayar: "
+                          "Tunai|Owner Ola|2025-01-07T10:00:00.249|pending|1|0|<null>",
+                "out|50000.0|Pengeluaran Kas – Refund R-A-0007|Owner "
+                "Ola|2025-01-07T10:00:00.249|pending|1|0|<null>" }));
+        // Both entries of one refund share one id of their own after their prefix.
+        const QStringList ids = queryRows(db(), "SELECT id FROM cash_register_entries ORDER BY type DESC");
+        QCOMPARE(ids.size(), 2);
+        QVERIFY2(ids.at(0).startsWith("REF-") && ids.at(0).size() == 4 + 36, qPrintable(ids.at(0)));
+        QCOMPARE(ids.at(1), "REFCASH-" + ids.at(0).mid(4));
     }
 
     void partialRefunds()
@@ -232,10 +247,12 @@ private Q_SLOTS:
             QStringList { "partial_refund|50000.0" });
         QCOMPARE(queryRows(db(), "SELECT type, amount, substr(notes, 1, 26) FROM cash_register_entries ORDER BY type"),
             QStringList({ "out|20000.0|Pengeluaran Kas – Refund R", "refund|20000.0|REFUND PARSIAL: R-A-0007 |" }));
-        // Half the points: 10 × 0.5 = 5 taken back; the product's commission goes, the sale's stays.
+        // Half the points: 10 × 0.5 = 5 taken back; the product's commission keeps the unit kept
+        // (2,500 on 50,000 for 2 units: 1,250 on 25,000), the sale's stays.
         QCOMPARE(queryRows(db(), "SELECT points FROM customers"), QStringList { "20" });
-        QCOMPARE(queryRows(db(), "SELECT status FROM commission_records ORDER BY id"),
-            QStringList({ "void", "active", "active" }));
+        QCOMPARE(queryRows(db(), "SELECT status, base_amount, amount, sync_status FROM commission_records ORDER BY id"),
+            QStringList(
+                { "active|25000.0|1250.0|pending", "active|50000.0|1000.0|synced", "active|110000.0|1000.0|synced" }));
         QCOMPARE(queryRows(db(), "SELECT stock FROM products WHERE id = 'nasi'"), QStringList { "6" });
 
         // B-0101: 50,000 of 110,000 with 30,000 in cash; kopi has no id and is found by its name.
@@ -318,11 +335,12 @@ private Q_SLOTS:
         sale.customerId = QStringLiteral("cust_r");
         sale.pointsEarned = 4;
         const QStringList before = everything();
+        const RefundProcessing::Request request = requestOf(sale, { 2, 7, 1 });
         int failures = 0;
         for (int failAt = 0; failAt < 60; ++failAt) {
             m_steps.clear();
             db().failStatementAt(failAt);
-            const Result<RefundProcessing::Done> done = refund(sale, { 2, 7, 1 });
+            const Result<RefundProcessing::Done> done = run(request);
             db().failStatementAt(-1);
             if (done) {
                 QVERIFY(failures > 8);
@@ -337,6 +355,201 @@ private Q_SLOTS:
             QCOMPARE(everything(), before);
         }
         QFAIL("the refund never completed");
+    }
+
+    // Discounts bound to lines stay with them; the order-wide rest is
+    // spread by what the lines are worth after them.
+    void lineBoundDiscounts_data()
+    {
+        QTest::addColumn<QString>("sale");
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<double>("grandTotal");
+        QTest::addColumn<double>("expected");
+        // A package of Nasi 10,000 + Teh 5,000 sold as 12,000 (saving 3,000: Nasi 2,000, Teh 1,000) and a
+        // Kopi 8,000: reduced lines 8,000 + 4,000 + 8,000 = 20,000.
+        QTest::newRow("the kopi beside a package") << "package" << QList<double> { 0, 0, 1 } << 20000.0 << 8000.0;
+        QTest::newRow("the package beside a kopi") << "package" << QList<double> { 1, 1, 0 } << 20000.0 << 12000.0;
+        // The same with 10 % tax on 20,000: the tax is spread by the reduced lines, 8,000 / 20,000 × 22,000.
+        QTest::newRow("the kopi with tax") << "package" << QList<double> { 0, 0, 1 } << 22000.0 << 8800.0;
+        // Nasi 10,000 at −50 % (5,000 kept on its line) and a Teh 5,000: reduced 5,000 + 5,000.
+        QTest::newRow("the teh beside a promoted nasi") << "promo" << QList<double> { 0, 1 } << 10000.0 << 5000.0;
+        QTest::newRow("the promoted nasi") << "promo" << QList<double> { 1, 0 } << 10000.0 << 5000.0;
+        // Both at once with an order discount and rounding: everything gives the grand total to the rupiah.
+        QTest::newRow("everything of both") << "both" << QList<double> { 1, 1, 1, 3 } << 23457.0 << 23457.0;
+        // Reduced lines 8,000 + 4,000 + 8,000 + 15,000 (3 × 10,000 less 15,000) = 35,000; one of three
+        // promoted units: 5,000 / 35,000 × 23,457 = 3,351
+        QTest::newRow("one promoted unit of both") << "both" << QList<double> { 0, 0, 0, 1 } << 23457.0 << 3351.0;
+    }
+    void lineBoundDiscounts()
+    {
+        QFETCH(QString, sale);
+        QFETCH(QList<double>, quantities);
+        QFETCH(double, grandTotal);
+        QFETCH(double, expected);
+        QList<TransactionItem> lines;
+        if (sale != QLatin1String("promo")) {
+            TransactionItem nasi(QStringLiteral("nasi"), QStringLiteral("Nasi"), 1, 10000, 10000);
+            TransactionItem teh(QStringLiteral("teh"), QStringLiteral("Teh"), 1, 5000, 5000);
+            for (TransactionItem *line : { &nasi, &teh }) {
+                line->packageInstanceId = QStringLiteral("pk-1");
+                line->packageDiscountShare = 3000;
+            }
+            lines << nasi << teh << TransactionItem(QStringLiteral("kopi"), QStringLiteral("Kopi"), 1, 8000, 8000);
+        }
+        if (sale != QLatin1String("package")) {
+            const double units = sale == QLatin1String("promo") ? 1 : 3;
+            TransactionItem promoted(QStringLiteral("nasi"), QStringLiteral("Nasi"), units, 10000, 10000 * units);
+            promoted.promoDiscountShare = 5000 * units;
+            lines << promoted;
+            if (sale == QLatin1String("promo"))
+                lines << TransactionItem(QStringLiteral("teh"), QStringLiteral("Teh"), 1, 5000, 5000);
+        }
+        QCOMPARE(RefundComputation::total(lines, quantities, grandTotal), expected);
+    }
+
+    // A bill paid in two parts is refunded as a whole from either row.
+    void aBillPaidInPartsIsRefundedWhole_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("from the part with the goods") << "sale-s1";
+        QTest::newRow("from the rest") << "sale-s2";
+    }
+    void aBillPaidInPartsIsRefundedWhole()
+    {
+        QFETCH(QString, chosen);
+        seeded();
+        RefundSales::seedSplitBill(database());
+        const Transaction sale
+            = chosen == QLatin1String("sale-s1") ? RefundSales::splitPart() : RefundSales::splitRest();
+        const Result<RefundProcessing::Bill> bill = processing().billOf(sale);
+        QVERIFY2(bill, qPrintable(bill.errorMessage()));
+        QCOMPARE(bill->sale.items.size(), 2);
+        QCOMPARE(bill->sale.grandTotal, 35000.0);
+        QCOMPARE(bill->sale.payments.size(), 2);
+
+        const Result<RefundProcessing::Done> done = refund(sale, { 1, 2 });
+        QVERIFY2(done, qPrintable(done.errorMessage()));
+        QCOMPARE(done->total, 35000.0);
+        QCOMPARE(done->refundNumber, QStringLiteral("R-S-0201"));
+        QCOMPARE(
+            queryRows(db(), "SELECT id, status, orderNumber FROM transactions WHERE id LIKE 'sale-s%' ORDER BY id"),
+            QStringList({ "sale-s1|refunded|R-S-0201", "sale-s2|refunded|R-S-0202" }));
+        // Stock from the part's lines: nasi 5 + 1, teh 10 + 2.
+        QCOMPARE(queryRows(db(), "SELECT id, stock FROM products WHERE id IN ('nasi', 'teh') ORDER BY id"),
+            QStringList({ "nasi|6", "teh|12" }));
+        // The whole bill goes back; only the 20,000 the cash settled leaves the drawer (not the 50,000 tendered).
+        QCOMPARE(queryRows(db(), "SELECT type, amount, notes FROM cash_register_entries ORDER BY type"),
+            QStringList({ "out|20000.0|Pengeluaran Kas – Refund R-S-0201",
+                "refund|35000.0|REFUND: R-S-0201 | Alasan: Komplain | Disetujui: Owner Ola | Bayar: Tunai, QRIS" }));
+    }
+
+    void aBillWithItsRestOwedIsRefusedForThatReason()
+    {
+        seeded();
+        RefundSales::seedSplitBill(database(), QStringLiteral("unpaid"));
+        const QStringList before = everything();
+        const Result<RefundProcessing::Done> done = refund(RefundSales::splitPart(), { 1, 2 });
+        QVERIFY(!done);
+        QCOMPARE(done.errorMessage(), QStringLiteral("sisa pembayaran belum lunas"));
+        QCOMPARE(everything(), before);
+    }
+
+    // The customer's spending and visit go back with the points; a line's
+    // commission keeps the share of the units the sale keeps.
+    void whatTheSaleCreditedGoesBack_data()
+    {
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QStringList>("commissions");
+        // Customer before: 25 points, 80,000 spent, 4 visits. The sale: 3 × Nasi 25,000 = 75,000, 9 points earned,
+        // a 5 % commission of 3,750 on the line and 1,000 on the sale.
+        QTest::newRow("one of three units") << QList<double> { 1 } << "22|55000.0|4"
+                                            << QStringList { "active|50000.0|2500.0", "active|75000.0|1000.0" };
+        QTest::newRow("two of three units") << QList<double> { 2 } << "19|30000.0|4"
+                                            << QStringList { "active|25000.0|1250.0", "active|75000.0|1000.0" };
+        QTest::newRow("all three") << QList<double> { 3 } << "16|5000.0|3"
+                                   << QStringList { "void|75000.0|3750.0", "void|75000.0|1000.0" };
+    }
+    void whatTheSaleCreditedGoesBack()
+    {
+        QFETCH(QList<double>, quantities);
+        QFETCH(QString, customer);
+        QFETCH(QStringList, commissions);
+        seeded();
+        SeedSql::exec(database(), "UPDATE customers SET total_spent = 80000, visit_count = 4");
+        SeedSql::exec(database(),
+            "UPDATE commission_records SET base_amount = 75000, amount = CASE WHEN product_id IS NULL THEN 1000 "
+            "ELSE 3750 END WHERE order_number = 'A-0007'");
+        Transaction sale = RefundSales::a0007();
+        sale.items.first().quantity = 3;
+        sale.items.first().total = 75000;
+        sale.grandTotal = 75000;
+        sale.pointsEarned = 9;
+        sale.payments = { Payment(QStringLiteral("cash"), 75000) };
+        QVERIFY(refund(sale, quantities));
+        QCOMPARE(queryRows(db(), "SELECT points, total_spent, visit_count FROM customers"), QStringList { customer });
+        QCOMPARE(queryRows(db(),
+                     "SELECT status, base_amount, amount FROM commission_records WHERE order_number = 'A-0007' "
+                     "ORDER BY id"),
+            commissions);
+    }
+
+    // Two refunds in one millisecond (or on two tills) never share an entry id.
+    void refundEntryIdsAreUnique()
+    {
+        seeded();
+        QVERIFY(refund(RefundSales::a0007(), { 2 }));
+        const Result<RefundProcessing::Done> second = refund(RefundSales::b0101(), { 2, 7, 1 });
+        QVERIFY2(second, qPrintable(second.errorMessage()));
+        QCOMPARE(queryRows(db(), "SELECT count(DISTINCT id), count(DISTINCT sync_id) FROM cash_register_entries"),
+            QStringList { "4|4" });
+    }
+
+    // What goes back besides the money: the points redeemed on the sale, the
+    // raw materials of a recipe product and of options, and stock only where
+    // this till took it.
+    void whatComesBack_data()
+    {
+        QTest::addColumn<QString>("saleDevice");
+        QTest::addColumn<QString>("figures");
+        // Before: 25 points; beras 100 (nasi needs 3 per unit), keju 50 (the option needs 2 per use, chosen twice
+        // on a line of 2 units). The sale earned 10 and redeemed 8: 25 − 10 + 8 = 23.
+        QTest::newRow("made on this till") << "till-a"
+                                           << "23|106.0|58.0";
+        QTest::newRow("made before device ids") << ""
+                                                << "23|106.0|58.0";
+        // Pulled from another till's history: the money and points go back, the stock stays.
+        QTest::newRow("made on another till") << "till-b"
+                                              << "23|100.0|50.0";
+    }
+    void whatComesBack()
+    {
+        QFETCH(QString, saleDevice);
+        QFETCH(QString, figures);
+        seeded();
+        QVERIFY(db().execScript(
+            "INSERT INTO raw_materials (id, name, stock, unit, createdAt) VALUES ('beras', 'Beras', 100, 'g', 'x'), "
+            "('keju', 'Keju', 50, 'g', 'x'); "
+            "UPDATE products SET trackingMode = 'recipe' WHERE id = 'nasi'; "
+            "INSERT INTO product_raw_materials (id, productId, rawMaterialId, quantityUsed, unit) VALUES "
+            "('r1', 'nasi', 'beras', 3, 'g'); "
+            "INSERT INTO extras (id, name, price, createdAt, stockMode) VALUES ('x1', 'Keju', 2000, 'x', 'recipe'); "
+            "INSERT INTO extra_raw_materials (id, extraId, rawMaterialId, quantityUsed) VALUES ('e1', 'x1', 'keju', "
+            "2)"));
+        Transaction sale = RefundSales::a0007();
+        sale.pointsRedeemed = 8;
+        sale.items.first().extras
+            = QList<QVariantMap> { { { "id", "x1" }, { "name", "Keju" } }, { { "id", "x1" }, { "name", "Keju" } } };
+        if (!saleDevice.isEmpty())
+            sale.deviceId = saleDevice;
+        const Result<RefundProcessing::Done> done = refund(sale, { 2 });
+        QVERIFY2(done, qPrintable(done.errorMessage()));
+        QCOMPARE(queryRows(db(),
+                     "SELECT (SELECT points FROM customers), (SELECT stock FROM raw_materials WHERE id = 'beras'), "
+                     "(SELECT stock FROM raw_materials WHERE id = 'keju')"),
+            QStringList { figures });
+        QCOMPARE(queryRows(db(), "SELECT status FROM transactions WHERE id = 'sale-a7'"), QStringList { "refunded" });
+        QCOMPARE(queryRows(db(), "SELECT count(*) FROM cash_register_entries"), QStringList { "2" });
     }
 
     void receiptText()

@@ -191,6 +191,9 @@ private Q_SLOTS:
                                 << "completed" << noRefund;
         QTest::newRow("nobody signed in") << ""
                                           << "completed" << noRefund;
+        QTest::newRow("a part of a bill paid in parts")
+            << "k"
+            << "partial" << QStringList { "detailSend", "detailRefund", "detailCloseAction" };
         QTest::newRow("voided") << "k"
                                 << "voided" << lookOnly;
         QTest::newRow("partial refund") << "k"
@@ -318,6 +321,23 @@ private Q_SLOTS:
         QCOMPARE(m_opened.size(), 2);
         QVERIFY(m_opened.at(0).toEncoded().startsWith("mailto:?subject=Struk%20Transaksi%20A-0007&body=%3D%3D%3D"));
         QVERIFY(m_opened.at(1).toEncoded().startsWith("https://chat.contoh.id/?text=%3D%3D%3D%20STRUK"));
+    }
+
+    // Either row of a bill paid in parts opens the refund of the whole bill;
+    // a part whose rest is still owed says so and opens nothing.
+    void aPartOpensTheRefundOfItsBill()
+    {
+        openSalesDatabase();
+        RefundSales::seedSplitBill(*m_sales->db());
+        QPointer<VoidAuthDialog> dialog = openRefund(RefundSales::splitRest());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->findChildren<QWidget *>("refundLine").size(), 2);
+        QCOMPARE(dialog->findChild<QLabel *>("refundTotal")->text(), QStringLiteral("Rp 35.000"));
+        dialog->close();
+
+        RefundSales::seedSplitBill(*m_sales->db(), QStringLiteral("unpaid"));
+        QVERIFY(!actions().showRefundDialog(RefundSales::splitPart()));
+        QCOMPARE(notice(), QStringLiteral("❌ Gagal memproses refund: sisa pembayaran belum lunas"));
     }
 
     void refundQuantitiesAndTotal()

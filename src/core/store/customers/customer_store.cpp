@@ -155,14 +155,16 @@ Result<QList<QVariantMap>> CustomerStore::search(
         .fetchAllMaps();
 }
 
-Result<void> CustomerStore::takeBackPoints(const QString &id, int earnedBack, int redeemedBack)
+Result<void> CustomerStore::takeBackSale(
+    const QString &id, int earnedBack, int redeemedBack, double spentBack, bool visitBack)
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
     return db
-        ->prepare("UPDATE customers SET points = MAX(0, IFNULL(points, 0) - ? + ?), sync_status = 'pending' "
-                  "WHERE id = ?")
-        .bindAll(earnedBack, redeemedBack, id)
+        ->prepare("UPDATE customers SET points = MAX(0, IFNULL(points, 0) - ? + ?), "
+                  "total_spent = MAX(0, IFNULL(total_spent, 0) - ?), visit_count = MAX(0, IFNULL(visit_count, 0) - ?), "
+                  "sync_status = 'pending' WHERE id = ?")
+        .bindAll(earnedBack, redeemedBack, spentBack, visitBack ? 1 : 0, id)
         .exec();
 }

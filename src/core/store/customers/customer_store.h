@@ -46,10 +46,10 @@ public:
 
     // The customer's point balance; 0 for an unknown customer or an empty value.
     Result<int> points(const QString &id) const;
-    // A refund takes back earned points and returns redeemed ones; the
-    // balance never goes below 0. Marked for upload; inside the caller's
-    // transaction when one is open.
-    Result<void> takeBackPoints(const QString &id, int earnedBack, int redeemedBack);
+    // A refund takes back earned points and returns redeemed ones, and takes
+    // back the spending and the visit the sale credited; none goes below 0.
+    // Marked for upload; inside the caller's transaction when one is open.
+    Result<void> takeBackSale(const QString &id, int earnedBack, int redeemedBack, double spentBack, bool visitBack);
 
     // A customer made on this till, pending upload; `row` holds the column values.
     Result<void> insertLocal(const QVariantMap &row);

@@ -3,10 +3,13 @@
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
 #include "store/sales/stock_store.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/staff/commission_record_store.h"
 #include "utils/log.h"
+
+#include <QSet>
 
 namespace {
 
@@ -38,18 +41,49 @@ Result<std::optional<QString>> RefundStore::productIdOf(sql::Database &db, const
     return refundHasNoProductId(found) ? std::optional<QString>() : found;
 }
 
+Result<std::optional<Transaction>> RefundStore::sale(const QString &id)
+{
+    return TransactionDao(m_database).getById(id);
+}
+
+Result<std::optional<Transaction>> RefundStore::saleWithProduct(const QString &productId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement select
+        = db->prepare("SELECT t.id FROM transactions t WHERE EXISTS (SELECT 1 FROM json_each(CASE WHEN "
+                      "json_valid(t.items) THEN t.items ELSE '[]' END) AS line WHERE "
+                      "json_extract(line.value, '$.productId') = ?) ORDER BY t.createdAt, t.id LIMIT 1");
+    select.bindAll(productId);
+    switch (select.step()) {
+    case sql::Step::Error:
+        return Error { select.errorText() };
+    case sql::Step::Done:
+        return std::optional<Transaction>();
+    case sql::Step::Row:
+        break;
+    }
+    const QString id = select.text(0);
+    select.reset();
+    return sale(id);
+}
+
 Result<void> RefundStore::write(const Write &refund)
 {
     return m_database.inTransaction([&](sql::Database &db) -> Result<void> {
-        const Result<void> sale
-            = db.prepare("UPDATE transactions SET status = ?, orderNumber = ?, voidReason = ?, voidApprovedBy = ?, "
-                         "sync_status = 'pending', synced = 0 WHERE id = ? AND status = 'completed'")
-                  .bindAll(refund.status, refund.orderNumber, refund.voidReason, refund.approvedBy, refund.saleId)
-                  .exec();
-        if (!sale)
-            return sale;
-        if (db.changes() == 0)
-            return Error { QString::fromLatin1(kAlreadyRefunded) };
+        for (const Row &row : refund.rows) {
+            const Result<void> sale
+                = db.prepare("UPDATE transactions SET status = ?, orderNumber = ?, voidReason = ?, voidApprovedBy = ?, "
+                             "sync_status = 'pending', synced = 0 WHERE id = ? AND status = ?")
+                      .bindAll(refund.status, row.orderNumber, refund.voidReason, refund.approvedBy, row.saleId,
+                          row.paidStatus)
+                      .exec();
+            if (!sale)
+                return sale;
+            if (db.changes() == 0)
+                return Error { QString::fromLatin1(kAlreadyRefunded) };
+        }
 
         // Each line's product, found once for its stock and its commissions.
         QList<std::optional<QString>> productIds;
@@ -59,6 +93,10 @@ Result<void> RefundStore::write(const Write &refund)
             if (!productId)
                 return productId.error();
             productIds.append(*productId);
+            if (!line.restoreStock) {
+                QIV_DEBUG("Refund") << "Stock of " + line.productName + " was taken by another till; not restored";
+                continue;
+            }
             if (!*productId) {
                 QIV_DEBUG("Refund") << "Product id of " + line.productName + " not found; stock not restored";
             } else {
@@ -75,11 +113,11 @@ Result<void> RefundStore::write(const Write &refund)
         }
 
         if (refund.pointsCustomerId) {
-            const Result<void> points
-                = CustomerStore(m_database)
-                      .takeBackPoints(*refund.pointsCustomerId, refund.earnedBack, refund.redeemedBack);
-            if (!points)
-                return points;
+            const Result<void> customer = CustomerStore(m_database)
+                                              .takeBackSale(*refund.pointsCustomerId, refund.earnedBack,
+                                                  refund.redeemedBack, refund.spentBack, refund.visitBack);
+            if (!customer)
+                return customer;
             QIV_DEBUG("Refund") << QStringLiteral("Points: earned %1 taken back, redeemed %2 returned (customer %3)")
                                        .arg(refund.earnedBack)
                                        .arg(refund.redeemedBack)
@@ -87,15 +125,20 @@ Result<void> RefundStore::write(const Write &refund)
         }
 
         CommissionRecordStore commissions(m_database);
-        for (const std::optional<QString> &productId : std::as_const(productIds)) {
-            if (!productId)
+        QSet<QString> cut;
+        for (qsizetype i = 0; i < refund.lines.size(); ++i) {
+            const std::optional<QString> &productId = productIds.at(i);
+            // Lines of one product carry the same kept share: it is applied once.
+            if (!productId || cut.contains(*productId))
                 continue;
-            if (const Result<void> voided = commissions.voidProductRows(refund.commissionOrderNumber, *productId);
-                !voided)
-                return voided;
+            cut.insert(*productId);
+            const Result<void> changed
+                = commissions.keepProductShare(refund.commissionOrderNumber, *productId, refund.lines.at(i).keptShare);
+            if (!changed)
+                return changed;
         }
-        if (refund.voidSaleCommission) {
-            if (const Result<void> voided = commissions.voidSaleRows(refund.commissionOrderNumber); !voided)
+        for (const QString &orderNumber : refund.saleCommissionOrderNumbers) {
+            if (const Result<void> voided = commissions.voidSaleRows(orderNumber); !voided)
                 return voided;
         }
 

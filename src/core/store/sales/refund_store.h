@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/transaction.h"
 #include "store/sales/cash_entry_store.h"
 #include "utils/result.h"
 
@@ -16,9 +17,9 @@ class Database;
 }
 
 // Writes a refund into the sale's own row and the rows around it: the
-// sale's status and number, the stock given back, the customer's points,
-// the commissions voided and the drawer's entries, all in one transaction.
-// A failed statement leaves every row as it was.
+// sale's status and number, the stock given back, the customer's points and
+// spending, the commissions voided or cut and the drawer's entries, all in
+// one transaction. A failed statement leaves every row as it was.
 class RefundStore
 {
 public:
@@ -28,25 +29,43 @@ public:
         QString productName;
         double quantity = 0; // the units given back
         QStringList extraIds; // empty ids already left out
+        // False when this till never took the line's stock.
+        bool restoreStock = true;
+        // The share of its product's units the sale keeps: its commission
+        // rows keep this share of their amounts, and are voided at 0.
+        double keptShare = 0;
+    };
+
+    // One stored row of the refunded bill: a sale, or each part of a bill
+    // paid in parts.
+    struct Row
+    {
+        QString saleId;
+        QString paidStatus; // the status it must still have: "completed" or "partial"
+        QString orderNumber; // the refund's "R-" number
     };
 
     struct Write
     {
-        QString saleId;
-        QString status; // "refunded" or "partial_refund"
-        QString orderNumber; // the refund's "R-" number
+        QList<Row> rows; // the row with the bill's goods first
+        QString status; // "refunded" or "partial_refund", on every row
         QString voidReason;
         QString approvedBy;
         QList<Line> lines;
-        // Points are written only with a customer: earned points taken back,
-        // redeemed points returned.
+        // The customer is written only with an id: earned points taken
+        // back, redeemed points returned, the spending and the visit the
+        // sale credited taken back.
         std::optional<QString> pointsCustomerId;
         int earnedBack = 0;
         int redeemedBack = 0;
-        // The sale's number without "R-", which its commission rows carry.
+        double spentBack = 0;
+        bool visitBack = false;
+        // The goods row's number without "R-", which its product commission
+        // rows carry.
         QString commissionOrderNumber;
-        // A full refund also voids the commission on the whole sale.
-        bool voidSaleCommission = false;
+        // A full refund also voids the commissions on the whole sale: the
+        // numbers (without "R-") of every row of the bill.
+        QStringList saleCommissionOrderNumbers;
         CashEntryStore::NewEntry refundEntry;
         std::optional<CashEntryStore::NewEntry> cashOutEntry;
     };
@@ -55,8 +74,13 @@ public:
 
     explicit RefundStore(LocalDatabase &database);
 
-    // Only a sale still "completed" is refunded: a second refund of the same
-    // sale (a detail view loaded before the first) fails with
+    // The stored sale of an id, and the first sale with a line of a product
+    // id: how the parts of a bill paid in parts are found.
+    Result<std::optional<Transaction>> sale(const QString &id);
+    Result<std::optional<Transaction>> saleWithProduct(const QString &productId);
+
+    // Only rows still in their paid status are refunded: a second refund of
+    // the same sale (a detail view loaded before the first) fails with
     // kAlreadyRefunded and changes nothing.
     Result<void> write(const Write &refund);
 

@@ -5,6 +5,8 @@
 #include "store/sql/statement.h"
 #include "utils/iso_time.h"
 
+#include <algorithm>
+
 CommissionRecordStore::CommissionRecordStore(LocalDatabase &database) : m_database(database)
 { }
 
@@ -39,15 +41,24 @@ Result<int> CommissionRecordStore::writeForSale(
     });
 }
 
-Result<void> CommissionRecordStore::voidProductRows(const QString &orderNumber, const QString &productId)
+Result<void> CommissionRecordStore::keepProductShare(
+    const QString &orderNumber, const QString &productId, double keptShare)
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
+    if (!(keptShare > 0)) {
+        return db
+            ->prepare("UPDATE commission_records SET status = 'void', sync_status = 'pending' "
+                      "WHERE order_number = ? AND product_id = ? AND status = 'active'")
+            .bindAll(orderNumber, productId)
+            .exec();
+    }
+    const double kept = std::min(keptShare, 1.0);
     return db
-        ->prepare("UPDATE commission_records SET status = 'void', sync_status = 'pending' "
-                  "WHERE order_number = ? AND product_id = ? AND status = 'active'")
-        .bindAll(orderNumber, productId)
+        ->prepare("UPDATE commission_records SET base_amount = base_amount * ?, amount = amount * ?, "
+                  "sync_status = 'pending' WHERE order_number = ? AND product_id = ? AND status = 'active'")
+        .bindAll(kept, kept, orderNumber, productId)
         .exec();
 }
 

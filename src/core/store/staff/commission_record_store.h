@@ -37,11 +37,12 @@ public:
     // Answers how many rows were written.
     Result<int> writeForSale(const QString &orderId, const QString &orderNumber, const QList<Record> &records);
 
-    // A refund voids the active rows of a sale, found by its order number
-    // without the refund's "R-": every row of one product (however few of
-    // its units went back), or the rows on the whole sale (no product).
+    // A refund changes the active rows of a sale, found by its order number
+    // without the refund's "R-": the rows of one product keep `keptShare` of
+    // their base and amount (the units the sale keeps) and are voided when
+    // it keeps none; the rows on the whole sale (no product) are voided.
     // Marked for upload; inside the caller's transaction when one is open.
-    Result<void> voidProductRows(const QString &orderNumber, const QString &productId);
+    Result<void> keepProductShare(const QString &orderNumber, const QString &productId, double keptShare);
     Result<void> voidSaleRows(const QString &orderNumber);
 
 private:
