@@ -1,6 +1,7 @@
 #include "orders/refund_processing.h"
 
 #include "orders/order_sale_mapping.h"
+#include "store/sales/paid_sale.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
@@ -212,10 +213,7 @@ RefundStore::Write RefundProcessing::plan(
         for (const Transaction &row : bill.rows) {
             if (row.pointsEarned <= 0 && !firstCredited)
                 continue;
-            double paid = 0;
-            for (const Payment &payment : row.payments)
-                paid += settled(payment);
-            credited += std::clamp(paid, 0.0, std::max(row.grandTotal, 0.0));
+            credited += PaidSale::settledTotal(row.payments, std::max(row.grandTotal, 0.0));
         }
         const double spentBack = credited * ratio;
         const bool visitBack = full && firstCredited;
@@ -293,21 +291,16 @@ bool RefundProcessing::paidInCash(const QList<Payment> &payments)
         [](const Payment &payment) { return payment.method == QLatin1String("cash"); });
 }
 
-double RefundProcessing::settled(const Payment &payment)
-{
-    return payment.appliedAmount.value_or(payment.amount);
-}
-
 double RefundProcessing::cashShare(const QList<Payment> &payments, double grandTotal, double refundTotal)
 {
     if (grandTotal <= 0)
         return 0;
+    const QList<double> shares = PaidSale::settledShares(payments, grandTotal);
     double cash = 0;
-    for (const Payment &payment : payments) {
-        if (payment.method == QLatin1String("cash"))
-            cash += settled(payment);
+    for (qsizetype i = 0; i < payments.size(); ++i) {
+        if (payments.at(i).method == QLatin1String("cash"))
+            cash += shares.at(i);
     }
-    cash = std::clamp(cash, 0.0, grandTotal);
     return refundTotal / grandTotal * cash;
 }
 

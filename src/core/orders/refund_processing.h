@@ -99,8 +99,6 @@ public:
     static double pointRatio(double refundTotal, double grandTotal);
     // Points times the ratio, halves away from zero.
     static int pointsBack(int points, double ratio);
-    // What a payment settled: its applied amount when kept, else its amount.
-    static double settled(const Payment &payment);
     // What leaves the drawer: the refund's share of the cash paid, the cash
     // counted by what it settled and at most up to the grand total (a tender
     // above it was change).
