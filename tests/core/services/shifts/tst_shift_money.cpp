@@ -41,7 +41,8 @@ Payment paid(const QString &method, double amount, double applied)
 Transaction sale(const QString &id, int hour, int minute, const QList<TransactionItem> &items, double total,
     const Payment &payment, const QString &status = QStringLiteral("completed"))
 {
-    Transaction sale(id, id, id, QStringLiteral("dine_in"), QStringLiteral("Budi"), items, total, 0, total, { payment });
+    Transaction sale(
+        id, id, id, QStringLiteral("dine_in"), QStringLiteral("Budi"), items, total, 0, total, { payment });
     sale.deviceId = ShiftFixture::kDevice;
     sale.status = status;
     sale.createdAt = ShiftFixture::at(hour, minute);
@@ -91,12 +92,12 @@ class TestShiftMoney : public QObject
         RefundStore store(m_rig.database());
         RefundProcessing::Collaborators with;
         with.store = &store;
-        with.requestPush = [] { };
+        with.requestPush = [] {};
         with.deviceId = []() -> QCoro::Task<QString> { co_return ShiftFixture::kDevice; };
         with.cashierName = [] { return QStringLiteral("Budi"); };
         RefundProcessing refunds(std::move(with));
-        const Result<RefundProcessing::Done> done = shift_money_test::await(refunds.run(
-            { sale, QStringLiteral("salah pesan"), QStringLiteral("Sari"), lines, total }, nullptr));
+        const Result<RefundProcessing::Done> done = shift_money_test::await(
+            refunds.run({ sale, QStringLiteral("salah pesan"), QStringLiteral("Sari"), lines, total }, nullptr));
         QVERIFY2(done.isOk(), qPrintable(done.errorMessage()));
     }
 
@@ -109,8 +110,9 @@ class TestShiftMoney : public QObject
         const Transaction m2 = sale(QStringLiteral("M2"), 9, 0,
             { line(QStringLiteral("Nasi"), 1, 20000), line(QStringLiteral("Teh"), 1, 15000) }, 20000,
             paid(QStringLiteral("cash"), 20000, 20000), QStringLiteral("partial"));
-        const Transaction m3 = sale(QStringLiteral("M3"), 9, 5,
-            { line(QStringLiteral("Sisa Pembayaran - M2"), 1, 15000) }, 15000, paid(QStringLiteral("qris_1"), 15000, 15000));
+        const Transaction m3
+            = sale(QStringLiteral("M3"), 9, 5, { line(QStringLiteral("Sisa Pembayaran - M2"), 1, 15000) }, 15000,
+                paid(QStringLiteral("qris_1"), 15000, 15000));
         const Transaction m4 = sale(QStringLiteral("M4"), 9, 30,
             { line(QStringLiteral("Kopi"), 1, 10000), line(QStringLiteral("Nasi"), 1, 15000) }, 25000,
             paid(QStringLiteral("cash"), 25000, 25000));
@@ -177,7 +179,8 @@ class TestShiftMoney : public QObject
         m_figures[QStringLiteral("drawer estimate")]
             = DrawerRules::estimate(ShiftFixture::kOpeningCash, summary->split.cash, moved);
 
-        ShiftHistory history({ &m_rig.auth(), &m_rig.shifts(), &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
+        ShiftHistory history(
+            { &m_rig.auth(), &m_rig.shifts(), &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
         ShiftStore::Listed shift;
         shift.id = QStringLiteral("S1");
         shift.cashierName = QStringLiteral("Budi");

@@ -54,8 +54,9 @@ private Q_SLOTS:
 
         sql::Database &db = *m_store.db()->database();
         for (const QString &id : { QStringLiteral("B"), QStringLiteral("D") }) {
-            HistoryPullStore::CashEntryRow pulled { id, QString::fromLatin1(id == QLatin1String("B") ? "refund" : "out"),
-                10000, QStringLiteral("dari cloud"), QStringLiteral("Dewi"), QStringLiteral("2025-01-05T09:50:00.000") };
+            HistoryPullStore::CashEntryRow pulled { id,
+                QString::fromLatin1(id == QLatin1String("B") ? "refund" : "out"), 10000, QStringLiteral("dari cloud"),
+                QStringLiteral("Dewi"), QStringLiteral("2025-01-05T09:50:00.000") };
             QVERIFY(db.execScript("UPDATE cash_register_entries SET sync_status = 'synced'"));
             QVERIFY(HistoryPullStore::replaceCashEntry(db, pulled).isOk());
         }
@@ -65,7 +66,8 @@ private Q_SLOTS:
         QCOMPARE(store.since(from, QStringLiteral("DEV1"))->at(1).refundItems,
             std::optional<QString>(R"([{"productName":"Kopi","quantity":1,"price":10000}])"));
         QCOMPARE(queryRows(db, "SELECT id, notes, device_id, sale_id FROM cash_register_entries ORDER BY id"),
-            (QStringList { "A|catatan|DEV1|<null>", "B|dari cloud|DEV1|T4", "C|catatan|DEV2|<null>", "D|dari cloud|<null>|<null>" }));
+            (QStringList { "A|catatan|DEV1|<null>", "B|dari cloud|DEV1|T4", "C|catatan|DEV2|<null>",
+                "D|dari cloud|<null>|<null>" }));
     }
 };
 
