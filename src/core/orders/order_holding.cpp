@@ -285,14 +285,15 @@ QCoro::Task<void> OrderHolding::discardRecalledOrder(Order order)
 
 void OrderHolding::restoreSentStock(const QString &orderId, const QList<OrderItem> &lines, const QString &failure)
 {
-    const Result<QSet<QString>> sent = m_with.journalReads.lineIdsOf(orderId);
+    const Result<QSet<QString>> sent = m_with.journalReads.stockTakenLineIdsOf(orderId);
     if (!sent) {
         QIV_WARN("OrderProvider") << failure + sent.errorMessage();
         return;
     }
     for (const OrderItem &item : lines) {
-        // A line this till never journalled was never deducted here: it is
-        // unsent, or the order was mirrored from the till that sent it.
+        // A line this till never journalled, or journalled from a peer's
+        // event, was never deducted here: it is unsent, or the till that
+        // sent it took its stock.
         if (!sent.value().contains(item.id))
             continue;
         Result<void> restored = m_with.stock.restoreStock(item.product.id, item.quantity);

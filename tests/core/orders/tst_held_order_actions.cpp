@@ -268,6 +268,23 @@ private Q_SLOTS:
         m_rig->settle();
     }
 
+    // A line a peer added to a held order was deducted on that till: the
+    // void here gives back only the lines this till took the stock of.
+    void voidGivesBackNoStockForAPeersLine()
+    {
+        const Order order = tableSale();
+        QCOMPARE(order.items.size(), 2);
+        QVERIFY(database().database()->execScript("UPDATE order_items SET stockTaken = 0 WHERE id = 'v1-teh'"));
+        const double rice = m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi");
+        const double tea = m_rig->number("SELECT stock FROM products WHERE id = ?", "teh");
+        const Result<void> voided
+            = QCoro::waitFor(HeldOrderVoid(voids()).voidNow(order, QStringLiteral("x"), QStringLiteral("Owner")));
+        QVERIFY2(voided, qPrintable(voided.errorMessage()));
+        QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), rice + 2);
+        QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "teh"), tea);
+        m_rig->settle();
+    }
+
     // Every void of one order on a table (the held-order void, the selling
     // screen's whole-order void and its last-line void): a second held order
     // on the table keeps it, here and in table_states, and the cloud hears

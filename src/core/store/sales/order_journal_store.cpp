@@ -91,6 +91,24 @@ Result<QSet<QString>> OrderJournalStore::lineIdsOf(const QString &orderId)
     return ids;
 }
 
+Result<QSet<QString>> OrderJournalStore::stockTakenLineIdsOf(const QString &orderId)
+{
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    QSet<QString> ids;
+    sql::Statement journal = db->prepare("SELECT id FROM order_items WHERE orderId = ? AND stockTaken = 1");
+    journal.bindAll(orderId);
+    sql::Step step = journal.step();
+    for (; step == sql::Step::Row; step = journal.step())
+        ids.insert(journal.text(0));
+    const QString journalError = journal.errorText();
+    journal.reset();
+    if (step == sql::Step::Error)
+        return Error { journalError };
+    return ids;
+}
+
 Result<void> OrderJournalStore::refileLines(const QString &fromOrderId, const QString &toOrderId)
 {
     sql::Database *db = m_database.database();

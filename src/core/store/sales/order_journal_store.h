@@ -36,6 +36,9 @@ public:
     // runs point into `lines`, which must outlive them.
     static QHash<QString, std::span<const Line>> runsByOrder(const QList<Line> &lines);
     Result<QSet<QString>> lineIdsOf(const QString &orderId);
+    // The journalled lines whose stock this till took: a line a peer added
+    // was deducted on that till, never here.
+    Result<QSet<QString>> stockTakenLineIdsOf(const QString &orderId);
     // Files one order's journal lines under another, when its lines were
     // merged into that order; a later removal then finds them.
     Result<void> refileLines(const QString &fromOrderId, const QString &toOrderId);
