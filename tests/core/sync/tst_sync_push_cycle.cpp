@@ -202,11 +202,22 @@ private Q_SLOTS:
         QCOMPARE(rig.engine->getPendingSyncCount().value(), 0);
     }
 
-    // Five cycles with connections refused, then five answered 503 by the
-    // cloud's gateway: neither the sale, the shift nor the order completion
-    // spends a try, and once the cloud is back each goes out exactly once.
+    // An outage of the cloud (connections refused, its gateway's 502 or 503,
+    // its rate limit, no answer in time) spends no try of the sale, the shift
+    // or the order completion, and once the cloud is back each goes out
+    // exactly once.
+    void outageCostsNoTries_data()
+    {
+        QTest::addColumn<int>("status"); // 0: refused, -1: no answer
+        QTest::newRow("refused") << 0;
+        QTest::newRow("503") << 503;
+        QTest::newRow("502") << 502;
+        QTest::newRow("429") << 429;
+        QTest::newRow("time-out") << -1;
+    }
     void outageCostsNoTries()
     {
+        QFETCH(int, status);
         PushRig rig;
         rig.addSale(QStringLiteral("t1"));
         QVERIFY(rig.db()
@@ -221,27 +232,32 @@ private Q_SLOTS:
             QCoro::waitFor(rig.cloud.api().retryPendingOrderCompletions());
             Clock::advance(61000);
         };
-        const auto nothingSpent = [&rig] {
-            QCOMPARE(rig.column("transactions", QStringLiteral("t1"), "sync_status"), QStringLiteral("pending"));
-            QCOMPARE(rig.column("transactions", QStringLiteral("t1"), "retry_count"), QStringLiteral("0"));
-            QCOMPARE(rig.column("shifts", QStringLiteral("s1"), "retry_count"), QStringLiteral("0"));
-            QCOMPARE(rig.column("pending_order_completions", QStringLiteral("o1"), "retryCount"), QStringLiteral("0"));
-        };
 
-        rig.cloud.cloud().refuseConnections();
+        const QStringList paths { "/sync/upload", "/shifts", "/orders/*/complete" };
+        if (status == 0) {
+            rig.cloud.cloud().refuseConnections();
+        } else if (status < 0) {
+            rig.cloud.client().setTimeoutCap(300ms);
+            for (const QString &path : paths)
+                rig.cloud.cloud().setAnswer("POST", path, Answer::never());
+        } else {
+            for (const QString &path : paths)
+                rig.cloud.cloud().setAnswer("POST", path, Answer::json(status, "{}"));
+        }
         for (int i = 0; i < 5; ++i)
             cycle();
-        nothingSpent();
+        if (status != 0) {
+            QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 5);
+            QCOMPARE(rig.cloud.cloud().requestCount("POST", "/orders/o1/complete"), 5);
+        }
+        QCOMPARE(rig.column("transactions", QStringLiteral("t1"), "sync_status"), QStringLiteral("pending"));
+        QCOMPARE(rig.column("transactions", QStringLiteral("t1"), "retry_count"), QStringLiteral("0"));
+        QCOMPARE(rig.column("shifts", QStringLiteral("s1"), "retry_count"), QStringLiteral("0"));
+        QCOMPARE(rig.column("pending_order_completions", QStringLiteral("o1"), "retryCount"), QStringLiteral("0"));
 
-        QVERIFY(rig.cloud.cloud().resumeConnections());
-        for (const char *path : { "/sync/upload", "/shifts", "/orders/*/complete" })
-            rig.cloud.cloud().setAnswer("POST", QString::fromLatin1(path), Answer::json(503, "Service Unavailable"));
-        for (int i = 0; i < 5; ++i)
-            cycle();
-        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/orders/o1/complete"), 5);
-        QCOMPARE(rig.cloud.cloud().requestCount("POST", "/sync/upload"), 5);
-        nothingSpent();
-
+        if (status == 0)
+            QVERIFY(rig.cloud.cloud().resumeConnections());
+        rig.cloud.client().setTimeoutCap(std::nullopt);
         rig.cloud.cloud().reset();
         rig.cloud.cloud().setAnswer("POST", "/sync/upload", Answer::json(200, kSuccess));
         rig.cloud.cloud().setAnswer("POST", "/shifts", Answer::json(201, "{}"));

@@ -57,17 +57,23 @@ private Q_SLOTS:
     void productSaveWritesAllOrNothing()
     {
         CatalogueStore store(database());
-        // Every statement of the save in turn fails: nothing is left behind.
-        for (int failAt = 0; failAt < 5; ++failAt) {
+        // Every statement of the save in turn fails, however many the save
+        // has: nothing is left behind.
+        int failAt = 0;
+        for (;; ++failAt) {
+            QVERIFY2(failAt < 100, "the save never completed");
             database().database()->failStatementAt(failAt);
-            QVERIFY2(
-                !store.saveProduct(storeProduct(QStringLiteral("p_1"), true)), qPrintable(QString::number(failAt)));
+            if (store.saveProduct(storeProduct(QStringLiteral("p_1"), true)))
+                break;
             database().database()->failStatementAt(-1);
             QCOMPARE(rows("SELECT count(*) FROM products"), QStringList { "0" });
             QCOMPARE(rows("SELECT count(*) FROM product_raw_materials"), QStringList { "0" });
             QCOMPARE(rows("SELECT count(*) FROM sync_queue_files"), QStringList { "0" });
         }
-        QVERIFY(store.saveProduct(storeProduct(QStringLiteral("p_1"), true)));
+        // The fault set for the save that completed is still waiting: that
+        // save ran exactly `failAt` statements, and each of them failed once.
+        QVERIFY(database().database()->consumeInjectedFault());
+        QVERIFY(failAt >= 4); // the product, its two recipe rows and its photo
         QCOMPARE(rows("SELECT id, name, price, costPrice, categoryId, trackingMode, stock, isAvailable, sync_status, "
                       "sync_id, isRawMaterial, createdAt = updatedAt FROM products"),
             QStringList { "p_1|Kopi|18000.0|3000.0|c1|recipe|0|1|pending|p_1|0|1" });
