@@ -1,5 +1,6 @@
 #include "orders/refund_processing.h"
 
+#include "models/transaction_json.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
@@ -62,6 +63,8 @@ RefundStore::Write RefundProcessing::plan(const Request &request, const QDateTim
         }
         write.lines.append(line);
     }
+    write.refundedAmount = sale.refundedAmount + request.total;
+    write.refundedItems = TransactionJson::encodeItems(sale.refundedItems + request.lines);
 
     if (sale.customerId && (sale.pointsEarned >= 1 || sale.pointsRedeemed >= 1)) {
         const double ratio = pointRatio(request.total, sale.grandTotal);
