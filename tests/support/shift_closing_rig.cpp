@@ -25,7 +25,7 @@ ShiftClosingRig::~ShiftClosingRig()
     close();
 }
 
-void ShiftClosingRig::open(const QString &openerId)
+void ShiftClosingRig::open(const QString &openerId, const std::function<void(LocalDatabase &)> &seed)
 {
     close();
     m_store.open(QStringLiteral("shift"));
@@ -38,7 +38,10 @@ void ShiftClosingRig::open(const QString &openerId)
         "INSERT INTO users (id, name, email, role, pin) VALUES "
         "('ani', 'Ani', NULL, 'owner', '9999'), ('budi', 'Budi', NULL, 'cashier', ' 1234 '), "
         "('citra', 'Citra', NULL, 'waiter', NULL)");
-    ShiftFixture::seed(db);
+    if (seed)
+        seed(db);
+    else
+        ShiftFixture::seed(db);
     Preferences &prefs = preferences();
     prefs.setString(QStringLiteral("shiftStartTime"), IsoTime::toLocalIso(ShiftFixture::shiftStart()));
     prefs.setString(QStringLiteral("shiftUserId"), openerId);

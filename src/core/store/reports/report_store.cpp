@@ -53,6 +53,8 @@ enum SaleColumn {
     kSalePointsRedeemed,
     kSaleMdr,
     kSaleRounding,
+    kSaleRefundedAmount,
+    kSaleRefundedItems,
 };
 
 // A number column that a careless writer may have filled with text: null is
@@ -89,8 +91,30 @@ Result<QList<ReportStore::DeviceSale>> deviceSalesOf(sql::Statement &statement)
             return total.error();
         sale.grandTotal = *total;
         sale.items = statement.optText(3);
+        sale.status = statement.optText(4).value_or(QStringLiteral("completed"));
+        sale.payments = statement.optText(5);
+        sale.refundedAmount = statement.optReal(6).value_or(0);
+        sale.refundedItems = statement.optText(7);
     }
     return sales;
+}
+
+constexpr const char *kDeviceSaleColumns
+    = "SELECT createdAt, paidAt, grandTotal, items, status, payments, refundedAmount, refundedItems FROM transactions ";
+
+// One placeholder per status; the statuses themselves are bound.
+QByteArray statusMarks(const QStringList &statuses)
+{
+    QByteArray marks;
+    for (qsizetype i = 0; i < statuses.size(); ++i)
+        marks += i == 0 ? "?" : ", ?";
+    return marks;
+}
+
+void bindStatuses(sql::Statement &statement, int first, const QStringList &statuses)
+{
+    for (qsizetype i = 0; i < statuses.size(); ++i)
+        statement.bind(first + int(i), statuses[i]);
 }
 
 Result<QList<QVariantMap>> reportMaps(sql::Statement &statement)
@@ -108,7 +132,8 @@ Result<QList<Transaction>> ReportStore::salesCreatedBetween(const QDate &from, c
     using R = Result<QList<Transaction>>;
     sql::Statement statement = m_db.prepare(
         QByteArray("SELECT id, orderNumber, orderType, cashierName, customerName, items, payments, grandTotal, "
-                   "discount, status, createdAt, paidAt, pointsEarned, pointsRedeemed, mdrAmount, roundingAmount")
+                   "discount, status, createdAt, paidAt, pointsEarned, pointsRedeemed, mdrAmount, roundingAmount, "
+                   "refundedAmount, refundedItems")
         + kCreatedBetween + " ORDER BY createdAt DESC LIMIT ?");
     bindCreatedBetween(statement, from, to);
     statement.bind(5, limit);
@@ -161,6 +186,9 @@ Result<QList<Transaction>> ReportStore::salesCreatedBetween(const QDate &from, c
         tx.pointsRedeemed = statement.integer(kSalePointsRedeemed);
         tx.mdrAmount = statement.real(kSaleMdr);
         tx.roundingAmount = statement.real(kSaleRounding);
+        tx.refundedAmount = statement.real(kSaleRefundedAmount);
+        if (!statement.isNull(kSaleRefundedItems))
+            tx.refundedItems = TransactionJson::decodeItems(reportTextAt(statement, kSaleRefundedItems), tx.id);
     }
     return sales;
 }
@@ -234,22 +262,24 @@ Result<int64_t> ReportStore::customerPointsTotal()
 }
 
 Result<QList<ReportStore::DeviceSale>> ReportStore::deviceSalesByPaidTime(
-    const QString &lower, const QString &upper, const QString &status)
+    const QString &lower, const QString &upper, const QStringList &statuses)
 {
     // The expression is written as the index is, so the index serves it.
-    sql::Statement statement = m_db.prepare("SELECT createdAt, paidAt, grandTotal, items FROM transactions "
-                                            "WHERE COALESCE(paidAt, createdAt) >= ? "
-                                            "AND COALESCE(paidAt, createdAt) < ? AND status = ?");
-    statement.bindAll(lower, upper, status);
+    sql::Statement statement = m_db.prepare(QByteArray(kDeviceSaleColumns)
+        + "WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) < ? AND status IN ("
+        + statusMarks(statuses) + ")");
+    statement.bindAll(lower, upper);
+    bindStatuses(statement, 3, statuses);
     return deviceSalesOf(statement);
 }
 
 Result<QList<ReportStore::DeviceSale>> ReportStore::deviceSalesByCreatedTime(
-    const QString &lower, const QString &upper, const QString &status)
+    const QString &lower, const QString &upper, const QStringList &statuses)
 {
-    sql::Statement statement = m_db.prepare("SELECT createdAt, paidAt, grandTotal, items FROM transactions "
-                                            "WHERE createdAt >= ? AND createdAt < ? AND status = ?");
-    statement.bindAll(lower, upper, status);
+    sql::Statement statement = m_db.prepare(QByteArray(kDeviceSaleColumns)
+        + "WHERE createdAt >= ? AND createdAt < ? AND status IN (" + statusMarks(statuses) + ")");
+    statement.bindAll(lower, upper);
+    bindStatuses(statement, 3, statuses);
     return deviceSalesOf(statement);
 }
 

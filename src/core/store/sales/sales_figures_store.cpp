@@ -119,14 +119,23 @@ Result<int> SalesFiguresStore::pendingUploadCount()
     return step == sql::Step::Row ? int(read.optInt64(0).value_or(0)) : 0;
 }
 
-Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::readDayRows(
-    const QByteArray &sqlText, const QString &from, const QString &to, const QString &status, bool withLists)
+Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
+    const QString &from, const QString &to, const QStringList &statuses)
 {
     auto opened = open();
     if (!opened)
         return opened.error();
-    sql::Statement read = (*opened)->prepare(sqlText);
-    read.bindAll(from, to, status);
+    // One placeholder per status; the statuses themselves are bound.
+    QByteArray marks;
+    for (qsizetype i = 0; i < statuses.size(); ++i)
+        marks += i == 0 ? "?" : ", ?";
+    sql::Statement read
+        = (*opened)->prepare("SELECT createdAt, grandTotal, payments, items, status, refundedAmount, refundedItems "
+                             "FROM transactions WHERE createdAt >= ? AND createdAt < ? AND status IN ("
+            + marks + ")");
+    read.bindAll(from, to);
+    for (qsizetype i = 0; i < statuses.size(); ++i)
+        read.bind(int(i) + 3, statuses[i]);
     QList<DayRow> rows;
     sql::Step step = read.step();
     for (; step == sql::Step::Row; step = read.step()) {
@@ -136,31 +145,16 @@ Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::readDayRows(
             row.grandTotalNotNumber = true;
         else
             row.grandTotal = read.optReal(1);
-        if (withLists) {
-            row.payments = read.optText(2);
-            row.items = read.optText(3);
-        }
+        row.payments = read.optText(2);
+        row.items = read.optText(3);
+        row.status = read.optText(4).value_or(QStringLiteral("completed"));
+        row.refundedAmount = read.optReal(5).value_or(0);
+        row.refundedItems = read.optText(6);
         rows.append(std::move(row));
     }
     if (step == sql::Step::Error)
         return Error { read.errorText() };
     return rows;
-}
-
-Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenTotals(
-    const QString &from, const QString &to, const QString &status)
-{
-    return readDayRows("SELECT createdAt, grandTotal FROM transactions WHERE createdAt >= ? AND createdAt < ? AND "
-                       "status = ?",
-        from, to, status, false);
-}
-
-Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
-    const QString &from, const QString &to, const QString &status)
-{
-    return readDayRows("SELECT createdAt, grandTotal, payments, items FROM transactions WHERE createdAt >= ? AND "
-                       "createdAt < ? AND status = ?",
-        from, to, status, true);
 }
 
 Result<int> SalesFiguresStore::countCreatedBetween(const QString &from, const QString &to, const QString &status)

@@ -56,8 +56,7 @@ private Q_SLOTS:
         QFETCH(bool, keeps);
         QFETCH(bool, refunded);
         QFETCH(bool, held);
-        const std::optional<QString> value
-            = status.isNull() ? std::nullopt : std::optional<QString>(status.toString());
+        const std::optional<QString> value = status.isNull() ? std::nullopt : std::optional<QString>(status.toString());
         QCOMPARE(PaidSale::keepsMoney(value), keeps);
         QCOMPARE(PaidSale::isRefunded(value), refunded);
         QCOMPARE(PaidSale::isHeld(value), held);
@@ -68,13 +67,20 @@ private Q_SLOTS:
         QTest::addColumn<double>("total");
         QTest::addColumn<QString>("payments");
         QTest::addColumn<QString>("shares");
-        QTest::newRow("cash with change, kept applied") << 20000.0 << "cash:50000:20000" << "20000";
-        QTest::newRow("cash with change, stored before") << 20000.0 << "cash:50000" << "20000";
-        QTest::newRow("two payments over the total") << 80000.0 << "cash:50000 qris_1:50000" << "50000 30000";
-        QTest::newRow("applied above what remains") << 10000.0 << "qris_1:10000:12000" << "10000";
-        QTest::newRow("shortfall stays short") << 80000.0 << "cash:30000" << "30000";
-        QTest::newRow("negative amount") << 10000.0 << "cash:-5000" << "0";
-        QTest::newRow("zero total") << 0.0 << "cash:5000" << "0";
+        QTest::newRow("cash with change, kept applied") << 20000.0 << "cash:50000:20000"
+                                                        << "20000";
+        QTest::newRow("cash with change, stored before") << 20000.0 << "cash:50000"
+                                                         << "20000";
+        QTest::newRow("two payments over the total") << 80000.0 << "cash:50000 qris_1:50000"
+                                                     << "50000 30000";
+        QTest::newRow("applied above what remains") << 10000.0 << "qris_1:10000:12000"
+                                                    << "10000";
+        QTest::newRow("shortfall stays short") << 80000.0 << "cash:30000"
+                                               << "30000";
+        QTest::newRow("negative amount") << 10000.0 << "cash:-5000"
+                                         << "0";
+        QTest::newRow("zero total") << 0.0 << "cash:5000"
+                                    << "0";
     }
     void settled()
     {
