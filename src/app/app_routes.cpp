@@ -180,8 +180,13 @@ std::function<void(TransactionScreen &, const Transaction &)> saleDetail(QivApp 
 {
     AppContext &context = app.context();
     auto store = std::make_shared<RefundStore>(context.database());
-    auto refunds = std::make_shared<RefundProcessing>(
-        RefundProcessing::Collaborators { store.get(), [&context] { context.sync().triggerPushNow(); } });
+    RefundProcessing::Collaborators refundWith { store.get(), [&context] { context.sync().triggerPushNow(); } };
+    refundWith.deviceId = [&context] { return context.deviceIds().getDeviceId(); };
+    refundWith.cashierName = [&app] {
+        const std::optional<User> &user = app.auth().currentUser();
+        return user ? user->name : QString();
+    };
+    auto refunds = std::make_shared<RefundProcessing>(std::move(refundWith));
     struct Opened
     {
         QPointer<TransactionScreen> page;

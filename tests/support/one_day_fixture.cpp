@@ -1,11 +1,11 @@
 #include "support/one_day_fixture.h"
 
-#include "store/sales/sale_takings.h"
 #include "models/transaction.h"
 #include "orders/refund_processing.h"
 #include "store/database/local_database.h"
 #include "store/sales/cash_entry_store.h"
 #include "store/sales/refund_store.h"
+#include "store/sales/sale_takings.h"
 #include "store/sales/transaction_dao.h"
 #include "support/seed_sql.h"
 #include "utils/iso_time.h"
@@ -29,8 +29,8 @@ Payment oneDayPayment(const QString &method, double tendered, double applied)
 Transaction oneDaySale(const QString &id, const QString &number, const QString &type, QList<TransactionItem> items,
     double grandTotal, QList<Payment> payments, const QDateTime &time)
 {
-    Transaction sale(id, id, number, type, kOneDayCashier, std::move(items), grandTotal, 0, grandTotal,
-        std::move(payments));
+    Transaction sale(
+        id, id, number, type, kOneDayCashier, std::move(items), grandTotal, 0, grandTotal, std::move(payments));
     sale.deviceId = kOneDayDevice;
     sale.createdAt = time;
     sale.paidAt = time;
@@ -49,11 +49,11 @@ void oneDayStore(TransactionDao &sales, const Transaction &sale)
     QVERIFY2(stored, qPrintable(stored.errorMessage()));
 }
 
-void oneDayRefund(LocalDatabase &database, const Transaction &sale, QList<TransactionItem> lines, double total,
-    const QDateTime &when)
+void oneDayRefund(
+    LocalDatabase &database, const Transaction &sale, QList<TransactionItem> lines, double total, const QDateTime &when)
 {
     RefundProcessing::Request request { sale, QStringLiteral("Salah pesan"), QStringLiteral("Ani"), std::move(lines),
-        total };
+        total, kOneDayDevice, kOneDayCashier };
     const Result<void> written = RefundStore(database).write(RefundProcessing::plan(request, when));
     QVERIFY2(written, qPrintable(written.errorMessage()));
 }
@@ -62,7 +62,7 @@ void oneDayEntry(LocalDatabase &database, const QString &id, const QString &type
     const QDateTime &when)
 {
     const Result<void> written = CashEntryStore(database).insertManual(
-        { id, type, amount, notes, kOneDayCashier, IsoTime::toLocalIso(when) });
+        { id, type, amount, notes, kOneDayCashier, IsoTime::toLocalIso(when), kOneDayDevice });
     QVERIFY2(written, qPrintable(written.errorMessage()));
 }
 
@@ -131,8 +131,8 @@ void OneDayFixture::seed(LocalDatabase &database)
 
     oneDayEntry(database, QStringLiteral("kas-in-1"), QStringLiteral("in"), 100000, QStringLiteral("Modal tambahan"),
         at(9, 15));
-    oneDayEntry(database, QStringLiteral("kas-out-1"), QStringLiteral("out"), 15000, QStringLiteral("Beli es batu"),
-        at(14));
+    oneDayEntry(
+        database, QStringLiteral("kas-out-1"), QStringLiteral("out"), 15000, QStringLiteral("Beli es batu"), at(14));
     // Another till's entry as the cloud's cash history brings it.
     SeedSql::exec(database,
         "INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, sync_status) "

@@ -9,7 +9,8 @@ class LocalDatabase;
 // One small day of the till "DEV1" (5 January 2025, cashier Budi, the shift
 // of ShiftFixture: opened 08:00 with Rp 500.000), written as the till writes
 // it: sales through the sale store, refunds through the refund's own plan and
-// store (approved by Ani), cash entries through the entry store.
+// store (approved by Ani, recorded under Budi), cash entries through the
+// entry store.
 //   D-01 09:00 dine in   Nasi Goreng 1 x 20.000; cash 50.000 tendered, change 30.000
 //   D-02 09:30 takeaway  Kopi Susu 2 x 15.000 = 30.000; QRIS 30.000
 //   D-03 10:00 dine in   Nasi Goreng 20.000 + Es Teh 3 x 5.000 = 35.000, paid in two

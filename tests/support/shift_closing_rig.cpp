@@ -25,7 +25,7 @@ ShiftClosingRig::~ShiftClosingRig()
     close();
 }
 
-void ShiftClosingRig::open(const QString &openerId, const std::function<void(LocalDatabase &)> &seed)
+void ShiftClosingRig::open(const QString &openerId, bool sampleShift)
 {
     close();
     m_store.open(QStringLiteral("shift"));
@@ -38,9 +38,7 @@ void ShiftClosingRig::open(const QString &openerId, const std::function<void(Loc
         "INSERT INTO users (id, name, email, role, pin) VALUES "
         "('ani', 'Ani', NULL, 'owner', '9999'), ('budi', 'Budi', NULL, 'cashier', ' 1234 '), "
         "('citra', 'Citra', NULL, 'waiter', NULL)");
-    if (seed)
-        seed(db);
-    else
+    if (sampleShift)
         ShiftFixture::seed(db);
     Preferences &prefs = preferences();
     prefs.setString(QStringLiteral("shiftStartTime"), IsoTime::toLocalIso(ShiftFixture::shiftStart()));

@@ -32,11 +32,10 @@ public:
     ShiftClosingRig(const ShiftClosingRig &) = delete;
     ShiftClosingRig &operator=(const ShiftClosingRig &) = delete;
 
-    // A fresh till: new files, the fixture's sales (or what `seed` writes
-    // instead), the shift of `openerId`, who is signed in (when the id names
-    // a user).
-    void open(
-        const QString &openerId = QStringLiteral("budi"), const std::function<void(LocalDatabase &)> &seed = nullptr);
+    // A fresh till: new files, the fixture's sales (unless `sampleShift` is
+    // false: the shift is then empty), the shift of `openerId`, who is
+    // signed in (when the id names a user).
+    void open(const QString &openerId = QStringLiteral("budi"), bool sampleShift = true);
     void close();
 
     // A "kasir" printer on the fake LAN printer.

@@ -83,6 +83,7 @@ void ShiftFixture::seed(LocalDatabase &database)
                 QString::fromUtf8(sale.payments), QString::fromUtf8(sale.items), fixtureIso(sale.createdAt),
                 sale.paidAt, sale.device });
     }
+    const QVariant kopiBack = QStringLiteral(R"([{"productName":"Kopi","quantity":2,"price":20000}])");
     const struct
     {
         const char *id;
@@ -90,20 +91,26 @@ void ShiftFixture::seed(LocalDatabase &database)
         double amount;
         const char *notes;
         QDateTime at;
+        QVariant device;
+        QVariant refundItems;
+        const char *cashier = "Budi";
     } entries[] = {
-        { "E1", "in", 50000, "Tambah receh", at(8, 10) },
-        { "E2", "out", 20000, "Beli es", at(9, 10) },
-        { "E3", "refund", 40000, "Refund T4", at(9, 45) },
-        { "E4", "out", 40000, "Refund T4", at(9, 45) },
+        { "E1", "in", 50000, "Tambah receh", at(8, 10), dev1, none },
+        { "E2", "out", 20000, "Beli es", at(9, 10), dev1, none },
+        { "E3", "refund", 40000, "Refund T4", at(9, 45), dev1, kopiBack },
+        { "E4", "out", 40000, "Refund T4", at(9, 45), dev1, none },
         // Before the shift: not counted.
-        { "E0", "out", 99000, "Kemarin", at(7, 30) },
+        { "E0", "out", 99000, "Kemarin", at(7, 30), dev1, none },
+        // Another till's cash out, pulled from the cloud: not this drawer's.
+        { "E5", "out", 15000, "Kasir 2 beli gas", at(9, 20), none, none, "Dewi" },
     };
     for (const auto &entry : entries) {
         SeedSql::exec(database,
-            "INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt) "
-            "VALUES (?, ?, ?, ?, 'Budi', ?)",
+            "INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, device_id, "
+            "refund_items) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
             { QString::fromLatin1(entry.id), QString::fromLatin1(entry.type), entry.amount,
-                QString::fromUtf8(entry.notes), fixtureIso(entry.at) });
+                QString::fromUtf8(entry.notes), QString::fromLatin1(entry.cashier), fixtureIso(entry.at), entry.device,
+                entry.refundItems });
     }
 }
 

@@ -12,7 +12,8 @@ class LocalDatabase;
 //   T3 100.000 edc key, type "debit"     T4 refunded 40.000 cash
 //   T5 voided   T6 unpaid (3 x "Susu")   T7 of the till "DEV2"
 //   T8 10.000 without a device, "[]"     T9 created 07:00, paid 10:30, 25.000 cash
-//   cash entries: in 50.000; out 20.000 "Beli es"; refund 40.000; out 40.000 "Refund T4"
+//   cash entries: in 50.000; out 20.000 "Beli es"; refund 40.000 (Kopi 2); out 40.000 "Refund T4";
+//   out 15.000 of another till, pulled (no till of its own)
 // Expected: 8 sales, 5 completed, 1 unpaid; cash 200.000; non-cash 130.000
 // (qris 30.000, debit 100.000); refunded 40.000; in 50.000, out 60.000;
 // expected drawer cash 690.000. Every sale is still pending upload.

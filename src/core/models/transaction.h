@@ -60,8 +60,9 @@ public:
     bool isCollaborative = false; // passed on to the cloud; nothing local sets it
     std::optional<QString> tableId;
     // What refunds gave back of this sale: the money, and the units of each
-    // line given back (a line's quantity is the units). Written only by a
-    // refund; a sale pulled from elsewhere carries none.
+    // line given back (a line's quantity is the units). Not stored on the
+    // row: readers that net refunds fill them from the refund's own drawer
+    // entry (its sale id), so a sale pulled from elsewhere carries none.
     double refundedAmount = 0;
     QList<TransactionItem> refundedItems;
     // The stored texts of createdAt and paidAt, kept only when they carry

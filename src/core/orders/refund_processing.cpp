@@ -1,9 +1,9 @@
 #include "orders/refund_processing.h"
 
-#include "models/transaction_json.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
+#include "utils/json_util.h"
 #include "utils/log.h"
 
 #include <QStringList>
@@ -20,6 +20,10 @@ QCoro::Task<Result<RefundProcessing::Done>> RefundProcessing::run(
 {
     if (!m_with.store)
         co_return Error { QStringLiteral("penyimpanan tidak tersedia") };
+    if (request.deviceId.isEmpty() && m_with.deviceId)
+        request.deviceId = co_await m_with.deviceId();
+    if (request.cashierName.isEmpty() && m_with.cashierName)
+        request.cashierName = m_with.cashierName();
     const RefundStore::Write write = plan(request, Clock::now());
     if (const Result<void> written = m_with.store->write(write); !written) {
         QIV_WARN("Refund") << "Error: " + written.errorMessage();
@@ -63,8 +67,6 @@ RefundStore::Write RefundProcessing::plan(const Request &request, const QDateTim
         }
         write.lines.append(line);
     }
-    write.refundedAmount = sale.refundedAmount + request.total;
-    write.refundedItems = TransactionJson::encodeItems(sale.refundedItems + request.lines);
 
     if (sale.customerId && (sale.pointsEarned >= 1 || sale.pointsRedeemed >= 1)) {
         const double ratio = pointRatio(request.total, sale.grandTotal);
@@ -80,13 +82,16 @@ RefundStore::Write RefundProcessing::plan(const Request &request, const QDateTim
     write.commissionOrderNumber = baseNumber(sale.orderNumber);
     write.voidSaleCommission = full;
 
+    const QString entryCashier = request.cashierName.isEmpty() ? request.approver : request.cashierName;
     write.refundEntry = { QStringLiteral("REF-") + suffix, QStringLiteral("refund"), request.total,
-        entryNotes(full, write.orderNumber, request.reason, request.approver, sale.payments), request.approver, stamp };
+        entryNotes(full, write.orderNumber, request.reason, request.approver, sale.payments), entryCashier, stamp,
+        request.deviceId, sale.id, refundItemsText(request.lines) };
     if (paidInCash(sale.payments)) {
         const double share = cashShare(sale.payments, sale.grandTotal, request.total);
         if (share > 0) {
             write.cashOutEntry = CashEntryStore::NewEntry { QStringLiteral("REFCASH-") + suffix, QStringLiteral("out"),
-                share, QStringLiteral("Pengeluaran Kas – Refund ") + write.orderNumber, request.approver, stamp };
+                share, QStringLiteral("Pengeluaran Kas – Refund ") + write.orderNumber, entryCashier, stamp,
+                request.deviceId, sale.id, QString() };
         }
     }
     return write;
@@ -154,6 +159,19 @@ QString RefundProcessing::entryNotes(bool full, const QString &refundNumber, con
     return QStringLiteral("REFUND") + (full ? QString() : QStringLiteral(" PARSIAL")) + QStringLiteral(": ")
         + refundNumber + QStringLiteral(" | Alasan: ") + reason + QStringLiteral(" | Disetujui: ") + approver
         + QStringLiteral(" | Bayar: ") + paid;
+}
+
+QString RefundProcessing::refundItemsText(const QList<TransactionItem> &lines)
+{
+    OrderedJson items = OrderedJson::array();
+    for (const TransactionItem &line : lines) {
+        OrderedJson item = OrderedJson::object();
+        item["productName"] = line.productName.toStdString();
+        item["quantity"] = line.quantity;
+        item["price"] = line.price;
+        items.push_back(std::move(item));
+    }
+    return QString::fromStdString(items.dump());
 }
 
 QString RefundProcessing::successText(const Done &done)

@@ -25,6 +25,10 @@ public:
         RefundStore *store = nullptr;
         // Starts an upload of the pending rows; nobody waits for it.
         std::function<void()> requestPush;
+        // This till's id and the signed-in cashier, for the drawer entries
+        // when the request names neither.
+        std::function<QCoro::Task<QString>()> deviceId;
+        std::function<QString()> cashierName;
     };
 
     struct Request
@@ -34,6 +38,11 @@ public:
         QString approver; // who confirmed with a PIN
         QList<TransactionItem> lines; // the refunded quantities as quantity
         double total = 0; // whole rupiah
+        // The drawer entries belong to this till and, so the shift's reprint
+        // finds them, to the cashier running it (the approver is named in
+        // the notes); the approver when no cashier is given.
+        QString deviceId;
+        QString cashierName;
     };
 
     struct Done
@@ -68,6 +77,9 @@ public:
     static bool paidInCash(const QList<Payment> &payments);
     static QString entryNotes(bool full, const QString &refundNumber, const QString &reason, const QString &approver,
         const QList<Payment> &payments);
+    // The refunded lines as the "refund" entry keeps them: productName,
+    // quantity and price per line, as JSON text.
+    static QString refundItemsText(const QList<TransactionItem> &lines);
 
     // The operator's notices.
     static QString successText(const Done &done);

@@ -208,15 +208,16 @@ QCoro::Task<> CashRegisterScreen::load()
     const quint64 generation = ++m_generation;
     QPointer<CashRegisterScreen> self(this);
     const QString from = m_with.drawer->periodStart();
-    Result<QList<CashEntry>> entries = m_with.drawer->loadEntries(from);
-    if (!entries)
-        QIV_DEBUG("CashRegister") << "Load error: " + entries.errorMessage();
+    Result<QList<CashEntry>> entries = Error { QString() };
     Result<DrawerFigures> figures = Error { QString() };
     try {
+        entries = co_await m_with.drawer->loadEntries(from);
         figures = co_await m_with.drawer->loadSummary(from);
     } catch (const std::exception &failure) {
         figures = Error { QString::fromUtf8(failure.what()) };
     }
+    if (!entries)
+        QIV_DEBUG("CashRegister") << "Load error: " + entries.errorMessage();
     if (!self)
         co_return;
     if (!figures)
@@ -414,10 +415,13 @@ QWidget *CashRegisterScreen::historyPage()
             divider->setStyleSheet(QivTheme::dividerStyle());
             column->addWidget(divider);
         }
-        const bool in = entry.type == QLatin1String("in");
-        const QColor colour = in ? QivTheme::success() : QivTheme::danger();
+        const DrawerRules::EntryEffect effect = DrawerRules::effectOf(entry.type);
+        const bool in = effect == DrawerRules::EntryEffect::In;
+        const bool counted = effect != DrawerRules::EntryEffect::NotCounted;
+        const QColor colour = !counted ? QivTheme::textFaint() : in ? QivTheme::success() : QivTheme::danger();
         auto *tile = new QWidget(page);
         tile->setObjectName(QStringLiteral("entryTile"));
+        tile->setProperty("counted", counted);
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(0, 4, 0, 4);
         auto *arrow = drawerLabel(in ? QStringLiteral("↓") : QStringLiteral("↑"),
@@ -429,15 +433,18 @@ QWidget *CashRegisterScreen::historyPage()
         row->addWidget(arrow);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(drawerLabel(
-            entry.notes, QivTheme::css(QStringLiteral("color: @textOnSurface;")), tile, QStringLiteral("entryNotes")));
+        texts->addWidget(drawerLabel(entry.notes,
+            counted ? QivTheme::css(QStringLiteral("color: @textOnSurface;")) : QivTheme::faintTextStyle(), tile,
+            QStringLiteral("entryNotes")));
         texts->addWidget(drawerLabel(DateFormatter::formatDateTime(DateFormatter::inOutletZone(entry.createdAt)),
             QivTheme::captionStyle(12), tile, QStringLiteral("entryTime")));
         row->addLayout(texts, 1);
-        row->addWidget(
-            drawerLabel((in ? QStringLiteral("+") : QStringLiteral("-")) + CurrencyFormatter::format(entry.amount),
-                QStringLiteral("font-weight: 700; color: %1;").arg(QivTheme::hex(colour)), tile,
-                QStringLiteral("entryAmount")));
+        row->addWidget(drawerLabel((!counted    ? QString()
+                                           : in ? QStringLiteral("+")
+                                                : QStringLiteral("-"))
+                + CurrencyFormatter::format(entry.amount),
+            QStringLiteral("font-weight: 700; color: %1;").arg(QivTheme::hex(colour)), tile,
+            QStringLiteral("entryAmount")));
         column->addWidget(tile);
     }
     return page;

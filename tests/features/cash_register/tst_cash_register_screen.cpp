@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
 
@@ -133,6 +134,31 @@ private Q_SLOTS:
         }
     }
 
+    // A refund writes a "refund" record with its whole amount beside the "out" of its cash share; the list
+    // shows the record greyed and unsigned, so the signed entries add up to the summary.
+    void entryListAddsUpToTheSummary()
+    {
+        CashRegisterScreen *page = openPage();
+        QTRY_COMPARE(page->findChildren<QWidget *>(QStringLiteral("entryTile")).size(), 4);
+        double in = 0;
+        double out = 0;
+        QStringList notCounted;
+        for (QWidget *tile : page->findChildren<QWidget *>(QStringLiteral("entryTile"))) {
+            const QString amount = drawerText(tile, "entryAmount");
+            if (!tile->property("counted").toBool()) {
+                notCounted << drawerText(tile, "entryNotes") + QLatin1Char(' ') + amount;
+                continue;
+            }
+            const double value = QString(amount).remove(QRegularExpression(QStringLiteral("[^0-9]"))).toDouble();
+            (amount.startsWith(QLatin1Char('+')) ? in : out) += value;
+        }
+        QCOMPARE(notCounted, QStringList { QStringLiteral("Refund T4 Rp 40.000") });
+        QCOMPARE(out, 60000.0);
+        QCOMPARE(drawerText(page, "cashOutValue"), QStringLiteral("Rp 60.000"));
+        QCOMPARE(in, 50000.0);
+        QCOMPARE(drawerText(page, "cashInValue"), QStringLiteral("Rp 50.000"));
+    }
+
     void lowCash_data()
     {
         QTest::addColumn<double>("minimum");
@@ -153,7 +179,8 @@ private Q_SLOTS:
         CashRegisterScreen *page = showPage();
         if (cashOut > 0)
             QVERIFY(m_rig.cashEntries()
-                        .insertManual({ "x-1", "out", cashOut, "Setor", "Budi", "2025-01-05T12:00:00.000" })
+                        .insertManual({ "x-1", "out", cashOut, "Setor", "Budi", "2025-01-05T12:00:00.000",
+                            ShiftFixture::kDevice })
                         .isOk());
         page->refresh();
         QTRY_COMPARE(drawerText(page, "recapCount"), QStringLiteral("5 Trx"));

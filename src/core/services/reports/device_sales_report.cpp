@@ -107,11 +107,9 @@ void DeviceSalesReport::addLines(const std::optional<QString> &items, ProductTal
     }
 }
 
-void DeviceSalesReport::takeBackRefunded(const std::optional<QString> &refundedItems, ProductTally &tally)
+void DeviceSalesReport::takeBackRefunded(const QList<TransactionItem> &refundedItems, ProductTally &tally)
 {
-    if (!refundedItems)
-        return;
-    for (const TransactionItem &line : TransactionJson::decodeItems(refundedItems, QStringLiteral("refund"))) {
+    for (const TransactionItem &line : refundedItems) {
         const auto index = tally.at.constFind(line.productName);
         if (index == tally.at.constEnd())
             continue;

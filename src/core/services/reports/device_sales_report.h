@@ -110,5 +110,5 @@ public:
     // bill paid in parts is no product and is skipped.
     static void addLines(const std::optional<QString> &items, ProductTally &tally);
     // The units a refund gave back (and their price) taken out of `tally`.
-    static void takeBackRefunded(const std::optional<QString> &refundedItems, ProductTally &tally);
+    static void takeBackRefunded(const QList<TransactionItem> &refundedItems, ProductTally &tally);
 };

@@ -18,12 +18,13 @@ QString CashDrawer::periodStart() const
     return ClosingFiguresRules::periodStart(m_with.auth->shiftStartTime(), Clock::now());
 }
 
-Result<QList<CashEntry>> CashDrawer::loadEntries(const QString &from)
+QCoro::Task<Result<QList<CashEntry>>> CashDrawer::loadEntries(QString from)
 {
-    Result<QList<CashEntryStore::Entry>> rows = m_with.cashEntries->newestSince(from);
+    const QString deviceId = co_await m_with.deviceId();
+    Result<QList<CashEntryStore::Entry>> rows = m_with.cashEntries->newestSince(from, deviceId);
     if (!rows)
-        return rows.error();
-    return DrawerRules::entriesFrom(*rows);
+        co_return rows.error();
+    co_return DrawerRules::entriesFrom(*rows);
 }
 
 QCoro::Task<Result<DrawerFigures>> CashDrawer::loadSummary(QString from)
@@ -50,6 +51,8 @@ CashEntryStore::NewEntry CashDrawer::draft(const QString &type, double amount, c
 
 QCoro::Task<Result<CashEntry>> CashDrawer::save(CashEntryStore::NewEntry entry)
 {
+    if (entry.deviceId.isEmpty())
+        entry.deviceId = co_await m_with.deviceId();
     if (Result<void> stored = m_with.cashEntries->insertManual(entry); !stored)
         co_return stored.error();
     const ApiResponse answer = co_await m_with.postEntry(CashEntryRules::uploadBody(entry));

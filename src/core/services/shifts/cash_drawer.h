@@ -15,8 +15,8 @@ class AuthProvider;
 class SalesFiguresStore;
 
 // The drawer page's reads and the manual cash entry's save, widget-free.
-// The page reads only this till's completed sales and every till's cash
-// entries since the shift began (today's midnight without a shift).
+// The page reads only this till's paid sales and its own cash entries since
+// the shift began (today's midnight without a shift), as the closing does.
 class CashDrawer
 {
 public:
@@ -37,7 +37,7 @@ public:
 
     // The stored text the page's reads start at.
     QString periodStart() const;
-    Result<QList<CashEntry>> loadEntries(const QString &from);
+    QCoro::Task<Result<QList<CashEntry>>> loadEntries(QString from);
     QCoro::Task<Result<DrawerFigures>> loadSummary(QString from);
 
     // A new entry of the signed-in cashier ("Kasir" without one), now.

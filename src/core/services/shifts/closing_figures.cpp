@@ -45,7 +45,9 @@ void addExtra(ClosingFigures::Product &product, const QString &name, qint64 qty)
     product.extras.append({ name, qty });
 }
 
-void tallyItems(const QString &itemsText, bool refunded, ClosingFigures &figures, ClosingTally &tally)
+// `countSold`: the units also count in itemsSold (a sale not refunded in
+// full); `refund`: the lines are given back, so no extras are kept.
+void tallyItems(const QString &itemsText, bool refund, bool countSold, ClosingFigures &figures, ClosingTally &tally)
 {
     const Result<OrderedJson> items = JsonUtil::parse(itemsText.toUtf8());
     if (!items || !items->is_array())
@@ -58,9 +60,10 @@ void tallyItems(const QString &itemsText, bool refunded, ClosingFigures &figures
         ClosingFigures::Product &product = tally.entry(lineName(line));
         product.qty += qty;
         product.total += qty * price;
-        if (refunded)
+        if (refund)
             continue;
-        figures.itemsSold += qty;
+        if (countSold)
+            figures.itemsSold += qty;
         for (const OrderedJson &extra : ClosingFiguresRules::lineExtras(line)) {
             if (!extra.is_object())
                 continue;
@@ -106,19 +109,19 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
         if (!isRefund && !PaidSale::keepsMoney(row.status))
             continue;
         const double grandTotal = row.grandTotal.value_or(0);
-        if (isRefund)
-            figures.refundedTotal += grandTotal;
-        else
+        if (!isRefund)
             ++figures.completedCount;
         figures.totalTax += row.tax.value_or(0);
         figures.totalServiceCharge += row.serviceCharge.value_or(0);
         figures.totalRounding += row.roundingAmount.value_or(0);
         PaymentSplit::closing({ grandTotal, row.paymentMethodType, row.payments, isRefund }, figures.sales);
-        tallyItems(row.items.value_or(QStringLiteral("[]")), isRefund, figures, isRefund ? refunded : sold);
+        // Every unit sold in the shift, refunded later or not; what went
+        // back is listed from the refunds themselves.
+        tallyItems(row.items.value_or(QStringLiteral("[]")), false, !isRefund, figures, sold);
     }
-    figures.productSales = std::move(sold).sorted();
-    figures.refundedProducts = std::move(refunded).sorted();
 
+    // The refunds' own entries carry every refund, full or partial, cash or
+    // not, with the units it gave back.
     for (const CashEntryStore::Entry &entry : entries) {
         const double amount = entry.amount.value_or(0);
         if (entry.type == QLatin1String("in")) {
@@ -126,8 +129,14 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
         } else if (entry.type == QLatin1String("out")) {
             figures.cashOut += amount;
             figures.cashOutEntries.append({ entry.notes.value_or(QString()), amount });
+        } else if (entry.type == QLatin1String("refund")) {
+            figures.refundedTotal += amount;
+            if (entry.refundItems)
+                tallyItems(*entry.refundItems, true, false, figures, refunded);
         }
     }
+    figures.productSales = std::move(sold).sorted();
+    figures.refundedProducts = std::move(refunded).sorted();
     return figures;
 }
 

@@ -40,12 +40,14 @@ struct ClosingFigures
     // Cash and non-cash money of the counted sales (refunded ones included:
     // the money they gave back leaves the drawer through a cash-out entry).
     PaymentSplit::Shares sales;
+    // What the shift's refunds gave back, full and partial, cash or not.
     double refundedTotal = 0;
     double totalTax = 0;
     double totalServiceCharge = 0;
     double totalRounding = 0;
     qint64 itemsSold = 0;
-    // Largest quantity first.
+    // Largest quantity first. Sold: every unit of the shift's paid and
+    // refunded sales; refunded: the units the shift's refunds gave back.
     QList<Product> productSales;
     QList<Product> refundedProducts;
     double cashIn = 0;
@@ -65,12 +67,14 @@ struct ClosingFigures
 
 namespace ClosingFiguresRules {
 
-// The figures of the selected sales and cash entries. A held, unpaid or
-// voided sale counts only in the transaction count (and the unpaid count);
-// statuses are compared lower-cased, "completed" when absent. Products are
+// The figures of the selected sales and this till's cash entries. A held,
+// unpaid or voided sale counts only in the transaction count (and the
+// unpaid count); which sales are paid is PaidSale's rule. Products sold
+// list every unit the shift's sales sold; the refunds ("refund" entries)
+// give the refunded total and units, partial refunds included, so the
+// drawer's "refund" records count there and never as cash. Products are
 // keyed by name alone; quantities and prices are truncated to whole numbers
-// (1.5 @ 12,500.75 counts 1 × 12,500). Cash entries other than "in" and
-// "out" ("refund") are ignored.
+// (1.5 @ 12,500.75 counts 1 × 12,500).
 ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<CashEntryStore::Entry> &entries);
 
 // Where the shift's figures start: the shift's start, else today's local

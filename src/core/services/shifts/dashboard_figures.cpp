@@ -83,8 +83,7 @@ Transaction saleOf(const SalesFiguresStore::DayRow &row)
         row.payments ? TransactionJson::decodePayments(row.payments, QStringLiteral("dashboard")) : QList<Payment>());
     sale.status = row.status;
     sale.refundedAmount = row.refundedAmount;
-    if (row.refundedItems)
-        sale.refundedItems = TransactionJson::decodeItems(row.refundedItems, QStringLiteral("dashboard"));
+    sale.refundedItems = row.refundedItems;
     return sale;
 }
 

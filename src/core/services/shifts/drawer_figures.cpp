@@ -34,14 +34,29 @@ Result<QList<CashEntry>> entriesFrom(const QList<CashEntryStore::Entry> &rows)
     return entries;
 }
 
+EntryEffect effectOf(const QString &type)
+{
+    if (type == QLatin1String("in"))
+        return EntryEffect::In;
+    if (type == QLatin1String("out"))
+        return EntryEffect::Out;
+    return EntryEffect::NotCounted;
+}
+
 CashMovements movements(const QList<CashEntry> &entries)
 {
     CashMovements sums;
     for (const CashEntry &entry : entries) {
-        if (entry.type == QLatin1String("in"))
+        switch (effectOf(entry.type)) {
+        case EntryEffect::In:
             sums.in += entry.amount;
-        else if (entry.type == QLatin1String("out"))
+            break;
+        case EntryEffect::Out:
             sums.out += entry.amount;
+            break;
+        case EntryEffect::NotCounted:
+            break;
+        }
     }
     return sums;
 }

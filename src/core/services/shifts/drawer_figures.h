@@ -19,11 +19,12 @@ struct CashEntry
     QString notes;
 };
 
-// The drawer page's sales recap of the running shift. Only completed sales
-// count: a refunded sale has left these figures by its status, and its
-// cash share leaves the estimate again through the refund's "out" entry,
-// so the estimate after a refunded cash sale is lower than the closing
-// screen's on purpose.
+// The drawer page's sales recap of the running shift. Paid sales count as
+// the closing counts them (a part of a bill paid in parts, a partly refunded
+// sale with what it took in: the refund's cash share leaves through its
+// "out" entry). A fully refunded sale has left these figures by its status
+// and its cash share leaves again through its "out" entry, so after one the
+// estimate is lower than the closing screen's on purpose.
 struct DrawerFigures
 {
     int count = 0;
@@ -42,12 +43,18 @@ DrawerFigures summarize(const QList<SalesFiguresStore::Row> &rows);
 // or a readable time fails the whole list, so the page keeps what it showed.
 Result<QList<CashEntry>> entriesFrom(const QList<CashEntryStore::Entry> &rows);
 
+// How an entry counts in the drawer: "in" adds, "out" takes away (a
+// refund's cash share among them), anything else ("refund" records, which
+// repeat a refund's whole amount beside its "out") counts in neither sum and
+// is listed as not counted, so the list adds up to the summary.
+enum class EntryEffect { In, Out, NotCounted };
+EntryEffect effectOf(const QString &type);
+
 struct CashMovements
 {
     double in = 0;
     double out = 0;
 };
-// "in" and "out" only; "refund" records and other types count in neither.
 CashMovements movements(const QList<CashEntry> &entries);
 // Opening cash + cash sales + cash in - cash out.
 double estimate(double openingCash, double cashSales, const CashMovements &movements);

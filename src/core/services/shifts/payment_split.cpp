@@ -170,32 +170,32 @@ void drawer(const Sale &sale, Shares &into)
         if (remaining <= 0)
             break;
         if (!entry.readable()) {
-            into.cash += sale.grandTotal;
+            into.cash += remaining;
             return;
         }
         const QString method = entry.method.value_or(QStringLiteral("cash"));
-        const double share = std::min(entry.amount.value_or(0), remaining);
+        const double share = settledShare(entry, remaining);
         if (isCashWord(method))
             into.cash += share;
         else
             addToClass(into, (override.isEmpty() ? method : override).toLower(), share);
-        remaining -= share;
     }
 }
 
 void shiftDetail(const Sale &sale, Shares &into)
 {
     const SplitList list = readSplitList(sale.payments.value_or(QStringLiteral("[]")));
+    double remaining = sale.grandTotal;
+    // Only what the readable payments before it left uncounted.
     const auto unreadable = [&] {
         if (!sale.refunded)
-            into.cash += sale.grandTotal;
+            into.cash += remaining;
     };
     if (!list.decoded) {
         unreadable();
         return;
     }
     const QString override = sale.paymentMethodType.value_or(QString());
-    double remaining = sale.grandTotal;
     for (const SplitEntry &entry : list.entries) {
         if (remaining <= 0)
             break;
@@ -204,7 +204,7 @@ void shiftDetail(const Sale &sale, Shares &into)
             return;
         }
         const QString method = entry.method.value_or(QStringLiteral("cash")).toLower();
-        const double share = std::min(entry.amount.value_or(0), remaining);
+        const double share = settledShare(entry, remaining);
         if (isCashWord(method)) {
             into.cash += share;
         } else {
@@ -213,7 +213,6 @@ void shiftDetail(const Sale &sale, Shares &into)
             if (!label.isEmpty())
                 into.addToLabel(label, share);
         }
-        remaining -= share;
     }
 }
 
@@ -253,19 +252,17 @@ void dashboard(const Sale &sale, Shares &into)
     double remaining = sale.grandTotal;
     for (const SplitEntry &entry : list.entries) {
         if (!entry.readable() || entry.labelBad) {
-            into.cash += sale.grandTotal;
+            into.cash += std::max(remaining, 0.0);
             return;
         }
         const QString method = entry.method.value_or(QStringLiteral("tunai")).toLower();
         const QString label = entry.label.value_or(method.toUpper());
-        const double amount = entry.amount.value_or(0);
-        const double paid = amount < remaining ? amount : remaining;
+        const double paid = settledShare(entry, remaining);
         if (isCashWord(method))
             into.cash += paid;
         else
             into.other += paid;
         into.addToLabel(label, paid);
-        remaining -= paid;
     }
 }
 

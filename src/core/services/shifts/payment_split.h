@@ -46,8 +46,11 @@ struct Shares
     void addToLabel(const QString &name, double amount);
 };
 
-// Shift closing. Each payment is capped at what remains of the total (change
-// given on a cash tender never counts); "cash"/"tunai" in any case is cash;
+// Every variant counts what a payment settled (PaidSale::settle): its kept
+// applied amount, else its amount capped at what remains of the total.
+//
+// Shift closing. Each payment counts what it settled (change given on a cash
+// tender never counts); "cash"/"tunai" in any case is cash;
 // the class text is the lower-cased paymentMethodType, else the payment's
 // method; a trimmed label takes the non-cash share. An empty or unreadable
 // list (including an element of the wrong shape) counts the whole total as
@@ -59,16 +62,16 @@ void closing(const Sale &sale, Shares &into);
 // lower-cased) is cash; the class text is paymentMethodType (lower-cased)
 // when set, else the method. No list, an empty list or a text that is not a
 // JSON array of objects: the whole total is cash. A payment whose method is
-// not text or whose amount is not a number adds the whole total to cash and
-// ends the sale (shares counted before it stay).
+// not text or whose amount is not a number adds what the payments before it
+// left unsettled to cash and ends the sale, so no money counts twice.
 void drawer(const Sale &sale, Shares &into);
 
 // Shift detail and its reprint. Capped like closing; the method is
 // lower-cased for the cash test, but paymentMethodType is tested as stored,
 // so "QRIS" in capitals matches no class and counts as other. An empty list
-// counts nowhere. An unreadable list or element adds the whole total to
-// cash unless the sale was refunded (shares counted before it stay). Labels
-// are filled for the reprint.
+// counts nowhere. An unreadable list or element adds what is still unsettled
+// to cash unless the sale was refunded (shares counted before it stay).
+// Labels are filled for the reprint.
 void shiftDetail(const Sale &sale, Shares &into);
 
 // History list: a completed sale is classed as a whole, by its
@@ -81,8 +84,8 @@ QString historyListClass(
 // labelled (its methodLabel, else its method in capitals) even when it adds
 // 0. A payment is cut to what remains but never skipped. No payments value:
 // the whole total is cash under "Tunai"; "[]": nothing at all; an unreadable
-// list or element adds the whole total to cash without a label and ends
-// the sale (what came before it stays).
+// list or element adds what is still unsettled to cash without a label and
+// ends the sale (what came before it stays).
 void dashboard(const Sale &sale, Shares &into);
 
 } // namespace PaymentSplit

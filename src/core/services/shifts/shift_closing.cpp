@@ -56,7 +56,7 @@ QCoro::Task<Result<ClosingFigures>> ShiftClosing::loadFigures()
         QIV_DEBUG("CloseShift") << "loadData error: " + sales.errorMessage();
         co_return sales.error();
     }
-    Result<QList<CashEntryStore::Entry>> entries = m_with.cashEntries->since(from);
+    Result<QList<CashEntryStore::Entry>> entries = m_with.cashEntries->since(from, deviceId);
     if (!entries) {
         QIV_DEBUG("CloseShift") << "loadData error: " + entries.errorMessage();
         co_return entries.error();

@@ -20,13 +20,19 @@ Result<QList<ShiftStore::Listed>> ShiftHistory::load(const std::optional<QDate> 
 
 ShiftHistoryRules::Breakdown ShiftHistory::breakdown(const ShiftStore::Listed &shift)
 {
-    const Result<QList<SalesFiguresStore::Row>> rows = m_with.sales->shiftRows(
-        shift.cashierName.value_or(QString()), shift.startTime, ShiftHistoryRules::upperBound(shift, Clock::now()));
+    const QString cashier = shift.cashierName.value_or(QString());
+    const QString to = ShiftHistoryRules::upperBound(shift, Clock::now());
+    const Result<QList<SalesFiguresStore::Row>> rows = m_with.sales->shiftRows(cashier, shift.startTime, to);
     if (!rows) {
         QIV_DEBUG("ShiftHistory") << "Breakdown error: " + rows.errorMessage();
         return {};
     }
-    return ShiftHistoryRules::breakdown(*rows);
+    const Result<QList<CashEntryStore::Entry>> entries = m_with.cashEntries->ofCashier(cashier, shift.startTime, to);
+    if (!entries) {
+        QIV_DEBUG("ShiftHistory") << "Breakdown error: " + entries.errorMessage();
+        return {};
+    }
+    return ShiftHistoryRules::breakdown(*rows, *entries);
 }
 
 Result<ClosingReportInput> ShiftHistory::reprintInput(

@@ -4,6 +4,7 @@
 #include "services/shifts/closing_figures.h"
 #include "services/shifts/payment_split.h"
 #include "services/shifts/product_tally.h"
+#include "store/sales/paid_sale.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 
@@ -14,14 +15,15 @@
 
 namespace {
 
-bool heldStatus(const QString &status)
+// A refund's "refund" records: what it gave back, never drawer cash.
+double refundsIn(const QList<CashEntryStore::Entry> &entries)
 {
-    return status == QLatin1String("unpaid") || status == QLatin1String("hold");
-}
-
-QString statusOf(const SalesFiguresStore::Row &row)
-{
-    return row.status.value_or(QStringLiteral("completed")).toLower();
+    double total = 0;
+    for (const CashEntryStore::Entry &entry : entries) {
+        if (entry.type == QLatin1String("refund"))
+            total += entry.amount.value_or(0);
+    }
+    return total;
 }
 
 struct ReprintProduct
@@ -114,23 +116,21 @@ QString emptyText(bool daySelected)
                        : QStringLiteral("Belum ada data shift");
 }
 
-Breakdown breakdown(const QList<SalesFiguresStore::Row> &rows)
+Breakdown breakdown(const QList<SalesFiguresStore::Row> &rows, const QList<CashEntryStore::Entry> &entries)
 {
     Breakdown result;
     PaymentSplit::Shares split;
+    result.refund = refundsIn(entries);
     for (const SalesFiguresStore::Row &row : rows) {
-        const QString status = statusOf(row);
-        if (heldStatus(status)) {
+        if (PaidSale::isHeld(row.status)) {
             ++result.unpaid;
             continue;
         }
-        if (status == QLatin1String("voided"))
+        const bool refunded = PaidSale::isRefunded(row.status);
+        if (!refunded && !PaidSale::keepsMoney(row.status))
             continue;
         const double total = row.grandTotal.value_or(0);
-        const bool refunded = status == QLatin1String("refunded");
-        if (refunded)
-            result.refund += total;
-        else
+        if (!refunded)
             ++result.completed;
         PaymentSplit::shiftDetail({ total, row.paymentMethodType, row.payments, refunded }, split);
     }
@@ -156,26 +156,25 @@ ClosingReportInput reprintInput(const ShiftStore::Listed &shift, const QList<Sal
     ReprintTally sold;
     ReprintTally refundedProducts;
     for (const SalesFiguresStore::Row &row : rows) {
-        const QString status = statusOf(row);
-        if (heldStatus(status)) {
+        if (PaidSale::isHeld(row.status)) {
             ++in.unpaidCount;
             continue;
         }
-        if (status == QLatin1String("voided"))
+        const bool refunded = PaidSale::isRefunded(row.status);
+        if (!refunded && !PaidSale::keepsMoney(row.status))
             continue;
         const double total = row.grandTotal.value_or(0);
-        const bool refunded = status == QLatin1String("refunded");
         in.tax += row.tax.value_or(0);
         in.service += row.serviceCharge.value_or(0);
         in.rounding += row.roundingAmount.value_or(0);
         PaymentSplit::shiftDetail({ total, row.paymentMethodType, row.payments, refunded }, split);
+        // Every unit the shift sold; the refunds list what went back.
         if (options.products)
-            tallyReprintItems(row.items.value_or(QStringLiteral("[]")), refunded, refunded ? refundedProducts : sold);
-        if (refunded)
-            in.refundTotal += total;
-        else
+            tallyReprintItems(row.items.value_or(QStringLiteral("[]")), false, sold);
+        if (!refunded)
             ++in.transactionCount;
     }
+    in.refundTotal = refundsIn(entries);
     for (const CashEntryStore::Entry &entry : entries) {
         const double amount = entry.amount.value_or(0);
         if (entry.type == QLatin1String("in")) {
@@ -184,6 +183,8 @@ ClosingReportInput reprintInput(const ShiftStore::Listed &shift, const QList<Sal
             in.cashOut += amount;
             in.cashOutEntries.append(
                 { { QStringLiteral("notes"), entry.notes.value_or(QString()) }, { QStringLiteral("amount"), amount } });
+        } else if (entry.type == QLatin1String("refund") && entry.refundItems && options.products) {
+            tallyReprintItems(*entry.refundItems, true, refundedProducts);
         }
     }
     in.cashierName = shift.cashierName.value_or(QString());

@@ -42,10 +42,12 @@ struct Breakdown
 
     double nonCash() const { return debit + kredit + transfer + qris + other; }
 };
-// Held orders count only as unpaid, voided sales not at all; a refunded
-// sale adds its total to `refund` and its payments to the classes, but is
-// no completed sale. Payments split by the shift detail's variant.
-Breakdown breakdown(const QList<SalesFiguresStore::Row> &rows);
+// Held orders count only as unpaid, voided sales not at all (PaidSale's
+// rule); a refunded sale adds its payments to the classes, but is no
+// completed sale. `refund` is what the shift's refunds gave back, full and
+// partial, from their "refund" entries. Payments split by the shift
+// detail's variant.
+Breakdown breakdown(const QList<SalesFiguresStore::Row> &rows, const QList<CashEntryStore::Entry> &entries);
 
 // The end the shift's sales are read up to: its end, else now.
 QString upperBound(const ShiftStore::Listed &shift, const QDateTime &now);
@@ -59,8 +61,9 @@ struct ReprintOptions
 // The closing report of a stored shift, recomputed, marked as a copy and
 // without a counted amount. Products keep their real quantities (1.5 @ 7
 // counts 1.5 and 10) where the closing itself truncated them. Cash entries
-// are those under the shift's cashier name: a refund's entries carry the
-// name of whoever authorised it and are left out.
+// are those under the shift's cashier name, a refund's among them (they are
+// recorded under the cashier running the till, the approver in the notes);
+// the refunds' "refund" entries give the refund total and refunded units.
 ClosingReportInput reprintInput(const ShiftStore::Listed &shift, const QList<SalesFiguresStore::Row> &rows,
     const QList<CashEntryStore::Entry> &entries, const ReprintOptions &options, const QDateTime &now);
 

@@ -653,20 +653,6 @@ Result<void> step82(Database &db)
     return {};
 }
 
-// Numbers held for changes made beside this one; they change nothing here.
-Result<void> heldStep(Database &)
-{
-    return {};
-}
-
-// What a refund gave back stays on the sale's row, so the reports can net a
-// partial refund's money and units from the day's takings.
-Result<void> step86(Database &db)
-{
-    addColumns(db, "transactions", { "refundedAmount REAL NOT NULL DEFAULT 0", "refundedItems TEXT" });
-    return {};
-}
-
 using StepFunction = Result<void> (*)(Database &);
 
 struct NumberedStep
@@ -759,13 +745,9 @@ constexpr NumberedStep kSteps[] = {
     { 80, step80 },
     { 81, step81 },
     { 82, step82 },
-    { 83, heldStep },
-    { 84, heldStep },
-    { 85, heldStep },
-    { 86, step86 },
 };
 
-static_assert(std::size(kSteps) == DatabaseMigrations::kCurrentVersion - 1, "one entry per step 2..86");
+static_assert(std::size(kSteps) == DatabaseMigrations::kCurrentVersion - 1, "one entry per step 2..82");
 
 Result<void> runStep(Database &db, const NumberedStep &step)
 {

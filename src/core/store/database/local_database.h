@@ -20,7 +20,7 @@
 class LocalDatabase
 {
 public:
-    static constexpr int kSchemaVersion = 86;
+    static constexpr int kSchemaVersion = 82;
 
     explicit LocalDatabase(const QString &filePath);
     ~LocalDatabase();

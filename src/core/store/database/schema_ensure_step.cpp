@@ -65,6 +65,15 @@ constexpr EnsuredColumn kEnsuredCommissionColumns[] = {
     { "order_id", "TEXT" },
 };
 
+// Which till wrote a drawer entry (none when pulled from the cloud), the sale
+// a refund's entries belong to, and the lines a refund gave back: a till's
+// closing counts only its own drawer and lists refunded units.
+constexpr EnsuredColumn kEnsuredCashEntryColumns[] = {
+    { "device_id", "TEXT" },
+    { "sale_id", "TEXT" },
+    { "refund_items", "TEXT" },
+};
+
 Result<void> ensureChecked(Result<void> result, const char *what)
 {
     if (!result)
@@ -276,6 +285,8 @@ Result<void> SchemaEnsureStep::run(sql::Database &db)
     if (auto added = addMissingEnsuredColumns(db, "outlet_settings", kEnsuredSettingsColumns); !added)
         return added;
     if (auto added = addMissingEnsuredColumns(db, "commission_records", kEnsuredCommissionColumns); !added)
+        return added;
+    if (auto added = addMissingEnsuredColumns(db, "cash_register_entries", kEnsuredCashEntryColumns); !added)
         return added;
     if (auto indexed = addCommissionOrderIndex(db); !indexed)
         return indexed;

@@ -2,6 +2,7 @@
 
 #include "models/sale_json_scanner.h"
 #include "models/transaction_json.h"
+#include "store/sales/sale_takings.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "utils/iso_time.h"
@@ -53,8 +54,6 @@ enum SaleColumn {
     kSalePointsRedeemed,
     kSaleMdr,
     kSaleRounding,
-    kSaleRefundedAmount,
-    kSaleRefundedItems,
 };
 
 // A number column that a careless writer may have filled with text: null is
@@ -93,14 +92,13 @@ Result<QList<ReportStore::DeviceSale>> deviceSalesOf(sql::Statement &statement)
         sale.items = statement.optText(3);
         sale.status = statement.optText(4).value_or(QStringLiteral("completed"));
         sale.payments = statement.optText(5);
-        sale.refundedAmount = statement.optReal(6).value_or(0);
-        sale.refundedItems = statement.optText(7);
+        sale.id = statement.text(6);
     }
     return sales;
 }
 
 constexpr const char *kDeviceSaleColumns
-    = "SELECT createdAt, paidAt, grandTotal, items, status, payments, refundedAmount, refundedItems FROM transactions ";
+    = "SELECT createdAt, paidAt, grandTotal, items, status, payments, id FROM transactions ";
 
 // One placeholder per status; the statuses themselves are bound.
 QByteArray statusMarks(const QStringList &statuses)
@@ -115,6 +113,27 @@ void bindStatuses(sql::Statement &statement, int first, const QStringList &statu
 {
     for (qsizetype i = 0; i < statuses.size(); ++i)
         statement.bind(first + int(i), statuses[i]);
+}
+
+// The sales read, each with what its refunds (recorded from `lower` on) gave back.
+Result<QList<ReportStore::DeviceSale>> deviceSalesWithRefunds(
+    sql::Database &db, sql::Statement &statement, const QString &lower)
+{
+    Result<QList<ReportStore::DeviceSale>> read = deviceSalesOf(statement);
+    if (!read)
+        return read;
+    const auto refunds = SaleTakings::refundsSince(db, lower);
+    if (!refunds)
+        return refunds.error();
+    QList<ReportStore::DeviceSale> sales = std::move(read).value();
+    for (ReportStore::DeviceSale &sale : sales) {
+        const auto found = refunds->constFind(sale.id);
+        if (found == refunds->constEnd())
+            continue;
+        sale.refundedAmount = found->amount;
+        sale.refundedItems = found->items;
+    }
+    return sales;
 }
 
 Result<QList<QVariantMap>> reportMaps(sql::Statement &statement)
@@ -132,8 +151,7 @@ Result<QList<Transaction>> ReportStore::salesCreatedBetween(const QDate &from, c
     using R = Result<QList<Transaction>>;
     sql::Statement statement = m_db.prepare(
         QByteArray("SELECT id, orderNumber, orderType, cashierName, customerName, items, payments, grandTotal, "
-                   "discount, status, createdAt, paidAt, pointsEarned, pointsRedeemed, mdrAmount, roundingAmount, "
-                   "refundedAmount, refundedItems")
+                   "discount, status, createdAt, paidAt, pointsEarned, pointsRedeemed, mdrAmount, roundingAmount")
         + kCreatedBetween + " ORDER BY createdAt DESC LIMIT ?");
     bindCreatedBetween(statement, from, to);
     statement.bind(5, limit);
@@ -186,10 +204,13 @@ Result<QList<Transaction>> ReportStore::salesCreatedBetween(const QDate &from, c
         tx.pointsRedeemed = statement.integer(kSalePointsRedeemed);
         tx.mdrAmount = statement.real(kSaleMdr);
         tx.roundingAmount = statement.real(kSaleRounding);
-        tx.refundedAmount = statement.real(kSaleRefundedAmount);
-        if (!statement.isNull(kSaleRefundedItems))
-            tx.refundedItems = TransactionJson::decodeItems(reportTextAt(statement, kSaleRefundedItems), tx.id);
     }
+    // Each sale with what its refunds gave back.
+    const auto refunds = SaleTakings::refundsSince(m_db, reportDayText(from.addDays(-kReportDayMaxAhead)));
+    if (!refunds)
+        return refunds.error();
+    for (Transaction &tx : sales)
+        SaleTakings::applyRefunds(tx, *refunds);
     return sales;
 }
 
@@ -270,7 +291,7 @@ Result<QList<ReportStore::DeviceSale>> ReportStore::deviceSalesByPaidTime(
         + statusMarks(statuses) + ")");
     statement.bindAll(lower, upper);
     bindStatuses(statement, 3, statuses);
-    return deviceSalesOf(statement);
+    return deviceSalesWithRefunds(m_db, statement, lower);
 }
 
 Result<QList<ReportStore::DeviceSale>> ReportStore::deviceSalesByCreatedTime(
@@ -280,7 +301,7 @@ Result<QList<ReportStore::DeviceSale>> ReportStore::deviceSalesByCreatedTime(
         + "WHERE createdAt >= ? AND createdAt < ? AND status IN (" + statusMarks(statuses) + ")");
     statement.bindAll(lower, upper);
     bindStatuses(statement, 3, statuses);
-    return deviceSalesOf(statement);
+    return deviceSalesWithRefunds(m_db, statement, lower);
 }
 
 Result<int64_t> ReportStore::deviceCountByCreatedTime(const QString &lower, const QString &upper, const QString &status)

@@ -33,8 +33,10 @@ public:
         std::optional<QString> items;
         QString status = QStringLiteral("completed");
         std::optional<QString> payments;
+        QString id;
+        // What its refunds gave back (their drawer entries).
         double refundedAmount = 0;
-        std::optional<QString> refundedItems;
+        QList<TransactionItem> refundedItems;
     };
     struct DeviceCashEntry
     {

@@ -23,6 +23,9 @@ public:
         std::optional<QString> type;
         std::optional<double> amount;
         std::optional<QString> notes;
+        // A refund's "refund" entry: the lines given back, as JSON text
+        // (productName, quantity, price); none on every other entry.
+        std::optional<QString> refundItems;
     };
 
     // A row to add, pending upload; its sync id is its id.
@@ -34,6 +37,13 @@ public:
         QString notes;
         QString cashierName;
         QString createdAt;
+        // The till that wrote it; entries pulled from the cloud have none,
+        // so a till's own figures never take another till's cash.
+        QString deviceId;
+        // The refunded sale, on both entries of a refund; empty otherwise.
+        QString saleId;
+        // The "refund" entry's refunded lines (see Entry); empty otherwise.
+        QString refundItems;
     };
 
     explicit CashEntryStore(LocalDatabase &database);
@@ -41,11 +51,12 @@ public:
     // Inside the caller's transaction when one is open.
     Result<void> insert(const NewEntry &entry);
 
-    // Entries of every device and cashier created at or after `from` (stored
-    // ISO-8601 text), oldest first.
-    Result<QList<Entry>> since(const QString &from);
+    // Entries this till (`deviceId`) wrote at or after `from` (stored
+    // ISO-8601 text), oldest first: what its drawer holds. Entries of other
+    // tills pulled from the cloud never count.
+    Result<QList<Entry>> since(const QString &from, const QString &deviceId);
     // The same entries newest first, as the drawer page lists them.
-    Result<QList<Entry>> newestSince(const QString &from);
+    Result<QList<Entry>> newestSince(const QString &from, const QString &deviceId);
     // Entries recorded under one cashier name between two stored times,
     // both included, oldest first.
     Result<QList<Entry>> ofCashier(const QString &cashierName, const QString &from, const QString &to);

@@ -112,9 +112,13 @@ Result<bool> HistoryPullStore::replaceCashEntry(sql::Database &db, const CashEnt
 {
     return writeUnlessUnsent(db,
         "SELECT 1 FROM cash_register_entries WHERE id = ? AND coalesce(sync_status, '') <> 'synced'", entry.id, [&] {
+            // An update in place keeps what only this till knows of its own
+            // entries (the till, the refunded sale and lines).
             return db
-                .prepare("INSERT OR REPLACE INTO cash_register_entries (id, type, amount, notes, cashierName, "
-                         "createdAt, sync_status) VALUES (?, ?, ?, ?, ?, ?, 'synced')")
+                .prepare("INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt, "
+                         "sync_status) VALUES (?, ?, ?, ?, ?, ?, 'synced') ON CONFLICT(id) DO UPDATE SET "
+                         "type = excluded.type, amount = excluded.amount, notes = excluded.notes, "
+                         "cashierName = excluded.cashierName, createdAt = excluded.createdAt, sync_status = 'synced'")
                 .bindAll(entry.id, entry.type, entry.amount, entry.notes, entry.cashierName, entry.createdAt)
                 .exec();
         });

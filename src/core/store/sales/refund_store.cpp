@@ -43,10 +43,8 @@ Result<void> RefundStore::write(const Write &refund)
     return m_database.inTransaction([&](sql::Database &db) -> Result<void> {
         const Result<void> sale
             = db.prepare("UPDATE transactions SET status = ?, orderNumber = ?, voidReason = ?, voidApprovedBy = ?, "
-                         "refundedAmount = ?, refundedItems = ?, sync_status = 'pending', synced = 0 "
-                         "WHERE id = ? AND status = 'completed'")
-                  .bindAll(refund.status, refund.orderNumber, refund.voidReason, refund.approvedBy,
-                      refund.refundedAmount, refund.refundedItems, refund.saleId)
+                         "sync_status = 'pending', synced = 0 WHERE id = ? AND status = 'completed'")
+                  .bindAll(refund.status, refund.orderNumber, refund.voidReason, refund.approvedBy, refund.saleId)
                   .exec();
         if (!sale)
             return sale;

@@ -38,11 +38,6 @@ public:
         QString voidReason;
         QString approvedBy;
         QList<Line> lines;
-        // Kept on the sale's row so the reports net what was given back:
-        // the money of every refund of the sale so far, and its lines (the
-        // stored JSON form, quantities being the units given back).
-        double refundedAmount = 0;
-        QString refundedItems = QStringLiteral("[]");
         // Points are written only with a customer: earned points taken back,
         // redeemed points returned.
         std::optional<QString> pointsCustomerId;

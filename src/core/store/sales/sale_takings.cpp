@@ -1,6 +1,9 @@
 #include "store/sales/sale_takings.h"
 
+#include "models/transaction_json.h"
 #include "store/sales/paid_sale.h"
+#include "store/sql/database.h"
+#include "store/sql/statement.h"
 
 #include <algorithm>
 
@@ -104,6 +107,33 @@ QList<KeptLine> keptLines(const Transaction &sale)
         lines.append({ &line, units[i], line.total * share });
     }
     return lines;
+}
+
+Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &from)
+{
+    sql::Statement read = db.prepare("SELECT sale_id, amount, refund_items FROM cash_register_entries "
+                                     "WHERE type = 'refund' AND sale_id IS NOT NULL AND createdAt >= ?");
+    read.bindAll(from);
+    QHash<QString, Refunded> refunds;
+    sql::Step step = read.step();
+    for (; step == sql::Step::Row; step = read.step()) {
+        const QString saleId = read.text(0);
+        Refunded &refund = refunds[saleId];
+        refund.amount += read.optReal(1).value_or(0);
+        refund.items += TransactionJson::decodeItems(read.optText(2), saleId);
+    }
+    if (step == sql::Step::Error)
+        return Result<QHash<QString, Refunded>>::failure(read.errorText());
+    return refunds;
+}
+
+void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds)
+{
+    const auto found = refunds.constFind(sale.id);
+    if (found == refunds.constEnd())
+        return;
+    sale.refundedAmount = found->amount;
+    sale.refundedItems = found->items;
 }
 
 } // namespace SaleTakings

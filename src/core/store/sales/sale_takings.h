@@ -1,6 +1,9 @@
 #pragma once
 
 #include "models/transaction.h"
+#include "utils/result.h"
+
+#include <QHash>
 
 #include <QLatin1StringView>
 #include <QList>
@@ -19,6 +22,10 @@
 //   35,000 paid 20,000 cash ("partial", all goods) + 15,000 QRIS (the rest's
 //   row, one "Sisa" line): one sale, 35,000, the goods once.
 //   25,000 with 10,000 refunded: one sale, 15,000, the units left.
+namespace sql {
+class Database;
+}
+
 namespace SaleTakings {
 
 // Product ids of the line that carries the rest of a bill paid in parts
@@ -59,5 +66,19 @@ struct KeptLine
 // refunded line matches by product id, else by name, first lines first);
 // remainder lines and lines given back whole are left out.
 QList<KeptLine> keptLines(const Transaction &sale);
+
+// What the refunds of one sale gave back, from their "refund" drawer
+// entries (each carries the sale's id, the amount and the lines).
+struct Refunded
+{
+    double amount = 0;
+    QList<TransactionItem> items;
+};
+// The refunds recorded at or after `from` (a stored time text), by sale id.
+// A refund comes after its sale, so a read of sales created from `from` on
+// finds every refund of theirs here.
+Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &from);
+// The sale with what its refunds gave back filled in.
+void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds);
 
 } // namespace SaleTakings

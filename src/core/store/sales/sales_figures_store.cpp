@@ -1,6 +1,8 @@
 #include "store/sales/sales_figures_store.h"
 
 #include "store/database/local_database.h"
+#include "store/sales/paid_sale.h"
+#include "store/sales/sale_takings.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 
@@ -69,11 +71,11 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::drawerRows(const QStrin
         return opened.error();
     sql::Database *db = *opened;
     // "+status" keeps the planner off the status index: nearly every sale is
-    // completed, while the time range picks the few of one shift.
-    sql::Statement read = db->prepare(
-        "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, payments, NULL, discount "
-        "FROM transactions WHERE +status = 'completed' AND COALESCE(paidAt, createdAt) >= ? "
-        "AND (device_id = ? OR device_id IS NULL)");
+    // paid, while the time range picks the few of one shift.
+    sql::Statement read = db->prepare(QByteArray("SELECT status, grandTotal, tax, serviceCharge, roundingAmount, "
+                                                 "paymentMethodType, payments, NULL, discount "
+                                                 "FROM transactions WHERE +status IN ")
+        + PaidSale::kKeptStatuses + " AND COALESCE(paidAt, createdAt) >= ? AND (device_id = ? OR device_id IS NULL)");
     read.bindAll(from, deviceId);
     return readFigureRows(read);
 }
@@ -129,14 +131,14 @@ Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
     QByteArray marks;
     for (qsizetype i = 0; i < statuses.size(); ++i)
         marks += i == 0 ? "?" : ", ?";
-    sql::Statement read
-        = (*opened)->prepare("SELECT createdAt, grandTotal, payments, items, status, refundedAmount, refundedItems "
-                             "FROM transactions WHERE createdAt >= ? AND createdAt < ? AND status IN ("
-            + marks + ")");
+    sql::Statement read = (*opened)->prepare("SELECT createdAt, grandTotal, payments, items, status, id "
+                                             "FROM transactions WHERE createdAt >= ? AND createdAt < ? AND status IN ("
+        + marks + ")");
     read.bindAll(from, to);
     for (qsizetype i = 0; i < statuses.size(); ++i)
         read.bind(int(i) + 3, statuses[i]);
     QList<DayRow> rows;
+    QStringList ids;
     sql::Step step = read.step();
     for (; step == sql::Step::Row; step = read.step()) {
         DayRow row;
@@ -148,12 +150,22 @@ Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
         row.payments = read.optText(2);
         row.items = read.optText(3);
         row.status = read.optText(4).value_or(QStringLiteral("completed"));
-        row.refundedAmount = read.optReal(5).value_or(0);
-        row.refundedItems = read.optText(6);
+        const std::optional<QString> id = read.optText(5);
         rows.append(std::move(row));
+        ids.append(id.value_or(QString()));
     }
     if (step == sql::Step::Error)
         return Error { read.errorText() };
+    const auto refunds = SaleTakings::refundsSince(**opened, from);
+    if (!refunds)
+        return refunds.error();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto found = refunds->constFind(ids[i]);
+        if (found == refunds->constEnd())
+            continue;
+        rows[i].refundedAmount = found->amount;
+        rows[i].refundedItems = found->items;
+    }
     return rows;
 }
 

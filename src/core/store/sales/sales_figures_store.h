@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/transaction_item.h"
 #include "utils/result.h"
 
 #include <QList>
@@ -45,8 +46,9 @@ public:
         std::optional<QString> payments;
         std::optional<QString> items;
         QString status = QStringLiteral("completed");
+        // What its refunds gave back (their drawer entries).
         double refundedAmount = 0;
-        std::optional<QString> refundedItems;
+        QList<TransactionItem> refundedItems;
     };
 
     explicit SalesFiguresStore(LocalDatabase &database);
@@ -58,7 +60,7 @@ public:
     // the stored ISO-8601 text; the expression is the one the index
     // idx_transactions_paid_or_created is built on, so no full scan runs.
     Result<QList<Row>> closingRows(const QString &from, const QString &deviceId);
-    // The drawer page's sales: completed ones of this device or of none, paid
+    // The drawer page's sales: paid ones (PaidSale) of this device or of none, paid
     // at or after `from` (by creation when unpaid). A grand total, discount
     // or tax stored as something other than a number fails the read, so a
     // damaged row never shows as a smaller figure.

@@ -125,8 +125,6 @@ struct RowColumns
         isCollaborative = at("is_collaborative");
         items = at("items");
         payments = at("payments");
-        refundedAmount = at("refundedAmount");
-        refundedItems = at("refundedItems");
     }
 
     int id, orderId, orderNumber, orderType, tableName, tableId, customerId, customerName, cashierName;
@@ -134,7 +132,7 @@ struct RowColumns
         serviceCharge;
     int grandTotal, status, createdAt, voidReason, voidApprovedBy, mdrAmount, mdrFeeAmount, roundingAmount;
     int paymentMethodType, promoId, promoName, promoType, shiftId, discountPercent, paidAt, parentOrderId;
-    int isCollaborative, items, payments, refundedAmount, refundedItems;
+    int isCollaborative, items, payments;
 };
 
 std::optional<QString> textAt(const sql::Statement &s, int column)
@@ -290,9 +288,6 @@ Result<void> readRow(
     tx.promoType = sharedTextAt(s, c.promoType, shared);
     tx.shiftId = sharedTextAt(s, c.shiftId, shared);
     tx.discountPercent = c.discountPercent < 0 ? std::nullopt : s.optReal(c.discountPercent);
-    tx.refundedAmount = numberAt(s, c.refundedAmount);
-    if (c.refundedItems >= 0 && !s.isNull(c.refundedItems))
-        tx.refundedItems = itemsAt(s, c.refundedItems, tx.id, memo, many ? &many->times : nullptr);
     if (const auto paid = textAt(s, c.paidAt)) {
         const QDateTime parsed = timeOf(*paid, many);
         if (parsed.isValid())

@@ -114,17 +114,19 @@ class TestOneDayFigures : public QObject
         m_figures.insert("summary payments", oneday::rows(summary, "payments", { "method_name", "total" }));
         m_figures.insert(
             "summary top products", oneday::rows(summary, "top_products", { "product_name", "qty", "revenue" }));
-        m_figures.insert("daily", oneday::rows(oneday::report(reports.daily(day, day)), "items",
-                                      { "date", "orders", "revenue" }));
-        m_figures.insert("per cashier", oneday::rows(oneday::report(reports.perCashier(day, day)), "items",
-                                            { "cashier_name", "tx_count", "total_revenue", "avg_tx" }));
-        m_figures.insert("order type", oneday::rows(oneday::report(reports.orderType(day, day)), "items",
-                                           { "order_type", "count", "total" }));
+        m_figures.insert(
+            "daily", oneday::rows(oneday::report(reports.daily(day, day)), "items", { "date", "orders", "revenue" }));
+        m_figures.insert("per cashier",
+            oneday::rows(oneday::report(reports.perCashier(day, day)), "items",
+                { "cashier_name", "tx_count", "total_revenue", "avg_tx" }));
+        m_figures.insert("order type",
+            oneday::rows(oneday::report(reports.orderType(day, day)), "items", { "order_type", "count", "total" }));
         const QVariantMap payments = oneday::report(reports.payments(day, day));
         m_figures.insert("payments", oneday::rows(payments, "payments", { "method_name", "count", "total" }));
         m_figures.insert("payments total", oneday::money(payments.value("total")));
-        m_figures.insert("products", oneday::rows(oneday::report(reports.products(day, day)), "products",
-                                         { "product_name", "total_qty", "total_revenue" }));
+        m_figures.insert("products",
+            oneday::rows(oneday::report(reports.products(day, day)), "products",
+                { "product_name", "total_qty", "total_revenue" }));
         const QVariantMap voids = oneday::report(reports.voidRefund(day, day));
         m_figures.insert("void refund rows", oneday::rows(voids, "items", { "order_number", "status", "grand_total" }));
         m_figures.insert("void refund totals",
@@ -186,7 +188,7 @@ class TestOneDayFigures : public QObject
         const QString from = drawer.periodStart();
         const Result<DrawerFigures> summary = oneday::await(drawer.loadSummary(from));
         QVERIFY2(summary, qPrintable(summary.errorMessage()));
-        const Result<QList<CashEntry>> entries = drawer.loadEntries(from);
+        const Result<QList<CashEntry>> entries = oneday::await(drawer.loadEntries(from));
         QVERIFY2(entries, qPrintable(entries.errorMessage()));
         m_figures.insert("drawer estimate",
             oneday::money(DrawerRules::estimate(
@@ -215,7 +217,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         Clock::setFixed(OneDayFixture::at(18));
-        m_rig.open(QStringLiteral("budi"), [](LocalDatabase &db) { OneDayFixture::seed(db); });
+        m_rig.open(QStringLiteral("budi"), false);
+        OneDayFixture::seed(m_rig.database());
         readReports();
         readDashboard();
         readShift();
@@ -231,75 +234,111 @@ private Q_SLOTS:
         QTest::addColumn<QString>("figure");
         QTest::addColumn<QString>("expected");
         // 20.000 + 30.000 + 20.000 + 15.000 + (25.000 - 10.000)
-        QTest::newRow("summary revenue") << "summary revenue" << "100000";
+        QTest::newRow("summary revenue") << "summary revenue"
+                                         << "100000";
         // D-01, D-02, D-03 (with its rest D-04 once), D-05
-        QTest::newRow("summary transactions") << "summary transactions" << "4";
+        QTest::newRow("summary transactions") << "summary transactions"
+                                              << "4";
         // 100.000 / 4
-        QTest::newRow("summary average") << "summary avg_per_tx" << "25000";
+        QTest::newRow("summary average") << "summary avg_per_tx"
+                                         << "25000";
         // D-01 20.000 + D-03 20.000 + D-05 25.000 x 15/25
-        QTest::newRow("summary cash") << "summary total_cash" << "55000";
+        QTest::newRow("summary cash") << "summary total_cash"
+                                      << "55000";
         // D-02 30.000 + D-04 15.000
-        QTest::newRow("summary non-cash") << "summary total_non_cash" << "45000";
-        QTest::newRow("summary voids") << "summary void_count" << "1";
+        QTest::newRow("summary non-cash") << "summary total_non_cash"
+                                          << "45000";
+        QTest::newRow("summary voids") << "summary void_count"
+                                       << "1";
         // D-05 partly, D-06 wholly
-        QTest::newRow("summary refunds") << "summary refund_count" << "2";
-        QTest::newRow("summary payments") << "summary payments" << "Tunai 55000 | QRIS 45000";
+        QTest::newRow("summary refunds") << "summary refund_count"
+                                         << "2";
+        QTest::newRow("summary payments") << "summary payments"
+                                          << "Tunai 55000 | QRIS 45000";
         // Nasi 20.000 (D-01) + 20.000 (D-03); Es Teh 3 (D-03) + 5 - 2 (D-05); Kopi 2 (D-02); no "Sisa"
-        QTest::newRow("summary top products")
-            << "summary top products" << "Nasi Goreng 2 40000 | Es Teh 6 30000 | Kopi Susu 2 30000";
-        QTest::newRow("daily") << "daily" << "2025-01-05 4 100000";
-        QTest::newRow("per cashier") << "per cashier" << "Budi 4 100000 25000";
+        QTest::newRow("summary top products") << "summary top products"
+                                              << "Nasi Goreng 2 40000 | Es Teh 6 30000 | Kopi Susu 2 30000";
+        QTest::newRow("daily") << "daily"
+                               << "2025-01-05 4 100000";
+        QTest::newRow("per cashier") << "per cashier"
+                                     << "Budi 4 100000 25000";
         // dine in: 20.000 + 20.000 + 15.000 (D-03's rest adds money, not a sale); takeaway: 30.000 + 15.000
-        QTest::newRow("order type") << "order type" << "dine_in 2 55000 | takeaway 2 45000";
+        QTest::newRow("order type") << "order type"
+                                    << "dine_in 2 55000 | takeaway 2 45000";
         // cash: D-01, D-03, D-05 = 20.000 + 20.000 + 15.000; QRIS: D-02, D-04 = 30.000 + 15.000
-        QTest::newRow("payments") << "payments" << "Tunai 3 55000 | QRIS 2 45000";
-        QTest::newRow("payments total") << "payments total" << "100000";
-        QTest::newRow("products") << "products" << "Nasi Goreng 2 40000 | Es Teh 6 30000 | Kopi Susu 2 30000";
+        QTest::newRow("payments") << "payments"
+                                  << "Tunai 3 55000 | QRIS 2 45000";
+        QTest::newRow("payments total") << "payments total"
+                                        << "100000";
+        QTest::newRow("products") << "products"
+                                  << "Nasi Goreng 2 40000 | Es Teh 6 30000 | Kopi Susu 2 30000";
         // newest first; a refund row shows what was given back
-        QTest::newRow("void refund rows")
-            << "void refund rows" << "D-07 voided 12000 | R-D-06 refunded 10000 | R-D-05 partial_refund 10000";
+        QTest::newRow("void refund rows") << "void refund rows"
+                                          << "D-07 voided 12000 | R-D-06 refunded 10000 | R-D-05 partial_refund 10000";
         // 1 void of 12.000; 2 refunds of 10.000 + 10.000
-        QTest::newRow("void refund totals") << "void refund totals" << "1 12000 2 20000";
-        QTest::newRow("dashboard total") << "dashboard total" << "100000";
-        QTest::newRow("dashboard count") << "dashboard count" << "4";
-        QTest::newRow("dashboard cash") << "dashboard cash" << "55000";
-        QTest::newRow("dashboard non-cash") << "dashboard non-cash" << "45000";
+        QTest::newRow("void refund totals") << "void refund totals"
+                                            << "1 12000 2 20000";
+        QTest::newRow("dashboard total") << "dashboard total"
+                                         << "100000";
+        QTest::newRow("dashboard count") << "dashboard count"
+                                         << "4";
+        QTest::newRow("dashboard cash") << "dashboard cash"
+                                        << "55000";
+        QTest::newRow("dashboard non-cash") << "dashboard non-cash"
+                                            << "45000";
         // 5 January 2025 is a Sunday
-        QTest::newRow("dashboard week") << "dashboard sunday" << "100000";
-        QTest::newRow("dashboard payments") << "dashboard payments" << "Tunai 55000 | QRIS 45000";
+        QTest::newRow("dashboard week") << "dashboard sunday"
+                                        << "100000";
+        QTest::newRow("dashboard payments") << "dashboard payments"
+                                            << "Tunai 55000 | QRIS 45000";
         // by units; revenue is units x price: Es Teh 3 x 5.000 + (5 - 2) x 5.000
-        QTest::newRow("dashboard top products")
-            << "dashboard top products" << "Es Teh 6 30000 | Nasi Goreng 2 40000 | Kopi Susu 2 30000";
-        QTest::newRow("device revenue") << "device revenue" << "100000";
-        QTest::newRow("device transactions") << "device transactions" << "4";
-        QTest::newRow("device top products")
-            << "device top products" << "Es Teh 6 30000 | Nasi Goreng 2 40000 | Kopi Susu 2 30000";
+        QTest::newRow("dashboard top products") << "dashboard top products"
+                                                << "Es Teh 6 30000 | Nasi Goreng 2 40000 | Kopi Susu 2 30000";
+        QTest::newRow("device revenue") << "device revenue"
+                                        << "100000";
+        QTest::newRow("device transactions") << "device transactions"
+                                             << "4";
+        QTest::newRow("device top products") << "device top products"
+                                             << "Es Teh 6 30000 | Nasi Goreng 2 40000 | Kopi Susu 2 30000";
         // The closing keeps refunded sales in its takings; their refunds leave the drawer as cash out.
         // D-01 20.000 + D-03 20.000 + D-05 25.000 + D-06 10.000
-        QTest::newRow("closing cash sales") << "closing cash sales" << "75000";
+        QTest::newRow("closing cash sales") << "closing cash sales"
+                                            << "75000";
         // D-02 30.000 + D-04 15.000
-        QTest::newRow("closing non-cash sales") << "closing non-cash sales" << "45000";
+        QTest::newRow("closing non-cash sales") << "closing non-cash sales"
+                                                << "45000";
         // D-05 10.000 + D-06 10.000
-        QTest::newRow("closing refunds") << "closing refunds" << "20000";
-        QTest::newRow("closing cash in") << "closing cash in" << "100000";
+        QTest::newRow("closing refunds") << "closing refunds"
+                                         << "20000";
+        QTest::newRow("closing cash in") << "closing cash in"
+                                         << "100000";
         // 15.000 + the refunds' 10.000 + 10.000; the 40.000 of DEV2 is another drawer's
-        QTest::newRow("closing cash out") << "closing cash out" << "35000";
+        QTest::newRow("closing cash out") << "closing cash out"
+                                          << "35000";
         // 500.000 + 75.000 + 100.000 - 35.000
-        QTest::newRow("closing expected cash") << "closing expected cash" << "640000";
+        QTest::newRow("closing expected cash") << "closing expected cash"
+                                               << "640000";
         // Es Teh 3 + 5 sold, 2 given back; no "Sisa" line
-        QTest::newRow("closing products sold")
-            << "closing products sold" << "Es Teh 8 | Kopi Susu 2 | Nasi Goreng 2 | Roti Bakar 1";
-        QTest::newRow("closing products refunded") << "closing products refunded" << "Es Teh 2 | Roti Bakar 1";
+        QTest::newRow("closing products sold") << "closing products sold"
+                                               << "Es Teh 8 | Kopi Susu 2 | Nasi Goreng 2 | Roti Bakar 1";
+        QTest::newRow("closing products refunded") << "closing products refunded"
+                                                   << "Es Teh 2 | Roti Bakar 1";
         // The drawer page leaves out the wholly refunded D-06 by its status while its
         // 10.000 cash out stays: 500.000 + (20.000 + 20.000 + 25.000) + 100.000 - 35.000
-        QTest::newRow("drawer estimate") << "drawer estimate" << "630000";
-        QTest::newRow("reprint cash sales") << "reprint cash sales" << "75000";
+        QTest::newRow("drawer estimate") << "drawer estimate"
+                                         << "630000";
+        QTest::newRow("reprint cash sales") << "reprint cash sales"
+                                            << "75000";
         // 15.000 + the refunds' 10.000 + 10.000, recorded under the approver Ani
-        QTest::newRow("reprint cash out") << "reprint cash out" << "35000";
-        QTest::newRow("reprint refunds") << "reprint refunds" << "20000";
+        QTest::newRow("reprint cash out") << "reprint cash out"
+                                          << "35000";
+        QTest::newRow("reprint refunds") << "reprint refunds"
+                                         << "20000";
         // 500.000 + 75.000 + 100.000 - 35.000
-        QTest::newRow("reprint expected cash") << "reprint expected cash" << "640000";
-        QTest::newRow("reprint products refunded") << "reprint products refunded" << "Es Teh 2 | Roti Bakar 1";
+        QTest::newRow("reprint expected cash") << "reprint expected cash"
+                                               << "640000";
+        QTest::newRow("reprint products refunded") << "reprint products refunded"
+                                                   << "Es Teh 2 | Roti Bakar 1";
     }
     void figure()
     {

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QCOMPARE(figures->split.qris, 30000.0);
         QCOMPARE(figures->split.other + figures->split.credit + figures->split.transfer, 0.0);
 
-        const Result<QList<CashEntry>> entries = m_drawer->loadEntries(from);
+        const Result<QList<CashEntry>> entries = drawerAwait(m_drawer->loadEntries(from));
         QVERIFY(entries.isOk());
         QStringList ids;
         for (const CashEntry &entry : *entries)
@@ -107,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(!drawerAwait(m_drawer->loadSummary(m_drawer->periodStart())).isOk());
         QVERIFY(m_rig.database().database()->execScript(
             "UPDATE cash_register_entries SET createdAt = '2025-01-05T09:99' WHERE id = 'E2'"));
-        QVERIFY(!m_drawer->loadEntries(m_drawer->periodStart()).isOk());
+        QVERIFY(!drawerAwait(m_drawer->loadEntries(m_drawer->periodStart())).isOk());
     }
 
     void uploads_data()

@@ -53,7 +53,7 @@ private Q_SLOTS:
         CashEntryStore entries(*m_store.db());
         const QString from = IsoTime::toLocalIso(ShiftFixture::shiftStart());
         const auto rows = sales.closingRows(from, ShiftFixture::kDevice);
-        const auto cash = entries.since(from);
+        const auto cash = entries.since(from, ShiftFixture::kDevice);
         QVERIFY(rows.isOk() && cash.isOk());
         const ClosingFigures f = ClosingFiguresRules::compute(*rows, *cash);
 
@@ -75,10 +75,11 @@ private Q_SLOTS:
         QCOMPARE(f.totalSales(), 330000.0);
         QCOMPARE(f.cashDifference(ShiftFixture::kOpeningCash, std::nullopt), 0.0);
         QCOMPARE(f.cashDifference(ShiftFixture::kOpeningCash, 685000.0), -5000.0);
-        // Options given as a list and as JSON text both count; the refunded sale's lines go to their own list.
+        // Options given as a list and as JSON text both count; the refunded sale's units were sold too, and
+        // what its refund gave back is listed from the refund.
         QCOMPARE(figuresProducts(f.productSales),
-            QStringLiteral("Nasi Goreng x4 = 145000 +Telur x4 | Es Teh x3 = 20000 | Steak x1 = 100000 | "
-                           "Kopi x1 = 25000"));
+            QStringLiteral("Nasi Goreng x4 = 145000 +Telur x4 | Es Teh x3 = 20000 | Kopi x3 = 65000 | "
+                           "Steak x1 = 100000"));
         QCOMPARE(figuresProducts(f.refundedProducts), QStringLiteral("Kopi x2 = 40000"));
         QCOMPARE(f.itemsSold, qint64(9));
     }
@@ -99,8 +100,9 @@ private Q_SLOTS:
             << "1/0/0 30000/50000 -";
         QTest::newRow("status in capitals") << "COMPLETED"
                                             << "[]" << oneCoffee << "1/0/0 80000/0 Kopi x1 = 20000";
+        // A refunded sale still sold its units and took its money; what went back comes from its refund's entry.
         QTest::newRow("refunded in capitals") << "Refunded"
-                                              << "[]" << oneCoffee << "0/0/80000 80000/0 refunded: Kopi x1 = 20000";
+                                              << "[]" << oneCoffee << "0/0/0 80000/0 Kopi x1 = 20000";
         QTest::newRow("no status counts as completed") << ""
                                                        << "[]"
                                                        << "[]"

@@ -122,9 +122,10 @@ private Q_SLOTS:
             << 0.0 << QVariant(R"([{"method":"qris_1","amount":0,"methodLabel":"QRIS"}])") << 0.0 << 0.0 << "QRIS=0";
         QTest::newRow("unreadable text: whole amount cash, no label")
             << 30000.0 << QVariant("not json") << 30000.0 << 0.0 << "";
+        // Only what the QRIS entry left unsettled goes to cash.
         QTest::newRow("bad entry after a good one")
             << 30000.0 << QVariant(R"([{"method":"qris_1","amount":10000,"methodLabel":"QRIS"},{"amount":"x"}])")
-            << 30000.0 << 10000.0 << "QRIS=10000";
+            << 20000.0 << 10000.0 << "QRIS=10000";
     }
     void todayPayments()
     {

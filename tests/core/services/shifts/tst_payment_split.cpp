@@ -112,7 +112,7 @@ private Q_SLOTS:
         QTest::newRow("drawer: a text amount adds the total after what came before")
             << "drawer" << 50000.0 << none
             << QVariant(R"([{"method":"cash","amount":20000},{"method":"qris_1","amount":"30000"}])") << false
-            << "cash=70000";
+            << "cash=50000";
 
         // Shift detail: override as stored, empty list nowhere, unreadable cash unless refunded.
         QTest::newRow("detail: QRIS in capitals is other")
@@ -131,7 +131,7 @@ private Q_SLOTS:
             << "detail" << 40000.0 << none << QVariant("x") << true << "-";
         QTest::newRow("detail: a bad element keeps what came before")
             << "detail" << 80000.0 << none << QVariant(R"([{"method":"cash","amount":30000},{"method":5}])") << false
-            << "cash=110000";
+            << "cash=80000";
         QTest::newRow("detail: a refunded sale still splits")
             << "detail" << 75000.0 << none << cash100 << true << "cash=75000";
 
@@ -169,7 +169,30 @@ private Q_SLOTS:
             << "dashboard" << 20000.0 << none
             << QVariant(R"([{"method":"cash","amount":10000,"methodLabel":"Tunai"},)"
                         R"({"method":"qris_1","amount":5000,"methodLabel":7}])")
-            << false << "cash=30000 [Tunai=10000]";
+            << false << "cash=20000 [Tunai=10000]";
+
+        // What remains unsettled after the readable payments, never the whole total again.
+        const QVariant qrisThenBad = QStringLiteral(
+            R"([{"method":"qris_1","amount":30000,"methodLabel":"QRIS"},{"method":"cash","amount":[]}])");
+        QTest::newRow("drawer: unreadable after qris")
+            << "drawer" << 80000.0 << none << qrisThenBad << false << "cash=50000 qris=30000";
+        QTest::newRow("detail: unreadable after qris")
+            << "detail" << 80000.0 << none << qrisThenBad << false << "cash=50000 qris=30000 [QRIS=30000]";
+        QTest::newRow("dashboard: unreadable after qris")
+            << "dashboard" << 80000.0 << none << qrisThenBad << false << "cash=50000 other=30000 [QRIS=30000]";
+
+        // A kept applied amount is what the payment settled, whatever was tendered.
+        const QVariant applied
+            = QStringLiteral(R"([{"method":"cash","amount":50000,"applied_amount":20000,"methodLabel":"Tunai"},)"
+                             R"({"method":"qris_1","amount":15000,"applied_amount":15000,"methodLabel":"QRIS"}])");
+        QTest::newRow("closing: applied amounts")
+            << "closing" << 35000.0 << none << applied << false << "cash=20000 qris=15000 [QRIS=15000]";
+        QTest::newRow("drawer: applied amounts")
+            << "drawer" << 35000.0 << none << applied << false << "cash=20000 qris=15000";
+        QTest::newRow("detail: applied amounts")
+            << "detail" << 35000.0 << none << applied << false << "cash=20000 qris=15000 [QRIS=15000]";
+        QTest::newRow("dashboard: applied amounts")
+            << "dashboard" << 35000.0 << none << applied << false << "cash=20000 other=15000 [Tunai=20000; QRIS=15000]";
     }
 
     void variants()

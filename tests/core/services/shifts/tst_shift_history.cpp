@@ -153,7 +153,7 @@ private Q_SLOTS:
                                           << "other=80";
         QTest::newRow("unreadable after a payment") << ""
                                                     << R"([{"method":"qris_1","amount":20},{"method":5}])"
-                                                    << "cash=80 qris=20";
+                                                    << "cash=60 qris=20";
         QTest::newRow("empty list counts nowhere") << ""
                                                    << "[]"
                                                    << "-";
@@ -167,7 +167,7 @@ private Q_SLOTS:
         row.grandTotal = 80;
         row.paymentMethodType = methodType.isEmpty() ? std::nullopt : std::optional<QString>(methodType);
         row.payments = payments;
-        const ShiftHistoryRules::Breakdown b = ShiftHistoryRules::breakdown({ row });
+        const ShiftHistoryRules::Breakdown b = ShiftHistoryRules::breakdown({ row }, {});
         QStringList parts;
         const std::pair<const char *, double> sums[] = { { "cash", b.cash }, { "debit", b.debit },
             { "kredit", b.kredit }, { "transfer", b.transfer }, { "qris", b.qris }, { "other", b.other } };

@@ -176,7 +176,7 @@ private Q_SLOTS:
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
         QVERIFY(QFile::exists(path));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("86"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("82"));
         QCOMPARE(scalar(*db, "PRAGMA foreign_keys"), QStringLiteral("1"));
         compareWithExpectedSchema(*db);
         QCOMPARE(local.database(), db);
@@ -239,7 +239,7 @@ private Q_SLOTS:
         LocalDatabase local(path);
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("86"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("82"));
 
         static const QRegularExpression expectLine(
             QStringLiteral("^-- expect: (.*) => (.*)$"), QRegularExpression::MultilineOption);
@@ -311,7 +311,7 @@ private Q_SLOTS:
                                "jumlahCetak INTEGER DEFAULT 1);"
                                "INSERT INTO printers (id, name, type, role) VALUES ('old', 'Lama', 'usb', 'kasir');")
                     .isOk());
-            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("86"));
+            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("82"));
         }
         LocalDatabase local(path);
         sql::Database *db = local.database();
@@ -558,7 +558,7 @@ private Q_SLOTS:
 
         db = local.database();
         QVERIFY(db);
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("86"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("82"));
         QCOMPARE(scalar(*db, "SELECT count(*) FROM transactions"), QStringLiteral("0"));
         QCOMPARE(rows(*db, "SELECT namaOutlet, footer FROM outlet_settings"),
             QStringLiteral(",Terima kasih atas kunjungan Anda!"));
