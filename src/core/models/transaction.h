@@ -59,6 +59,12 @@ public:
     std::optional<QString> parentOrderId; // the order this sale was joined to
     bool isCollaborative = false; // passed on to the cloud; nothing local sets it
     std::optional<QString> tableId;
+    // What refunds gave back of this sale: the money, and the units of each
+    // line given back (a line's quantity is the units). Not stored on the
+    // row: readers that net refunds fill them from the refund's own drawer
+    // entry (its sale id), so a sale pulled from elsewhere carries none.
+    double refundedAmount = 0;
+    QList<TransactionItem> refundedItems;
     // The stored texts of createdAt and paidAt, kept only when they carry
     // microseconds that QDateTime cannot hold, so that writing the sale again
     // keeps them (IsoTime::keepMicroseconds).

@@ -2,6 +2,7 @@
 
 #include "models/line_total.h"
 #include "models/order_constants.h"
+#include "store/sales/sale_takings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +10,7 @@
 
 namespace {
 
-constexpr QLatin1StringView kRemainderProductPrefix("split-sisa-");
+constexpr QLatin1StringView kRemainderProductPrefix = SaleTakings::kRemainderPrefix;
 
 QList<QVariantMap> extrasOf(const OrderItem &item)
 {

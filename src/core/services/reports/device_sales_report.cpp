@@ -1,5 +1,7 @@
 #include "services/reports/device_sales_report.h"
 
+#include "models/transaction_json.h"
+#include "store/sales/sale_takings.h"
 #include "utils/date_formatter.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
@@ -27,6 +29,18 @@ std::optional<double> deviceLineNumber(const OrderedJson &line, const char *key,
             return value;
     }
     return std::nullopt;
+}
+
+// What the takings rules read of a stored row.
+Transaction deviceTakingsOf(const ReportStore::DeviceSale &sale)
+{
+    Transaction kept(QString(), QString(), QString(), QString(), QString(),
+        TransactionJson::decodeItems(sale.items, QStringLiteral("laporan perangkat")), 0, 0,
+        sale.grandTotal.value_or(0),
+        TransactionJson::decodePayments(sale.payments, QStringLiteral("laporan perangkat")));
+    kept.status = sale.status;
+    kept.refundedAmount = sale.refundedAmount;
+    return kept;
 }
 
 QList<DeviceSalesReport::ProductRow> deviceTop(QList<DeviceSalesReport::ProductRow> rows, bool byRevenue)
@@ -69,6 +83,9 @@ void DeviceSalesReport::addLines(const std::optional<QString> &items, ProductTal
     for (const OrderedJson &line : *parsed) {
         if (!line.is_object())
             return;
+        if (const auto id = line.find("productId"); id != line.end() && id->is_string()
+            && QString::fromStdString(id->get<std::string>()).startsWith(SaleTakings::kRemainderPrefix))
+            continue;
         QString name = kUnknownProduct;
         if (const auto found = line.find("productName"); found != line.end() && !found->is_null()) {
             if (!found->is_string())
@@ -90,8 +107,20 @@ void DeviceSalesReport::addLines(const std::optional<QString> &items, ProductTal
     }
 }
 
+void DeviceSalesReport::takeBackRefunded(const QList<TransactionItem> &refundedItems, ProductTally &tally)
+{
+    for (const TransactionItem &line : refundedItems) {
+        const auto index = tally.at.constFind(line.productName);
+        if (index == tally.at.constEnd())
+            continue;
+        ProductRow &row = tally.rows[*index];
+        row.qty -= line.quantity;
+        row.revenue -= line.quantity * line.price;
+    }
+}
+
 DeviceSalesReport::Daily DeviceSalesReport::daily(
-    const QList<ReportStore::DeviceSale> &completed, int voidCount, const QList<ReportStore::DeviceCashEntry> &cash)
+    const QList<ReportStore::DeviceSale> &paid, int voidCount, const QList<ReportStore::DeviceCashEntry> &cash)
 {
     Daily day;
     for (const ReportStore::DeviceCashEntry &entry : cash) {
@@ -101,15 +130,18 @@ DeviceSalesReport::Daily DeviceSalesReport::daily(
             day.cashOut += entry.amount.value_or(0);
     }
     ProductTally products;
-    for (const ReportStore::DeviceSale &sale : completed) {
-        const double total = sale.grandTotal.value_or(0);
+    for (const ReportStore::DeviceSale &sale : paid) {
+        const Transaction kept = deviceTakingsOf(sale);
+        const double total = SaleTakings::kept(kept);
         day.totalRevenue += total;
+        if (!SaleTakings::carriesBillRemainder(kept))
+            ++day.totalTx;
         addLines(sale.items, products);
+        takeBackRefunded(sale.refundedItems, products);
         const std::optional<QString> time = sale.paidAt ? sale.paidAt : sale.createdAt;
         if (const std::optional<QString> key = time ? hourKey(*time) : std::nullopt)
             day.hourly[*key] += total;
     }
-    day.totalTx = int(completed.size());
     day.voidCount = voidCount;
     day.avgPerTx = day.totalTx >= 1 ? day.totalRevenue / day.totalTx : 0;
     day.topProducts = deviceTop(std::move(products.rows), false);
@@ -124,16 +156,19 @@ int DeviceSalesReport::averageDayCount(const QDate &month, const QDate &today)
 }
 
 DeviceSalesReport::Monthly DeviceSalesReport::monthly(
-    const QList<ReportStore::DeviceSale> &completed, const QDate &month, const QDate &today)
+    const QList<ReportStore::DeviceSale> &paid, const QDate &month, const QDate &today)
 {
     Monthly result;
     ProductTally products;
     // Days in the order their first sale came, for the tie rule of the best day.
     QList<int> dayOrder;
     IsoTime::ManyReader times;
-    for (const ReportStore::DeviceSale &sale : completed) {
-        const double total = sale.grandTotal.value_or(0);
+    for (const ReportStore::DeviceSale &sale : paid) {
+        const Transaction kept = deviceTakingsOf(sale);
+        const double total = SaleTakings::kept(kept);
         result.totalRevenue += total;
+        if (!SaleTakings::carriesBillRemainder(kept))
+            ++result.totalTx;
         if (sale.createdAt) {
             const QDateTime created = times.parse(*sale.createdAt);
             if (created.isValid()) {
@@ -144,8 +179,8 @@ DeviceSalesReport::Monthly DeviceSalesReport::monthly(
             }
         }
         addLines(sale.items, products);
+        takeBackRefunded(sale.refundedItems, products);
     }
-    result.totalTx = int(completed.size());
     result.daysInMonth = month.daysInMonth();
     for (const int dayOfMonth : dayOrder) {
         const double revenue = result.dailyRevenue.value(dayOfMonth);

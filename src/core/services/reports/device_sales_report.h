@@ -73,13 +73,15 @@ public:
     // First day of the month of `day`.
     static QDate monthStart(const QDate &day);
 
-    // `completed` by paid time (or creation time) within the day, the day's
-    // voids by creation time, its cash entries.
-    static Daily daily(const QList<ReportStore::DeviceSale> &completed, int voidCount,
-        const QList<ReportStore::DeviceCashEntry> &cash);
-    // `completed` created within the month of `month`; `today` decides the
-    // day count of the average.
-    static Monthly monthly(const QList<ReportStore::DeviceSale> &completed, const QDate &month, const QDate &today);
+    // The paid sales (SaleTakings::paidStatuses) by paid time (or creation
+    // time) within the day, the day's voids by creation time, its cash
+    // entries. Each sale counts what it kept (SaleTakings); a bill paid in
+    // parts is one sale.
+    static Daily daily(
+        const QList<ReportStore::DeviceSale> &paid, int voidCount, const QList<ReportStore::DeviceCashEntry> &cash);
+    // The paid sales created within the month of `month`, counted as the
+    // day's; `today` decides the day count of the average.
+    static Monthly monthly(const QList<ReportStore::DeviceSale> &paid, const QDate &month, const QDate &today);
 
     // The days the month's revenue is spread over: days begun so far in the
     // current month, every day of a past one.
@@ -104,6 +106,9 @@ public:
     static double gridStep(double largest) { return largest > 0 ? largest / 4 : 1; }
 
     // The sale's lines added into `tally`. A line that cannot be read ends
-    // the sale's lines; earlier ones stay.
+    // the sale's lines; earlier ones stay. The line carrying the rest of a
+    // bill paid in parts is no product and is skipped.
     static void addLines(const std::optional<QString> &items, ProductTally &tally);
+    // The units a refund gave back (and their price) taken out of `tally`.
+    static void takeBackRefunded(const QList<TransactionItem> &refundedItems, ProductTally &tally);
 };

@@ -1,5 +1,7 @@
 #include "services/reports/local_report_service.h"
 
+#include "store/sales/sale_takings.h"
+
 #include "services/reports/report_computations.h"
 #include "store/reports/report_store.h"
 #include "store/sql/database.h"
@@ -86,7 +88,7 @@ Result<DeviceSalesReport::Daily> readDeviceDay(ReportStore &store, const QDate &
 {
     const QString lower = DeviceSalesReport::boundText(day);
     const QString upper = DeviceSalesReport::boundText(day.addDays(1));
-    auto completed = store.deviceSalesByPaidTime(lower, upper, kCompletedStatus);
+    auto completed = store.deviceSalesByPaidTime(lower, upper, SaleTakings::paidStatuses());
     if (!completed)
         return completed.error();
     auto cash = store.deviceCashEntries(lower, upper);
@@ -101,8 +103,8 @@ Result<DeviceSalesReport::Daily> readDeviceDay(ReportStore &store, const QDate &
 Result<DeviceSalesReport::Monthly> readDeviceMonth(ReportStore &store, const QDate &month, const QDate &today)
 {
     const QDate first = DeviceSalesReport::monthStart(month);
-    auto completed = store.deviceSalesByCreatedTime(
-        DeviceSalesReport::boundText(first), DeviceSalesReport::boundText(first.addMonths(1)), kCompletedStatus);
+    auto completed = store.deviceSalesByCreatedTime(DeviceSalesReport::boundText(first),
+        DeviceSalesReport::boundText(first.addMonths(1)), SaleTakings::paidStatuses());
     if (!completed)
         return completed.error();
     return DeviceSalesReport::monthly(*completed, first, today);
@@ -151,7 +153,7 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::products(
     QDate from, QDate to, std::optional<int> limit) const
 {
     return overSales(
-        from, to, { kCompletedStatus }, [limit](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
+        from, to, SaleTakings::paidStatuses(), [limit](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
             auto categories = store.categoryByProductName();
             if (!categories)
                 return categories.error();
@@ -162,7 +164,7 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::products(
 QCoro::Task<LocalReportService::Outcome> LocalReportService::category(QDate from, QDate to) const
 {
     return overSales(
-        from, to, { kCompletedStatus }, [](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
+        from, to, SaleTakings::paidStatuses(), [](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
             auto categories = store.categoryByProductName();
             if (!categories)
                 return categories.error();
@@ -172,38 +174,40 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::category(QDate from
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::extras(QDate from, QDate to) const
 {
-    return overSales(from, to, { kCompletedStatus },
+    return overSales(from, to, SaleTakings::paidStatuses(),
         [](const QList<Transaction> &sales, ReportStore &) { return ReportComputations::extras(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::perCashier(QDate from, QDate to) const
 {
-    return overSales(from, to, { kCompletedStatus }, [](const QList<Transaction> &sales, ReportStore &) -> Outcome {
-        return ReportComputations::perCashier(sales);
-    });
+    return overSales(
+        from, to, SaleTakings::paidStatuses(), [](const QList<Transaction> &sales, ReportStore &) -> Outcome {
+            return ReportComputations::perCashier(sales);
+        });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::daily(QDate from, QDate to) const
 {
-    return overSales(from, to, { kCompletedStatus },
+    return overSales(from, to, SaleTakings::paidStatuses(),
         [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::daily(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::orderType(QDate from, QDate to) const
 {
-    return overSales(from, to, { kCompletedStatus },
+    return overSales(from, to, SaleTakings::paidStatuses(),
         [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::orderType(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::payments(QDate from, QDate to) const
 {
-    return overSales(from, to, { kCompletedStatus },
+    return overSales(from, to, SaleTakings::paidStatuses(),
         [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::payments(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::voidRefund(QDate from, QDate to) const
 {
-    return overSales(from, to, { QStringLiteral("voided"), QStringLiteral("refunded") },
+    return overSales(from, to,
+        { QStringLiteral("voided"), QStringLiteral("refunded"), QStringLiteral("partial_refund") },
         [](const QList<Transaction> &sales, ReportStore &) -> Outcome {
             return ReportComputations::voidRefund(sales);
         });
@@ -251,8 +255,9 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::attendance(QDate fr
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::summary(QDate from, QDate to) const
 {
-    // One read serves the completed, voided and refunded figures alike.
-    return overSales(from, to, { kCompletedStatus, QStringLiteral("voided"), QStringLiteral("refunded") },
+    // One read serves the paid, voided and refunded figures alike.
+    return overSales(from, to,
+        SaleTakings::paidStatuses() + QStringList { QStringLiteral("voided"), QStringLiteral("refunded") },
         [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::summary(sales); });
 }
 

@@ -1,5 +1,7 @@
 #include "services/reports/report_computations.h"
 
+#include "store/sales/sale_takings.h"
+
 #include <QMetaType>
 
 #include <algorithm>
@@ -7,9 +9,15 @@
 
 namespace {
 
-const QString kCompleted = QStringLiteral("completed");
 const QString kVoided = QStringLiteral("voided");
 const QString kRefunded = QStringLiteral("refunded");
+const QString kPartialRefund = QStringLiteral("partial_refund");
+
+// A bill paid in parts counts once, by the part that carries its goods.
+bool countsAsSale(const Transaction &sale)
+{
+    return !SaleTakings::carriesBillRemainder(sale);
+}
 
 // Rows grouped by a text key in order of first appearance.
 class ReportGroups
@@ -159,15 +167,16 @@ QVariantMap ReportComputations::products(
 {
     ReportGroups groups;
     for (const Transaction &sale : completed) {
-        for (const TransactionItem &line : sale.items) {
+        for (const SaleTakings::KeptLine &kept : SaleTakings::keptLines(sale)) {
+            const TransactionItem &line = *kept.line;
             QVariantMap &row = groups.at(line.productName,
                 { { QStringLiteral("product_name"), line.productName },
                     { QStringLiteral("category_name"),
                         categoryByProductName.value(line.productName, QStringLiteral("-")) },
                     { QStringLiteral("total_qty"), 0.0 }, { QStringLiteral("total_revenue"), 0.0 },
                     { QStringLiteral("avg_price"), 0.0 } });
-            addTo(row, QStringLiteral("total_qty"), line.quantity);
-            addTo(row, QStringLiteral("total_revenue"), line.total);
+            addTo(row, QStringLiteral("total_qty"), kept.quantity);
+            addTo(row, QStringLiteral("total_revenue"), kept.total);
         }
     }
     QList<QVariantMap> &rows = groups.rows();
@@ -207,9 +216,12 @@ Result<QVariantMap> ReportComputations::extras(const QList<Transaction> &complet
 {
     ReportGroups groups;
     for (const Transaction &sale : completed) {
-        for (const TransactionItem &line : sale.items) {
+        for (const SaleTakings::KeptLine &kept : SaleTakings::keptLines(sale)) {
+            const TransactionItem &line = *kept.line;
             if (!line.extras)
                 continue;
+            // Options given back with their line's units leave with them.
+            const double share = line.quantity > 0 ? kept.quantity / line.quantity : 1.0;
             for (const QVariantMap &option : *line.extras) {
                 const QVariant nameValue = option.value(QStringLiteral("name"));
                 const QString name = isAbsent(nameValue) ? QStringLiteral("Ekstra") : nameValue.toString();
@@ -219,7 +231,7 @@ Result<QVariantMap> ReportComputations::extras(const QList<Transaction> &complet
                     return Result<QVariantMap>::failure(
                         QStringLiteral("Ekstra \"%1\" pada transaksi %2 berisi jumlah atau harga yang bukan angka")
                             .arg(name, sale.orderNumber));
-                const double qty = isAbsent(qtyValue) ? line.quantity : qtyValue.toDouble();
+                const double qty = isAbsent(qtyValue) ? kept.quantity : qtyValue.toDouble() * share;
                 const double price = isAbsent(priceValue) ? 0.0 : priceValue.toDouble();
                 QVariantMap &row = groups.at(name,
                     { { QStringLiteral("name"), name }, { QStringLiteral("qty"), 0.0 },
@@ -243,8 +255,9 @@ QVariantMap ReportComputations::perCashier(const QList<Transaction> &completed)
         QVariantMap &row = groups.at(name,
             { { QStringLiteral("cashier_name"), name }, { QStringLiteral("tx_count"), 0 },
                 { QStringLiteral("total_revenue"), 0.0 }, { QStringLiteral("avg_tx"), 0.0 } });
-        countIn(row, QStringLiteral("tx_count"));
-        addTo(row, QStringLiteral("total_revenue"), sale.grandTotal);
+        if (countsAsSale(sale))
+            countIn(row, QStringLiteral("tx_count"));
+        addTo(row, QStringLiteral("total_revenue"), SaleTakings::kept(sale));
     }
     QList<QVariantMap> &rows = groups.rows();
     for (QVariantMap &row : rows) {
@@ -264,8 +277,9 @@ QVariantMap ReportComputations::daily(const QList<Transaction> &completed)
         QVariantMap &row = groups.at(day,
             { { QStringLiteral("date"), day }, { QStringLiteral("orders"), 0 }, { QStringLiteral("revenue"), 0.0 },
                 { QStringLiteral("discount"), 0.0 } });
-        countIn(row, QStringLiteral("orders"));
-        addTo(row, QStringLiteral("revenue"), sale.grandTotal);
+        if (countsAsSale(sale))
+            countIn(row, QStringLiteral("orders"));
+        addTo(row, QStringLiteral("revenue"), SaleTakings::kept(sale));
         addTo(row, QStringLiteral("discount"), sale.discount);
     }
     QList<QVariantMap> &rows = groups.rows();
@@ -283,8 +297,9 @@ QVariantMap ReportComputations::orderType(const QList<Transaction> &completed)
         QVariantMap &row = groups.at(sale.orderType,
             { { QStringLiteral("order_type"), sale.orderType }, { QStringLiteral("count"), 0 },
                 { QStringLiteral("total"), 0.0 } });
-        countIn(row, QStringLiteral("count"));
-        addTo(row, QStringLiteral("total"), sale.grandTotal);
+        if (countsAsSale(sale))
+            countIn(row, QStringLiteral("count"));
+        addTo(row, QStringLiteral("total"), SaleTakings::kept(sale));
     }
     QList<QVariantMap> &rows = groups.rows();
     sortDescending(rows, QStringLiteral("total"));
@@ -334,6 +349,7 @@ QVariantMap ReportComputations::payments(const QList<Transaction> &completed)
     for (const Transaction &sale : completed) {
         totalMdr += sale.mdrAmount;
         const QList<double> shares = mdrShares(sale);
+        const QList<double> kept = SaleTakings::keptShares(sale);
         for (int i = 0; i < sale.payments.size(); ++i) {
             const Payment &payment = sale.payments[i];
             const QString name = paymentGroup(payment);
@@ -341,7 +357,7 @@ QVariantMap ReportComputations::payments(const QList<Transaction> &completed)
                 { { QStringLiteral("method_name"), name }, { QStringLiteral("count"), 0 },
                     { QStringLiteral("total"), 0.0 }, { QStringLiteral("mdr_amount"), 0.0 } });
             countIn(row, QStringLiteral("count"));
-            addTo(row, QStringLiteral("total"), payment.amount);
+            addTo(row, QStringLiteral("total"), kept[i]);
             addTo(row, QStringLiteral("mdr_amount"), shares[i]);
         }
     }
@@ -359,17 +375,25 @@ QVariantMap ReportComputations::voidRefund(const QList<Transaction> &voidedOrRef
     double voidTotal = 0;
     double refundTotal = 0;
     for (const Transaction &sale : newestFirst(voidedOrRefunded)) {
+        // A refund row shows what was given back: all of a partly refunded
+        // sale's total never left the till.
+        double amount = sale.grandTotal;
         if (sale.status == kVoided) {
             ++voidCount;
-            voidTotal += sale.grandTotal;
+            voidTotal += amount;
         } else {
+            if (sale.refundedAmount > 0)
+                amount = sale.refundedAmount;
+            else if (sale.status == kRefunded)
+                amount = SaleTakings::settled(sale);
+            else
+                amount = 0;
             ++refundCount;
-            refundTotal += sale.grandTotal;
+            refundTotal += amount;
         }
         rows.append({ { QStringLiteral("order_number"), sale.orderNumber }, { QStringLiteral("status"), sale.status },
             { QStringLiteral("cashier_name"), sale.cashierName },
-            { QStringLiteral("created_at"), isoText(saleTime(sale)) },
-            { QStringLiteral("grand_total"), sale.grandTotal } });
+            { QStringLiteral("created_at"), isoText(saleTime(sale)) }, { QStringLiteral("grand_total"), amount } });
     }
     return { { QStringLiteral("items"), asList(rows) }, { QStringLiteral("void_count"), voidCount },
         { QStringLiteral("void_total"), voidTotal }, { QStringLiteral("refund_count"), refundCount },
@@ -478,31 +502,33 @@ QVariantMap ReportComputations::summary(const QList<Transaction> &sales)
             ++voidCount;
             continue;
         }
-        if (sale.status == kRefunded) {
+        if (sale.status == kRefunded || sale.status == kPartialRefund)
             ++refundCount;
+        if (!SaleTakings::keptMoney(sale.status))
             continue;
-        }
-        if (sale.status != kCompleted)
-            continue;
-        ++completedCount;
-        revenue += sale.grandTotal;
+        const double kept = SaleTakings::kept(sale);
+        if (countsAsSale(sale))
+            ++completedCount;
+        revenue += kept;
         discount += sale.discount;
         const QString day = dateKey(saleTime(sale));
         addTo(days.at(day, { { QStringLiteral("date"), day }, { QStringLiteral("revenue"), 0.0 } }),
-            QStringLiteral("revenue"), sale.grandTotal);
-        for (const Payment &payment : sale.payments) {
+            QStringLiteral("revenue"), kept);
+        const QList<double> shares = SaleTakings::keptShares(sale);
+        for (int i = 0; i < sale.payments.size(); ++i) {
+            const Payment &payment = sale.payments[i];
             const QString name = paymentGroup(payment);
             addTo(methods.at(name, { { QStringLiteral("method_name"), name }, { QStringLiteral("total"), 0.0 } }),
-                QStringLiteral("total"), payment.amount);
+                QStringLiteral("total"), shares[i]);
             // Only the exact key counts as cash here: the summary's split.
             if (payment.method == QLatin1String("cash"))
-                cash += payment.amount;
+                cash += shares[i];
             else
-                nonCash += payment.amount;
+                nonCash += shares[i];
         }
-        for (const TransactionItem &line : sale.items) {
-            QVariantMap &row = lines.at(line.productName,
-                { { QStringLiteral("product_name"), line.productName }, { QStringLiteral("qty"), 0.0 },
+        for (const SaleTakings::KeptLine &line : SaleTakings::keptLines(sale)) {
+            QVariantMap &row = lines.at(line.line->productName,
+                { { QStringLiteral("product_name"), line.line->productName }, { QStringLiteral("qty"), 0.0 },
                     { QStringLiteral("revenue"), 0.0 } });
             addTo(row, QStringLiteral("qty"), line.quantity);
             addTo(row, QStringLiteral("revenue"), line.total);

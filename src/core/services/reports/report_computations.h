@@ -45,7 +45,9 @@ public:
     static QList<Transaction> inRange(
         const QList<Transaction> &sales, const QDate &from, const QDate &to, const QStringList &statuses);
 
-    // Each takes the completed sales of the range unless said otherwise.
+    // Each takes the paid sales of the range (SaleTakings::paidStatuses)
+    // unless said otherwise, and counts what each kept (SaleTakings): the
+    // money settled less refunds, a bill paid in parts once.
     // `categoryByProductName` as ReportStore::categoryByProductName gives it.
     static QVariantMap products(const QList<Transaction> &completed,
         const QHash<QString, QString> &categoryByProductName, std::optional<int> limit = std::nullopt);
@@ -57,7 +59,8 @@ public:
     static QVariantMap daily(const QList<Transaction> &completed);
     static QVariantMap orderType(const QList<Transaction> &completed);
     static QVariantMap payments(const QList<Transaction> &completed);
-    // The voided and refunded sales of the range.
+    // The voided, refunded and partly refunded sales of the range; a refund
+    // row's "grand_total" is what was given back.
     static QVariantMap voidRefund(const QList<Transaction> &voidedOrRefunded);
     static QVariantMap rounding(const QList<Transaction> &completed);
     // `activePoints` is the customers' balance total; a failed read counts 0.
@@ -66,7 +69,8 @@ public:
     // amount that is not a number.
     static Result<QVariantMap> cashRegister(const QList<QVariantMap> &entries);
     static QVariantMap attendance(const QList<QVariantMap> &rows);
-    // The completed, voided and refunded sales of the range.
+    // The paid, voided and refunded sales of the range; "refund_count"
+    // counts partly refunded sales too.
     static QVariantMap summary(const QList<Transaction> &sales);
 
     // Each sale's MDR divided over its payments by amount, so the payments

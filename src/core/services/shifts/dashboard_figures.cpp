@@ -1,6 +1,8 @@
 #include "services/shifts/dashboard_figures.h"
 
+#include "models/transaction_json.h"
 #include "services/shifts/payment_split.h"
+#include "store/sales/sale_takings.h"
 #include "utils/date_formatter.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
@@ -75,6 +77,17 @@ std::optional<StoredTime> readStoredTime(const std::optional<QString> &createdAt
     return StoredTime { time.date(), time.time().hour() };
 }
 
+Transaction saleOf(const SalesFiguresStore::DayRow &row)
+{
+    Transaction sale(QString(), QString(), QString(), QString(), QString(),
+        TransactionJson::decodeItems(row.items, QStringLiteral("dashboard")), 0, 0, row.grandTotal.value_or(0),
+        row.payments ? TransactionJson::decodePayments(row.payments, QStringLiteral("dashboard")) : QList<Payment>());
+    sale.status = row.status;
+    sale.refundedAmount = row.refundedAmount;
+    sale.refundedItems = row.refundedItems;
+    return sale;
+}
+
 void addWeekRow(const SalesFiguresStore::DayRow &row, std::array<double, 7> &weekly)
 {
     if (row.grandTotalNotNumber)
@@ -82,7 +95,7 @@ void addWeekRow(const SalesFiguresStore::DayRow &row, std::array<double, 7> &wee
     const std::optional<StoredTime> time = readStoredTime(row.createdAt);
     if (!time)
         return;
-    weekly[size_t(time->date.dayOfWeek() - 1)] += row.grandTotal.value_or(0);
+    weekly[size_t(time->date.dayOfWeek() - 1)] += SaleTakings::kept(saleOf(row));
 }
 
 double maxWeekly(const std::array<double, 7> &weekly)
@@ -100,17 +113,28 @@ bool TodayTally::add(const SalesFiguresStore::DayRow &row)
 {
     if (row.grandTotalNotNumber)
         return false;
-    const double amount = row.grandTotal.value_or(0);
+    const Transaction kept = saleOf(row);
+    const double amount = SaleTakings::kept(kept);
+    total += amount;
+    if (!SaleTakings::carriesBillRemainder(kept))
+        ++count;
 
+    // The row's own split, then only the share it kept: a refund gives
+    // back from every payment in proportion.
     PaymentSplit::Shares shares;
-    shares.byLabel = std::move(labels);
     PaymentSplit::Sale sale;
-    sale.grandTotal = amount;
+    sale.grandTotal = row.grandTotal.value_or(0);
     sale.payments = row.payments;
     PaymentSplit::dashboard(sale, shares);
-    cash += shares.cash;
-    nonCash += shares.nonCash();
-    labels = std::move(shares.byLabel);
+    const double settled = SaleTakings::settled(kept);
+    const double ratio = settled > 0 && row.refundedAmount > 0 ? amount / settled : 1.0;
+    cash += shares.cash * ratio;
+    nonCash += shares.nonCash() * ratio;
+    PaymentSplit::Shares merged;
+    merged.byLabel = std::move(labels);
+    for (const auto &[label, paid] : std::as_const(shares.byLabel))
+        merged.addToLabel(label, paid * ratio);
+    labels = std::move(merged.byLabel);
 
     // The outlet's clock: a till set to another zone (often UTC) would put
     // the afternoon's sales in the morning's hours.
@@ -119,6 +143,7 @@ bool TodayTally::add(const SalesFiguresStore::DayRow &row)
 
     if (row.items)
         addItems(*row.items);
+    takeBackRefunded(kept.refundedItems);
     return true;
 }
 
@@ -132,6 +157,19 @@ std::optional<int> TodayTally::outletHour(const std::optional<QString> &createdA
     return DateFormatter::inOutletZone(time).time().hour();
 }
 
+void TodayTally::takeBackRefunded(const QList<TransactionItem> &refunded)
+{
+    for (const TransactionItem &line : refunded) {
+        const auto found = std::find_if(
+            m_products.begin(), m_products.end(), [&line](const ProductSum &p) { return p.name == line.productName; });
+        if (found == m_products.end())
+            continue;
+        const int units = truncatedUnits(line.quantity);
+        found->qty -= units;
+        found->revenue -= units * line.price;
+    }
+}
+
 void TodayTally::addItems(const QString &itemsText)
 {
     const Result<OrderedJson> parsed = JsonUtil::parse(itemsText.toUtf8());
@@ -143,6 +181,11 @@ void TodayTally::addItems(const QString &itemsText)
         QString name = QStringLiteral("Unknown");
         int qty = 1;
         double price = 0;
+        // The rest of a bill paid in parts is money, not a product.
+        const auto idAt = item.find("productId");
+        if (idAt != item.end() && idAt->is_string()
+            && QString::fromStdString(idAt->get<std::string>()).startsWith(SaleTakings::kRemainderPrefix))
+            continue;
         const auto nameAt = item.find("productName");
         if (nameAt != item.end() && !nameAt->is_null()) {
             if (!nameAt->is_string())

@@ -67,12 +67,17 @@ struct StoredTime
 };
 std::optional<StoredTime> readStoredTime(const std::optional<QString> &createdAt);
 
-// Adds a completed sale of the week to its weekday; a row without a
+// A paid row as the shared takings rules read it (SaleTakings).
+Transaction saleOf(const SalesFiguresStore::DayRow &row);
+
+// Adds what a paid sale of the week kept to its weekday; a row without a
 // readable time or whose total is no number is skipped.
 void addWeekRow(const SalesFiguresStore::DayRow &row, std::array<double, 7> &weekly);
 
-// Today's completed sales, row by row: the dashboard's cash/non-cash split
-// with its labels, the amount per hour and the units per product.
+// Today's paid sales, row by row: what they kept (the change of a cash
+// tender and what refunds gave back never count, a bill paid in parts is
+// one sale), the dashboard's cash/non-cash split of it with its labels, the
+// amount per hour and the units per product.
 class TodayTally
 {
 public:
@@ -81,6 +86,8 @@ public:
     // The five products sold most by units; revenue does not rank.
     QList<DashboardTopProduct> topProducts() const;
 
+    double total = 0;
+    int count = 0;
     double cash = 0;
     double nonCash = 0;
     QMap<QString, double> hourly;
@@ -89,6 +96,7 @@ public:
 private:
     void addItems(const QString &itemsText);
     std::optional<int> outletHour(const std::optional<QString> &createdAt);
+    void takeBackRefunded(const QList<TransactionItem> &refunded);
 
     struct ProductSum
     {

@@ -1,5 +1,6 @@
 #include "services/shifts/dashboard_loader.h"
 
+#include "store/sales/sale_takings.h"
 #include "store/sales/sales_figures_store.h"
 #include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-const QString kDashboardCompleted = QStringLiteral("completed");
 const QString kDashboardVoided = QStringLiteral("voided");
 constexpr int kDashboardRecentLimit = 200;
 
@@ -76,23 +76,15 @@ Result<DashboardFigures> DashboardLoader::read(sql::Database &connection, const 
     if (!recent)
         return recent.error();
     figures.recentTransactions = std::move(recent).value();
-    auto total = sales.getTodayTotal();
-    if (!total)
-        return total.error();
-    figures.todayTotal = *total;
-    auto count = sales.getTodayCount();
-    if (!count)
-        return count.error();
-    figures.todayCount = *count;
 
     SalesFiguresStore store(connection);
-    auto week = store.createdBetweenTotals(bounds.weekStart, bounds.weekEnd, kDashboardCompleted);
+    auto week = store.createdBetweenRows(bounds.weekStart, bounds.weekEnd, SaleTakings::paidStatuses());
     if (!week)
         return week.error();
     for (const SalesFiguresStore::DayRow &row : *week)
         DashboardFiguresRules::addWeekRow(row, figures.weeklySales);
 
-    auto today = store.createdBetweenRows(bounds.dayStart, bounds.dayEnd, kDashboardCompleted);
+    auto today = store.createdBetweenRows(bounds.dayStart, bounds.dayEnd, SaleTakings::paidStatuses());
     if (!today)
         return today.error();
     DashboardFiguresRules::TodayTally tally;
@@ -104,6 +96,8 @@ Result<DashboardFigures> DashboardLoader::read(sql::Database &connection, const 
     if (!voids)
         return voids.error();
 
+    figures.todayTotal = tally.total;
+    figures.todayCount = tally.count;
     figures.topProducts = tally.topProducts();
     figures.maxWeekly = DashboardFiguresRules::maxWeekly(figures.weeklySales);
     figures.cashTotal = tally.cash;

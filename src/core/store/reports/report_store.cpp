@@ -2,6 +2,7 @@
 
 #include "models/sale_json_scanner.h"
 #include "models/transaction_json.h"
+#include "store/sales/sale_takings.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "utils/iso_time.h"
@@ -89,6 +90,48 @@ Result<QList<ReportStore::DeviceSale>> deviceSalesOf(sql::Statement &statement)
             return total.error();
         sale.grandTotal = *total;
         sale.items = statement.optText(3);
+        sale.status = statement.optText(4).value_or(QStringLiteral("completed"));
+        sale.payments = statement.optText(5);
+        sale.id = statement.text(6);
+    }
+    return sales;
+}
+
+constexpr const char *kDeviceSaleColumns
+    = "SELECT createdAt, paidAt, grandTotal, items, status, payments, id FROM transactions ";
+
+// One placeholder per status; the statuses themselves are bound.
+QByteArray statusMarks(const QStringList &statuses)
+{
+    QByteArray marks;
+    for (qsizetype i = 0; i < statuses.size(); ++i)
+        marks += i == 0 ? "?" : ", ?";
+    return marks;
+}
+
+void bindStatuses(sql::Statement &statement, int first, const QStringList &statuses)
+{
+    for (qsizetype i = 0; i < statuses.size(); ++i)
+        statement.bind(first + int(i), statuses[i]);
+}
+
+// The sales read, each with what its refunds (recorded from `lower` on) gave back.
+Result<QList<ReportStore::DeviceSale>> deviceSalesWithRefunds(
+    sql::Database &db, sql::Statement &statement, const QString &lower)
+{
+    Result<QList<ReportStore::DeviceSale>> read = deviceSalesOf(statement);
+    if (!read)
+        return read;
+    const auto refunds = SaleTakings::refundsSince(db, lower);
+    if (!refunds)
+        return refunds.error();
+    QList<ReportStore::DeviceSale> sales = std::move(read).value();
+    for (ReportStore::DeviceSale &sale : sales) {
+        const auto found = refunds->constFind(sale.id);
+        if (found == refunds->constEnd())
+            continue;
+        sale.refundedAmount = found->amount;
+        sale.refundedItems = found->items;
     }
     return sales;
 }
@@ -162,6 +205,12 @@ Result<QList<Transaction>> ReportStore::salesCreatedBetween(const QDate &from, c
         tx.mdrAmount = statement.real(kSaleMdr);
         tx.roundingAmount = statement.real(kSaleRounding);
     }
+    // Each sale with what its refunds gave back.
+    const auto refunds = SaleTakings::refundsSince(m_db, reportDayText(from.addDays(-kReportDayMaxAhead)));
+    if (!refunds)
+        return refunds.error();
+    for (Transaction &tx : sales)
+        SaleTakings::applyRefunds(tx, *refunds);
     return sales;
 }
 
@@ -234,23 +283,25 @@ Result<int64_t> ReportStore::customerPointsTotal()
 }
 
 Result<QList<ReportStore::DeviceSale>> ReportStore::deviceSalesByPaidTime(
-    const QString &lower, const QString &upper, const QString &status)
+    const QString &lower, const QString &upper, const QStringList &statuses)
 {
     // The expression is written as the index is, so the index serves it.
-    sql::Statement statement = m_db.prepare("SELECT createdAt, paidAt, grandTotal, items FROM transactions "
-                                            "WHERE COALESCE(paidAt, createdAt) >= ? "
-                                            "AND COALESCE(paidAt, createdAt) < ? AND status = ?");
-    statement.bindAll(lower, upper, status);
-    return deviceSalesOf(statement);
+    sql::Statement statement = m_db.prepare(QByteArray(kDeviceSaleColumns)
+        + "WHERE COALESCE(paidAt, createdAt) >= ? AND COALESCE(paidAt, createdAt) < ? AND status IN ("
+        + statusMarks(statuses) + ")");
+    statement.bindAll(lower, upper);
+    bindStatuses(statement, 3, statuses);
+    return deviceSalesWithRefunds(m_db, statement, lower);
 }
 
 Result<QList<ReportStore::DeviceSale>> ReportStore::deviceSalesByCreatedTime(
-    const QString &lower, const QString &upper, const QString &status)
+    const QString &lower, const QString &upper, const QStringList &statuses)
 {
-    sql::Statement statement = m_db.prepare("SELECT createdAt, paidAt, grandTotal, items FROM transactions "
-                                            "WHERE createdAt >= ? AND createdAt < ? AND status = ?");
-    statement.bindAll(lower, upper, status);
-    return deviceSalesOf(statement);
+    sql::Statement statement = m_db.prepare(QByteArray(kDeviceSaleColumns)
+        + "WHERE createdAt >= ? AND createdAt < ? AND status IN (" + statusMarks(statuses) + ")");
+    statement.bindAll(lower, upper);
+    bindStatuses(statement, 3, statuses);
+    return deviceSalesWithRefunds(m_db, statement, lower);
 }
 
 Result<int64_t> ReportStore::deviceCountByCreatedTime(const QString &lower, const QString &upper, const QString &status)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <cstdint>
@@ -30,6 +31,12 @@ public:
         // Null when the column is; a text that is no number fails the read.
         std::optional<double> grandTotal;
         std::optional<QString> items;
+        QString status = QStringLiteral("completed");
+        std::optional<QString> payments;
+        QString id;
+        // What its refunds gave back (their drawer entries).
+        double refundedAmount = 0;
+        QList<TransactionItem> refundedItems;
     };
     struct DeviceCashEntry
     {
@@ -63,12 +70,13 @@ public:
 
     // The device report's reads. Bounds are stored-time texts compared as
     // text, lower inclusive, upper exclusive: [midnight, next midnight).
-    // Sales of `status` whose paid time, or creation time when unpaid, lies
-    // within; served by idx_transactions_paid_or_created.
-    Result<QList<DeviceSale>> deviceSalesByPaidTime(const QString &lower, const QString &upper, const QString &status);
-    // Sales of `status` created within.
+    // Sales of one of `statuses` whose paid time, or creation time when
+    // unpaid, lies within; served by idx_transactions_paid_or_created.
+    Result<QList<DeviceSale>> deviceSalesByPaidTime(
+        const QString &lower, const QString &upper, const QStringList &statuses);
+    // Sales of one of `statuses` created within.
     Result<QList<DeviceSale>> deviceSalesByCreatedTime(
-        const QString &lower, const QString &upper, const QString &status);
+        const QString &lower, const QString &upper, const QStringList &statuses);
     Result<int64_t> deviceCountByCreatedTime(const QString &lower, const QString &upper, const QString &status);
     // Cash entries created within, any type.
     Result<QList<DeviceCashEntry>> deviceCashEntries(const QString &lower, const QString &upper);

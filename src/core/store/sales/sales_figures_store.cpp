@@ -2,6 +2,7 @@
 
 #include "store/database/local_database.h"
 #include "store/sales/paid_sale.h"
+#include "store/sales/sale_takings.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 
@@ -120,15 +121,24 @@ Result<int> SalesFiguresStore::pendingUploadCount()
     return step == sql::Step::Row ? int(read.optInt64(0).value_or(0)) : 0;
 }
 
-Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::readDayRows(
-    const QByteArray &sqlText, const QString &from, const QString &to, const QString &status, bool withLists)
+Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
+    const QString &from, const QString &to, const QStringList &statuses)
 {
     auto opened = open();
     if (!opened)
         return opened.error();
-    sql::Statement read = (*opened)->prepare(sqlText);
-    read.bindAll(from, to, status);
+    // One placeholder per status; the statuses themselves are bound.
+    QByteArray marks;
+    for (qsizetype i = 0; i < statuses.size(); ++i)
+        marks += i == 0 ? "?" : ", ?";
+    sql::Statement read = (*opened)->prepare("SELECT createdAt, grandTotal, payments, items, status, id "
+                                             "FROM transactions WHERE createdAt >= ? AND createdAt < ? AND status IN ("
+        + marks + ")");
+    read.bindAll(from, to);
+    for (qsizetype i = 0; i < statuses.size(); ++i)
+        read.bind(int(i) + 3, statuses[i]);
     QList<DayRow> rows;
+    QStringList ids;
     sql::Step step = read.step();
     for (; step == sql::Step::Row; step = read.step()) {
         DayRow row;
@@ -137,31 +147,26 @@ Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::readDayRows(
             row.grandTotalNotNumber = true;
         else
             row.grandTotal = read.optReal(1);
-        if (withLists) {
-            row.payments = read.optText(2);
-            row.items = read.optText(3);
-        }
+        row.payments = read.optText(2);
+        row.items = read.optText(3);
+        row.status = read.optText(4).value_or(QStringLiteral("completed"));
+        const std::optional<QString> id = read.optText(5);
         rows.append(std::move(row));
+        ids.append(id.value_or(QString()));
     }
     if (step == sql::Step::Error)
         return Error { read.errorText() };
+    const auto refunds = SaleTakings::refundsSince(**opened, from);
+    if (!refunds)
+        return refunds.error();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto found = refunds->constFind(ids[i]);
+        if (found == refunds->constEnd())
+            continue;
+        rows[i].refundedAmount = found->amount;
+        rows[i].refundedItems = found->items;
+    }
     return rows;
-}
-
-Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenTotals(
-    const QString &from, const QString &to, const QString &status)
-{
-    return readDayRows("SELECT createdAt, grandTotal FROM transactions WHERE createdAt >= ? AND createdAt < ? AND "
-                       "status = ?",
-        from, to, status, false);
-}
-
-Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
-    const QString &from, const QString &to, const QString &status)
-{
-    return readDayRows("SELECT createdAt, grandTotal, payments, items FROM transactions WHERE createdAt >= ? AND "
-                       "createdAt < ? AND status = ?",
-        from, to, status, true);
 }
 
 Result<int> SalesFiguresStore::countCreatedBetween(const QString &from, const QString &to, const QString &status)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "models/transaction_item.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,9 +34,10 @@ public:
         std::optional<double> discount;
     };
 
-    // A completed sale's creation time and total, and its payment and item
-    // lists, as stored. A grand total that is no number (text in the REAL
-    // column) stays a text here, so the reader decides what that means.
+    // A paid sale's creation time and total, its payment and item lists and
+    // what refunds gave back of it, as stored. A grand total that is no
+    // number (text in the REAL column) stays a text here, so the reader
+    // decides what that means.
     struct DayRow
     {
         std::optional<QString> createdAt;
@@ -42,6 +45,10 @@ public:
         bool grandTotalNotNumber = false;
         std::optional<QString> payments;
         std::optional<QString> items;
+        QString status = QStringLiteral("completed");
+        // What its refunds gave back (their drawer entries).
+        double refundedAmount = 0;
+        QList<TransactionItem> refundedItems;
     };
 
     explicit SalesFiguresStore(LocalDatabase &database);
@@ -66,18 +73,13 @@ public:
     // Sales still waiting for their upload.
     Result<int> pendingUploadCount();
 
-    // Sales of `status` created in [from, to), bounds compared as stored
-    // ISO-8601 texts (idx_transactions_status_created picks the rows). The
-    // totals read fills only createdAt and the total; the rows read fills
-    // the lists too.
-    Result<QList<DayRow>> createdBetweenTotals(const QString &from, const QString &to, const QString &status);
-    Result<QList<DayRow>> createdBetweenRows(const QString &from, const QString &to, const QString &status);
+    // Sales of one of `statuses` created in [from, to), bounds compared as
+    // stored ISO-8601 texts (idx_transactions_status_created picks the rows).
+    Result<QList<DayRow>> createdBetweenRows(const QString &from, const QString &to, const QStringList &statuses);
     Result<int> countCreatedBetween(const QString &from, const QString &to, const QString &status);
 
 private:
     Result<sql::Database *> open();
-    Result<QList<DayRow>> readDayRows(
-        const QByteArray &sqlText, const QString &from, const QString &to, const QString &status, bool withLists);
 
     LocalDatabase *m_database = nullptr;
     sql::Database *m_connection = nullptr;

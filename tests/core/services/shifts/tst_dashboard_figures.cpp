@@ -237,9 +237,9 @@ private Q_SLOTS:
         const std::optional<DashboardFigures> f = dashLoad(db);
         QVERIFY(f);
         QCOMPARE(f->recentTransactions.size(), 10);
-        // No upper bound: tomorrow's sale counts in the total, not in the day's rows.
-        QCOMPARE(f->todayTotal, 130123.0);
-        QCOMPARE(f->todayCount, 5);
+        // Today's rows only: tomorrow's sale is not today's takings.
+        QCOMPARE(f->todayTotal, 60123.0);
+        QCOMPARE(f->todayCount, 4);
         QCOMPARE(f->weeklySales[0], 40000.0);
         QCOMPARE(f->weeklySales[2], 60000.0);
         QCOMPARE(f->weeklySales[3], 70000.0);

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/transaction.h"
+#include "utils/result.h"
+
+#include <QHash>
+
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What a stored sale kept for the outlet, read the same way by every report,
+// the dashboard and the device report, over PaidSale's definition of a paid
+// sale and of what a payment settled:
+//  - money: what its payments settled (a cash tender's change never counts),
+//    less what refunds gave back;
+//  - goods: its lines less the units given back; the line that carries the
+//    rest of a bill paid in parts is money, never a product;
+//  - a bill paid in parts is one sale: its first part carries the goods and
+//    counts as the sale, each part adds the money it took.
+//   35,000 paid 20,000 cash ("partial", all goods) + 15,000 QRIS (the rest's
+//   row, one "Sisa" line): one sale, 35,000, the goods once.
+//   25,000 with 10,000 refunded: one sale, 15,000, the units left.
+namespace sql {
+class Database;
+}
+
+namespace SaleTakings {
+
+// Product ids of the line that carries the rest of a bill paid in parts
+// start with this, followed by the id of the part that left it.
+inline constexpr QLatin1StringView kRemainderPrefix { "split-sisa-" };
+
+// The statuses PaidSale keeps money for, as the till stores them, for
+// reads that pick rows by status.
+const QStringList &paidStatuses();
+bool keptMoney(const QString &status);
+
+bool isRemainderLine(const TransactionItem &line);
+// The row is the rest of a bill (or a part of that rest): its money counts,
+// but the bill was counted as a sale by its first part.
+bool carriesBillRemainder(const Transaction &sale);
+
+// What the sale's payments settled (PaidSale) when each payment kept what it
+// applied, or the row is a part of a bill (which may be marked settled once
+// its rest is paid, so its status alone cannot tell). A row whose payments
+// predate the applied amount settled its whole grand total, as it was
+// completed: their amount may leave out a fee the customer paid.
+double settled(const Transaction &sale);
+// Settled less refunded, never below 0; 0 for a status that kept nothing.
+double kept(const Transaction &sale);
+// Each payment's share of what was kept, in proportion to what each
+// settled (PaidSale), so the shares add up to kept(): a refund is taken
+// from the payments in proportion, as its cash share leaves the drawer.
+QList<double> keptShares(const Transaction &sale);
+
+// One line as it counts: its units and money less what was given back.
+struct KeptLine
+{
+    const TransactionItem *line = nullptr;
+    double quantity = 0;
+    double total = 0;
+};
+// The goods lines of a sale that kept money, refunded units netted (a
+// refunded line matches by product id, else by name, first lines first);
+// remainder lines and lines given back whole are left out.
+QList<KeptLine> keptLines(const Transaction &sale);
+
+// What the refunds of one sale gave back, from their "refund" drawer
+// entries (each carries the sale's id, the amount and the lines).
+struct Refunded
+{
+    double amount = 0;
+    QList<TransactionItem> items;
+};
+// The refunds recorded at or after `from` (a stored time text), by sale id.
+// A refund comes after its sale, so a read of sales created from `from` on
+// finds every refund of theirs here.
+Result<QHash<QString, Refunded>> refundsSince(sql::Database &db, const QString &from);
+// The sale with what its refunds gave back filled in.
+void applyRefunds(Transaction &sale, const QHash<QString, Refunded> &refunds);
+
+} // namespace SaleTakings
