@@ -38,6 +38,9 @@ void BottomSheet::dismiss()
         return;
     m_closing = true;
     Q_EMIT closed();
+    // Out of the window's filters before it waits for its deferred delete.
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
     hide();
     deleteLater();
 }

@@ -21,14 +21,20 @@ QivModalBarrier::QivModalBarrier(QWidget *context)
       m_window(context ? context->window() : nullptr)
 {
     setModal(true);
-    if (m_window)
-        m_window->installEventFilter(this);
     // A layer inside a window that is not shown would never be seen (nor
     // answered); it then stands as a window of its own.
     if (m_window && m_window->isVisible())
         setWindowFlags(Qt::Widget);
     else
         setAttribute(Qt::WA_TranslucentBackground);
+}
+
+QivModalBarrier::~QivModalBarrier()
+{
+    // Deleted while shown (its window closing, say): the window must not
+    // call into a half-destroyed filter while QWidget's destructor hides it.
+    if (m_window)
+        m_window->removeEventFilter(this);
 }
 
 void QivModalBarrier::setCard(QWidget *card)
@@ -121,6 +127,12 @@ void QivModalBarrier::resizeEvent(QResizeEvent *event)
 
 void QivModalBarrier::showEvent(QShowEvent *event)
 {
+    // Only a shown layer follows its window. A closed one waits for its
+    // deferred delete (or its owner) while the window lives on and Qt reads
+    // the window's filters on its every event, also while the window deletes
+    // its children: it leaves that list as it closes.
+    if (m_window)
+        m_window->installEventFilter(this);
     coverWindow();
     QDialog::showEvent(event);
     layoutCard();
@@ -134,6 +146,8 @@ void QivModalBarrier::showEvent(QShowEvent *event)
 
 void QivModalBarrier::hideEvent(QHideEvent *event)
 {
+    if (m_window)
+        m_window->removeEventFilter(this);
     QDialog::hideEvent(event);
     // The control that had the focus before the layer opened gets it back.
     if (!isWindow() && m_focusBefore && m_focusBefore->isVisible())

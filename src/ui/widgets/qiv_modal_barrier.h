@@ -19,6 +19,7 @@ class QivModalBarrier : public QDialog
     Q_OBJECT
 public:
     explicit QivModalBarrier(QWidget *context);
+    ~QivModalBarrier() override;
 
     void setCard(QWidget *card);
     QWidget *card() const { return m_card; }

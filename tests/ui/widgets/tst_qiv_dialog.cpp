@@ -25,6 +25,22 @@ void tapBarrier(QivModalBarrier *layer)
     QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(4, 4));
 }
 
+// Counts the window's events that reach the layer.
+class WindowWatchingLayer : public QivModalBarrier
+{
+public:
+    using QivModalBarrier::QivModalBarrier;
+    int windowEvents = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parentWidget())
+            ++windowEvents;
+        return QivModalBarrier::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestQivDialog : public QObject
@@ -234,6 +250,32 @@ private Q_SLOTS:
         loading->finish();
         QVERIFY(!loading->isVisible());
         QTRY_VERIFY(loading.isNull());
+    }
+
+    // A closed layer waits for its deferred delete (or its owner) while the
+    // window lives on; it must be out of the window's list of filters by
+    // then, since Qt reads that list on the window's every event, also while
+    // the window deletes its children.
+    void closedLayerNoLongerWatchesTheWindow()
+    {
+        auto *layer = new WindowWatchingLayer(m_window.get());
+        layer->open();
+        m_window->resize(m_window->width() + 10, m_window->height());
+        QTRY_VERIFY(layer->windowEvents > 0);
+        QCOMPARE(layer->geometry(), m_window->rect());
+
+        layer->done(QDialog::Accepted);
+        layer->windowEvents = 0;
+        m_window->resize(m_window->width() + 10, m_window->height());
+        QEvent ping(QEvent::User);
+        QCoreApplication::sendEvent(m_window.get(), &ping);
+        QCOMPARE(layer->windowEvents, 0);
+
+        layer->open();
+        m_window->resize(m_window->width() + 10, m_window->height());
+        QTRY_COMPARE(layer->geometry(), m_window->rect());
+        delete layer;
+        QCoreApplication::sendEvent(m_window.get(), &ping);
     }
 
     void loadingCardKeepsItsMarginOnANarrowWindow()

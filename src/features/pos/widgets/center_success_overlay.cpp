@@ -37,6 +37,9 @@ CenterSuccessOverlay::CenterSuccessOverlay(QWidget *window, QString message)
         m_animation.start();
     });
     QTimer::singleShot(kLifetimeMs, this, [this] {
+        // Out of the window's filters before it waits for its deferred delete.
+        if (parentWidget())
+            parentWidget()->removeEventFilter(this);
         hide();
         deleteLater();
     });

@@ -36,6 +36,9 @@ PosSnackNotice::PosSnackNotice(QWidget *window, const QString &message, const QC
     window->installEventFilter(this);
     place();
     QTimer::singleShot(durationMs, this, [this] {
+        // Out of the window's filters before it waits for its deferred delete.
+        if (parentWidget())
+            parentWidget()->removeEventFilter(this);
         hide();
         deleteLater();
     });
