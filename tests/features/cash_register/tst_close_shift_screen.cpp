@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -158,8 +159,21 @@ private Q_SLOTS:
         m_rig.outlet().enableClosingCashCount = true;
         m_rig.auth().setPendingCloseShiftCash(700000);
         auto page = fullPage();
-        QTest::qWait(30);
-        QVERIFY(!ModalDriver::topmost<NumericKeypadDialog>());
+        // The keypad would be asked for from the event loop's next turn: a
+        // check queued after that has run once it would be on screen (and
+        // answers it, so that a failing run does not wait on it).
+        bool checked = false;
+        bool asked = false;
+        QTimer::singleShot(0, page.get(), [&checked, &asked] {
+            checked = true;
+            if (auto *keypad = ModalDriver::topmost<NumericKeypadDialog>()) {
+                asked = true;
+                keypad->pressKey(QStringLiteral("1"));
+                QTest::mouseClick(keypad->findChild<QPushButton *>(QStringLiteral("key_ok")), Qt::LeftButton);
+            }
+        });
+        QTRY_VERIFY(checked);
+        QVERIFY(!asked);
         QVERIFY(page->findChild<QWidget *>(QStringLiteral("closeShiftConfirm")));
         typePin(page.get(), QStringLiteral("1234"));
         QTRY_COMPARE(closeText(page.get(), QStringLiteral("value_Selisih (Lebih)")), QStringLiteral("+Rp 10.000"));
@@ -217,9 +231,10 @@ private Q_SLOTS:
         auto *pad = page->findChild<PinNumpadInput *>(QStringLiteral("closeShiftPin"));
         QTRY_COMPARE(pad->errorText(), QStringLiteral("PIN salah, coba lagi"));
         QCOMPARE(pad->filledDots(), 4);
-        // "Verifikasi PIN" checks again and still refuses.
+        // "Verifikasi PIN" checks again and still refuses: the warning comes back.
+        pad->setErrorText(QString());
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("closeShiftVerifyPin")), Qt::LeftButton);
-        QTest::qWait(10);
+        QTRY_COMPARE(pad->errorText(), QStringLiteral("PIN salah, coba lagi"));
         QVERIFY(!page->findChild<QWidget *>(QStringLiteral("closeShiftPinVerified")));
     }
 

@@ -12,7 +12,6 @@
 #include "ui/widgets/qiv_loading_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/clock.h"
-#include "utils/date_formatter.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -141,7 +140,7 @@ private Q_SLOTS:
         auto *clear = ScreenProbe::find<QPushButton>(page, QStringLiteral("clearFilterButton"));
         QCOMPARE(shiftListRows(page), today);
         QCOMPARE(shiftListText(page, "shiftCount"), QStringLiteral("%1 shift ditemukan").arg(today.size()));
-        QCOMPARE(shiftListText(page, "shiftDay"), DateFormatter::formatDate(ShiftFixture::at(0)));
+        QCOMPARE(shiftListText(page, "shiftDay"), QStringLiteral("05 Jan 2025"));
         QVERIFY(clear->isVisible());
 
         ScreenProbe::tap(page, QStringLiteral("clearFilterButton"));

@@ -24,6 +24,15 @@ const QByteArray kTwoEmployees
       R"("detail":[{"employee_id":1,"amount":5000},{"employee_id":1,"amount":2500}],)"
       R"("grand_total":10000})";
 
+// Counts the fetches that have ended, with or without an answer.
+QCoro::Task<CloudReportsApi::CommissionAnswer> commissionFetchCounted(
+    QCoro::Task<CloudReportsApi::CommissionAnswer> fetch, std::shared_ptr<int> ended)
+{
+    CloudReportsApi::CommissionAnswer answer = co_await std::move(fetch);
+    ++*ended;
+    co_return answer;
+}
+
 } // namespace
 
 class TestCommissionReportState : public QObject
@@ -34,14 +43,14 @@ class TestCommissionReportState : public QObject
 
     StandInCloud &cloud() { return m_fixture->cloud(); }
     int requestsSent() { return cloud().requestCount("GET", "/reports/commission"); }
-    std::unique_ptr<CommissionReportState> state()
+    std::unique_ptr<CommissionReportState> state(std::chrono::milliseconds retryDelay = 300ms)
     {
         CommissionReportState::Options options;
         CloudReportsApi *api = &m_fixture->api().reports();
         options.fetch
             = [api](QDate from, QDate to, QObject *abortWith) { return api->commission(from, to, abortWith); };
         // Longer than one poll of QTRY_*, so a test sees the wait before it ends.
-        options.retryDelay = 300ms;
+        options.retryDelay = retryDelay;
         return std::make_unique<CommissionReportState>(std::move(options));
     }
     static bool settled(const CommissionReportState &state) { return !state.loading(); }
@@ -175,32 +184,60 @@ private Q_SLOTS:
         QCOMPARE(requestsSent(), 2);
     }
 
+    // A second report, waiting longer than the closed one would have, shows
+    // when the closed one's reload would long have been sent.
     void closingDuringTheWaitSendsNothing()
     {
         cloud().setAnswer("GET", "/reports/commission", Answer::json(429, "{}"));
-        auto report = state();
-        report->load();
-        QTRY_VERIFY(settled(*report));
-        QVERIFY(report->retryPending());
-        report.reset();
-        QTest::qWait(600);
-        QCOMPARE(requestsSent(), 1);
+        auto closed = state();
+        closed->applyRange(QDate(2026, 3, 1), QDate(2026, 3, 9));
+        QTRY_VERIFY(settled(*closed));
+        QVERIFY(closed->retryPending());
+        auto witness = state(900ms);
+        witness->load();
+        QTRY_VERIFY(settled(*witness));
+        QVERIFY(witness->retryPending());
+        closed.reset();
+        QTRY_VERIFY(!witness->retryPending() && settled(*witness));
+        QStringList queries;
+        for (const StandInCloud::Request &request : cloud().requests("GET", "/reports/commission"))
+            queries << request.query;
+        QCOMPARE(queries,
+            QStringList({ "date_from=2026-03-01&date_to=2026-03-09", "date_from=2026-03-15&date_to=2026-03-15",
+                "date_from=2026-03-15&date_to=2026-03-15" }));
     }
 
+    // The older answer never lands, whether the newer load cut its exchange
+    // or (a fetch that ignores the cut) its answer came in after all.
+    void newerLoadAbortsTheOlder_data()
+    {
+        QTest::addColumn<bool>("cutHonoured");
+        QTest::newRow("exchange cut") << true;
+        QTest::newRow("answer arrives late") << false;
+    }
     void newerLoadAbortsTheOlder()
     {
+        QFETCH(bool, cutHonoured);
         cloud().enqueueAnswer("GET", "/reports/commission", Answer::heldBack(200, R"({"grand_total":1})"));
         cloud().enqueueAnswer("GET", "/reports/commission", Answer::json(200, R"({"grand_total":2})"));
-        auto report = state();
-        report->load();
+        CommissionReportState::Options options;
+        CloudReportsApi *api = &m_fixture->api().reports();
+        auto ended = std::make_shared<int>(0);
+        options.fetch = [api, ended, cutHonoured](QDate from, QDate to, QObject *abortWith) {
+            return commissionFetchCounted(api->commission(from, to, cutHonoured ? abortWith : nullptr), ended);
+        };
+        CommissionReportState report(std::move(options));
+        report.load();
         QTRY_COMPARE(requestsSent(), 1);
-        report->applyRange(QDate(2026, 3, 14), QDate(2026, 3, 14));
-        QTRY_VERIFY(settled(*report));
-        QCOMPARE(report->grandTotal(), 2.0);
+        report.applyRange(QDate(2026, 3, 14), QDate(2026, 3, 14));
+        QTRY_VERIFY(settled(report));
+        QCOMPARE(report.grandTotal(), 2.0);
+        if (cutHonoured)
+            QTRY_COMPARE(*ended, 2);
         cloud().releaseHeldAnswers();
-        QTest::qWait(50);
-        QCOMPARE(report->grandTotal(), 2.0);
-        QVERIFY(!report->error());
+        QTRY_COMPARE(*ended, 2);
+        QCOMPARE(report.grandTotal(), 2.0);
+        QVERIFY(!report.error());
     }
 };
 

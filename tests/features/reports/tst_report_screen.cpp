@@ -41,6 +41,15 @@ QCoro::Task<Result<DeviceSalesReport::Monthly>> reportScreenHeldMonth(ReportScre
     co_return DeviceSalesReport::Monthly {};
 }
 
+// The fixture's own answer, read only once the gate opens.
+template <typename Report>
+QCoro::Task<Result<Report>> reportScreenAfterGate(
+    ReportScreenGate *gate, std::function<QCoro::Task<Result<Report>>()> read)
+{
+    co_await qCoro(gate, &ReportScreenGate::opened);
+    co_return co_await read();
+}
+
 QCoro::Task<Result<DeviceSalesReport::Monthly>> reportScreenFailedMonth()
 {
     co_return Error { QStringLiteral("disk I/O error") };
@@ -77,6 +86,29 @@ class TestReportScreen : public QObject
         with.loadDay = [reports](QDate day) { return reports->deviceDaily(day); };
         with.loadMonth = [reports](QDate month, QDate today) { return reports->deviceMonthly(month, today); };
         with.pickDate = [this](QWidget *, QDate, QDate, QDate) { return m_pickAnswer; };
+        return with;
+    }
+    // The fixture, with the first day or month load held back until `gate`
+    // opens: the spinner is checked while its load is certainly running (the
+    // fixture's read on its worker may otherwise end before the check).
+    ReportScreen::Collaborators overFixtureHoldingFirst(ReportScreenGate *gate, bool day)
+    {
+        ReportScreen::Collaborators with = overFixture();
+        auto held = std::make_shared<bool>(false);
+        if (day) {
+            with.loadDay = [loadDay = with.loadDay, gate, held](QDate date) {
+                if (std::exchange(*held, true))
+                    return loadDay(date);
+                return reportScreenAfterGate<DeviceSalesReport::Daily>(gate, [loadDay, date] { return loadDay(date); });
+            };
+        } else {
+            with.loadMonth = [loadMonth = with.loadMonth, gate, held](QDate month, QDate today) {
+                if (std::exchange(*held, true))
+                    return loadMonth(month, today);
+                return reportScreenAfterGate<DeviceSalesReport::Monthly>(
+                    gate, [loadMonth, month, today] { return loadMonth(month, today); });
+            };
+        }
         return with;
     }
     static QWidget *shownPage(ReportScreen &screen)
@@ -117,10 +149,13 @@ private Q_SLOTS:
 
     void dailyTabOfTheFixture()
     {
-        ReportScreen screen(overFixture());
+        ReportScreenGate gate;
+        ReportScreen screen(overFixtureHoldingFirst(&gate, true));
         screen.resize(1000, 900);
         screen.show();
+        QCoreApplication::processEvents();
         QVERIFY(spinning(screen));
+        gate.open();
         QTRY_VERIFY(!spinning(screen));
         QWidget *page = shownPage(screen);
         QCOMPARE(page->objectName(), QStringLiteral("reportDailyScroll"));
@@ -174,12 +209,15 @@ private Q_SLOTS:
 
     void monthlyTabOfTheFixture()
     {
-        ReportScreen screen(overFixture());
+        ReportScreenGate gate;
+        ReportScreen screen(overFixtureHoldingFirst(&gate, false));
         screen.resize(1000, 900);
         screen.show();
         QTRY_VERIFY(!spinning(screen));
         screen.findChild<QTabBar *>("reportTabs")->setCurrentIndex(ReportScreen::kMonthlyTab);
+        QCoreApplication::processEvents();
         QVERIFY(spinning(screen));
+        gate.open();
         QTRY_VERIFY(!spinning(screen));
         QWidget *page = shownPage(screen);
         QCOMPARE(page->objectName(), QStringLiteral("reportMonthlyScroll"));

@@ -2,6 +2,7 @@
 #include "services/reports/report_configs.h"
 #include "services/reports/report_format.h"
 #include "services/reports/report_preset.h"
+#include "support/local_zone.h"
 #include "support/test_registry.h"
 #include "support/time_zone_scope.h"
 #include "utils/clock.h"
@@ -68,6 +69,19 @@ private Q_SLOTS:
         const ReportRange range = ReportPresets::range(preset);
         QCOMPARE(range.start, QDateTime(start, QTime(0, 0)));
         QCOMPARE(range.end, QDateTime(end, QTime(0, 0)));
+    }
+
+    // In a zone with summer time (it began on 8 March there) the 30 days
+    // hold a 23-hour day; the range still starts at midnight of its first
+    // day. Pinned here so that the count fails on every machine, not only
+    // on those in such a zone.
+    void presetsCountDaysNotHoursOverASummerTimeChange()
+    {
+        const LocalZone inZone("America/Los_Angeles");
+        Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
+        const ReportRange range = ReportPresets::range(ReportPreset::Last30);
+        QCOMPARE(range.start, QDateTime(QDate(2026, 2, 14), QTime(0, 0)));
+        QCOMPARE(range.end, QDateTime(QDate(2026, 3, 15), QTime(0, 0)));
     }
 
     void formattersWriteTheCells_data()

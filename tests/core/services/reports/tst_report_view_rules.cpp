@@ -1,6 +1,7 @@
 #include "services/reports/report_config.h"
 #include "services/reports/report_summary_rules.h"
 #include "services/reports/report_view_rules.h"
+#include "support/local_zone.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -65,6 +66,16 @@ private Q_SLOTS:
         QFETCH(QDateTime, to);
         QFETCH(QString, label);
         QCOMPARE(ReportViewRules::activePresetLabel(from, to, now), label);
+    }
+
+    // In a zone with summer time (it began on 8 March there) the 30 days
+    // hold a 23-hour day and are still "30 Hari Lalu". Pinned here so that
+    // the label fails on every machine, not only on those in such a zone.
+    void labelOverASummerTimeChange()
+    {
+        const LocalZone inZone("America/Los_Angeles");
+        QCOMPARE(ReportViewRules::activePresetLabel(viewRulesAt(2, 14), viewRulesAt(3, 15), viewRulesAt(3, 15, 12)),
+            QStringLiteral("30 Hari Lalu"));
     }
 
     void pickerNeverOpensPastToday()
