@@ -2,6 +2,7 @@
 
 #include "services/shifts/product_tally.h"
 #include "store/sales/paid_sale.h"
+#include "store/sales/sale_takings.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 
@@ -53,7 +54,7 @@ void tallyItems(const QString &itemsText, bool refund, bool countSold, ClosingFi
     if (!items || !items->is_array())
         return;
     for (const OrderedJson &line : *items) {
-        if (!line.is_object())
+        if (!line.is_object() || ClosingFiguresRules::isBillRemainder(line))
             continue;
         const qint64 qty = qint64(std::trunc(lineNumber(line, "quantity", 1)));
         const qint64 price = qint64(std::trunc(lineNumber(line, "price", 0)));
@@ -78,6 +79,16 @@ void tallyItems(const QString &itemsText, bool refund, bool countSold, ClosingFi
 } // namespace
 
 namespace ClosingFiguresRules {
+
+bool isBillRemainder(const OrderedJson &line)
+{
+    for (const char *key : { "productId", "product_id" }) {
+        const auto id = line.find(key);
+        if (id != line.end() && id->is_string())
+            return QString::fromStdString(id->get<std::string>()).startsWith(SaleTakings::kRemainderPrefix);
+    }
+    return false;
+}
 
 OrderedJson lineExtras(const OrderedJson &line)
 {

@@ -86,5 +86,8 @@ QString periodStart(const std::optional<QDateTime> &shiftStart, const QDateTime 
 // The options of a sale line: its "extras" list, or a text holding one;
 // anything else is none.
 OrderedJson lineExtras(const OrderedJson &line);
+// The line that carries the rest of a bill paid in parts: its money counts,
+// but it is no product (the bill's goods are on its first part).
+bool isBillRemainder(const OrderedJson &line);
 
 } // namespace ClosingFiguresRules

@@ -46,6 +46,8 @@ void tallyReprintItems(const QString &itemsText, bool refunded, ReprintTally &ta
     for (const OrderedJson &line : *items) {
         if (!line.is_object())
             return;
+        if (ClosingFiguresRules::isBillRemainder(line))
+            continue;
         QString name = QStringLiteral("Unknown");
         const auto nameField = line.find("productName");
         if (nameField != line.end() && !nameField->is_null())
