@@ -31,6 +31,6 @@ public:
 
     // Writes the rows to a new file (readable by the till's user only) and
     // answers its path; the file appears whole or not at all.
-    static Result<QString> write(const QList<SyncQueueStore::Refused> &rows, const QString &folder,
-        const QDateTime &now);
+    static Result<QString> write(
+        const QList<SyncQueueStore::Refused> &rows, const QString &folder, const QDateTime &now);
 };
