@@ -2,7 +2,6 @@
 #include "services/reports/report_configs.h"
 #include "services/reports/report_format.h"
 #include "services/reports/report_preset.h"
-#include "support/local_zone.h"
 #include "support/test_registry.h"
 #include "support/time_zone_scope.h"
 #include "utils/clock.h"
@@ -77,7 +76,7 @@ private Q_SLOTS:
     // on those in such a zone.
     void presetsCountDaysNotHoursOverASummerTimeChange()
     {
-        const LocalZone inZone("America/Los_Angeles");
+        const TimeZoneScope inZone("America/Los_Angeles");
         Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
         const ReportRange range = ReportPresets::range(ReportPreset::Last30);
         QCOMPARE(range.start, QDateTime(QDate(2026, 2, 14), QTime(0, 0)));

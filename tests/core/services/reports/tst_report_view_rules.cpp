@@ -1,7 +1,7 @@
 #include "services/reports/report_config.h"
 #include "services/reports/report_summary_rules.h"
 #include "services/reports/report_view_rules.h"
-#include "support/local_zone.h"
+#include "support/time_zone_scope.h"
 #include "support/test_registry.h"
 
 #include <QTest>
@@ -73,7 +73,7 @@ private Q_SLOTS:
     // the label fails on every machine, not only on those in such a zone.
     void labelOverASummerTimeChange()
     {
-        const LocalZone inZone("America/Los_Angeles");
+        const TimeZoneScope inZone("America/Los_Angeles");
         QCOMPARE(ReportViewRules::activePresetLabel(viewRulesAt(2, 14), viewRulesAt(3, 15), viewRulesAt(3, 15, 12)),
             QStringLiteral("30 Hari Lalu"));
     }
