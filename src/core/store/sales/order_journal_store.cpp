@@ -75,29 +75,23 @@ QHash<QString, std::span<const OrderJournalStore::Line>> OrderJournalStore::runs
 
 Result<QSet<QString>> OrderJournalStore::lineIdsOf(const QString &orderId)
 {
-    sql::Database *db = m_database.database();
-    if (!db)
-        return Error { m_database.lastError() };
-    QSet<QString> ids;
-    sql::Statement journal = db->prepare("SELECT id FROM order_items WHERE orderId = ?");
-    journal.bindAll(orderId);
-    sql::Step step = journal.step();
-    for (; step == sql::Step::Row; step = journal.step())
-        ids.insert(journal.text(0));
-    const QString journalError = journal.errorText();
-    journal.reset();
-    if (step == sql::Step::Error)
-        return Error { journalError };
-    return ids;
+    return lineIds(orderId, false);
 }
 
 Result<QSet<QString>> OrderJournalStore::stockTakenLineIdsOf(const QString &orderId)
+{
+    return lineIds(orderId, true);
+}
+
+Result<QSet<QString>> OrderJournalStore::lineIds(const QString &orderId, bool stockTakenOnly)
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
     QSet<QString> ids;
-    sql::Statement journal = db->prepare("SELECT id FROM order_items WHERE orderId = ? AND stockTaken = 1");
+    sql::Statement journal
+        = db->prepare(stockTakenOnly ? "SELECT id FROM order_items WHERE orderId = ? AND stockTaken = 1"
+                                     : "SELECT id FROM order_items WHERE orderId = ?");
     journal.bindAll(orderId);
     sql::Step step = journal.step();
     for (; step == sql::Step::Row; step = journal.step())

@@ -44,5 +44,7 @@ public:
     Result<void> refileLines(const QString &fromOrderId, const QString &toOrderId);
 
 private:
+    Result<QSet<QString>> lineIds(const QString &orderId, bool stockTakenOnly);
+
     LocalDatabase &m_database;
 };

@@ -1,8 +1,8 @@
 #include "services/reports/report_config.h"
 #include "services/reports/report_summary_rules.h"
 #include "services/reports/report_view_rules.h"
-#include "support/time_zone_scope.h"
 #include "support/test_registry.h"
+#include "support/time_zone_scope.h"
 
 #include <QTest>
 
