@@ -54,7 +54,10 @@ void oneDayRefund(
 {
     RefundProcessing::Request request { sale, QStringLiteral("Salah pesan"), QStringLiteral("Ani"), std::move(lines),
         total, kOneDayDevice, kOneDayCashier };
-    const Result<void> written = RefundStore(database).write(RefundProcessing::plan(request, when));
+    const Result<RefundProcessing::Bill> bill = RefundProcessing::billFrom({ sale });
+    QVERIFY2(bill, qPrintable(bill.errorMessage()));
+    const Result<void> written = RefundStore(database).write(
+        RefundProcessing::plan(request, *bill, when, QStringLiteral("one-day-") + sale.id, kOneDayDevice));
     QVERIFY2(written, qPrintable(written.errorMessage()));
 }
 
