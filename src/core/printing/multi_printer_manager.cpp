@@ -676,16 +676,20 @@ QCoro::Task<bool> MultiPrinterManager::printStockReport(
 QCoro::Task<Result<bool>> MultiPrinterManager::printTransactionReceipt(
     QString printerId, Transaction sale, int pointsBefore)
 {
-    const PrinterConfig *found = config(printerId);
-    if (!found)
-        co_return co_await printTo(printerId, {}); // which logs the unknown id and refuses
-    const PrinterConfig printer = *found;
-    EscPosGenerator generator = EscPosGenerator::forPaperSize(printer.paperSize);
-    const Result<QByteArray> bytes
-        = m_formatter.formatTransactionReceipt(generator, sale, printer.hasCutter, printer.paperSize, pointsBefore);
-    if (!bytes)
-        co_return bytes.error();
-    co_return co_await printTo(printerId, bytes.value());
+    // The layout is built before the first suspension and nothing of it is
+    // kept across the wait: only the bytes are.
+    QByteArray bytes;
+    if (const PrinterConfig *found = config(printerId)) {
+        EscPosGenerator generator = EscPosGenerator::forPaperSize(found->paperSize);
+        const Result<QByteArray> formatted
+            = m_formatter.formatTransactionReceipt(generator, sale, found->hasCutter, found->paperSize, pointsBefore);
+        if (!formatted)
+            co_return formatted.error();
+        bytes = formatted.value();
+    }
+    // An unknown id reaches printTo too, which logs it and refuses.
+    const bool sent = co_await printTo(printerId, bytes);
+    co_return sent;
 }
 
 QCoro::Task<bool> MultiPrinterManager::printReportOnCashiers(QString caller, ReportLayout layout)

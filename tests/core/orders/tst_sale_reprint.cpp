@@ -199,9 +199,10 @@ private Q_SLOTS:
         QVERIFY(m_printers->getQueueJobs().value().isEmpty());
     }
 
-    // A layout that cannot be built is the caller's log line and that
-    // printer's failure; the other printers are still served.
-    void layoutErrorIsLoggedUnderTheCallersName()
+    // A character the printer cannot show never stops the copy (it prints
+    // as "?"); a printer that fails is the caller's log line and the other
+    // printers are still served.
+    void failedPrinterIsLoggedUnderTheCallersName()
     {
         openTill();
         PortHold hold;
@@ -214,11 +215,12 @@ private Q_SLOTS:
         LogCapture log;
         Seen seen;
         QCOMPARE(reprint(sale, noticesInto(seen, QStringLiteral("[DashboardScreen] _reprintFromDashboard"))),
-            SaleReprint::Outcome::Failed);
-        QCOMPARE(seen.finished, QList<bool> { false });
-        QCOMPARE(log.count(QStringLiteral("[DashboardScreen] _reprintFromDashboard error (printer Printer 1): ")), 1);
-        QCOMPARE(log.count(QStringLiteral("[DashboardScreen] _reprintFromDashboard error (printer Printer 2): ")), 1);
-        QVERIFY(reprintReceived(m_printer).isEmpty());
+            SaleReprint::Outcome::Printed);
+        QCOMPARE(seen.finished, QList<bool> { true });
+        QCOMPARE(log.count(QStringLiteral("[DashboardScreen] _reprintFromDashboard error (printer Printer 1): ")), 0);
+        const QByteArray bytes = reprintReceived(m_printer);
+        QVERIFY(bytes.contains("*** CETAK ULANG (COPY) ***"));
+        QVERIFY(bytes.contains("?"));
     }
 
     // Only "80mm" exactly lays the copy out for wide paper.
