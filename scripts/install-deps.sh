@@ -13,6 +13,8 @@ fi
 PACKAGES=(
     # toolchain
     g++ cmake ninja-build ccache pkg-config git clang-format
+    # the coroutine check of scripts/check-architecture.sh
+    python3
     # a fast linker for the sanitizer build's large test executables
     lld
     # Qt 6

@@ -79,8 +79,8 @@ QCoro::Task<std::optional<OrderedJson>> CloudAuthApi::login(QString email, QStri
     body["email"] = JsonUtil::toStd(email);
     body["password"] = JsonUtil::toStd(password);
     body["device_name"] = JsonUtil::toStd(deviceId);
-    std::optional<OrderedJson> answer
-        = co_await signIn(QStringLiteral("/auth/login"), body, SignInTexts { "Login failed: ", "Login error: " });
+    const SignInTexts texts { "Login failed: ", "Login error: " };
+    std::optional<OrderedJson> answer = co_await signIn(QStringLiteral("/auth/login"), body, texts);
     co_return answer;
 }
 
@@ -88,8 +88,8 @@ QCoro::Task<std::optional<OrderedJson>> CloudAuthApi::redeemPairing(QString pair
 {
     OrderedJson body = OrderedJson::object();
     body["token"] = JsonUtil::toStd(pairingToken);
-    std::optional<OrderedJson> answer = co_await signIn(
-        QStringLiteral("/pairing/redeem"), body, SignInTexts { "redeemPairing gagal: ", "redeemPairing error: " });
+    const SignInTexts texts { "redeemPairing gagal: ", "redeemPairing error: " };
+    std::optional<OrderedJson> answer = co_await signIn(QStringLiteral("/pairing/redeem"), body, texts);
     co_return answer;
 }
 

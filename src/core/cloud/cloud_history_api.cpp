@@ -274,7 +274,8 @@ QCoro::Task<int> CloudHistoryApi::syncTransactionsFromServer(
     const QString dates = from + QLatin1Char('|') + dateTo.value_or(QString());
     while (m_salesFlight) {
         const std::shared_ptr<Flight> running = m_salesFlight;
-        co_await FlightEnd { running.get() };
+        FlightEnd end { running.get() };
+        co_await end;
         if (running->dates == dates)
             co_return running->result;
     }

@@ -95,8 +95,10 @@ QCoro::Task<void> SyncManagerService::runPushCycle(bool bypassRateLimit, bool by
             // when it has ended (or when the running push stopped early).
             const quint64 queued = m_pushCyclesStarted + 1;
             QPointer<SyncManagerService> self(this);
-            while (self && m_pushing && m_pushCyclesEnded < queued)
-                co_await CycleEnd { this };
+            while (self && m_pushing && m_pushCyclesEnded < queued) {
+                CycleEnd end { this };
+                co_await end;
+            }
         }
         co_return;
     }

@@ -171,10 +171,14 @@ QCoro::Task<void> AccountPage::runLogoutWithWipe()
     m_running = true;
     const QPointer<AccountPage> self(this);
     QPointer<QivLoadingDialog> progress = QivDialog::showLoading(this, AccountLogout::sendingText());
-    const AccountLogout::Outcome outcome = co_await m_with.runLogout([progress](const QString &text) {
+    // Named before the wait: GCC 12 destroys a lambda written inside a
+    // co_await statement twice, and the second release of this QPointer's
+    // guard frees it under the dialog (a corrupted heap in release builds).
+    std::function<void(const QString &)> report = [progress](const QString &text) {
         if (progress)
             progress->setMessage(text);
-    });
+    };
+    const AccountLogout::Outcome outcome = co_await m_with.runLogout(std::move(report));
     if (progress)
         progress->finish();
     if (!self)

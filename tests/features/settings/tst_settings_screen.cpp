@@ -12,6 +12,7 @@
 #include "support/cloud_fixture.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "ui/widgets/qiv_loading_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/widget_fixture.h"
 
@@ -340,6 +341,17 @@ private Q_SLOTS:
         tap(QStringLiteral("logoutButton"));
         QCOMPARE(m_logoutRuns, 2);
         QCOMPARE(m_ownerLogins, 1);
+
+        // The loading layers end once each. A guard released once too often
+        // (a QPointer the logout dropped twice) is freed before the layer
+        // goes, and these guards then read freed memory.
+        QList<QPointer<QivLoadingDialog>> layers;
+        for (QivLoadingDialog *layer : m_window->findChildren<QivLoadingDialog *>())
+            layers << layer;
+        QCOMPARE(layers.size(), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const QPointer<QivLoadingDialog> &layer : layers)
+            QVERIFY(layer.isNull());
     }
 };
 

@@ -94,8 +94,10 @@ QCoro::Task<Result<void>> HistoryLoads::load()
     if (!m_running)
         runLoads();
     QPointer<HistoryLoads> self(this);
-    while (self && m_answered < ticket)
-        co_await EndOfLoad { this };
+    while (self && m_answered < ticket) {
+        EndOfLoad end { this };
+        co_await end;
+    }
     if (!self)
         co_return Result<void>::failure(QStringLiteral("closed"));
     if (m_lastError)
