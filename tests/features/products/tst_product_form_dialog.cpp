@@ -165,7 +165,9 @@ private Q_SLOTS:
         press(form, u"productFormSave"_s);
         QTRY_VERIFY(!form);
         QCOMPARE(m_saved, 1);
-        QCOMPARE(m_rig->cloud().requestCount("POST", u"/sync/upload"_s), 1);
+        // The upload goes on behind the closed form; on a slow machine it
+        // reaches the cloud only after the form's wait is over.
+        QTRY_COMPARE(m_rig->cloud().requestCount("POST", u"/sync/upload"_s), 1);
         QCOMPARE(
             m_rig->rows("SELECT name, categoryId, sync_status FROM products"), QStringList { u"Teh|c1|pending"_s });
     }
