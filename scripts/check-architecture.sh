@@ -50,6 +50,8 @@ cloud, store and printing include nothing of services
 grep -rn '#include "services/' src/core/cloud src/core/store src/core/printing
 the cloud includes nothing of the order engine
 grep -rn '#include "orders/' src/core/cloud
+every include points down the floors or stays on its own
+python3 scripts/include_floors.py
 no statement of a coroutine holds a temporary GCC 12 destroys twice
 python3 scripts/coroutine_temporaries.py src tests bench
 CHECKS

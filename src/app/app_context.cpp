@@ -27,11 +27,11 @@
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
+#include "providers/role_permissions.h"
 #include "providers/sync_progress_notifier.h"
 #include "realtime/reverb_service.h"
 #include "services/error_log_service.h"
 #include "services/outlet_local_data.h"
-#include "services/permissions/role_permissions.h"
 #include "services/reports/local_report_service.h"
 #include "services/reports/report_configs.h"
 #include "services/shifts/cash_drawer.h"
@@ -261,7 +261,7 @@ ShiftClosing &AppContext::shiftClosing()
     if (!m_shiftClosing) {
         buildShiftStores();
         ShiftClosing::Collaborators with;
-        with.auth = &auth();
+        with.session = ShiftSession::over(auth());
         with.sales = m_salesFigures.get();
         with.cashEntries = m_cashEntries.get();
         with.shifts = m_shifts.get();
@@ -291,7 +291,7 @@ CashDrawer &AppContext::cashDrawer()
     if (!m_cashDrawer) {
         buildShiftStores();
         CashDrawer::Collaborators with;
-        with.auth = &auth();
+        with.session = ShiftSession::over(auth());
         with.sales = m_salesFigures.get();
         with.cashEntries = m_cashEntries.get();
         with.deviceId = [cloud = m_cloud.get()] { return cloud->getDeviceId(); };
@@ -308,7 +308,7 @@ ShiftHistory &AppContext::shiftHistory()
     if (!m_shiftHistory) {
         buildShiftStores();
         m_shiftHistory = std::make_unique<ShiftHistory>(ShiftHistory::Collaborators {
-            &auth(), m_shifts.get(), m_salesFigures.get(), m_cashEntries.get(), m_printers.get() });
+            ShiftSession::over(auth()), m_shifts.get(), m_salesFigures.get(), m_cashEntries.get(), m_printers.get() });
     }
     return *m_shiftHistory;
 }

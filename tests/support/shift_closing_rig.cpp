@@ -73,7 +73,7 @@ void ShiftClosingRig::build()
     m_shifts = std::make_unique<ShiftStore>(db);
 
     ShiftClosing::Collaborators with;
-    with.auth = m_auth.get();
+    with.session = ShiftSession::over(*m_auth);
     with.sales = m_sales.get();
     with.cashEntries = m_cashEntries.get();
     with.shifts = m_shifts.get();

@@ -1,15 +1,11 @@
 #include "p2p/p2p_event_processor.h"
 
-#include "services/pos/custom_item_rules.h"
 #include "store/sales/order_revision_service.h"
 #include "store/sync/peer_sync_store.h"
 #include "utils/log.h"
 
 #include <cmath>
 #include <limits>
-
-static_assert(P2PEventProcessor::kMaxPrice == 1e15 && CustomItemRules::kMaxPriceDigits == 15,
-    "the peers' price bound follows the cart's");
 
 namespace {
 

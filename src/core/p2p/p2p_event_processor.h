@@ -1,8 +1,8 @@
 #pragma once
 
+#include "models/line_bounds.h"
 #include "models/order_item.h"
 #include "models/p2p_event.h"
-#include "services/pos/cart_rules.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 
@@ -30,8 +30,8 @@ public:
     static constexpr int kMaxExtraIds = 50;
     // What the cart itself can hold: a price of at most 15 digits of rupiah
     // (below this bound) and at most 999 of a line.
-    static constexpr double kMaxPrice = 1e15;
-    static constexpr double kMaxQuantity = CartRules::kEditMaxQuantity;
+    static constexpr double kMaxPrice = LineBounds::kMaxPrice;
+    static constexpr double kMaxQuantity = LineBounds::kMaxQuantity;
 
     // One line of an "item_added" payload as read, before the catalogue.
     struct AddedLine

@@ -8,7 +8,7 @@
 #include "printing/outlet_info.h"
 #include "providers/fallback_pin.h"
 #include "providers/pin_comparison.h"
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "store/database/local_database.h"
 #include "store/staff/permission_store.h"
 #include "store/staff/staff_store.h"

@@ -17,7 +17,7 @@
 #include "orders/order_provider.h"
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/catalogue_rules.h"
 #include "services/pos/product_image_cache.h"

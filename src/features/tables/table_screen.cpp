@@ -15,7 +15,7 @@
 #include "orders/floor_plan.h"
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_menu.h"

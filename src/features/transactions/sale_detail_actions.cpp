@@ -8,7 +8,7 @@
 #include "orders/refund_computation.h"
 #include "orders/refund_processing.h"
 #include "providers/auth_provider.h"
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"

@@ -1,7 +1,7 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
 #include "printing/outlet_info.h"
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"

@@ -53,7 +53,7 @@ class TestCashRegisterScreen : public QObject
         m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(&m_rig.preferences(), &m_rig.database()));
         m_cloud->signIn(QStringLiteral("token-drawer"));
         CashDrawer::Collaborators drawerWith;
-        drawerWith.auth = &m_rig.auth();
+        drawerWith.session = ShiftSession::over(m_rig.auth());
         drawerWith.sales = &m_rig.sales();
         drawerWith.cashEntries = &m_rig.cashEntries();
         drawerWith.deviceId = []() -> QCoro::Task<QString> { co_return ShiftFixture::kDevice; };

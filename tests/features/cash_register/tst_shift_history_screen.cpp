@@ -76,8 +76,8 @@ class TestShiftHistoryScreen : public QObject
             { "c_morning", "Citra", "2025-01-05T07:00:00.000", "2025-01-05T07:59:00.000", "closed", 0, 500000, 0, 0 });
         SeedSql::exec(m_rig.database(), insert,
             { "b_stale", "Budi", "2025-01-03T08:00:00.000", "2025-01-03T09:30:00.000", "open", 0, 0, 0, 0 });
-        m_history = std::make_unique<ShiftHistory>(ShiftHistory::Collaborators {
-            &m_rig.auth(), &m_rig.shifts(), &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
+        m_history = std::make_unique<ShiftHistory>(ShiftHistory::Collaborators { ShiftSession::over(m_rig.auth()),
+            &m_rig.shifts(), &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
         m_window = std::make_unique<QWidget>();
         m_window->resize(width, 800);
         ShiftHistoryScreen::Collaborators with;

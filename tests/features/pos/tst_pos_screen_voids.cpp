@@ -11,7 +11,7 @@
 #include "features/pos/widgets/toast_widget.h"
 #include "orders/order_voids.h"
 #include "providers/auth_provider.h"
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "services/void_log_store.h"
 #include "store/catalogue/extras_store.h"
 #include "store/database/local_database.h"

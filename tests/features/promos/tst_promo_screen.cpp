@@ -2,7 +2,7 @@
 #include "features/promos/promo_form_dialog.h"
 #include "features/promos/promo_product_picker_dialog.h"
 #include "features/promos/promo_screen.h"
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "store/catalogue/promo_store.h"
 #include "store/database/local_database.h"
 #include "support/query_rows.h"

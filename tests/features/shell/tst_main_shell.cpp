@@ -17,7 +17,7 @@
 #include "printing/outlet_info.h"
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "services/pos/pos_lookups.h"
 #include "services/shifts/shift_closing.h"
 #include "store/database/local_database.h"
@@ -142,7 +142,7 @@ class TestMainShell : public QObject
     {
         if (!m_closing) {
             ShiftClosing::Collaborators with;
-            with.auth = &auth();
+            with.session = ShiftSession::over(auth());
             with.sales = m_salesFigures.get();
             with.cashEntries = m_cashEntries.get();
             with.shifts = m_shifts.get();

@@ -4,7 +4,7 @@
 #include "printing/multi_printer_manager.h"
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"

@@ -15,7 +15,7 @@
 #include "orders/order_provider.h"
 #include "p2p/local_sync_service.h"
 #include "providers/auth_provider.h"
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"

@@ -345,11 +345,15 @@ private Q_SLOTS:
 
         clickAt(table, 0, HistoryTableModel::Actions, &HistoryRowDelegate::printRect);
         QCOMPARE(notice(), QStringLiteral("Mencetak ulang struk..."));
-        QTRY_VERIFY(!m_printer.jobs().isEmpty());
-        QByteArray bytes;
-        for (const QByteArray &job : m_printer.jobs())
-            bytes += job;
-        QVERIFY(bytes.contains("*** CETAK ULANG (COPY) ***"));
+        // The copy arrives over TCP in pieces: wait for its mark, not for
+        // the first piece.
+        const auto printed = [this] {
+            QByteArray bytes;
+            for (const QByteArray &job : m_printer.jobs())
+                bytes += job;
+            return bytes;
+        };
+        QTRY_VERIFY(printed().contains("*** CETAK ULANG (COPY) ***"));
         QCOMPARE(m_opened.size(), 2);
     }
 

@@ -5,7 +5,7 @@
 #include "orders/order_provider.h"
 #include "p2p/local_sync_service.h"
 #include "providers/auth_provider.h"
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "support/cloud_fixture.h"
 #include "support/order_provider_collaborators.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/line_bounds.h"
 #include "models/order.h"
 #include "models/order_item.h"
 
@@ -55,7 +56,7 @@ public:
 
     // --- the line edit dialog's quantity: a sent line can only go down (lowering
     // it is a void; more of the product is a new line from the catalogue).
-    static constexpr double kEditMaxQuantity = 999;
+    static constexpr double kEditMaxQuantity = LineBounds::kMaxQuantity;
 
     struct EditBounds
     {

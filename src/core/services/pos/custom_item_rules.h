@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/line_bounds.h"
 #include "models/product.h"
 
 #include <QString>
@@ -11,9 +12,9 @@ class CustomItemRules
 {
 public:
     static constexpr const char *kCategoryName = "Custom";
-    // More digits than this cannot be a price in rupiah (and would no longer
-    // be exact in the order's arithmetic); such text reads as no price.
-    static constexpr int kMaxPriceDigits = 15;
+    // More digits than this cannot be a price in rupiah; such text reads as
+    // no price.
+    static constexpr int kMaxPriceDigits = LineBounds::kMaxPriceDigits;
 
     // Only the digits count, so "15.000" and "Rp 15,000" are both 15000 and
     // no decimals can be entered; no digits (or too many) read as 0.

@@ -1,8 +1,8 @@
 #include "services/promos/promo_rules.h"
 
 #include "models/permission_names.h"
+#include "providers/role_permissions.h"
 #include "services/catalogue/catalogue_numbers.h"
-#include "services/permissions/role_permissions.h"
 #include "utils/currency_formatter.h"
 #include "utils/date_formatter.h"
 #include "utils/iso_time.h"

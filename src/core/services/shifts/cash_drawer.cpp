@@ -1,6 +1,5 @@
 #include "services/shifts/cash_drawer.h"
 
-#include "providers/auth_provider.h"
 #include "services/shifts/cash_entry_rules.h"
 #include "services/shifts/closing_figures.h"
 #include "store/sales/sales_figures_store.h"
@@ -15,7 +14,7 @@ CashDrawer::CashDrawer(Collaborators collaborators) : m_with(std::move(collabora
 
 QString CashDrawer::periodStart() const
 {
-    return ClosingFiguresRules::periodStart(m_with.auth->shiftStartTime(), Clock::now());
+    return ClosingFiguresRules::periodStart(m_with.session.shiftStart(), Clock::now());
 }
 
 QCoro::Task<Result<QList<CashEntry>>> CashDrawer::loadEntries(QString from)
@@ -43,7 +42,7 @@ CashEntryStore::NewEntry CashDrawer::draft(const QString &type, double amount, c
     entry.type = type;
     entry.amount = amount;
     entry.notes = notes;
-    const std::optional<User> &user = m_with.auth->currentUser();
+    const std::optional<User> user = m_with.session.signedInUser();
     entry.cashierName = user ? user->name : QStringLiteral("Kasir");
     entry.createdAt = IsoTime::toLocalIso(Clock::now());
     return entry;

@@ -2,6 +2,7 @@
 
 #include "cloud/api_response.h"
 #include "services/shifts/drawer_figures.h"
+#include "services/shifts/shift_session.h"
 #include "store/sales/cash_entry_store.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
@@ -11,7 +12,6 @@
 
 #include <functional>
 
-class AuthProvider;
 class SalesFiguresStore;
 
 // The drawer page's reads and the manual cash entry's save, widget-free.
@@ -22,7 +22,7 @@ class CashDrawer
 public:
     struct Collaborators
     {
-        AuthProvider *auth = nullptr;
+        ShiftSession session;
         SalesFiguresStore *sales = nullptr;
         CashEntryStore *cashEntries = nullptr;
         // This device's id.

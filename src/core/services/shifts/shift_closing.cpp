@@ -4,7 +4,6 @@
 #include "printing/multi_printer_manager.h"
 #include "printing/outlet_info.h"
 #include "printing/print_formatter.h"
-#include "providers/auth_provider.h"
 #include "services/shifts/product_tally.h"
 #include "store/database/local_database.h"
 #include "store/sales/cash_entry_store.h"
@@ -49,7 +48,7 @@ ShiftClosing::ShiftClosing(Collaborators collaborators) : m_with(std::move(colla
 
 QCoro::Task<Result<ClosingFigures>> ShiftClosing::loadFigures()
 {
-    const QString from = ClosingFiguresRules::periodStart(m_with.auth->shiftStartTime(), Clock::now());
+    const QString from = ClosingFiguresRules::periodStart(m_with.session.shiftStart(), Clock::now());
     const QString deviceId = m_with.deviceId ? co_await m_with.deviceId() : QString();
     Result<QList<SalesFiguresStore::Row>> sales = m_with.sales->closingRows(from, deviceId);
     if (!sales) {
@@ -68,7 +67,7 @@ QCoro::Task<Result<void>> ShiftClosing::close(ClosingFigures figures, PrintOptio
 {
     if (m_closing)
         co_return Result<void>::failure(QStringLiteral("Penutupan kasir sedang berjalan"));
-    if (m_closedOne && !m_with.auth->shiftStartTime())
+    if (m_closedOne && !m_with.session.shiftStart())
         co_return Result<void>::failure(QStringLiteral("Shift ini sudah ditutup"));
     m_closing = true;
     Result<void> outcome = co_await runClose(std::move(figures), print, counted);
@@ -81,15 +80,15 @@ QCoro::Task<Result<void>> ShiftClosing::close(ClosingFigures figures, PrintOptio
 QCoro::Task<Result<void>> ShiftClosing::runClose(
     ClosingFigures figures, PrintOptions print, std::optional<double> counted)
 {
-    AuthProvider &auth = *m_with.auth;
+    const ShiftSession &session = m_with.session;
     Result<void> waited = co_await waitForPendingSales();
     if (!waited)
         co_return waited;
 
     const QDateTime end = Clock::now();
-    const QDateTime start = auth.shiftStartTime().value_or(end);
-    const double openingCash = auth.initialCash();
-    const std::optional<User> &user = auth.currentUser();
+    const QDateTime start = session.shiftStart().value_or(end);
+    const double openingCash = session.openingCash();
+    const std::optional<User> user = session.signedInUser();
     const QString reportCashier = user ? user->name : QStringLiteral("-");
     const QString rowCashier = user ? user->name : QStringLiteral("Kasir");
 
@@ -124,7 +123,7 @@ QCoro::Task<Result<void>> ShiftClosing::runClose(
         co_return stored;
     if (m_with.rowStored)
         m_with.rowStored();
-    auth.closeShift();
+    session.endShift();
     m_closedOne = true;
     // The shift has ended whatever happens now; a row left marked is
     // released at the next start.
@@ -136,7 +135,7 @@ QCoro::Task<Result<void>> ShiftClosing::runClose(
     } catch (const std::exception &failure) {
         QIV_DEBUG("CloseShift") << "sync error: " + QString::fromUtf8(failure.what());
     }
-    auth.logoutUser();
+    session.signOut();
     co_return Result<void>::success();
 }
 
@@ -147,7 +146,7 @@ Result<int> ShiftClosing::resolveInterruptedCloses()
         QIV_WARN("CloseShift") << "interrupted closes not resolved: " + rows.errorMessage();
         return rows.error();
     }
-    const std::optional<QDateTime> &open = m_with.auth->shiftStartTime();
+    const std::optional<QDateTime> open = m_with.session.shiftStart();
     const QString openStart = open ? IsoTime::toLocalIso(*open) : QString();
     for (const ShiftStore::Interrupted &row : rows.value()) {
         const bool stillOpen = open && row.startTime == openStart;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/shifts/closing_figures.h"
+#include "services/shifts/shift_session.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class AuthProvider;
 class CashEntryStore;
 class LocalDatabase;
 class MultiPrinterManager;
@@ -29,7 +29,7 @@ class ShiftClosing
 public:
     struct Collaborators
     {
-        AuthProvider *auth = nullptr;
+        ShiftSession session;
         SalesFiguresStore *sales = nullptr;
         CashEntryStore *cashEntries = nullptr;
         ShiftStore *shifts = nullptr;

@@ -1,7 +1,6 @@
 #include "services/shifts/shift_history.h"
 
 #include "printing/multi_printer_manager.h"
-#include "providers/auth_provider.h"
 #include "store/sales/cash_entry_store.h"
 #include "store/sales/sales_figures_store.h"
 #include "utils/clock.h"
@@ -15,7 +14,7 @@ Result<QList<ShiftStore::Listed>> ShiftHistory::load(const std::optional<QDate> 
     std::optional<QString> dayText;
     if (day)
         dayText = ShiftHistoryRules::dayFilter(*day);
-    return m_with.shifts->history(ShiftHistoryRules::cashierFilter(m_with.auth->currentUser()), dayText);
+    return m_with.shifts->history(ShiftHistoryRules::cashierFilter(m_with.session.signedInUser()), dayText);
 }
 
 ShiftHistoryRules::Breakdown ShiftHistory::breakdown(const ShiftStore::Listed &shift)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/shifts/shift_history_rules.h"
+#include "services/shifts/shift_session.h"
 #include "store/sales/shift_store.h"
 #include "utils/result.h"
 
@@ -9,7 +10,6 @@
 
 #include <optional>
 
-class AuthProvider;
 class CashEntryStore;
 class MultiPrinterManager;
 class SalesFiguresStore;
@@ -22,7 +22,7 @@ class ShiftHistory
 public:
     struct Collaborators
     {
-        AuthProvider *auth = nullptr;
+        ShiftSession session;
         ShiftStore *shifts = nullptr;
         SalesFiguresStore *sales = nullptr;
         CashEntryStore *cashEntries = nullptr;

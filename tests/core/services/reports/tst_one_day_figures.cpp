@@ -180,7 +180,7 @@ class TestOneDayFigures : public QObject
         m_figures.insert("closing products refunded", oneday::closingProducts(closing->refundedProducts));
 
         CashDrawer::Collaborators with;
-        with.auth = &m_rig.auth();
+        with.session = ShiftSession::over(m_rig.auth());
         with.sales = &m_rig.sales();
         with.cashEntries = &m_rig.cashEntries();
         with.deviceId = []() -> QCoro::Task<QString> { co_return ShiftFixture::kDevice; };
@@ -194,8 +194,8 @@ class TestOneDayFigures : public QObject
             oneday::money(DrawerRules::estimate(
                 ShiftFixture::kOpeningCash, summary->split.cash, DrawerRules::movements(*entries))));
 
-        ShiftHistory history(ShiftHistory::Collaborators {
-            &m_rig.auth(), &m_rig.shifts(), &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
+        ShiftHistory history(ShiftHistory::Collaborators { ShiftSession::over(m_rig.auth()), &m_rig.shifts(),
+            &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
         ShiftStore::Listed shift;
         shift.id = QStringLiteral("shift-budi");
         shift.cashierName = QStringLiteral("Budi");

@@ -42,7 +42,7 @@ class TestCashDrawer : public QObject
         m_cloud->signIn(QStringLiteral("token-cash"));
         m_pushes = 0;
         CashDrawer::Collaborators with;
-        with.auth = &m_rig.auth();
+        with.session = ShiftSession::over(m_rig.auth());
         with.sales = &m_rig.sales();
         with.cashEntries = &m_rig.cashEntries();
         with.deviceId = []() -> QCoro::Task<QString> { co_return ShiftFixture::kDevice; };

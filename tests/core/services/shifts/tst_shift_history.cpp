@@ -58,8 +58,8 @@ class TestShiftHistory : public QObject
     void openTill(const QString &signedIn = QStringLiteral("budi"))
     {
         m_rig.open(signedIn);
-        m_history = std::make_unique<ShiftHistory>(ShiftHistory::Collaborators {
-            &m_rig.auth(), &m_rig.shifts(), &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
+        m_history = std::make_unique<ShiftHistory>(ShiftHistory::Collaborators { ShiftSession::over(m_rig.auth()),
+            &m_rig.shifts(), &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
     }
 
     QByteArray printed()

@@ -163,7 +163,7 @@ class TestShiftMoney : public QObject
             = double(shift_money_test::qtyOf(closing->refundedProducts, "Kopi"));
 
         CashDrawer::Collaborators drawerWith;
-        drawerWith.auth = &m_rig.auth();
+        drawerWith.session = ShiftSession::over(m_rig.auth());
         drawerWith.sales = &m_rig.sales();
         drawerWith.cashEntries = &m_rig.cashEntries();
         drawerWith.deviceId = []() -> QCoro::Task<QString> { co_return ShiftFixture::kDevice; };
@@ -179,8 +179,8 @@ class TestShiftMoney : public QObject
         m_figures[QStringLiteral("drawer estimate")]
             = DrawerRules::estimate(ShiftFixture::kOpeningCash, summary->split.cash, moved);
 
-        ShiftHistory history(
-            { &m_rig.auth(), &m_rig.shifts(), &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
+        ShiftHistory history({ ShiftSession::over(m_rig.auth()), &m_rig.shifts(), &m_rig.sales(), &m_rig.cashEntries(),
+            &m_rig.printers() });
         ShiftStore::Listed shift;
         shift.id = QStringLiteral("S1");
         shift.cashierName = QStringLiteral("Budi");

@@ -1,4 +1,4 @@
-#include "services/permissions/role_permissions.h"
+#include "providers/role_permissions.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "support/test_registry.h"

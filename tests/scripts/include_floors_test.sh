@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The floor check finds an include that runs up, in core and above it, and
+# passes those that run down or stay on their floor.
+set -euo pipefail
+check="$1/scripts/include_floors.py"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+put() { mkdir -p "$(dirname "$dir/$1")"; printf '%s\n' "${@:2}" >"$dir/$1"; }
+put src/core/store/sales/a.cpp '#include "store/sales/a.h"' '#include "utils/log.h"' '#include "services/x/y.h"'
+put src/core/p2p/b.h '#pragma once' '#include "printing/x.h"' '#include "models/m.h"'
+put src/core/providers/c.cpp '#include "core/sync/s.h"'
+put src/core/orders/d.cpp '#include "services/x.h"' '#include "providers/p.h"'
+put src/ui/widgets/e.cpp '#include "features/pos/p.h"' '#include "store/x.h"'
+put src/features/pos/f.cpp '#include "ui/widgets/w.h"' '#include "app/app_context.h"'
+put src/app/g.cpp '#include "features/pos/p.h"'
+
+set +e
+found=$(python3 "$check" "$dir")
+status=$?
+set -e
+expected="src/core/providers/c.cpp:1: providers includes sync
+src/core/store/sales/a.cpp:3: store includes services
+src/features/pos/f.cpp:2: features includes app
+src/ui/widgets/e.cpp:1: ui includes features"
+if [ "$status" -eq 0 ] || [ "$found" != "$expected" ]; then
+    printf 'status %s\nexpected:\n%s\nfound:\n%s\n' "$status" "$expected" "$found"
+    exit 1
+fi
+echo "floor check: every upward include found, the rest passed"
