@@ -153,14 +153,17 @@ private Q_SLOTS:
         QTest::newRow("event filter") << "filterOnAnotherThread"
                                       << "Object event filter cannot be in a different thread" << true;
         QTest::newRow("child on a worker")
-            << "childMadeOnAWorker" << "Cannot create children for a parent that is in a different thread" << true;
+            << "childMadeOnAWorker"
+            << "Cannot create children for a parent that is in a different thread" << true;
         QTest::newRow("timer on a worker")
-            << "timerStartedOnAWorker" << "QObject::startTimer: Timers cannot be started from another thread" << true;
-        QTest::newRow("pixmap on a worker")
-            << "pixmapMadeOnAWorker" << "QPixmap: It is not safe to use pixmaps outside the GUI thread" << true;
+            << "timerStartedOnAWorker"
+            << "QObject::startTimer: Timers cannot be started from another thread" << true;
+        QTest::newRow("pixmap on a worker") << "pixmapMadeOnAWorker"
+                                            << "QPixmap: It is not safe to use pixmaps outside the GUI thread" << true;
         QTest::newRow("shared object deleted") << "sharedObjectDeletedDirectly"
                                                << "QObject: shared QObject was deleted directly" << true;
-        QTest::newRow("other warning") << "otherWarningsPass" << "an ordinary warning from a worker" << false;
+        QTest::newRow("other warning") << "otherWarningsPass"
+                                       << "an ordinary warning from a worker" << false;
     }
     void threadWarningsFailTheTest()
     {
@@ -175,7 +178,8 @@ private Q_SLOTS:
             const QString failLine = output.mid(fail, output.indexOf(QLatin1Char('\n'), fail) - fail);
             QVERIFY2(failLine.contains(warning), qPrintable(output));
         } else {
-            QVERIFY2(output.contains(QStringLiteral("PASS   : ThreadWarningProbe::%1()").arg(function)), qPrintable(output));
+            QVERIFY2(
+                output.contains(QStringLiteral("PASS   : ThreadWarningProbe::%1()").arg(function)), qPrintable(output));
         }
     }
 
@@ -192,6 +196,10 @@ private Q_SLOTS:
         QVERIFY2(run.finished, qPrintable(run.output));
         QVERIFY2(run.status == QProcess::CrashExit || run.exitCode != 0, qPrintable(run.output));
         QVERIFY2(!run.output.contains(QStringLiteral("went unnoticed")), qPrintable(run.output));
+        // QtTest's own report forks a debugger, which on a heap glibc found
+        // corrupted waits for the allocator's lock for ever (the sanitizer
+        // build's allocator has no such lock, so there it only ends late).
+        QVERIFY2(!run.output.contains(QStringLiteral("Received signal")), qPrintable(run.output));
         QVERIFY2(run.output.contains(QStringLiteral("CrashReport: signal")), qPrintable(run.output));
         QVERIFY2(run.output.contains(QStringLiteral(") in %1\n").arg(function)), qPrintable(run.output));
     }

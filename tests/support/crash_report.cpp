@@ -81,10 +81,14 @@ void CrashReport::install()
     ::backtrace(warmUp, 1);
 
     for (const int signal : kFatalSignals) {
-        struct sigaction current {};
+        struct sigaction current
+        {
+        };
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
             continue;
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_handler = &onFatalSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESETHAND | SA_NODEFER;

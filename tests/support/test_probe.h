@@ -15,5 +15,4 @@ public:
 };
 
 #define QIV_TEST_PROBE(Class)                                                                                          \
-    static const bool qivTestProbe_##Class                                                                             \
-        = TestProbe::add(#Class, [] { return static_cast<QObject *>(new Class); });
+    static const bool qivTestProbe_##Class = TestProbe::add(#Class, [] { return static_cast<QObject *>(new Class); });
