@@ -25,6 +25,11 @@ if(QIV_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
         $<IF:$<BOOL:$<TARGET_PROPERTY:QIV_UNOPTIMISED>>,-O0,-O1> -g1)
     target_link_options(qiv_compiler_flags INTERFACE -fsanitize=address,undefined)
+else()
+    # In an optimised build the till's code compiles as it ships; the test
+    # files themselves still compile at -O0 (given after the build type's -O2,
+    # so it wins), for the same reason as above.
+    target_compile_options(qiv_compiler_flags INTERFACE $<$<BOOL:$<TARGET_PROPERTY:QIV_UNOPTIMISED>>:-O0>)
 endif()
 
 # The test executables carry the whole till and, with the sanitizers, GNU ld

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the till with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# UndefinedBehaviorSanitizer, and runs every test; then builds the screens'
+# and whole-sale tests as the till ships (RelWithDebInfo, no sanitizer) and
+# runs them once, and runs the core tests once more in a zone with summer
+# time. Every stage runs even when an earlier one failed; the script fails if
+# any did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,4 +24,27 @@ if [ "${CI:-}" = "true" ] && [ "$(id -u)" -eq 0 ]; then
     fi
 fi
 
-ctest --test-dir build-tests --output-on-failure -j "$(nproc)"
+failed=()
+ctest --test-dir build-tests --output-on-failure -j "$(nproc)" || failed+=("sanitizer build")
+
+# The sanitizers see only the till's own code: an object that Qt reads after
+# it was freed (an event filter removed too late, a widget deleted inside its
+# own event dispatch) passes the build above and corrupts the heap of the
+# build a till runs. The screens' and whole-sale tests run once more in that
+# build, where glibc's heap checks abort on such a fault. Line tables (-g1)
+# rather than full debug information: backtraces and valgrind still name
+# file and line, and the build costs less.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=OFF
+cmake --build build-release --target tst_ui tst_e2e
+ctest --test-dir build-release -L '^(ui|e2e)$' --output-on-failure -j "$(nproc)" || failed+=("release build")
+
+# Report ranges and day boundaries counted in fixed 24-hour steps pass in a
+# zone without summer time (the outlets' zones) and fail in one with it.
+TZ=America/Los_Angeles ctest --test-dir build-tests -L '^core$' --output-on-failure -j "$(nproc)" \
+    || failed+=("core tests in America/Los_Angeles")
+
+if [ ${#failed[@]} -gt 0 ]; then
+    printf 'run-tests: failed: %s\n' "${failed[@]}"
+    exit 1
+fi

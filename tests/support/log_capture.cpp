@@ -1,5 +1,7 @@
 #include "support/log_capture.h"
 
+#include "support/thread_warnings.h"
+
 namespace {
 LogCapture *g_active = nullptr;
 }
@@ -16,12 +18,17 @@ LogCapture::~LogCapture()
     g_active = nullptr;
 }
 
-void LogCapture::handler(QtMsgType, const QMessageLogContext &, const QString &message)
+void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (!g_active)
         return;
-    QMutexLocker lock(&g_active->m_mutex);
-    g_active->m_lines.append(message);
+    {
+        QMutexLocker lock(&g_active->m_mutex);
+        g_active->m_lines.append(message);
+    }
+    // Still fails the test while the lines are collected.
+    if (ThreadWarnings::matches(message) && g_active->m_previous)
+        g_active->m_previous(type, context, message);
 }
 
 QStringList LogCapture::lines() const

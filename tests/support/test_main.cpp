@@ -1,3 +1,4 @@
+#include "support/crash_report.h"
 #include "support/test_registry.h"
 
 #include "config/app_paths.h"
@@ -21,5 +22,6 @@ int main(int argc, char **argv)
     AppPaths::initApplicationIdentity();
     // Keeps tests away from a real till's files on the same machine.
     QStandardPaths::setTestModeEnabled(true);
+    CrashReport::install();
     return TestRegistry::run(argc, argv);
 }

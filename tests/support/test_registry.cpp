@@ -1,7 +1,9 @@
 #include "support/test_registry.h"
 
+#include "support/test_probe.h"
+#include "support/thread_warnings.h"
+
 #include <QStringList>
-#include <QTest>
 
 #include <map>
 #include <memory>
@@ -15,11 +17,23 @@ std::map<std::string, TestRegistry::Factory> &registry()
     return tests;
 }
 
+std::map<std::string, TestProbe::Factory> &probes()
+{
+    static std::map<std::string, TestProbe::Factory> named;
+    return named;
+}
+
 } // namespace
 
 bool TestRegistry::add(const char *name, Factory factory)
 {
     registry()[name] = std::move(factory);
+    return true;
+}
+
+bool TestProbe::add(const char *name, Factory factory)
+{
+    probes()[name] = std::move(factory);
     return true;
 }
 
@@ -30,9 +44,25 @@ int TestRegistry::run(int argc, char **argv)
         args << QString::fromLocal8Bit(argv[i]);
 
     QString only;
-    if (args.size() > 1 && registry().count(args.at(1).toStdString())) {
-        only = args.at(1);
-        args.removeAt(1);
+    bool probe = false;
+    if (args.size() > 1) {
+        const std::string name = args.at(1).toStdString();
+        probe = probes().count(name) > 0;
+        if (probe || registry().count(name) > 0)
+            only = args.takeAt(1);
+    }
+
+    // QtTest's crash handler formats its report with buffered output and
+    // starts a debugger through a fork; on a heap that glibc found corrupted
+    // (it aborts holding the allocator's lock) the fork waits for that lock
+    // for ever, and the run ends only at CTest's time-out. CrashReport, set up
+    // by main(), reports instead.
+    if (!args.contains(QStringLiteral("-nocrashhandler")))
+        args.insert(1, QStringLiteral("-nocrashhandler"));
+
+    if (probe) {
+        std::unique_ptr<QObject> test(probes().at(only.toStdString())());
+        return ThreadWarnings::exec(test.get(), args) == 0 ? 0 : 1;
     }
 
     int failures = 0;
@@ -40,7 +70,7 @@ int TestRegistry::run(int argc, char **argv)
         if (!only.isEmpty() && only != QString::fromStdString(name))
             continue;
         std::unique_ptr<QObject> test(factory());
-        failures += QTest::qExec(test.get(), args);
+        failures += ThreadWarnings::exec(test.get(), args);
     }
     return failures == 0 ? 0 : 1;
 }
