@@ -44,6 +44,23 @@ Order OrderCreation::retagged(const Order &order, const QString &orderType, cons
         .taxName = m_book.taxName });
 }
 
+Order OrderCreation::seated(const Order &cart, const QString &tableId, const std::optional<QString> &tableName,
+    const QString &cashierName, const std::optional<QString> &customerId, const std::optional<QString> &customerName,
+    std::optional<int> guestCount)
+{
+    // A guest named at the table replaces the cart's name; none keeps it.
+    Order order = retagged(cart, QString(OrderTypes::DineIn), customerId ? customerId : cart.customerId,
+        customerName ? customerName : cart.customerName);
+    m_book.clearDeliveryPrices();
+    order.tableId = tableId;
+    order.tableName = tableName;
+    if (guestCount)
+        order.guestCount = guestCount;
+    if (!order.cashierName || order.cashierName->isEmpty())
+        order.cashierName = cashierName;
+    return order;
+}
+
 QCoro::Task<void> OrderCreation::createOrder(QString orderType, std::optional<QString> customerId,
     std::optional<QString> customerName, std::optional<QString> tableId, std::optional<QString> tableName)
 {
@@ -92,7 +109,13 @@ QCoro::Task<QVariantMap> OrderCreation::createOrderWithLock(QString orderType, s
     }
     m_book.notifyChanged();
     QPointer<OrderCreation> self(this);
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A filled cart that sits at no table is the guest's order: it is
+    // seated, lines, number and all, under its own id, so the cloud's claim
+    // names the order the cart becomes. Any other open order is held first
+    // and the table starts empty.
+    const bool seatsCart
+        = m_book.currentOrder && !m_book.currentOrder->items.isEmpty() && !m_book.currentOrder->tableId;
+    const QString id = seatsCart ? m_book.currentOrder->id : QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QVariantMap claim = co_await m_cloud.claimTable(id, *tableId, cashierName, true, customerName, guestCount);
     if (!self)
         co_return QVariantMap { { "success", false }, { "message", QStringLiteral("Error: order engine closed") } };
@@ -105,6 +128,16 @@ QCoro::Task<QVariantMap> OrderCreation::createOrderWithLock(QString orderType, s
             { "claimed_by", claim.value(QStringLiteral("claimed_by")) },
             { "statusCode", claim.value(QStringLiteral("statusCode")) },
         };
+    }
+    if (seatsCart) {
+        if (!m_book.currentOrder || m_book.currentOrder->id != id)
+            co_return QVariantMap { { "success", false },
+                { "message", QStringLiteral("Error: order berubah saat meja diklaim") } };
+        m_book.setCurrentOrder(
+            seated(*m_book.currentOrder, *tableId, tableName, cashierName, customerId, customerName, guestCount));
+        markTableOccupied(*tableId, id, guestCount);
+        m_book.notifyChanged();
+        co_return QVariantMap { { "success", true }, { "message", claim.value(QStringLiteral("message")).toString() } };
     }
     // The table is ours; the order it replaces is held before it goes.
     co_await holdReplacedOrder(cashierName);

@@ -34,6 +34,10 @@ public:
 private:
     Order retagged(const Order &order, const QString &orderType, const std::optional<QString> &customerId,
         const std::optional<QString> &customerName) const;
+    // The open cart moved to a table it has just claimed.
+    Order seated(const Order &cart, const QString &tableId, const std::optional<QString> &tableName,
+        const QString &cashierName, const std::optional<QString> &customerId,
+        const std::optional<QString> &customerName, std::optional<int> guestCount);
     QCoro::Task<void> createOrderLocal(std::optional<QString> customerId, std::optional<QString> customerName,
         std::optional<int> guestCount, QString orderType, std::optional<QString> tableId,
         std::optional<QString> tableName);

@@ -49,7 +49,11 @@ QCoro::Task<bool> OrderHolding::holdOrder(QString cashierName)
     const Order open = *m_book.currentOrder;
     if (open.tableId)
         m_book.updateTableStatus(*open.tableId, TableStatus::Occupied, open.id, open.guestCount);
-    const Order held = open.copyWith({ .status = QString(OrderStatuses::Hold) });
+    // An order held for the first time is the holder's, as its stored sale
+    // says after a restart.
+    const bool named = open.cashierName && !open.cashierName->isEmpty();
+    const Order held = open.copyWith(
+        { .status = QString(OrderStatuses::Hold), .cashierName = named ? *open.cashierName : cashierName });
     m_book.removeHeld(held.id);
     m_book.holdOrders.append(held);
     m_book.setCurrentOrder(std::nullopt);
@@ -81,7 +85,8 @@ QCoro::Task<bool> OrderHolding::holdOrder(QString cashierName)
     // a batch the kitchen never got is not a successful hold.
     bool sent = true;
     if (!batch.toSend.isEmpty()) {
-        const Order stations = held.copyWith({ .items = batch.toSend });
+        // The station's ticket names who sent this batch.
+        const Order stations = held.copyWith({ .items = batch.toSend, .cashierName = cashierName });
         const Result<void> queued = co_await m_with.printers.queueOrderToStations(stations);
         if (!queued) {
             QIV_WARN("OrderProvider") << "Error in Revision / Print Delta Flow: " + queued.errorMessage();

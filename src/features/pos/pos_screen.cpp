@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,6 +40,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -775,7 +778,37 @@ bool PosScreen::eventFilter(QObject *watched, QEvent *event)
         return false;
     m_lastKeyEvent = event;
     m_lastKeyReceiver = watched;
+    if (!listensToKeysOf(static_cast<QWidget *>(watched))) {
+        // A key held back from the till's window comes back before it.
+        if (!m_held.isEmpty()) {
+            m_barcodeTimer.stop();
+            onBarcodeTimeout();
+        }
+        return false;
+    }
     return onHardwareKey(static_cast<QWidget *>(watched), *static_cast<QKeyEvent *>(event));
+}
+
+bool PosScreen::listensToKeysOf(const QWidget *receiver) const
+{
+    // Keys typed into a dialog, or into any window but the till's, are a
+    // person's typing there however fast they come (a path typed into a
+    // save dialog, a name into a form): only the till's own window, with no
+    // dialog over it, is read for scans.
+    const QWidget *till = window();
+    if (receiver->window() != till || QApplication::activeModalWidget())
+        return false;
+    // Where no window manager hands out focus, no window may be active at all.
+    if (const QWidget *active = QApplication::activeWindow(); active && active != till)
+        return false;
+    for (const QWidget *widget = receiver; widget && widget != till; widget = widget->parentWidget()) {
+        if (qobject_cast<const QDialog *>(widget))
+            return false;
+    }
+    // The till's dialogs are layers inside its window (and so not modal
+    // windows); one that is shown covers the screen, wherever the focus is.
+    const QList<QDialog *> layers = till->findChildren<QDialog *>();
+    return std::none_of(layers.cbegin(), layers.cend(), [](const QDialog *layer) { return layer->isVisible(); });
 }
 
 bool PosScreen::onHardwareKey(QWidget *receiver, const QKeyEvent &event)

@@ -310,6 +310,8 @@ private:
     void onSyncEvent();
     void onBarcodeTimeout();
     void replayHeldKeys();
+    // Whether keys sent to `receiver` are the scanner's to read.
+    bool listensToKeysOf(const QWidget *receiver) const;
     void wireCart(CartPanel *panel);
     bool canManageStock() const;
     // True when the package's own steps took the tap; otherwise it adds a plain line.

@@ -84,6 +84,10 @@ private Q_SLOTS:
         QCOMPARE(rows("SELECT count(*) FROM raw_materials"), QStringList { "3" });
         QCOMPARE(rows("SELECT count(*) FROM customers"), QStringList { "3" });
         QCOMPARE(rows("SELECT count(*) FROM point_earn_rules"), QStringList { "1" });
+        // "1 poin tiap Rp10.000": a point for every full 10,000 of the bill.
+        const QList<QVariantMap> noLines;
+        QCOMPARE(m_fixture->api().calculateEarnPoints(noLines, 213000).valueOr(-1), qint64(21));
+        QCOMPARE(m_fixture->api().calculateEarnPoints(noLines, 9999).valueOr(-1), qint64(0));
 
         // The first pull brings what only the incremental pulls write:
         // package components, the promotions' automatic flag, and recipes

@@ -804,14 +804,24 @@ private Q_SLOTS:
             QCOMPARE(*provider->currentOrder(), before);
             return;
         }
-        QVERIFY(provider->currentOrder()->id != before.id);
         QCOMPARE(provider->currentOrder()->orderType, orderType);
         QCOMPARE(provider->currentOrder()->guestCount, std::optional<int>(4));
-        // The cart with a line was held, not dropped: a reload keeps it.
         QCoro::waitFor(provider->loadHoldOrdersFromDb());
-        QCOMPARE(provider->holdOrders().size(), 1);
-        QCOMPARE(provider->holdOrders().first().id, before.id);
-        QCOMPARE(provider->holdOrders().first().items.size(), 1);
+        if (claims == 1) {
+            // The cart is seated at the table it claimed, and nothing is parked.
+            QCOMPARE(provider->currentOrder()->id, before.id);
+            QCOMPARE(provider->currentOrder()->orderNumber, before.orderNumber);
+            QCOMPARE(provider->currentOrder()->items, before.items);
+            QCOMPARE(provider->currentOrder()->tableId, std::optional<QString>("T 1"));
+            QCOMPARE(provider->currentOrder()->customerName, std::optional<QString>("Ani"));
+            QVERIFY(provider->holdOrders().isEmpty());
+        } else {
+            // Not for a table: the cart with a line was held, not dropped, and a reload keeps it.
+            QVERIFY(provider->currentOrder()->id != before.id);
+            QCOMPARE(provider->holdOrders().size(), 1);
+            QCOMPARE(provider->holdOrders().first().id, before.id);
+            QCOMPARE(provider->holdOrders().first().items.size(), 1);
+        }
         if (claims == 1) {
             const OrderedJson sent
                 = OrderedJson::parse(m_cloud->cloud().requests("POST", "/tables/T 1/claim").first().body.toStdString());

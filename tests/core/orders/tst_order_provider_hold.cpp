@@ -372,6 +372,9 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(provider->holdOrder("Rina")));
         const QList<Order> jobs = stationJobs("dapur");
         QCOMPARE(jobs.size(), 2);
+        // Each ticket names the cashier who sent its batch.
+        QCOMPARE(jobs.at(0).cashierName, std::optional<QString>("Sari"));
+        QCOMPARE(jobs.at(1).cashierName, std::optional<QString>("Rina"));
         QCOMPARE(jobs.at(1).items.size(), 2);
         QCOMPARE(jobs.at(1).items.at(0).product.name, order.items.at(0).product.name);
         QCOMPARE(jobs.at(1).items.at(0).quantity, 1.0);
@@ -540,6 +543,54 @@ private Q_SLOTS:
         }
         QVERIFY(failedRuns > 3);
         QCOMPARE(cleanRuns, 3);
+    }
+
+    // A filled cart seated at a free table becomes that table's order (its
+    // id, number and lines, with type, table and guest set); its hold then
+    // stores one unpaid sale and sends one ticket naming the cashier.
+    void filledCartIsSeatedAtTheChosenTable()
+    {
+        QVERIFY(db().execScript("INSERT INTO categories (id, name, createdAt) VALUES ('c', 'Makanan', 'x')"));
+        QVERIFY(addKitchen(QStringLiteral("makanan")));
+        cloud().setAnswer("POST", "/tables/t1/claim", Answer::json(200, R"({"message":"Meja diklaim"})"));
+        auto provider = makeProvider();
+        QCoro::waitFor(provider->createOrder(QStringLiteral("lainnya")));
+        Product cireng = holdProduct(QStringLiteral("pn"), 10000);
+        cireng.categoryName = QStringLiteral("Makanan");
+        Product cake = holdProduct(QStringLiteral("pp"), 8000);
+        cake.categoryName = QStringLiteral("Makanan");
+        provider->addItem(cireng);
+        provider->addItem(cake);
+        provider->addItem(cake);
+        const Order cart = *provider->currentOrder();
+
+        const QVariantMap result
+            = QCoro::waitFor(provider->createOrderWithLock(QStringLiteral("dine_in"), QStringLiteral("t1"),
+                QStringLiteral("Meja 1"), QStringLiteral("Sari"), {}, QStringLiteral("Pak Joko"), {}));
+        QVERIFY(result.value("success").toBool());
+        QVERIFY(provider->holdOrders().isEmpty());
+        const Order seated = *provider->currentOrder();
+        QCOMPARE(seated.id, cart.id);
+        QCOMPARE(seated.items, cart.items);
+        QCOMPARE(seated.orderType, QStringLiteral("dine_in"));
+        QCOMPARE(seated.tableName, std::optional<QString>("Meja 1"));
+        QCOMPARE(seated.customerName, std::optional<QString>("Pak Joko"));
+        QCOMPARE(activeOrderOf(*provider, "t1"), cart.id);
+        QCOMPARE(str(lastBody("/tables/t1/claim")["order_id"]), cart.id);
+
+        QVERIFY(QCoro::waitFor(provider->holdOrder(QStringLiteral("Sari"))));
+        QCOMPARE(number("SELECT COUNT(*) FROM transactions WHERE ? <> ''", "x"), 1.0);
+        QCOMPARE(text("SELECT orderType || '|' || tableName || '|' || customerName || '|' || status FROM transactions "
+                      "WHERE id = ?",
+                     cart.id),
+            "dine_in|Meja 1|Pak Joko|unpaid");
+        const QList<Order> jobs = stationJobs("dapur");
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs.first().cashierName, std::optional<QString>("Sari"));
+        QCOMPARE(jobs.first().tableName, std::optional<QString>("Meja 1"));
+        QCOMPARE(jobs.first().customerName, std::optional<QString>("Pak Joko"));
+        QCOMPARE(jobs.first().items.size(), 2);
+        QCOMPARE(tableStatus(*provider, "t1"), "occupied");
     }
 
     // A sale that cannot be stored is neither printed nor deducted; the order

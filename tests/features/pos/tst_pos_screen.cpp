@@ -21,10 +21,13 @@
 #include "support/ui/pos_screen_rig.h"
 #include "ui/widgets/app_look_scope.h"
 #include "ui/widgets/qiv_menu.h"
+#include "ui/widgets/qiv_modal_barrier.h"
 #include "ui/widgets/screenshot_scope.h"
 #include "utils/clock.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -365,6 +368,70 @@ private Q_SLOTS:
         QCOMPARE(search->text(), QString("kopi"));
         QCOMPARE(pos.state().searchQuery, QString("kopi"));
         QCOMPARE(cartQuantity("kopi"), 0.0);
+    }
+
+    // Keys typed fast into a dialog are the dialog's: no product is looked
+    // up and the field gets every character (a path in a save dialog, a
+    // code typed into a form).
+    void dialogFieldsKeepFastTyping_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("layer over the till") << "layer"
+                                             << "8991234567890";
+        QTest::newRow("modal window") << "window"
+                                      << "8991234567890";
+        QTest::newRow("save dialog") << "files"
+                                     << "/tmp/laporan-8991234567890.csv";
+    }
+    void dialogFieldsKeepFastTyping()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, typed);
+        PosScreen &pos = screen();
+        QPointer<QDialog> dialog;
+        QLineEdit *field = nullptr;
+        if (kind == "layer") {
+            auto *layer = new QivModalBarrier(&pos);
+            auto *card = new QWidget;
+            field = new QLineEdit(card);
+            layer->setCard(card);
+            dialog = layer;
+        } else if (kind == "window") {
+            dialog = new QDialog(&pos);
+            field = new QLineEdit(dialog);
+        } else {
+            auto *files = new QFileDialog(&pos, QStringLiteral("Simpan Laporan"));
+            files->setOption(QFileDialog::DontUseNativeDialog);
+            files->setAcceptMode(QFileDialog::AcceptSave);
+            dialog = files;
+            field = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        }
+        QVERIFY(field);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        field->setFocus();
+        Clock::advance(1000);
+        typeInto(field, typed, 10);
+        // Enter in a save dialog would save; the path alone shows the fault.
+        if (kind != "files") {
+            Clock::advance(10);
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        QCOMPARE(field->text(), typed);
+        QCoreApplication::processEvents();
+        QCOMPARE(cartQuantity("teh"), 0.0);
+        QVERIFY(m_rig->windowChildren<PosSnackNotice>().isEmpty());
+        dialog->close();
+        QTRY_VERIFY(!dialog);
+
+        // With the dialog gone the till reads scans again.
+        QLineEdit *search = PosScreenRig::cataloguePane(pos).toolbar()->searchField();
+        search->setFocus();
+        Clock::advance(1000);
+        typeInto(search, "8991234567890", 10);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(cartQuantity("teh"), 1.0);
     }
 
     void heldKeysComeBackWhenNothingFollows()

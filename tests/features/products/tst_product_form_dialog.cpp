@@ -369,6 +369,26 @@ private Q_SLOTS:
             QTRY_VERIFY(!m_rig->window().findChild<RawMaterialPickerDialog *>());
         }
         QCOMPARE(form->recipe().size(), 1);
+
+        // A point works as well; what is saved and shown again is the amount typed.
+        addMaterial(form, 1, u"0.02"_s);
+        QCOMPARE(form->findChildren<QLabel *>(u"recipeDose"_s).constLast()->text(), u"Takaran: 0.02 ml"_s);
+        press(form, u"productFormTab0"_s);
+        field(form, "productName")->setText(u"Espresso"_s);
+        field(form, "productPrice")->setText(u"18000"_s);
+        press(form, u"productFormSave"_s);
+        QTRY_VERIFY(!form);
+        QCOMPARE(m_rig->rows("SELECT rawMaterialId, quantityUsed FROM product_raw_materials ORDER BY 1"),
+            (QStringList { u"gula|0.02"_s, u"susu|0.02"_s }));
+        const QStringList ids = m_rig->rows("SELECT id FROM products");
+        QCOMPARE(ids.size(), 1);
+        form = open(storedProduct(ids.constFirst()));
+        press(form, u"productFormTab1"_s);
+        QStringList doses;
+        for (const QLabel *dose : form->findChildren<QLabel *>(u"recipeDose"_s))
+            doses.append(dose->text());
+        doses.sort();
+        QCOMPARE(doses, (QStringList { u"Takaran: 0.02 gr"_s, u"Takaran: 0.02 ml"_s }));
     }
 };
 
