@@ -212,20 +212,20 @@ private Q_SLOTS:
         QTRY_VERIFY(ScreenProbe::find(screen, QStringLiteral("addPrinter")));
         ScreenProbe::tap(screen, QStringLiteral("addPrinter"));
         PrinterRoleDialog *roles = nullptr;
-        QTRY_VERIFY((roles = screen->findChild<PrinterRoleDialog *>()) != nullptr);
+        QTRY_VERIFY((roles = screen->window()->findChild<PrinterRoleDialog *>()) != nullptr);
         QTRY_VERIFY(roles->isVisible());
-        shots.save(*roles, QStringLiteral("dialog_role.png"));
+        shots.save(*screen->window(), QStringLiteral("dialog_role.png"));
         ScreenProbe::tap(roles, QStringLiteral("role_dapur"));
         ScreenProbe::tap(roles, QStringLiteral("nextButton"));
         ConnectionTypeDialog *types = nullptr;
-        QTRY_VERIFY((types = screen->findChild<ConnectionTypeDialog *>()) != nullptr && types->isVisible());
-        shots.save(*types, QStringLiteral("dialog_connection.png"));
+        QTRY_VERIFY((types = screen->window()->findChild<ConnectionTypeDialog *>()) != nullptr && types->isVisible());
+        shots.save(*screen->window(), QStringLiteral("dialog_connection.png"));
         ScreenProbe::tap(types, QStringLiteral("lanOption"));
         LanPairingDialog *lan = nullptr;
-        QTRY_VERIFY((lan = screen->findChild<LanPairingDialog *>()) != nullptr && lan->isVisible());
+        QTRY_VERIFY((lan = screen->window()->findChild<LanPairingDialog *>()) != nullptr && lan->isVisible());
         QCOMPARE(
             ScreenProbe::find<QLineEdit>(lan, QStringLiteral("nameField"))->text(), QStringLiteral("DAPUR Printer"));
-        shots.save(*lan, QStringLiteral("dialog_lan.png"));
+        shots.save(*screen->window(), QStringLiteral("dialog_lan.png"));
         lan->reject();
 
         // A station printer's card and its configuration.

@@ -88,10 +88,7 @@ QList<QUrl> DigitalReceipt::chatLinks(const Settings &settings, const QString &n
 
 QString DigitalReceipt::plainQuantity(double quantity)
 {
-    QString text = QString::number(quantity, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')))
-        text += QStringLiteral(".0");
-    return text;
+    return QString::number(quantity, 'g', QLocale::FloatingPointShortest);
 }
 
 QString DigitalReceipt::heldOrderMessage(const QString &outletName, const Order &order, const QString &link)

@@ -41,7 +41,7 @@ public:
     // The chat receipt of an order not yet paid: its lines, its total and
     // the public link, signed with the outlet's name.
     static QString heldOrderMessage(const QString &outletName, const Order &order, const QString &link);
-    // A quantity as the receipt writes it: shortest form, ".0" kept on whole numbers.
+    // A quantity as the receipt writes it: shortest form, a whole number without decimals ("2", "1.5").
     static QString plainQuantity(double quantity);
     // Opens the first link that a handler takes. Opening reports success as
     // soon as an opener starts, even with no application for the link, so

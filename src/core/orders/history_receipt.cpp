@@ -11,6 +11,46 @@ QString HistoryReceipt::quantityText(double quantity)
     return QString::number(quantity, 'g', QLocale::FloatingPointShortest);
 }
 
+QString HistoryReceipt::optionsText(const TransactionItem &item)
+{
+    QStringList names;
+    QList<int> counts;
+    for (const QVariantMap &option : item.extras.value_or(QList<QVariantMap>())) {
+        const QString name = option.value(QStringLiteral("name")).toString().trimmed();
+        if (name.isEmpty())
+            continue;
+        const qsizetype seen = names.indexOf(name);
+        if (seen >= 0) {
+            ++counts[seen];
+            continue;
+        }
+        names.append(name);
+        counts.append(1);
+    }
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (counts.at(i) > 1)
+            names[i] += QStringLiteral(" (") + QString::number(counts.at(i)) + QStringLiteral("x)");
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+double HistoryReceipt::changeGiven(const Transaction &sale)
+{
+    double kept = 0;
+    double tendered = 0;
+    bool anyKept = false;
+    for (const Payment &payment : sale.payments) {
+        tendered += payment.amount;
+        if (payment.changeAmount) {
+            anyKept = true;
+            kept += *payment.changeAmount;
+        }
+    }
+    if (anyKept)
+        return qMax(0.0, kept);
+    return qMax(0.0, tendered - sale.grandTotal);
+}
+
 QString HistoryReceipt::text(const Transaction &sale, const QString &taxName)
 {
     const QString rule(22, QLatin1Char('-'));

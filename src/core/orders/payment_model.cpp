@@ -436,7 +436,7 @@ QString PaymentModel::wholeNumberText(double value)
 QString PaymentModel::realText(double value)
 {
     if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
-        return QString::number(qint64(value)) + QStringLiteral(".0");
+        return QString::number(qint64(value));
     return QString::number(value, 'g', 15);
 }
 

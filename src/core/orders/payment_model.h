@@ -215,7 +215,7 @@ public:
     static QString successMethodLabel(const std::optional<QString> &method);
     // "2x", "1.5x".
     static QString quantityChip(double quantity);
-    // A real in its default form: a whole value keeps ".0" (3.0, 1.5).
+    // A quantity as people write it: 3 for three, 1.5 for one and a half.
     static QString realText(double value);
     // Distinct options in the order of first choice; the name and price of
     // the last choice of each.

@@ -824,13 +824,10 @@ Result<QByteArray> PrintFormatter::formatStockReport(EscPosGenerator &generator,
 
 namespace {
 
-// Shortest text that reads back as the same number, whole numbers with ".0".
+// Shortest text that reads back as the same number, whole numbers without decimals.
 QString storedQuantity(double quantity)
 {
-    QString text = QString::number(quantity, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
+    return QString::number(quantity, 'f', QLocale::FloatingPointShortest);
 }
 
 } // namespace

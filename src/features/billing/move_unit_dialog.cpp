@@ -1,5 +1,6 @@
 #include "features/billing/move_unit_dialog.h"
 
+#include "ui/widgets/literal_text.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>
@@ -32,7 +33,7 @@ MoveUnitDialog::MoveUnitDialog(QWidget *context, QList<BillingUnit> targets)
     entries->setContentsMargins(0, 0, 0, 0);
     entries->setSpacing(2);
     for (qsizetype i = 0; i < m_targets.size(); ++i) {
-        auto *entry = new QPushButton(m_targets.at(i).name, list);
+        auto *entry = new QPushButton(LiteralText::forButton(m_targets.at(i).name), list);
         entry->setObjectName(QStringLiteral("unitEntry"));
         entry->setAutoDefault(false);
         entry->setMinimumHeight(44);

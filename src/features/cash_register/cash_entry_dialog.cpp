@@ -4,6 +4,7 @@
 #include "services/shifts/cash_drawer.h"
 #include "services/shifts/cash_entry_rules.h"
 #include "ui/widgets/dialog_card.h"
+#include "ui/widgets/literal_text.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_spinner.h"
 #include "ui/widgets/qiv_theme.h"
@@ -23,7 +24,7 @@ QString cashChoiceStyle(const QColor &colour)
     return QivTheme::css(QStringLiteral("QPushButton { border: 1px solid @borderStrong; border-radius: 8px; "
                                         "background: white; color: @textStrong; font-weight: 600; }"
                                         "QPushButton:checked { border: 2px solid %1; color: %1; background: %2; }"))
-        .arg(QivTheme::hex(colour), QivTheme::hex(QivTheme::withAlpha(colour, 24)));
+        .arg(QivTheme::hex(colour), QivTheme::sheetColour(QivTheme::withAlpha(colour, 24)));
 }
 
 } // namespace
@@ -79,7 +80,7 @@ CashEntryDialog::CashEntryDialog(QWidget *context, CashDrawer &drawer, const Out
     cancel->setStyleSheet(QivTheme::textButtonStyle());
     connect(cancel, &QPushButton::clicked, this, &CashEntryDialog::reject);
     actions->addWidget(cancel);
-    m_save = new QPushButton(QStringLiteral("Simpan & Kirim"), card.frame);
+    m_save = new QPushButton(LiteralText::forButton(QStringLiteral("Simpan & Kirim")), card.frame);
     m_save->setObjectName(QStringLiteral("saveButton"));
     m_save->setMinimumHeight(40);
     m_save->setCursor(Qt::PointingHandCursor);
@@ -106,7 +107,7 @@ void CashEntryDialog::setSaving(bool saving)
 {
     m_saving = saving;
     m_save->setEnabled(!saving);
-    m_save->setText(saving ? QString() : QStringLiteral("Simpan & Kirim"));
+    m_save->setText(saving ? QString() : LiteralText::forButton(QStringLiteral("Simpan & Kirim")));
     QivSpinner::setBusy(m_save, m_spin, saving, Qt::white, QIcon());
 }
 

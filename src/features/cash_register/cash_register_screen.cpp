@@ -73,7 +73,7 @@ QWidget *drawerTile(
     auto *tile = new QFrame(parent);
     tile->setObjectName(QStringLiteral("drawerTile"));
     tile->setStyleSheet(QStringLiteral("#drawerTile { background: %1; border-radius: 10px; }")
-                            .arg(QivTheme::hex(QivTheme::withAlpha(colour, 28))));
+                            .arg(QivTheme::sheetColour(QivTheme::withAlpha(colour, 28))));
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(12, 10, 12, 10);
     column->addWidget(drawerLabel(title, QivTheme::captionStyle(12), tile, name + QStringLiteral("Title")));
@@ -368,7 +368,7 @@ QWidget *CashRegisterScreen::cashPage()
         auto *notice = new QFrame(page);
         notice->setObjectName(QStringLiteral("lowCashNotice"));
         notice->setStyleSheet(QStringLiteral("#lowCashNotice { background: %1; border-radius: 10px; }")
-                                  .arg(QivTheme::hex(QivTheme::withAlpha(colour, 30))));
+                                  .arg(QivTheme::sheetColour(QivTheme::withAlpha(colour, 30))));
         auto *row = new QHBoxLayout(notice);
         auto *icon = new QLabel(notice);
         icon->setPixmap(QivIcons::pixmap(
@@ -426,7 +426,7 @@ QWidget *CashRegisterScreen::historyPage()
         row->setContentsMargins(0, 4, 0, 4);
         auto *arrow = drawerLabel(in ? QStringLiteral("↓") : QStringLiteral("↑"),
             QStringLiteral("background: %1; color: %2; border-radius: 16px; font-weight: 700;")
-                .arg(QivTheme::hex(QivTheme::withAlpha(colour, 30)), QivTheme::hex(colour)),
+                .arg(QivTheme::sheetColour(QivTheme::withAlpha(colour, 30)), QivTheme::hex(colour)),
             tile);
         arrow->setFixedSize(32, 32);
         arrow->setAlignment(Qt::AlignCenter);

@@ -267,7 +267,7 @@ QWidget *ShiftHistoryScreen::rowWidget(const ShiftStore::Listed &shift, int inde
     const QColor chipColour = active ? QivTheme::amberDeep() : QivTheme::success();
     QLabel *status = historyLabel(active ? QStringLiteral("Aktif") : QStringLiteral("Selesai"),
         QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 2px 8px; font-weight: 600;")
-            .arg(QivTheme::hex(QivTheme::withAlpha(chipColour, 36)), QivTheme::hex(chipColour)),
+            .arg(QivTheme::sheetColour(QivTheme::withAlpha(chipColour, 36)), QivTheme::hex(chipColour)),
         QStringLiteral("rowStatus"));
     status->setAlignment(Qt::AlignCenter);
     line->addWidget(status, kHistoryColumns[4], Qt::AlignCenter);

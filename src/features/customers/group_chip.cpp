@@ -1,9 +1,10 @@
 #include "features/customers/group_chip.h"
 
+#include "ui/widgets/literal_text.h"
 #include "ui/widgets/qiv_theme.h"
 
 GroupChip::GroupChip(const QString &label, bool selected, std::optional<QColor> color, QWidget *parent)
-    : QPushButton(label, parent), m_selected(selected), m_color(std::move(color))
+    : QPushButton(LiteralText::forButton(label), parent), m_selected(selected), m_color(std::move(color))
 {
     setObjectName(QStringLiteral("groupChip"));
     setCursor(Qt::PointingHandCursor);

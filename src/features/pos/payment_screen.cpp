@@ -17,6 +17,7 @@
 #include "printing/multi_printer_manager.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/keypad_card.h"
+#include "ui/widgets/literal_text.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_dialog.h"
@@ -930,7 +931,7 @@ QWidget *PaymentScreen::buildMethodSelection()
     row->setContentsMargins(4, 0, 4, 0);
     for (const Tab &tab : tabs) {
         const QColor color = tab.active ? tab.accent : PaymentWidgets::slate();
-        auto *button = new QPushButton(PaymentIcons::icon(tab.icon, color), tab.label, strip);
+        auto *button = new QPushButton(PaymentIcons::icon(tab.icon, color), LiteralText::forButton(tab.label), strip);
         button->setObjectName(QStringLiteral("methodTab_") + tab.key);
         button->setCheckable(true);
         button->setChecked(tab.active);

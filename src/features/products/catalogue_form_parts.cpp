@@ -100,6 +100,21 @@ QPushButton *CatalogueFormParts::floatingButton(
     return button;
 }
 
+QPushButton *CatalogueFormParts::iconButton(const QIcon &icon, const QString &objectName, QSize size, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setFixedSize(size);
+    button->setIcon(icon);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 10px;"
+                                     " padding: 0px; min-width: 0px; min-height: 0px; }"
+                                     "QPushButton:hover, QPushButton:checked { background: @subtleFill; }")));
+    return button;
+}
+
 void CatalogueFormParts::placeFloating(QPushButton *button, QWidget *page)
 {
     const int width = qMax(button->sizeHint().width() + 16, 180);

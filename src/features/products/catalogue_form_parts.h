@@ -35,6 +35,10 @@ public:
     static QPushButton *floatingButton(
         const QString &text, const QString &objectName, const QString &colourRole, QWidget *parent);
     static void placeFloating(QPushButton *button, QWidget *page);
+    // An icon-only button of `size` on a card (edit, delete, expand): no fill
+    // and no padding of its own, so the application's filled, padded button
+    // look neither paints over the icon nor squeezes it away.
+    static QPushButton *iconButton(const QIcon &icon, const QString &objectName, QSize size, QWidget *parent);
     // The pages of a catalogue list: a turning bar while it loads, and the
     // scrolled column of cards (returned, for the rows), each added to `pages`.
     // A small rounded label in `colourRole` on a pale `fillRole` ("@blue",

@@ -74,11 +74,9 @@ QWidget *CategoryScreen::buildCard(const QVariantMap &row)
     name->setStyleSheet(
         QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
     line->addWidget(name, 1);
-    auto *edit = new QPushButton(card);
-    edit->setObjectName(QStringLiteral("categoryEdit"));
-    edit->setFlat(true);
-    edit->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20));
-    edit->setFixedSize(40, 40);
+    auto *edit
+        = CatalogueFormParts::iconButton(CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20),
+            QStringLiteral("categoryEdit"), QSize(40, 40), card);
     connect(edit, &QPushButton::clicked, this, [this, row] { showFormDialog(row); });
     line->addWidget(edit);
     return card;

@@ -151,11 +151,9 @@ void ExtraGroupDialog::showOptions()
         text->setObjectName(QStringLiteral("extraGroupOptionText"));
         text->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 12px; border: none;")));
         row->addWidget(text);
-        auto *remove = new QPushButton(chip);
-        remove->setObjectName(QStringLiteral("extraGroupOptionRemove"));
-        remove->setFlat(true);
-        remove->setFixedSize(22, 22);
-        remove->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Close, QivTheme::primary(), 14));
+        auto *remove = CatalogueFormParts::iconButton(
+            CatalogueIcons::icon(CatalogueIcons::Shape::Close, QivTheme::primary(), 14),
+            QStringLiteral("extraGroupOptionRemove"), QSize(22, 22), chip);
         connect(remove, &QPushButton::clicked, this, [this, index] {
             if (index < m_draft.options.size())
                 m_draft.options.removeAt(index);

@@ -130,30 +130,24 @@ QWidget *ExtraScreen::buildCard(const QVariantMap &group, bool mayDelete)
     texts->addLayout(chipRow);
     header->addLayout(texts, 1);
 
-    auto *edit = new QPushButton(card);
-    edit->setObjectName(QStringLiteral("extraEdit"));
+    auto *edit
+        = CatalogueFormParts::iconButton(CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20),
+            QStringLiteral("extraEdit"), QSize(40, 40), card);
     edit->setToolTip(QStringLiteral("Edit"));
-    edit->setFlat(true);
-    edit->setFixedSize(40, 40);
-    edit->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20));
     connect(edit, &QPushButton::clicked, this, [this, group] { showMainDialog(group); });
     header->addWidget(edit);
     if (mayDelete) {
-        auto *remove = new QPushButton(card);
-        remove->setObjectName(QStringLiteral("extraDelete"));
+        auto *remove
+            = CatalogueFormParts::iconButton(CatalogueIcons::icon(CatalogueIcons::Shape::Bin, QivTheme::danger(), 20),
+                QStringLiteral("extraDelete"), QSize(40, 40), card);
         remove->setToolTip(QStringLiteral("Hapus"));
-        remove->setFlat(true);
-        remove->setFixedSize(40, 40);
-        remove->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Bin, QivTheme::danger(), 20));
         connect(remove, &QPushButton::clicked, this, [this, group] { confirmDelete(group); });
         header->addWidget(remove);
     }
-    auto *expand = new QPushButton(card);
-    expand->setObjectName(QStringLiteral("extraExpand"));
-    expand->setFlat(true);
+    auto *expand = CatalogueFormParts::iconButton(
+        CatalogueIcons::icon(CatalogueIcons::Shape::Chevron, QivTheme::textMuted(), 18), QStringLiteral("extraExpand"),
+        QSize(36, 40), card);
     expand->setCheckable(true);
-    expand->setFixedSize(36, 40);
-    expand->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Chevron, QivTheme::textMuted(), 18));
     header->addWidget(expand);
     column->addLayout(header);
 

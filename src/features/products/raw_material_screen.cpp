@@ -100,11 +100,9 @@ QWidget *RawMaterialScreen::buildCard(const QVariantMap &row, bool mayManage, bo
     texts->addWidget(detail);
     line->addLayout(texts, 1);
     if (mayManage) {
-        auto *edit = new QPushButton(card);
-        edit->setObjectName(QStringLiteral("rawMaterialEdit"));
-        edit->setFlat(true);
-        edit->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20));
-        edit->setFixedSize(40, 40);
+        auto *edit = CatalogueFormParts::iconButton(
+            CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20),
+            QStringLiteral("rawMaterialEdit"), QSize(40, 40), card);
         connect(edit, &QPushButton::clicked, this, [this, row] { showFormDialog(row); });
         line->addWidget(edit);
     } else {
@@ -117,11 +115,9 @@ QWidget *RawMaterialScreen::buildCard(const QVariantMap &row, bool mayManage, bo
         line->addWidget(stock);
     }
     if (mayDelete) {
-        auto *remove = new QPushButton(card);
-        remove->setObjectName(QStringLiteral("rawMaterialDelete"));
-        remove->setFlat(true);
-        remove->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Bin, QivTheme::danger(), 20));
-        remove->setFixedSize(40, 40);
+        auto *remove
+            = CatalogueFormParts::iconButton(CatalogueIcons::icon(CatalogueIcons::Shape::Bin, QivTheme::danger(), 20),
+                QStringLiteral("rawMaterialDelete"), QSize(40, 40), card);
         connect(remove, &QPushButton::clicked, this, [this, row] { confirmDelete(row); });
         line->addWidget(remove);
     }

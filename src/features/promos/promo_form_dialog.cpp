@@ -240,11 +240,9 @@ void PromoFormDialog::refresh()
         text->setObjectName(QStringLiteral("promoProductChipText"));
         text->setStyleSheet(QivTheme::css(QStringLiteral("color: @amberDeep; font-size: 11px; border: none;")));
         row->addWidget(text);
-        auto *remove = new QPushButton(chip);
-        remove->setObjectName(QStringLiteral("promoProductChipRemove"));
-        remove->setFlat(true);
-        remove->setFixedSize(22, 22);
-        remove->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Close, QivTheme::amberDeep(), 14));
+        auto *remove = CatalogueFormParts::iconButton(
+            CatalogueIcons::icon(CatalogueIcons::Shape::Close, QivTheme::amberDeep(), 14),
+            QStringLiteral("promoProductChipRemove"), QSize(22, 22), chip);
         connect(remove, &QPushButton::clicked, this, [this, id] {
             m_draft.productIds.removeAll(id);
             // Deferred: the pressed button is one of those rebuilt.

@@ -218,18 +218,14 @@ QWidget *PromoScreen::buildCard(const QVariantMap &row, bool mayChange)
     line->addLayout(texts, 1);
 
     if (mayChange) {
-        auto *edit = new QPushButton(card);
-        edit->setObjectName(QStringLiteral("promoEdit"));
-        edit->setFlat(true);
-        edit->setFixedSize(40, 40);
-        edit->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20));
+        auto *edit = CatalogueFormParts::iconButton(
+            CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20), QStringLiteral("promoEdit"),
+            QSize(40, 40), card);
         connect(edit, &QPushButton::clicked, this, [this, row] { showFormDialog(row); });
         line->addWidget(edit, 0, Qt::AlignTop);
-        auto *remove = new QPushButton(card);
-        remove->setObjectName(QStringLiteral("promoDelete"));
-        remove->setFlat(true);
-        remove->setFixedSize(40, 40);
-        remove->setIcon(CatalogueIcons::icon(CatalogueIcons::Shape::Bin, QivTheme::danger(), 20));
+        auto *remove
+            = CatalogueFormParts::iconButton(CatalogueIcons::icon(CatalogueIcons::Shape::Bin, QivTheme::danger(), 20),
+                QStringLiteral("promoDelete"), QSize(40, 40), card);
         connect(remove, &QPushButton::clicked, this, [this, row] { confirmDelete(row); });
         line->addWidget(remove, 0, Qt::AlignTop);
     }

@@ -2,10 +2,10 @@
 
 #include "features/settings/printing_icons.h"
 
-#include <QDialog>
+#include "ui/widgets/qiv_modal_barrier.h"
 
 // "Tipe Koneksi": LAN / Wi-Fi or a printer installed in the spooler.
-class ConnectionTypeDialog : public QDialog
+class ConnectionTypeDialog : public QivModalBarrier
 {
     Q_OBJECT
 

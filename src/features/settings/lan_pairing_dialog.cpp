@@ -6,6 +6,7 @@
 #include "printing/multi_printer_manager.h"
 #include "printing/printer_port.h"
 #include "services/settings/printer_setup.h"
+#include "ui/widgets/dialog_card.h"
 #include "ui/widgets/qiv_spinner.h"
 #include "ui/widgets/qiv_switch.h"
 #include "ui/widgets/qiv_theme.h"
@@ -21,11 +22,19 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Padding and border of a field in the application's look, with room to spare.
+constexpr int kPortFieldChrome = 40;
+
+} // namespace
+
 LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollaborators with, QWidget *parent)
-    : QDialog(parent), m_role(role), m_with(std::move(with))
+    : QivModalBarrier(parent), m_role(role), m_with(std::move(with))
 {
     setObjectName(QStringLiteral("LanPairingDialog"));
-    auto *outer = new QVBoxLayout(this);
+    const DialogCard card = DialogCard::make(QStringLiteral("lanPairingCard"), 16, 16);
+    QVBoxLayout *outer = card.column;
     PrinterDialogFrame::addTitle(outer, this, QStringLiteral("Printer LAN / WiFi"),
         PrinterDialogFrame::TitleIcon { PrintingIcons::Shape::Wifi, QivTheme::teal() });
 
@@ -57,6 +66,9 @@ LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollabor
     m_port = new QLineEdit(QStringLiteral("9100"), content);
     m_port->setObjectName(QStringLiteral("portField"));
     m_port->setInputMethodHints(Qt::ImhDigitsOnly);
+    // The largest port with the field's padding, so a five-digit port shows whole.
+    m_port->ensurePolished();
+    m_port->setMinimumWidth(m_port->fontMetrics().horizontalAdvance(QStringLiteral("65535")) + kPortFieldChrome);
     portColumn->addWidget(m_port);
     addressRow->addLayout(portColumn, 1);
     column->addLayout(addressRow);
@@ -107,7 +119,9 @@ LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollabor
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { save(); });
     PrinterDialogFrame::addActions(outer, this, { m_testButton, m_saveButton });
-    resize(400, 560);
+    scroll->setMinimumHeight(360);
+    setMaxCardWidth(PrinterDialogFrame::kCardWidth);
+    setCard(card.frame);
     redraw();
 }
 

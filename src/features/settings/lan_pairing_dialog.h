@@ -2,7 +2,8 @@
 
 #include "features/settings/printing_settings_collaborators.h"
 
-#include <QDialog>
+#include "ui/widgets/qiv_modal_barrier.h"
+
 #include <QPointer>
 #include <QStringList>
 
@@ -17,7 +18,7 @@ class QVariantAnimation;
 
 // "Printer LAN / WiFi": name, address and port of a network printer, a scan
 // of the till's subnet, a connection test, and the save.
-class LanPairingDialog : public QDialog
+class LanPairingDialog : public QivModalBarrier
 {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include "printing/multi_printer_manager.h"
 #include "services/settings/printer_setup.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/literal_text.h"
 #include "ui/widgets/qiv_switch.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
@@ -137,7 +138,7 @@ void PrinterConfigDialog::redraw()
         chips->setObjectName(QStringLiteral("categoryChips"));
         auto *flow = new FlowLayout(chips, 6, 6);
         for (const QString &choice : std::as_const(m_choices)) {
-            auto *chip = new QPushButton(choice, chips);
+            auto *chip = new QPushButton(LiteralText::forButton(choice), chips);
             chip->setObjectName(QStringLiteral("category_") + choice);
             chip->setCheckable(true);
             chip->setChecked(m_kategori.contains(choice));

@@ -21,6 +21,9 @@ class PrinterDialogFrame
 public:
     PrinterDialogFrame() = delete;
 
+    // The widest a printer dialog's card grows.
+    static constexpr int kCardWidth = 420;
+
     struct TitleIcon
     {
         PrintingIcons::Shape shape;

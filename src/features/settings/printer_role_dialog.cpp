@@ -2,6 +2,8 @@
 
 #include "features/settings/printer_dialog_frame.h"
 #include "features/settings/printer_role_look.h"
+#include "ui/widgets/dialog_card.h"
+#include "ui/widgets/literal_text.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QButtonGroup>
@@ -10,10 +12,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-PrinterRoleDialog::PrinterRoleDialog(QWidget *parent) : QDialog(parent)
+PrinterRoleDialog::PrinterRoleDialog(QWidget *parent) : QivModalBarrier(parent)
 {
     setObjectName(QStringLiteral("PrinterRoleDialog"));
-    auto *column = new QVBoxLayout(this);
+    const DialogCard card = DialogCard::make(QStringLiteral("printerRoleCard"), 16, 16);
+    QVBoxLayout *column = card.column;
     PrinterDialogFrame::addTitle(column, this, QStringLiteral("Pilih Role Printer"));
 
     auto *group = new QButtonGroup(this);
@@ -25,12 +28,12 @@ PrinterRoleDialog::PrinterRoleDialog(QWidget *parent) : QDialog(parent)
         tile->setIcon(PrintingIcons::icon(role.icon, QivTheme::primary(), 24));
         tile->setIconSize(QSize(24, 24));
         // A lone "&" would be taken for a shortcut mark and vanish.
-        tile->setText(QString(role.label + QLatin1Char('\n') + role.description).replace(u'&', QStringLiteral("&&")));
-        tile->setStyleSheet(
-            QivTheme::css("QPushButton { text-align: left; color: @textOnSurface; font-weight: 500; padding: 10px; "
-                          "border: 1px solid @border;"
-                          " border-radius: 8px; background: @surface; }"
-                          " QPushButton:checked { border: 2px solid @primary; background: @primaryTint; }"));
+        tile->setText(LiteralText::forButton(role.label + QLatin1Char('\n') + role.description));
+        tile->setStyleSheet(QivTheme::css(
+            "QPushButton { text-align: left; color: @textOnSurface; font-size: 11pt; font-weight: 500; padding: 10px; "
+            "border: 1px solid @border;"
+            " border-radius: 8px; background: @surface; }"
+            " QPushButton:checked { border: 2px solid @primary; background: @primaryTint; }"));
         group->addButton(tile);
         connect(tile, &QPushButton::clicked, this, [this, key = role.key] {
             m_role = key;
@@ -44,4 +47,6 @@ PrinterRoleDialog::PrinterRoleDialog(QWidget *parent) : QDialog(parent)
     m_next->setEnabled(false);
     connect(m_next, &QPushButton::clicked, this, &QDialog::accept);
     PrinterDialogFrame::addActions(column, this, { m_next });
+    setMaxCardWidth(PrinterDialogFrame::kCardWidth);
+    setCard(card.frame);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/widgets/qiv_modal_barrier.h"
+
 #include <QString>
 
 class QPushButton;
 
 // "Pilih Role Printer": the first step of adding a printer.
-class PrinterRoleDialog : public QDialog
+class PrinterRoleDialog : public QivModalBarrier
 {
     Q_OBJECT
 

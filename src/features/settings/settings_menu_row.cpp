@@ -48,9 +48,18 @@ void SettingsMenuRow::setChosen(bool chosen)
     m_fade.start();
 }
 
+namespace {
+
+constexpr qreal kRowTextLeft = 56; // after the picture's square
+constexpr qreal kRowChevronRoom = 28;
+
+} // namespace
+
 QSize SettingsMenuRow::sizeHint() const
 {
-    return { 236, kHeight };
+    const QFontMetrics bold(QivTheme::textFont(11, QFont::Bold));
+    const int needed = int(kRowTextLeft + kRowChevronRoom) + bold.horizontalAdvance(m_entry.label) + 4;
+    return { qMax(236, needed), kHeight };
 }
 
 void SettingsMenuRow::paintEvent(QPaintEvent *)
@@ -73,8 +82,8 @@ void SettingsMenuRow::paintEvent(QPaintEvent *)
     QFont font = QivTheme::textFont(11, m_chosen ? QFont::Bold : QFont::Medium);
     p.setFont(font);
     p.setPen(blend(QivTheme::textStrong(), m_accent, m_level));
-    const qreal textLeft = square.right() + 12;
-    const qreal chevronRoom = 28;
+    const qreal textLeft = kRowTextLeft;
+    const qreal chevronRoom = kRowChevronRoom;
     const QRectF textBox(textLeft, 0, width() - textLeft - chevronRoom, height());
     p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft,
         QFontMetrics(font).elidedText(m_entry.label, Qt::ElideRight, int(textBox.width())));

@@ -20,6 +20,8 @@ public:
 
     void setChosen(bool chosen);
     bool isChosen() const { return m_chosen; }
+    // As wide as the whole label needs in bold (the chosen row's weight), with
+    // its picture and chevron; never narrower than the menu's usual row.
     QSize sizeHint() const override;
     // The label gives way (elided) to a narrow menu.
     QSize minimumSizeHint() const override { return { 120, kHeight }; }

@@ -154,7 +154,7 @@ void SettingsScreen::rebuild()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         QWidget *menu = frame.productMenu ? buildProductSideMenu() : buildSettingsSideMenu();
-        menu->setFixedWidth(SettingsMenu::kMenuWidth);
+        menu->setFixedWidth(qMax(SettingsMenu::kMenuWidth, m_menuWidth));
         row->addWidget(menu);
         auto *divider = new QWidget(m_body);
         divider->setFixedWidth(1);
@@ -201,8 +201,12 @@ QWidget *SettingsScreen::menuList(const QList<QPair<int, SettingsMenu::Entry>> &
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
-    if (top)
+    int widest = 0;
+    if (top) {
+        top->ensurePolished();
+        widest = top->sizeHint().width();
         column->addWidget(top);
+    }
     for (const auto &[index, entry] : rows) {
         auto *row = new SettingsMenuRow(entry, content);
         row->setObjectName(prefix + QString::number(index));
@@ -210,7 +214,10 @@ QWidget *SettingsScreen::menuList(const QList<QPair<int, SettingsMenu::Entry>> &
         connect(row, &SettingsMenuRow::clicked, this, [onTap, index] { onTap(index); });
         column->addWidget(row);
         m_rows.append({ index, QPointer<SettingsMenuRow>(row) });
+        widest = qMax(widest, row->sizeHint().width());
     }
+    // The margins, and room for the scroll bar of a short window.
+    m_menuWidth = widest + 24 + 12;
     column->addStretch(1);
     return settingsScroll(content, m_body);
 }
@@ -231,9 +238,11 @@ QWidget *SettingsScreen::buildProductSideMenu()
     back->setCursor(Qt::PointingHandCursor);
     back->setMinimumHeight(44);
     back->setIcon(QivIcons::icon(QivIcons::Shape::ArrowBack, QivTheme::primary(), 18));
+    // Padding and size of its own: the application's button padding and
+    // larger type would not leave the menu room for the whole text.
     back->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @primaryFill; color: @primary; "
                                                      "border: none; border-radius: 10px; font-weight: bold; "
-                                                     "text-align: left; padding-left: 12px; }")));
+                                                     "font-size: 11pt; text-align: left; padding: 0 12px; }")));
     connect(back, &QPushButton::clicked, this, [this] { m_state.clearEntry(); });
 
     QList<QPair<int, SettingsMenu::Entry>> rows;

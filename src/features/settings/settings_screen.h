@@ -102,6 +102,8 @@ private:
     std::optional<Frame> m_frame;
     // The rows of the menu shown and the index each stands for.
     QList<QPair<int, QPointer<SettingsMenuRow>>> m_rows;
+    // What the side menu built last needs, so no label of it is cut.
+    int m_menuWidth = 0;
     QPointer<QWidget> m_contentHolder;
     QPointer<QWidget> m_content;
 };

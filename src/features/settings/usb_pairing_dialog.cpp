@@ -4,6 +4,8 @@
 #include "features/settings/printing_icons.h"
 #include "printing/multi_printer_manager.h"
 #include "services/settings/printer_setup.h"
+#include "ui/widgets/dialog_card.h"
+#include "ui/widgets/literal_text.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>
@@ -13,21 +15,32 @@
 
 UsbPairingDialog::UsbPairingDialog(
     const QString &role, const QStringList &names, PrintingSettingsCollaborators with, QWidget *parent)
-    : QDialog(parent), m_role(role), m_with(std::move(with))
+    : QivModalBarrier(parent), m_role(role), m_with(std::move(with))
 {
     setObjectName(QStringLiteral("UsbPairingDialog"));
-    auto *column = new QVBoxLayout(this);
+    const DialogCard card = DialogCard::make(QStringLiteral("usbPairingCard"), 16, 16);
+    QVBoxLayout *column = card.column;
     PrinterDialogFrame::addTitle(column, this, QStringLiteral("Pilih Printer USB"),
         PrinterDialogFrame::TitleIcon { PrintingIcons::Shape::Usb, QivTheme::primary() });
 
     if (names.isEmpty()) {
+#ifdef Q_OS_WIN
         auto *none = new QLabel(QStringLiteral("Tidak ada printer terdeteksi di Windows."), this);
+#else
+        auto *none = new QLabel(QStringLiteral("Tidak ada antrian cetak CUPS di komputer ini."), this);
+#endif
         none->setObjectName(QStringLiteral("usbEmpty"));
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
+#ifdef Q_OS_WIN
         auto *hint = new QLabel(QStringLiteral("Pastikan printer sudah terinstall drivernya lewat \"Devices and "
                                                "Printers\"."),
             this);
+#else
+        auto *hint = new QLabel(
+            QStringLiteral("Tambahkan printernya dulu sebagai antrian cetak di pengaturan printer sistem (CUPS)."),
+            this);
+#endif
         hint->setObjectName(QStringLiteral("usbHint"));
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
@@ -35,12 +48,13 @@ UsbPairingDialog::UsbPairingDialog(
         column->addWidget(hint);
     }
     for (int i = 0; i < names.size(); ++i) {
-        auto *tile
-            = new QPushButton(PrintingIcons::icon(PrintingIcons::Shape::Printer, QivTheme::primary()), names[i], this);
+        auto *tile = new QPushButton(PrintingIcons::icon(PrintingIcons::Shape::Printer, QivTheme::primary()),
+            LiteralText::forButton(names[i]), this);
         tile->setObjectName(QStringLiteral("usbPrinter_%1").arg(i));
-        tile->setStyleSheet(QivTheme::css("QPushButton { text-align: left; color: @textOnSurface; font-weight: 500; "
-                                          "padding: 10px; border: 1px solid @border;"
-                                          " border-radius: 8px; background: @surface; }"));
+        tile->setStyleSheet(
+            QivTheme::css("QPushButton { text-align: left; color: @textOnSurface; font-size: 11pt; font-weight: 500; "
+                          "padding: 10px; border: 1px solid @border;"
+                          " border-radius: 8px; background: @surface; }"));
         connect(tile, &QPushButton::clicked, this, [this, name = names[i]] { choose(name); });
         column->addWidget(tile);
     }
@@ -52,6 +66,17 @@ UsbPairingDialog::UsbPairingDialog(
     column->addWidget(m_saveError);
 
     PrinterDialogFrame::addActions(column, this);
+    setMaxCardWidth(PrinterDialogFrame::kCardWidth);
+    setCard(card.frame);
+}
+
+QString UsbPairingDialog::spoolerLine()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("Printer USB yang terinstall di Windows");
+#else
+    return QStringLiteral("Antrian cetak CUPS di komputer ini");
+#endif
 }
 
 QCoro::Task<void> UsbPairingDialog::choose(QString spoolerName)

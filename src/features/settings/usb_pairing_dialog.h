@@ -2,7 +2,8 @@
 
 #include "features/settings/printing_settings_collaborators.h"
 
-#include <QDialog>
+#include "ui/widgets/qiv_modal_barrier.h"
+
 #include <QPointer>
 
 #include <QCoroTask>
@@ -11,7 +12,7 @@ class QLabel;
 
 // "Pilih Printer USB": the printers installed in the system spooler; a tap
 // stores the printer and connects it.
-class UsbPairingDialog : public QDialog
+class UsbPairingDialog : public QivModalBarrier
 {
     Q_OBJECT
 
@@ -21,6 +22,10 @@ public:
         const QString &role, const QStringList &names, PrintingSettingsCollaborators with, QWidget *parent = nullptr);
 
     QCoro::Task<void> choose(QString spoolerName);
+
+    // What the connection choice says a "USB" printer is on this system:
+    // a queue of the local spooler (CUPS here, the installed printers on Windows).
+    static QString spoolerLine();
 
 Q_SIGNALS:
     // The printer was stored; `connected` tells whether it answered.

@@ -17,6 +17,7 @@
 #include "providers/auth_provider.h"
 #include "providers/role_permissions.h"
 #include "ui/widgets/dialog_wait.h"
+#include "ui/widgets/literal_text.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_menu.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -300,7 +301,7 @@ void TableScreen::redrawChips()
     while (QLayoutItem *item = m_chipRow->takeAt(0))
         delete item;
     for (const QString &label : std::as_const(labels)) {
-        auto *chip = new QPushButton(label);
+        auto *chip = new QPushButton(LiteralText::forButton(label));
         chip->setObjectName(QStringLiteral("zoneChip"));
         chip->setCheckable(true);
         chip->setChecked(label == m_selectedZone);

@@ -13,7 +13,11 @@
 namespace {
 
 constexpr int kHistoryRowHeight = 40;
+// The least width of each column; a column grows to its header and its
+// widest text, so neither a title nor an order number is ever cut.
 constexpr int kColumnWidths[HistoryTableModel::ColumnCount] = { 70, 130, 100, 120, 150, 110, 100, 120, 90, 110 };
+// The section's padding of the header style and the cell's margins, with room to spare.
+constexpr int kHistoryCellPadding = 24;
 
 } // namespace
 
@@ -57,8 +61,6 @@ HistoryShiftCard::HistoryShiftCard(const QList<Transaction> &sales, const Histor
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setFrameShape(QFrame::NoFrame);
-    for (int column = 0; column < HistoryTableModel::ColumnCount; ++column)
-        m_table->setColumnWidth(column, kColumnWidths[column]);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_table->setStyleSheet(QivTheme::css(
@@ -66,6 +68,7 @@ HistoryShiftCard::HistoryShiftCard(const QList<Transaction> &sales, const Histor
                        "QHeaderView::section { background: @surfaceMuted; color: @textSecondary; border: none;"
                        " border-bottom: 1px solid @border; padding: 6px 8px; font-weight: 600; }")));
     layout->addWidget(m_table);
+    fitColumns();
     fitHeight();
 
     connect(m_title, &QToolButton::toggled, this, [this](bool open) {
@@ -99,12 +102,14 @@ void HistoryShiftCard::show(
 {
     m_title->setText(shift.title);
     m_model->show(sales, shift.orders, expanded);
+    fitColumns();
     fitHeight();
 }
 
 void HistoryShiftCard::setExpanded(const QSet<QString> &expanded)
 {
     m_model->setExpanded(expanded);
+    fitColumns();
     fitHeight();
 }
 
@@ -116,7 +121,30 @@ void HistoryShiftCard::showEvent(QShowEvent *event)
     // Shown means polished: the style sheet's header font and padding now count.
     m_measuredShown = true;
     m_chromeHeight = -1;
+    fitColumns();
     fitHeight();
+}
+
+void HistoryShiftCard::fitColumns()
+{
+    // Measured in bold, the heaviest weight a title or a cell is drawn in.
+    QFont headerFont = m_table->horizontalHeader()->font();
+    headerFont.setBold(true);
+    QFont cellFont = m_table->font();
+    cellFont.setBold(true);
+    const QFontMetrics header(headerFont);
+    const QFontMetrics cell(cellFont);
+    for (int column = 0; column < HistoryTableModel::ColumnCount; ++column) {
+        int width = qMax(kColumnWidths[column],
+            header.horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString()) + kHistoryCellPadding);
+        if (column != HistoryTableModel::Actions) {
+            for (int row = 0; row < m_model->rowCount(); ++row) {
+                width = qMax(
+                    width, cell.horizontalAdvance(m_model->index(row, column).data().toString()) + kHistoryCellPadding);
+            }
+        }
+        m_table->setColumnWidth(column, width);
+    }
 }
 
 void HistoryShiftCard::fitHeight()

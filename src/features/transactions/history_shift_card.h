@@ -36,6 +36,7 @@ protected:
 
 private:
     void fitHeight();
+    void fitColumns();
 
     QString m_key;
     QToolButton *m_title = nullptr;

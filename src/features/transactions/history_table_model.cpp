@@ -70,7 +70,7 @@ QString HistoryTableModel::text(const Line &line, int column) const
     case Number:
         return split ? HistoryList::splitOrderNumber(sale.orderNumber) : sale.orderNumber;
     case Type:
-        return sale.orderType;
+        return HistoryList::orderTypeText(sale.orderType);
     case Customer:
         return sale.customerName.value_or(QStringLiteral("-"));
     case Items:

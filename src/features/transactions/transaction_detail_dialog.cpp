@@ -1,6 +1,7 @@
 #include "features/transactions/transaction_detail_dialog.h"
 
 #include "orders/history_receipt.h"
+#include "services/transactions/history_list.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
@@ -45,19 +46,8 @@ TransactionDetailDialog::TransactionDetailDialog(QWidget *context, Transaction s
 
 QString TransactionDetailDialog::typeLabel(const QString &orderType)
 {
-    if (orderType == QLatin1String("free_table"))
-        return QStringLiteral("Free Table");
-    if (orderType == QLatin1String("dine_in"))
-        return QStringLiteral("Dine In");
-    if (orderType == QLatin1String("takeaway"))
-        return QStringLiteral("Bungkus");
-    if (orderType == QLatin1String("online"))
-        return QStringLiteral("Online");
-    if (orderType == QLatin1String("reservation"))
-        return QStringLiteral("Reservasi");
-    if (orderType.isEmpty())
-        return QStringLiteral("Order");
-    return orderType.left(1).toUpper() + orderType.mid(1);
+    // The names the list beside it and the selling screen use.
+    return orderType.isEmpty() ? QStringLiteral("Order") : HistoryList::orderTypeText(orderType);
 }
 
 QWidget *TransactionDetailDialog::row(const QString &label, const QString &value, const QString &name) const
@@ -171,6 +161,14 @@ void TransactionDetailDialog::build()
         total->setObjectName(QStringLiteral("detailItemTotal"));
         top->addWidget(total);
         lineColumn->addLayout(top);
+        if (const QString options = HistoryReceipt::optionsText(item); !options.isEmpty()) {
+            auto *chosen = new QLabel(options, line);
+            chosen->setObjectName(QStringLiteral("detailItemOptions"));
+            chosen->setIndent(24);
+            chosen->setWordWrap(true);
+            chosen->setStyleSheet(QivTheme::captionStyle(12));
+            lineColumn->addWidget(chosen);
+        }
         if (item.commissionEmployee && !item.commissionEmployee->isEmpty()) {
             auto *employee = new QLabel(QStringLiteral("👤 ") + *item.commissionEmployee, line);
             employee->setObjectName(QStringLiteral("detailItemEmployee"));
@@ -208,9 +206,16 @@ void TransactionDetailDialog::build()
     rows->addWidget(grand);
     rows->addWidget(detailRule(body));
     rows->addWidget(detailHeading(QStringLiteral("Pembayaran"), body));
-    for (const Payment &payment : std::as_const(m_sale.payments))
+    for (const Payment &payment : std::as_const(m_sale.payments)) {
+        // Older rows carry the method's key as its label.
+        const QString label = payment.methodLabel.trimmed().isEmpty() || payment.methodLabel == payment.method
+            ? Payment::labelFor(payment.method)
+            : payment.methodLabel;
+        rows->addWidget(row(label, CurrencyFormatter::format(payment.amount), QStringLiteral("detailPayment")));
+    }
+    if (const double change = HistoryReceipt::changeGiven(m_sale); change > 0)
         rows->addWidget(
-            row(payment.methodLabel, CurrencyFormatter::format(payment.amount), QStringLiteral("detailPayment")));
+            row(QStringLiteral("Kembalian"), CurrencyFormatter::format(change), QStringLiteral("detailChange")));
 
     if (m_sale.status == TransactionStatuses::Voided) {
         auto *box = new QFrame(body);

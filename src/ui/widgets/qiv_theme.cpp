@@ -265,6 +265,11 @@ QString QivTheme::hex(const QColor &colour)
     return colour.name(QColor::HexRgb).toUpper();
 }
 
+QString QivTheme::sheetColour(const QColor &colour)
+{
+    return colour.alpha() == 255 ? hex(colour) : colour.name(QColor::HexArgb).toUpper();
+}
+
 QString QivTheme::css(const QString &sheet)
 {
     QString out;

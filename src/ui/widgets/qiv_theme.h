@@ -173,6 +173,10 @@ public:
     // "#RRGGBB" in capitals, as the screens have always written colours into
     // style sheets and stored rows.
     static QString hex(const QColor &colour);
+    // A colour for a style sheet with its alpha kept ("#AARRGGBB" when
+    // translucent): hex() drops the alpha, so a tint written with it fills
+    // with the full ink colour and hides text in that colour.
+    static QString sheetColour(const QColor &colour);
     // A style sheet whose colours are named by role: every "@role" (e.g.
     // "border: 1px solid @border;") becomes that role's hex(). An unknown name
     // is left as written.

@@ -493,7 +493,7 @@ private Q_SLOTS:
                                                 "Struk Pesanan: A-12\n"
                                                 "Meja: Meja 3\n"
                                                 "--------------------------------\n"
-                                                "2.0x Nasi Goreng  Rp 33.000\n"
+                                                "2x Nasi Goreng  Rp 33.000\n"
                                                 "1.5x Es Teh  Rp 6.000\n"
                                                 "--------------------------------\n"
                                                 "TOTAL: ")

@@ -506,7 +506,7 @@ private Q_SLOTS:
     {
         QCOMPARE(PaymentModel::quantityChip(2), QStringLiteral("2x"));
         QCOMPARE(PaymentModel::quantityChip(1.5), QStringLiteral("1.5x"));
-        QCOMPARE(PaymentModel::realText(3), QStringLiteral("3.0"));
+        QCOMPARE(PaymentModel::realText(3), QStringLiteral("3"));
         QCOMPARE(PaymentModel::realText(2.5), QStringLiteral("2.5"));
 
         Product product;

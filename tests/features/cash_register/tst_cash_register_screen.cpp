@@ -11,11 +11,13 @@
 #include "support/shift_closing_rig.h"
 #include "support/shift_fixture.h"
 #include "support/test_registry.h"
+#include "ui/widgets/app_look_scope.h"
 #include "ui/widgets/qiv_snack_bar.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
@@ -204,6 +206,34 @@ private Q_SLOTS:
         ScreenshotFolder(*this).save(*m_window, QStringLiteral("drawer_cashier_480.png"));
     }
 
+    // In the application's look the tinted cards and the chosen "Kas Keluar" keep a pale fill, so the
+    // figure or label written in the card's colour stays readable, also after "Muat Ulang".
+    void tintedCardsKeepTheirFiguresReadable()
+    {
+        AppLookScope look;
+        CashRegisterScreen *page = openPage();
+        const ScreenshotFolder shots(*this);
+        for (int round = 0; round < 2; ++round) {
+            QTRY_COMPARE(drawerText(page, "recapSales"), QStringLiteral("Rp 290.000"));
+            auto *sales = ScreenProbe::find<QLabel>(page, "recapSales");
+            QTRY_VERIFY(sales->isVisible());
+            const QImage card = ScreenProbe::drawnArea(sales->parentWidget());
+            const int inked = ScreenProbe::pixelsNear(card, QivTheme::success());
+            QVERIFY2(inked > 0 && inked < card.width() * card.height() / 4, qPrintable(QString::number(inked)));
+            shots.save(*m_window, QStringLiteral("drawer_recap_round%1.png").arg(round));
+            ScreenProbe::tap(page, QStringLiteral("refreshButton"));
+        }
+        ScreenProbe::tap(page, QStringLiteral("kasButton"));
+        auto *dialog = m_window->findChild<CashEntryDialog *>();
+        QVERIFY(dialog);
+        auto *out = ScreenProbe::find<QPushButton>(dialog, "outChoice");
+        QTRY_VERIFY(out->isVisible() && out->isChecked());
+        const QImage chosen = ScreenProbe::drawnArea(out);
+        const int red = ScreenProbe::pixelsNear(chosen, QivTheme::danger());
+        QVERIFY2(red > 0 && red < chosen.width() * chosen.height() / 3, qPrintable(QString::number(red)));
+        shots.save(*m_window, QStringLiteral("cash_entry_dialog.png"));
+    }
+
     void entryWithoutTheRight()
     {
         CashRegisterScreen *page = openPage();
@@ -273,6 +303,8 @@ private Q_SLOTS:
         QTRY_COMPARE(page->findChildren<QWidget *>(QStringLiteral("entryTile")).size(), 4);
         QPointer<CashEntryDialog> dialog = typeEntry(page, type, amount, notes);
         QVERIFY(dialog);
+        QCOMPARE(ScreenProbe::shownCaption(ScreenProbe::find<QPushButton>(dialog, "saveButton")->text()),
+            QStringLiteral("Simpan & Kirim"));
         ScreenProbe::tap(dialog, QStringLiteral("saveButton"));
         if (outcome == QLatin1String("ignored") || outcome == QLatin1String("refused")) {
             QTest::qWait(50);

@@ -492,7 +492,7 @@ private Q_SLOTS:
             chips << chip->toolTip();
         QCOMPARE(chips, QStringList({ "120 poin", "Rp 1.250.000", "9 kunjungan" }));
         QLabel *summary = sheet->findChildren<QLabel *>("itemSummaryLabel").last();
-        QCOMPARE(summary->text(), "2.0× Nasi, 1× Teh +1 lagi");
+        QCOMPARE(summary->text(), "2× Nasi, 1× Teh +1 lagi");
         QCOMPARE(sheet->findChildren<QLabel *>("dateLabel").first()->text(), "01/12/2026  23:30");
         QCoreApplication::processEvents();
         ScreenshotFolder(*this).save(*m_window, QStringLiteral("customer-history.png"));

@@ -244,12 +244,12 @@ private Q_SLOTS:
         m_rig->orders().addItem(teh);
         m_rig->orders().addItem(teh);
         QVERIFY(!pos.findChild<QPushButton *>("floatingCartButton")->isHidden());
-        QCOMPARE(pos.findChild<QPushButton *>("floatingCartButton")->text(), QString("2.0 item • Rp 30.000"));
+        QCOMPARE(pos.findChild<QPushButton *>("floatingCartButton")->text(), QString("2 item • Rp 30.000"));
         QTest::mouseClick(pos.findChild<QPushButton *>("floatingCartButton"), Qt::LeftButton);
         QVERIFY(PosScreenRig::showsCartPage(pos));
         QCOMPARE(pos.width(), 600);
         QVERIFY(!!pos.findChild<QPushButton *>("floatingCartButton")->isHidden());
-        QCOMPARE(pos.findChild<QLabel *>("cartViewPill")->text(), QString("2.0 item"));
+        QCOMPARE(pos.findChild<QLabel *>("cartViewPill")->text(), QString("2 item"));
         QTest::mouseClick(pos.findChild<QPushButton *>("cartViewBack"), Qt::LeftButton);
         QVERIFY(!PosScreenRig::showsCartPage(pos));
         QVERIFY(!pos.findChild<QPushButton *>("floatingCartButton")->isHidden());

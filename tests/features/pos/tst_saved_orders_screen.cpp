@@ -567,7 +567,7 @@ private Q_SLOTS:
         QVERIFY2(link.startsWith("https://wa.me/628123456789?text="), qPrintable(link));
         const QString text = QUrl::fromPercentEncoding(link.section("text=", 1).toLatin1());
         QVERIFY(text.contains("Struk Pesanan: N-c\n"));
-        QVERIFY(text.contains("2.0x Nasi Goreng  Rp 20.000\n"));
+        QVERIFY(text.contains("2x Nasi Goreng  Rp 20.000\n"));
         QVERIFY(text.contains("Struk digital: https://struk.contoh.id/n/c\n"));
 
         // An empty field keeps the dialog open; with no handler at all, the notice.
@@ -661,8 +661,8 @@ private Q_SLOTS:
         QPointer<VoidAuthDialog> dialog = openVoidDialog(screen.get(), QStringLiteral("v1"));
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel *>("voidAuthTitle")->text(), QStringLiteral("Void Order"));
-        QCOMPARE(dialog->findChild<QLabel *>("voidAuthDetail")->text(),
-            QStringLiteral("Order: N-v1 • 3.0 item - Rp 25.000"));
+        QCOMPARE(
+            dialog->findChild<QLabel *>("voidAuthDetail")->text(), QStringLiteral("Order: N-v1 • 3 item - Rp 25.000"));
         QStringList tiles;
         for (QPushButton *tile : dialog->findChildren<QPushButton *>("voidEmployeeTile"))
             tiles << tile->text();

@@ -185,6 +185,40 @@ private Q_SLOTS:
         QVERIFY(!dialog->pinVerified());
     }
 
+    // At 1024 x 768 in the application's look, "Konfirmasi Void" without an authoriser says what is
+    // missing where the cashier sees it, and runs nothing.
+    void confirmWithoutAnAuthoriserSaysWhatIsMissing()
+    {
+        AppLookScope look;
+        m_window->resize(1024, 768);
+        // A shop with many who may authorise: the line under their list lies below the fold.
+        for (int i = 1; i <= 7; ++i)
+            QVERIFY(m_staff.addUser(QStringLiteral("mgr%1").arg(i), QStringLiteral("Manajer %1").arg(i),
+                QStringLiteral("manager"), QStringLiteral("12%1%1").arg(i)));
+        m_staff.makeAuth();
+        QTRY_COMPARE(m_staff.auth->users().size(), 11);
+        bool ran = false;
+        VoidAuthDialog::Params params = wholeOrder();
+        params.reasons = VoidReason::lineReasons();
+        params.completion = [&ran](VoidAuthorisation) -> QCoro::Task<bool> {
+            ran = true;
+            co_return true;
+        };
+        QPointer<VoidAuthDialog> dialog = present(params);
+        QVERIFY(dialog);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("voidConfirm"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        auto *line = dialog->findChild<QLabel *>("voidAuthError");
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("Pilih karyawan otorisasi"));
+        QVERIFY(line->isVisible());
+        QVERIFY2(!line->visibleRegion().isEmpty(), "the message lies outside the part of the dialog shown");
+        QVERIFY(!ran);
+        QVERIFY(dialog->isVisible());
+        ScreenshotFolder(*this).save(*m_window, QStringLiteral("void-no-authoriser-1024.png"));
+    }
+
     // The item void at 1366 x 768 in the application's look: every reason
     // chip and the note field lie inside the card, none cut at its right edge.
     void itemVoidChipsAndNoteFitTheCard()

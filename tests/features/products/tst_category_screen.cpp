@@ -2,8 +2,10 @@
 #include "features/products/category_form_dialog.h"
 #include "features/products/category_screen.h"
 #include "features/products/icon_palette_dialog.h"
+#include "support/screen_probe.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "ui/widgets/app_look_scope.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,6 +91,19 @@ private Q_SLOTS:
         QCOMPARE(cards(), (QStringList { u"\u2615|Minuman"_s, kBox + u"|Zebra"_s, u"|apel"_s }));
         CatalogueScreenRig::settle();
         ScreenshotFolder(*this).save(*m_screen, u"categories.png"_s);
+    }
+
+    // In the application's look (filled, padded buttons) the pencil still shows on the card.
+    void editIconShowsInTheAppLook()
+    {
+        AppLookScope look;
+        makeScreen();
+        CatalogueScreenRig::settle();
+        const QList<QPushButton *> edits = m_screen->findChildren<QPushButton *>(u"categoryEdit"_s);
+        QVERIFY(!edits.isEmpty());
+        for (QPushButton *edit : edits)
+            QVERIFY(ScreenProbe::iconStandsOut(edit, QivTheme::primary()));
+        ScreenshotFolder(*this).save(*m_screen, u"categories_app_look.png"_s);
     }
 
     void newCategoryIsStoredAndSentOnce()

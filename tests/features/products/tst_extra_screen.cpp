@@ -4,8 +4,10 @@
 #include "features/products/extra_screen.h"
 #include "store/catalogue/extras_store.h"
 #include "store/database/local_database.h"
+#include "support/screen_probe.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "ui/widgets/app_look_scope.h"
 #include "ui/widgets/qiv_switch.h"
 
 #include <QCheckBox>
@@ -119,6 +121,23 @@ private Q_SLOTS:
             CatalogueScreenRig::settle();
             ScreenshotFolder(*this).save(*m_screen, u"extras_expanded.png"_s);
         }
+    }
+
+    // In the application's look the pencil and the red bin show on the card, not a filled square.
+    void iconButtonsShowInTheAppLook()
+    {
+        AppLookScope look;
+        m_rig->signInAs(u"owner"_s, true);
+        makeScreen();
+        CatalogueScreenRig::settle();
+        QWidget *card = extraCard(u"eg_old"_s);
+        QVERIFY(card);
+        QVERIFY(ScreenProbe::iconStandsOut(card->findChild<QPushButton *>(u"extraEdit"_s), QivTheme::primary()));
+        QVERIFY(ScreenProbe::iconStandsOut(card->findChild<QPushButton *>(u"extraDelete"_s), QivTheme::danger()));
+        QVERIFY(ScreenProbe::pixelsNear(
+                    ScreenProbe::drawnArea(card->findChild<QPushButton *>(u"extraDelete"_s)), QivTheme::primary())
+            == 0);
+        ScreenshotFolder(*this).save(*m_screen, u"extras_app_look.png"_s);
     }
 
     void emptyPage()

@@ -7,9 +7,11 @@
 #include "store/database/local_database.h"
 #include "support/query_rows.h"
 #include "support/scratch_store.h"
+#include "support/screen_probe.h"
 #include "support/screenshot_folder.h"
 #include "support/seed_sql.h"
 #include "support/test_registry.h"
+#include "ui/widgets/app_look_scope.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_switch.h"
 #include "ui/widgets/widget_fixture.h"
@@ -209,6 +211,13 @@ private Q_SLOTS:
                 u"Periode: - s/d 31 Mar 2026"_s, u"Min Qty: 3"_s }));
         QCoreApplication::processEvents();
         ScreenshotFolder(*this).save(*m_screen, u"promo_tabs.png"_s);
+        // In the application's look the pencil and the red bin still show on the card.
+        AppLookScope look;
+        QCoreApplication::processEvents();
+        QWidget *card = promoCard(id);
+        QVERIFY(ScreenProbe::iconStandsOut(card->findChild<QPushButton *>(u"promoEdit"_s), QivTheme::primary()));
+        QVERIFY(ScreenProbe::iconStandsOut(card->findChild<QPushButton *>(u"promoDelete"_s), QivTheme::danger()));
+        ScreenshotFolder(*this).save(*m_screen, u"promo_tabs_app_look.png"_s);
     }
 
     void editKeepsItsRowAndFollowsTheScope()

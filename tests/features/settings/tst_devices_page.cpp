@@ -213,17 +213,20 @@ private Q_SLOTS:
     {
         DevicesPage &page = openPage();
         ScreenProbe::find<QPushButton>(&page, "addPrinter")->click();
-        auto *roles = page.findChild<PrinterRoleDialog *>();
+        // The add flow's steps lie over the whole window, dimmed behind their card.
+        auto *roles = page.window()->findChild<PrinterRoleDialog *>();
         QVERIFY(roles);
+        QVERIFY(!roles->isWindow());
+        QCOMPARE(roles->geometry(), page.window()->rect());
         auto *next = roles->findChild<QPushButton *>("nextButton");
         QVERIFY(!next->isEnabled());
         roles->findChild<QPushButton *>("role_label")->click();
         QVERIFY(next->isEnabled());
         next->click();
-        QTRY_VERIFY(page.findChild<ConnectionTypeDialog *>());
-        page.findChild<ConnectionTypeDialog *>()->findChild<QPushButton *>("lanOption")->click();
-        QTRY_VERIFY(page.findChild<LanPairingDialog *>());
-        QCOMPARE(page.findChild<LanPairingDialog *>()->findChild<QLineEdit *>("nameField")->text(),
+        QTRY_VERIFY(page.window()->findChild<ConnectionTypeDialog *>());
+        page.window()->findChild<ConnectionTypeDialog *>()->findChild<QPushButton *>("lanOption")->click();
+        QTRY_VERIFY(page.window()->findChild<LanPairingDialog *>());
+        QCOMPARE(page.window()->findChild<LanPairingDialog *>()->findChild<QLineEdit *>("nameField")->text(),
             QStringLiteral("LABEL Printer"));
     }
 };

@@ -1,3 +1,4 @@
+#include "features/settings/connection_type_dialog.h"
 #include "features/settings/lan_pairing_dialog.h"
 #include "features/settings/printer_config_dialog.h"
 #include "features/settings/usb_pairing_dialog.h"
@@ -9,6 +10,7 @@
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "support/ui/printing_settings_rig.h"
+#include "ui/widgets/app_look_scope.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -172,8 +174,11 @@ private Q_SLOTS:
         dialog.show();
         QCOMPARE(dialog.findChild<QLabel *>("usbEmpty") != nullptr, names.isEmpty());
         if (names.isEmpty()) {
+            // The local print queues, as this system has them.
+            QCOMPARE(dialog.findChild<QLabel *>("usbEmpty")->text(),
+                QStringLiteral("Tidak ada antrian cetak CUPS di komputer ini."));
             QCOMPARE(dialog.findChild<QLabel *>("usbHint")->text(),
-                QStringLiteral("Pastikan printer sudah terinstall drivernya lewat \"Devices and Printers\"."));
+                QStringLiteral("Tambahkan printernya dulu sebagai antrian cetak di pengaturan printer sistem (CUPS)."));
             return;
         }
         QCOMPARE(dialog.findChild<QPushButton *>("usbPrinter_1")->text(), names[1]);
@@ -212,6 +217,38 @@ private Q_SLOTS:
             ScreenshotFolder(*this).save(dialog, QStringLiteral("config_dapur.png"));
     }
 
+    // The add flow names the local print queues as this system has them, and its steps are layers over
+    // the window (frame and dimmed backdrop), not bare windows; a five-digit port shows whole.
+    void addFlowDialogsInTheAppLook()
+    {
+        AppLookScope look;
+        m_rig->window().resize(1024, 768);
+        m_rig->window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_rig->window()));
+        ConnectionTypeDialog types(&m_rig->window());
+        types.show();
+        QVERIFY(!types.isWindow());
+        QCOMPARE(types.geometry(), m_rig->window().rect());
+        const QString usb = ScreenProbe::find<QPushButton>(&types, "usbOption")->text();
+        QVERIFY2(usb.contains(QLatin1String("CUPS")) && !usb.contains(QLatin1String("Windows")), qPrintable(usb));
+        for (const char *option : { "lanOption", "usbOption" }) {
+            auto *tile = ScreenProbe::find<QPushButton>(&types, QLatin1String(option));
+            QVERIFY2(tile->width() >= tile->sizeHint().width(), option);
+        }
+        ScreenshotFolder(*this).save(m_rig->window(), QStringLiteral("connection_type_1024.png"));
+        types.reject();
+
+        auto lan = lanDialog("kasir");
+        QVERIFY(!lan->isWindow());
+        auto *port = lan->findChild<QLineEdit *>("portField");
+        port->setText(QStringLiteral("47318"));
+        QCoreApplication::processEvents();
+        // The application's field padding (12 a side) and border (1 or 2 a side) around the digits.
+        QVERIFY2(port->width() >= port->fontMetrics().horizontalAdvance(port->text()) + 2 * 12 + 2 * 2,
+            qPrintable(QString::number(port->width())));
+        ScreenshotFolder(*this).save(m_rig->window(), QStringLiteral("lan_dialog_1024.png"));
+    }
+
     void categoryChipsFollowTheirRules_data()
     {
         QTest::addColumn<QStringList>("taps");
@@ -235,6 +272,20 @@ private Q_SLOTS:
             QCOMPARE(ScreenProbe::find<QPushButton>(&dialog, QStringLiteral("category_") + QLatin1String(choice))
                          ->isChecked(),
                 after.contains(QLatin1String(choice)));
+    }
+
+    // A category named with "&" shows the "&", not an underlined shortcut letter.
+    void categoryChipShowsAnAmpersand()
+    {
+        PrinterConfigDialog dialog(dialogsPrinter("dapur"), { "Roti & Kue" }, m_rig->printers(), &m_rig->window());
+        dialog.show();
+        auto *chip = ScreenProbe::find<QPushButton>(&dialog, "category_Roti & Kue");
+        QVERIFY(chip);
+        QCOMPARE(ScreenProbe::shownCaption(chip->text()), QStringLiteral("Roti & Kue"));
+        QVERIFY(QKeySequence::mnemonic(chip->text()).isEmpty());
+        chip->click();
+        QCOMPARE(dialog.categories(), QStringList { "Roti & Kue" });
+        ScreenshotFolder(*this).save(dialog, QStringLiteral("config_ampersand.png"));
     }
 
     void configurationSavesThroughTheManager()

@@ -12,6 +12,7 @@
 #include "support/cloud_fixture.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "ui/widgets/app_look_scope.h"
 #include "ui/widgets/qiv_loading_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/widget_fixture.h"
@@ -221,6 +222,44 @@ private Q_SLOTS:
         QCOMPARE(settingsPlaceholderName(m_screen), QStringLiteral("Produk"));
         m_state->chooseEntry(0);
         QCOMPARE(settingsPlaceholderName(m_screen), QStringLiteral("Kategori"));
+    }
+
+    // In the application's look every label of the side menu and "Kembali ke Pengaturan" show whole.
+    void menuLabelsShowWhole_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1920") << 1920;
+    }
+    void menuLabelsShowWhole()
+    {
+        QFETCH(int, width);
+        AppLookScope look;
+        signInAs(QStringLiteral("owner"));
+        makeScreen(width);
+        const QFontMetrics bold(QivTheme::textFont(11, QFont::Bold));
+        const auto checkRows = [&] {
+            const QList<SettingsMenuRow *> rows = m_screen->findChildren<SettingsMenuRow *>();
+            QVERIFY(!rows.isEmpty());
+            for (SettingsMenuRow *row : rows) {
+                if (row->isVisible())
+                    QVERIFY2(row->width() >= 56 + 28 + bold.horizontalAdvance(row->text()), qPrintable(row->text()));
+            }
+        };
+        QCoreApplication::processEvents();
+        checkRows();
+        const ScreenshotFolder shots(*this);
+        shots.save(*m_screen, QStringLiteral("settings-menu-%1.png").arg(width));
+        tap(QStringLiteral("settingsEntry0"));
+        QCoreApplication::processEvents();
+        checkRows();
+        auto *back = shown<QPushButton>("productMenuBack");
+        QVERIFY(back);
+        const int textWidth = back->fontMetrics().horizontalAdvance(back->text());
+        QVERIFY2(
+            back->width() >= back->iconSize().width() + textWidth + 24, qPrintable(QString::number(back->width())));
+        shots.save(*m_screen, QStringLiteral("settings-products-%1.png").arg(width));
     }
 
     void productTabsFollowTheStockRight()

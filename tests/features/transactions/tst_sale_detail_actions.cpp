@@ -7,6 +7,7 @@
 #include "orders/refund_processing.h"
 #include "store/sales/refund_store.h"
 #include "support/cloud_fixture.h"
+#include "support/optional_metatypes.h"
 #include "support/query_rows.h"
 #include "support/refund_sales.h"
 #include "support/scratch_store.h"
@@ -254,6 +255,36 @@ private Q_SLOTS:
         QCOMPARE(valueOf(second, "detailRowTax"), QStringLiteral("<none>"));
     }
 
+    // The options chosen on a line show under it, and a cash tender shows the change handed back
+    // (as kept with the payment, or for an older row what was tendered beyond the total).
+    void optionsAndChangeShow_data()
+    {
+        QTest::addColumn<std::optional<double>>("kept");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("kept with the payment") << std::optional<double>(14000.0) << "Rp 14.000";
+        QTest::newRow("older row") << std::optional<double>() << "Rp 14.000";
+        QTest::newRow("exact tender") << std::optional<double>(0.0) << "<none>";
+    }
+    void optionsAndChangeShow()
+    {
+        QFETCH(std::optional<double>, kept);
+        QFETCH(QString, change);
+        TransactionItem cappuccino(QStringLiteral("cap"), QStringLiteral("Cappuccino"), 1, 28000, 36000);
+        cappuccino.extras = QList<QVariantMap> { { { "id", "g1" }, { "name", "Sedikit gula" }, { "price", 0.0 } },
+            { { "id", "s1" }, { "name", "Extra shot" }, { "price", 8000.0 } } };
+        Payment cash(QStringLiteral("cash"), kept == 0.0 ? 36000 : 50000);
+        cash.changeAmount = kept;
+        Transaction sale(QStringLiteral("sale-c1"), QStringLiteral("sale-c1"), QStringLiteral("C-0001"),
+            QStringLiteral("takeaway"), QStringLiteral("Kasir Ani"), { cappuccino }, 36000, 0, 36000, { cash });
+        QPointer<TransactionDetailDialog> dialog = openDetail(sale);
+        QVERIFY(dialog);
+        auto *options = dialog->findChild<QLabel *>("detailItemOptions");
+        QVERIFY(options);
+        QCOMPARE(options->text(), QStringLiteral("Sedikit gula, Extra shot"));
+        QCOMPARE(valueOf(dialog, "detailChange"), change);
+        QCOMPARE(dialog->findChild<QLabel *>("detailItemQuantity")->text(), QStringLiteral("1x"));
+    }
+
     void typeLabels_data()
     {
         QTest::addColumn<QString>("type");
@@ -261,7 +292,11 @@ private Q_SLOTS:
         QTest::newRow("free table") << "free_table"
                                     << "Free Table";
         QTest::newRow("dine in") << "dine_in"
-                                 << "Dine In";
+                                 << "Meja";
+        QTest::newRow("a customer chosen") << "member"
+                                           << "Pelanggan";
+        QTest::newRow("delivery") << "online"
+                                  << "Ojek Online";
         QTest::newRow("takeaway") << "takeaway"
                                   << "Bungkus";
         QTest::newRow("reservation") << "reservation"

@@ -14,11 +14,13 @@
 #include "support/seed_sql.h"
 #include "support/test_registry.h"
 #include "sync/sync_manager_service.h"
+#include "ui/widgets/app_look_scope.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -274,6 +276,49 @@ private Q_SLOTS:
         m_screen->resize(800, 800);
         QCoreApplication::processEvents();
         shots.save(*m_window, QStringLiteral("history_filters_800.png"));
+    }
+
+    // At 1024 x 768 in the application's look: order types and payment methods read as the rest of the
+    // till names them, never as their keys, and no column title or order number is cut.
+    void labelsAndWidthsInTheAppLook()
+    {
+        AppLookScope look;
+        const QString morning = IsoTime::toLocalIso(kHistoryShiftStart);
+        Transaction member = screenSale("m1", "m1", "QIV-20250312-00042", QTime(9, 0), 18000, "cash", morning);
+        member.orderType = QStringLiteral("member");
+        Transaction walkIn = screenSale("w1", "w1", "W-1", QTime(9, 10), 21000, "qris_pm_5", morning);
+        walkIn.orderType = QStringLiteral("lainnya");
+        walkIn.payments = { Payment(QStringLiteral("qris_pm_5"), 21000, std::nullopt, QStringLiteral("QRIS BCA")) };
+        Transaction older = screenSale("d1", "d1", "D-1", QTime(9, 20), 9000, "qris_pm_6", morning);
+        older.payments = { Payment(QStringLiteral("qris_pm_6"), 9000, std::nullopt, QStringLiteral("qris_pm_6")) };
+        for (const Transaction &sale : { member, walkIn, older })
+            insert(sale);
+        openScreen();
+        m_window->resize(1024, 768);
+        m_screen->resize(1024, 768);
+        QCoreApplication::processEvents();
+
+        QTableView *table = tables().at(0);
+        QAbstractItemModel *model = table->model();
+        const auto cell = [&](const char *number, int column) {
+            return model->index(rowOf(table, QLatin1String(number)), column).data().toString();
+        };
+        QCOMPARE(cell("QIV-20250312-00042", HistoryTableModel::Type), QStringLiteral("Pelanggan"));
+        QCOMPARE(cell("W-1", HistoryTableModel::Type), QStringLiteral("Lainnya"));
+        QCOMPARE(cell("D-1", HistoryTableModel::Type), QStringLiteral("Meja"));
+        QCOMPARE(cell("W-1", HistoryTableModel::Payment), QStringLiteral("QRIS BCA"));
+        QCOMPARE(cell("D-1", HistoryTableModel::Payment), QStringLiteral("QRIS"));
+
+        QFont bold = table->horizontalHeader()->font();
+        bold.setBold(true);
+        const QFontMetrics header(bold);
+        for (int column = 0; column < HistoryTableModel::Actions; ++column) {
+            const QString title = model->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(table->columnWidth(column) >= header.horizontalAdvance(title) + 16, qPrintable(title));
+        }
+        QVERIFY(table->columnWidth(HistoryTableModel::Number)
+            >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("QIV-20250312-00042")) + 16);
+        ScreenshotFolder(*this).save(*m_window, QStringLiteral("history_app_look_1024.png"));
     }
 
     // A reload after sync events keeps the cards of the shifts still shown,

@@ -2,6 +2,7 @@
 
 #include "utils/json_util.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
 #include <QVariantList>
@@ -17,9 +18,14 @@ QString quantityText(const OrderedJson &entry)
         const auto found = entry.find(key);
         if (found == entry.end() || found->is_null())
             continue;
-        if (found->is_string())
-            return QString::fromStdString(found->get<std::string>());
-        return QString::fromStdString(found->dump());
+        // A whole quantity reads without decimals ("2", not "2.0"), as everywhere on the till.
+        if (found->is_number())
+            return QString::number(found->get<double>(), 'g', QLocale::FloatingPointShortest);
+        const QString text = found->is_string() ? QString::fromStdString(found->get<std::string>())
+                                                : QString::fromStdString(found->dump());
+        bool number = false;
+        const double value = text.toDouble(&number);
+        return number ? QString::number(value, 'g', QLocale::FloatingPointShortest) : text;
     }
     return QStringLiteral("1");
 }

@@ -14,8 +14,8 @@ public:
     static QString serverForm(const QString &id);
     static QString bareForm(const QString &id);
 
-    // "2.0× Nasi, 1× Teh +3 lagi": the first two lines with their quantity as
-    // it is written, then how many more. Empty for anything unreadable.
+    // "2× Nasi, 1.5× Teh +3 lagi": the first two lines with their quantity
+    // (whole ones without decimals), then how many more. Empty for anything unreadable.
     static QString itemSummary(const QVariant &items);
     // dd/MM/yyyy.
     static QString fmtDate(const QDate &date);

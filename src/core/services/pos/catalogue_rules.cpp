@@ -173,11 +173,7 @@ QString CatalogueRules::quantityText(double quantity)
 
 QString CatalogueRules::plainDecimal(double value)
 {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && !text.contains(QLatin1String("inf"))
-        && !text.contains(QLatin1String("nan")))
-        text += QStringLiteral(".0");
-    return text;
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 Product CatalogueRules::productForTile(const CatalogueRow &row, const QList<QVariantMap> &categories,

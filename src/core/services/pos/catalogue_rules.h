@@ -54,7 +54,7 @@ public:
     static std::optional<int> listServings(const CatalogueRow &row);
     // "1.5" with a fraction, "2" without.
     static QString quantityText(double quantity);
-    // The shortest decimal form that always shows a point: 3 gives "3.0".
+    // The shortest decimal form: 3 gives "3", 2.5 gives "2.5".
     static QString plainDecimal(double value);
 
     // The Product a grid card or list row hands on (category name filled in,

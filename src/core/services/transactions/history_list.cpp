@@ -1,5 +1,6 @@
 #include "services/transactions/history_list.h"
 
+#include "models/order_constants.h"
 #include "services/shifts/payment_split.h"
 #include "utils/date_formatter.h"
 #include "utils/iso_time.h"
@@ -151,7 +152,28 @@ QString paymentLabel(const Transaction &sale)
         return QStringLiteral("Transfer");
     if (key == QLatin1String("ewallet"))
         return QStringLiteral("E-Wallet");
-    return key;
+    // Older rows carry the key itself as their label.
+    const QString &stored = sale.payments.first().methodLabel;
+    if (!stored.trimmed().isEmpty() && stored != key)
+        return stored;
+    return Payment::labelFor(key);
+}
+
+QString orderTypeText(const QString &orderType)
+{
+    static const std::pair<QLatin1StringView, const char *> kLabels[]
+        = { { OrderTypes::DineIn, "Meja" }, { OrderTypes::DineInHyphen, "Meja" }, { OrderTypes::Takeaway, "Bungkus" },
+              { OrderTypes::TakeAwayUnderscore, "Bungkus" }, { OrderTypes::Online, "Ojek Online" },
+              { OrderTypes::Reservation, "Reservasi" }, { OrderTypes::Billing, "Billing" },
+              { OrderTypes::FreeTable, "Free Table" }, { OrderTypes::FreeTableHyphen, "Free Table" },
+              { OrderTypes::Member, "Pelanggan" }, { OrderTypes::Lainnya, "Lainnya" } };
+    for (const auto &[key, label] : kLabels) {
+        if (orderType == key)
+            return QString::fromUtf8(label);
+    }
+    if (orderType.isEmpty())
+        return QStringLiteral("-");
+    return orderType.left(1).toUpper() + orderType.mid(1);
 }
 
 QString itemInfo(const Transaction &sale)

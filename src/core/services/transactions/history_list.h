@@ -61,7 +61,13 @@ View build(const QList<Transaction> &sales, const QList<int> &shown);
 QString shiftTitle(const QString &key, const QString &newestCashier);
 
 // Row texts.
-QString paymentLabel(const Transaction &sale); // first payment's key: exact keys only
+// The first payment as the till names it elsewhere: the plain keys by their
+// names, then the label stored with the payment, then the key's kind
+// ("qris_<id>" reads "QRIS"); "-" without a payment.
+QString paymentLabel(const Transaction &sale);
+// The order type as the selling screen offers it ("dine_in" reads "Meja",
+// "lainnya" "Lainnya"); a type it does not know reads with a capital first letter.
+QString orderTypeText(const QString &orderType);
 QString itemInfo(const Transaction &sale); // "3 item · Meja 5"
 QString cashierText(const QString &cashierName); // "Kasir" when empty
 QString splitOrderNumber(const QString &orderNumber); // up to the first "-S"

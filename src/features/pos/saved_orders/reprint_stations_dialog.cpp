@@ -3,6 +3,7 @@
 #include "orders/held_order_printing.h"
 #include "printing/multi_printer_manager.h"
 #include "services/pos/catalogue_rules.h"
+#include "ui/widgets/literal_text.h"
 #include "ui/widgets/qiv_check_box.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -89,7 +90,7 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
             text += QLatin1Char('\n') + options;
         else if (hasNotes)
             text += QStringLiteral("\n📝 ") + *item.notes;
-        auto *box = new QivCheckBox(text, row);
+        auto *box = new QivCheckBox(LiteralText::forButton(text), row);
         box->setObjectName(QStringLiteral("reprintLine_") + item.id);
         box->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface;")));
         const QString id = item.id;

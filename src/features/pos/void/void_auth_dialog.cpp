@@ -8,6 +8,7 @@
 #include "providers/pin_comparison.h"
 #include "services/void_log_store.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/literal_text.h"
 #include "ui/widgets/pin_numpad_dialog.h"
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_icons.h"
@@ -17,6 +18,7 @@
 #include "utils/log.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QFrame>
@@ -192,6 +194,7 @@ void VoidAuthDialog::build()
     column->addWidget(m_modeSwitch);
 
     auto *scroll = new QScrollArea(card);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("voidAuthScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -231,7 +234,7 @@ void VoidAuthDialog::build()
     employeeCaption->setFont(QivTheme::textFont(13, QFont::DemiBold));
     employees->addWidget(employeeCaption);
     for (const User &user : std::as_const(m_employees)) {
-        auto *tile = new QPushButton(user.name, m_employeeColumn);
+        auto *tile = new QPushButton(LiteralText::forButton(user.name), m_employeeColumn);
         tile->setObjectName(QStringLiteral("voidEmployeeTile"));
         tile->setProperty("userId", user.id);
         tile->setCursor(Qt::PointingHandCursor);
@@ -258,7 +261,7 @@ void VoidAuthDialog::build()
     m_errorLine = new QLabel(m_employeeColumn);
     m_errorLine->setObjectName(QStringLiteral("voidAuthError"));
     m_errorLine->setWordWrap(true);
-    m_errorLine->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kVoidRed.name()));
+    m_errorLine->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; font-weight: 600;").arg(kVoidRed.name()));
     employees->addWidget(m_errorLine);
     employees->addStretch(1);
     columns->addWidget(m_employeeColumn, 1);
@@ -277,7 +280,7 @@ void VoidAuthDialog::build()
     chipGrid->setStretchRows(true);
     for (int i = 0; i < m_params.reasons.size(); ++i) {
         const VoidReason &reason = m_params.reasons.at(i);
-        auto *chip = new QPushButton(reason.chipText(), reasonColumn);
+        auto *chip = new QPushButton(LiteralText::forButton(reason.chipText()), reasonColumn);
         chip->setObjectName(QStringLiteral("voidReasonChip"));
         chip->setProperty("reasonId", reason.id);
         chip->setCursor(Qt::PointingHandCursor);
@@ -522,6 +525,16 @@ void VoidAuthDialog::selectAuthEmployee(const User &employee)
     }
 }
 
+void VoidAuthDialog::revealAuthError()
+{
+    // The line was hidden until now: the column, the body and the scroll
+    // area lay themselves out again one after the other, so the scroll goes
+    // to where the line is, not where it was.
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    m_scroll->ensureWidgetVisible(m_errorLine, 0, 16);
+}
+
 void VoidAuthDialog::confirmVoid()
 {
     if (m_completing || m_concluded)
@@ -533,11 +546,13 @@ void VoidAuthDialog::confirmVoid()
     if (!m_selectedEmployeeId) {
         m_authError = QStringLiteral("Pilih karyawan otorisasi");
         redraw();
+        revealAuthError();
         return;
     }
     if (!m_pinVerified) {
         m_authError = QStringLiteral("PIN belum diverifikasi");
         redraw();
+        revealAuthError();
         return;
     }
     if (!m_selectedReason) {

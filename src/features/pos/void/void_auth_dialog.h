@@ -199,6 +199,9 @@ Q_SIGNALS:
 private:
     void build();
     void redraw();
+    // Scrolls the body so the line under the employees, which says what is
+    // missing, is in view: below a long list it would otherwise say it unseen.
+    void revealAuthError();
     void conclude();
     void showNotice(const QString &message, int kind) const;
     void showWarning(const QString &message) const;
@@ -240,6 +243,7 @@ private:
     QWidget *m_employeeColumn = nullptr;
     QList<QPushButton *> m_tiles;
     QLabel *m_errorLine = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QLabel *m_reasonCaption = nullptr;
     QList<QPushButton *> m_chips;
     QPlainTextEdit *m_note = nullptr;

@@ -85,9 +85,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("items");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("real quantity keeps its decimal")
-            << QVariant(R"([{"productName":"Nasi","quantity":2.0},{"productName":"Teh","quantity":1}])")
-            << "2.0× Nasi, 1× Teh";
+        QTest::newRow("a whole real quantity reads without decimals")
+            << QVariant(R"([{"productName":"Nasi","quantity":2.0},{"productName":"Teh","quantity":1.5}])")
+            << "2× Nasi, 1.5× Teh";
+        QTest::newRow("quantity as text") << QVariant(R"([{"productName":"Nasi","quantity":"3.0"}])") << "3× Nasi";
         QTest::newRow("five items") << QVariant(R"([{"productName":"A","quantity":1},{"productName":"B","quantity":1},)"
                                                 R"({"productName":"C"},{"productName":"D"},{"productName":"E"}])")
                                     << "1× A, 1× B +3 lagi";
@@ -98,7 +99,7 @@ private Q_SLOTS:
         QTest::newRow("missing") << QVariant() << QString();
         QTest::newRow("a list already") << QVariant(
             QVariantList { QVariantMap { { "productName", "Es" }, { "quantity", 2.0 } } })
-                                        << "2.0× Es";
+                                        << "2× Es";
     }
 
     void itemSummary()

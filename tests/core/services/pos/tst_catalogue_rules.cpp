@@ -132,7 +132,7 @@ private Q_SLOTS:
 
         QCOMPARE(CatalogueRules::quantityText(1.5), QString("1.5"));
         QCOMPARE(CatalogueRules::quantityText(3), QString("3"));
-        QCOMPARE(CatalogueRules::plainDecimal(2), QString("2.0"));
+        QCOMPARE(CatalogueRules::plainDecimal(2), QString("2"));
         QCOMPARE(CatalogueRules::nextGridSize(
                      CatalogueRules::nextGridSize(CatalogueRules::nextGridSize(CatalogueRules::nextGridSize("small")))),
             QString("small"));

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 namespace {
 
 Transaction listSale(const QString &orderId, const QString &number, double total, const std::optional<QString> &shift,
@@ -137,12 +139,21 @@ private Q_SLOTS:
         sale.tableName = QString();
         QCOMPARE(HistoryList::itemInfo(sale), QStringLiteral("1 item · Meja "));
         QCOMPARE(HistoryList::paymentLabel(sale), QStringLiteral("-"));
-        const QList<std::pair<QString, QString>> labels { { "cash", "Tunai" }, { "debit", "Debit" }, { "qris", "QRIS" },
-            { "transfer", "Transfer" }, { "ewallet", "E-Wallet" }, { "qris_7", "qris_7" }, { "", "-" } };
-        for (const auto &[key, label] : labels) {
-            sale.payments = { listPayment(key) };
+        // Keys the till made up never show: a stored label, else the key's kind.
+        const QList<std::tuple<QString, QString, QString>> labels { { "cash", "x", "Tunai" }, { "debit", "x", "Debit" },
+            { "qris", "x", "QRIS" }, { "transfer", "x", "Transfer" }, { "ewallet", "x", "E-Wallet" },
+            { "qris_pm_7", "QRIS BCA", "QRIS BCA" }, { "qris_pm_7", "qris_pm_7", "QRIS" }, { "edc_3", "", "EDC" },
+            { "", "x", "-" } };
+        for (const auto &[key, stored, label] : labels) {
+            sale.payments = { Payment(key, 1000, std::nullopt, stored) };
             QCOMPARE(HistoryList::paymentLabel(sale), label);
         }
+        const QList<std::pair<QString, QString>> types { { "dine_in", "Meja" }, { "takeaway", "Bungkus" },
+            { "online", "Ojek Online" }, { "member", "Pelanggan" }, { "lainnya", "Lainnya" },
+            { "free_table", "Free Table" }, { "reservation", "Reservasi" }, { "dine-in", "Meja" }, { "promo", "Promo" },
+            { "", "-" } };
+        for (const auto &[type, label] : types)
+            QCOMPARE(HistoryList::orderTypeText(type), label);
         QCOMPARE(HistoryList::cashierText(""), QStringLiteral("Kasir"));
     }
 };
