@@ -65,6 +65,7 @@
 #include "ui/routes.h"
 #include "ui/system_ui_mode.h"
 #include "utils/clock.h"
+#include "utils/log.h"
 
 namespace {
 
@@ -318,6 +319,12 @@ QWidget *AppRoutes::mainShell(QivApp &app)
         return context.cloud().syncTransactionsFromServer(std::move(dateFrom), std::move(dateTo));
     };
     with.transactions.openDetail = saleDetail(app);
+    // A page left without its services is a fault of this root: a debug
+    // build stops here; a release build logs it and the page says it cannot open.
+    const QStringList missing = MainShell::missingServices(with);
+    if (!missing.isEmpty())
+        QIV_CRITICAL("AppRoutes") << "Shell pages without their services:" << missing.join(", ");
+    Q_ASSERT_X(missing.isEmpty(), "AppRoutes::mainShell", "a page of the shell lacks its services");
     return new MainShell(std::move(with));
 }
 

@@ -5,6 +5,7 @@
 #include "app/orientation_lock.h"
 #include "cloud/api_sync_service.h"
 #include "config/preferences.h"
+#include "p2p/local_sync_service.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/outlet_info.h"
 #include "providers/font_scale_provider.h"
@@ -21,6 +22,14 @@ namespace {
 QCoro::Task<> cleanOldLogsInBackground(ErrorLogService &errorLog)
 {
     co_await errorLog.cleanOldLogs();
+}
+
+// From the stored mode: a till that opens without a network never gets a
+// settings download, and "auto" exists for exactly that till. The first
+// evaluation also makes every later connectivity change re-evaluate.
+QCoro::Task<> startPeerSyncInBackground(LocalSyncService &peerSync)
+{
+    co_await peerSync.evaluateAndApply();
 }
 
 } // namespace
@@ -55,6 +64,9 @@ QCoro::Task<Result<void>> AppStartup::run()
 
     m_context.permissions().reload();
     QIV_DEBUG("Startup") << "Role permissions loaded";
+
+    startPeerSyncInBackground(m_context.peerSync());
+    QIV_DEBUG("Startup") << "Peer sync mode evaluation started";
 
     // Before the sync engine starts: a close cut off by a crash must not
     // upload a shift this till still has open. Failures are logged inside.

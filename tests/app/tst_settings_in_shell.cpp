@@ -199,7 +199,7 @@ private Q_SLOTS:
         shots.save(m_root->window(), QStringLiteral("welcome.png"));
         for (const int entry : { 1, 2, 3, 4, 7, 8, 11 }) {
             screen->state().chooseEntry(entry);
-            QTRY_VERIFY(!screen->findChild<QWidget *>(QStringLiteral("settingsPlaceholder")));
+            QTRY_VERIFY(!screen->findChild<QWidget *>(QStringLiteral("missingServicesPage")));
             const QString label = SettingsMenu::entries().at(entry).label;
             QCOMPARE(ScreenProbe::find<QLabel>(screen, QStringLiteral("settingsSubPageTitle"))->text(),
                 QStringLiteral("Pengaturan > ") + label);

@@ -2,8 +2,10 @@
 
 #include "features/reports/report_menu_icons.h"
 #include "services/reports/report_configs.h"
+#include "ui/widgets/missing_services_page.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
+#include "utils/log.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -212,14 +214,22 @@ QWidget *ReportsMenuScreen::buildTile(
     return tile;
 }
 
+QWidget *ReportsMenuScreen::missingReport(const ReportsMenu::Entry &entry, const QStringList &missing)
+{
+    QIV_CRITICAL("ReportsMenuScreen") << "Report" << entry.title << "built without its services:" << missing.join(", ");
+    return new MissingServicesPage(entry.title, missing);
+}
+
 QWidget *ReportsMenuScreen::buildScreen(const ReportsMenu::Entry &entry, std::function<void()> closePage)
 {
     switch (entry.opens) {
     case ReportsMenu::Opens::Summary:
-        return m_with.buildSummary ? m_with.buildSummary(std::move(closePage)) : new QWidget;
+        if (!m_with.buildSummary)
+            return missingReport(entry, { QStringLiteral("buildSummary") });
+        return m_with.buildSummary(std::move(closePage));
     case ReportsMenu::Opens::List:
         if (!m_with.buildList || !m_with.configs || !entry.config)
-            return new QWidget;
+            return missingReport(entry, { QStringLiteral("buildList"), QStringLiteral("configs") });
         return m_with.buildList((m_with.configs->*entry.config)(), std::move(closePage));
     case ReportsMenu::Opens::Commission: {
         CommissionReportScreen::Collaborators with = m_with.commission;

@@ -55,6 +55,7 @@ private:
     QWidget *buildMenuList(const OnTap &onTap, const QString &selectedKey);
     QWidget *buildTile(const QString &key, const ReportsMenu::Entry &entry, bool selected, const OnTap &onTap);
     QWidget *buildScreen(const ReportsMenu::Entry &entry, std::function<void()> closePage);
+    QWidget *missingReport(const ReportsMenu::Entry &entry, const QStringList &missing);
     void select(const QString &key);
     void openPage(const ReportsMenu::Entry &entry);
 

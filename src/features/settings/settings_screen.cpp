@@ -7,8 +7,10 @@
 #include "features/settings/settings_screen_state.h"
 #include "features/settings/sync_data_page.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/missing_services_page.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
+#include "utils/log.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -333,28 +335,32 @@ QWidget *SettingsScreen::buildSubPage()
     column->addWidget(buildSubPageHeader(index));
 
     QWidget *body = nullptr;
-    switch (index) {
-    case SettingsMenu::Employees:
-        body = m_with.buildEmployees ? m_with.buildEmployees() : placeholder(SettingsMenu::entries().at(index).label);
-        break;
-    case SettingsMenu::NewDeviceQr:
-        body = m_with.buildQrPairing ? m_with.buildQrPairing() : placeholder(SettingsMenu::entries().at(index).label);
-        break;
-    case SettingsMenu::Promos:
-        body = m_with.buildPromos ? m_with.buildPromos() : placeholder(SettingsMenu::entries().at(index).label);
-        break;
-    case SettingsMenu::LanPeers:
-        body = m_with.buildLanPeers ? m_with.buildLanPeers() : placeholder(SettingsMenu::entries().at(index).label);
-        break;
-    case SettingsMenu::Logout:
-        body = new AccountPage(m_with.account);
-        break;
-    case SettingsMenu::Display:
-        body = inScrollingList(new DisplaySettingsPage(m_with.display));
-        break;
-    default:
-        body = inScrollingList(buildEntryPage(index));
-        break;
+    if (const QStringList missing = missingServices(index, m_with); !missing.isEmpty()) {
+        body = missingPage(SettingsMenu::entries().at(index).label, missing);
+    } else {
+        switch (index) {
+        case SettingsMenu::Employees:
+            body = m_with.buildEmployees();
+            break;
+        case SettingsMenu::NewDeviceQr:
+            body = m_with.buildQrPairing();
+            break;
+        case SettingsMenu::Promos:
+            body = m_with.buildPromos();
+            break;
+        case SettingsMenu::LanPeers:
+            body = m_with.buildLanPeers();
+            break;
+        case SettingsMenu::Logout:
+            body = new AccountPage(m_with.account);
+            break;
+        case SettingsMenu::Display:
+            body = inScrollingList(new DisplaySettingsPage(m_with.display));
+            break;
+        default:
+            body = inScrollingList(buildEntryPage(index));
+            break;
+        }
     }
     column->addWidget(body, 1);
     return page;
@@ -365,53 +371,114 @@ QWidget *SettingsScreen::buildEntryPage(int index)
     const QString label = SettingsMenu::entries().at(index).label;
     PrintingSettingsState *printing = m_state.printing();
     switch (index) {
-    case 1:
-        return printing ? new ReceiptAndFeesPage(*printing, m_with.printing) : placeholder(label);
-    case 2:
-        return printing ? new DevicesPage(*printing, m_with.printing) : placeholder(label);
-    case 3:
-        return m_with.buildPrintQueue ? m_with.buildPrintQueue() : placeholder(label);
-    case 4:
-        return m_with.outletInfo.loadRow ? new OutletInfoPage(m_with.outletInfo) : placeholder(label);
-    case 7:
+    case SettingsMenu::ReceiptAndFees:
+        if (printing)
+            return new ReceiptAndFeesPage(*printing, m_with.printing);
+        break;
+    case SettingsMenu::Devices:
+        if (printing)
+            return new DevicesPage(*printing, m_with.printing);
+        break;
+    case SettingsMenu::PrintQueue:
+        return m_with.buildPrintQueue();
+    case SettingsMenu::OutletInfo:
+        return new OutletInfoPage(m_with.outletInfo);
+    case SettingsMenu::SyncData:
         if (SyncDataState *sync = m_state.syncData()) {
             sync->loadDeviceInfo();
             return new SyncDataPage(*sync, {});
         }
-        return placeholder(label);
+        break;
     default:
-        return placeholder(label);
+        break;
     }
+    // The shell's state kept the pages of the services it was first given.
+    return missingPage(label, { QStringLiteral("state") });
 }
 
 QWidget *SettingsScreen::buildProductContent()
 {
     const QString label = SettingsMenu::productPageLabel(visibleProductTabs(), m_state.selectedProductTab());
-    if (m_with.buildProductTab) {
-        if (QWidget *page = m_with.buildProductTab(label))
-            return page;
-    }
-    return placeholder(label);
+    if (const QStringList missing = missingServices(SettingsMenu::ProductsAndCategories, m_with); !missing.isEmpty())
+        return missingPage(label, missing);
+    if (QWidget *page = m_with.buildProductTab(label))
+        return page;
+    return missingPage(label, { QStringLiteral("buildProductTab(") + label + QLatin1Char(')') });
 }
 
-QWidget *SettingsScreen::placeholder(const QString &label)
+QStringList SettingsScreen::missingServices(int position, const Collaborators &with)
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("settingsPlaceholder"));
-    page->setAccessibleName(label);
-    auto *column = new QVBoxLayout(page);
-    column->addStretch(1);
-    auto *title = new QLabel(label, page);
-    title->setObjectName(QStringLiteral("placeholderTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QivTheme::titleStyle(16));
-    column->addWidget(title);
-    auto *line = new QLabel(QStringLiteral("Halaman ini belum tersedia."), page);
-    line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QivTheme::captionStyle(13));
-    column->addWidget(line);
-    column->addStretch(1);
-    return page;
+    QStringList missing;
+    const auto need = [&missing](bool present, const char *name) {
+        if (!present)
+            missing << QString::fromLatin1(name);
+    };
+    const PrintingSettingsCollaborators &printing = with.printing;
+    switch (position) {
+    case SettingsMenu::ProductsAndCategories:
+        need(bool(with.buildProductTab), "buildProductTab");
+        break;
+    case SettingsMenu::ReceiptAndFees:
+    case SettingsMenu::Devices:
+        need(printing.printers, "printing.printers");
+        need(printing.orders, "printing.orders");
+        need(printing.auth, "printing.auth");
+        need(printing.outlet, "printing.outlet");
+        need(printing.preferences, "printing.preferences");
+        need(bool(printing.loadOutletSettings), "printing.loadOutletSettings");
+        need(bool(printing.categoryNames), "printing.categoryNames");
+        break;
+    case SettingsMenu::PrintQueue:
+        need(bool(with.buildPrintQueue), "buildPrintQueue");
+        break;
+    case SettingsMenu::OutletInfo:
+        need(bool(with.outletInfo.loadRow), "outletInfo.loadRow");
+        need(bool(with.outletInfo.save), "outletInfo.save");
+        need(bool(with.outletInfo.reloadOutletInfo), "outletInfo.reloadOutletInfo");
+        break;
+    case SettingsMenu::Employees:
+        need(bool(with.buildEmployees), "buildEmployees");
+        break;
+    case SettingsMenu::Promos:
+        need(bool(with.buildPromos), "buildPromos");
+        break;
+    case SettingsMenu::SyncData:
+        need(bool(with.syncData.steps), "syncData.steps");
+        need(bool(with.syncData.deviceId), "syncData.deviceId");
+        need(bool(with.syncData.appVersion), "syncData.appVersion");
+        break;
+    case SettingsMenu::Display:
+        need(with.display.fontScale, "display.fontScale");
+        break;
+    case SettingsMenu::LanPeers:
+        need(bool(with.buildLanPeers), "buildLanPeers");
+        break;
+    case SettingsMenu::NewDeviceQr:
+        need(bool(with.buildQrPairing), "buildQrPairing");
+        break;
+    case SettingsMenu::Logout:
+        need(bool(with.account.runLogout), "account.runLogout");
+        break;
+    default:
+        missing << QStringLiteral("entry %1").arg(position);
+        break;
+    }
+    return missing;
+}
+
+QStringList SettingsScreen::missingServices(const Collaborators &with)
+{
+    QStringList missing;
+    for (int position = 0; position < SettingsMenu::entries().size(); ++position)
+        missing << missingServices(position, with);
+    missing.removeDuplicates();
+    return missing;
+}
+
+QWidget *SettingsScreen::missingPage(const QString &label, const QStringList &missing)
+{
+    QIV_CRITICAL("SettingsScreen") << "Entry" << label << "built without its services:" << missing.join(", ");
+    return new MissingServicesPage(label, missing);
 }
 
 QWidget *SettingsScreen::inScrollingList(QWidget *page)

@@ -36,25 +36,32 @@ public:
         DisplaySettingsPage::Collaborators display;
         // The signed-in user in the account page comes from `auth`.
         AccountPage::Collaborators account;
-        // Embedded screens that keep their own role checks; a placeholder when empty.
+        // Every entry's services are required: an entry whose services are
+        // missing shows MissingServicesPage (see missingServices).
+        // Embedded screens that keep their own role checks.
         BuildPage buildEmployees;
         BuildPage buildQrPairing;
-        // "Sinkron Lokal (Waiter)", shown to owners only; a placeholder when empty.
+        // "Sinkron Lokal (Waiter)", shown to owners only.
         BuildPage buildLanPeers;
-        // The pages of this screen; a page whose services are missing shows
-        // a placeholder.
+        // The pages of this screen.
         OutletInfoPage::Collaborators outletInfo;
         SyncDataState::Collaborators syncData;
         PrintingSettingsCollaborators printing;
         BuildPage buildPrintQueue;
-        // The page of a product tab by its label; null (or empty) for a
-        // placeholder.
+        // The page of a product tab by its label; null for a label it does
+        // not know (a fault of the build, shown as such).
         std::function<QWidget *(const QString &tabLabel)> buildProductTab;
-        // The promo page; a placeholder when empty.
         BuildPage buildPromos;
     };
 
     SettingsScreen(SettingsScreenState &state, Collaborators collaborators, QWidget *parent = nullptr);
+
+    // The services the entry at `position` needs, by name; empty when it has
+    // them all. The signed-in user and the display preferences are not
+    // checked: the shell hands its own.
+    static QStringList missingServices(int position, const Collaborators &with);
+    // Those of every entry.
+    static QStringList missingServices(const Collaborators &with);
 
     SettingsScreenState &state() { return m_state; }
     bool isWideLayout() const { return m_wide; }
@@ -87,7 +94,7 @@ private:
     QWidget *buildNarrowBackBar();
     QWidget *buildSubPageHeader(int index);
     QWidget *buildEntryPage(int index);
-    QWidget *placeholder(const QString &label);
+    QWidget *missingPage(const QString &label, const QStringList &missing);
     QWidget *inScrollingList(QWidget *page);
     QWidget *menuList(const QList<QPair<int, SettingsMenu::Entry>> &rows, int chosen, const QString &prefix,
         const std::function<void(int)> &onTap, QWidget *top = nullptr);

@@ -26,6 +26,7 @@
 #include "providers/auth_provider.h"
 #include "sync/sync_manager_service.h"
 #include "ui/routes.h"
+#include "ui/widgets/missing_services_page.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -320,7 +321,7 @@ void MainShell::syncPages(const QList<ShellRules::NavItem> &items)
         const int key = int(item.page);
         QPointer<QWidget> page = m_pages.take(key);
         if (!page)
-            page = createPage(item.page);
+            page = createPage(item);
         m_pageStack->addWidget(page);
         kept.insert(key, page);
     }
@@ -331,25 +332,25 @@ void MainShell::syncPages(const QList<ShellRules::NavItem> &items)
     m_items = items;
 }
 
-QWidget *MainShell::createPage(ShellRules::Page page)
+QWidget *MainShell::createPage(const ShellRules::NavItem &item)
 {
-    switch (page) {
+    if (const QStringList missing = missingServices(item.page, m_with); !missing.isEmpty()) {
+        QIV_CRITICAL("MainShell") << "Page" << item.label << "built without its services:" << missing.join(", ");
+        return new MissingServicesPage(item.label, missing);
+    }
+    switch (item.page) {
     case ShellRules::Page::Dashboard:
         return new DashboardScreen(dashboardCollaborators());
     case ShellRules::Page::Pos:
         return new PosScreen(
             true, [this] { openDrawer(); }, posCollaborators());
     case ShellRules::Page::ShiftHistory:
-        if (!m_with.shiftHistory.history)
-            return new QWidget;
         return new ShiftHistoryScreen(m_with.shiftHistory);
     case ShellRules::Page::Transactions:
         return new TransactionScreen(transactionCollaborators());
     case ShellRules::Page::Reports:
         return new ReportsMenuScreen(reportsCollaborators());
     case ShellRules::Page::CashRegister:
-        if (!m_with.cashRegister.drawer)
-            return new QWidget;
         return new CashRegisterScreen(cashRegisterCollaborators());
     case ShellRules::Page::Attendance:
         return new AttendanceScreen(
@@ -357,7 +358,65 @@ QWidget *MainShell::createPage(ShellRules::Page page)
     case ShellRules::Page::Settings:
         return new SettingsScreen(*m_settingsState, settingsCollaborators());
     }
-    return new QWidget;
+    QIV_CRITICAL("MainShell") << "No screen for page" << item.label;
+    return new MissingServicesPage(item.label, { QStringLiteral("screen") });
+}
+
+QStringList MainShell::missingServices(ShellRules::Page page, const Collaborators &with)
+{
+    QStringList missing;
+    const auto need = [&missing](bool present, const char *name) {
+        if (!present)
+            missing << QString::fromLatin1(name);
+    };
+    switch (page) {
+    case ShellRules::Page::Dashboard:
+        need(with.dashboard.figures, "dashboard.figures");
+        need(with.dashboard.orders, "dashboard.orders");
+        need(bool(with.dashboard.reprint), "dashboard.reprint");
+        break;
+    case ShellRules::Page::ShiftHistory:
+        need(with.shiftHistory.history, "shiftHistory.history");
+        break;
+    case ShellRules::Page::Transactions:
+        need(with.transactions.customers, "transactions.customers");
+        need(bool(with.transactions.readWindow), "transactions.readWindow");
+        need(bool(with.transactions.openShift), "transactions.openShift");
+        need(bool(with.transactions.downloadHistory), "transactions.downloadHistory");
+        need(bool(with.transactions.openDetail), "transactions.openDetail");
+        break;
+    case ShellRules::Page::Reports:
+        need(with.reports.configs, "reports.configs");
+        need(bool(with.reports.buildSummary), "reports.buildSummary");
+        need(bool(with.reports.buildList), "reports.buildList");
+        need(bool(with.reports.device.loadDay), "reports.device.loadDay");
+        need(bool(with.reports.device.loadMonth), "reports.device.loadMonth");
+        need(bool(with.reports.commission.fetch), "reports.commission.fetch");
+        break;
+    case ShellRules::Page::CashRegister:
+        need(with.cashRegister.orders, "cashRegister.orders");
+        need(with.cashRegister.drawer, "cashRegister.drawer");
+        break;
+    case ShellRules::Page::Pos:
+    case ShellRules::Page::Attendance:
+    case ShellRules::Page::Settings:
+        // The selling page reads its own; attendance needs only what the
+        // shell itself requires; the settings page checks each entry.
+        break;
+    }
+    return missing;
+}
+
+QStringList MainShell::missingServices(const Collaborators &with)
+{
+    QStringList missing;
+    for (const ShellRules::Page page : { ShellRules::Page::Dashboard, ShellRules::Page::Pos,
+             ShellRules::Page::ShiftHistory, ShellRules::Page::Transactions, ShellRules::Page::Reports,
+             ShellRules::Page::CashRegister, ShellRules::Page::Attendance, ShellRules::Page::Settings })
+        missing << missingServices(page, with);
+    for (const QString &name : SettingsScreen::missingServices(with.settings))
+        missing << QStringLiteral("settings.") + name;
+    return missing;
 }
 
 PosScreen::Collaborators MainShell::posCollaborators() const

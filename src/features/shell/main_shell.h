@@ -92,7 +92,6 @@ public:
         CashRegisterScreen::Collaborators cashRegister;
         ShiftHistoryScreen::Collaborators shiftHistory;
         // The dashboard's; the sync engine is the shell's where left empty.
-        // Without its figures the page stays in its loading state.
         DashboardScreen::Collaborators dashboard;
         // The transaction history's; the signed-in state, the sync engine,
         // the printers and the outlet settings are the shell's where left empty.
@@ -100,6 +99,14 @@ public:
     };
 
     explicit MainShell(Collaborators collaborators, QWidget *parent = nullptr);
+
+    // The services a page needs from the application beyond what the shell
+    // holds itself, by name; empty when it has them all. A page without them
+    // shows MissingServicesPage, never an empty page.
+    static QStringList missingServices(ShellRules::Page page, const Collaborators &with);
+    // Those of every page and of every settings entry: the composition root
+    // checks this is empty.
+    static QStringList missingServices(const Collaborators &with);
     ~MainShell() override;
 
     ShellRules::View view() const { return m_view; }
@@ -134,7 +141,7 @@ private:
     void rebuild();
     void showPages();
     void syncPages(const QList<ShellRules::NavItem> &items);
-    QWidget *createPage(ShellRules::Page page);
+    QWidget *createPage(const ShellRules::NavItem &item);
     PosScreen::Collaborators posCollaborators() const;
     SettingsScreen::Collaborators settingsCollaborators();
     CloseShiftScreen::Collaborators closeShiftCollaborators() const;

@@ -8,7 +8,7 @@
 #include <QTest>
 
 // The settings page's product entry shows the catalogue pages the root
-// builds by tab label, and its placeholder for a tab without a page.
+// builds by tab label, and says a tab the root builds no page for cannot open.
 class TestCatalogueTabs : public QObject
 {
     Q_OBJECT
@@ -31,10 +31,10 @@ private Q_SLOTS:
         state.chooseEntry(0);
         QTRY_VERIFY(screen->findChild<CategoryScreen *>());
         QVERIFY(screen->findChild<CategoryScreen *>()->isVisible());
-        // Nobody signed in: the second visible tab is "Ekstra", which has no page yet.
+        // Nobody signed in: the second visible tab is "Ekstra", for which this root builds no page.
         state.chooseProductTab(1);
         QTRY_VERIFY(!screen->findChild<CategoryScreen *>());
-        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("settingsPlaceholder")));
+        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("missingServicesPage")));
         QCOMPARE(asked, (QStringList { QStringLiteral("Kategori"), QStringLiteral("Ekstra") }));
         delete screen;
     }

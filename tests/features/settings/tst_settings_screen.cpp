@@ -46,7 +46,7 @@ QStringList settingsRowLabels(QWidget *screen, const QString &prefix)
 
 QString settingsPlaceholderName(QWidget *screen)
 {
-    for (QWidget *page : screen->findChildren<QWidget *>("settingsPlaceholder")) {
+    for (QWidget *page : screen->findChildren<QWidget *>("missingServicesPage")) {
         if (page->isVisible())
             return page->accessibleName();
     }

@@ -36,6 +36,7 @@
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "sync/sync_manager_service.h"
+#include "ui/widgets/missing_services_page.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/numeric_keypad_dialog.h"
 #include "ui/widgets/pin_numpad_input.h"
@@ -307,6 +308,28 @@ private Q_SLOTS:
         QVERIFY(main.drawer()->isOpen());
         QVERIFY(child<QAbstractButton>(qPrintable(QStringLiteral("drawerItem_%1").arg(pages.size() - 1))));
         QVERIFY(!child<QAbstractButton>(qPrintable(QStringLiteral("drawerItem_%1").arg(pages.size()))));
+    }
+
+    // This shell gets no page services beyond the selling page's: each page
+    // that needs them says it cannot open and the log tells what was missing.
+    void pageWithoutItsServicesSaysItCannotOpen()
+    {
+        storeShift(QStringLiteral("ani"), today(8, 0));
+        LogCapture log;
+        MainShell &main = shell();
+        QStringList refused;
+        for (int i = 0; i < main.navItems().size(); ++i) {
+            if (auto *page = qobject_cast<MissingServicesPage *>(main.page(i))) {
+                refused << main.navItems().at(i).label;
+                QCOMPARE(page->findChild<QLabel *>(QStringLiteral("missingServicesMessage"))->text(),
+                    MissingServicesPage::message());
+            }
+        }
+        QCOMPARE(refused, (QStringList { "Dashboard", "Riwayat Shift", "Transaksi", "Laporan", "Kas Kasir" }));
+        QVERIFY(log.contains(
+            "[MainShell] Page Kas Kasir built without its services: cashRegister.orders, cashRegister.drawer"));
+        QVERIFY(qobject_cast<PosScreen *>(main.page(1)));
+        QVERIFY(qobject_cast<SettingsScreen *>(main.page(7)));
     }
 
     void whatTheShellShows()
