@@ -21,15 +21,20 @@ done
 
 bash scripts/install-deps.sh
 
+# Unity batches: a first build parses the Qt headers once per batch of
+# files rather than once per file. No tests and no benchmarks.
+configure=(cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_UNITY_BUILD=ON
+    -DQIV_BUILD_TESTS=OFF -DQIV_BUILD_BENCH=OFF)
+
 if ! $demo; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_BUILD_TESTS=OFF
+    "${configure[@]}" -DQIV_BUILD_STANDIN=OFF
     cmake --build build --target qivpos
     exec ./build/bin/qivpos "${args[@]}"
 fi
 
-# The stand-in cloud is built from the tests' sources; only its own target
-# and the till are compiled, not the tests.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_BUILD_TESTS=ON -DQIV_BUILD_BENCH=OFF
+# The stand-in cloud is built from its own few sources beside the tests',
+# without the tests themselves.
+"${configure[@]}" -DQIV_BUILD_STANDIN=ON
 cmake --build build --target qivpos qiv-standin-cloud
 
 port=${QIV_DEMO_PORT:-47317}
