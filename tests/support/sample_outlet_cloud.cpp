@@ -7,9 +7,10 @@
 #include <QColor>
 #include <QDateTime>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QUrlQuery>
 #include <QUuid>
 
@@ -471,8 +472,143 @@ Answer SampleOutletCloud::catalogue(const char *key, const StandInCloud::Request
     return jsonAnswer(200, answer);
 }
 
-// A small picture per product in its category's colour, drawn on request
-// so the sample file stays text.
+namespace {
+
+// What a category's pictures show, by the category's place in the sample.
+enum class PictureSubject { Cup, Glass, Plate, Bowl, Cake, Box, GamePad };
+
+QColor shiftedHue(const QColor &colour, int degrees)
+{
+    const QColor hsv = colour.toHsv();
+    return QColor::fromHsv((hsv.hue() + 360 + degrees) % 360, hsv.saturation(), hsv.value());
+}
+
+void drawSubject(QPainter &painter, PictureSubject subject, const QColor &content)
+{
+    const QColor white(255, 255, 255);
+    const QColor shade(255, 255, 255, 150);
+    painter.setPen(Qt::NoPen);
+    switch (subject) {
+    case PictureSubject::Cup: {
+        painter.setBrush(white);
+        painter.drawEllipse(QPointF(120, 146), 76, 14);
+        QPainterPath body;
+        body.moveTo(74, 72);
+        body.lineTo(166, 72);
+        body.cubicTo(164, 120, 150, 142, 120, 142);
+        body.cubicTo(90, 142, 76, 120, 74, 72);
+        painter.drawPath(body);
+        painter.setBrush(content.darker(140));
+        painter.drawEllipse(QPointF(120, 74), 44, 9);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(white, 9));
+        painter.drawArc(QRectF(150, 84, 36, 34), -90 * 16, 180 * 16);
+        painter.setPen(QPen(shade, 4, Qt::SolidLine, Qt::RoundCap));
+        for (int x : { 100, 120, 140 }) {
+            QPainterPath steam;
+            steam.moveTo(x, 58);
+            steam.cubicTo(x - 10, 46, x + 10, 38, x, 24);
+            painter.drawPath(steam);
+        }
+        break;
+    }
+    case PictureSubject::Glass: {
+        QPainterPath glass;
+        glass.moveTo(88, 36);
+        glass.lineTo(152, 36);
+        glass.lineTo(144, 156);
+        glass.lineTo(96, 156);
+        glass.closeSubpath();
+        painter.setBrush(QColor(255, 255, 255, 90));
+        painter.drawPath(glass);
+        QPainterPath drink;
+        drink.moveTo(91, 70);
+        drink.lineTo(149, 70);
+        drink.lineTo(144, 156);
+        drink.lineTo(96, 156);
+        drink.closeSubpath();
+        painter.setBrush(content);
+        painter.drawPath(drink);
+        painter.setBrush(shade);
+        painter.drawRoundedRect(QRectF(100, 80, 18, 18), 4, 4);
+        painter.drawRoundedRect(QRectF(122, 96, 18, 18), 4, 4);
+        painter.setPen(QPen(QColor(0xEF4444), 6, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(134, 14), QPointF(126, 120));
+        painter.setPen(QPen(white, 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(glass);
+        break;
+    }
+    case PictureSubject::Plate:
+        painter.setBrush(white);
+        painter.drawEllipse(QPointF(120, 128), 96, 30);
+        painter.setBrush(QColor(226, 232, 240));
+        painter.drawEllipse(QPointF(120, 128), 70, 20);
+        painter.setBrush(content);
+        painter.drawEllipse(QPointF(120, 110), 56, 30);
+        painter.setBrush(QColor(0x16A34A));
+        for (const QPointF &leaf : { QPointF(98, 94), QPointF(124, 86), QPointF(146, 100) })
+            painter.drawEllipse(leaf, 8, 5);
+        break;
+    case PictureSubject::Bowl: {
+        painter.setBrush(content);
+        for (const QPointF &bit : { QPointF(88, 98), QPointF(112, 92), QPointF(136, 96), QPointF(158, 102),
+                 QPointF(100, 78), QPointF(126, 74), QPointF(148, 82) })
+            painter.drawEllipse(bit, 15, 13);
+        painter.setBrush(white);
+        painter.drawChord(QRectF(52, 50, 136, 110), 180 * 16, 180 * 16);
+        break;
+    }
+    case PictureSubject::Cake: {
+        QPainterPath slice;
+        slice.moveTo(54, 150);
+        slice.lineTo(186, 150);
+        slice.lineTo(186, 84);
+        slice.lineTo(54, 118);
+        slice.closeSubpath();
+        painter.setBrush(QColor(0xFDE68A));
+        painter.drawPath(slice);
+        painter.setBrush(white);
+        painter.drawRect(QRectF(54, 124, 132, 8));
+        painter.setBrush(content);
+        QPainterPath top;
+        top.moveTo(54, 118);
+        top.lineTo(186, 84);
+        top.lineTo(186, 96);
+        top.lineTo(54, 128);
+        top.closeSubpath();
+        painter.drawPath(top);
+        painter.setBrush(QColor(0xDC2626));
+        painter.drawEllipse(QPointF(170, 74), 11, 11);
+        break;
+    }
+    case PictureSubject::Box:
+        painter.setBrush(content);
+        painter.drawRoundedRect(QRectF(66, 62, 108, 92), 8, 8);
+        painter.setBrush(white);
+        painter.drawRect(QRectF(112, 62, 16, 92));
+        painter.drawRect(QRectF(66, 98, 108, 14));
+        painter.drawEllipse(QPointF(106, 54), 16, 10);
+        painter.drawEllipse(QPointF(134, 54), 16, 10);
+        break;
+    case PictureSubject::GamePad:
+        painter.setBrush(content);
+        painter.drawRoundedRect(QRectF(50, 70, 140, 70), 34, 34);
+        painter.setBrush(white);
+        painter.drawRect(QRectF(74, 98, 30, 10));
+        painter.drawRect(QRectF(84, 88, 10, 30));
+        for (const QPointF &button : { QPointF(150, 94), QPointF(166, 108), QPointF(150, 122), QPointF(134, 108) })
+            painter.drawEllipse(button, 7, 7);
+        break;
+    }
+}
+
+} // namespace
+
+// A small picture per product, drawn on request so the sample file stays
+// text: what its category sells (a cup, a glass, a plate...) on a table in
+// the category's colour, the product's own shade of it. No lettering: the
+// till's placeholder is the initials, and a picture must not look like one.
 Answer SampleOutletCloud::picture(const QString &path) const
 {
     QString id = path.mid(5);
@@ -483,31 +619,33 @@ Answer SampleOutletCloud::picture(const QString &path) const
         if (sampleText(product, "id") != id)
             continue;
         QColor colour(0x64748B);
-        for (const OrderedJson &category : sampleList(m_sample, "categories")) {
-            if (sampleText(category, "id") == sampleText(product, "category_id"))
-                colour = QColor(sampleText(category, "color"));
+        int place = 0;
+        const OrderedJson categories = sampleList(m_sample, "categories");
+        for (size_t i = 0; i < categories.size(); ++i) {
+            if (sampleText(categories[i], "id") == sampleText(product, "category_id")) {
+                colour = QColor(sampleText(categories[i], "color"));
+                place = int(i);
+            }
         }
+        if (!colour.isValid())
+            colour = QColor(0x64748B);
+        // Stable across runs (unlike qHash): each product its own shade.
+        int shift = 0;
+        for (const QChar unit : id)
+            shift = (shift * 31 + unit.unicode()) % 61;
+        const QColor content = shiftedHue(colour, shift - 30);
+
         QImage image(240, 180, QImage::Format_RGB32);
-        image.fill(colour.isValid() ? colour : QColor(0x64748B));
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, 70));
-        painter.drawEllipse(QPointF(120, 90), 62, 62);
-        // Text needs the fonts of a GUI application.
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QString initials;
-            for (const QString &word : sampleText(product, "name").split(u' ', Qt::SkipEmptyParts)) {
-                if (initials.size() < 2 && word.at(0).isLetter())
-                    initials += word.at(0).toUpper();
-            }
-            QFont font = painter.font();
-            font.setPixelSize(48);
-            font.setBold(true);
-            painter.setFont(font);
-            painter.setPen(Qt::white);
-            painter.drawText(image.rect(), Qt::AlignCenter, initials);
-        }
+        QLinearGradient wall(0, 0, 0, 180);
+        wall.setColorAt(0, colour.lighter(185));
+        wall.setColorAt(1, colour.lighter(135));
+        painter.fillRect(image.rect(), wall);
+        painter.fillRect(QRectF(0, 150, 240, 30), colour.lighter(115));
+        constexpr PictureSubject kSubjects[] = { PictureSubject::Cup, PictureSubject::Glass, PictureSubject::Plate,
+            PictureSubject::Bowl, PictureSubject::Cake, PictureSubject::Box, PictureSubject::GamePad };
+        drawSubject(painter, kSubjects[place % int(std::size(kSubjects))], content);
         painter.end();
         QByteArray png;
         QBuffer buffer(&png);
