@@ -21,16 +21,22 @@ done
 
 bash scripts/install-deps.sh
 
+# Unity batches: a first build parses the Qt headers once per batch of
+# files rather than once per file. No tests and no benchmarks.
 if ! $demo; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_BUILD_TESTS=OFF
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_UNITY_BUILD=ON \
+        -DQIV_BUILD_TESTS=OFF -DQIV_BUILD_BENCH=OFF
     cmake --build build --target qivpos
     exec ./build/bin/qivpos "${args[@]}"
 fi
 
-# The stand-in cloud is built from the tests' sources; only its own target
-# and the till are compiled, not the tests.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQIV_BUILD_TESTS=ON -DQIV_BUILD_BENCH=OFF
-cmake --build build --target qivpos qiv-standin-cloud
+# The demo has a folder of its own, built for a short first build rather
+# than for the last bit of speed: -O1 and no debug information take a third
+# off the compile time. The stand-in cloud is built from its own few sources
+# beside the tests', without the tests themselves.
+cmake -S . -B build-demo -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" \
+    -DQIV_UNITY_BUILD=ON -DQIV_BUILD_TESTS=OFF -DQIV_BUILD_BENCH=OFF -DQIV_BUILD_STANDIN=ON
+cmake --build build-demo --target qivpos qiv-standin-cloud
 
 port=${QIV_DEMO_PORT:-47317}
 profile=$(mktemp -d "${TMPDIR:-/tmp}/qiv-demo.XXXXXX")
@@ -47,10 +53,10 @@ trap stop_standin EXIT
 # The base address goes into the profile's preferences the way the
 # administrator's "Pengaturan Server" dialog stores it, and the stand-in's
 # printer (the next port) into its printers the way the devices page saves one.
-./build/tests/qiv-standin-cloud --port "$port" --preset-profile "$profile"
+./build-demo/tests/qiv-standin-cloud --port "$port" --preset-profile "$profile"
 
 log="$profile/standin.log"
-./build/tests/qiv-standin-cloud --port "$port" --uploads "$profile/standin-uploads.db" >"$log" 2>&1 &
+./build-demo/tests/qiv-standin-cloud --port "$port" --uploads "$profile/standin-uploads.db" >"$log" 2>&1 &
 standin_pid=$!
 for _ in $(seq 100); do
     grep -q '^Staff PINs' "$log" && break
@@ -73,5 +79,5 @@ echo "Request log: $log (removed with the profile when the till exits)"
 status=0
 XDG_DATA_HOME="$profile/share" XDG_CONFIG_HOME="$profile/config" XDG_CACHE_HOME="$profile/cache" \
     DBUS_SESSION_BUS_ADDRESS="unix:path=$profile/no-session-bus" \
-    ./build/bin/qivpos "${args[@]}" || status=$?
+    ./build-demo/bin/qivpos "${args[@]}" || status=$?
 exit "$status"

@@ -6,11 +6,14 @@
 #include "app/qiv_app.h"
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
+#include "config/device_id_service.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/opening_cash_step.h"
 #include "features/auth/outlet_card.h"
 #include "features/auth/server_address.h"
 #include "features/pos/catalogue_pane.h"
+#include "features/pos/payment/split_chooser_dialog.h"
+#include "features/pos/payment/split_nominal_dialog.h"
 #include "features/pos/payment_screen.h"
 #include "features/pos/pos_screen.h"
 #include "features/pos/saved_orders/saved_order_card.h"
@@ -20,6 +23,7 @@
 #include "features/pos/widgets/extras_selection_dialog.h"
 #include "features/pos/widgets/order_type_dialog.h"
 #include "features/pos/widgets/product_grid_view.h"
+#include "features/pos/widgets/product_tile.h"
 #include "features/settings/connection_type_dialog.h"
 #include "features/settings/devices_page.h"
 #include "features/settings/lan_pairing_dialog.h"
@@ -27,11 +31,22 @@
 #include "features/settings/settings_screen.h"
 #include "features/shell/main_shell.h"
 #include "orders/order_provider.h"
+#include "orders/refund_computation.h"
+#include "orders/refund_processing.h"
 #include "printing/multi_printer_manager.h"
+#include "printing/outlet_info.h"
 #include "printing/printer_config.h"
+#include "providers/auth_provider.h"
+#include "services/shifts/cash_drawer.h"
+#include "services/shifts/closing_figures.h"
+#include "services/shifts/drawer_figures.h"
+#include "services/shifts/shift_closing.h"
 #include "store/database/local_database.h"
+#include "store/sales/refund_store.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/demo_printer.h"
 #include "support/fake_lan_printer.h"
 #include "support/live_loop.h"
 #include "support/memory_secret_store.h"
@@ -44,6 +59,7 @@
 #include "support/test_registry.h"
 #include "sync/sync_manager_service.h"
 #include "ui/system_ui_mode.h"
+#include "ui/widgets/modal_driver.h"
 #include "ui/widgets/screenshot_scope.h"
 #include "ui/widgets/widget_fixture.h"
 #include "utils/clock.h"
@@ -52,6 +68,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -98,6 +116,19 @@ QString js(const OrderedJson &value)
     return JsonUtil::dumpString(value);
 }
 
+// The result of a task whose result type has no empty state, which
+// QCoro::waitFor needs.
+template <typename T> T wholeSaleAwait(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    const auto keep = [&]() -> QCoro::Task<void> {
+        T value = co_await std::move(task);
+        result.emplace(std::move(value));
+    };
+    QCoro::waitFor(keep());
+    return std::move(*result);
+}
+
 } // namespace
 
 // One sale from the owner's sign-in to "Transaksi Baru", through the real
@@ -111,6 +142,9 @@ class TestWholeSale : public QObject
     std::unique_ptr<StandInCloud> m_cloud;
     std::unique_ptr<SampleOutletCloud> m_outlet;
     std::unique_ptr<FakeLanPrinter> m_printer;
+    // The whole day prints on the stand-in's own printer, which lists what
+    // it received at "/_standin/prints" as the demo does.
+    std::unique_ptr<DemoPrinter> m_demoPrinter;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<QivApp> m_root;
 
@@ -483,6 +517,100 @@ class TestWholeSale : public QObject
         return nullptr;
     }
 
+    // A tap on a product tile; the first tap of a sale starts a takeaway
+    // order first.
+    void tapProduct(PosScreen &pos, const QString &id)
+    {
+        const int row = rowOf(pos, id);
+        QVERIFY2(row >= 0, qPrintable(id));
+        QWidget *tile = productGridOf(pos)->ensureTile(row);
+        QVERIFY(tile);
+        productGridOf(pos)->scrollArea()->ensureWidgetVisible(tile);
+        const qsizetype before
+            = m_context->orders().currentOrder() ? m_context->orders().currentOrder()->items.size() : 0;
+        QTest::mouseClick(tile, Qt::LeftButton);
+        if (!m_context->orders().currentOrder()) {
+            OrderTypeDialog *dialog = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (dialog = shown<OrderTypeDialog>()) != nullptr; }, 5000));
+            tap(dialog, QStringLiteral("orderTypeCard_takeaway"));
+            tap(dialog, QStringLiteral("orderTypeStart"));
+            QTRY_VERIFY(m_context->orders().currentOrder().has_value());
+            QTRY_VERIFY(!shown<OrderTypeDialog>());
+            QTest::mouseClick(tile, Qt::LeftButton);
+        }
+        QTRY_VERIFY(m_context->orders().currentOrder()
+            && (m_context->orders().currentOrder()->items.size() > before
+                || std::any_of(m_context->orders().currentOrder()->items.cbegin(),
+                    m_context->orders().currentOrder()->items.cend(),
+                    [&](const OrderItem &item) { return item.product.id == id && item.quantity > 1; })));
+    }
+
+    // "Bayar", then "Split" by amount: `now` paid in cash, the rest held as
+    // an order of its own. Answers the paid part's sale id.
+    QString payPartInCash(PosScreen &pos, double now)
+    {
+        tap(&pos, QStringLiteral("payOrderButton"));
+        PaymentScreen *payment = nullptr;
+        if (!QTest::qWaitFor([&] { return (payment = shown<PaymentScreen>()) != nullptr; }, 10000))
+            return {};
+        ModalDriver::onNext<SplitChooserDialog>(
+            [](SplitChooserDialog *chooser) { chooser->choose(SplitChooserDialog::Choice::Nominal); });
+        ModalDriver::onNext<SplitNominalDialog>([now](SplitNominalDialog *dialog) {
+            dialog->setText(QString::number(qint64(now)));
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("splitNominalProcess")), Qt::LeftButton);
+        });
+        tap(payment, QStringLiteral("methodTab_split"));
+        if (!QTest::qWaitFor([&] { return payment->model().splitPayNowAmount().has_value(); }, 10000))
+            return {};
+        tap(payment, QStringLiteral("methodTab_cash"));
+        tap(payment, QStringLiteral("quickAmount_%1").arg(payment->model().quickAmounts().first()));
+        tap(payment, QStringLiteral("payButton"));
+        if (!QTest::qWaitFor([&] { return payment->model().paymentSuccess(); }, 20000))
+            return {};
+        return payment->model().order().id;
+    }
+
+    // The held order paid in cash from the saved orders; answers its sale id.
+    QString payHeldInCash(PosScreen &pos, const QString &id)
+    {
+        QPushButton *heldOrders = visibleButton(&pos, QStringLiteral("headerHeldOrdersButton"));
+        if (!heldOrders)
+            return {};
+        QTest::mouseClick(heldOrders, Qt::LeftButton);
+        SavedOrdersScreen *saved = nullptr;
+        QWidget *card = nullptr;
+        if (!QTest::qWaitFor([&] { return (saved = shown<SavedOrdersScreen>()) != nullptr; }, 10000)
+            || !QTest::qWaitFor(
+                [&] { return (card = find(saved, QStringLiteral("orderCard_") + id)) != nullptr; }, 10000))
+            return {};
+        QTest::mouseClick(card, Qt::LeftButton);
+        SavedOrderDetail *detail = nullptr;
+        if (!QTest::qWaitFor(
+                [&] { return (detail = shown<SavedOrderDetail>()) != nullptr && detail->order().id == id; }, 10000))
+            return {};
+        tap(detail, QStringLiteral("payButton"));
+        PaymentScreen *payment = nullptr;
+        if (!QTest::qWaitFor([&] { return (payment = shown<PaymentScreen>()) != nullptr; }, 10000))
+            return {};
+        tap(payment, QStringLiteral("methodTab_cash"));
+        tap(payment, QStringLiteral("quickAmount_%1").arg(payment->model().quickAmounts().first()));
+        tap(payment, QStringLiteral("payButton"));
+        if (!QTest::qWaitFor([&] { return payment->model().paymentSuccess(); }, 20000))
+            return {};
+        return payment->model().order().id;
+    }
+
+    // What the stand-in's printer page lists, read as a person's browser does.
+    QString standInPrints()
+    {
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/_standin/prints").arg(m_cloud->port())))));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+            return {};
+        return QString::fromUtf8(reply->readAll());
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -505,12 +633,20 @@ private Q_SLOTS:
             return;
         }
 
+        quint16 printerPort = m_printer->port();
+        if (QByteArrayView(QTest::currentTestFunction()) == "dayWithASplitARefundAndAClosingPrintsEveryTicket") {
+            m_demoPrinter = std::make_unique<DemoPrinter>();
+            QVERIFY(m_demoPrinter->start(0));
+            printerPort = m_demoPrinter->port();
+            DemoPrinter *printer = m_demoPrinter.get();
+            m_outlet->setPrintsPage([printer] { return printer->renderAll(); });
+        }
         PrinterConfig receipt;
         receipt.id = QStringLiteral("kasir1");
         receipt.name = QStringLiteral("Kasir");
         receipt.type = QStringLiteral("lan");
         receipt.ipAddress = QStringLiteral("127.0.0.1");
-        receipt.port = m_printer->port();
+        receipt.port = printerPort;
         receipt.role = QStringLiteral("kasir");
         receipt.kategoriProduk = { QStringLiteral("Semua") };
         receipt.autoReconnect = false;
@@ -524,6 +660,9 @@ private Q_SLOTS:
         m_root.reset();
         m_context.reset();
         m_printer.reset();
+        if (m_outlet)
+            m_outlet->setPrintsPage({});
+        m_demoPrinter.reset();
         m_outlet.reset();
         m_cloud.reset();
         m_dir.reset();
@@ -534,6 +673,16 @@ private Q_SLOTS:
         ScreenshotScope shots;
         PosScreen *pos = signInAndOpenTheShift();
         QVERIFY2(pos, qPrintable(route()));
+        // The sample's products come with their pictures, drawn on the tiles
+        // in place of the initials.
+        {
+            const int row = rowOf(*pos, kTapped[0]);
+            auto *tile = qobject_cast<ProductTile *>(productGridOf(*pos)->ensureTile(row));
+            QVERIFY(tile);
+            QTRY_VERIFY_WITH_TIMEOUT(tile->showsPicture() || tile->pictureFailed(), 10000);
+            QVERIFY2(tile->showsPicture(),
+                qPrintable(productGridOf(*pos)->content().rows.at(row).photoPath.value_or("<none>")));
+        }
         watchRecipeStock();
         sellThreeProducts(*pos);
         saveScreen(shots, QStringLiteral("e2e_selling"));
@@ -737,6 +886,131 @@ private Q_SLOTS:
         QCOMPARE(uploaded["grand_total"].get<double>(), kHeldTableTotal);
         QCOMPARE(uploaded["items"].size(), size_t(1));
         QCOMPARE(uploaded["items"][0]["total"].get<double>(), 15000.0);
+    }
+
+    // A day of the first sample outlet (blind count at closing): a sale paid
+    // in part by amount and its rest paid from the held orders, a sale with
+    // the croissant's automatic discount partly refunded, and the closing
+    // counted Rp 5.000 short. The stand-in's printer lists the rest's
+    // receipt and the closing report; the drawer's counted entries add up to
+    // the closing's cash in and out; the uploaded shift carries the
+    // closing's figures.
+    void dayWithASplitARefundAndAClosingPrintsEveryTicket()
+    {
+        PosScreen *pos = signInAndOpenTheShift();
+        QVERIFY2(pos, qPrintable(route()));
+        QVERIFY(m_context->outlet().enableClosingCashCount);
+        ScreenshotScope shots;
+        const auto printed = [&] { return m_demoPrinter->tickets().size(); };
+
+        // 47,300 (see above), 20,000 now and 27,300 held as the rest.
+        sellThreeProducts(*pos);
+        const QString partId = payPartInCash(*pos, 20000);
+        QVERIFY(!partId.isEmpty());
+        QCOMPARE(storedColumn(partId, "SELECT status FROM transactions WHERE id = ?"), QStringLiteral("partial"));
+        const QString partNumber = storedColumn(partId, "SELECT orderNumber FROM transactions WHERE id = ?");
+        QTRY_COMPARE(m_context->orders().holdOrders().size(), 1);
+        const Order rest = m_context->orders().holdOrders().first();
+        QCOMPARE(rest.grandTotal(), 27300.0);
+        QTRY_COMPARE(printed(), 1);
+        finishWithANewTransaction(shots);
+        const QString restId = payHeldInCash(*pos, rest.id);
+        QCOMPARE(restId, rest.id);
+        QCOMPARE(storedColumn(restId, "SELECT status FROM transactions WHERE id = ?"), QStringLiteral("completed"));
+        QTRY_COMPARE(printed(), 2);
+        finishWithANewTransaction(shots);
+
+        // Croissant 24,000 less its automatic 4,000, two Es Teh Manis.
+        tapProduct(*pos, QStringLiteral("p31"));
+        tapProduct(*pos, QStringLiteral("p08"));
+        tapProduct(*pos, QStringLiteral("p08"));
+        const QString discountedId = payCash(*pos, shots);
+        QVERIFY(!discountedId.isEmpty());
+        QTRY_COMPARE(printed(), 3);
+        finishWithANewTransaction(shots);
+
+        // One Es Teh refunded, as the history's refund dialog does it.
+        Result<std::optional<Transaction>> stored = m_context->sales().getById(discountedId);
+        QVERIFY(stored.isOk() && stored->has_value());
+        RefundStore refundStore(m_context->database());
+        RefundProcessing::Collaborators refundWith { &refundStore, [this] { m_context->sync().triggerPushNow(); } };
+        refundWith.deviceId = [this] { return m_context->deviceIds().getDeviceId(); };
+        refundWith.cashierName = [] { return QStringLiteral("Sari Lestari"); };
+        RefundProcessing refunds(std::move(refundWith));
+        const Result<RefundProcessing::Bill> bill = refunds.billOf(**stored);
+        QVERIFY2(bill.isOk(), qPrintable(bill.errorMessage()));
+        const QList<TransactionItem> lines = RefundComputation::refundableLines(bill->sale);
+        QList<double> quantities;
+        for (const TransactionItem &line : lines)
+            quantities.append(line.productId == std::optional<QString>(QStringLiteral("p08")) ? 1.0 : 0.0);
+        const double refundTotal = RefundComputation::total(lines, quantities, bill->sale.grandTotal);
+        QVERIFY(refundTotal > 0);
+        RefundProcessing::Request request { bill->sale, QStringLiteral("Salah pesan"), QStringLiteral("Budi Santoso"),
+            RefundComputation::refundLines(lines, quantities), refundTotal };
+        std::function<QCoro::Task<void>()> reload = []() -> QCoro::Task<void> { co_return; };
+        const Result<RefundProcessing::Done> refunded
+            = wholeSaleAwait(refunds.run(std::move(request), std::move(reload)));
+        QVERIFY2(refunded.isOk(), qPrintable(refunded.errorMessage()));
+        QCOMPARE(storedColumn(discountedId, "SELECT status FROM transactions WHERE id = ?"),
+            QStringLiteral("partial_refund"));
+
+        // The drawer page's list: the refund's record is listed but not
+        // counted, and the counted entries are what the closing takes out.
+        CashDrawer &drawer = m_context->cashDrawer();
+        const Result<QList<CashEntry>> entries = wholeSaleAwait(drawer.loadEntries(drawer.periodStart()));
+        QVERIFY2(entries.isOk(), qPrintable(entries.errorMessage()));
+        double countedIn = 0;
+        double countedOut = 0;
+        int notCounted = 0;
+        for (const CashEntry &entry : *entries) {
+            switch (DrawerRules::effectOf(entry.type)) {
+            case DrawerRules::EntryEffect::In:
+                countedIn += entry.amount;
+                break;
+            case DrawerRules::EntryEffect::Out:
+                countedOut += entry.amount;
+                break;
+            case DrawerRules::EntryEffect::NotCounted:
+                ++notCounted;
+                break;
+            }
+        }
+        QCOMPARE(notCounted, 1);
+        QCOMPARE(countedOut, refundTotal);
+        const DrawerRules::CashMovements listed = DrawerRules::movements(*entries);
+        QCOMPARE(listed.in, countedIn);
+        QCOMPARE(listed.out, countedOut);
+
+        // The closing: counted 5,000 short of what the drawer should hold.
+        const Result<ClosingFigures> figures = wholeSaleAwait(m_context->shiftClosing().loadFigures());
+        QVERIFY2(figures.isOk(), qPrintable(figures.errorMessage()));
+        QCOMPARE(figures->cashIn, countedIn);
+        QCOMPARE(figures->cashOut, countedOut);
+        QVERIFY(figures->totalDiscount > 0);
+        const double opening = m_context->auth().initialCash();
+        QCOMPARE(opening, 200000.0);
+        const double expected = figures->expectedCash(opening);
+        const double counted = expected - 5000;
+        const Result<void> closed
+            = wholeSaleAwait(m_context->shiftClosing().close(*figures, ShiftClosing::PrintOptions {}, counted));
+        QVERIFY2(closed.isOk(), qPrintable(closed.errorMessage()));
+        QTRY_COMPARE(printed(), 4);
+
+        const QString prints = standInPrints();
+        const QString restLine = QStringLiteral("Sisa Pembayaran - ") + partNumber;
+        QVERIFY2(prints.contains(restLine), qPrintable(prints));
+        QVERIFY2(prints.contains(QStringLiteral("LAPORAN TUTUP KASIR")), qPrintable(prints));
+        qInfo().noquote() << "day figures: rest" << rest.grandTotal() << "refund" << refundTotal << "cash in"
+                          << countedIn << "cash out" << countedOut << "discount" << figures->totalDiscount << "expected"
+                          << expected << "counted" << counted;
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_outlet->uploads(QStringLiteral("shift")).size(), 1, 30000);
+        const OrderedJson shift = m_outlet->uploads(QStringLiteral("shift")).first().body;
+        qInfo().noquote() << "uploaded shift:" << QString::fromStdString(shift.dump());
+        QCOMPARE(shift["difference"].get<double>(), -5000.0);
+        QCOMPARE(shift["total_discount"].get<double>(), figures->totalDiscount);
+        QCOMPARE(shift["expected_cash"].get<double>(), expected);
+        QCOMPARE(shift["actual_cash"].get<double>(), counted);
     }
 };
 

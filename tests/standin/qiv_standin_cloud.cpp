@@ -61,7 +61,7 @@ PrinterConfig demoPrinter(quint16 port)
 
 int main(int argc, char **argv)
 {
-    // Product pictures are drawn with text; no window is ever shown.
+    // Product pictures are painted on request; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -4,6 +4,8 @@
 #include "utils/json_util.h"
 #include "utils/result.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -68,6 +70,11 @@ private:
     StandInCloud::Answer catalogue(const char *key, const StandInCloud::Request &request) const;
     StandInCloud::Answer picture(const QString &path) const;
     StandInCloud::Answer uploadList(const StandInCloud::Request &request) const;
+    StandInCloud::Answer signInAnswer() const;
+    StandInCloud::Answer createPairing();
+    StandInCloud::Answer redeemPairing(const StandInCloud::Request &request);
+    StandInCloud::Answer nextOrderNumber(const StandInCloud::Request &request);
+    StandInCloud::Answer commissionReport(const StandInCloud::Request &request) const;
     bool store(const QString &kind, const QString &syncId, const QString &outletId, const OrderedJson &body);
     QString absolute(const QString &address) const;
 
@@ -75,4 +82,9 @@ private:
     OrderedJson m_sample;
     std::unique_ptr<sql::Database> m_uploads;
     std::function<QString()> m_printsPage;
+    // One-time login tokens of the master's QR, with the moment each expires.
+    QHash<QString, QDateTime> m_pairings;
+    // The last order number given per outlet and day ("outlet|yyyy-MM-dd"),
+    // also kept in the uploads file so a restart does not reuse one.
+    QHash<QString, int> m_sequences;
 };

@@ -1,5 +1,7 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
+#include "cloud/cloud_reports_api.h"
+#include "cloud/transaction_sequence_service.h"
 #include "config/preferences.h"
 #include "models/payment.h"
 #include "models/transaction.h"
@@ -75,7 +77,8 @@ private Q_SLOTS:
         QCOMPARE(rows("SELECT id FROM products WHERE isPriceNegotiable = 1"), QStringList { "p41" });
         QCOMPARE(rows("SELECT id, hourlyRate FROM products WHERE isBilling = 1"), QStringList { "p42|20000.0" });
         QCOMPARE(rows("SELECT name FROM billing_units ORDER BY name"), (QStringList { "PS 1", "PS 2" }));
-        QCOMPARE(rows("SELECT enableBillingModule FROM outlet_settings"), QStringList { "1" });
+        QCOMPARE(
+            rows("SELECT enableBillingModule, enableClosingCashCount FROM outlet_settings"), QStringList { "1|0" });
         QCOMPARE(rows("SELECT type, mdrFeePercentage FROM payment_methods ORDER BY id"),
             (QStringList { "edc|2.0", "qris|0.0", "transfer|0.0", "cash|0.0" }));
         QCOMPARE(rows("SELECT zone, count(*) FROM restaurant_tables GROUP BY zone ORDER BY zone"),
@@ -107,6 +110,126 @@ private Q_SLOTS:
         QVERIFY(asked.last().query.startsWith(QLatin1String("updated_after=")));
         QCOMPARE(rows("SELECT count(*) FROM products"), QStringList { "42" });
         QCOMPARE(rows("SELECT count(*) FROM billing_units"), QStringList { "2" });
+    }
+
+    // The first outlet closes its shifts with the blind count, so the demo
+    // shows the closing as a counting outlet sees it.
+    void firstOutletCountsTheDrawerBlind()
+    {
+        QVERIFY(signIn(m_outlet->password()));
+        m_fixture->preferences().setString(PreferenceKeys::SelectedOutletId, QStringLiteral("outlet-1"));
+        QCoro::waitFor(m_fixture->api().fullSyncWithProgress({}));
+        QCOMPARE(rows("SELECT namaOutlet, enableClosingCashCount FROM outlet_settings"),
+            QStringList { "Kopi Contoh Menteng|1" });
+    }
+
+    // Every number asked for is given, one after another for all the
+    // tills of an outlet, each outlet on its own, and a restart of the
+    // stand-in over the same file goes on where it stopped.
+    void orderNumbersAreAlwaysGivenInSequence()
+    {
+        QVERIFY(signIn(m_outlet->password()));
+        TransactionSequenceService sequences(m_fixture->client());
+        const auto ask = [&](const QString &outlet, int device) {
+            return QCoro::waitFor(sequences.getNextSequence({ .outletId = outlet,
+                .deviceId = QStringLiteral("dev-%1").arg(device),
+                .deviceNumber = device,
+                .cashierId = QStringLiteral("emp-cashier"),
+                .cashierNumber = 3 }));
+        };
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+        for (int call = 1; call <= 6; ++call) {
+            const int device = call % 2 ? 7 : 12;
+            const std::optional<TransactionSequence> given = ask(QStringLiteral("outlet-1"), device);
+            QVERIFY2(given.has_value(), qPrintable(QString::number(call)));
+            QCOMPARE(given->sequence, call);
+            QCOMPARE(given->orderNumber,
+                QStringLiteral("%1%2-%3").arg(today).arg(call, 3, 10, QLatin1Char('0')).arg(device));
+            QCOMPARE(given->outletId, QStringLiteral("outlet-1"));
+            QCOMPARE(given->deviceNumber, device);
+            QCOMPARE(given->date, QDate::currentDate().toString(Qt::ISODate));
+        }
+        QCOMPARE(ask(QStringLiteral("outlet-2"), 7)->sequence, 1);
+
+        m_outlet.reset();
+        Result<OrderedJson> sample = SampleOutletCloud::readSample(SampleOutletCloud::sourceSamplePath());
+        QVERIFY(sample.isOk());
+        m_outlet = std::make_unique<SampleOutletCloud>(m_fixture->cloud(), std::move(sample).value());
+        QVERIFY(m_outlet->open(m_fixture->path(QStringLiteral("uploads.db"))).isOk());
+        QCOMPARE(ask(QStringLiteral("outlet-1"), 7)->sequence, 7);
+        QCOMPARE(ask(QStringLiteral("outlet-2"), 7)->sequence, 2);
+    }
+
+    // The master's login QR: a token from "/pairing/create" signs another
+    // till in once; a used or unknown token is refused.
+    void loginQrTokenSignsInOnce()
+    {
+        QVERIFY(signIn(m_outlet->password()));
+        const std::optional<OrderedJson> pairing = QCoro::waitFor(m_fixture->api().createPairing());
+        QVERIFY(pairing.has_value());
+        QCOMPARE((*pairing)["expires_in"].get<int>(), 600);
+        const QString token = QString::fromStdString((*pairing)["token"].get<std::string>());
+        QVERIFY(!token.isEmpty());
+
+        QCoro::waitFor(m_fixture->client().clearToken());
+        const std::optional<OrderedJson> redeemed = QCoro::waitFor(m_fixture->api().redeemPairing(token));
+        QVERIFY(redeemed.has_value());
+        QCOMPARE((*redeemed)["outlets"].size(), size_t(2));
+        QCOMPARE(QCoro::waitFor(m_fixture->api().getMyOutlets()).size(), 2);
+        QVERIFY(!QCoro::waitFor(m_fixture->api().redeemPairing(token)).has_value());
+        QVERIFY(!QCoro::waitFor(m_fixture->api().redeemPairing(QStringLiteral("tebakan"))).has_value());
+    }
+
+    // The commission report adds up the records the till uploaded for the
+    // days asked; a record voided later (a refund) counts for nothing.
+    void commissionReportAddsUpTheUploadedRecords()
+    {
+        QVERIFY(signIn(m_outlet->password()));
+        m_fixture->preferences().setString(PreferenceKeys::SelectedOutletId, QStringLiteral("outlet-1"));
+        QVERIFY(m_fixture->database()
+                    .database()
+                    ->execScript(
+                        "INSERT INTO commission_records (commission_group_id, user_id, order_number, product_id, "
+                        "product_name, employee_name, base_amount, commission_value_type, commission_value, amount, "
+                        "transaction_date, status) VALUES "
+                        "(NULL, 3, 'A-1', 2, 'Americano', 'Sari Lestari', 22000, 'percentage', 5, 1100, "
+                        "'2026-03-05T10:00:00', 'active'),"
+                        "(NULL, 3, 'A-2', 7, 'Kopi Tubruk', 'Sari Lestari', 15000, 'fixed', 500, 500, "
+                        "'2026-03-05T11:00:00', 'active'),"
+                        "(NULL, 4, 'A-2', 7, 'Kopi Tubruk', 'Rudi', 15000, 'fixed', 700, 700, "
+                        "'2026-03-05T11:00:00', 'active'),"
+                        "(NULL, 3, 'A-0', 2, 'Americano', 'Sari Lestari', 22000, 'fixed', 900, 900, "
+                        "'2026-03-04T23:59:00', 'active')")
+                    .isOk());
+        QCOMPARE(QCoro::waitFor(m_fixture->api().uploadPendingCommissionRecords()), 4);
+        const auto report = [&](QDate from, QDate to) {
+            return QCoro::waitFor(m_fixture->api().reports().commission(from, to, nullptr));
+        };
+        CloudReportsApi::CommissionAnswer answer = report(QDate(2026, 3, 5), QDate(2026, 3, 5));
+        QCOMPARE(answer.statusCode, 200);
+        QVERIFY(answer.report.has_value());
+        QCOMPARE(answer.report->grandTotal, 2300.0);
+        QCOMPARE(answer.report->summary.size(), size_t(2));
+        QCOMPARE(answer.report->summary[0]["employee_name"].get<std::string>(), std::string("Sari Lestari"));
+        QCOMPARE(answer.report->summary[0]["record_count"].get<int>(), 2);
+        QCOMPARE(answer.report->summary[0]["total_commission"].get<double>(), 1600.0);
+        QCOMPARE(answer.report->summary[1]["total_commission"].get<double>(), 700.0);
+        QCOMPARE(answer.report->detail.size(), size_t(3));
+        QCOMPARE(answer.report->detail[0]["order_number"].get<std::string>(), std::string("A-1"));
+        QCOMPARE(answer.report->detail[0]["commission_value_type"].get<std::string>(), std::string("percentage"));
+        QCOMPARE(report(QDate(2026, 3, 4), QDate(2026, 3, 5)).report->grandTotal, 3200.0);
+
+        // Refunded: the same record comes again as void.
+        QVERIFY(m_fixture->database()
+                    .database()
+                    ->execScript("UPDATE commission_records SET status = 'void', sync_status = 'pending' "
+                                 "WHERE order_number = 'A-1'")
+                    .isOk());
+        QCOMPARE(QCoro::waitFor(m_fixture->api().uploadPendingCommissionRecords()), 1);
+        answer = report(QDate(2026, 3, 5), QDate(2026, 3, 5));
+        QCOMPARE(answer.report->grandTotal, 1200.0);
+        QCOMPARE(answer.report->detail.size(), size_t(2));
+        QCOMPARE(report(QDate(2026, 3, 6), QDate(2026, 3, 7)).report->summary.size(), size_t(0));
     }
 
     void uploadsAreKeptOncePerRecordAndListed()
