@@ -15,10 +15,10 @@
 #include "providers/app_state.h"
 #include "providers/auth_provider.h"
 #include "store/database/local_database.h"
-#include "support/memory_secret_store.h"
-#include "support/seed_sql.h"
 #include "support/extras_seed.h"
+#include "support/memory_secret_store.h"
 #include "support/sample_catalogue.h"
+#include "support/seed_sql.h"
 #include "support/shift_fixture.h"
 #include "support/stand_in_cloud.h"
 #include "support/test_registry.h"
@@ -136,15 +136,17 @@ class TestShellPagesInApp : public QObject
         prefs.setString(PreferenceKeys::SelectedOutletId, QStringLiteral("12"));
         prefs.setString(PreferenceKeys::SelectedOutletName, QStringLiteral("Outlet 12"));
         LocalDatabase &db = m_context->database();
-        SeedSql::exec(db, "INSERT INTO users (id, name, email, role, pin) VALUES ('ani', 'Ani', 'ani@toko.id', "
-                          "'owner', '1234'), ('sari', 'Sari', NULL, 'cashier', '5678')");
+        SeedSql::exec(db,
+            "INSERT INTO users (id, name, email, role, pin) VALUES ('ani', 'Ani', 'ani@toko.id', "
+            "'owner', '1234'), ('sari', 'Sari', NULL, 'cashier', '5678')");
         ShiftFixture::seed(db);
         SeedSql::exec(db,
             "INSERT INTO shifts (id, cashierName, startTime, endTime, status, totalSales, startingCash, actualCash, "
             "difference, totalTransactions) VALUES ('s-early', 'Sari', '2025-01-05T06:00:00.000', "
             "'2025-01-05T07:45:00.000', 'closed', 345000, 500000, 845000, 0, 7)");
-        SeedSql::exec(db, "UPDATE outlet_settings SET namaOutlet = 'Kopi Ani', footer = 'Terima kasih, sampai jumpa' "
-                          "WHERE id = 'default'");
+        SeedSql::exec(db,
+            "UPDATE outlet_settings SET namaOutlet = 'Kopi Ani', footer = 'Terima kasih, sampai jumpa' "
+            "WHERE id = 'default'");
         SampleCatalogue catalogue(db);
         catalogue.category(QStringLiteral("c-minum"), QStringLiteral("Minuman Dingin"));
         catalogue.product(QStringLiteral("p-teh"), QStringLiteral("c-minum"), QStringLiteral("Es Teh Manis"), 5000);
@@ -153,8 +155,9 @@ class TestShellPagesInApp : public QObject
         extras.group(QStringLiteral("g-topping"), QStringLiteral("Topping Pilihan"), QStringLiteral("single"), false);
         extras.promo(QStringLiteral("pr-1"), QStringLiteral("Hemat Pagi"), QStringLiteral("nominal"), 2000, 0,
             QStringLiteral("per_transaksi"));
-        SeedSql::exec(db, "INSERT INTO attendance (id, userId, userName, type, timestamp) VALUES "
-                          "('a1', 'sari', 'Sari', 'check_in', '2025-01-05T05:55:00.000')");
+        SeedSql::exec(db,
+            "INSERT INTO attendance (id, userId, userName, type, timestamp) VALUES "
+            "('a1', 'sari', 'Sari', 'check_in', '2025-01-05T05:55:00.000')");
         PrinterConfig kitchen;
         kitchen.id = QStringLiteral("dapur-1");
         kitchen.name = QStringLiteral("Printer Dapur Utama");
@@ -229,13 +232,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("figure");
-        QTest::newRow("Dashboard") << "Dashboard" << "DashboardScreen" << "Rp 380.000";
-        QTest::newRow("Riwayat Shift") << "Riwayat Shift" << "ShiftHistoryScreen" << "Rp 345.000";
-        QTest::newRow("Transaksi") << "Transaksi" << "TransactionScreen" << "T7";
-        QTest::newRow("Laporan") << "Laporan" << "ReportsMenuScreen" << "Rp 380.000";
+        QTest::newRow("Dashboard") << "Dashboard"
+                                   << "DashboardScreen"
+                                   << "Rp 380.000";
+        QTest::newRow("Riwayat Shift") << "Riwayat Shift"
+                                       << "ShiftHistoryScreen"
+                                       << "Rp 345.000";
+        QTest::newRow("Transaksi") << "Transaksi"
+                                   << "TransactionScreen"
+                                   << "T7";
+        QTest::newRow("Laporan") << "Laporan"
+                                 << "ReportsMenuScreen"
+                                 << "Rp 380.000";
         // On its "Ringkasan Kas" tab: the opening cash of the stored shift.
-        QTest::newRow("Kas Kasir") << "Kas Kasir" << "CashRegisterScreen" << "Rp 500.000";
-        QTest::newRow("Pengaturan") << "Pengaturan" << "SettingsScreen" << "Logout Akun";
+        QTest::newRow("Kas Kasir") << "Kas Kasir"
+                                   << "CashRegisterScreen"
+                                   << "Rp 500.000";
+        QTest::newRow("Pengaturan") << "Pengaturan"
+                                    << "SettingsScreen"
+                                    << "Logout Akun";
     }
     void drawerPagesAreTheRealScreens()
     {
@@ -258,24 +273,40 @@ private Q_SLOTS:
         QTest::addColumn<int>("tab"); // for the product entry
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("figure");
-        QTest::newRow("Kategori") << 0 << 0 << "CategoryScreen" << "Minuman Dingin";
-        QTest::newRow("Produk") << 0 << 1 << "ProductScreen" << "Es Teh Manis";
-        QTest::newRow("Bahan Baku") << 0 << 2 << "RawMaterialScreen" << "Gula Aren";
-        QTest::newRow("Ekstra") << 0 << 3 << "ExtraScreen" << "Topping Pilihan";
-        QTest::newRow("Inventaris") << 0 << 4 << "InventoryScreen" << "Gula Aren";
-        QTest::newRow("Tampilan Struk & Biaya") << 1 << -1 << "ReceiptAndFeesPage" << "Kopi Ani";
-        QTest::newRow("Perangkat") << 2 << -1 << "DevicesPage" << "Printer Dapur Utama";
-        QTest::newRow("Antrian Cetak") << 3 << -1 << "PrintQueuePage" << "0 antrian aktif";
-        QTest::newRow("Info Outlet") << 4 << -1 << "OutletInfoPage" << "Terima kasih, sampai jumpa";
-        QTest::newRow("Karyawan") << 5 << -1 << "EmployeeScreen" << "Sari";
-        QTest::newRow("Promo & Diskon") << 6 << -1 << "PromoScreen" << "Hemat Pagi";
-        QTest::newRow("Sinkronisasi Data") << 7 << -1 << "SyncDataPage" << "DEV1";
+        QTest::newRow("Kategori") << 0 << 0 << "CategoryScreen"
+                                  << "Minuman Dingin";
+        QTest::newRow("Produk") << 0 << 1 << "ProductScreen"
+                                << "Es Teh Manis";
+        QTest::newRow("Bahan Baku") << 0 << 2 << "RawMaterialScreen"
+                                    << "Gula Aren";
+        QTest::newRow("Ekstra") << 0 << 3 << "ExtraScreen"
+                                << "Topping Pilihan";
+        QTest::newRow("Inventaris") << 0 << 4 << "InventoryScreen"
+                                    << "Gula Aren";
+        QTest::newRow("Tampilan Struk & Biaya") << 1 << -1 << "ReceiptAndFeesPage"
+                                                << "Kopi Ani";
+        QTest::newRow("Perangkat") << 2 << -1 << "DevicesPage"
+                                   << "Printer Dapur Utama";
+        QTest::newRow("Antrian Cetak") << 3 << -1 << "PrintQueuePage"
+                                       << "0 antrian aktif";
+        QTest::newRow("Info Outlet") << 4 << -1 << "OutletInfoPage"
+                                     << "Terima kasih, sampai jumpa";
+        QTest::newRow("Karyawan") << 5 << -1 << "EmployeeScreen"
+                                  << "Sari";
+        QTest::newRow("Promo & Diskon") << 6 << -1 << "PromoScreen"
+                                        << "Hemat Pagi";
+        QTest::newRow("Sinkronisasi Data") << 7 << -1 << "SyncDataPage"
+                                           << "DEV1";
         // "Besar", the stored font size.
-        QTest::newRow("Tampilan & Orientasi") << 8 << -1 << "DisplaySettingsPage" << "fontChoice2:checked";
-        QTest::newRow("Sinkron Lokal (Waiter)") << 9 << -1 << "P2PSyncSettingsScreen" << "Mode: Nonaktif";
+        QTest::newRow("Tampilan & Orientasi") << 8 << -1 << "DisplaySettingsPage"
+                                              << "fontChoice2:checked";
+        QTest::newRow("Sinkron Lokal (Waiter)") << 9 << -1 << "P2PSyncSettingsScreen"
+                                                << "Mode: Nonaktif";
         // The figure is the token the cloud hands for the code.
-        QTest::newRow("Login Device Baru (QR)") << 10 << -1 << "QrPairingGenerateScreen" << "pair-7";
-        QTest::newRow("Logout Akun") << 11 << -1 << "AccountPage" << "ani@toko.id";
+        QTest::newRow("Login Device Baru (QR)") << 10 << -1 << "QrPairingGenerateScreen"
+                                                << "pair-7";
+        QTest::newRow("Logout Akun") << 11 << -1 << "AccountPage"
+                                     << "ani@toko.id";
     }
     void settingsEntriesAreTheRealScreens()
     {
@@ -308,9 +339,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("figure");
         const QString list = QStringLiteral("ReportListScreen");
-        QTest::newRow("Ringkasan Penjualan") << "main#0" << "ReportSummaryScreen" << "Rp 380.000";
+        QTest::newRow("Ringkasan Penjualan") << "main#0"
+                                             << "ReportSummaryScreen"
+                                             << "Rp 380.000";
         QTest::newRow("10 Laporan Teratas") << "main#1" << list << "Es Teh";
-        QTest::newRow("Komisi") << "main#2" << "CommissionReportScreen" << "Rp 7.500";
+        QTest::newRow("Komisi") << "main#2"
+                                << "CommissionReportScreen"
+                                << "Rp 7.500";
         QTest::newRow("Void") << "main#3" << list << "T5";
         QTest::newRow("Kasir") << "main#4" << list << "Budi";
         QTest::newRow("Kas Kasir") << "main#5" << list << "Beli es";
@@ -325,7 +360,9 @@ private Q_SLOTS:
         QTest::newRow("Poin Loyalitas") << "lainnya#5" << list << "Diperoleh: 0";
         QTest::newRow("Pembulatan") << "lainnya#6" << list << "Total Pembulatan: Rp 0";
         QTest::newRow("Ekstra / Add-on") << "lainnya#7" << list << "Telur";
-        QTest::newRow("Lap. Penjualan (Device Ini)") << "lainnya#8" << "ReportScreen" << "Rp 380.000";
+        QTest::newRow("Lap. Penjualan (Device Ini)") << "lainnya#8"
+                                                     << "ReportScreen"
+                                                     << "Rp 380.000";
     }
     void reportsAreTheRealScreens()
     {
@@ -344,7 +381,8 @@ private Q_SLOTS:
         }
         QAbstractButton *tile = nullptr;
         const auto tileShown = [&] {
-            for (QAbstractButton *button : reports->findChildren<QAbstractButton *>(QStringLiteral("reportsMenuTile"))) {
+            for (QAbstractButton *button :
+                reports->findChildren<QAbstractButton *>(QStringLiteral("reportsMenuTile"))) {
                 if (button->isVisible() && button->property("reportKey").toString() == key)
                     tile = button;
             }
