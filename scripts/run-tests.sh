@@ -5,7 +5,7 @@
 # the till ships (RelWithDebInfo, no sanitizer) and runs them once, and
 # QIV_ZONE_STAGE=1 runs the core tests once more in a zone with summer time.
 # Neither is on by default: the release build does not fit a cold 2-core CI
-# run's time, and the zone run still finds two faults. Every stage runs even
+# run's time, and the zone run still finds a fault. Every stage runs even
 # when an earlier one failed; the script fails if any did.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -38,8 +38,6 @@ const QString kMissingCredentials = QStringLiteral("Email dan Password wajib dii
 const QString kRejectedCredentials = QStringLiteral("Kredensial tidak valid atau server bermasalah");
 const QString kWrongPin = QStringLiteral("PIN salah");
 
-constexpr qint64 kSecondsPerDay = 86400;
-
 // Sign-in answers carry ids and PINs as text or as numbers.
 std::optional<QString> textOf(const OrderedJson &object, const char *key)
 {
@@ -443,11 +441,21 @@ void AuthProvider::setPendingCloseShiftCash(double amount)
 
 QDateTime AuthProvider::shiftDeadline(const QDateTime &shiftStart, int closingHour)
 {
+    // The closing hour is a time on the wall clock: on a day whose clock
+    // moves for summer time, counting hours from midnight misses it.
     const int hour = closingHour <= 0 ? 24 : closingHour;
     const QDateTime start = shiftStart.toLocalTime();
-    QDateTime deadline = QDateTime(start.date(), QTime(0, 0), Qt::LocalTime).addSecs(qint64(hour) * 3600);
+    const QDate first = start.date().addDays(hour / 24);
+    const QTime closing(hour % 24, 0);
+    // A closing hour the clock skips that day ends the shift as the clock
+    // jumps past it.
+    const auto onClock = [&closing](QDate day) {
+        const QDateTime wall(day, closing, Qt::LocalTime);
+        return wall.isValid() ? wall : QDateTime(day, QTime(0, 0), Qt::LocalTime).addSecs(closing.hour() * 3600);
+    };
+    QDateTime deadline = onClock(first);
     if (deadline <= start)
-        deadline = deadline.addSecs(kSecondsPerDay);
+        deadline = onClock(first.addDays(1));
     return deadline;
 }
 

@@ -15,6 +15,7 @@
 #include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
+#include "support/time_zone_scope.h"
 #include "utils/clock.h"
 
 #include <QSignalSpy>
@@ -131,11 +132,26 @@ private Q_SLOTS:
         QTest::newRow("23h, evening") << 23 << at("2024-03-10T23:30:00") << at("2024-03-11T23:00:00");
         QTest::newRow("month end") << 4 << at("2024-02-29T21:00:00") << at("2024-03-01T04:00:00");
     }
+    // The closing hour is read on the wall clock, also on the days the clock
+    // moves: a day of 23 or 25 hours still closes at its hour.
+    void closingHourOnASummerTimeDay()
+    {
+        TimeZoneScope zone("America/Los_Angeles");
+        QCOMPARE(AuthProvider::shiftDeadline(at("2024-03-10T10:00:00"), 2), at("2024-03-11T02:00:00"));
+        QCOMPARE(AuthProvider::shiftDeadline(at("2024-03-10T10:00:00"), 0), at("2024-03-11T00:00:00"));
+        QCOMPARE(AuthProvider::shiftDeadline(at("2024-11-03T10:00:00"), 2), at("2024-11-04T02:00:00"));
+        QCOMPARE(AuthProvider::shiftDeadline(at("2024-11-02T23:00:00"), 0), at("2024-11-03T00:00:00"));
+        // 02:00 does not exist on 10 March: the shift ends as the clock jumps to 03:00.
+        QCOMPARE(AuthProvider::shiftDeadline(at("2024-03-10T00:30:00"), 2), at("2024-03-10T03:00:00"));
+    }
+
     void businessDay()
     {
         QFETCH(int, closingHour);
         QFETCH(QDateTime, start);
         QFETCH(QDateTime, deadline);
+        if (!start.isValid() || !deadline.isValid())
+            QSKIP("the row's clock time is skipped by this zone's summer time");
         QCOMPARE(AuthProvider::shiftDeadline(start, closingHour), deadline);
         QVERIFY(AuthProvider::isWithinBusinessDay(start, deadline, closingHour));
         QVERIFY(!AuthProvider::isWithinBusinessDay(start, deadline.addMSecs(1), closingHour));
