@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the till with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test. Two further stages run
-# when asked: QIV_RELEASE_STAGE=1 builds the screens' and whole-sale tests as
-# the till ships (RelWithDebInfo, no sanitizer) and runs them once, and
-# QIV_ZONE_STAGE=1 runs the core tests once more in a zone with summer time.
-# Neither is on by default: the release build does not fit a cold 2-core CI
-# run's time, and the zone run still finds a fault. Every stage runs even
-# when an earlier one failed; the script fails if any did.
+# UndefinedBehaviorSanitizer, and runs every test. Then the screens' and
+# whole-sale tests are built as the till ships (RelWithDebInfo, no sanitizer)
+# and run once, and the core tests run once more in a zone with summer time.
+# QIV_RELEASE_STAGE=0 or QIV_ZONE_STAGE=0 leaves a stage out. Every stage runs
+# even when an earlier one failed; the script fails if any did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,17 +33,18 @@ ctest --test-dir build-tests --output-on-failure -j "$(nproc)" || failed+=("sani
 # build a till runs. The screens' and whole-sale tests run once more in that
 # build, where glibc's heap checks abort on such a fault. Line tables (-g1)
 # rather than full debug information: backtraces and valgrind still name
-# file and line, and the build costs less.
-if [ "${QIV_RELEASE_STAGE:-0}" = "1" ]; then
+# file and line, and the build costs less; -O1 keeps a cold 2-core run of
+# this script within its time.
+if [ "${QIV_RELEASE_STAGE:-1}" = "1" ]; then
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=OFF
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DQIV_UNITY_BUILD=ON -DQIV_BUILD_BENCH=OFF
 cmake --build build-release --target tst_ui tst_e2e
 ctest --test-dir build-release -L '^(ui|e2e)$' --output-on-failure -j "$(nproc)" || failed+=("release build")
 fi
 
 # Report ranges and day boundaries counted in fixed 24-hour steps pass in a
 # zone without summer time (the outlets' zones) and fail in one with it.
-if [ "${QIV_ZONE_STAGE:-0}" = "1" ]; then
+if [ "${QIV_ZONE_STAGE:-1}" = "1" ]; then
 TZ=America/Los_Angeles ctest --test-dir build-tests -L '^core$' --output-on-failure -j "$(nproc)" \
     || failed+=("core tests in America/Los_Angeles")
 fi

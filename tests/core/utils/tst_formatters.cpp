@@ -167,8 +167,10 @@ private Q_SLOTS:
     {
         QFETCH(qint64, ago);
         QFETCH(QString, expected);
-        // Midday keeps the dates in the rows clear of any daylight-saving shift.
-        const QDateTime now(QDate(2024, 8, 12), QTime(12, 0));
+        // The dates in the rows are the outlet's, so the clock is set in its
+        // zone: midday in the machine's zone can be another day there.
+        const QDateTime now(QDate(2024, 8, 12), QTime(12, 0), Qt::OffsetFromUTC,
+                            DateFormatter::kOutletUtcOffsetSeconds);
         Clock::setFixed(now);
         QCOMPARE(DateFormatter::formatRelative(now.addMSecs(-ago)), expected);
     }
