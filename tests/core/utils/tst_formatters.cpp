@@ -169,8 +169,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         // The dates in the rows are the outlet's, so the clock is set in its
         // zone: midday in the machine's zone can be another day there.
-        const QDateTime now(QDate(2024, 8, 12), QTime(12, 0), Qt::OffsetFromUTC,
-                            DateFormatter::kOutletUtcOffsetSeconds);
+        const QDateTime now(
+            QDate(2024, 8, 12), QTime(12, 0), Qt::OffsetFromUTC, DateFormatter::kOutletUtcOffsetSeconds);
         Clock::setFixed(now);
         QCOMPARE(DateFormatter::formatRelative(now.addMSecs(-ago)), expected);
     }
