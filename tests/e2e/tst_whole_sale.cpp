@@ -303,6 +303,7 @@ class TestWholeSale : public QObject
     // "Bayar", cash with change; answers the sale's id.
     QString payCash(PosScreen &pos, ScreenshotScope &shots)
     {
+        const QString id = currentOrderId();
         tap(&pos, QStringLiteral("payOrderButton"));
         PaymentScreen *payment = nullptr;
         if (!QTest::qWaitFor([&] { return (payment = shown<PaymentScreen>()) != nullptr; }, 10000))
@@ -311,9 +312,32 @@ class TestWholeSale : public QObject
         tap(payment, QStringLiteral("quickAmount_50000"));
         saveScreen(shots, QStringLiteral("e2e_payment"));
         tap(payment, QStringLiteral("payButton"));
-        if (!QTest::qWaitFor([&] { return payment->model().paymentSuccess(); }, 20000))
+        if (!QTest::qWaitFor([&] { return paid(payment); }, 20000))
             return {};
-        return payment->model().order().id;
+        return id;
+    }
+
+    // The order the till sells now, which "Bayar" hands to the payment page.
+    QString currentOrderId()
+    {
+        const std::optional<Order> &order = m_context->orders().currentOrder();
+        return order ? order->id : QString();
+    }
+
+    static bool paid(QWidget *payment) { return find(payment, QStringLiteral("successView")) != nullptr; }
+
+    static QPushButton *firstQuickAmount(QWidget *payment)
+    {
+        const QList<QPushButton *> tiles
+            = payment->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^quickAmount_")));
+        return tiles.isEmpty() ? nullptr : tiles.first();
+    }
+
+    static QString shownOrderNumber(QWidget *payment)
+    {
+        QWidget *cell = find(payment, QStringLiteral("orderNumberCell"));
+        auto *value = cell ? cell->findChild<QLabel *>(QStringLiteral("value")) : nullptr;
+        return value ? value->text() : QString();
     }
 
     QString storedColumn(const QString &id, const char *sqlText)
@@ -549,6 +573,7 @@ class TestWholeSale : public QObject
     // an order of its own. Answers the paid part's sale id.
     QString payPartInCash(PosScreen &pos, double now)
     {
+        const QString id = currentOrderId();
         tap(&pos, QStringLiteral("payOrderButton"));
         PaymentScreen *payment = nullptr;
         if (!QTest::qWaitFor([&] { return (payment = shown<PaymentScreen>()) != nullptr; }, 10000))
@@ -560,14 +585,17 @@ class TestWholeSale : public QObject
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("splitNominalProcess")), Qt::LeftButton);
         });
         tap(payment, QStringLiteral("methodTab_split"));
-        if (!QTest::qWaitFor([&] { return payment->model().splitPayNowAmount().has_value(); }, 10000))
+        if (!QTest::qWaitFor([&] { return find(payment, QStringLiteral("splitBanner")) != nullptr; }, 10000))
             return {};
         tap(payment, QStringLiteral("methodTab_cash"));
-        tap(payment, QStringLiteral("quickAmount_%1").arg(payment->model().quickAmounts().first()));
-        tap(payment, QStringLiteral("payButton"));
-        if (!QTest::qWaitFor([&] { return payment->model().paymentSuccess(); }, 20000))
+        QPushButton *smallest = firstQuickAmount(payment);
+        if (!smallest)
             return {};
-        return payment->model().order().id;
+        QTest::mouseClick(smallest, Qt::LeftButton);
+        tap(payment, QStringLiteral("payButton"));
+        if (!QTest::qWaitFor([&] { return paid(payment); }, 20000))
+            return {};
+        return id;
     }
 
     // The held order paid in cash from the saved orders; answers its sale id.
@@ -588,16 +616,21 @@ class TestWholeSale : public QObject
         if (!QTest::qWaitFor(
                 [&] { return (detail = shown<SavedOrderDetail>()) != nullptr && detail->order().id == id; }, 10000))
             return {};
+        const QString number = detail->order().orderNumber;
         tap(detail, QStringLiteral("payButton"));
         PaymentScreen *payment = nullptr;
-        if (!QTest::qWaitFor([&] { return (payment = shown<PaymentScreen>()) != nullptr; }, 10000))
+        if (!QTest::qWaitFor([&] { return (payment = shown<PaymentScreen>()) != nullptr; }, 10000)
+            || shownOrderNumber(payment) != number)
             return {};
         tap(payment, QStringLiteral("methodTab_cash"));
-        tap(payment, QStringLiteral("quickAmount_%1").arg(payment->model().quickAmounts().first()));
-        tap(payment, QStringLiteral("payButton"));
-        if (!QTest::qWaitFor([&] { return payment->model().paymentSuccess(); }, 20000))
+        QPushButton *smallest = firstQuickAmount(payment);
+        if (!smallest)
             return {};
-        return payment->model().order().id;
+        QTest::mouseClick(smallest, Qt::LeftButton);
+        tap(payment, QStringLiteral("payButton"));
+        if (!QTest::qWaitFor([&] { return paid(payment); }, 20000))
+            return {};
+        return id;
     }
 
     // What the stand-in's printer page lists, read as a person's browser does.
@@ -858,18 +891,20 @@ private Q_SLOTS:
         QTest::mouseClick(card, Qt::LeftButton);
         SavedOrderDetail *detail = nullptr;
         QTRY_VERIFY((detail = shown<SavedOrderDetail>()) != nullptr && detail->order().id == id);
+        const QString number = detail->order().orderNumber;
+        QVERIFY(!number.isEmpty());
         tap(detail, QStringLiteral("payButton"));
 
         PaymentScreen *payment = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (payment = shown<PaymentScreen>()) != nullptr; }, 10000));
-        QCOMPARE(payment->model().order().id, id);
+        QCOMPARE(shownOrderNumber(payment), number);
         tap(payment, QStringLiteral("methodTab_cash"));
         const QList<QPushButton *> amounts
             = payment->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^quickAmount_")));
         QVERIFY(!amounts.isEmpty());
         QTest::mouseClick(amounts.last(), Qt::LeftButton);
         tap(payment, QStringLiteral("payButton"));
-        QTRY_VERIFY_WITH_TIMEOUT(payment->model().paymentSuccess(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(paid(payment), 20000);
 
         sql::Statement sales = m_context->database().database()->prepare("SELECT COUNT(*) FROM transactions");
         QVERIFY(sales.step() == sql::Step::Row);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "features/pos/payment/digital_receipt_sender.h"
+#include "features/pos/payment/payment_compliment_panel.h"
+#include "features/pos/payment/payment_method_panel.h"
+#include "features/pos/payment/payment_split_panel.h"
 #include "features/pos/payment/payment_summary_panel.h"
 #include "models/order.h"
 #include "models/user.h"
@@ -8,14 +12,11 @@
 #include "orders/drawer_cash_check.h"
 #include "orders/payment_lookups.h"
 #include "orders/payment_model.h"
-#include "orders/payment_printing.h"
 #include "orders/sale_completion.h"
-#include "orders/split_product_choice.h"
 #include "orders/split_product_flow.h"
 
 #include <QCoroTask>
 #include <QHash>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -23,24 +24,20 @@
 
 class MultiPrinterManager;
 class OrderProvider;
-class QBoxLayout;
-class QLabel;
 class QUrl;
 class QVBoxLayout;
 
-// The page on which one order is paid: the order summary, the method tabs
-// with the cash tender or the outlet's own non-cash methods, points,
-// compliment and transaction commission, and the pay bar. The amounts and
-// choices live in PaymentModel; this page only draws them and turns taps
-// into model changes, redrawing itself after each one.
+// The page on which one order is paid. It lays out its parts, each drawn
+// from the one PaymentModel that holds the amounts and choices: the order
+// summary, the method tabs with the cash tender or the outlet's own non-cash
+// methods, the compliment, the split and the pay bar. After any change the
+// page draws itself again. It hands the payment over to the till's
+// completion, then shows the success view with its printing and sending.
 class PaymentScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    // Above this width the summary and the payment panel stand side by side.
-    static constexpr int kWideAbove = 700;
-
     struct Collaborators
     {
         PaymentLookups lookups;
@@ -93,82 +90,47 @@ public:
     };
 
     PaymentScreen(Order order, Collaborators collaborators, QWidget *parent = nullptr);
-    ~PaymentScreen() override;
-
-    const PaymentModel &model() const { return m_model; }
-    bool isWide() const { return m_wide; }
-
-    // The system back action: closes the page only while it is unpaid and
-    // no payment is being written (a part payment's rest is made in that
-    // time). True when the page was closed or the press was taken.
-    bool handleBack();
-
-    // "Proses Bayar": stores the sale and shows the success view.
-    void processPayment();
-    // "Cetak Struk" (manual) and the print after payment.
-    void printReceipt(bool isManual);
-    // "Transaksi Baru".
-    void finishSale();
-    void showShareDialog();
-    void showEmailDialog();
-    // Drawer-cash warning after a payment.
-    void checkMinCashBalance();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // --- loads (each applies its answer only while the page lives) -------------
-    static QCoro::Task<void> loadPaymentMethods(QPointer<PaymentScreen> self);
-    static QCoro::Task<void> loadPointData(QPointer<PaymentScreen> self);
-    static QCoro::Task<void> loadTxCommissionGroup(QPointer<PaymentScreen> self);
-    static QCoro::Task<void> lookUpSubMethodFee(QPointer<PaymentScreen> self, QString id, quint64 choice);
-    static QCoro::Task<void> runComplimentPinAuth(QPointer<PaymentScreen> self);
-    static QCoro::Task<void> runPayment(QPointer<PaymentScreen> self);
-    static QCoro::Task<void> runPrint(QPointer<PaymentScreen> self, bool isManual);
-    void showSuccess();
-    QWidget *buildSuccessView();
+    // The system back action: closes the page only while it is unpaid and
+    // no payment is being written (a part payment's rest is made in that
+    // time).
+    void handleBack();
+
+    // --- hand-over -----------------------------------------------------------------
+    // "Proses Bayar": stores the sale and shows the success view.
+    void processPayment();
+    QCoro::Task<void> runPayment();
     SaleCompletion::Request completionRequest(const std::optional<QString> &approver) const;
-    QString customerContact(bool email) const;
-    // The dialog of a digital receipt; the trimmed text, or none when cancelled.
-    std::optional<QString> askReceiptAddress(bool email, const QString &prefill);
+    void showSuccess();
+    // "Cetak Struk" (manual) and the print after payment.
+    QCoro::Task<void> printReceipt(bool isManual);
+    // Drawer-cash warning after a payment.
+    void checkMinCashBalance();
+    // "Transaksi Baru".
+    void finishSale();
+    std::optional<QString> signedInName() const;
 
-    // --- actions ---------------------------------------------------------------
-    void onMethodTab(const QString &key);
-    void onSubMethodSelected(const QString &id);
-    void onQuickAmount(qint64 amount);
-    void openCashCalculator();
-    void openCustomCompliment();
-    void onApproverChosen(const QString &userId);
-    void openTxCommissionPicker();
-    void showSplitChooser();
-    void showSplitNominalDialog();
-    void showSplitProductDialog();
-    static QCoro::Task<void> runSplitLock(QPointer<PaymentScreen> self, double amount);
-    static QCoro::Task<void> runSplitRelease(QPointer<PaymentScreen> self);
-    static QCoro::Task<void> runSplitProduct(QPointer<PaymentScreen> self, SplitProductChoice choice);
-    static QCoro::Task<void> releaseSplitLockAfterLeaving(OrderProvider *orders, QString orderId);
-    QList<User> approvers() const;
-
-    // --- drawing ---------------------------------------------------------------
+    // --- layout --------------------------------------------------------------------
     void refresh();
     QWidget *buildBody();
     QWidget *buildRightPanel();
-    QWidget *buildMethodSelection();
-    QWidget *buildMethodDetail();
-    QWidget *buildCashDetail();
-    QWidget *buildNonCashDetail(const QString &kind);
-    QWidget *buildComplimentSection();
-    QWidget *buildSplitPaymentSection();
-    QWidget *buildComplimentDetail();
     QWidget *buildPayButton();
+    QWidget *buildSuccessView();
     void rememberScrollPositions();
     void restoreScrollPositions();
 
     Collaborators m_with;
     PaymentModel m_model;
     PaymentSummaryPanel m_summary;
+    PaymentMethodPanel m_methods;
+    PaymentComplimentPanel m_compliment;
+    PaymentSplitPanel m_split;
+    DigitalReceiptSender m_receipts;
     bool m_wide = false;
     QVBoxLayout *m_frame = nullptr;
     QWidget *m_header = nullptr;

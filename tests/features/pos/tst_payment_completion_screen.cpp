@@ -46,6 +46,7 @@ class TestPaymentCompletionScreen : public QObject
     QString m_finishedId;
     double m_minCash = 0;
     std::optional<User> m_supervisor;
+    bool m_closed = false;
 
     PaymentScreen::Collaborators collaborators()
     {
@@ -76,6 +77,7 @@ class TestPaymentCompletionScreen : public QObject
             return true;
         };
         with.finish = [this](QString orderId) { m_finishedId = orderId; };
+        with.close = [this] { m_closed = true; };
         return with;
     }
 
@@ -112,6 +114,27 @@ class TestPaymentCompletionScreen : public QObject
             QStringLiteral("N-") + id);
     }
 
+    static bool paid(QWidget *screen) { return find(screen, QStringLiteral("successView")) != nullptr; }
+
+    // Neither stored nor waiting: the pay button reads "Proses Bayar" again.
+    static bool idle(QWidget *screen)
+    {
+        auto *button = find<QPushButton>(screen, QStringLiteral("payButton"));
+        return button && button->text() == QStringLiteral("Proses Bayar")
+            && !find(screen, QStringLiteral("paySpinner"));
+    }
+
+    // "Kirim Struk", then the menu's entry.
+    static void sendReceiptBy(QWidget *screen, const QString &entry)
+    {
+        auto *menu = find<QMenu>(screen, QStringLiteral("sendReceiptMenu"));
+        QVERIFY(menu);
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry)
+                action->trigger();
+        }
+    }
+
     void payCash(PaymentScreen &screen, const QString &amount)
     {
         tap(&screen, QStringLiteral("methodTab_cash"));
@@ -133,6 +156,7 @@ private Q_SLOTS:
         m_finishedId.clear();
         m_minCash = 0;
         m_supervisor.reset();
+        m_closed = false;
     }
     void cleanup()
     {
@@ -152,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(m_rig->addPrinter(QStringLiteral("dapur1"), QStringLiteral("dapur"), kitchen, true));
         auto screen = open(smallOrder(QStringLiteral("s1")));
         payCash(*screen, QStringLiteral("15000"));
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        QTRY_VERIFY(paid(screen.get()));
         QVERIFY(find(screen.get(), QStringLiteral("successView")));
         QCOMPARE(
             find<QLabel>(screen.get(), QStringLiteral("successTitle"))->text(), QStringLiteral("Pembayaran Berhasil!"));
@@ -169,7 +193,10 @@ private Q_SLOTS:
         QVERIFY(printedJobs(receipt).first().endsWith(QByteArray("\x1bp030", 5)));
         QVERIFY(!printedJobs(receipt).first().contains("Sisa Tagihan"));
         QTRY_COMPARE(printedJobs(kitchen).size(), 1);
-        QVERIFY(!screen->handleBack());
+        // A paid page is not left by the back key.
+        QTest::keyClick(screen.get(), Qt::Key_Escape);
+        QVERIFY(!m_closed);
+        QVERIFY(paid(screen.get()));
 
         // A manual print: the receipt again, not the kitchen ticket.
         tap(screen.get(), QStringLiteral("printReceiptButton"));
@@ -201,7 +228,7 @@ private Q_SLOTS:
         order.customerName = stored;
         auto screen = open(order);
         payCash(*screen, QStringLiteral("15000"));
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        QTRY_VERIFY(paid(screen.get()));
         QWidget *row = find(screen.get(), QStringLiteral("detailCustomer"));
         QCOMPARE(row != nullptr, !shown.isEmpty());
         if (row)
@@ -212,10 +239,14 @@ private Q_SLOTS:
     {
         auto screen = open(smallOrder(QStringLiteral("s2")));
         tap(screen.get(), QStringLiteral("methodTab_cash"));
-        screen->processPayment();
+        // The button is greyed out without a tender; a press that reaches the
+        // page anyway is refused by the payment itself.
+        auto *pay = find<QPushButton>(screen.get(), QStringLiteral("payButton"));
+        QVERIFY(!pay->isEnabled());
+        Q_EMIT pay->clicked();
         QTRY_COMPARE(notice(screen.get()), QStringLiteral("Uang yang dibayarkan kurang!"));
-        QVERIFY(!screen->model().paymentSuccess());
-        QVERIFY(!screen->model().isProcessing());
+        QVERIFY(!paid(screen.get()));
+        QVERIFY(idle(screen.get()));
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "s2"), "<none>");
     }
 
@@ -228,17 +259,20 @@ private Q_SLOTS:
         payCash(*screen, QStringLiteral("15000"));
         QTRY_COMPARE(notice(screen.get()), QStringLiteral("Gagal menyimpan transaksi. Coba lagi."));
         QVERIFY(refused.lift());
-        QVERIFY(!screen->model().paymentSuccess());
-        QVERIFY(!screen->model().isProcessing());
-        QCOMPARE(screen->model().tenderText(), QStringLiteral("15000"));
+        QVERIFY(!paid(screen.get()));
+        QVERIFY(idle(screen.get()));
+        QCOMPARE(amountOf(screen.get(), QStringLiteral("receivedRow")), QStringLiteral("Rp 15.000"));
+        QVERIFY(find<QPushButton>(screen.get(), QStringLiteral("quickAmount_15000"))->isChecked());
         QVERIFY(find<QPushButton>(screen.get(), QStringLiteral("payButton"))->isEnabled());
         tap(screen.get(), QStringLiteral("payButton"));
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        QTRY_VERIFY(paid(screen.get()));
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "s3"), "completed");
     }
 
     // A compliment not yet approved asks a supervisor; refusing stores
     // nothing; approving makes the compliment count and names the approver.
+    // The amount is set in the panel, which is then closed: an open panel
+    // with an amount but no approval keeps the button greyed out.
     void complimentApprovalAtPayment()
     {
         Order order = smallOrder(QStringLiteral("s4"));
@@ -247,9 +281,12 @@ private Q_SLOTS:
         tap(screen.get(), QStringLiteral("quickAmount_15000"));
         tap(screen.get(), QStringLiteral("methodTab_kompliment"));
         tap(screen.get(), QStringLiteral("complimentPreset_full"));
-        screen->processPayment();
+        QVERIFY(!find<QPushButton>(screen.get(), QStringLiteral("payButton"))->isEnabled());
+        tap(screen.get(), QStringLiteral("methodTab_kompliment"));
+        QVERIFY(find<QPushButton>(screen.get(), QStringLiteral("payButton"))->isEnabled());
+        tap(screen.get(), QStringLiteral("payButton"));
         QTRY_COMPARE(m_asked, QStringList { QStringLiteral("Otorisasi Compliment") });
-        QVERIFY(!screen->model().isProcessing());
+        QTRY_VERIFY(idle(screen.get()));
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "s4"), "<none>");
 
         User andi;
@@ -257,8 +294,8 @@ private Q_SLOTS:
         andi.name = QStringLiteral("Andi");
         andi.role = QStringLiteral("owner");
         m_supervisor = andi;
-        screen->processPayment();
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        tap(screen.get(), QStringLiteral("payButton"));
+        QTRY_VERIFY(paid(screen.get()));
         QCOMPARE(m_rig->text("SELECT cashierName FROM transactions WHERE id = ?", "s4"), "Sari (ACC: Andi)");
         QCOMPARE(m_rig->number("SELECT grandTotal FROM transactions WHERE id = ?", "s4"), 0.0);
         QCOMPARE(m_rig->number("SELECT discount FROM transactions WHERE id = ?", "s4"), 12345.0);
@@ -268,7 +305,7 @@ private Q_SLOTS:
     {
         auto screen = open(smallOrder(QStringLiteral("s5")));
         payCash(*screen, QStringLiteral("15000"));
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        QTRY_VERIFY(paid(screen.get()));
         tap(screen.get(), QStringLiteral("printReceiptButton"));
         QTRY_COMPARE(notice(screen.get()), QStringLiteral("Tidak ada printer kasir yang terpasang."));
     }
@@ -278,7 +315,7 @@ private Q_SLOTS:
         m_minCash = 50000;
         auto screen = open(smallOrder(QStringLiteral("s6")));
         payCash(*screen, QStringLiteral("15000"));
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        QTRY_VERIFY(paid(screen.get()));
         // The sale itself counts 12,400 into the drawer.
         QTRY_COMPARE(notice(screen.get()), QStringLiteral("Saldo kas mendekati minimum. Kurang Rp 37.600"));
         QivSnackBar *bar = QivSnackBar::forWindow(screen.get());
@@ -295,7 +332,7 @@ private Q_SLOTS:
         order.customerName = QStringLiteral("Budi");
         auto screen = open(order);
         payCash(*screen, QStringLiteral("15000"));
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        QTRY_VERIFY(paid(screen.get()));
         QVERIFY(find(screen.get(), QStringLiteral("detailCustomer")));
         tap(screen.get(), QStringLiteral("sendReceiptButton"));
         auto *menu = find<QMenu>(screen.get(), QStringLiteral("sendReceiptMenu"));
@@ -314,28 +351,33 @@ private Q_SLOTS:
             prefill = dialog->text();
             dialog->send();
         });
-        screen->showShareDialog();
+        sendReceiptBy(screen.get(), QStringLiteral("WhatsApp"));
+        QTRY_COMPARE(m_opened.size(), 1);
         QCOMPARE(line, QStringLiteral("Nomor diambil dari data pelanggan:"));
         QCOMPARE(prefill, QStringLiteral("0812-3456 789"));
-        QCOMPARE(m_opened.size(), 1);
         QVERIFY2(m_opened.first().startsWith(QStringLiteral("https://wa.me/628123456789?text=")),
             qPrintable(m_opened.first()));
         QVERIFY(m_opened.first().contains(QStringLiteral("struk.contoh.id%2Fn%2Fs7")));
 
         m_schemesWithHandler.clear();
         m_opened.clear();
-        ModalDriver::onNext<ReceiptAddressDialog>([](ReceiptAddressDialog *dialog) { dialog->send(); });
-        screen->showShareDialog();
-        QVERIFY(m_opened.isEmpty());
+        bool asked = false;
+        ModalDriver::onNext<ReceiptAddressDialog>([&asked](ReceiptAddressDialog *dialog) {
+            asked = true;
+            dialog->send();
+        });
+        sendReceiptBy(screen.get(), QStringLiteral("WhatsApp"));
         QTRY_COMPARE(
             notice(screen.get()), QStringLiteral("Tidak dapat membuka WhatsApp. Pastikan WhatsApp terinstall."));
+        QVERIFY(asked);
+        QVERIFY(m_opened.isEmpty());
     }
 
     void mailReceipt()
     {
         auto screen = open(smallOrder(QStringLiteral("s8")));
         payCash(*screen, QStringLiteral("15000"));
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        QTRY_VERIFY(paid(screen.get()));
         m_schemesWithHandler = { QStringLiteral("mailto") };
         QString line;
         bool stayedOpen = false;
@@ -347,10 +389,10 @@ private Q_SLOTS:
             dialog->setText(QStringLiteral(" budi@contoh.id "));
             dialog->send();
         });
-        screen->showEmailDialog();
+        sendReceiptBy(screen.get(), QStringLiteral("Email"));
+        QTRY_COMPARE(m_opened.size(), 1);
         QCOMPARE(line, QStringLiteral("Masukkan alamat email pelanggan:"));
         QVERIFY(stayedOpen);
-        QCOMPARE(m_opened.size(), 1);
         QVERIFY2(m_opened.first().startsWith(
                      QStringLiteral("mailto:budi@contoh.id?subject=Struk%20Pembayaran%20%23N-s8&body=Halo")),
             qPrintable(m_opened.first()));
@@ -368,7 +410,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         auto screen = open(smallOrder(QStringLiteral("w")), width, 900);
         payCash(*screen, QStringLiteral("15000"));
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        QTRY_VERIFY(paid(screen.get()));
         auto *view = find<PaymentSuccessView>(screen.get(), QStringLiteral("successView"));
         QVERIFY(view);
         QFETCH(bool, wide);
@@ -391,7 +433,7 @@ private Q_SLOTS:
             order.taxRate = 0.11;
             auto screen = open(order, width, height);
             payCash(*screen, QStringLiteral("50000"));
-            QTRY_VERIFY(screen->model().paymentSuccess());
+            QTRY_VERIFY(paid(screen.get()));
             QTest::qWait(1000);
             QVERIFY(shots.save(screen.get(), QStringLiteral("payment_success_%1").arg(tag)));
         }

@@ -15,9 +15,11 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -50,6 +52,20 @@ Order payOrder(std::optional<QString> customer = std::nullopt)
     if (order.customerId)
         order.customerName = QStringLiteral("Budi");
     return order;
+}
+
+// 2,000 a sale for the one of two waiters who is chosen.
+CommissionGroup waiterGroup()
+{
+    CommissionGroup group;
+    group.id = 7;
+    group.name = QStringLiteral("Pelayan");
+    group.type = QStringLiteral("per_transaction");
+    group.commissionValueType = QStringLiteral("fixed");
+    group.commissionValue = 2000;
+    group.employees = { { 4, QStringLiteral("Dodi"), QStringLiteral("waiter") },
+        { 5, QStringLiteral("Eka"), QStringLiteral("waiter") } };
+    return group;
 }
 
 } // namespace
@@ -96,15 +112,7 @@ class TestPaymentScreen : public QObject
         with.lookups.earnPoints = [](QList<PaymentLookups::EarnLine>, double,
                                       PaymentLookups::EarnScope) -> QCoro::Task<int> { co_return 12; };
         with.lookups.transactionCommissionGroup = []() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
-            CommissionGroup group;
-            group.id = 7;
-            group.name = QStringLiteral("Pelayan");
-            group.type = QStringLiteral("per_transaction");
-            group.commissionValueType = QStringLiteral("fixed");
-            group.commissionValue = 2000;
-            group.employees = { { 4, QStringLiteral("Dodi"), QStringLiteral("waiter") },
-                { 5, QStringLiteral("Eka"), QStringLiteral("waiter") } };
-            co_return std::optional<CommissionGroup>(group);
+            co_return std::optional<CommissionGroup>(waiterGroup());
         };
         AuthProvider *auth = m_fixture.auth.get();
         with.employees = [auth] { return auth->users(); };
@@ -131,8 +139,16 @@ class TestPaymentScreen : public QObject
         return label ? label->text() : QStringLiteral("<missing %1>").arg(name);
     }
 
+    // The amount of a caption-and-amount row.
+    static QString rowAmount(QWidget *screen, const QString &row)
+    {
+        QWidget *box = find(screen, row);
+        auto *amount = box ? box->findChild<QLabel *>(QStringLiteral("amount")) : nullptr;
+        return amount ? amount->text() : QStringLiteral("<no %1>").arg(row);
+    }
+
     // Chooses the approver and answers the PIN pads with `pins` in turn.
-    void approveWith(PaymentScreen &screen, const QString &userName, QStringList pins, QStringList *seenErrors)
+    void approveWith(QWidget &screen, const QString &userName, QStringList pins, QStringList *seenErrors)
     {
         auto *approver = find<QComboBox>(&screen, QStringLiteral("complimentApprover"));
         QVERIFY(approver);
@@ -191,11 +207,12 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(bool, wide);
         auto screen = open(width);
-        QCOMPARE(screen->isWide(), wide);
+        QCOMPARE(find(screen.get(), QStringLiteral("paymentPanel")) != nullptr, wide);
         QCOMPARE(find(screen.get(), QStringLiteral("orderLinesScroll")) != nullptr, wide);
         QCOMPARE(find(screen.get(), QStringLiteral("narrowDetailBox")) != nullptr, !wide);
         screen->resize(wide ? 640 : 1024, 700);
-        QTRY_COMPARE(screen->isWide(), !wide);
+        QTRY_COMPARE(find(screen.get(), QStringLiteral("paymentPanel")) != nullptr, !wide);
+        QCOMPARE(find(screen.get(), QStringLiteral("narrowDetailBox")) != nullptr, wide);
     }
 
     void summaryShowsTheOrder()
@@ -228,8 +245,8 @@ private Q_SLOTS:
         QVERIFY(!payButton(screen.get())->isEnabled());
         QVERIFY2(!find(screen.get(), QStringLiteral("summaryShortfall")), "nothing is short before a tender");
         QVERIFY(!find(screen.get(), QStringLiteral("receivedRow")));
-        const qint64 due = qint64(screen->model().amountDueNow());
-        QCOMPARE(due, 41000);
+        QCOMPARE(labelText(screen.get(), QStringLiteral("cashTotal")), QStringLiteral("Total: Rp 41.000"));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("dueAmount")), QStringLiteral("Rp 41.000"));
         tap(screen.get(), QStringLiteral("quickAmount_50000"));
         QVERIFY(payButton(screen.get())->isEnabled());
         QCOMPARE(labelText(screen.get(), QStringLiteral("payBarChangeAmount")), QStringLiteral("Rp 9.000"));
@@ -245,7 +262,7 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("key_ok")), Qt::LeftButton);
         });
         tap(screen.get(), QStringLiteral("customAmountTile"));
-        QTRY_COMPARE(screen->model().tenderText(), QStringLiteral("40000"));
+        QTRY_COMPARE(rowAmount(screen.get(), QStringLiteral("receivedRow")), QStringLiteral("Rp 40.000"));
         QVERIFY(!payButton(screen.get())->isEnabled());
         QVERIFY(find(screen.get(), QStringLiteral("summaryShortfall")));
         QCOMPARE(find(screen.get(), QStringLiteral("summaryShortfall"))
@@ -260,8 +277,11 @@ private Q_SLOTS:
         QVERIFY(payButton(screen.get())->isEnabled());
         QCOMPARE(
             labelText(screen.get(), QStringLiteral("subMethodInfo")), QStringLiteral("QRIS via QRIS_BCA - Rp 41.000"));
-        QTRY_VERIFY(screen->model().mdrFeeAmount() > 0);
-        QCOMPARE(screen->model().mdrFeeAmount(), 287.0);
+        // The fee shows with the breakdown in the header: 0.7 % of 41,000.
+        tap(screen.get(), QStringLiteral("totalHeader"));
+        QTRY_COMPARE(labelText(screen.get(), QStringLiteral("headerMdr")), QStringLiteral("+ MDR: Rp 287"));
+        QCOMPARE(find(screen.get(), QStringLiteral("totalCell"))->findChild<QLabel *>("value")->text(),
+            QStringLiteral("Rp 41.287"));
 
         QVERIFY(find(screen.get(), QStringLiteral("methodTab_edc")));
         QVERIFY(find(screen.get(), QStringLiteral("methodTab_ewallet")));
@@ -281,21 +301,22 @@ private Q_SLOTS:
         QCOMPARE(offered, (QStringList { "Andi (Owner)", "Maya (Manager)", "Rina (Admin)" }));
 
         tap(screen.get(), QStringLiteral("complimentPreset_50"));
-        QCOMPARE(screen->model().complimentText(), QStringLiteral("20500"));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("complimentAmount")), QStringLiteral("Rp 20.500"));
         QVERIFY2(!payButton(screen.get())->isEnabled(), "an unapproved compliment blocks paying");
 
         QStringList errors;
         approveWith(*screen, QStringLiteral("Andi"), { QStringLiteral("9999"), QStringLiteral("1111") }, &errors);
-        QTRY_VERIFY(screen->model().complimentAuthorized());
+        QTRY_VERIFY(find(screen.get(), QStringLiteral("complimentSummary")));
         QCOMPARE(errors, (QStringList { QString(), QStringLiteral("PIN tidak valid, coba lagi") }));
-        QCOMPARE(screen->model().complimentAuthorizedBy(), std::optional<QString>(QStringLiteral("Andi")));
+        // The approver is named in the summary line.
         QCOMPARE(labelText(screen.get(), QStringLiteral("complimentSummaryText")),
             QStringLiteral("Kompliment -Rp 20.500 · oleh Andi"));
-        QCOMPARE(screen->model().amountDueNow(), 21000.0);
+        QCOMPARE(labelText(screen.get(), QStringLiteral("dueAmount")), QStringLiteral("Rp 21.000"));
 
         tap(screen.get(), QStringLiteral("complimentRemove"));
-        QVERIFY(!screen->model().complimentAuthorized());
-        QCOMPARE(screen->model().amountDueNow(), 41000.0);
+        QVERIFY(!find(screen.get(), QStringLiteral("complimentSummary")));
+        QVERIFY(!find(screen.get(), QStringLiteral("complimentGranted")));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("dueAmount")), QStringLiteral("Rp 41.000"));
         QVERIFY(!find(screen.get(), QStringLiteral("complimentPanel")));
     }
 
@@ -306,8 +327,7 @@ private Q_SLOTS:
         tap(screen.get(), QStringLiteral("methodTab_kompliment"));
         QStringList errors;
         approveWith(*screen, QStringLiteral("Maya"), { QStringLiteral("5283") }, &errors);
-        QTRY_VERIFY(screen->model().complimentAuthorized());
-        QVERIFY(find(screen.get(), QStringLiteral("complimentGranted")));
+        QTRY_VERIFY(find(screen.get(), QStringLiteral("complimentGranted")));
 
         ModalDriver::onNext<CustomComplimentDialog>([](CustomComplimentDialog *dialog) {
             QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("applyButton"))->isEnabled());
@@ -328,37 +348,59 @@ private Q_SLOTS:
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
         });
         tap(screen.get(), QStringLiteral("complimentPreset_custom"));
-        QTRY_COMPARE(screen->model().complimentText(), QStringLiteral("4100"));
-        QVERIFY(find(screen.get(), QStringLiteral("complimentSummary")));
+        QTRY_VERIFY(find(screen.get(), QStringLiteral("complimentSummary")));
+        QCOMPARE(labelText(screen.get(), QStringLiteral("complimentSummaryText")),
+            QStringLiteral("Kompliment -Rp 4.100 · oleh Maya"));
     }
 
+    // The summary's commission picker over a model the test holds (the page
+    // shows the group it loads in summaryShowsTheOrder): the chosen employee
+    // brings the group's value, a skip clears the choice.
     void transactionCommissionChoice()
     {
-        auto screen = open(1200);
-        tap(screen.get(), QStringLiteral("detailsBar"));
-        QCOMPARE(labelText(screen.get(), QStringLiteral("txCommissionEmployee")), QStringLiteral("Belum dipilih"));
-        QCOMPARE(
-            find<QPushButton>(screen.get(), QStringLiteral("txCommissionButton"))->text(), QStringLiteral("Pilih"));
+        PaymentModel model(payOrder(), 1000, 0);
+        model.applyTxCommissionGroup(waiterGroup());
+        QWidget host(m_window.get());
+        host.setGeometry(0, 0, 600, 700);
+        auto *column = new QVBoxLayout(&host);
+        QPointer<QWidget> drawn;
+        std::function<void()> draw;
+        PaymentSummaryPanel summary(model, &host, {}, [&draw] { draw(); });
+        draw = [&] {
+            // As the page does: the tapped part may still be in its handler.
+            if (drawn) {
+                drawn->hide();
+                drawn->setParent(nullptr);
+                drawn->deleteLater();
+            }
+            drawn = summary.buildLeftPanel();
+            column->addWidget(drawn);
+        };
+        draw();
+        host.show();
+        QWidget *screen = &host;
+        tap(screen, QStringLiteral("detailsBar"));
+        QCOMPARE(labelText(screen, QStringLiteral("txCommissionEmployee")), QStringLiteral("Belum dipilih"));
+        QCOMPARE(find<QPushButton>(screen, QStringLiteral("txCommissionButton"))->text(), QStringLiteral("Pilih"));
 
         ModalDriver::onNext<TxCommissionSheet>([](TxCommissionSheet *sheet) {
             QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("sheetTitle"))->text(),
                 QStringLiteral("Pilih Karyawan — Pelayan"));
             QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("employee_5")), Qt::LeftButton);
         });
-        tap(screen.get(), QStringLiteral("txCommissionButton"));
-        QTRY_COMPARE(screen->model().txCommissionUserId(), std::optional<qint64>(5));
-        QCOMPARE(labelText(screen.get(), QStringLiteral("txCommissionEmployee")), QStringLiteral("Eka"));
-        QCOMPARE(
-            find<QPushButton>(screen.get(), QStringLiteral("txCommissionButton"))->text(), QStringLiteral("Ganti"));
-        QCOMPARE(screen->model().txCommissionValue(), std::optional<double>(2000));
+        tap(screen, QStringLiteral("txCommissionButton"));
+        QTRY_COMPARE(model.txCommissionUserId(), std::optional<qint64>(5));
+        QCOMPARE(labelText(screen, QStringLiteral("txCommissionEmployee")), QStringLiteral("Eka"));
+        QCOMPARE(find<QPushButton>(screen, QStringLiteral("txCommissionButton"))->text(), QStringLiteral("Ganti"));
+        QCOMPARE(model.txCommissionValue(), std::optional<double>(2000));
 
         ModalDriver::onNext<TxCommissionSheet>([](TxCommissionSheet *sheet) {
             QVERIFY(sheet->findChild<QPushButton *>(QStringLiteral("employee_5"))->findChild<QLabel *>("chosenMark"));
             QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("skipButton")), Qt::LeftButton);
         });
-        tap(screen.get(), QStringLiteral("txCommissionButton"));
-        QTRY_VERIFY(!screen->model().txCommissionUserId());
-        QCOMPARE(labelText(screen.get(), QStringLiteral("txCommissionEmployee")), QStringLiteral("Belum dipilih"));
+        tap(screen, QStringLiteral("txCommissionButton"));
+        QTRY_VERIFY(!model.txCommissionUserId());
+        QCOMPARE(labelText(screen, QStringLiteral("txCommissionEmployee")), QStringLiteral("Belum dipilih"));
     }
 
     void pointsForACustomer()
@@ -446,7 +488,7 @@ private Q_SLOTS:
             co_return std::optional<CommissionGroup>();
         };
         auto screen = std::make_unique<PaymentScreen>(payOrder(QStringLiteral("c1")), std::move(with), m_window.get());
-        QVERIFY(screen->model().loadingMethods());
+        QCOMPARE(answered, 0);
         screen.reset();
         QTRY_COMPARE(answered, 3);
         QTest::qWait(30);
@@ -517,8 +559,8 @@ private Q_SLOTS:
                 auto screen = open(width, height, QStringLiteral("c1"));
                 tap(screen.get(), QStringLiteral("methodTab_qris"));
                 tap(screen.get(), QStringLiteral("subMethod_qris_bca"));
-                QTRY_VERIFY(screen->model().mdrFeeAmount() > 0);
                 tap(screen.get(), QStringLiteral("totalHeader"));
+                QTRY_VERIFY(find(screen.get(), QStringLiteral("headerMdr")));
                 QTest::qWait(20);
                 QVERIFY(shots.save(screen.get(), QStringLiteral("payment_%1_qris").arg(tag)));
             }
@@ -531,7 +573,7 @@ private Q_SLOTS:
                 QVERIFY(shots.save(screen.get(), QStringLiteral("payment_%1_compliment_panel").arg(tag)));
                 QStringList errors;
                 approveWith(*screen, QStringLiteral("Andi"), { QStringLiteral("1111") }, &errors);
-                QTRY_VERIFY(screen->model().complimentAuthorized());
+                QTRY_VERIFY(find(screen.get(), QStringLiteral("complimentSummary")));
                 tap(screen.get(), QStringLiteral("totalHeader"));
                 QTest::qWait(20);
                 QVERIFY(shots.save(screen.get(), QStringLiteral("payment_%1_compliment").arg(tag)));

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -51,6 +52,19 @@ class TestPaymentSplitScreen : public QObject
         return with;
     }
 
+    // What the page hands its split panel, with the test's own answers.
+    PaymentSplitPanel::Hooks splitHooks()
+    {
+        PaymentSplitPanel::Hooks hooks;
+        hooks.changed = [] {};
+        hooks.orders = &m_rig->orders();
+        hooks.splitProducts = &m_rig->splitProducts();
+        hooks.cashierName = [] { return std::optional<QString>(QStringLiteral("Sari")); };
+        hooks.replaceWith = [this](Order order) { m_replacedWith = std::move(order); };
+        hooks.close = [this] { m_closed = true; };
+        return hooks;
+    }
+
     std::unique_ptr<PaymentScreen> open(Order order)
     {
         m_window->resize(1366, 768);
@@ -73,6 +87,40 @@ class TestPaymentSplitScreen : public QObject
         QWidget *widget = find(screen, name);
         QVERIFY2(widget, qPrintable(name));
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    static QString text(QWidget *screen, const QString &label)
+    {
+        auto *shown = find<QLabel>(screen, label);
+        return shown ? shown->text() : QStringLiteral("<no %1>").arg(label);
+    }
+
+    static QString rowAmount(QWidget *screen, const QString &row)
+    {
+        QWidget *box = find(screen, row);
+        auto *amount = box ? box->findChild<QLabel *>(QStringLiteral("amount")) : nullptr;
+        return amount ? amount->text() : QStringLiteral("<no %1>").arg(row);
+    }
+
+    static bool paid(QWidget *screen) { return find(screen, QStringLiteral("successView")) != nullptr; }
+
+    // The smallest of the quick amounts: the first tile.
+    static void tapFirstQuickAmount(QWidget *screen)
+    {
+        const QList<QPushButton *> tiles
+            = screen->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^quickAmount_")));
+        QVERIFY(!tiles.isEmpty());
+        QTest::mouseClick(tiles.first(), Qt::LeftButton);
+    }
+
+    static QStringList checkedMethodTabs(QWidget *screen)
+    {
+        QStringList checked;
+        for (auto *tab : screen->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^methodTab_")))) {
+            if (tab->isChecked())
+                checked.append(tab->objectName());
+        }
+        return checked;
     }
 
     static QString notice(QWidget *screen)
@@ -99,8 +147,9 @@ class TestPaymentSplitScreen : public QObject
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("splitNominalProcess")), Qt::LeftButton);
         });
         tap(&screen, QStringLiteral("methodTab_split"));
-        QTRY_VERIFY(screen.model().splitPayNowAmount().has_value());
-        QVERIFY(!screen.model().splitLockBusy());
+        QTRY_VERIFY(find(&screen, QStringLiteral("splitBanner")));
+        // The lock is set: the banner's close may lift it again.
+        QVERIFY(find<QToolButton>(&screen, QStringLiteral("splitBannerClose"))->isEnabled());
     }
 
 private Q_SLOTS:
@@ -168,18 +217,23 @@ private Q_SLOTS:
         auto screen = open(order);
         tap(screen.get(), QStringLiteral("methodTab_cash"));
         setSplitAmount(*screen, QStringLiteral("33333"));
-        QCOMPARE(*screen->model().splitPayNowAmount(), 33333.0);
-        QCOMPARE(screen->model().amountDueNow(), 33333.0);
-        QVERIFY(!screen->model().selectedMethod());
-        QVERIFY(screen->model().tenderText().isEmpty());
+        QCOMPARE(text(screen.get(), QStringLiteral("dueCaption")), QStringLiteral("Bayar Sekarang"));
+        QCOMPARE(text(screen.get(), QStringLiteral("dueAmount")), QStringLiteral("Rp 33.333"));
+        QVERIFY(checkedMethodTabs(screen.get()) == QStringList { QStringLiteral("methodTab_split") });
+        QVERIFY(find(screen.get(), QStringLiteral("noMethodChosen")));
         QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("splitBannerText"))->text(),
             QStringLiteral("Split Nominal — bayar Rp 33.333 sekarang"));
 
         tap(screen.get(), QStringLiteral("methodTab_cash"));
-        QCOMPARE(screen->model().amountDueNow(), 34000.0);
-        tap(screen.get(), QStringLiteral("quickAmount_%1").arg(screen->model().quickAmounts().first()));
+        // The tender went with the method: nothing received, no tile chosen.
+        QVERIFY(!find(screen.get(), QStringLiteral("receivedRow")));
+        for (auto *tile : screen->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^quickAmount_"))))
+            QVERIFY2(!tile->isChecked(), qPrintable(tile->objectName()));
+        QCOMPARE(text(screen.get(), QStringLiteral("dueAmount")), QStringLiteral("Rp 34.000"));
+        QCOMPARE(text(screen.get(), QStringLiteral("cashTotal")), QStringLiteral("Total: Rp 34.000"));
+        tapFirstQuickAmount(screen.get());
         tap(screen.get(), QStringLiteral("payButton"));
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        QTRY_VERIFY(paid(screen.get()));
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "p1"), QStringLiteral("partial"));
         QCOMPARE(m_rig->orders().holdOrders().size(), 1);
         QCOMPARE(m_rig->orders().holdOrders().first().tableId, QStringLiteral("t1"));
@@ -200,16 +254,16 @@ private Q_SLOTS:
         auto screen = open(SaleCompletionRig::order(QStringLiteral("l1"), 10, 0));
         setSplitAmount(*screen, QStringLiteral("40000"));
         tap(screen.get(), QStringLiteral("methodTab_cash"));
-        tap(screen.get(), QStringLiteral("quickAmount_%1").arg(screen->model().quickAmounts().first()));
+        tapFirstQuickAmount(screen.get());
         tap(screen.get(), QStringLiteral("payButton"));
         QTRY_COMPARE(m_rig->standIn().heldAnswerCount(), 1);
-        QVERIFY(screen->model().isProcessing());
-        QVERIFY(screen->handleBack());
+        QVERIFY(find(screen.get(), QStringLiteral("paySpinner")));
+        tap(screen.get(), QStringLiteral("backButton"));
         QTest::keyClick(screen.get(), Qt::Key_Escape);
         QVERIFY(!m_closed);
 
         m_rig->standIn().releaseHeldAnswers();
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        QTRY_VERIFY(paid(screen.get()));
         QVERIFY(!m_closed);
         QCOMPARE(m_rig->text("SELECT status FROM transactions WHERE id = ?", "l1"), QStringLiteral("partial"));
         QCOMPARE(m_rig->orders().holdOrders().size(), 1);
@@ -239,7 +293,7 @@ private Q_SLOTS:
             QTest::mouseClick(keypad->findChild<QPushButton *>(QStringLiteral("key_ok")), Qt::LeftButton);
         });
         tap(screen.get(), QStringLiteral("customAmountTile"));
-        QTRY_COMPARE(screen->model().tenderText(), QStringLiteral("20350"));
+        QTRY_COMPARE(rowAmount(screen.get(), QStringLiteral("receivedRow")), QStringLiteral("Rp 20.350"));
         QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("changeCaption"))->text(), QStringLiteral("Kurang"));
         QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("changeAmount"))->text(), QStringLiteral("Rp 650"));
         QVERIFY(!find<QPushButton>(screen.get(), QStringLiteral("payButton"))->isEnabled());
@@ -250,11 +304,11 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(screen.get(), QStringLiteral("payBarChangeAmount"))->text(), QStringLiteral("Rp 0"));
         QVERIFY(find<QPushButton>(screen.get(), QStringLiteral("payButton"))->isEnabled());
         tap(screen.get(), QStringLiteral("payButton"));
-        QTRY_VERIFY(screen->model().paymentSuccess());
+        QTRY_VERIFY(paid(screen.get()));
 
-        QCOMPARE(screen->model().finalTotal(), 21000.0);
-        QCOMPARE(screen->model().finalChange(), 0.0);
-        QCOMPARE(screen->model().splitRemaining(), 14000.0);
+        QCOMPARE(rowAmount(screen.get(), QStringLiteral("sumPaid")), QStringLiteral("Rp 21.000"));
+        QVERIFY2(!find(screen.get(), QStringLiteral("sumChange")), "no change is shown");
+        QCOMPARE(rowAmount(screen.get(), QStringLiteral("sumRemaining")), QStringLiteral("Rp 14.000"));
         QCOMPARE(m_rig->number("SELECT roundingAmount FROM transactions WHERE id = ?", "r1"), 0.0);
         const QString payments = m_rig->text("SELECT payments FROM transactions WHERE id = ?", "r1");
         QVERIFY2(payments.contains(QLatin1String("\"amount\":21000.0"))
@@ -283,27 +337,31 @@ private Q_SLOTS:
         auto screen = open(SaleCompletionRig::order(QStringLiteral("b1"), 10, 0));
         setSplitAmount(*screen, QStringLiteral("40000"));
         tap(screen.get(), QStringLiteral("splitBannerClose"));
-        QTRY_VERIFY(!screen->model().splitPayNowAmount());
-        QVERIFY(!find(screen.get(), QStringLiteral("splitBanner")));
+        QTRY_VERIFY(!find(screen.get(), QStringLiteral("splitBanner")));
+        QCOMPARE(text(screen.get(), QStringLiteral("dueCaption")), QStringLiteral("Grand Total"));
         QTRY_COMPARE(lockBodies(QStringLiteral("b1")).size(), 2);
         QVERIFY(lockBodies(QStringLiteral("b1")).at(1).contains("false"));
 
         setSplitAmount(*screen, QStringLiteral("40000"));
         QTRY_COMPARE(lockBodies(QStringLiteral("b1")).size(), 3);
-        QVERIFY(screen->handleBack());
+        tap(screen.get(), QStringLiteral("backButton"));
         QVERIFY(m_closed);
         screen.reset(); // the navigator deletes the page it pops
         QTRY_COMPARE(lockBodies(QStringLiteral("b1")).size(), 4);
         QVERIFY(lockBodies(QStringLiteral("b1")).at(3).contains("false"));
     }
 
-    // 2 of 3 "nasi" to a new bill: the page is replaced by one for the
-    // reduced order, which keeps the line's id with 1.
+    // 2 of 3 "nasi" to a new bill, through the split panel over a model the
+    // test holds: the page is replaced by one for the reduced order, which
+    // keeps the line's id with 1, and the panel is no longer busy.
     void productSplitReplacesThePage()
     {
         const Order order = SaleCompletionRig::order(QStringLiteral("s1"), 3, 1);
         m_rig->orders().setCurrentOrderForTesting(order);
-        auto screen = open(order);
+        PaymentModel model(order, 1000, 0);
+        QWidget page(m_window.get());
+        page.show();
+        PaymentSplitPanel split(model, &page, splitHooks());
         ModalDriver::onNext<SplitChooserDialog>(
             [](SplitChooserDialog *chooser) { chooser->choose(SplitChooserDialog::Choice::Product); });
         QString asked;
@@ -319,7 +377,7 @@ private Q_SLOTS:
             });
             QTest::mouseClick(button, Qt::LeftButton);
         });
-        tap(screen.get(), QStringLiteral("methodTab_split"));
+        split.openChooser();
         QTRY_VERIFY(m_replacedWith.has_value());
         QVERIFY2(asked.contains(QStringLiteral(
                      "1 produk akan dipisah jadi nota terpisah, dibayar belakangan. Sisa produk tetap di order ini.")),
@@ -327,8 +385,8 @@ private Q_SLOTS:
         QCOMPARE(m_replacedWith->id, QStringLiteral("s1"));
         QCOMPARE(m_replacedWith->items.first().id, QStringLiteral("s1-nasi"));
         QCOMPARE(m_replacedWith->items.first().quantity, 1.0);
-        QVERIFY(!screen->model().splitLockBusy());
-        QVERIFY(notice(screen.get()).startsWith(QStringLiteral("Produk dipisah ke nota ")));
+        QVERIFY(!model.splitLockBusy());
+        QVERIFY(notice(&page).startsWith(QStringLiteral("Produk dipisah ke nota ")));
         QCOMPARE(m_rig->orders().holdOrders().size(), 2);
     }
 
@@ -347,13 +405,20 @@ private Q_SLOTS:
         QVERIFY(button->isEnabled());
     }
 
+    // The same through the split panel, with the new bill refused by the store.
     void failedSplitShowsTheNotice()
     {
         const Order order = SaleCompletionRig::order(QStringLiteral("x1"), 3, 1);
         m_rig->orders().setCurrentOrderForTesting(order);
         QVERIFY(m_rig->database().database()->execScript(
             "CREATE TRIGGER refuse_journal BEFORE INSERT ON order_items BEGIN SELECT RAISE(ABORT, 'disk full'); END;"));
-        auto screen = open(order);
+        PaymentModel model(order, 1000, 0);
+        QWidget page(m_window.get());
+        page.show();
+        int changes = 0;
+        PaymentSplitPanel::Hooks hooks = splitHooks();
+        hooks.changed = [&changes] { ++changes; };
+        PaymentSplitPanel split(model, &page, std::move(hooks));
         ModalDriver::onNext<SplitChooserDialog>(
             [](SplitChooserDialog *chooser) { chooser->choose(SplitChooserDialog::Choice::Product); });
         ModalDriver::onNext<SplitProductSheet>([](SplitProductSheet *sheet) {
@@ -363,11 +428,14 @@ private Q_SLOTS:
             });
             sheet->process();
         });
-        tap(screen.get(), QStringLiteral("methodTab_split"));
-        QTRY_COMPARE(notice(screen.get()), QStringLiteral("Gagal memisahkan produk. Coba lagi."));
+        split.openChooser();
+        QTRY_COMPARE(notice(&page), QStringLiteral("Gagal memisahkan produk. Coba lagi."));
         QVERIFY(!m_replacedWith);
-        QVERIFY(!screen->model().splitLockBusy());
-        QCOMPARE(screen->model().order().items, order.items);
+        QVERIFY(!m_closed);
+        QVERIFY(!model.splitLockBusy());
+        // Busy while the lines were moved, then drawn again without them moved.
+        QCOMPARE(changes, 2);
+        QCOMPARE(model.order().items, order.items);
         QVERIFY(m_rig->orders().holdOrders().isEmpty());
         QCOMPARE(m_rig->number("SELECT stock FROM products WHERE id = ?", "nasi"), 20.0);
         QTRY_COMPARE(lockBodies(QStringLiteral("x1")).size(), 2);
@@ -400,7 +468,7 @@ private Q_SLOTS:
         });
         tap(screen.get(), QStringLiteral("methodTab_split"));
         QTRY_VERIFY(saved);
-        QTRY_VERIFY(screen->model().splitPayNowAmount().has_value());
+        QTRY_VERIFY(find(screen.get(), QStringLiteral("splitBanner")));
         QTest::qWait(50);
         QVERIFY(shots.save(m_window.get(), QStringLiteral("split_banner")));
         saved = false;

@@ -3,14 +3,18 @@
 #include "features/pos/payment/payment_icons.h"
 #include "features/pos/payment/payment_tap_area.h"
 #include "features/pos/payment/payment_widgets.h"
+#include "features/pos/payment/tx_commission_sheet.h"
+#include "orders/order_sale_mapping.h"
 #include "orders/payment_model.h"
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
+#include "utils/log.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -18,11 +22,90 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 PaymentSummaryPanel::PaymentSummaryPanel(
-    PaymentModel &model, QObject *context, std::function<void()> changed, std::function<void()> pickTxCommission)
-    : m_model(model), m_context(context), m_changed(std::move(changed)), m_pickTxCommission(std::move(pickTxCommission))
+    PaymentModel &model, QWidget *context, PaymentLookups lookups, std::function<void()> changed)
+    : m_model(model), m_context(context), m_lookups(std::move(lookups)), m_changed(std::move(changed))
 { }
+
+// --- loads ------------------------------------------------------------------------
+
+QCoro::Task<void> PaymentSummaryPanel::loadPointData()
+{
+    if (!m_model.order().customerId)
+        co_return;
+    const QPointer<QWidget> alive = m_context;
+    const PaymentLookups lookups = m_lookups;
+    const Order order = m_model.order();
+    QList<PaymentModel::RedeemRule> rules;
+    int balance = 0;
+    int earn = 0;
+    try {
+        if (lookups.redeemRules) {
+            Result<QList<PaymentModel::RedeemRule>> read = co_await lookups.redeemRules();
+            if (!read) {
+                QIV_DEBUG("PaymentScreen") << "redeem rules load error:" << read.errorMessage();
+                co_return;
+            }
+            rules = std::move(read).value();
+        }
+        if (lookups.customerPoints) {
+            const Result<int> points = co_await lookups.customerPoints(*order.customerId);
+            if (!points) {
+                QIV_DEBUG("PaymentScreen") << "customer points load error:" << points.errorMessage();
+                co_return;
+            }
+            balance = *points;
+        }
+    } catch (const std::exception &error) {
+        QIV_DEBUG("PaymentScreen") << "point data load error:" << error.what();
+        co_return;
+    }
+    if (lookups.earnPoints) {
+        QList<PaymentLookups::EarnLine> lines;
+        for (const OrderItem &line : order.items)
+            lines.append({ line.product.id, line.quantity });
+        try {
+            earn = co_await lookups.earnPoints(lines, order.grandTotal(),
+                OrderSaleMapping::carriesSplitRemainder(order) ? PaymentLookups::EarnScope::LaterPart
+                                                               : PaymentLookups::EarnScope::WholeBill);
+        } catch (const std::exception &error) {
+            QIV_DEBUG("PaymentScreen") << "earn estimate error:" << error.what();
+            earn = 0;
+        }
+    }
+    if (!alive)
+        co_return;
+    m_model.applyPointData(rules, balance, earn);
+    m_changed();
+}
+
+QCoro::Task<void> PaymentSummaryPanel::loadTxCommissionGroup()
+{
+    if (!m_lookups.transactionCommissionGroup)
+        co_return;
+    const QPointer<QWidget> alive = m_context;
+    const auto lookup = m_lookups.transactionCommissionGroup;
+    std::optional<CommissionGroup> group;
+    try {
+        Result<std::optional<CommissionGroup>> read = co_await lookup();
+        if (!read) {
+            QIV_WARN("PaymentScreen") << "transaction commission group error:" << read.errorMessage();
+            co_return;
+        }
+        group = std::move(read).value();
+    } catch (const std::exception &error) {
+        QIV_WARN("PaymentScreen") << "transaction commission group error:" << error.what();
+        co_return;
+    }
+    if (!alive || !group)
+        co_return;
+    m_model.applyTxCommissionGroup(group);
+    m_changed();
+}
+
+// --- drawing ----------------------------------------------------------------------
 
 QWidget *PaymentSummaryPanel::buildLeftPanel()
 {
@@ -427,10 +510,32 @@ QWidget *PaymentSummaryPanel::buildTransactionCommissionSection()
         QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
                        " padding: 4px 16px; font-weight: 600; }")
             .arg(PaymentWidgets::teal().name()));
-    QObject::connect(
-        button, &QPushButton::clicked, m_context, [this] { QTimer::singleShot(0, m_context, m_pickTxCommission); });
+    QObject::connect(button, &QPushButton::clicked, m_context,
+        [this] { QTimer::singleShot(0, m_context, [this] { openTxCommissionPicker(); }); });
     row->addWidget(button);
     return section;
+}
+
+void PaymentSummaryPanel::openTxCommissionPicker()
+{
+    const std::optional<CommissionGroup> group = m_model.txCommissionGroup();
+    if (!group)
+        return;
+    auto *sheet = new TxCommissionSheet(m_context, *group, m_model.txCommissionUserId());
+    const QPointer<TxCommissionSheet> guard = sheet;
+    sheet->exec();
+    if (!guard)
+        return;
+    const TxCommissionSheet::Outcome outcome = sheet->outcome();
+    const std::optional<CommissionGroupEmployee> chosen = sheet->chosen();
+    delete sheet;
+    if (outcome == TxCommissionSheet::Outcome::Chosen && chosen)
+        m_model.chooseTxCommissionEmployee(*chosen);
+    else if (outcome == TxCommissionSheet::Outcome::Skipped)
+        m_model.skipTxCommission();
+    else
+        return;
+    m_changed();
 }
 
 QWidget *PaymentSummaryPanel::buildChangeDisplay()

@@ -1,25 +1,33 @@
 #pragma once
 
 #include "models/order_item.h"
+#include "orders/payment_lookups.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <functional>
 
 class PaymentModel;
-class QObject;
 class QWidget;
 
 // Draws the order side of the payment page from the model: the
 // collapsible header, the order lines, the details bar with the breakdown
-// (points and transaction commission included) and the change box. Taps
-// change the model and then report through `changed`, after which the page
-// draws itself again; it lives as long as the page that owns it.
+// (points and transaction commission included) and the change box. It loads
+// the customer's points and the commission group itself. Taps change the
+// model and then report through `changed`, after which the page draws
+// itself again; it lives as long as the page that owns it.
 class PaymentSummaryPanel
 {
 public:
-    PaymentSummaryPanel(
-        PaymentModel &model, QObject *context, std::function<void()> changed, std::function<void()> pickTxCommission);
+    PaymentSummaryPanel(PaymentModel &model, QWidget *context, PaymentLookups lookups, std::function<void()> changed);
+    PaymentSummaryPanel(const PaymentSummaryPanel &) = delete;
+    PaymentSummaryPanel &operator=(const PaymentSummaryPanel &) = delete;
+
+    // Started once by the page, not awaited; each answer is applied only
+    // while the page lives.
+    QCoro::Task<void> loadPointData();
+    QCoro::Task<void> loadTxCommissionGroup();
 
     QWidget *buildLeftPanel();
     QWidget *buildNewTotalHeader();
@@ -32,9 +40,10 @@ private:
     QWidget *buildBreakdown();
     QWidget *buildPointRedeemSection();
     QWidget *buildTransactionCommissionSection();
+    void openTxCommissionPicker();
 
     PaymentModel &m_model;
-    QObject *m_context;
+    QWidget *m_context;
+    PaymentLookups m_lookups;
     std::function<void()> m_changed;
-    std::function<void()> m_pickTxCommission;
 };
