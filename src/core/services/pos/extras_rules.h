@@ -2,8 +2,8 @@
 
 #include "models/modifier_group.h"
 #include "models/product.h"
-#include "models/selected_modifier.h"
 #include "models/recipe_stock_record.h"
+#include "models/selected_modifier.h"
 
 #include <QHash>
 #include <QList>
