@@ -143,8 +143,8 @@ QList<OrderSetupPane::OrderType> OrderSetupPane::orderTypeMenuEntries() const
 {
     QList<OrderType> entries = orderTypesList();
     if (m_with.outlet && m_with.outlet->enableBillingModule) {
-        entries.append(OrderType { QStringLiteral("billing"), QStringLiteral("Billing"), QStringLiteral("⏱️"),
-            QivTheme::violetSoft() });
+        entries.append(OrderType {
+            QStringLiteral("billing"), QStringLiteral("Billing"), QStringLiteral("⏱️"), QivTheme::violetSoft() });
     }
     return entries;
 }

@@ -5,8 +5,8 @@
 #include "models/product.h"
 #include "services/pos/pos_lookups.h"
 
-#include <QCoroTask>
 #include <QColor>
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 

@@ -29,19 +29,19 @@ QList<Product> claimFreeProducts(const QList<QVariantMap> &rows)
 {
     QList<Product> products;
     for (const QVariantMap &row : rows) {
-    Product product;
-    product.id = claimText(row.value(QStringLiteral("id")));
-    product.name = claimText(row.value(QStringLiteral("name")));
-    product.categoryId = claimText(row.value(QStringLiteral("categoryId")));
-    product.price = 0;
-    product.costPrice = 0;
-    if (const QVariant image = row.value(QStringLiteral("image")); !image.isNull())
-        product.image = image.toString();
-    if (const QVariant photo = row.value(QStringLiteral("photoPath")); !photo.isNull())
-        product.photoPath = photo.toString();
-    product.isAvailable = true;
-    product.isPriceNegotiable = false;
-    products.append(product);
+        Product product;
+        product.id = claimText(row.value(QStringLiteral("id")));
+        product.name = claimText(row.value(QStringLiteral("name")));
+        product.categoryId = claimText(row.value(QStringLiteral("categoryId")));
+        product.price = 0;
+        product.costPrice = 0;
+        if (const QVariant image = row.value(QStringLiteral("image")); !image.isNull())
+            product.image = image.toString();
+        if (const QVariant photo = row.value(QStringLiteral("photoPath")); !photo.isNull())
+            product.photoPath = photo.toString();
+        product.isAvailable = true;
+        product.isPriceNegotiable = false;
+        products.append(product);
     }
     return products;
 }

@@ -19,25 +19,20 @@
 #include "orders/order_provider.h"
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
-#include "providers/role_permissions.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/catalogue_rules.h"
 #include "services/pos/product_image_cache.h"
 #include "sync/sync_manager_service.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_icons.h"
-#include "ui/widgets/qiv_menu.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/log.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QStackedWidget>

@@ -50,6 +50,9 @@ class SyncProgressNotifier;
 // and below. It always works on an open order, reloads the catalogue 1.5 s
 // after the last of a burst of sync events, and reads keyboard-wedge scans
 // wherever the focus is, also while another page of the shell is in front.
+// The cart's lines and the order's setup are panes of their own
+// (`CartPane`, `OrderSetupPane`); the screen lays them out and hands the
+// order over to be held or paid.
 class PosScreen : public QWidget
 {
     Q_OBJECT
