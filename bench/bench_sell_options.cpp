@@ -139,7 +139,7 @@ void BM_PackageTenComponents(benchmark::State &state)
         state.PauseTiming();
         f.resetCart();
         state.ResumeTiming();
-        const Result<QList<PackageItemStore::Component>> components = store.components(QStringLiteral("pkg"));
+        const Result<QList<PackageComponentRecord>> components = store.components(QStringLiteral("pkg"));
         if (!components) {
             state.SkipWithError("components not read");
             break;

@@ -252,18 +252,18 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.outlet = &context.outlet();
     with.pos.errorLog = &context.errorLog();
     with.pos.syncProgress = &context.syncProgress();
-    with.pos.permissions = &context.permissions();
+    with.pos.orderSetup.permissions = &context.permissions();
     with.pos.buildPaymentPage = [&app](const Order &order) -> QWidget * { return PaymentRoute::build(app, order); };
     with.pos.cloud = &context.cloud();
-    with.pos.crm.records = context.customerRecords();
-    with.pos.voids = &context.voids();
-    with.pos.voidLog = &context.voidLog();
-    with.pos.buildTablePage = [&app]() -> QWidget * { return tablePage(app); };
+    with.pos.orderSetup.crm.records = context.customerRecords();
+    with.pos.cart.voids = &context.voids();
+    with.pos.cart.voidLog = &context.voidLog();
+    with.pos.orderSetup.buildTablePage = [&app]() -> QWidget * { return tablePage(app); };
     with.pos.openProductForm = [&app](QWidget *context, const QVariantMap &product, std::function<void()> onSaved) {
         showProductFormDialog(context, std::move(onSaved), product, catalogueServices(app));
     };
     with.pos.buildRawMaterialList = [&app]() -> QWidget * { return new RawMaterialScreen(catalogueServices(app)); };
-    with.pos.buildBillingPage = [&app]() -> QWidget * {
+    with.pos.orderSetup.buildBillingPage = [&app]() -> QWidget * {
         AppContext &context = app.context();
         BillingUnitGridScreen::Collaborators billing;
         billing.sessions = &context.billingSessions();

@@ -2,7 +2,9 @@
 
 #include "config/app_paths.h"
 #include "features/auth/sync_progress_overlay.h"
+#include "features/pos/cart_pane.h"
 #include "features/pos/catalogue_pane.h"
+#include "features/pos/order_setup_pane.h"
 #include "features/pos/widgets/barcode_scanner_dialog.h"
 #include "features/pos/widgets/cart_header_actions.h"
 #include "features/pos/widgets/cart_page.h"
@@ -17,25 +19,20 @@
 #include "orders/order_provider.h"
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
-#include "providers/role_permissions.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/catalogue_rules.h"
 #include "services/pos/product_image_cache.h"
 #include "sync/sync_manager_service.h"
 #include "ui/widgets/dialog_wait.h"
 #include "ui/widgets/qiv_icons.h"
-#include "ui/widgets/qiv_menu.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/currency_formatter.h"
 #include "utils/log.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -143,8 +140,46 @@ void PosScreen::openDrawer() const
 
 // --- frame and layout ----------------------------------------------------------
 
+void PosScreen::buildPanes()
+{
+    CartPane::Collaborators cart;
+    cart.orders = m_with.orders;
+    cart.state = &m_state;
+    cart.lookups = m_with.lookups;
+    cart.outlet = m_with.outlet;
+    cart.connectivity = m_with.connectivity;
+    cart.auth = m_with.auth;
+    cart.errorLog = m_with.errorLog;
+    cart.cloud = m_with.cloud;
+    cart.voids = m_with.cart.voids;
+    cart.voidLog = m_with.cart.voidLog;
+    cart.findCommissionGroup = m_with.cart.findCommissionGroup;
+    cart.askPin = m_with.cart.askPin;
+    m_cart = new CartPane(std::move(cart), this);
+    connect(m_cart, &CartPane::orderCleared, this, [this] { setShowMobileCart(false); });
+    connect(m_cart, &CartPane::linesNeedRedraw, this, &PosScreen::refreshOrderViews);
+
+    OrderSetupPane::Collaborators setup;
+    setup.orders = m_with.orders;
+    setup.state = &m_state;
+    setup.lookups = m_with.lookups;
+    setup.cart = m_cart;
+    setup.showPage = [this](QWidget *page) { pushPageWithoutWaiting(page); };
+    setup.outlet = m_with.outlet;
+    setup.auth = m_with.auth;
+    setup.permissions = m_with.orderSetup.permissions;
+    setup.cloud = m_with.cloud;
+    setup.sync = m_with.sync;
+    setup.crm = m_with.orderSetup.crm;
+    setup.buildTablePage = m_with.orderSetup.buildTablePage;
+    setup.buildBillingPage = m_with.orderSetup.buildBillingPage;
+    setup.noDeliveryNoticeDuration = m_with.orderSetup.noDeliveryNoticeDuration;
+    m_setup = new OrderSetupPane(std::move(setup), this);
+}
+
 void PosScreen::build()
 {
+    buildPanes();
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#PosScreen { background: %1; }").arg(QivTheme::background().name()));
     auto *root = new QVBoxLayout(this);
@@ -169,12 +204,12 @@ void PosScreen::build()
     connect(menu, &QPushButton::clicked, this, &PosScreen::openDrawer);
     m_headerActions = new CartHeaderActions;
     m_headerActions->setMaximumHeight(QivHeader::kActionHeight);
-    connect(m_headerActions, &CartHeaderActions::promoMenuRequested, this, &PosScreen::showPromoMenu);
-    connect(m_headerActions, &CartHeaderActions::orderTypeMenuRequested, this, &PosScreen::showOrderTypeMenu);
+    connect(m_headerActions, &CartHeaderActions::promoMenuRequested, m_setup, &OrderSetupPane::showPromoMenu);
+    connect(m_headerActions, &CartHeaderActions::orderTypeMenuRequested, m_setup, &OrderSetupPane::showOrderTypeMenu);
     connect(m_headerActions, &CartHeaderActions::heldOrdersRequested, this, [this] { showHoldOrders(); });
-    connect(m_headerActions, &CartHeaderActions::clearRequested, this, [this] {
+    connect(m_headerActions, &CartHeaderActions::clearRequested, m_cart, [this] {
         QIV_DEBUG("PosScreen") << "Clear order requested";
-        clearCurrentOrder();
+        m_cart->clearCurrentOrder();
     });
     QivHeader::Collaborators header;
     header.auth = m_with.auth;
@@ -240,24 +275,27 @@ void PosScreen::build()
         showCustomAmountDialog();
     });
     connect(m_catalogue, &CataloguePane::productTapped, this, &PosScreen::onCardTapped);
-    connect(m_catalogue, &CataloguePane::productLongPressed, this, &PosScreen::showProductLongPressMenu);
+    connect(m_catalogue, &CataloguePane::productLongPressed, this, [this](const Product &product) {
+        QIV_DEBUG("PosScreen") << "Quick menu requested for " + product.id;
+        openProductQuickMenu(product);
+    });
 }
 
 void PosScreen::wireCart(CartPanel *panel)
 {
-    connect(panel, &CartPanel::lineIncreaseRequested, this, &PosScreen::increaseLine);
-    connect(panel, &CartPanel::lineDecreaseRequested, this, &PosScreen::decreaseLine);
-    connect(panel, &CartPanel::lineSwipeRemoveRequested, this, &PosScreen::swipeRemoveLine);
-    connect(panel, &CartPanel::lineTapped, this, &PosScreen::onLineTapped);
+    connect(panel, &CartPanel::lineIncreaseRequested, m_cart, &CartPane::increaseLine);
+    connect(panel, &CartPanel::lineDecreaseRequested, m_cart, &CartPane::decreaseLine);
+    connect(panel, &CartPanel::lineSwipeRemoveRequested, m_cart, &CartPane::swipeRemoveLine);
+    connect(panel, &CartPanel::lineTapped, m_cart, &CartPane::onLineTapped);
     connect(panel, &CartPanel::heldOrdersRequested, this, [this] { showHoldOrders(); });
     connect(panel, &CartPanel::holdRequested, this, [this] { holdCurrentOrder(); });
     connect(panel, &CartPanel::payRequested, this, [this] { showPaymentDialog(); });
-    connect(panel, &CartPanel::promoMenuRequested, this, &PosScreen::showPromoMenu);
-    connect(panel, &CartPanel::orderTypeMenuRequested, this, &PosScreen::showOrderTypeMenu);
+    connect(panel, &CartPanel::promoMenuRequested, m_setup, &OrderSetupPane::showPromoMenu);
+    connect(panel, &CartPanel::orderTypeMenuRequested, m_setup, &OrderSetupPane::showOrderTypeMenu);
     connect(panel, &CartPanel::breakdownToggleRequested, this, &PosScreen::toggleBillBreakdown);
-    connect(panel, &CartPanel::clearRequested, this, [this] {
+    connect(panel, &CartPanel::clearRequested, m_cart, [this] {
         QIV_DEBUG("PosScreen") << "Clear order requested";
-        clearCurrentOrder();
+        m_cart->clearCurrentOrder();
     });
 }
 
@@ -308,7 +346,7 @@ void PosScreen::scheduleAutoOrder()
         if (m_disposed || m_with.orders->currentOrder())
             return;
         ++m_autoOrderRequests;
-        m_with.orders->createOrder(QString::fromLatin1(kAutoOrderType));
+        m_with.orders->createOrder(QString::fromLatin1(PosScreenState::kAutoOrderType));
     });
 }
 
@@ -341,26 +379,6 @@ void PosScreen::setShowMobileCart(bool show)
 
 // --- catalogue area -------------------------------------------------------------
 
-void PosScreen::setSearchQuery(const QString &query)
-{
-    m_catalogue->setSearchQuery(query);
-}
-
-void PosScreen::setGridSize(const QString &gridSize)
-{
-    m_catalogue->setGridSize(gridSize);
-}
-
-void PosScreen::setSelectedCategory(const QString &categoryId)
-{
-    m_catalogue->setSelectedCategory(categoryId);
-}
-
-void PosScreen::toggleCategoryGrid()
-{
-    m_catalogue->toggleCategoryGrid();
-}
-
 bool PosScreen::canManageStock() const
 {
     if (!m_with.auth)
@@ -372,11 +390,6 @@ bool PosScreen::canManageStock() const
 void PosScreen::syncToolbar()
 {
     m_catalogue->setToolbarContext(isWideLayout(), canManageStock());
-}
-
-void PosScreen::showCategoryProductsModal(const QString &categoryId, const QString &categoryName)
-{
-    m_catalogue->showCategoryProducts(categoryId, categoryName);
 }
 
 void PosScreen::openRawMaterialPage()
@@ -418,7 +431,7 @@ void PosScreen::onSyncEvent()
 void PosScreen::onCardTapped(const CatalogueRow &row, const Product &product, bool fromListRow)
 {
     if (!fromListRow && !product.isAvailable) {
-        showToast(QStringLiteral("Menu sedang habis (dinonaktifkan)"), QivTheme::amber());
+        ToastWidget::show(this, QStringLiteral("Menu sedang habis (dinonaktifkan)"), QivTheme::amber());
         return;
     }
     handleProductTap(product, row);
@@ -435,16 +448,16 @@ QCoro::Task<void> PosScreen::runTap(QPointer<PosScreen> self, Product product, C
         co_return;
     OrderProvider *orders = self->m_with.orders;
     if (!orders->currentOrder()) {
-        self->showOrderTypeDialog();
+        QIV_DEBUG("PosScreen") << "Order type dialog requested";
+        self->m_setup->openOrderTypeDialog();
         co_return;
     }
     if (row.isPackage) {
-        const bool handled = co_await self->handlePackageProductTap(row);
-        if (handled || !self)
-            co_return;
+        co_await runPackageTap(self, row);
+        co_return;
     }
     if (self->m_state.productIdsWithExtras.contains(product.id)) {
-        const QList<ModifierGroup> groups = co_await self->loadModifierGroupsFor(product.id);
+        const QList<ModifierGroup> groups = co_await self->m_cart->loadModifierGroupsFor(product.id);
         if (!self)
             co_return;
         if (!groups.isEmpty() && !self->m_disposed) {
@@ -454,7 +467,7 @@ QCoro::Task<void> PosScreen::runTap(QPointer<PosScreen> self, Product product, C
                 co_return;
             }
             // The dialog adds its own line and asks for the commission itself.
-            self->showExtrasSelectionDialog(product.copyWith({ .modifierGroups = groups }));
+            self->m_cart->showExtrasSelectionDialog(product.copyWith({ .modifierGroups = groups }));
             co_return;
         }
     }
@@ -466,158 +479,7 @@ QCoro::Task<void> PosScreen::runTap(QPointer<PosScreen> self, Product product, C
     orders->addItem(product);
     if (!self)
         co_return;
-    co_await self->maybeShowCommissionPicker(product, before);
-}
-
-void PosScreen::showOrderTypeDialog()
-{
-    QIV_DEBUG("PosScreen") << "Order type dialog requested";
-    openOrderTypeDialog();
-}
-
-void PosScreen::showProductLongPressMenu(const Product &product)
-{
-    QIV_DEBUG("PosScreen") << "Quick menu requested for " + product.id;
-    Q_EMIT productQuickMenuRequested(product);
-    openProductQuickMenu(product);
-}
-
-// --- cart lines ----------------------------------------------------------------------------
-
-void PosScreen::increaseLine(const OrderItem &item)
-{
-    m_with.orders->updateItemQuantity(item.id, item.quantity + 1);
-}
-
-void PosScreen::decreaseLine(const OrderItem &item)
-{
-    if (item.quantity > 1 && !CartRules::isSentLine(m_with.orders->currentOrder(), item)) {
-        m_with.orders->updateItemQuantity(item.id, item.quantity - 1);
-        return;
-    }
-    handleQtyDecrease(item);
-}
-
-void PosScreen::handleQtyDecrease(const OrderItem &item)
-{
-    const std::optional<Order> &order = m_with.orders->currentOrder();
-    if (!order)
-        return;
-    if (!CartRules::isSentLine(order, item)) {
-        m_with.orders->updateItemQuantity(item.id, CartRules::loweredQuantity(item.quantity));
-        return;
-    }
-    // A sent line changes only through an authorised void.
-    if (item.quantity > 1) {
-        const QString detail = item.product.name + QStringLiteral(" (") + QString::number(item.quantity, 'f', 1)
-            + QStringLiteral(" → ") + QString::number(item.quantity - 1, 'f', 1) + QLatin1Char(')');
-        Q_EMIT voidAuthDialogRequested(item, QStringLiteral("Kurangi Qty"), detail);
-        voidSentLine(item, QStringLiteral("Kurangi Qty"), detail);
-        return;
-    }
-    Q_EMIT voidAuthDialogRequested(item, QStringLiteral("Hapus Item"), item.product.name);
-    voidSentLine(item, QStringLiteral("Hapus Item"), item.product.name);
-}
-
-void PosScreen::swipeRemoveLine(const OrderItem &item)
-{
-    if (CartRules::isSentLine(m_with.orders->currentOrder(), item)) {
-        Q_EMIT itemVoidDialogRequested(item);
-        swipeVoidSentLine(item);
-        return;
-    }
-    m_with.orders->removeItem(item.id);
-    // A refused removal (void approval pending) notifies nothing; the list is
-    // rebuilt anyway so the line shows again.
-    refreshOrderViews();
-}
-
-void PosScreen::onLineTapped(const OrderItem &item)
-{
-    if (!item.product.modifierGroups.isEmpty()) {
-        showExtrasSelectionDialog(item.product, item);
-        return;
-    }
-    showEditCartItemDialog(item, CartRules::isSentLine(m_with.orders->currentOrder(), item));
-}
-
-// --- menus -------------------------------------------------------------------------------------
-
-bool PosScreen::canApplyPromo() const
-{
-    if (!m_with.auth || !m_with.auth->currentUser())
-        return true;
-    const User &user = *m_with.auth->currentUser();
-    if (user.role == UserRoles::Owner)
-        return true;
-    return m_with.permissions && m_with.permissions->can(user.role, QString(Permissions::PosCanDiscount));
-}
-
-void PosScreen::showPromoMenu(QWidget *anchor)
-{
-    const std::optional<Order> &order = m_with.orders->currentOrder();
-    auto *menu = new QivMenu(this);
-    menu->setObjectName(QStringLiteral("promoMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool applied = order && order->promoId.has_value();
-    QAction *promo = menu->addRow(
-        PosIcons::pixmap(applied ? PosIcons::Shape::TagFilled : PosIcons::Shape::Tag, QivTheme::success(), 20),
-        QStringLiteral("Promo"));
-    promo->setEnabled(canApplyPromo());
-    QAction *points
-        = menu->addRow(PosIcons::pixmap(PosIcons::Shape::Star, QivTheme::amber(), 20), QStringLiteral("Poin"));
-    points->setEnabled(order && order->orderType == QLatin1String("member"));
-    connect(promo, &QAction::triggered, this, [this] { choosePromoMenu(QStringLiteral("promo")); });
-    connect(points, &QAction::triggered, this, [this] { choosePromoMenu(QStringLiteral("poin")); });
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
-}
-
-void PosScreen::showOrderTypeMenu(QWidget *anchor)
-{
-    auto *menu = new QivMenu(this);
-    menu->setObjectName(QStringLiteral("orderTypeMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const QVariantMap &type : orderTypeMenuEntries()) {
-        const QString typeId = type.value(QStringLiteral("id")).toString();
-        const QColor colour = type.value(QStringLiteral("color")).value<QColor>();
-        QAction *entry = menu->addRow(PosIcons::orderTypeMark(typeId, colour, devicePixelRatioF()),
-            type.value(QStringLiteral("label")).toString());
-        entry->setData(typeId);
-        connect(entry, &QAction::triggered, this, [this, typeId] { chooseOrderType(typeId); });
-    }
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
-}
-
-void PosScreen::choosePromoMenu(const QString &value)
-{
-    const std::optional<Order> &order = m_with.orders->currentOrder();
-    if (!order)
-        return;
-    if (value == QLatin1String("promo") && !canApplyPromo())
-        return;
-    if (value == QLatin1String("poin") && order->orderType != QLatin1String("member"))
-        return;
-    if (value == QLatin1String("promo")) {
-        showPromoPicker();
-        return;
-    }
-    if (value == QLatin1String("poin"))
-        showClaimPointModal();
-}
-
-void PosScreen::chooseOrderType(const QString &id)
-{
-    if (!m_with.orders->currentOrder())
-        return;
-    if (id == QLatin1String(kAutoOrderType)) {
-        m_with.orders->createOrder(id);
-        return;
-    }
-    if (id == QLatin1String("member")) {
-        showCrmModal();
-        return;
-    }
-    openOrderSetup(id);
+    co_await self->m_cart->maybeShowCommissionPicker(product, before);
 }
 
 // --- hand-over -------------------------------------------------------------------------------
@@ -644,6 +506,22 @@ void PosScreen::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void PosScreen::pushPageWithoutWaiting(QWidget *page)
+{
+    if (!page)
+        return;
+    if (m_with.pushPage) {
+        m_with.pushPage(page);
+        return;
+    }
+    QWidget *window = this->window();
+    page->setParent(window);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->setGeometry(window->rect());
+    page->show();
+    page->raise();
 }
 
 QCoro::Task<void> PosScreen::pushAndWait(QWidget *page)
@@ -674,13 +552,13 @@ QCoro::Task<void> PosScreen::runHold(QPointer<PosScreen> self)
     sync->triggerPushNow();
     if (!self || self->m_disposed)
         co_return;
-    co_await orders->createOrder(QString::fromLatin1(kAutoOrderType));
+    co_await orders->createOrder(QString::fromLatin1(PosScreenState::kAutoOrderType));
     if (!self || self->m_disposed)
         co_return;
     self->setShowMobileCart(false);
     self->loadData();
     if (stored)
-        self->showCenterSuccessToast();
+        CenterSuccessOverlay::show(self, QStringLiteral("Order Disimpan"));
     else
         PosSnackNotice::show(self, QStringLiteral("Order gagal disimpan, coba lagi"));
 }
@@ -708,7 +586,7 @@ QCoro::Task<void> PosScreen::runPay(QPointer<PosScreen> self)
     if (!self || self->m_disposed)
         co_return;
     if (!orders->currentOrder()) {
-        co_await orders->createOrder(QString::fromLatin1(kAutoOrderType));
+        co_await orders->createOrder(QString::fromLatin1(PosScreenState::kAutoOrderType));
         if (!self || self->m_disposed)
             co_return;
     }
@@ -733,7 +611,7 @@ QCoro::Task<void> PosScreen::runHeldOrders(QPointer<PosScreen> self)
         co_return;
     self->loadData();
     if (!self->m_with.orders->currentOrder())
-        co_await self->m_with.orders->createOrder(QString::fromLatin1(kAutoOrderType));
+        co_await self->m_with.orders->createOrder(QString::fromLatin1(PosScreenState::kAutoOrderType));
 }
 
 // --- barcodes ----------------------------------------------------------------------------
@@ -868,16 +746,4 @@ void PosScreen::replayHeldKeys()
         QCoreApplication::sendEvent(target, &release);
     }
     m_replaying = false;
-}
-
-// --- notices --------------------------------------------------------------------------------
-
-void PosScreen::showToast(const QString &message, const QColor &color)
-{
-    ToastWidget::show(this, message, color);
-}
-
-void PosScreen::showCenterSuccessToast()
-{
-    CenterSuccessOverlay::show(this, QStringLiteral("Order Disimpan"));
 }

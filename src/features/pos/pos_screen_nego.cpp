@@ -1,6 +1,7 @@
 // The negotiated price of a product, and the line it gives.
 #include "features/pos/pos_screen.h"
 
+#include "features/pos/cart_pane.h"
 #include "features/pos/widgets/nego_price_dialog.h"
 #include "orders/order_provider.h"
 #include "ui/widgets/dialog_wait.h"
@@ -32,7 +33,7 @@ QCoro::Task<void> PosScreen::runNegotiatedTap(QPointer<PosScreen> self, Product 
     const std::optional<Order> before = orders->currentOrder();
     orders->addItemWithModifiers(
         answer->product, {}, std::nullopt, answer->qty, std::nullopt, OrderProvider::ItemPrice::AlreadySet);
-    co_await self->maybeShowCommissionPicker(answer->product, before);
+    co_await self->m_cart->maybeShowCommissionPicker(answer->product, before);
 }
 
 QCoro::Task<void> PosScreen::runNegotiatedOptions(QPointer<PosScreen> self, Product product)
@@ -43,5 +44,5 @@ QCoro::Task<void> PosScreen::runNegotiatedOptions(QPointer<PosScreen> self, Prod
     if (!answer || !self || self->m_disposed)
         co_return;
     // The options dialog takes its own quantity; the one chosen here is not used.
-    self->showExtrasSelectionDialog(answer->product);
+    self->m_cart->showExtrasSelectionDialog(answer->product);
 }

@@ -3,6 +3,7 @@
 // commission employee.
 #include "features/pos/pos_screen.h"
 
+#include "features/pos/cart_pane.h"
 #include "features/pos/widgets/package_review_dialog.h"
 #include "features/pos/widgets/pos_snack_notice.h"
 #include "orders/order_provider.h"
@@ -11,18 +12,12 @@
 #include "utils/clock.h"
 #include "utils/log.h"
 
-QCoro::Task<bool> PosScreen::handlePackageProductTap(CatalogueRow row)
-{
-    co_await runPackageTap(this, std::move(row));
-    co_return true;
-}
-
 QCoro::Task<void> PosScreen::runPackageTap(QPointer<PosScreen> self, CatalogueRow row)
 {
     if (!self || self->m_disposed)
         co_return;
     const QString packageId = row.id;
-    Result<QList<PackageItemStore::Component>> components = self->m_with.lookups.packageComponents(packageId);
+    Result<QList<PackageComponentRecord>> components = self->m_with.lookups.packageComponents(packageId);
     if (!components) {
         QIV_WARN("PosScreen") << "Komponen paket " + packageId + ": " + components.errorMessage();
         PosSnackNotice::show(self, QStringLiteral("Gagal memuat komponen paket: ") + components.errorMessage());
@@ -58,12 +53,7 @@ QCoro::Task<void> PosScreen::runPackageTap(QPointer<PosScreen> self, CatalogueRo
     }
     if (tagged == 0 || !self || self->m_disposed)
         co_return;
-    co_await self->showPackageReviewDialog(plan.label, instanceId);
-}
-
-QCoro::Task<void> PosScreen::showPackageReviewDialog(QString label, QString instanceId)
-{
-    return runPackageReview(this, std::move(label), std::move(instanceId));
+    co_await runPackageReview(self, plan.label, instanceId);
 }
 
 QCoro::Task<void> PosScreen::runPackageReview(QPointer<PosScreen> self, QString label, QString instanceId)
@@ -111,7 +101,7 @@ QCoro::Task<void> PosScreen::runPackageRowTap(
     if (!self || self->m_disposed || !review)
         co_return;
     if (self->m_state.productIdsWithExtras.contains(line.product.id)) {
-        const QList<ModifierGroup> options = co_await self->loadModifierGroupsFor(line.product.id);
+        const QList<ModifierGroup> options = co_await self->m_cart->loadModifierGroupsFor(line.product.id);
         if (!self || self->m_disposed)
             co_return;
         // Saved there, the line keeps its place, id and package fields. The
@@ -120,7 +110,7 @@ QCoro::Task<void> PosScreen::runPackageRowTap(
         if (!options.isEmpty()) {
             const Product withOptions = line.product.copyWith({ .modifierGroups = options });
             const std::optional<OrderItem> existing = line;
-            QCoro::Task<void> edit = self->showExtrasSelectionDialog(withOptions, existing);
+            QCoro::Task<void> edit = self->m_cart->showExtrasSelectionDialog(withOptions, existing);
             co_await edit;
         }
         if (!self || self->m_disposed || !review)
@@ -136,7 +126,7 @@ QCoro::Task<void> PosScreen::runPackageRowTap(
                 product = item.product;
         }
     }
-    co_await self->showCommissionPickerForItem(line.id, product, *group);
+    co_await self->m_cart->showCommissionPickerForItem(line.id, product, *group);
 }
 
 void PosScreen::finishPackageReview(PackageReviewDialog *review)

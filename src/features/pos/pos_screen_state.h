@@ -15,6 +15,9 @@
 // which owns this state for as long as it exists.
 struct PosScreenState
 {
+    // The type of the order the screen opens by itself whenever none is open.
+    static constexpr const char *kAutoOrderType = "lainnya";
+
     // "all" is every category.
     QString selectedCategoryId = QStringLiteral("all");
     QString searchQuery;

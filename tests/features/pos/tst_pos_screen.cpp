@@ -189,13 +189,13 @@ private Q_SLOTS:
         QVERIFY(actions->promoButton()->iconSize().width() <= actions->promoButton()->width());
         ScreenshotFolder(*this).save(pos, QStringLiteral("header-1366.png"));
 
-        pos.showOrderTypeMenu(actions->orderTypeButton());
+        PosScreenRig::orderSetupPane(pos).showOrderTypeMenu(actions->orderTypeButton());
         QivMenu *menu = pos.findChild<QivMenu *>(QStringLiteral("orderTypeMenu"));
         QVERIFY(menu);
         QTRY_VERIFY(menu->isVisible());
         QHash<QString, QColor> colours;
-        for (const QVariantMap &type : PosScreen::orderTypesList())
-            colours.insert(type.value("id").toString(), type.value("color").value<QColor>());
+        for (const OrderSetupPane::OrderType &type : OrderSetupPane::orderTypesList())
+            colours.insert(type.id, type.color);
         QStringList labels;
         for (QAction *action : menu->actions()) {
             labels << action->text();
@@ -497,10 +497,9 @@ private Q_SLOTS:
         QCOMPARE(card->data().inCart, 2.0);
 
         // Held 600 ms: the quick menu, and the release is no tap.
-        QSignalSpy quickMenu(&pos, &PosScreen::productQuickMenuRequested);
         QWidget *held = PosScreenRig::cataloguePane(pos).grid()->ensureTile(productIndex("teh"));
         QTest::mousePress(held, Qt::LeftButton);
-        QTRY_COMPARE(quickMenu.count(), 1);
+        QTRY_COMPARE(pos.window()->findChildren<QWidget *>("productQuickMenuLayer").size(), 1);
         QTest::mouseRelease(held, Qt::LeftButton);
         QCOMPARE(cartQuantity("teh"), 2.0);
         const QList<QDialog *> menus = m_rig->windowChildren<QDialog>();
@@ -508,7 +507,7 @@ private Q_SLOTS:
         menus.constFirst()->reject();
 
         // In the list a tap always goes to the product-tap flow.
-        pos.setGridSize("list");
+        PosScreenRig::cataloguePane(pos).setGridSize("list");
         QTest::mouseClick(PosScreenRig::cataloguePane(pos).grid()->ensureTile(productIndex("habis")), Qt::LeftButton);
         QCOMPARE(cartQuantity("habis"), 1.0);
     }
@@ -529,10 +528,10 @@ private Q_SLOTS:
     void emptyStatesAndCategoryViews()
     {
         PosScreen &pos = screen();
-        pos.setSearchQuery("zzz");
+        PosScreenRig::cataloguePane(pos).setSearchQuery("zzz");
         QVERIFY(PosScreenRig::cataloguePane(pos).grid()->showsNotFound());
-        pos.setSearchQuery(QString());
-        pos.toggleCategoryGrid();
+        PosScreenRig::cataloguePane(pos).setSearchQuery(QString());
+        PosScreenRig::cataloguePane(pos).toggleCategoryGrid();
         QCOMPARE(PosScreenRig::cataloguePane(pos).categoryGrid()->cardCount(), 3);
         // By name: Kosong, Makanan, Minuman.
         QCOMPARE(PosScreenRig::cataloguePane(pos).categoryGrid()->card(0)->property("countText").toString(),
@@ -611,18 +610,22 @@ private Q_SLOTS:
         QCOMPARE(m_rig->cartCard("l2")->amountText(), QString());
         QCOMPARE(m_rig->cartCard("l2")->unitPriceText(), QString());
 
-        QSignalSpy voids(&pos, &PosScreen::voidAuthDialogRequested);
-        QSignalSpy itemVoids(&pos, &PosScreen::itemVoidDialogRequested);
+        const auto voidTexts = [&pos](const char *label) {
+            QStringList texts;
+            for (QDialog *dialog : pos.window()->findChildren<QDialog *>("voidAuthDialog"))
+                texts << dialog->findChild<QLabel *>(label)->text();
+            return texts;
+        };
         QTest::mouseClick(m_rig->cartCard("l0")->minusButton(), Qt::LeftButton);
         QTest::mouseClick(m_rig->cartCard("l1")->minusButton(), Qt::LeftButton);
-        QCOMPARE(voids.size(), 2);
-        QCOMPARE(voids.at(0).at(1).toString(), QStringLiteral("Kurangi Qty"));
-        QCOMPARE(voids.at(0).at(2).toString(), QStringLiteral("Menu 0 (3.0 → 2.0)"));
-        QCOMPARE(voids.at(1).at(1).toString(), QStringLiteral("Hapus Item"));
+        QCOMPARE(voidTexts("voidAuthTitle"), (QStringList { "Otorisasi Kurangi Qty", "Otorisasi Hapus Item" }));
+        QCOMPARE(voidTexts("voidAuthDetail").constFirst(), QStringLiteral("Menu 0 (3.0 → 2.0)"));
         QCOMPARE(cartQuantity("p0"), 3.0);
         QCOMPARE(cartQuantity("p1"), 1.0);
+        // Without the voids of the order engine the item void keeps the line.
+        LogCapture logs;
         PosScreenRig::swipeLeft(m_rig->cartCard("l1"));
-        QCOMPARE(itemVoids.size(), 1);
+        QCOMPARE(logs.count("Voids not available; the line stays"), 1);
         QCOMPARE(cartQuantity("p1"), 1.0);
         QCOMPARE(m_rig->cartCard("l1")->swipeOffset(), 0);
         // Raising needs nothing; the new batch line lowers freely.
@@ -737,18 +740,18 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(scope.save(&pos, "pos_narrow"));
         pos.resize(1280, 760);
-        pos.setGridSize("list");
+        PosScreenRig::cataloguePane(pos).setGridSize("list");
         QTest::qWait(300);
         QVERIFY(scope.save(&pos, "pos_list"));
-        pos.setGridSize("small");
-        pos.toggleCategoryGrid();
+        PosScreenRig::cataloguePane(pos).setGridSize("small");
+        PosScreenRig::cataloguePane(pos).toggleCategoryGrid();
         QTest::qWait(100);
         QVERIFY(scope.save(&pos, "pos_categories"));
-        pos.showCategoryProductsModal("cat1", "Makanan");
-        pos.showToast("Menu sedang habis (dinonaktifkan)", QColor::fromRgba(0xFFF59E0B));
+        PosScreenRig::cataloguePane(pos).showCategoryProducts("cat1", "Makanan");
+        ToastWidget::show(&pos, "Menu sedang habis (dinonaktifkan)", QColor::fromRgba(0xFFF59E0B));
         QTest::qWait(400);
         QVERIFY(scope.save(pos.window(), "pos_category_sheet"));
-        pos.toggleCategoryGrid();
+        PosScreenRig::cataloguePane(pos).toggleCategoryGrid();
         delete PosScreenRig::cataloguePane(pos).sheet();
         m_rig->orders().setCurrentOrderForTesting(recalledCartOrder());
         Q_EMIT m_rig->orders().changed();

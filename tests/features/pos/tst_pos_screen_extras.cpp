@@ -54,7 +54,7 @@ class TestPosScreenExtras : public QObject
     Product mieWithGroups()
     {
         Product mie = product("mie", "Mie Goreng", 20000);
-        mie.modifierGroups = QCoro::waitFor(m_rig->screen().loadModifierGroupsFor("mie"));
+        mie.modifierGroups = QCoro::waitFor(PosScreenRig::cartPane(m_rig->screen()).loadModifierGroupsFor("mie"));
         return mie;
     }
 
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->tile(1, 1)->countText(), QString("x2"));
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
 
-        QTRY_VERIFY(!pos.extrasDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog"));
         QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
         const OrderItem &added = m_rig->orders().currentOrder()->items.constFirst();
         QCOMPARE(extrasScreenIds(added.modifiers), (QStringList { "besar", "keju", "keju", "telur" }));
@@ -146,14 +146,21 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         const Product mie = product("mie", "Mie Goreng", 20000);
         QVERIFY(LiveLoop::run([&] { pos.handleProductTap(mie, m_rig->productRow("mie")); },
-            [&] { return pos.extrasDialog() && pos.extrasDialog()->isVisible(); }));
-        QPointer<ExtrasSelectionDialog> dialog = pos.extrasDialog();
+            [&] {
+                return PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")
+                    && PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->isVisible();
+            }));
+        QPointer<ExtrasSelectionDialog> dialog
+            = PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog");
         QVERIFY(LiveLoop::run(
             [&] {
                 QTest::mouseClick(dialog->tile(0, 1)->plusButton(), Qt::LeftButton);
                 QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
             },
-            [&] { return m_rig->cartLine("mie") != nullptr && pos.commissionDialog(); }));
+            [&] {
+                return m_rig->cartLine("mie") != nullptr
+                    && PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog");
+            }));
         QVERIFY(extrasScreenIds(m_rig->cartLine("mie")->modifiers).contains("besar"));
         QTRY_VERIFY(dialog.isNull());
 
@@ -166,14 +173,14 @@ private Q_SLOTS:
             },
             [&] { return m_rig->cartLine("mie")->commissionUserId.has_value(); }));
         QCOMPARE(m_rig->cartLine("mie")->commissionUserName, std::optional<QString>("Ana"));
-        QTRY_VERIFY(!pos.commissionDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog"));
     }
 
     void lockedOrderRefusesTheSave()
     {
         PosScreen &pos = screen();
         m_rig->orders().markCurrentOrderVoidApprovalPending();
-        pos.showExtrasSelectionDialog(mieWithGroups(), std::nullopt, "Gratis Poin");
+        PosScreenRig::cartPane(pos).showExtrasSelectionDialog(mieWithGroups(), std::nullopt, "Gratis Poin");
         ExtrasSelectionDialog *dialog = m_rig->extrasDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->notesField()->toPlainText(), QString("Gratis Poin"));
@@ -183,7 +190,7 @@ private Q_SLOTS:
         QCOMPARE(notices.constLast()->background(), PosSnackNotice::amber());
         QVERIFY(dialog->isVisible());
         QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-        QTRY_VERIFY(!pos.extrasDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog"));
         QVERIFY(m_rig->orders().currentOrder()->items.isEmpty());
     }
 
@@ -199,14 +206,14 @@ private Q_SLOTS:
         m_rig->orders().setItemCommission(first.id, 3, QString("Dapur"), 7, QString("Ana"), 500, 500, QString("fixed"));
         m_rig->orders().setItemPackageInfo(first.id, 1000, QString("pk"), QString("Paket"));
         first = m_rig->orders().currentOrder()->items.constFirst();
-        pos.onLineTapped(first);
+        PosScreenRig::cartPane(pos).onLineTapped(first);
         ExtrasSelectionDialog *dialog = m_rig->extrasDialog();
         QVERIFY(dialog);
         QCOMPARE(extrasScreenIds(dialog->selection()), QStringList { "besar" });
         QCOMPARE(dialog->notesField()->toPlainText(), QString("pedas"));
         QTest::mouseClick(dialog->tile(1, 2)->plusButton(), Qt::LeftButton);
         QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!pos.extrasDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog"));
         QCOMPARE(m_rig->orders().currentOrder()->items.size(), 2);
         const OrderItem edited = m_rig->orders().currentOrder()->items.constFirst();
         QCOMPARE(edited.id, first.id);
@@ -214,14 +221,14 @@ private Q_SLOTS:
         QCOMPARE(edited.commissionUserId, std::optional<qint64>(7));
         QCOMPARE(edited.packageInstanceId, std::optional<QString>("pk"));
         QCOMPARE(edited.packageDiscountShare, std::optional<double>(1000));
-        QVERIFY(!pos.commissionDialog());
+        QVERIFY(!PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog"));
 
         Order recalled = *m_rig->orders().currentOrder();
         recalled.wasRecalled = true;
         recalled.currentBatch = 2;
         recalled.items[0].quantity = 2;
         m_rig->orders().setCurrentOrderForTesting(recalled);
-        pos.onLineTapped(recalled.items.at(0));
+        PosScreenRig::cartPane(pos).onLineTapped(recalled.items.at(0));
         dialog = m_rig->extrasDialog();
         QVERIFY(dialog);
         QCOMPARE(dialog->quantityText(), QString("2"));
@@ -232,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(dialog->quantityText(), QString("2"));
         QVERIFY(!dialog->quantityMinus()->isEnabled());
         dialog->reject();
-        QTRY_VERIFY(!pos.extrasDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog"));
     }
 
     void chosenEmployeeIsStored()
@@ -249,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(!picker->saveButton()->isEnabled());
         QTest::mouseClick(picker->employeeTiles().at(1), Qt::LeftButton);
         QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!pos.commissionDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog"));
         const OrderItem *teh = m_rig->cartLine("teh");
         QVERIFY(teh);
         QCOMPARE(teh->commissionUserId, std::optional<qint64>(2));
@@ -270,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(picker);
         QTest::mouseClick(picker->employeeTiles().at(0), Qt::LeftButton);
         QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!pos.commissionDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog"));
         QCOMPARE(m_rig->cartLine("mie")->commissionAmount, std::optional<double>(2000));
 
         // Skipped when not mandatory: the line stays without commission.
@@ -281,7 +288,7 @@ private Q_SLOTS:
         picker = m_rig->commissionPicker();
         QVERIFY(picker);
         QTest::mouseClick(picker->skipButton(), Qt::LeftButton);
-        QTRY_VERIFY(!pos.commissionDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog"));
         QCOMPARE(m_rig->orders().currentOrder()->items.size(), 3);
         QVERIFY(!m_rig->orders().currentOrder()->items.constLast().commissionUserId);
     }
@@ -302,14 +309,14 @@ private Q_SLOTS:
         QCOMPARE(m_rig->cartLine("teh")->quantity, 2.0);
         QVERIFY(!picker->skipButton());
         QVERIFY(!picker->closeButton()->isEnabled());
-        QPointer<QDialog> dialog = pos.commissionDialog();
+        QPointer<QDialog> dialog = PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog");
         QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(3, 3));
         QTest::keyClick(dialog, Qt::Key_Escape);
         QTest::qWait(50);
         QVERIFY(dialog && dialog->isVisible());
 
         dialog->done(QDialog::Rejected);
-        QTRY_VERIFY(!pos.commissionDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog"));
         QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
         QCOMPARE(m_rig->cartLine("teh")->id, tehLine);
         QCOMPARE(m_rig->cartLine("teh")->quantity, 1.0);
@@ -321,8 +328,8 @@ private Q_SLOTS:
         picker = m_rig->commissionPicker();
         QVERIFY(picker);
         QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
-        pos.commissionDialog()->done(QDialog::Rejected);
-        QTRY_VERIFY(!pos.commissionDialog());
+        PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog")->done(QDialog::Rejected);
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog"));
         QVERIFY(m_rig->orders().currentOrder()->items.isEmpty());
     }
 
@@ -330,19 +337,19 @@ private Q_SLOTS:
     {
         PosScreen &pos = screen();
         m_rig->orders().addItem(product("teh", "Es Teh Manis", 15000));
-        pos.choosePromoMenu("promo");
-        QTRY_VERIFY(pos.promoDialog());
-        QVERIFY(pos.promoDialog()->showsEmptyState());
-        pos.promoDialog()->reject();
-        QTRY_VERIFY(!pos.promoDialog());
+        PosScreenRig::orderSetupPane(pos).choosePromoMenu("promo");
+        QTRY_VERIFY(PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog"));
+        QVERIFY(PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog")->showsEmptyState());
+        PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog")->reject();
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog"));
 
         ExtrasSeed seed(m_rig->database());
         seed.promo("p1", "Akhir Tahun", "percent", 10, 0, "per_transaksi");
         seed.promo("p2", "Diskon Besar", "nominal", 5000, 50000, "per_transaksi");
         seed.promo("p3", "Teh Hemat", "nominal", 20000, 0, "per_produk", R"(["teh"])");
-        pos.choosePromoMenu("promo");
-        QTRY_VERIFY(pos.promoDialog());
-        PromoPickerDialog *dialog = pos.promoDialog();
+        PosScreenRig::orderSetupPane(pos).choosePromoMenu("promo");
+        QTRY_VERIFY(PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog"));
+        PromoPickerDialog *dialog = PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog");
         QCOMPARE(dialog->promos().size(), 3);
         QVERIFY(!dialog->removeButton());
         QVERIFY(!dialog->useButton()->isEnabled());
@@ -358,7 +365,7 @@ private Q_SLOTS:
         dialog->tapCard(2);
         QCOMPARE(dialog->selectedId(), std::optional<QString>("p3"));
         QTest::mouseClick(dialog->useButton(), Qt::LeftButton);
-        QTRY_VERIFY(!pos.promoDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog"));
         QCOMPARE(m_rig->orders().currentOrder()->promoId, std::optional<QString>("p3"));
         QCOMPARE(m_rig->orders().currentOrder()->promoName, std::optional<QString>("(Prod) Teh Hemat"));
         QCOMPARE(m_rig->orders().currentOrder()->discountAmount, 15000.0);
@@ -367,13 +374,13 @@ private Q_SLOTS:
             toasts << toast->message();
         QVERIFY(toasts.contains("Promo \"(Prod) Teh Hemat\" diterapkan!"));
 
-        pos.choosePromoMenu("promo");
-        QTRY_VERIFY(pos.promoDialog());
-        dialog = pos.promoDialog();
+        PosScreenRig::orderSetupPane(pos).choosePromoMenu("promo");
+        QTRY_VERIFY(PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog"));
+        dialog = PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog");
         QCOMPARE(dialog->selectedId(), std::optional<QString>("p3"));
         QVERIFY(dialog->removeButton());
         QTest::mouseClick(dialog->removeButton(), Qt::LeftButton);
-        QTRY_VERIFY(!pos.promoDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog"));
         QVERIFY(!m_rig->orders().currentOrder()->promoId);
         toasts.clear();
         for (const ToastWidget *toast : pos.window()->findChildren<ToastWidget *>())
@@ -396,7 +403,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(scope.save(pos.window(), "pos_extras_dialog"));
         dialog->reject();
-        QTRY_VERIFY(!pos.extrasDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog"));
 
         ExtrasSeed seed(m_rig->database());
         seed.commissionGroup(7, "Pelayan", "fixed", 1000, true, R"([{"id": "teh"}])",
@@ -411,13 +418,13 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(scope.save(pos.window(), "pos_commission_picker"));
         QTest::mouseClick(picker->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!pos.commissionDialog());
-        pos.choosePromoMenu("promo");
-        QTRY_VERIFY(pos.promoDialog());
-        pos.promoDialog()->tapCard(0);
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog"));
+        PosScreenRig::orderSetupPane(pos).choosePromoMenu("promo");
+        QTRY_VERIFY(PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog"));
+        PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog")->tapCard(0);
         QTest::qWait(300);
         QVERIFY(scope.save(pos.window(), "pos_promo_picker"));
-        pos.promoDialog()->reject();
+        PosScreenRig::dialogNamed<PromoPickerDialog>(pos, "promoPickerDialog")->reject();
     }
 };
 

@@ -284,15 +284,19 @@ private Q_SLOTS:
         // Options of a component: the line is replaced in place, package and price kept.
         const OrderItem before = lines().at(1);
         QTest::mouseClick(dialog->rowButtons().at(1), Qt::LeftButton);
-        QTRY_VERIFY(pos.extrasDialog() && pos.extrasDialog()->isVisible());
-        QTest::mouseClick(pos.extrasDialog()->tile(0, 0)->plusButton(), Qt::LeftButton);
-        QTest::mouseClick(pos.extrasDialog()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")
+            && PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->isVisible());
+        QTest::mouseClick(
+            PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->tile(0, 0)->plusButton(),
+            Qt::LeftButton);
+        QTest::mouseClick(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->saveButton(),
+            Qt::LeftButton);
         QTRY_COMPARE(lines().at(1).modifiers.size(), 1);
         QCOMPARE(lines().at(1).id, before.id);
         QCOMPARE(lines().at(1).product.price, 8000.0);
         QCOMPARE(lines().at(1).quantity, 2.0);
         QCOMPARE(lines().at(1).packageInstanceId, before.packageInstanceId);
-        QVERIFY(!pos.commissionDialog());
+        QVERIFY(!PosScreenRig::dialogNamed<QDialog>(pos, "commissionPickerDialog"));
         QTRY_COMPARE(optionsLabel(dialog->rowButtons().at(1), "packageReviewRowDetail"), QStringLiteral("Less Sugar"));
 
         // The mandatory component's employee, on that very line.
@@ -432,10 +436,14 @@ private Q_SLOTS:
         dialog->priceField()->setText("21000");
         QTest::mouseClick(dialog->findChild<QPushButton *>("negoQtyPlus"), Qt::LeftButton);
         QTest::mouseClick(dialog->findChild<QPushButton *>("negoSave"), Qt::LeftButton);
-        QTRY_VERIFY(pos.extrasDialog() && pos.extrasDialog()->isVisible());
+        QTRY_VERIFY(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")
+            && PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->isVisible());
         QVERIFY(lines().isEmpty());
-        QTest::mouseClick(pos.extrasDialog()->tile(0, 0)->plusButton(), Qt::LeftButton);
-        QTest::mouseClick(pos.extrasDialog()->saveButton(), Qt::LeftButton);
+        QTest::mouseClick(
+            PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->tile(0, 0)->plusButton(),
+            Qt::LeftButton);
+        QTest::mouseClick(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->saveButton(),
+            Qt::LeftButton);
         QTRY_COMPARE(lines().size(), 1);
         QCOMPARE(lines().at(0).product.price, 21000.0);
         QCOMPARE(lines().at(0).quantity, 1.0);
@@ -528,7 +536,7 @@ private Q_SLOTS:
     void sheetCardsFollowAvailability()
     {
         PosScreen &pos = screen();
-        pos.showCategoryProductsModal(QStringLiteral("c1"), QStringLiteral("Minuman"));
+        PosScreenRig::cataloguePane(pos).showCategoryProducts(QStringLiteral("c1"), QStringLiteral("Minuman"));
         QVERIFY(PosScreenRig::cataloguePane(pos).sheet());
         ProductGridView *grid = PosScreenRig::cataloguePane(pos).sheet()->grid();
         QCoro::waitFor(pos.updateProductAvailability(QStringLiteral("teh"), false));

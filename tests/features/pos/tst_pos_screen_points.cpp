@@ -69,9 +69,10 @@ class TestPosScreenPoints : public QObject
     // Starts the claim and waits for its dialog.
     ClaimPointDialog *claim(PosScreen &pos)
     {
-        pos.choosePromoMenu(QStringLiteral("poin"));
-        [[maybe_unused]] const bool open = QTest::qWaitFor([&pos] { return pos.claimPointDialog() != nullptr; });
-        return pos.claimPointDialog();
+        PosScreenRig::orderSetupPane(pos).choosePromoMenu(QStringLiteral("poin"));
+        [[maybe_unused]] const bool open = QTest::qWaitFor(
+            [&pos] { return PosScreenRig::dialogNamed<ClaimPointDialog>(pos, "claimPointDialog") != nullptr; });
+        return PosScreenRig::dialogNamed<ClaimPointDialog>(pos, "claimPointDialog");
     }
 
     void chooseRule(ClaimPointDialog *dialog, const QString &type, int index)
@@ -87,7 +88,7 @@ class TestPosScreenPoints : public QObject
     {
         rule(90, "Penanda", "payment_discount", 1, { { "discount_value", 1000 } });
         // The screen opens one claim dialog at a time.
-        QTRY_VERIFY(!pos.claimPointDialog());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<ClaimPointDialog>(pos, "claimPointDialog"));
         ClaimPointDialog *dialog = claim(pos);
         QVERIFY(dialog);
         dialog->selectType("payment_discount");
@@ -128,27 +129,27 @@ private Q_SLOTS:
         exec("INSERT INTO customers (id, name) VALUES ('c1', 'Sari'), ('c2', 'Tono')");
         PosScreen &pos = screen();
         QCOMPARE(m_rig->orders().currentOrder()->orderType, "lainnya");
-        pos.chooseOrderType(QStringLiteral("member"));
-        QPointer<CrmModal> modal = pos.crmModal();
+        PosScreenRig::orderSetupPane(pos).chooseOrderType(QStringLiteral("member"));
+        QPointer<CrmModal> modal = PosScreenRig::dialogNamed<CrmModal>(pos, "crmModal");
         QVERIFY(modal);
         // Closing changes nothing.
         modal->reject();
-        QTRY_VERIFY(!pos.crmModal());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<CrmModal>(pos, "crmModal"));
         QCOMPARE(m_rig->orders().currentOrder()->orderType, "lainnya");
         QVERIFY(!m_rig->orders().currentOrder()->customerId);
 
-        pos.chooseOrderType(QStringLiteral("member"));
-        modal = pos.crmModal();
+        PosScreenRig::orderSetupPane(pos).chooseOrderType(QStringLiteral("member"));
+        modal = PosScreenRig::dialogNamed<CrmModal>(pos, "crmModal");
         QTest::mouseClick(modal->listTab()->rowCards().at(0), Qt::LeftButton);
         QCOMPARE(m_rig->orders().currentOrder()->orderType, "member");
         QCOMPARE(m_rig->orders().currentOrder()->customerId, std::optional<QString>("c1"));
         QCOMPARE(m_rig->orders().currentOrder()->customerName, std::optional<QString>("Sari"));
-        QTRY_VERIFY(!pos.crmModal());
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<CrmModal>(pos, "crmModal"));
 
         // The customer on the order is checked next time.
-        pos.chooseOrderType(QStringLiteral("member"));
-        QVERIFY(pos.crmModal()->listTab()->rowCards().at(0)->isChosen());
-        QVERIFY(!pos.crmModal()->listTab()->rowCards().at(1)->isChosen());
+        PosScreenRig::orderSetupPane(pos).chooseOrderType(QStringLiteral("member"));
+        QVERIFY(PosScreenRig::dialogNamed<CrmModal>(pos, "crmModal")->listTab()->rowCards().at(0)->isChosen());
+        QVERIFY(!PosScreenRig::dialogNamed<CrmModal>(pos, "crmModal")->listTab()->rowCards().at(1)->isChosen());
     }
 
     void shortBalanceLocksTheRule()
@@ -273,8 +274,9 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         memberOrder(30);
         chooseRule(claim(pos), "free_product", 0);
-        QTRY_VERIFY(pos.freeProductPicker());
-        FreeProductPickerDialog *picker = pos.freeProductPicker();
+        QTRY_VERIFY(PosScreenRig::dialogNamed<FreeProductPickerDialog>(pos, "freeProductPickerDialog"));
+        FreeProductPickerDialog *picker
+            = PosScreenRig::dialogNamed<FreeProductPickerDialog>(pos, "freeProductPickerDialog");
         QCOMPARE(picker->subtitle()->text(), "Pilih maks 2 item (2 tersisa)");
         QVERIFY(!picker->confirmButton()->isEnabled());
         QCOMPARE(picker->confirmButton()->text(), "Pilih Produk");
@@ -302,9 +304,9 @@ private Q_SLOTS:
 
         // Closing the picker adds nothing and records nothing.
         chooseRule(claim(pos), "free_product", 0);
-        QTRY_VERIFY(pos.freeProductPicker());
-        pos.freeProductPicker()->reject();
-        QTRY_VERIFY(!pos.freeProductPicker());
+        QTRY_VERIFY(PosScreenRig::dialogNamed<FreeProductPickerDialog>(pos, "freeProductPickerDialog"));
+        PosScreenRig::dialogNamed<FreeProductPickerDialog>(pos, "freeProductPickerDialog")->reject();
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<FreeProductPickerDialog>(pos, "freeProductPickerDialog"));
         claimDiscountAfterwards(pos);
         QCOMPARE(lines().size(), 2);
         QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 30);
@@ -317,7 +319,7 @@ private Q_SLOTS:
         memberOrder(5);
         chooseRule(claim(pos), "free_product", 0);
         QTRY_COMPARE(lines().size(), 1);
-        QVERIFY(!pos.freeProductPicker());
+        QVERIFY(!PosScreenRig::dialogNamed<FreeProductPickerDialog>(pos, "freeProductPickerDialog"));
         QCOMPARE(lines().first().product.id, "kopi");
     }
 
@@ -342,9 +344,11 @@ private Q_SLOTS:
             == "teh";
         if (!tehFirst)
             QTRY_COMPARE(lines().size(), 1); // kopi, without options, comes first
-        QTRY_VERIFY(pos.extrasDialog());
-        QCOMPARE(pos.extrasDialog()->notesField()->toPlainText(), "Gratis Poin");
-        pos.extrasDialog()->reject();
+        QTRY_VERIFY(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog"));
+        QCOMPARE(
+            PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->notesField()->toPlainText(),
+            "Gratis Poin");
+        PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->reject();
         QTRY_COMPARE(lines().size(), 1);
         QCOMPARE(lines().first().product.id, "kopi");
         QTRY_COMPARE(snackTexts(), QStringList({ "Kopi Susu ditambahkan sebagai produk gratis!" }));
@@ -355,9 +359,11 @@ private Q_SLOTS:
         exec("UPDATE point_redeem_rules SET product_ids = '[\"teh\"]'");
         m_rig->orders().setDeliveryPriceOverrides(QHash<QString, double> { { "teh", 17000.0 } });
         chooseRule(claim(pos), "free_product", 0);
-        QTRY_VERIFY(pos.extrasDialog());
-        QTest::mouseClick(pos.extrasDialog()->tile(0, 1), Qt::LeftButton, {}, QPoint(8, 8));
-        QTest::mouseClick(pos.extrasDialog()->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog"));
+        QTest::mouseClick(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->tile(0, 1),
+            Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::mouseClick(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->saveButton(),
+            Qt::LeftButton);
         QTRY_COMPARE(lines().size(), 2);
         QCOMPARE(lines().last().product.price, 0.0);
         QCOMPARE(lines().last().notes, std::optional<QString>("Gratis Poin"));
@@ -365,9 +371,9 @@ private Q_SLOTS:
 
         // Every product cancelled: nothing recorded, no notice.
         chooseRule(claim(pos), "free_product", 0);
-        QTRY_VERIFY(pos.extrasDialog());
-        pos.extrasDialog()->reject();
-        QTRY_VERIFY(!pos.extrasDialog());
+        QTRY_VERIFY(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog"));
+        PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->reject();
+        QTRY_VERIFY(!PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog"));
         claimDiscountAfterwards(pos);
         QCOMPARE(lines().size(), 2);
         QCOMPARE(m_rig->orders().currentOrder()->pendingFreeProductPoints, 80);

@@ -60,15 +60,15 @@ class TestPosScreenVoids : public QObject
         PosScreen::Collaborators with = m_rig->collaborators();
         with.auth = m_auth.get();
         with.cloud = &m_rig->cloud().api();
-        with.voids = m_voids.get();
-        with.voidLog = m_voidLog.get();
-        with.noDeliveryNoticeDuration = 50ms;
-        with.askPin = [this](QWidget *, const QString &, const QString &, const QString &) {
+        with.cart.voids = m_voids.get();
+        with.cart.voidLog = m_voidLog.get();
+        with.orderSetup.noDeliveryNoticeDuration = 50ms;
+        with.cart.askPin = [this](QWidget *, const QString &, const QString &, const QString &) {
             return m_pins.isEmpty() ? std::nullopt : m_pins.takeFirst();
         };
-        with.findCommissionGroup
+        with.cart.findCommissionGroup
             = [this](QString) -> QCoro::Task<std::optional<CommissionGroup>> { co_return m_commission; };
-        with.buildBillingPage = [this]() -> QWidget * {
+        with.orderSetup.buildBillingPage = [this]() -> QWidget * {
             ++m_billingPages;
             return new QWidget;
         };
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QFETCH(QString, customerName);
         PosScreen &pos = screen();
         m_rig->orders().clearCurrentOrder();
-        pos.openOrderTypeDialog();
+        PosScreenRig::orderSetupPane(pos).openOrderTypeDialog();
         OrderTypeDialog *dialog = m_rig->shownDialog<OrderTypeDialog>();
         QVERIFY(dialog);
         auto *start = dialog->findChild<QPushButton *>("orderTypeStart");
@@ -248,7 +248,7 @@ private Q_SLOTS:
     {
         PosScreen &pos = screen();
         QTRY_COMPARE(m_rig->orders().tables().size(), 2);
-        pos.openOrderTypeDialog();
+        PosScreenRig::orderSetupPane(pos).openOrderTypeDialog();
         OrderTypeDialog *dialog = m_rig->shownDialog<OrderTypeDialog>();
         auto *start = dialog->findChild<QPushButton *>("orderTypeStart");
         dialog->selectType("dine_in");
@@ -288,7 +288,7 @@ private Q_SLOTS:
     void onlineAndBillingHandOver()
     {
         PosScreen &pos = screen();
-        pos.openOrderTypeDialog();
+        PosScreenRig::orderSetupPane(pos).openOrderTypeDialog();
         OrderTypeDialog *dialog = m_rig->shownDialog<OrderTypeDialog>();
         dialog->selectType("online");
         const QString before = m_rig->orders().currentOrder()->id;
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(m_rig->orders().currentOrder()->id, before);
         m_rig->shownDialog<DeliveryServicePicker>()->done(QDialog::Rejected);
 
-        pos.openOrderTypeDialog();
+        PosScreenRig::orderSetupPane(pos).openOrderTypeDialog();
         m_rig->shownDialog<OrderTypeDialog>()->selectType("billing");
         m_rig->shownDialog<OrderTypeDialog>()->createOrder();
         QTRY_COMPARE(m_billingPages, 1);
@@ -311,8 +311,8 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         const auto menuIds = [&pos] {
             QStringList ids;
-            for (const QVariantMap &entry : pos.orderTypeMenuEntries())
-                ids << entry.value("id").toString();
+            for (const OrderSetupPane::OrderType &entry : PosScreenRig::orderSetupPane(pos).orderTypeMenuEntries())
+                ids << entry.id;
             return ids;
         };
         QVERIFY(menuIds().contains("reservation"));
@@ -322,7 +322,7 @@ private Q_SLOTS:
 
         m_rig->orders().addItem(catalogueProduct("teh"));
         const QString before = m_rig->orders().currentOrder()->id;
-        pos.chooseOrderType("reservation");
+        PosScreenRig::orderSetupPane(pos).chooseOrderType("reservation");
         OrderTypeDialog *dialog = m_rig->shownDialog<OrderTypeDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->selectedType(), std::optional<QString>("reservation"));
@@ -333,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(m_rig->orders().currentOrder()->items.size(), 1);
         QCOMPARE(m_rig->orders().currentOrder()->customerName, std::optional<QString>("Bu Rina"));
 
-        pos.chooseOrderType("billing");
+        PosScreenRig::orderSetupPane(pos).chooseOrderType("billing");
         QTRY_COMPARE(m_billingPages, 1);
     }
 
@@ -343,7 +343,7 @@ private Q_SLOTS:
     {
         PosScreen &pos = screen();
         m_rig->orders().addItem(catalogueProduct("teh"));
-        pos.chooseOrderType("online");
+        PosScreenRig::orderSetupPane(pos).chooseOrderType("online");
         DeliveryServicePicker *picker = m_rig->shownDialog<DeliveryServicePicker>();
         QVERIFY(picker);
         QCOMPARE(picker->serviceNames(), QStringList({ "GoFood", "GrabFood" }));
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(m_rig->orders().currentOrder()->items.constFirst().product.price, 17000.0);
 
         // A service without prices clears them; a blank field names the order after it.
-        pos.chooseOrderType("online");
+        PosScreenRig::orderSetupPane(pos).chooseOrderType("online");
         m_rig->shownDialog<DeliveryServicePicker>()->chooseService(0);
         m_rig->shownDialog<DeliveryServicePicker>()->create();
         QTRY_COMPARE(m_rig->orders().currentOrder()->customerName.value_or(QString()), QStringLiteral("GoFood"));
@@ -368,7 +368,7 @@ private Q_SLOTS:
     {
         QVERIFY(db().execScript("DELETE FROM delivery_services;"));
         PosScreen &pos = screen();
-        pos.chooseOrderType("online");
+        PosScreenRig::orderSetupPane(pos).chooseOrderType("online");
         QVERIFY(!m_rig->shownDialog<DeliveryServicePicker>());
         QCOMPARE(notice(), QStringLiteral("Belum ada layanan ojek online. Tambahkan di dashboard."));
         QTRY_COMPARE(m_rig->orders().currentOrder()->orderType, QStringLiteral("online"));
@@ -379,7 +379,7 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         m_rig->orders().setCustomer(QStringLiteral("c1"), QStringLiteral("Ani"));
         QCOMPARE(m_rig->orders().currentOrder()->orderType, QStringLiteral("member"));
-        pos.chooseOrderType("takeaway");
+        PosScreenRig::orderSetupPane(pos).chooseOrderType("takeaway");
         OrderNameDialog *dialog = m_rig->shownDialog<OrderNameDialog>();
         QVERIFY(dialog);
         QTest::mouseClick(dialog->findChild<QPushButton *>("orderNameSkip"), Qt::LeftButton);
@@ -387,7 +387,7 @@ private Q_SLOTS:
         QVERIFY(!m_rig->orders().currentOrder()->customerName);
         QVERIFY(!m_rig->orders().currentOrder()->customerId);
 
-        pos.chooseOrderType("free_table");
+        PosScreenRig::orderSetupPane(pos).chooseOrderType("free_table");
         dialog = m_rig->shownDialog<OrderNameDialog>();
         QCOMPARE(dialog->findChild<QLineEdit *>("orderNameField")->placeholderText(),
             QStringLiteral("cth: Nomor meja, nama tamu..."));
@@ -405,7 +405,7 @@ private Q_SLOTS:
         m_rig->orders().addItem(catalogueProduct("teh"));
         const QStringList sales = queryRows(db(), "SELECT id, status FROM transactions");
         const QString before = m_rig->orders().currentOrder()->id;
-        pos.clearCurrentOrder();
+        PosScreenRig::cartPane(pos).clearCurrentOrder();
         QVERIFY(!m_rig->shownDialog<VoidAuthDialog>());
         QTRY_VERIFY(m_rig->orders().currentOrder() && m_rig->orders().currentOrder()->id != before);
         QVERIFY(m_rig->orders().currentOrder()->items.isEmpty());
@@ -423,7 +423,7 @@ private Q_SLOTS:
         QVERIFY(db().prepare("INSERT OR REPLACE INTO table_states (table_id, status, active_order_id) VALUES (?, ?, ?)")
                     .bindAll(QStringLiteral("T1"), QStringLiteral("occupied"), order.id)
                     .exec());
-        pos.clearCurrentOrder();
+        PosScreenRig::cartPane(pos).clearCurrentOrder();
         VoidAuthDialog *dialog = m_rig->shownDialog<VoidAuthDialog>();
         QVERIFY(dialog);
         QCOMPARE(dialog->findChild<QLabel *>("voidAuthTitle")->text(), QStringLiteral("Otorisasi Hapus Semua Item"));
@@ -484,7 +484,7 @@ private Q_SLOTS:
         row.status = QStringLiteral("unpaid");
         row.deviceId = QString::fromLatin1(CloudFixture::kDeviceId);
         QVERIFY(ActiveOrderStore(db()).mirror(row));
-        pos.clearCurrentOrder();
+        PosScreenRig::cartPane(pos).clearCurrentOrder();
         VoidAuthDialog *dialog = m_rig->shownDialog<VoidAuthDialog>();
         QTest::mouseClick(dialog->findChild<QPushButton *>("voidModeApproval"), Qt::LeftButton);
         dialog->chooseReason("menu_habis");
@@ -604,7 +604,7 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         m_rig->orders().addItem(catalogueProduct("teh"));
         const OrderItem line = m_rig->orders().currentOrder()->items.constFirst();
-        pos.showEditCartItemDialog(line, false);
+        PosScreenRig::cartPane(pos).showEditCartItemDialog(line, false);
         EditCartItemDialog *dialog = m_rig->shownDialog<EditCartItemDialog>();
         QVERIFY(dialog);
         QVERIFY(!dialog->findChild<QPushButton *>("editLineMinus")->isEnabled());
@@ -645,7 +645,7 @@ private Q_SLOTS:
         const QString id = m_rig->orders().currentOrder()->items.constFirst().id;
         m_rig->orders().updateItemQuantity(id, 3);
         m_rig->orders().setItemCommission(id, 7, QStringLiteral("Barista"), 2, QStringLiteral("Tono"), 1, 1, "fixed");
-        pos.showEditCartItemDialog(m_rig->orders().currentOrder()->items.constFirst(), false);
+        PosScreenRig::cartPane(pos).showEditCartItemDialog(m_rig->orders().currentOrder()->items.constFirst(), false);
         EditCartItemDialog *dialog = m_rig->shownDialog<EditCartItemDialog>();
         QTRY_VERIFY(dialog->showsCommission());
         QCOMPARE(dialog->findChild<QPushButton *>("editLineEmployee")->text(), QStringLiteral("Tono"));
@@ -675,7 +675,7 @@ private Q_SLOTS:
         PosScreen &pos = screen();
         const Order order = recallHeldOrder(true);
         const OrderItem kopi = order.items.at(1);
-        pos.showEditCartItemDialog(kopi, true);
+        PosScreenRig::cartPane(pos).showEditCartItemDialog(kopi, true);
         EditCartItemDialog *dialog = m_rig->shownDialog<EditCartItemDialog>();
         QVERIFY(!dialog->findChild<QPushButton *>("editLinePlus")->isEnabled());
         QVERIFY(dialog->findChild<QLabel *>("editLineSentNotice"));
@@ -710,10 +710,13 @@ private Q_SLOTS:
         QCOMPARE(stockOf("teh"), 9);
         const Product withOptions = sent.product.copyWith(
             { .modifierGroups = ExtrasStore(m_rig->database()).modifierGroupsFor("teh").value() });
-        pos.showExtrasSelectionDialog(withOptions, sent);
-        QTRY_VERIFY(pos.extrasDialog() && pos.extrasDialog()->isVisible());
-        QTest::mouseClick(pos.extrasDialog()->tile(0, 0), Qt::LeftButton, {}, QPoint(8, 8));
-        QTest::mouseClick(pos.extrasDialog()->saveButton(), Qt::LeftButton);
+        PosScreenRig::cartPane(pos).showExtrasSelectionDialog(withOptions, sent);
+        QTRY_VERIFY(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")
+            && PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->isVisible());
+        QTest::mouseClick(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->tile(0, 0),
+            Qt::LeftButton, {}, QPoint(8, 8));
+        QTest::mouseClick(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog")->saveButton(),
+            Qt::LeftButton);
         VoidAuthDialog *voidDialog = nullptr;
         QTRY_VERIFY((voidDialog = m_rig->shownDialog<VoidAuthDialog>()));
         // Nothing changes before the void is authorised.

@@ -52,7 +52,7 @@ PosScreen::Collaborators PosScreenRig::collaborators()
 {
     PosScreen::Collaborators with;
     with.orders = m_orders.get();
-    with.crm.records = CustomerRecords::over(*m_customerSales, *m_customerNotes);
+    with.orderSetup.crm.records = CustomerRecords::over(*m_customerSales, *m_customerNotes);
     with.lookups = PosLookups::overDatabase(*m_store.db());
     with.outlet = &m_engine->outlet;
     with.sync = &m_engine->sync;
@@ -155,16 +155,21 @@ std::optional<QString> PosScreenRig::shownSnack() const
 
 ExtrasSelectionDialog *PosScreenRig::extrasDialog()
 {
-    if (!QTest::qWaitFor([this] { return m_screen->extrasDialog() && m_screen->extrasDialog()->isVisible(); }))
+    const auto shown = [this] {
+        auto *dialog = dialogNamed<ExtrasSelectionDialog>(*m_screen, "extrasSelectionDialog");
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    };
+    if (!QTest::qWaitFor([&shown] { return shown() != nullptr; }))
         return nullptr;
-    return m_screen->extrasDialog();
+    return shown();
 }
 
 CommissionEmployeePicker *PosScreenRig::commissionPicker()
 {
-    if (!QTest::qWaitFor([this] { return m_screen->commissionDialog() != nullptr; }))
+    const auto dialog = [this] { return dialogNamed<QDialog>(*m_screen, "commissionPickerDialog"); };
+    if (!QTest::qWaitFor([&dialog] { return dialog() != nullptr; }))
         return nullptr;
-    auto *picker = m_screen->commissionDialog()->findChild<CommissionEmployeePicker *>();
+    auto *picker = dialog()->findChild<CommissionEmployeePicker *>();
     if (!picker || !QTest::qWaitFor([picker] { return !picker->isLoading(); }))
         return nullptr;
     return picker;
@@ -173,6 +178,20 @@ CommissionEmployeePicker *PosScreenRig::commissionPicker()
 CataloguePane &PosScreenRig::cataloguePane(const PosScreen &screen)
 {
     auto *pane = screen.findChild<CataloguePane *>(QStringLiteral("cataloguePane"));
+    Q_ASSERT(pane);
+    return *pane;
+}
+
+CartPane &PosScreenRig::cartPane(const PosScreen &screen)
+{
+    auto *pane = screen.findChild<CartPane *>(QStringLiteral("cartPane"));
+    Q_ASSERT(pane);
+    return *pane;
+}
+
+OrderSetupPane &PosScreenRig::orderSetupPane(const PosScreen &screen)
+{
+    auto *pane = screen.findChild<OrderSetupPane *>(QStringLiteral("orderSetupPane"));
     Q_ASSERT(pane);
     return *pane;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "features/pos/cart_pane.h"
 #include "features/pos/catalogue_pane.h"
+#include "features/pos/order_setup_pane.h"
 #include "features/pos/pos_screen.h"
 #include "features/shell/connectivity_watcher.h"
 #include "orders/order_provider.h"
@@ -70,8 +72,17 @@ public:
     PosScreen &open(PosScreen::Collaborators with, QSize size = QSize(1024, 700),
         std::optional<std::chrono::milliseconds> afterPull = std::chrono::milliseconds(250));
     PosScreen &screen() { return *m_screen; }
-    // The screen's catalogue half, found by its name.
+    // The screen's parts, found by their names.
     static CataloguePane &cataloguePane(const PosScreen &screen);
+    static CartPane &cartPane(const PosScreen &screen);
+    static OrderSetupPane &orderSetupPane(const PosScreen &screen);
+    // The newest dialog of that kind and name in the screen's window, shown
+    // or not yet; null when none is alive.
+    template <typename D> static D *dialogNamed(const PosScreen &screen, const char *name)
+    {
+        const QList<D *> all = screen.window()->findChildren<D *>(QString::fromLatin1(name));
+        return all.isEmpty() ? nullptr : all.constLast();
+    }
     // The narrow layout shows the cart page in place of the catalogue.
     static bool showsCartPage(const PosScreen &screen);
     void dropScreen() { m_screen.reset(); }

@@ -85,7 +85,7 @@ QStringList ExtrasRules::optionIds(const Product &product)
     return ids;
 }
 
-QHash<QString, int> ExtrasRules::servings(const ExtrasStore::RecipeStock &stock, QHash<QString, int> &lastServings)
+QHash<QString, int> ExtrasRules::servings(const RecipeStockRecord &stock, QHash<QString, int> &lastServings)
 {
     QHash<QString, int> result;
     for (const QString &id : stock.recipeExtraIds) {
@@ -96,7 +96,7 @@ QHash<QString, int> ExtrasRules::servings(const ExtrasStore::RecipeStock &stock,
             continue;
         }
         std::optional<double> least;
-        for (const ExtrasStore::RecipeRow &row : *rows) {
+        for (const RecipeStockRecord::Line &row : *rows) {
             const double used = row.quantityUsed.value_or(1);
             if (used <= 0)
                 continue;

@@ -2,8 +2,8 @@
 
 #include "models/modifier_group.h"
 #include "models/product.h"
+#include "models/recipe_stock_record.h"
 #include "models/selected_modifier.h"
-#include "store/catalogue/extras_store.h"
 
 #include <QHash>
 #include <QList>
@@ -31,5 +31,5 @@ public:
     // Servings each recipe option still allows: the scarcest raw material
     // decides. An option without recipe rows keeps the figure last computed
     // on this screen (`lastServings`, updated here), or shows none.
-    static QHash<QString, int> servings(const ExtrasStore::RecipeStock &stock, QHash<QString, int> &lastServings);
+    static QHash<QString, int> servings(const RecipeStockRecord &stock, QHash<QString, int> &lastServings);
 };

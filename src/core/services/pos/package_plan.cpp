@@ -23,7 +23,7 @@ QString packagePlanText(const QVariantMap &row, const QString &key)
 
 } // namespace
 
-PackagePlan PackagePlan::build(const CatalogueRow &packageRow, const QList<PackageItemStore::Component> &components,
+PackagePlan PackagePlan::build(const CatalogueRow &packageRow, const QList<PackageComponentRecord> &components,
     const QList<QVariantMap> &categories)
 {
     PackagePlan plan;
@@ -34,13 +34,13 @@ PackagePlan PackagePlan::build(const CatalogueRow &packageRow, const QList<Packa
 
     struct Found
     {
-        const PackageItemStore::Component *component;
+        const PackageComponentRecord *component;
         double quantity;
         double price;
     };
     QList<Found> found;
-    for (const PackageItemStore::Component &component : components) {
-        if (component.product.isEmpty()) {
+    for (const PackageComponentRecord &component : components) {
+        if (!component.product) {
             ++plan.skipped;
             continue;
         }
@@ -53,7 +53,7 @@ PackagePlan PackagePlan::build(const CatalogueRow &packageRow, const QList<Packa
             ++plan.badQuantities;
             continue;
         }
-        const double price = packagePlanReal(component.product.value(QStringLiteral("price"))).value_or(0);
+        const double price = packagePlanReal(component.product->price).value_or(0);
         found.append({ &component, *quantity, price });
         plan.normalTotal += price * *quantity;
     }
@@ -67,13 +67,11 @@ PackagePlan PackagePlan::build(const CatalogueRow &packageRow, const QList<Packa
     }
 
     for (const Found &entry : std::as_const(found)) {
-        const QVariantMap &row = entry.component->product;
+        const PackageComponentRecord::ComponentProduct &row = *entry.component->product;
         Product product;
-        product.id = packagePlanText(row, QStringLiteral("id"));
-        const QVariant componentName = row.value(QStringLiteral("name"));
-        product.name
-            = componentName.isValid() && !componentName.isNull() ? componentName.toString() : QStringLiteral("Produk");
-        product.categoryId = packagePlanText(row, QStringLiteral("categoryId"));
+        product.id = row.id;
+        product.name = row.name.value_or(QStringLiteral("Produk"));
+        product.categoryId = row.categoryId;
         for (const QVariantMap &category : categories) {
             if (packagePlanText(category, QStringLiteral("id")) == product.categoryId) {
                 product.categoryName = packagePlanText(category, QStringLiteral("name"));
@@ -82,11 +80,9 @@ PackagePlan PackagePlan::build(const CatalogueRow &packageRow, const QList<Packa
         }
         product.price = entry.price * plan.factor;
         product.costPrice = 0;
-        const QVariant photoPath = row.value(QStringLiteral("photoPath"));
-        if (photoPath.isValid() && !photoPath.isNull())
-            product.photoPath = photoPath.toString();
-        const QVariant available = row.value(QStringLiteral("isAvailable"));
-        product.isAvailable = !available.isValid() || available.isNull() || available.toInt() == 1;
+        if (row.photoPath)
+            product.photoPath = *row.photoPath;
+        product.isAvailable = row.isAvailable;
         product.isPriceNegotiable = false;
         plan.lines.append({ product, entry.quantity });
     }

@@ -2,8 +2,8 @@
 
 #include "models/catalogue_row.h"
 #include "models/order.h"
+#include "models/package_component_record.h"
 #include "models/product.h"
-#include "store/catalogue/package_item_store.h"
 
 #include <QList>
 #include <QString>
@@ -41,7 +41,7 @@ public:
     int badQuantities = 0;
 
     // `categories` are the catalogue's category rows, for the lines' category names.
-    static PackagePlan build(const CatalogueRow &packageRow, const QList<PackageItemStore::Component> &components,
+    static PackagePlan build(const CatalogueRow &packageRow, const QList<PackageComponentRecord> &components,
         const QList<QVariantMap> &categories);
     // "pkg_", the package id, "_" and the time in microseconds.
     static QString instanceId(const QString &packageId, qint64 microsSinceEpoch);

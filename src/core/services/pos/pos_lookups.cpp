@@ -1,5 +1,7 @@
 #include "services/pos/pos_lookups.h"
 
+#include "store/catalogue/extras_store.h"
+#include "store/catalogue/package_item_store.h"
 #include "store/catalogue/pos_catalogue_store.h"
 #include "store/catalogue/product_availability_store.h"
 #include "store/catalogue/promo_picker_store.h"

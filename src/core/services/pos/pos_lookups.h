@@ -2,10 +2,10 @@
 
 #include "models/commission_group.h"
 #include "models/modifier_group.h"
+#include "models/package_component_record.h"
+#include "models/recipe_stock_record.h"
 #include "services/pos/catalogue_loader.h"
 #include "services/pos/promo_catalogue.h"
-#include "store/catalogue/extras_store.h"
-#include "store/catalogue/package_item_store.h"
 #include "utils/result.h"
 
 #include <QHash>
@@ -33,9 +33,9 @@ struct PosLookups
     // The product's option groups in link order.
     std::function<Result<QList<ModifierGroup>>(const QString &productId)> modifierGroups;
     // What the recipes of these options still have in stock.
-    std::function<Result<ExtrasStore::RecipeStock>(const QStringList &optionIds)> recipeStock;
+    std::function<Result<RecipeStockRecord>(const QStringList &optionIds)> recipeStock;
     // The components of a package product.
-    std::function<Result<QList<PackageItemStore::Component>>(const QString &packageId)> packageComponents;
+    std::function<Result<QList<PackageComponentRecord>>(const QString &packageId)> packageComponents;
     // The product's availability on this till.
     std::function<Result<void>(const QString &productId, bool isAvailable)> setProductAvailable;
     // The customer's point balance.

@@ -86,9 +86,9 @@ Result<QList<ModifierGroup>> ExtrasStore::modifierGroupsFor(const QString &produ
     return result;
 }
 
-Result<ExtrasStore::RecipeStock> ExtrasStore::recipeStock(const QStringList &extraIds) const
+Result<RecipeStockRecord> ExtrasStore::recipeStock(const QStringList &extraIds) const
 {
-    RecipeStock stock;
+    RecipeStockRecord stock;
     if (extraIds.isEmpty())
         return stock;
     sql::Database *db = m_database.database();
@@ -116,7 +116,7 @@ Result<ExtrasStore::RecipeStock> ExtrasStore::recipeStock(const QStringList &ext
         sql::Step step;
         while ((step = rows.step()) == sql::Step::Row) {
             const QString material = extrasIdText(rows, 1);
-            stock.recipes[extrasIdText(rows, 0)].append(RecipeRow { material, rows.optReal(2) });
+            stock.recipes[extrasIdText(rows, 0)].append(RecipeStockRecord::Line { material, rows.optReal(2) });
             if (!materials.contains(material))
                 materials.append(material);
         }

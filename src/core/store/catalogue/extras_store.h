@@ -2,6 +2,7 @@
 
 #include "models/extra_group_write.h"
 #include "models/modifier_group.h"
+#include "models/recipe_stock_record.h"
 #include "utils/result.h"
 
 #include <QHash>
@@ -20,28 +21,12 @@ class LocalDatabase;
 class ExtrasStore
 {
 public:
-    struct RecipeRow
-    {
-        QString rawMaterialId;
-        // Absent when the column is NULL.
-        std::optional<double> quantityUsed;
-    };
-
-    struct RecipeStock
-    {
-        // Options kept in stock through a recipe, in row order.
-        QStringList recipeExtraIds;
-        QHash<QString, QList<RecipeRow>> recipes;
-        // Only the raw materials that the recipes name and that exist.
-        QHash<QString, double> rawMaterialStock;
-    };
-
     explicit ExtrasStore(LocalDatabase &database);
 
     // The product's groups in link order (a group linked twice comes twice);
     // links to a missing group and groups without options are left out.
     Result<QList<ModifierGroup>> modifierGroupsFor(const QString &productId) const;
-    Result<RecipeStock> recipeStock(const QStringList &extraIds) const;
+    Result<RecipeStockRecord> recipeStock(const QStringList &extraIds) const;
 
     // Every group, newest first: its columns plus "extras" (its option rows
     // in stored order) and "linkedProductIds" (in link order).

@@ -7,7 +7,7 @@
 PackageItemStore::PackageItemStore(LocalDatabase &database) : m_database(database)
 { }
 
-Result<QList<PackageItemStore::Component>> PackageItemStore::components(const QString &packageProductId)
+Result<QList<PackageComponentRecord>> PackageItemStore::components(const QString &packageProductId)
 {
     sql::Database *db = m_database.database();
     if (!db)
@@ -21,18 +21,23 @@ Result<QList<PackageItemStore::Component>> PackageItemStore::components(const QS
     if (!statement.isValid())
         return Error { statement.errorText() };
     statement.bindAll(packageProductId);
-    static constexpr const char *kProductColumns[]
-        = { "id", "name", "price", "categoryId", "isAvailable", "photoPath" };
-    QList<Component> components;
+    QList<PackageComponentRecord> components;
     sql::Step step;
     while ((step = statement.step()) == sql::Step::Row) {
-        Component component;
+        PackageComponentRecord component;
         component.componentProductId = statement.isNull(0) ? QString() : statement.text(0);
         component.quantity = statement.value(1);
         if (!statement.isNull(2)) {
-            for (int i = 0; i < 6; ++i)
-                component.product.insert(QString::fromLatin1(kProductColumns[i]), statement.value(2 + i));
-            component.product.insert(QStringLiteral("id"), statement.text(2));
+            PackageComponentRecord::ComponentProduct product;
+            product.id = statement.text(2);
+            if (!statement.isNull(3))
+                product.name = statement.value(3).toString();
+            product.price = statement.value(4);
+            product.categoryId = statement.isNull(5) ? QString() : statement.value(5).toString();
+            product.isAvailable = statement.isNull(6) || statement.value(6).toInt() == 1;
+            if (!statement.isNull(7))
+                product.photoPath = statement.value(7).toString();
+            component.product = std::move(product);
         }
         components.append(std::move(component));
     }

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "models/package_component_record.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QString>
-#include <QVariant>
-#include <QVariantMap>
 
 class LocalDatabase;
 
@@ -14,20 +13,10 @@ class LocalDatabase;
 class PackageItemStore
 {
 public:
-    struct Component
-    {
-        QString componentProductId;
-        // NULL when the column is empty.
-        QVariant quantity;
-        // id, name, price, categoryId, isAvailable and photoPath of the
-        // component; empty when no product has that id any more.
-        QVariantMap product;
-    };
-
     explicit PackageItemStore(LocalDatabase &database);
 
     // In sortOrder (then id, so equal positions keep one order).
-    Result<QList<Component>> components(const QString &packageProductId);
+    Result<QList<PackageComponentRecord>> components(const QString &packageProductId);
 
 private:
     LocalDatabase &m_database;

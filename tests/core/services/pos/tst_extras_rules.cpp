@@ -140,7 +140,7 @@ private Q_SLOTS:
         const QStringList ids { "habis", "sedikit", "banyak", "dua", "tanpa", "biasa" };
 
         QHash<QString, int> last { { "tanpa", 4 } };
-        const Result<ExtrasStore::RecipeStock> stock = ExtrasStore(*m_store.db()).recipeStock(ids);
+        const Result<RecipeStockRecord> stock = ExtrasStore(*m_store.db()).recipeStock(ids);
         QVERIFY(stock.isOk());
         const QHash<QString, int> servings = ExtrasRules::servings(stock.value(), last);
         QCOMPARE(servings.value("habis"), -3);

@@ -10,14 +10,18 @@
 
 namespace {
 
-PackageItemStore::Component optionComponent(const QString &id, const QVariant &price, const QVariant &quantity)
+PackageComponentRecord optionComponent(const QString &id, const QVariant &price, const QVariant &quantity)
 {
-    PackageItemStore::Component component;
+    PackageComponentRecord component;
     component.componentProductId = id;
     component.quantity = quantity;
     if (price.isValid()) {
-        component.product = { { "id", id }, { "name", QStringLiteral("Produk ") + id }, { "price", price },
-            { "categoryId", "c1" }, { "isAvailable", QVariant() }, { "photoPath", QVariant() } };
+        PackageComponentRecord::ComponentProduct product;
+        product.id = id;
+        product.name = QStringLiteral("Produk ") + id;
+        product.price = price;
+        product.categoryId = QStringLiteral("c1");
+        component.product = product;
     }
     return component;
 }
@@ -132,7 +136,7 @@ private Q_SLOTS:
         QFETCH(std::optional<double>, share);
         const QVariantMap row { { "id", "pk" }, { "name", "Hemat" }, { "price", packagePrice },
             { "discountAsPromoCost", promoCost } };
-        const QList<PackageItemStore::Component> components { optionComponent("a", 30000, 1),
+        const QList<PackageComponentRecord> components { optionComponent("a", 30000, 1),
             optionComponent("gone", QVariant(), 1), optionComponent("b", 10000, 2) };
         const PackagePlan plan
             = PackagePlan::build(CatalogueRow::fromRow(row), components, { { { "id", "c1" }, { "name", "Minuman" } } });
@@ -152,7 +156,7 @@ private Q_SLOTS:
     {
         // All components free: factor 1, lines at 0; a component without a
         // price counts 0; unreadable or non-positive counts are left out.
-        const QList<PackageItemStore::Component> components { optionComponent("a", 0, 1),
+        const QList<PackageComponentRecord> components { optionComponent("a", 0, 1),
             optionComponent("b", QVariant::fromValue(nullptr), QVariant()), optionComponent("c", 5000, 0),
             optionComponent("d", 5000, "abc") };
         const PackagePlan plan

@@ -1,27 +1,21 @@
-// The selling screen's voids: clearing the cart, the authorisation of a sent
-// line's decrease, and the item void of a swiped or lowered sent line.
+// The cart's voids: clearing the cart, the authorisation of a sent line's
+// decrease, and the item void of a swiped or lowered sent line.
 
-#include "features/pos/pos_screen.h"
+#include "features/pos/cart_pane.h"
 
-#include "features/pos/widgets/pos_snack_notice.h"
 #include "orders/order_provider.h"
 #include "orders/order_voids.h"
-#include "printing/outlet_info.h"
-#include "providers/auth_provider.h"
-#include "services/pos/cart_rules.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
-#include <exception>
-
 namespace {
 
-const QColor kPosVoidRed = QivTheme::error();
+const QColor kCartVoidRed = QivTheme::error();
 
 } // namespace
 
-VoidAuthDialog::Collaborators PosScreen::voidAuthCollaborators() const
+VoidAuthDialog::Collaborators CartPane::voidAuthCollaborators() const
 {
     VoidAuthDialog::Collaborators with;
     with.auth = m_with.auth;
@@ -33,7 +27,7 @@ VoidAuthDialog::Collaborators PosScreen::voidAuthCollaborators() const
     return with;
 }
 
-void PosScreen::clearCurrentOrder()
+void CartPane::clearCurrentOrder()
 {
     const std::optional<Order> &open = m_with.orders->currentOrder();
     if (!open)
@@ -42,16 +36,16 @@ void PosScreen::clearCurrentOrder()
     if (!order.wasRecalled) {
         // Never held: nothing of it was stored, printed or deducted.
         m_with.orders->clearCurrentOrder();
-        m_with.orders->createOrder(QString::fromLatin1(kAutoOrderType));
-        setShowMobileCart(false);
-        showToast(QStringLiteral("Order dihapus"), kPosVoidRed);
+        m_with.orders->createOrder(QString::fromLatin1(PosScreenState::kAutoOrderType));
+        Q_EMIT orderCleared();
+        showToast(QStringLiteral("Order dihapus"), kCartVoidRed);
         return;
     }
     if (!m_with.voids) {
         QIV_WARN("PosScreen") << "Voids not available; the recalled order stays";
         return;
     }
-    const QPointer<PosScreen> self(this);
+    const QPointer<CartPane> self(this);
     QPointer<VoidAuthDialog> dialog = showVoidAuthDialog(
         QStringLiteral("Hapus Semua Item"), OrderVoids::wholeOrderDetail(order),
         [self, order](VoidAuthorisation authorisation) { return runWholeOrderVoid(self, order, authorisation); },
@@ -59,7 +53,7 @@ void PosScreen::clearCurrentOrder()
     Q_UNUSED(dialog);
 }
 
-QPointer<VoidAuthDialog> PosScreen::showVoidAuthDialog(const QString &title, const QString &detail,
+QPointer<VoidAuthDialog> CartPane::showVoidAuthDialog(const QString &title, const QString &detail,
     VoidAuthDialog::CompletionStep completion, QList<CloudVoidsApi::Item> requestItems, const QString &orderId,
     bool approvalIsFullOrder)
 {
@@ -86,32 +80,32 @@ QPointer<VoidAuthDialog> PosScreen::showVoidAuthDialog(const QString &title, con
             co_return;
         };
     }
-    return VoidAuthDialog::present(this, voidAuthCollaborators(), std::move(params));
+    return VoidAuthDialog::present(m_host, voidAuthCollaborators(), std::move(params));
 }
 
-QCoro::Task<bool> PosScreen::runWholeOrderVoid(QPointer<PosScreen> self, Order order, VoidAuthorisation authorisation)
+QCoro::Task<bool> CartPane::runWholeOrderVoid(QPointer<CartPane> self, Order order, VoidAuthorisation authorisation)
 {
-    if (!self || self->m_disposed || !self->m_with.voids)
+    if (!self || !self->m_with.voids)
         co_return false;
     OrderProvider *orders = self->m_with.orders;
     const Result<void> voided
         = co_await self->m_with.voids->voidWholeOrder(order, authorisation.reason, authorisation.approver.name);
     if (!voided) {
-        if (self && !self->m_disposed)
-            QivSnackBar::show(self, voided.error().message, QivDialogType::error);
+        if (self)
+            QivSnackBar::show(self->m_host, voided.error().message, QivDialogType::error);
         co_return false;
     }
-    co_await orders->createOrder(QString::fromLatin1(kAutoOrderType));
-    if (!self || self->m_disposed)
+    co_await orders->createOrder(QString::fromLatin1(PosScreenState::kAutoOrderType));
+    if (!self)
         co_return true;
-    self->setShowMobileCart(false);
-    self->showToast(QStringLiteral("Order dihapus"), kPosVoidRed);
+    Q_EMIT self->orderCleared();
+    self->showToast(QStringLiteral("Order dihapus"), kCartVoidRed);
     co_return true;
 }
 
 // The minus of a sent line: the engine journals the cancel itself once the
 // void is authorised.
-void PosScreen::voidSentLine(const OrderItem &item, const QString &title, const QString &detail)
+void CartPane::voidSentLine(const OrderItem &item, const QString &title, const QString &detail)
 {
     const std::optional<Order> &order = m_with.orders->currentOrder();
     if (!order)
@@ -137,7 +131,7 @@ void PosScreen::voidSentLine(const OrderItem &item, const QString &title, const 
         OrderVoids::requestItems({ requested }), order->id);
 }
 
-QCoro::Task<bool> PosScreen::showItemVoidDialog(OrderItem line, Order order, bool replaced)
+QCoro::Task<bool> CartPane::showItemVoidDialog(OrderItem line, Order order, bool replaced)
 {
     VoidAuthDialog::Params params;
     params.headerTitle = QStringLiteral("Void Item");
@@ -148,7 +142,7 @@ QCoro::Task<bool> PosScreen::showItemVoidDialog(OrderItem line, Order order, boo
     params.approvalIsFullOrder = false;
     params.readApprovalSettingLive = true;
     params.completeBeforeClosing = true;
-    const QPointer<PosScreen> self(this);
+    const QPointer<CartPane> self(this);
     params.completion = [self, order, line, replaced](VoidAuthorisation authorisation) {
         return runItemVoidSteps(self, order, line, authorisation, replaced);
     };
@@ -156,56 +150,52 @@ QCoro::Task<bool> PosScreen::showItemVoidDialog(OrderItem line, Order order, boo
         QIV_WARN("PosScreen") << "Voids not available; the line stays";
         co_return false;
     }
-    const bool voided = co_await VoidAuthDialog::ask(this, voidAuthCollaborators(), std::move(params));
+    const bool voided = co_await VoidAuthDialog::ask(m_host, voidAuthCollaborators(), std::move(params));
     co_return voided;
 }
 
-QCoro::Task<bool> PosScreen::runItemVoidSteps(
-    QPointer<PosScreen> self, Order order, OrderItem line, VoidAuthorisation authorisation, bool replaced)
+QCoro::Task<bool> CartPane::runItemVoidSteps(
+    QPointer<CartPane> self, Order order, OrderItem line, VoidAuthorisation authorisation, bool replaced)
 {
-    if (!self || self->m_disposed || !self->m_with.voids)
+    if (!self || !self->m_with.voids)
         co_return false;
     const OrderVoids::ItemVoidOutcome outcome = co_await self->m_with.voids->voidItem(
         order, line, authorisation.reason, authorisation.approver.name, replaced);
-    if (!self || self->m_disposed)
+    if (!self)
         co_return outcome.voided;
+    QWidget *host = self->m_host;
     if (!outcome.voided) {
         QivSnackBar::show(
-            self, outcome.error.value_or(QString::fromUtf8(OrderVoids::kVoidFailed)), QivDialogType::error);
+            host, outcome.error.value_or(QString::fromUtf8(OrderVoids::kVoidFailed)), QivDialogType::error);
         co_return false;
     }
     if (outcome.lastItem) {
-        QivSnackBar::show(self,
+        QivSnackBar::show(host,
             QStringLiteral("Order \"%1\" di-void oleh %2 (item terakhir)")
                 .arg(order.orderNumber, authorisation.approver.name),
             QivDialogType::success);
     } else {
-        QivSnackBar::show(self,
+        QivSnackBar::show(host,
             QStringLiteral("Item \"%1\" di-void oleh %2").arg(line.product.name, authorisation.approver.name),
             QivDialogType::success);
     }
     if (outcome.error)
-        QivSnackBar::show(self, *outcome.error, QivDialogType::warning);
+        QivSnackBar::show(host, *outcome.error, QivDialogType::warning);
     co_return true;
 }
 
-void PosScreen::swipeVoidSentLine(const OrderItem &item)
+QCoro::Task<void> CartPane::runSwipeVoid(QPointer<CartPane> self, OrderItem line)
 {
-    runSwipeVoid(this, item);
-}
-
-QCoro::Task<void> PosScreen::runSwipeVoid(QPointer<PosScreen> self, OrderItem line)
-{
-    if (!self || self->m_disposed || !self->m_with.orders->currentOrder())
+    if (!self || !self->m_with.orders->currentOrder())
         co_return;
     const Order order = *self->m_with.orders->currentOrder();
     const bool voided = co_await self->showItemVoidDialog(line, order);
-    if (!self || self->m_disposed)
+    if (!self)
         co_return;
     if (voided) {
         // The void recorded the cancel and gave the stock back.
         self->m_with.orders->removeItem(line.id, false, true);
     }
     // A line kept (or refused) springs back.
-    self->refreshOrderViews();
+    Q_EMIT self->linesNeedRedraw();
 }

@@ -1,8 +1,9 @@
-// The selling screen's customer dialog and point claim.
+// The open order's customer dialog and point claim.
 
 #include "cloud/api_sync_service.h"
 #include "features/customers/crm_modal.h"
-#include "features/pos/pos_screen.h"
+#include "features/pos/cart_pane.h"
+#include "features/pos/order_setup_pane.h"
 #include "features/pos/widgets/claim_point_dialog.h"
 #include "features/pos/widgets/free_product_picker_dialog.h"
 #include "orders/order_provider.h"
@@ -23,24 +24,31 @@ QString claimText(const QVariant &value)
     return value.isNull() ? QString() : value.toString();
 }
 
+// The free products as the claim adds them: at 0, whatever the catalogue asks.
+QList<Product> claimFreeProducts(const QList<QVariantMap> &rows)
+{
+    QList<Product> products;
+    for (const QVariantMap &row : rows) {
+        Product product;
+        product.id = claimText(row.value(QStringLiteral("id")));
+        product.name = claimText(row.value(QStringLiteral("name")));
+        product.categoryId = claimText(row.value(QStringLiteral("categoryId")));
+        product.price = 0;
+        product.costPrice = 0;
+        if (const QVariant image = row.value(QStringLiteral("image")); !image.isNull())
+            product.image = image.toString();
+        if (const QVariant photo = row.value(QStringLiteral("photoPath")); !photo.isNull())
+            product.photoPath = photo.toString();
+        product.isAvailable = true;
+        product.isPriceNegotiable = false;
+        products.append(product);
+    }
+    return products;
+}
+
 } // namespace
 
-CrmModal *PosScreen::crmModal() const
-{
-    return qobject_cast<CrmModal *>(m_crmModal.data());
-}
-
-ClaimPointDialog *PosScreen::claimPointDialog() const
-{
-    return qobject_cast<ClaimPointDialog *>(m_claimDialog.data());
-}
-
-FreeProductPickerDialog *PosScreen::freeProductPicker() const
-{
-    return qobject_cast<FreeProductPickerDialog *>(m_freePicker.data());
-}
-
-CrmServices PosScreen::crmServices() const
+CrmServices OrderSetupPane::crmServices() const
 {
     CrmServices services = m_with.crm;
     services.api = m_with.cloud;
@@ -51,20 +59,20 @@ CrmServices PosScreen::crmServices() const
     return services;
 }
 
-void PosScreen::showCrmModal()
+void OrderSetupPane::showCrmModal()
 {
     const std::optional<Order> &order = m_with.orders->currentOrder();
     if (!order || !m_with.cloud || m_crmModal)
         return;
     OrderProvider *orders = m_with.orders;
-    auto *modal = new CrmModal(this, crmServices(), order->customerId,
+    auto *modal = new CrmModal(m_host, crmServices(), order->customerId,
         [orders](std::optional<QString> id, std::optional<QString> name) { orders->setCustomer(id, name); });
     m_crmModal = modal;
     connect(modal, &QDialog::finished, modal, &QObject::deleteLater);
     modal->open();
 }
 
-QCoro::Task<void> PosScreen::loadPosPointData(std::optional<QString> customerId)
+QCoro::Task<void> OrderSetupPane::loadPosPointData(std::optional<QString> customerId)
 {
     if (!m_with.cloud)
         co_return;
@@ -79,21 +87,13 @@ QCoro::Task<void> PosScreen::loadPosPointData(std::optional<QString> customerId)
         else
             QIV_WARN("POS") << "Customer points could not be read: " + points.errorMessage();
     }
-    if (m_disposed)
-        co_return;
-    m_state.redeemRules = rules.valueOr({});
-    m_state.customerPoints = balance;
+    m_with.state->redeemRules = rules.valueOr({});
+    m_with.state->customerPoints = balance;
 }
 
-QCoro::Task<void> PosScreen::showClaimPointModal()
+QCoro::Task<void> OrderSetupPane::runClaimPoints(QPointer<OrderSetupPane> self)
 {
-    return runClaimPoints(this);
-}
-
-QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
-{
-    const auto shown = [&self] { return self && !self->m_disposed; };
-    if (!shown() || self->m_claimDialog || !self->m_with.cloud)
+    if (!self || self->m_claimDialog || !self->m_with.cloud)
         co_return;
     const std::optional<Order> &open = self->m_with.orders->currentOrder();
     if (!open)
@@ -102,10 +102,10 @@ QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
     const QString customerName = open->customerName.value_or(QStringLiteral("Pelanggan"));
 
     co_await self->loadPosPointData(customerId);
-    if (!shown())
+    if (!self)
         co_return;
-    QPointer<ClaimPointDialog> dialog
-        = new ClaimPointDialog(self, self->m_state.redeemRules, self->m_state.customerPoints, customerName);
+    QPointer<ClaimPointDialog> dialog = new ClaimPointDialog(
+        self->m_host, self->m_with.state->redeemRules, self->m_with.state->customerPoints, customerName);
     self->m_claimDialog = dialog.data();
     dialog->open();
     co_await DialogWait::finished(dialog);
@@ -113,62 +113,65 @@ QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
         co_return;
     const std::optional<QVariantMap> rule = dialog->chosen();
     dialog->deleteLater();
-    if (!rule || !shown())
+    if (!rule || !self)
         co_return;
 
+    OrderProvider *orders = self->m_with.orders;
+    QWidget *host = self->m_host;
     const QString type = RedeemRuleReading::type(*rule);
     if (type == QLatin1String(RedeemRuleReading::kPaymentDiscount)) {
-        self->m_with.orders->setPaymentRedeemRule(rule->value(QStringLiteral("id")).toString());
-        QivSnackBar::show(self, QStringLiteral("Potongan poin akan diterapkan saat proses pembayaran"),
+        orders->setPaymentRedeemRule(rule->value(QStringLiteral("id")).toString());
+        QivSnackBar::show(host, QStringLiteral("Potongan poin akan diterapkan saat proses pembayaran"),
             QivDialogType::confirm, kClaimNoticeMs);
         co_return;
     }
     if (type != QLatin1String(RedeemRuleReading::kFreeProduct))
         co_return;
 
-    const QList<QVariantMap> chosen = co_await freeProductsOfRule(self, *rule);
-    if (chosen.isEmpty() || !shown())
+    const QList<Product> chosen = co_await freeProductsOfRule(self, *rule);
+    if (chosen.isEmpty() || !self)
         co_return;
 
     QSet<QString> linesBefore;
-    if (const std::optional<Order> &open = self->m_with.orders->currentOrder()) {
+    if (const std::optional<Order> &open = orders->currentOrder()) {
         for (const OrderItem &item : open->items)
             linesBefore.insert(item.id);
     }
     QStringList added;
-    for (const QVariantMap &row : chosen) {
-        if (!shown())
+    for (const Product &product : chosen) {
+        if (!self)
             co_return;
-        const bool lineAdded = co_await addFreeProduct(self, row);
-        if (!shown())
+        const bool lineAdded = co_await addFreeProduct(self, product);
+        if (!self)
             co_return;
         if (lineAdded)
-            added.append(claimText(row.value(QStringLiteral("name"))));
+            added.append(product.name);
     }
     // Points are spent only for products that really reached the order, and
     // a second claim adds to the first.
-    if (added.isEmpty() || !self->m_with.orders->currentOrder())
+    if (added.isEmpty() || !orders->currentOrder())
         co_return;
     // "+" on these lines stops at the units the rule gives for its points.
     QStringList claimed;
-    for (const OrderItem &item : self->m_with.orders->currentOrder()->items) {
+    for (const OrderItem &item : orders->currentOrder()->items) {
         if (!linesBefore.contains(item.id))
             claimed.append(item.id);
     }
-    self->m_with.orders->markFreeClaim(claimed, RedeemRuleReading::maxFreeQty(*rule));
-    const int before = self->m_with.orders->currentOrder()->pendingFreeProductPoints;
-    self->m_with.orders->setFreeProductRedemptionPoints(before + RedeemRuleReading::pointsNeeded(*rule));
-    QivSnackBar::show(self, added.join(QStringLiteral(", ")) + QStringLiteral(" ditambahkan sebagai produk gratis!"),
+    orders->markFreeClaim(claimed, RedeemRuleReading::maxFreeQty(*rule));
+    const int before = orders->currentOrder()->pendingFreeProductPoints;
+    orders->setFreeProductRedemptionPoints(before + RedeemRuleReading::pointsNeeded(*rule));
+    QivSnackBar::show(host, added.join(QStringLiteral(", ")) + QStringLiteral(" ditambahkan sebagai produk gratis!"),
         QivDialogType::success, kClaimNoticeMs);
 }
 
-QCoro::Task<QList<QVariantMap>> PosScreen::freeProductsOfRule(QPointer<PosScreen> self, QVariantMap rule)
+QCoro::Task<QList<Product>> OrderSetupPane::freeProductsOfRule(QPointer<OrderSetupPane> self, QVariantMap rule)
 {
+    QWidget *host = self->m_host;
     const QStringList ids = RedeemRuleReading::freeProductIds(rule);
     if (ids.isEmpty()) {
         QivSnackBar::show(
-            self, QStringLiteral("Produk tidak dikonfigurasi pada aturan ini"), QivDialogType::error, kClaimNoticeMs);
-        co_return QList<QVariantMap> {};
+            host, QStringLiteral("Produk tidak dikonfigurasi pada aturan ini"), QivDialogType::error, kClaimNoticeMs);
+        co_return QList<Product> {};
     }
     const Result<QList<QVariantMap>> read = self->m_with.lookups.redeemProducts(ids);
     if (!read)
@@ -176,44 +179,31 @@ QCoro::Task<QList<QVariantMap>> PosScreen::freeProductsOfRule(QPointer<PosScreen
     const QList<QVariantMap> rows = read.valueOr({});
     if (rows.isEmpty()) {
         QivSnackBar::show(
-            self, QStringLiteral("Produk gratis tidak ditemukan di database"), QivDialogType::error, kClaimNoticeMs);
-        co_return QList<QVariantMap> {};
+            host, QStringLiteral("Produk gratis tidak ditemukan di database"), QivDialogType::error, kClaimNoticeMs);
+        co_return QList<Product> {};
     }
     const int maxFreeQty = RedeemRuleReading::maxFreeQty(rule);
     if (RedeemRuleReading::cashierChoice(rule) && rows.size() > 1) {
-        QPointer<FreeProductPickerDialog> picker = new FreeProductPickerDialog(self, rows, maxFreeQty);
-        self->m_freePicker = picker.data();
+        QPointer<FreeProductPickerDialog> picker = new FreeProductPickerDialog(host, rows, maxFreeQty);
         picker->open();
         co_await DialogWait::finished(picker);
         if (!picker)
-            co_return QList<QVariantMap> {};
+            co_return QList<Product> {};
         const std::optional<QList<QVariantMap>> result = picker->result();
         picker->deleteLater();
         if (!self || !result)
-            co_return QList<QVariantMap> {};
-        co_return *result;
+            co_return QList<Product> {};
+        co_return claimFreeProducts(*result);
     }
-    co_return rows.mid(0, qMax(0, maxFreeQty));
+    co_return claimFreeProducts(rows.mid(0, qMax(0, maxFreeQty)));
 }
 
-QCoro::Task<bool> PosScreen::addFreeProduct(QPointer<PosScreen> self, QVariantMap row)
+QCoro::Task<bool> OrderSetupPane::addFreeProduct(QPointer<OrderSetupPane> self, Product product)
 {
-    Product product;
-    product.id = claimText(row.value(QStringLiteral("id")));
-    product.name = claimText(row.value(QStringLiteral("name")));
-    product.categoryId = claimText(row.value(QStringLiteral("categoryId")));
-    product.price = 0;
-    product.costPrice = 0;
-    if (const QVariant image = row.value(QStringLiteral("image")); !image.isNull())
-        product.image = image.toString();
-    if (const QVariant photo = row.value(QStringLiteral("photoPath")); !photo.isNull())
-        product.photoPath = photo.toString();
-    product.isAvailable = true;
-    product.isPriceNegotiable = false;
-
+    CartPane *cart = self->m_with.cart;
     // The same option groups a tap would offer; when they cannot be read the
     // product is given without options.
-    product.modifierGroups = co_await self->loadModifierGroupsFor(product.id);
+    product.modifierGroups = co_await cart->loadModifierGroupsFor(product.id);
     if (!self)
         co_return false;
 
@@ -225,7 +215,7 @@ QCoro::Task<bool> PosScreen::addFreeProduct(QPointer<PosScreen> self, QVariantMa
     if (!product.modifierGroups.isEmpty()) {
         // The options dialog adds the line (and asks for the commission)
         // itself; waiting for it tells whether it was saved or cancelled.
-        co_await self->showExtrasSelectionDialog(product, std::nullopt, QStringLiteral("Gratis Poin"), true);
+        co_await cart->showExtrasSelectionDialog(product, std::nullopt, QStringLiteral("Gratis Poin"), true);
         co_return self &&lineAdded();
     }
     // A free line keeps its price of 0 under a delivery service's prices.
@@ -234,6 +224,6 @@ QCoro::Task<bool> PosScreen::addFreeProduct(QPointer<PosScreen> self, QVariantMa
     // The order refuses additions while a void approval is pending.
     if (!lineAdded())
         co_return false;
-    co_await self->maybeShowCommissionPicker(product);
+    co_await cart->maybeShowCommissionPicker(product);
     co_return true;
 }
