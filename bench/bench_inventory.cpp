@@ -2,8 +2,8 @@
 // 5,000 products (a fifth kept in stock on the product, the rest through a
 // recipe) and 50 raw materials, counted as the page counts them, against
 // the bare SELECT of today's sales.
-#include "services/catalogue/catalogue_records.h"
 #include "services/catalogue/inventory_counter.h"
+#include "services/catalogue/stored_catalogue_records.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -95,7 +95,7 @@ InventoryFixture &inventoryFixture()
 void BM_InventoryCount(benchmark::State &state)
 {
     InventoryFixture &f = inventoryFixture();
-    const CatalogueRecords records = CatalogueRecords::over(*f.local);
+    StoredCatalogueRecords records(*f.local);
     for (auto _ : state) {
         Result<QList<InventoryCounter::Line>> lines = records.inventoryLines(kInventoryNow);
         if (!lines || lines->size() != kInventoryMaterials + kInventoryProducts / 5)

@@ -8,8 +8,8 @@
 #include "features/pos/widgets/product_grid_view.h"
 #include "features/products/product_screen.h"
 #include "printing/outlet_info.h"
-#include "services/catalogue/catalogue_records.h"
 #include "services/catalogue/product_list_rules.h"
+#include "services/catalogue/stored_catalogue_records.h"
 #include "services/pos/catalogue_loader.h"
 #include "services/pos/catalogue_rules.h"
 #include "services/pos/product_image_cache.h"
@@ -195,7 +195,7 @@ void BM_ProductListLoad(benchmark::State &state)
 {
     Fixture &f = fixture();
     CatalogueServices services;
-    services.records = CatalogueRecords::over(*f.local);
+    services.records = std::make_shared<StoredCatalogueRecords>(*f.local);
     ProductScreen screen(services);
     screen.resize(900, 700);
     for (auto _ : state) {
@@ -216,8 +216,7 @@ void BM_ProductListBareSelect(benchmark::State &state)
 void BM_ProductListKeystroke(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const QList<ProductListItem> items
-        = ProductListRules::items(CatalogueRecords::over(*f.local).productRows().value());
+    const QList<ProductListItem> items = ProductListRules::items(StoredCatalogueRecords(*f.local).products().value());
     const QString query = QStringLiteral("es te");
     for (auto _ : state) {
         const QList<int> shown = ProductListRules::visible(items, QStringLiteral("all"), query);

@@ -46,9 +46,10 @@
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
-#include "services/catalogue/catalogue_records.h"
+#include "services/catalogue/stored_catalogue_records.h"
 #include "services/outlet_local_data.h"
 #include "services/pos/pos_lookups.h"
+#include "services/promos/stored_promo_records.h"
 #include "services/reports/local_report_service.h"
 #include "services/settings/account_logout.h"
 #include "services/settings/manual_sync.h"
@@ -56,7 +57,6 @@
 #include "services/staff/employee_records.h"
 #include "services/void_log_store.h"
 #include "store/catalogue/pos_catalogue_store.h"
-#include "store/catalogue/promo_store.h"
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
 #include "store/outlet/outlet_settings_store.h"
@@ -75,7 +75,7 @@ CatalogueServices catalogueServices(QivApp &app)
 {
     AppContext &context = app.context();
     CatalogueServices services;
-    services.records = CatalogueRecords::over(context.database());
+    services.records = std::make_shared<StoredCatalogueRecords>(context.database());
     services.signedInUser = [&app] { return app.auth().currentUser(); };
     SyncManagerService *sync = &context.sync();
     services.pushProduct = [sync](QString productId) { return sync->pushProductNow(std::move(productId)); };
@@ -260,7 +260,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.cart.voidLog = &context.voidLog();
     with.pos.orderSetup.buildTablePage = [&app]() -> QWidget * { return tablePage(app); };
     with.pos.openProductForm = [&app](QWidget *context, const QVariantMap &product, std::function<void()> onSaved) {
-        showProductFormDialog(context, std::move(onSaved), product, catalogueServices(app));
+        showProductFormDialog(context, std::move(onSaved), ProductRecord::fromRow(product), catalogueServices(app));
     };
     with.pos.buildRawMaterialList = [&app]() -> QWidget * { return new RawMaterialScreen(catalogueServices(app)); };
     with.pos.orderSetup.buildBillingPage = [&app]() -> QWidget * {
@@ -439,12 +439,8 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
     };
     with.buildPromos = [&app]() -> QWidget * {
         AppContext &context = app.context();
-        LocalDatabase *database = &context.database();
         PromoScreen::Collaborators promos;
-        promos.rows = [database] { return PromoStore::allRows(*database); };
-        promos.productChoices = [database] { return PromoStore::productChoices(*database); };
-        promos.save = [database](const PromoWrite &promo) { return PromoStore::save(*database, promo); };
-        promos.remove = [database](const QString &id) { return PromoStore::remove(*database, id); };
+        promos.records = std::make_shared<StoredPromoRecords>(context.database());
         promos.signedInUser = [&app] { return app.auth().currentUser(); };
         promos.permissions = &context.permissions();
         return new PromoScreen(std::move(promos));

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ProductImageCache;
@@ -19,8 +20,9 @@ class QWidget;
 // materials) use of the till; the root fills it once for all of them.
 struct CatalogueServices
 {
-    // The stored catalogue; required.
-    CatalogueRecords records;
+    // The stored catalogue; required. Shared by the pages and forms the
+    // root opens over it.
+    std::shared_ptr<CatalogueRecords> records;
     // The signed-in employee; nobody when empty.
     std::function<std::optional<User>()> signedInUser;
     // The sync engine's immediate product upload; nothing is sent when empty.

@@ -7,7 +7,6 @@
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/log.h"
-#include "utils/row_value.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,9 +28,9 @@ QCoro::Task<void> uploadCategoryOnce(std::function<QCoro::Task<bool>(OrderedJson
 
 } // namespace
 
-CategoryFormDialog::CategoryFormDialog(
-    QWidget *context, const std::optional<QVariantMap> &row, std::function<void()> onSaved, Collaborators collaborators)
-    : QivModalBarrier(context), m_with(std::move(collaborators)), m_row(row), m_onSaved(std::move(onSaved))
+CategoryFormDialog::CategoryFormDialog(QWidget *context, const std::optional<CategoryRecord> &category,
+    std::function<void()> onSaved, Collaborators collaborators)
+    : QivModalBarrier(context), m_with(std::move(collaborators)), m_category(category), m_onSaved(std::move(onSaved))
 {
     setObjectName(QStringLiteral("categoryFormLayer"));
     setMaxCardWidth(420);
@@ -39,18 +38,18 @@ CategoryFormDialog::CategoryFormDialog(
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(8);
-    auto *title = new QLabel(m_row ? QStringLiteral("Ubah Kategori") : QStringLiteral("Tambah Kategori"), card);
+    auto *title = new QLabel(m_category ? QStringLiteral("Ubah Kategori") : QStringLiteral("Tambah Kategori"), card);
     title->setObjectName(QStringLiteral("categoryFormTitle"));
     title->setStyleSheet(QivTheme::titleStyle(17));
     column->addWidget(title);
     m_name
         = CatalogueFormParts::field(column, QStringLiteral("Nama Kategori"), QStringLiteral("categoryName"), QString());
-    if (m_row)
-        m_name->setText(RowValue::text(*m_row, QStringLiteral("name")).value_or(QString()));
+    if (m_category)
+        m_name->setText(m_category->name.value_or(QString()));
     column->addWidget(CatalogueFormParts::label(QStringLiteral("Ikon (Emoji)"), card));
     auto *iconRow = new QHBoxLayout;
     m_icon = CatalogueFormParts::lineEdit(QStringLiteral("categoryIcon"), QString(), card);
-    m_icon->setText(CategoryRules::formIcon(m_row));
+    m_icon->setText(CategoryRules::formIcon(m_category));
     iconRow->addWidget(m_icon, 1);
     auto *palette = new QPushButton(QStringLiteral("\U0001F600"), card);
     palette->setObjectName(QStringLiteral("categoryPaletteButton"));
@@ -91,8 +90,8 @@ void CategoryFormDialog::save()
         return;
     }
     const CategoryWrite write
-        = CategoryRules::write(m_row, m_name->text(), m_icon->text(), m_with.now ? m_with.now() : Clock::now());
-    Result<void> saved = m_with.records.saveCategory(write);
+        = CategoryRules::write(m_category, m_name->text(), m_icon->text(), m_with.now ? m_with.now() : Clock::now());
+    Result<void> saved = m_with.records->saveCategory(write);
     if (!saved) {
         QIV_DEBUG("Category") << "save failed: " + saved.errorMessage();
         QivSnackBar::show(this, QStringLiteral("Gagal menyimpan: ") + saved.errorMessage(), QivDialogType::error);

@@ -3,8 +3,6 @@
 #include "features/products/catalogue_services.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
-#include <QVariantMap>
-
 #include <functional>
 #include <optional>
 
@@ -19,7 +17,7 @@ class CategoryFormDialog : public QivModalBarrier
 public:
     using Collaborators = CatalogueServices;
 
-    CategoryFormDialog(QWidget *context, const std::optional<QVariantMap> &row, std::function<void()> onSaved,
+    CategoryFormDialog(QWidget *context, const std::optional<CategoryRecord> &category, std::function<void()> onSaved,
         Collaborators collaborators);
 
     void openPalette();
@@ -27,7 +25,7 @@ public:
 
 private:
     Collaborators m_with;
-    std::optional<QVariantMap> m_row;
+    std::optional<CategoryRecord> m_category;
     std::function<void()> m_onSaved;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_icon = nullptr;

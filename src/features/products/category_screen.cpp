@@ -6,7 +6,6 @@
 #include "services/catalogue/category_rules.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
-#include "utils/row_value.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -37,7 +36,7 @@ void CategoryScreen::loadData()
 {
     m_loading = true;
     m_pages->setCurrentIndex(0);
-    Result<QList<QVariantMap>> rows = m_with.records.categoriesByName();
+    Result<QList<CategoryRecord>> rows = m_with.records->categoriesByName();
     if (!rows) {
         QIV_DEBUG("Category") << "load failed: " + rows.errorMessage();
         return;
@@ -47,29 +46,28 @@ void CategoryScreen::loadData()
         delete item->widget();
         delete item;
     }
-    for (const QVariantMap &row : std::as_const(m_rows))
-        m_list->addWidget(buildCard(row));
+    for (const CategoryRecord &category : std::as_const(m_rows))
+        m_list->addWidget(buildCard(category));
     m_loading = false;
     m_pages->setCurrentIndex(1);
 }
 
-QWidget *CategoryScreen::buildCard(const QVariantMap &row)
+QWidget *CategoryScreen::buildCard(const CategoryRecord &category)
 {
-    const QString id = RowValue::text(row, QStringLiteral("id")).value_or(QString());
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("categoryCard"));
-    card->setProperty("categoryId", id);
+    card->setProperty("categoryId", category.id);
     card->setStyleSheet(QivTheme::css(
         QStringLiteral("QFrame#categoryCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
     auto *line = new QHBoxLayout(card);
     line->setContentsMargins(16, 10, 10, 10);
     line->setSpacing(12);
-    auto *icon = new QLabel(CategoryRules::listIcon(row), card);
+    auto *icon = new QLabel(CategoryRules::listIcon(category), card);
     icon->setObjectName(QStringLiteral("categoryIcon"));
     icon->setFixedWidth(40);
     icon->setStyleSheet(QStringLiteral("font-size: 24pt; border: none;"));
     line->addWidget(icon);
-    auto *name = new QLabel(RowValue::text(row, QStringLiteral("name")).value_or(QString()), card);
+    auto *name = new QLabel(category.name.value_or(QString()), card);
     name->setObjectName(QStringLiteral("categoryName"));
     name->setStyleSheet(
         QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
@@ -77,16 +75,16 @@ QWidget *CategoryScreen::buildCard(const QVariantMap &row)
     auto *edit
         = CatalogueFormParts::iconButton(CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20),
             QStringLiteral("categoryEdit"), QSize(40, 40), card);
-    connect(edit, &QPushButton::clicked, this, [this, row] { showFormDialog(row); });
+    connect(edit, &QPushButton::clicked, this, [this, category] { showFormDialog(category); });
     line->addWidget(edit);
     return card;
 }
 
-void CategoryScreen::showFormDialog(const std::optional<QVariantMap> &row)
+void CategoryScreen::showFormDialog(const std::optional<CategoryRecord> &category)
 {
     QPointer<CategoryScreen> self(this);
     auto *form = new CategoryFormDialog(
-        this, row,
+        this, category,
         [self] {
             if (self)
                 self->loadData();

@@ -2,7 +2,6 @@
 
 #include "features/products/catalogue_services.h"
 
-#include <QVariantMap>
 #include <QWidget>
 
 class QPushButton;
@@ -22,18 +21,18 @@ public:
     explicit CategoryScreen(Collaborators collaborators, QWidget *parent = nullptr);
 
     void loadData();
-    const QList<QVariantMap> &categoryRows() const { return m_rows; }
+    const QList<CategoryRecord> &categoryRows() const { return m_rows; }
     bool isLoading() const { return m_loading; }
-    void showFormDialog(const std::optional<QVariantMap> &row);
+    void showFormDialog(const std::optional<CategoryRecord> &category);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *buildCard(const QVariantMap &row);
+    QWidget *buildCard(const CategoryRecord &category);
 
     Collaborators m_with;
-    QList<QVariantMap> m_rows;
+    QList<CategoryRecord> m_rows;
     bool m_loading = true;
     QStackedWidget *m_pages = nullptr;
     QVBoxLayout *m_list = nullptr;

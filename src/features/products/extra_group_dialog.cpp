@@ -11,7 +11,6 @@
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/log.h"
-#include "utils/row_value.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,8 +28,8 @@ QLabel *extraDialogCaption(const QString &text, QWidget *parent)
 
 } // namespace
 
-ExtraGroupDialog::ExtraGroupDialog(QWidget *context, const std::optional<QVariantMap> &group,
-    QList<QVariantMap> products, UniqueMicros &micros, std::function<void()> onSaved, Collaborators collaborators)
+ExtraGroupDialog::ExtraGroupDialog(QWidget *context, const std::optional<ExtraGroupRecord> &group,
+    QList<ProductChoice> products, UniqueMicros &micros, std::function<void()> onSaved, Collaborators collaborators)
     : QivModalBarrier(context),
       m_with(std::move(collaborators)),
       m_group(group),
@@ -103,9 +102,9 @@ ExtraGroupDialog::ExtraGroupDialog(QWidget *context, const std::optional<QVarian
         none->setStyleSheet(QivTheme::captionStyle(13));
         column->addWidget(none);
     }
-    for (const QVariantMap &product : std::as_const(m_products)) {
-        const QString id = RowValue::text(product, QStringLiteral("id")).value_or(QString());
-        auto *tick = new QivCheckBox(RowValue::text(product, QStringLiteral("name")).value_or(QString()), body);
+    for (const ProductChoice &product : std::as_const(m_products)) {
+        const QString id = product.id;
+        auto *tick = new QivCheckBox(product.name, body);
         tick->setObjectName(QStringLiteral("extraGroupProduct"));
         tick->setProperty("productId", id);
         tick->setChecked(m_draft.linkedProductIds.contains(id));
@@ -168,7 +167,7 @@ void ExtraGroupDialog::showOptions()
 void ExtraGroupDialog::addOption()
 {
     QPointer<ExtraGroupDialog> self(this);
-    auto *dialog = new ExtraOptionDialog(this, [self](const QVariantMap &option) {
+    auto *dialog = new ExtraOptionDialog(this, [self](const ExtraOptionRecord &option) {
         if (!self)
             return;
         self->m_draft.options.append(option);
@@ -186,7 +185,7 @@ void ExtraGroupDialog::save()
     }
     const ExtraGroupWrite write
         = ExtraGroupRules::write(m_group, m_draft, m_with.now ? m_with.now() : Clock::now(), m_micros);
-    Result<void> saved = m_with.records.saveExtraGroup(write);
+    Result<void> saved = m_with.records->saveExtraGroup(write);
     if (!saved) {
         QIV_DEBUG("Extra") << "save failed: " + saved.errorMessage();
         QivSnackBar::show(this, QStringLiteral("Gagal menyimpan: ") + saved.errorMessage(), QivDialogType::error);

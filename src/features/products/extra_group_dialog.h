@@ -4,8 +4,6 @@
 #include "services/catalogue/extra_group_rules.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
-#include <QVariantMap>
-
 #include <functional>
 #include <optional>
 
@@ -25,7 +23,7 @@ class ExtraGroupDialog : public QivModalBarrier
 public:
     using Collaborators = CatalogueServices;
 
-    ExtraGroupDialog(QWidget *context, const std::optional<QVariantMap> &group, QList<QVariantMap> products,
+    ExtraGroupDialog(QWidget *context, const std::optional<ExtraGroupRecord> &group, QList<ProductChoice> products,
         UniqueMicros &micros, std::function<void()> onSaved, Collaborators collaborators);
 
     void addOption();
@@ -36,8 +34,8 @@ private:
     void showOptions();
 
     Collaborators m_with;
-    std::optional<QVariantMap> m_group;
-    QList<QVariantMap> m_products;
+    std::optional<ExtraGroupRecord> m_group;
+    QList<ProductChoice> m_products;
     UniqueMicros &m_micros;
     std::function<void()> m_onSaved;
     ExtraGroupRules::Draft m_draft;

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-ExtraOptionDialog::ExtraOptionDialog(QWidget *context, std::function<void(const QVariantMap &option)> onAdded)
+ExtraOptionDialog::ExtraOptionDialog(QWidget *context, std::function<void(const ExtraOptionRecord &option)> onAdded)
     : QivModalBarrier(context), m_onAdded(std::move(onAdded))
 {
     setObjectName(QStringLiteral("extraOptionLayer"));
@@ -44,10 +44,10 @@ ExtraOptionDialog::ExtraOptionDialog(QWidget *context, std::function<void(const 
 
 void ExtraOptionDialog::add()
 {
-    const std::optional<QVariantMap> option = ExtraGroupRules::typedOption(m_name->text(), m_price->text());
+    const std::optional<ExtraOptionRecord> option = ExtraGroupRules::typedOption(m_name->text(), m_price->text());
     if (!option)
         return;
-    std::function<void(const QVariantMap &)> onAdded = m_onAdded;
+    std::function<void(const ExtraOptionRecord &)> onAdded = m_onAdded;
     done(Accepted);
     if (onAdded)
         onAdded(*option);

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "models/extra_option_record.h"
 #include "ui/widgets/qiv_modal_barrier.h"
-
-#include <QVariantMap>
 
 #include <functional>
 
@@ -16,12 +15,12 @@ class ExtraOptionDialog : public QivModalBarrier
     Q_OBJECT
 
 public:
-    ExtraOptionDialog(QWidget *context, std::function<void(const QVariantMap &option)> onAdded);
+    ExtraOptionDialog(QWidget *context, std::function<void(const ExtraOptionRecord &option)> onAdded);
 
     void add();
 
 private:
-    std::function<void(const QVariantMap &)> m_onAdded;
+    std::function<void(const ExtraOptionRecord &)> m_onAdded;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_price = nullptr;
 };

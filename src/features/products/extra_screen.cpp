@@ -9,7 +9,6 @@
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
-#include "utils/row_value.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -68,8 +67,8 @@ void ExtraScreen::loadData()
 {
     m_loading = true;
     m_pages->setCurrentIndex(ExtraLoadingPage);
-    Result<QList<QVariantMap>> groups = m_with.records.extraGroupRows();
-    Result<QList<QVariantMap>> products = m_with.records.extraProductChoices();
+    Result<QList<ExtraGroupRecord>> groups = m_with.records->extraGroups();
+    Result<QList<ProductChoice>> products = m_with.records->extraProductChoices();
     if (!groups || !products) {
         QIV_DEBUG("Extra") << "load failed: " + (groups ? products.errorMessage() : groups.errorMessage());
         return;
@@ -82,7 +81,7 @@ void ExtraScreen::loadData()
     }
     // The role is read at each load, as the signed-in user may change.
     const bool mayDelete = ExtraGroupRules::mayDelete(m_with.signedInUser ? m_with.signedInUser() : std::nullopt);
-    for (const QVariantMap &group : std::as_const(m_groups))
+    for (const ExtraGroupRecord &group : std::as_const(m_groups))
         m_list->addWidget(buildCard(group, mayDelete));
     // Room under the last card for the floating button.
     m_list->addSpacing(72);
@@ -90,11 +89,11 @@ void ExtraScreen::loadData()
     m_pages->setCurrentIndex(m_groups.isEmpty() ? ExtraEmptyPage : ExtraListPage);
 }
 
-QWidget *ExtraScreen::buildCard(const QVariantMap &group, bool mayDelete)
+QWidget *ExtraScreen::buildCard(const ExtraGroupRecord &group, bool mayDelete)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("extraCard"));
-    card->setProperty("groupId", group.value(QStringLiteral("id")));
+    card->setProperty("groupId", group.id);
     card->setStyleSheet(QivTheme::css(
         QStringLiteral("QFrame#extraCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
     auto *column = new QVBoxLayout(card);
@@ -104,7 +103,7 @@ QWidget *ExtraScreen::buildCard(const QVariantMap &group, bool mayDelete)
     auto *header = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *name = new QLabel(RowValue::text(group, QStringLiteral("name")).value_or(QString()), card);
+    auto *name = new QLabel(group.name, card);
     name->setObjectName(QStringLiteral("extraName"));
     name->setStyleSheet(
         QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
@@ -154,16 +153,15 @@ QWidget *ExtraScreen::buildCard(const QVariantMap &group, bool mayDelete)
     auto *options = new QWidget(card);
     options->setObjectName(QStringLiteral("extraOptions"));
     auto *flow = new FlowLayout(options, 6, 6);
-    const QVariantList extras = group.value(QStringLiteral("extras")).toList();
-    if (extras.isEmpty()) {
+    if (group.options.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Belum ada opsi"), options);
         none->setObjectName(QStringLiteral("extraNoOptions"));
         none->setStyleSheet(QivTheme::captionStyle(12) + QStringLiteral(" border: none;"));
         flow->addWidget(none);
     }
-    for (const QVariant &option : extras) {
-        flow->addWidget(CatalogueFormParts::chip(ExtraGroupRules::optionText(option.toMap()),
-            QStringLiteral("@textStrong"), QStringLiteral("@subtleFill"), QStringLiteral("extraOptionChip"), options));
+    for (const ExtraOptionRecord &option : group.options) {
+        flow->addWidget(CatalogueFormParts::chip(ExtraGroupRules::optionText(option), QStringLiteral("@textStrong"),
+            QStringLiteral("@subtleFill"), QStringLiteral("extraOptionChip"), options));
     }
     options->setVisible(false);
     column->addWidget(options);
@@ -171,7 +169,7 @@ QWidget *ExtraScreen::buildCard(const QVariantMap &group, bool mayDelete)
     return card;
 }
 
-void ExtraScreen::showMainDialog(const std::optional<QVariantMap> &group)
+void ExtraScreen::showMainDialog(const std::optional<ExtraGroupRecord> &group)
 {
     QPointer<ExtraScreen> self(this);
     auto *dialog = new ExtraGroupDialog(
@@ -187,15 +185,14 @@ void ExtraScreen::showMainDialog(const std::optional<QVariantMap> &group)
     dialog->open();
 }
 
-void ExtraScreen::confirmDelete(const QVariantMap &group)
+void ExtraScreen::confirmDelete(const ExtraGroupRecord &group)
 {
-    const QString name = RowValue::text(group, QStringLiteral("name")).value_or(QString());
+    const QString &name = group.name;
     const QString title = QStringLiteral("Hapus Master Ekstra");
     const QString message = QStringLiteral("Yakin ingin menghapus \"") + name
         + QStringLiteral("\"? Semua sub-ekstra yang terhubung juga akan dihapus.");
-    if (!CatalogueFormParts::confirmDelete(this, m_with.confirm, title, message, QStringLiteral("Extra"), [&] {
-            return m_with.records.deleteExtraGroup(RowValue::text(group, QStringLiteral("id")).value_or(QString()));
-        }))
+    if (!CatalogueFormParts::confirmDelete(this, m_with.confirm, title, message, QStringLiteral("Extra"),
+            [&] { return m_with.records->deleteExtraGroup(group.id); }))
         return;
     loadData();
     QivSnackBar::show(this, QLatin1Char('"') + name + QStringLiteral("\" dihapus"), QivDialogType::error, 4000);

@@ -3,7 +3,6 @@
 #include "features/products/catalogue_services.h"
 #include "services/catalogue/unique_micros.h"
 
-#include <QVariantMap>
 #include <QWidget>
 
 class QPushButton;
@@ -23,20 +22,20 @@ public:
     explicit ExtraScreen(Collaborators collaborators, QWidget *parent = nullptr);
 
     void loadData();
-    const QList<QVariantMap> &groupRows() const { return m_groups; }
+    const QList<ExtraGroupRecord> &groupRows() const { return m_groups; }
     bool isLoading() const { return m_loading; }
-    void showMainDialog(const std::optional<QVariantMap> &group);
-    void confirmDelete(const QVariantMap &group);
+    void showMainDialog(const std::optional<ExtraGroupRecord> &group);
+    void confirmDelete(const ExtraGroupRecord &group);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *buildCard(const QVariantMap &group, bool mayDelete);
+    QWidget *buildCard(const ExtraGroupRecord &group, bool mayDelete);
 
     Collaborators m_with;
-    QList<QVariantMap> m_groups;
-    QList<QVariantMap> m_products;
+    QList<ExtraGroupRecord> m_groups;
+    QList<ProductChoice> m_products;
     bool m_loading = true;
     // Option and link ids of every save of this page come from here.
     UniqueMicros m_micros;

@@ -103,10 +103,10 @@ void InventoryScreen::loadInventory()
 {
     m_loading = true;
     m_pages->setCurrentIndex(InventoryLoadingPage);
-    if (!m_with.records.inventoryLines)
+    if (!m_with.records)
         return;
     Result<QList<InventoryCounter::Line>> lines
-        = m_with.records.inventoryLines(m_with.now ? m_with.now() : Clock::now());
+        = m_with.records->inventoryLines(m_with.now ? m_with.now() : Clock::now());
     if (!lines) {
         QIV_DEBUG("Inventory") << "load failed: " + lines.errorMessage();
         return;

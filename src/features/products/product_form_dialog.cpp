@@ -13,7 +13,6 @@
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/log.h"
-#include "utils/row_value.h"
 #include "utils/rupiah_input.h"
 
 #include <QFileDialog>
@@ -50,14 +49,9 @@ constexpr ModeText kModes[] = {
     { "none", "Tidak Memantau Stok", "Selalu tersedia / persediaan bebas" },
 };
 
-QString productFormError(const Result<QList<QVariantMap>> &read)
-{
-    return read ? QString() : read.errorMessage();
-}
-
 } // namespace
 
-ProductFormDialog::ProductFormDialog(QWidget *context, const std::optional<QVariantMap> &product,
+ProductFormDialog::ProductFormDialog(QWidget *context, const std::optional<ProductRecord> &product,
     std::function<void()> onSaved, Collaborators collaborators)
     : QivModalBarrier(context),
       m_with(std::move(collaborators)),
@@ -68,18 +62,16 @@ ProductFormDialog::ProductFormDialog(QWidget *context, const std::optional<QVari
     setObjectName(QStringLiteral("productFormLayer"));
     setMaxCardWidth(kWidth);
     m_input = ProductFormRules::initial(m_product);
-    if (Result<QList<QVariantMap>> categories = m_with.records.categoryRows(); categories) {
+    if (Result<QList<CategoryRecord>> categories = m_with.records->categories(); categories) {
         m_categories = categories.value();
         if (!m_categories.isEmpty() && m_input.categoryId.isEmpty())
-            m_input.categoryId = RowValue::text(m_categories.constFirst(), QStringLiteral("id")).value_or(QString());
+            m_input.categoryId = m_categories.constFirst().id;
     } else {
         QIV_DEBUG("Product") << "categories not read: " + categories.errorMessage();
     }
     if (m_product) {
-        const QString id = RowValue::text(*m_product, QStringLiteral("id")).value_or(QString());
-        if (Result<QList<QVariantMap>> lines = m_with.records.recipeRows(id); lines) {
-            for (const QVariantMap &line : lines.value())
-                m_input.recipe.append(ProductFormRules::storedLine(line));
+        if (Result<QList<RecipeLine>> lines = m_with.records->recipe(m_product->id); lines) {
+            m_input.recipe.append(lines.value());
         } else {
             QIV_DEBUG("Product") << "recipe not read: " + lines.errorMessage();
         }
@@ -238,8 +230,8 @@ QWidget *ProductFormDialog::buildInfoTab()
     } else {
         m_category = new QivComboBox(tab);
         m_category->setObjectName(QStringLiteral("productCategory"));
-        for (const QVariantMap &category : std::as_const(m_categories))
-            m_category->addItem(ProductListRules::categoryLabel(category), category.value(QStringLiteral("id")));
+        for (const CategoryRecord &category : std::as_const(m_categories))
+            m_category->addItem(ProductListRules::categoryLabel(category), category.id);
         // A stored category that is gone shows the first one without
         // replacing the stored id until the user picks.
         const int shown = m_category->findData(m_input.categoryId);
@@ -441,25 +433,25 @@ void ProductFormDialog::refreshRecipe()
     }
 }
 
-QList<QVariantMap> ProductFormDialog::recipeChoices() const
+QList<RawMaterialRecord> ProductFormDialog::recipeChoices() const
 {
-    Result<QList<QVariantMap>> materials = m_with.records.recipeChoices();
+    Result<QList<RawMaterialRecord>> materials = m_with.records->recipeChoices();
     if (!materials)
-        QIV_DEBUG("Product") << "raw materials not read: " + productFormError(materials);
+        QIV_DEBUG("Product") << "raw materials not read: " + materials.errorMessage();
     return materials.valueOr({});
 }
 
-void ProductFormDialog::showCostOf(const QList<QVariantMap> &materials)
+void ProductFormDialog::showCostOf(const QList<RawMaterialRecord> &materials)
 {
     m_cost->setText(RupiahInput::fieldText(ProductFormRules::totalCost(m_input.recipe, materials)));
 }
 
 void ProductFormDialog::pickRawMaterial()
 {
-    const QList<QVariantMap> materials = recipeChoices();
+    const QList<RawMaterialRecord> materials = recipeChoices();
     QPointer<ProductFormDialog> self(this);
     auto *picker = new RawMaterialPickerDialog(this, materials,
-        [self, materials](const QVariantMap &material, const QString &quantityText) -> std::optional<QString> {
+        [self, materials](const RawMaterialRecord &material, const QString &quantityText) -> std::optional<QString> {
             if (!self)
                 return std::nullopt;
             if (std::optional<QString> refused
@@ -477,7 +469,7 @@ void ProductFormDialog::removeRecipeLine(int index)
 {
     if (index < 0 || index >= m_input.recipe.size())
         return;
-    const QList<QVariantMap> materials = recipeChoices();
+    const QList<RawMaterialRecord> materials = recipeChoices();
     m_input.recipe.removeAt(index);
     refreshRecipe();
     showCostOf(materials);
@@ -567,10 +559,10 @@ QCoro::Task<void> ProductFormDialog::save()
     context.product = m_product;
     // A failed read stops the save: a guessed category or recipe cost
     // would be stored as if it were the operator's.
-    Result<QList<QVariantMap>> categories = m_with.records.categoryRows();
-    Result<QList<QVariantMap>> materials = QList<QVariantMap> {};
+    Result<QList<CategoryRecord>> categories = m_with.records->categories();
+    Result<QList<RawMaterialRecord>> materials = QList<RawMaterialRecord> {};
     if (input.trackingMode == ProductFormRules::kRecipe && !input.recipe.isEmpty())
-        materials = m_with.records.recipeChoices();
+        materials = m_with.records->recipeChoices();
     context.categories = categories.valueOr({});
     context.materials = materials.valueOr({});
     context.now = now();
@@ -582,7 +574,7 @@ QCoro::Task<void> ProductFormDialog::save()
     const ProductWrite write = ProductFormRules::write(input, context);
     Result<void> saved = !categories ? Result<void>(categories.error())
         : !materials                 ? Result<void>(materials.error())
-                                     : m_with.records.saveProduct(write);
+                                     : m_with.records->saveProduct(write);
     if (!saved) {
         QIV_DEBUG("Product") << "save failed: " + saved.errorMessage();
         if (saving)
@@ -611,7 +603,7 @@ QCoro::Task<void> ProductFormDialog::save()
             QivDialogType::success);
 }
 
-void showProductFormDialog(QWidget *context, std::function<void()> onSaved, const std::optional<QVariantMap> &product,
+void showProductFormDialog(QWidget *context, std::function<void()> onSaved, const std::optional<ProductRecord> &product,
     const CatalogueServices &services)
 {
     auto *dialog = new ProductFormDialog(context, product, std::move(onSaved), services);

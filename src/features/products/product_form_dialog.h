@@ -6,7 +6,6 @@
 
 #include <QCoroTask>
 #include <QPointer>
-#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -30,12 +29,12 @@ public:
     using Collaborators = CatalogueServices;
     static constexpr int kWidth = 600;
 
-    // `product` present means an edit of that stored row.
-    ProductFormDialog(QWidget *context, const std::optional<QVariantMap> &product, std::function<void()> onSaved,
+    // `product` present means an edit of that stored product.
+    ProductFormDialog(QWidget *context, const std::optional<ProductRecord> &product, std::function<void()> onSaved,
         Collaborators collaborators);
 
     bool isEdit() const { return m_product.has_value(); }
-    const std::optional<QVariantMap> &product() const { return m_product; }
+    const std::optional<ProductRecord> &product() const { return m_product; }
     const QList<RecipeLine> &recipe() const { return m_input.recipe; }
     QString trackingMode() const { return m_input.trackingMode; }
     QString categoryId() const { return m_input.categoryId; }
@@ -61,17 +60,17 @@ private:
     void refreshPhoto();
     void refreshModes();
     void refreshRecipe();
-    void showCostOf(const QList<QVariantMap> &materials);
+    void showCostOf(const QList<RawMaterialRecord> &materials);
     ProductFormRules::Input currentInput() const;
-    QList<QVariantMap> recipeChoices() const;
+    QList<RawMaterialRecord> recipeChoices() const;
     QDateTime now() const;
 
     Collaborators m_with;
-    std::optional<QVariantMap> m_product;
+    std::optional<ProductRecord> m_product;
     std::function<void()> m_onSaved;
     QPointer<QWidget> m_context;
     ProductFormRules::Input m_input;
-    QList<QVariantMap> m_categories;
+    QList<CategoryRecord> m_categories;
     bool m_saving = false;
 
     QList<QPushButton *> m_tabButtons;
@@ -91,5 +90,5 @@ private:
 
 // Opens the form without waiting for it; `onSaved` runs once after each
 // successful save, never on cancel.
-void showProductFormDialog(QWidget *context, std::function<void()> onSaved, const std::optional<QVariantMap> &product,
+void showProductFormDialog(QWidget *context, std::function<void()> onSaved, const std::optional<ProductRecord> &product,
     const CatalogueServices &services);

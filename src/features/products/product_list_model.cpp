@@ -3,7 +3,7 @@
 ProductListModel::ProductListModel(QObject *parent) : QAbstractListModel(parent)
 { }
 
-void ProductListModel::setData(QList<ProductListItem> items, QList<QVariantMap> categories)
+void ProductListModel::setData(QList<ProductListItem> items, QList<CategoryRecord> categories)
 {
     beginResetModel();
     m_items = std::move(items);

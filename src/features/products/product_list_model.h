@@ -16,7 +16,7 @@ public:
 
     explicit ProductListModel(QObject *parent = nullptr);
 
-    void setData(QList<ProductListItem> items, QList<QVariantMap> categories);
+    void setData(QList<ProductListItem> items, QList<CategoryRecord> categories);
     void setFilter(const QString &category, const QString &search);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -27,7 +27,7 @@ private:
     void applyFilter();
 
     QList<ProductListItem> m_items;
-    QList<QVariantMap> m_categories;
+    QList<CategoryRecord> m_categories;
     // Looked up once per category: the list asks for every painted row.
     mutable QHash<QString, QString> m_emojiByCategory;
     QList<int> m_visible;

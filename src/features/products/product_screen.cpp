@@ -12,7 +12,6 @@
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
-#include "utils/row_value.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -78,10 +77,10 @@ ProductScreen::ProductScreen(Collaborators collaborators, QWidget *parent)
         m_list);
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
-    connect(
-        m_delegate, &ProductCardDelegate::openRequested, this, [this](int row) { openForm(m_model->itemAt(row).row); });
+    connect(m_delegate, &ProductCardDelegate::openRequested, this,
+        [this](int row) { openForm(m_model->itemAt(row).product); });
     connect(m_delegate, &ProductCardDelegate::deleteRequested, this,
-        [this](int row) { confirmDelete(m_model->itemAt(row).row); });
+        [this](int row) { confirmDelete(m_model->itemAt(row).product); });
     if (m_with.images) {
         connect(m_with.images, &ProductImageCache::settled, m_list->viewport(), qOverload<>(&QWidget::update));
     }
@@ -144,8 +143,8 @@ void ProductScreen::loadData()
 {
     m_loading = true;
     m_pages->setCurrentIndex(LoadingPage);
-    Result<QList<QVariantMap>> products = m_with.records.productRows();
-    Result<QList<QVariantMap>> categories = m_with.records.categoryRows();
+    Result<QList<ProductRecord>> products = m_with.records->products();
+    Result<QList<CategoryRecord>> categories = m_with.records->categories();
     if (!products || !categories) {
         QIV_DEBUG("Product") << "load failed: " + (products ? categories.errorMessage() : products.errorMessage());
         return;
@@ -161,8 +160,8 @@ void ProductScreen::fillCategoryChoice()
 {
     m_categoryChoice->clear();
     m_categoryChoice->addItem(QStringLiteral("Semua"), QString(ProductListRules::kAllCategories));
-    for (const QVariantMap &category : std::as_const(m_categories))
-        m_categoryChoice->addItem(ProductListRules::categoryLabel(category), category.value(QStringLiteral("id")));
+    for (const CategoryRecord &category : std::as_const(m_categories))
+        m_categoryChoice->addItem(ProductListRules::categoryLabel(category), category.id);
     const int chosen = m_categoryChoice->findData(m_selectedCategory);
     // A chosen category that is gone filters everything away, as chosen.
     m_categoryChoice->setCurrentIndex(chosen >= 0 ? chosen : 0);
@@ -181,7 +180,7 @@ int ProductScreen::visibleCount() const
     return m_model->rowCount();
 }
 
-void ProductScreen::openForm(const std::optional<QVariantMap> &product)
+void ProductScreen::openForm(const std::optional<ProductRecord> &product)
 {
     QPointer<ProductScreen> self(this);
     showProductFormDialog(
@@ -193,14 +192,13 @@ void ProductScreen::openForm(const std::optional<QVariantMap> &product)
         product, m_with);
 }
 
-void ProductScreen::confirmDelete(const QVariantMap &row)
+void ProductScreen::confirmDelete(const ProductRecord &product)
 {
-    const QString name = RowValue::text(row, QStringLiteral("name")).value_or(QString());
+    const QString name = product.name.value_or(QString());
     const QString title = QStringLiteral("Hapus Produk");
     const QString message = QStringLiteral("Yakin ingin menghapus ") + name + QStringLiteral("?");
-    if (!CatalogueFormParts::confirmDelete(this, m_with.confirm, title, message, QStringLiteral("Product"), [&] {
-            return m_with.records.deleteProduct(RowValue::text(row, QStringLiteral("id")).value_or(QString()));
-        }))
+    if (!CatalogueFormParts::confirmDelete(this, m_with.confirm, title, message, QStringLiteral("Product"),
+            [&] { return m_with.records->deleteProduct(product.id); }))
         return;
     loadData();
     QivSnackBar::show(this, QStringLiteral("Produk dihapus"), QivDialogType::error);

@@ -2,7 +2,6 @@
 
 #include "features/products/catalogue_services.h"
 
-#include <QVariantMap>
 #include <QWidget>
 
 class ProductCardDelegate;
@@ -38,12 +37,12 @@ private:
     QWidget *buildSearchAndFilter();
     void fillCategoryChoice();
     void applyFilter();
-    void openForm(const std::optional<QVariantMap> &product);
-    void confirmDelete(const QVariantMap &row);
+    void openForm(const std::optional<ProductRecord> &product);
+    void confirmDelete(const ProductRecord &product);
     void placeAddButton();
 
     Collaborators m_with;
-    QList<QVariantMap> m_categories;
+    QList<CategoryRecord> m_categories;
     QString m_selectedCategory;
     QString m_search;
     bool m_loading = true;

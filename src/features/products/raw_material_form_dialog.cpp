@@ -15,13 +15,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-RawMaterialFormDialog::RawMaterialFormDialog(QWidget *context, const std::optional<QVariantMap> &row,
+RawMaterialFormDialog::RawMaterialFormDialog(QWidget *context, const std::optional<RawMaterialRecord> &material,
     std::function<void(const QString &)> onSaved, Collaborators collaborators)
-    : QivModalBarrier(context), m_with(std::move(collaborators)), m_row(row), m_onSaved(std::move(onSaved))
+    : QivModalBarrier(context), m_with(std::move(collaborators)), m_material(material), m_onSaved(std::move(onSaved))
 {
     setObjectName(QStringLiteral("rawMaterialFormLayer"));
     setMaxCardWidth(kWidth);
-    const RawMaterialRules::Input input = RawMaterialRules::initial(m_row);
+    const RawMaterialRules::Input input = RawMaterialRules::initial(m_material);
     auto *card = CatalogueFormParts::card(QStringLiteral("rawMaterialFormCard"));
     auto *outer = new QVBoxLayout(card);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -34,8 +34,8 @@ RawMaterialFormDialog::RawMaterialFormDialog(QWidget *context, const std::option
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(8);
-    auto *title
-        = new QLabel(m_row ? QStringLiteral("Ubah Bahan Baku") : QStringLiteral("Tambah Bahan Baku Baru"), content);
+    auto *title = new QLabel(
+        m_material ? QStringLiteral("Ubah Bahan Baku") : QStringLiteral("Tambah Bahan Baku Baru"), content);
     title->setObjectName(QStringLiteral("rawMaterialFormTitle"));
     title->setStyleSheet(QivTheme::titleStyle(17));
     column->addWidget(title);
@@ -65,7 +65,7 @@ RawMaterialFormDialog::RawMaterialFormDialog(QWidget *context, const std::option
     m_stock = CatalogueFormParts::field(
         column, QStringLiteral("Stok Saat Ini"), QStringLiteral("rawMaterialStock"), QStringLiteral("0"));
     m_stock->setText(input.stock);
-    if (m_row) {
+    if (m_material) {
         m_stock->setEnabled(false);
         auto *note = new QLabel(
             QStringLiteral("Stok bahan baku hanya bisa diubah dari Dashboard (Stok Masuk / Stok Opname)."), content);
@@ -111,8 +111,8 @@ void RawMaterialFormDialog::save()
         QivSnackBar::show(this, *refused, QivDialogType::error);
         return;
     }
-    const RawMaterialWrite write = RawMaterialRules::write(m_row, input, m_with.now ? m_with.now() : Clock::now());
-    Result<void> saved = m_with.records.saveRawMaterial(write);
+    const RawMaterialWrite write = RawMaterialRules::write(m_material, input, m_with.now ? m_with.now() : Clock::now());
+    Result<void> saved = m_with.records->saveRawMaterial(write);
     if (!saved) {
         QIV_DEBUG("RawMaterial") << "save failed: " + saved.errorMessage();
         QivSnackBar::show(this, QStringLiteral("Gagal menyimpan: ") + saved.errorMessage(), QivDialogType::error);

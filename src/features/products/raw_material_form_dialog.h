@@ -3,8 +3,6 @@
 #include "features/products/catalogue_services.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
-#include <QVariantMap>
-
 #include <functional>
 #include <optional>
 
@@ -22,14 +20,14 @@ public:
     static constexpr int kWidth = 450;
 
     // `onSaved` gets the name as typed, for the notice.
-    RawMaterialFormDialog(QWidget *context, const std::optional<QVariantMap> &row,
+    RawMaterialFormDialog(QWidget *context, const std::optional<RawMaterialRecord> &material,
         std::function<void(const QString &typedName)> onSaved, Collaborators collaborators);
 
     void save();
 
 private:
     Collaborators m_with;
-    std::optional<QVariantMap> m_row;
+    std::optional<RawMaterialRecord> m_material;
     std::function<void(const QString &)> m_onSaved;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_sku = nullptr;

@@ -4,7 +4,6 @@
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
-#include "utils/row_value.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,7 +17,7 @@ constexpr int kPickerRefusalMs = 4000;
 
 } // namespace
 
-RawMaterialPickerDialog::RawMaterialPickerDialog(QWidget *context, QList<QVariantMap> materials, Add add)
+RawMaterialPickerDialog::RawMaterialPickerDialog(QWidget *context, QList<RawMaterialRecord> materials, Add add)
     : QivModalBarrier(context), m_materials(std::move(materials)), m_add(std::move(add))
 {
     setObjectName(QStringLiteral("rawMaterialPicker"));
@@ -42,10 +41,9 @@ RawMaterialPickerDialog::RawMaterialPickerDialog(QWidget *context, QList<QVarian
         m_choice = new QivComboBox(card);
         m_choice->setObjectName(QStringLiteral("pickerMaterial"));
         m_choice->setPlaceholderText(QStringLiteral("Pilih Bahan..."));
-        for (const QVariantMap &material : std::as_const(m_materials)) {
-            m_choice->addItem(RowValue::text(material, QStringLiteral("name")).value_or(QString())
-                + QStringLiteral(" (") + RowValue::text(material, QStringLiteral("unit")).value_or(QString())
-                + QStringLiteral(")"));
+        for (const RawMaterialRecord &material : std::as_const(m_materials)) {
+            m_choice->addItem(material.name.value_or(QString()) + QStringLiteral(" (")
+                + material.unit.value_or(QString()) + QStringLiteral(")"));
         }
         m_choice->setCurrentIndex(-1);
         connect(m_choice, &QComboBox::activated, this, &RawMaterialPickerDialog::chooseMaterial);
@@ -78,7 +76,7 @@ void RawMaterialPickerDialog::chooseMaterial(int index)
     if (index < 0 || index >= m_materials.size())
         return;
     m_chosen = m_materials.at(index);
-    m_unit->setText(RowValue::text(*m_chosen, QStringLiteral("unit")).value_or(QString()));
+    m_unit->setText(m_chosen->unit.value_or(QString()));
 }
 
 void RawMaterialPickerDialog::tryAdd()

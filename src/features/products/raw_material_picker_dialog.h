@@ -1,8 +1,7 @@
 #pragma once
 
+#include "models/raw_material_record.h"
 #include "ui/widgets/qiv_modal_barrier.h"
-
-#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -20,17 +19,17 @@ class RawMaterialPickerDialog : public QivModalBarrier
 
 public:
     // The refusal of the quantity, or nothing when the line was added.
-    using Add = std::function<std::optional<QString>(const QVariantMap &material, const QString &quantityText)>;
+    using Add = std::function<std::optional<QString>(const RawMaterialRecord &material, const QString &quantityText)>;
 
-    RawMaterialPickerDialog(QWidget *context, QList<QVariantMap> materials, Add add);
+    RawMaterialPickerDialog(QWidget *context, QList<RawMaterialRecord> materials, Add add);
 
 private:
     void chooseMaterial(int index);
     void tryAdd();
 
-    QList<QVariantMap> m_materials;
+    QList<RawMaterialRecord> m_materials;
     Add m_add;
-    std::optional<QVariantMap> m_chosen;
+    std::optional<RawMaterialRecord> m_chosen;
     QComboBox *m_choice = nullptr;
     QLineEdit *m_quantity = nullptr;
     QLabel *m_unit = nullptr;

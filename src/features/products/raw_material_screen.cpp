@@ -8,7 +8,6 @@
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
-#include "utils/row_value.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -50,7 +49,7 @@ void RawMaterialScreen::loadData()
 {
     m_loading = true;
     m_pages->setCurrentIndex(RawLoadingPage);
-    Result<QList<QVariantMap>> rows = m_with.records.rawMaterialRows();
+    Result<QList<RawMaterialRecord>> rows = m_with.records->rawMaterials();
     if (!rows) {
         QIV_DEBUG("RawMaterial") << "load failed: " + rows.errorMessage();
         return;
@@ -64,18 +63,18 @@ void RawMaterialScreen::loadData()
     const std::optional<User> user = m_with.signedInUser ? m_with.signedInUser() : std::nullopt;
     const bool mayManage = RawMaterialRules::mayManage(user);
     const bool mayDelete = RawMaterialRules::mayDelete(user);
-    for (const QVariantMap &row : std::as_const(m_rows))
-        m_list->addWidget(buildCard(row, mayManage, mayDelete));
+    for (const RawMaterialRecord &material : std::as_const(m_rows))
+        m_list->addWidget(buildCard(material, mayManage, mayDelete));
     m_add->setVisible(mayManage);
     m_loading = false;
     m_pages->setCurrentIndex(m_rows.isEmpty() ? RawEmptyPage : RawListPage);
 }
 
-QWidget *RawMaterialScreen::buildCard(const QVariantMap &row, bool mayManage, bool mayDelete)
+QWidget *RawMaterialScreen::buildCard(const RawMaterialRecord &material, bool mayManage, bool mayDelete)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("rawMaterialCard"));
-    card->setProperty("rawMaterialId", row.value(QStringLiteral("id")));
+    card->setProperty("rawMaterialId", material.id);
     card->setStyleSheet(QivTheme::css(QStringLiteral(
         "QFrame#rawMaterialCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
     auto *line = new QHBoxLayout(card);
@@ -89,11 +88,11 @@ QWidget *RawMaterialScreen::buildCard(const QVariantMap &row, bool mayManage, bo
     line->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(RowValue::text(row, QStringLiteral("name")).value_or(QString()), card);
+    auto *name = new QLabel(material.name.value_or(QString()), card);
     name->setObjectName(QStringLiteral("rawMaterialName"));
     name->setStyleSheet(
         QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
-    auto *detail = new QLabel(RawMaterialRules::cardLine(row), card);
+    auto *detail = new QLabel(RawMaterialRules::cardLine(material), card);
     detail->setObjectName(QStringLiteral("rawMaterialLine"));
     detail->setStyleSheet(QivTheme::captionStyle(12) + QStringLiteral(" border: none;"));
     texts->addWidget(name);
@@ -103,32 +102,32 @@ QWidget *RawMaterialScreen::buildCard(const QVariantMap &row, bool mayManage, bo
         auto *edit = CatalogueFormParts::iconButton(
             CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20),
             QStringLiteral("rawMaterialEdit"), QSize(40, 40), card);
-        connect(edit, &QPushButton::clicked, this, [this, row] { showFormDialog(row); });
+        connect(edit, &QPushButton::clicked, this, [this, material] { showFormDialog(material); });
         line->addWidget(edit);
     } else {
-        auto *stock = new QLabel(RawMaterialRules::stockText(row), card);
+        auto *stock = new QLabel(RawMaterialRules::stockText(material), card);
         stock->setObjectName(QStringLiteral("rawMaterialStockText"));
-        stock->setProperty("isOut", RawMaterialRules::isOut(row));
+        stock->setProperty("isOut", RawMaterialRules::isOut(material));
         stock->setStyleSheet(QivTheme::css(
             QStringLiteral("font-weight: 700; border: none; color: %1;")
-                .arg(RawMaterialRules::isOut(row) ? QStringLiteral("@danger") : QStringLiteral("@successDeep"))));
+                .arg(RawMaterialRules::isOut(material) ? QStringLiteral("@danger") : QStringLiteral("@successDeep"))));
         line->addWidget(stock);
     }
     if (mayDelete) {
         auto *remove
             = CatalogueFormParts::iconButton(CatalogueIcons::icon(CatalogueIcons::Shape::Bin, QivTheme::danger(), 20),
                 QStringLiteral("rawMaterialDelete"), QSize(40, 40), card);
-        connect(remove, &QPushButton::clicked, this, [this, row] { confirmDelete(row); });
+        connect(remove, &QPushButton::clicked, this, [this, material] { confirmDelete(material); });
         line->addWidget(remove);
     }
     return card;
 }
 
-void RawMaterialScreen::showFormDialog(const std::optional<QVariantMap> &row)
+void RawMaterialScreen::showFormDialog(const std::optional<RawMaterialRecord> &material)
 {
     QPointer<RawMaterialScreen> self(this);
     auto *form = new RawMaterialFormDialog(
-        this, row,
+        this, material,
         [self](const QString &typedName) {
             if (!self)
                 return;
@@ -142,14 +141,13 @@ void RawMaterialScreen::showFormDialog(const std::optional<QVariantMap> &row)
     form->open();
 }
 
-void RawMaterialScreen::confirmDelete(const QVariantMap &row)
+void RawMaterialScreen::confirmDelete(const RawMaterialRecord &material)
 {
     const QString title = QStringLiteral("Hapus Bahan Baku?");
-    const QString message = QStringLiteral("Hapus \"") + RowValue::text(row, QStringLiteral("name")).value_or(QString())
-        + QStringLiteral("\" dari database?");
-    if (!CatalogueFormParts::confirmDelete(this, m_with.confirm, title, message, QStringLiteral("RawMaterial"), [&] {
-            return m_with.records.deleteRawMaterial(RowValue::text(row, QStringLiteral("id")).value_or(QString()));
-        }))
+    const QString message
+        = QStringLiteral("Hapus \"") + material.name.value_or(QString()) + QStringLiteral("\" dari database?");
+    if (!CatalogueFormParts::confirmDelete(this, m_with.confirm, title, message, QStringLiteral("RawMaterial"),
+            [&] { return m_with.records->deleteRawMaterial(material.id); }))
         return;
     loadData();
 }

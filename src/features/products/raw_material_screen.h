@@ -2,7 +2,6 @@
 
 #include "features/products/catalogue_services.h"
 
-#include <QVariantMap>
 #include <QWidget>
 
 class QLabel;
@@ -22,19 +21,19 @@ public:
     explicit RawMaterialScreen(Collaborators collaborators, QWidget *parent = nullptr);
 
     void loadData();
-    const QList<QVariantMap> &rows() const { return m_rows; }
+    const QList<RawMaterialRecord> &rows() const { return m_rows; }
     bool isLoading() const { return m_loading; }
-    void showFormDialog(const std::optional<QVariantMap> &row);
-    void confirmDelete(const QVariantMap &row);
+    void showFormDialog(const std::optional<RawMaterialRecord> &material);
+    void confirmDelete(const RawMaterialRecord &material);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *buildCard(const QVariantMap &row, bool mayManage, bool mayDelete);
+    QWidget *buildCard(const RawMaterialRecord &material, bool mayManage, bool mayDelete);
 
     Collaborators m_with;
-    QList<QVariantMap> m_rows;
+    QList<RawMaterialRecord> m_rows;
     bool m_loading = true;
     QStackedWidget *m_pages = nullptr;
     QVBoxLayout *m_list = nullptr;

@@ -11,7 +11,6 @@
 #include "utils/clock.h"
 #include "utils/date_formatter.h"
 #include "utils/log.h"
-#include "utils/row_value.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -54,14 +53,14 @@ QPushButton *promoDateField(const QString &objectName, QWidget *parent)
 
 } // namespace
 
-PromoFormDialog::PromoFormDialog(QWidget *context, const std::optional<QVariantMap> &row, QList<QVariantMap> products,
-    std::function<void(const QString &savedName)> onSaved, Collaborators collaborators)
+PromoFormDialog::PromoFormDialog(QWidget *context, const std::optional<PromoRecord> &promo,
+    QList<ProductChoice> products, std::function<void(const QString &savedName)> onSaved, Collaborators collaborators)
     : QivModalBarrier(context),
       m_with(std::move(collaborators)),
-      m_row(row),
+      m_promo(promo),
       m_products(std::move(products)),
       m_onSaved(std::move(onSaved)),
-      m_draft(PromoRules::initial(row))
+      m_draft(PromoRules::initial(promo))
 {
     setObjectName(QStringLiteral("promoFormLayer"));
     setMaxCardWidth(500);
@@ -73,7 +72,7 @@ PromoFormDialog::PromoFormDialog(QWidget *context, const std::optional<QVariantM
     auto *tag = new QLabel(QStringLiteral("%"), card);
     tag->setStyleSheet(QivTheme::css(QStringLiteral("color: @amber; font-weight: 800; font-size: 18px;")));
     titleRow->addWidget(tag);
-    auto *title = new QLabel(m_row ? QStringLiteral("Ubah Promo") : QStringLiteral("Tambah Promo Baru"), card);
+    auto *title = new QLabel(m_promo ? QStringLiteral("Ubah Promo") : QStringLiteral("Tambah Promo Baru"), card);
     title->setObjectName(QStringLiteral("promoFormTitle"));
     title->setStyleSheet(QivTheme::titleStyle(17));
     titleRow->addWidget(title, 1);
@@ -204,7 +203,7 @@ PromoFormDialog::PromoFormDialog(QWidget *context, const std::optional<QVariantM
 
     const auto [cancel, saveButton]
         = CatalogueFormParts::addBodyAndActions(outer, card, body, context, 240, QStringLiteral("promoCancel"),
-            m_row ? QStringLiteral("Simpan Perubahan") : QStringLiteral("Tambah Promo"), QStringLiteral("promoSave"));
+            m_promo ? QStringLiteral("Simpan Perubahan") : QStringLiteral("Tambah Promo"), QStringLiteral("promoSave"));
     connect(cancel, &QPushButton::clicked, this, [this] { done(Rejected); });
     connect(saveButton, &QPushButton::clicked, this, &PromoFormDialog::save);
     setCard(card);
@@ -223,9 +222,9 @@ void PromoFormDialog::refresh()
     }
     for (const QString &id : std::as_const(m_draft.productIds)) {
         QString name = QStringLiteral("Unknown");
-        for (const QVariantMap &product : std::as_const(m_products)) {
-            if (RowValue::text(product, QStringLiteral("id")) == id) {
-                name = RowValue::text(product, QStringLiteral("name")).value_or(QString());
+        for (const ProductChoice &product : std::as_const(m_products)) {
+            if (product.id == id) {
+                name = product.name;
                 break;
             }
         }
@@ -329,8 +328,9 @@ void PromoFormDialog::save()
         QivSnackBar::show(this, *refused, QivDialogType::error);
         return;
     }
-    const PromoWrite write = PromoRules::write(m_row, m_draft, m_with.now ? m_with.now() : Clock::now());
-    Result<void> saved = m_with.save ? m_with.save(write) : Result<void>(Error { QStringLiteral("no store") });
+    const PromoWrite write = PromoRules::write(m_promo, m_draft, m_with.now ? m_with.now() : Clock::now());
+    Result<void> saved
+        = m_with.records ? m_with.records->save(write) : Result<void>(Error { QStringLiteral("no store") });
     if (!saved) {
         QIV_DEBUG("Promo") << "save failed: " + saved.errorMessage();
         QivSnackBar::show(this, QStringLiteral("Gagal menyimpan: ") + saved.errorMessage(), QivDialogType::error);

@@ -4,8 +4,6 @@
 #include "services/promos/promo_rules.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
-#include <QVariantMap>
-
 #include <functional>
 #include <optional>
 
@@ -25,7 +23,7 @@ class PromoFormDialog : public QivModalBarrier
 public:
     using Collaborators = PromoServices;
 
-    PromoFormDialog(QWidget *context, const std::optional<QVariantMap> &row, QList<QVariantMap> products,
+    PromoFormDialog(QWidget *context, const std::optional<PromoRecord> &promo, QList<ProductChoice> products,
         std::function<void(const QString &savedName)> onSaved, Collaborators collaborators);
 
     void setScope(const QString &scope);
@@ -41,8 +39,8 @@ private:
     std::optional<QDate> askDate(const QDate &initial);
 
     Collaborators m_with;
-    std::optional<QVariantMap> m_row;
-    QList<QVariantMap> m_products;
+    std::optional<PromoRecord> m_promo;
+    QList<ProductChoice> m_products;
     std::function<void(const QString &)> m_onSaved;
     PromoRules::Draft m_draft;
     QPushButton *m_scopeTransaction = nullptr;

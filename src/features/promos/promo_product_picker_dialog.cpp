@@ -3,7 +3,6 @@
 #include "features/products/catalogue_form_parts.h"
 #include "ui/widgets/qiv_check_box.h"
 #include "ui/widgets/qiv_theme.h"
-#include "utils/row_value.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +10,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-PromoProductPickerDialog::PromoProductPickerDialog(QWidget *context, const QList<QVariantMap> &products,
+PromoProductPickerDialog::PromoProductPickerDialog(QWidget *context, const QList<ProductChoice> &products,
     const QStringList &chosen, std::function<void(const QString &productId, bool ticked)> onToggled)
     : QivModalBarrier(context)
 {
@@ -26,9 +25,9 @@ PromoProductPickerDialog::PromoProductPickerDialog(QWidget *context, const QList
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
-    for (const QVariantMap &product : products) {
-        const QString id = RowValue::text(product, QStringLiteral("id")).value_or(QString());
-        auto *tick = new QivCheckBox(RowValue::text(product, QStringLiteral("name")).value_or(QString()), list);
+    for (const ProductChoice &product : products) {
+        const QString id = product.id;
+        auto *tick = new QivCheckBox(product.name, list);
         tick->setObjectName(QStringLiteral("promoPickerProduct"));
         tick->setProperty("productId", id);
         tick->setChecked(chosen.contains(id));

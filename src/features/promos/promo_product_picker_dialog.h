@@ -1,9 +1,10 @@
 #pragma once
 
+#include "models/product_choice.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
+#include <QList>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <functional>
 
@@ -14,6 +15,6 @@ class PromoProductPickerDialog : public QivModalBarrier
     Q_OBJECT
 
 public:
-    PromoProductPickerDialog(QWidget *context, const QList<QVariantMap> &products, const QStringList &chosen,
+    PromoProductPickerDialog(QWidget *context, const QList<ProductChoice> &products, const QStringList &chosen,
         std::function<void(const QString &productId, bool ticked)> onToggled);
 };

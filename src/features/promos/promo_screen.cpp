@@ -9,7 +9,6 @@
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
 #include "utils/log.h"
-#include "utils/row_value.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -96,9 +95,9 @@ PromoScreen::PromoScreen(Collaborators collaborators, QWidget *parent)
 
 void PromoScreen::loadProducts()
 {
-    if (!m_with.productChoices)
+    if (!m_with.records)
         return;
-    Result<QList<QVariantMap>> products = m_with.productChoices();
+    Result<QList<ProductChoice>> products = m_with.records->productChoices();
     if (!products) {
         // The choice list stays empty; chosen ids then read "Unknown".
         QIV_DEBUG("Promo") << "products not read: " + products.errorMessage();
@@ -111,7 +110,8 @@ void PromoScreen::loadPromos()
 {
     m_loading = true;
     m_pages->setCurrentIndex(PromoLoadingPage);
-    Result<QList<QVariantMap>> rows = m_with.rows ? m_with.rows() : Result<QList<QVariantMap>>(QList<QVariantMap> {});
+    Result<QList<PromoRecord>> rows
+        = m_with.records ? m_with.records->promos() : Result<QList<PromoRecord>>(QList<PromoRecord> {});
     if (!rows) {
         QIV_DEBUG("Promo") << "load failed: " + rows.errorMessage();
         return;
@@ -120,8 +120,8 @@ void PromoScreen::loadPromos()
     // Who may change promos is read at each load, as the user may change.
     const bool mayChange
         = PromoRules::mayChange(m_with.signedInUser ? m_with.signedInUser() : std::nullopt, m_with.permissions);
-    const QList<QVariantMap> transaction = PromoRules::transactionPromos(m_rows);
-    const QList<QVariantMap> product = PromoRules::productPromos(m_rows);
+    const QList<PromoRecord> transaction = PromoRules::transactionPromos(m_rows);
+    const QList<PromoRecord> product = PromoRules::productPromos(m_rows);
     m_tabs->setTabText(0, QStringLiteral("Per Transaksi (%1)").arg(transaction.size()));
     m_tabs->setTabText(1, QStringLiteral("Per Produk (%1)").arg(product.size()));
     buildPromoList(m_transactionList, transaction, mayChange);
@@ -131,13 +131,13 @@ void PromoScreen::loadPromos()
     m_pages->setCurrentIndex(PromoTabsPage);
 }
 
-void PromoScreen::buildPromoList(QVBoxLayout *list, const QList<QVariantMap> &rows, bool mayChange)
+void PromoScreen::buildPromoList(QVBoxLayout *list, const QList<PromoRecord> &promos, bool mayChange)
 {
     while (QLayoutItem *item = list->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    if (rows.isEmpty()) {
+    if (promos.isEmpty()) {
         auto *empty = new QWidget;
         empty->setObjectName(QStringLiteral("promoEmpty"));
         auto *column = new QVBoxLayout(empty);
@@ -158,20 +158,20 @@ void PromoScreen::buildPromoList(QVBoxLayout *list, const QList<QVariantMap> &ro
         list->addWidget(empty, 1);
         return;
     }
-    for (const QVariantMap &row : rows)
-        list->addWidget(buildCard(row, mayChange));
+    for (const PromoRecord &promo : promos)
+        list->addWidget(buildCard(promo, mayChange));
     // Room under the last card for the floating button.
     list->addSpacing(72);
     list->addStretch(1);
 }
 
-QWidget *PromoScreen::buildCard(const QVariantMap &row, bool mayChange)
+QWidget *PromoScreen::buildCard(const PromoRecord &promo, bool mayChange)
 {
-    const PromoRules::Status status = PromoRules::status(row, m_with.now ? m_with.now() : Clock::now());
+    const PromoRules::Status status = PromoRules::status(promo, m_with.now ? m_with.now() : Clock::now());
     const bool current = status == PromoRules::Status::Active;
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("promoCard"));
-    card->setProperty("promoId", row.value(QStringLiteral("id")));
+    card->setProperty("promoId", promo.id);
     card->setProperty("current", current);
     card->setStyleSheet(QivTheme::css(
         QStringLiteral("QFrame#promoCard { background: white; border: 1px solid %1; border-radius: 12px; }")
@@ -179,7 +179,7 @@ QWidget *PromoScreen::buildCard(const QVariantMap &row, bool mayChange)
     auto *line = new QHBoxLayout(card);
     line->setContentsMargins(12, 10, 10, 10);
     line->setSpacing(12);
-    auto *badge = new QLabel(PromoRules::isPercent(row) ? QStringLiteral("%") : QStringLiteral("Rp"), card);
+    auto *badge = new QLabel(PromoRules::isPercent(promo) ? QStringLiteral("%") : QStringLiteral("Rp"), card);
     badge->setFixedSize(48, 48);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QivTheme::css(QStringLiteral("color: @amberDeep; background: @amberFill; border-radius: 10px; "
@@ -190,7 +190,7 @@ QWidget *PromoScreen::buildCard(const QVariantMap &row, bool mayChange)
     texts->setSpacing(3);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    auto *name = new QLabel(RowValue::text(row, QStringLiteral("name")).value_or(QString()), card);
+    auto *name = new QLabel(promo.name, card);
     name->setObjectName(QStringLiteral("promoName"));
     name->setStyleSheet(
         QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
@@ -200,17 +200,17 @@ QWidget *PromoScreen::buildCard(const QVariantMap &row, bool mayChange)
         current ? QStringLiteral("@successFill") : QStringLiteral("@subtleFill"), QStringLiteral("promoStatus"), card));
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    texts->addWidget(promoLine(QStringLiteral("Diskon: ") + PromoRules::valueText(row),
+    texts->addWidget(promoLine(QStringLiteral("Diskon: ") + PromoRules::valueText(promo),
         QStringLiteral("promoValueLine"), QStringLiteral("@amberDeep"), card));
-    if (const std::optional<QString> count = PromoRules::productCountText(row)) {
+    if (const std::optional<QString> count = PromoRules::productCountText(promo)) {
         texts->addWidget(promoLine(
             QStringLiteral("Produk: ") + *count, QStringLiteral("promoProductLine"), QStringLiteral("@primary"), card));
     }
-    if (const std::optional<QString> period = PromoRules::periodText(row))
+    if (const std::optional<QString> period = PromoRules::periodText(promo))
         texts->addWidget(promoLine(*period, QStringLiteral("promoPeriodLine"), QStringLiteral("@danger"), card));
-    if (const std::optional<QString> minimum = PromoRules::minimumText(row))
+    if (const std::optional<QString> minimum = PromoRules::minimumText(promo))
         texts->addWidget(promoLine(*minimum, QStringLiteral("promoMinimumLine"), QStringLiteral("@textFaint"), card));
-    const QString description = RowValue::text(row, QStringLiteral("description")).value_or(QString());
+    const QString &description = promo.description;
     if (!description.isEmpty()) {
         texts->addWidget(
             promoLine(description, QStringLiteral("promoDescriptionLine"), QStringLiteral("@textMuted"), card));
@@ -221,22 +221,22 @@ QWidget *PromoScreen::buildCard(const QVariantMap &row, bool mayChange)
         auto *edit = CatalogueFormParts::iconButton(
             CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20), QStringLiteral("promoEdit"),
             QSize(40, 40), card);
-        connect(edit, &QPushButton::clicked, this, [this, row] { showFormDialog(row); });
+        connect(edit, &QPushButton::clicked, this, [this, promo] { showFormDialog(promo); });
         line->addWidget(edit, 0, Qt::AlignTop);
         auto *remove
             = CatalogueFormParts::iconButton(CatalogueIcons::icon(CatalogueIcons::Shape::Bin, QivTheme::danger(), 20),
                 QStringLiteral("promoDelete"), QSize(40, 40), card);
-        connect(remove, &QPushButton::clicked, this, [this, row] { confirmDelete(row); });
+        connect(remove, &QPushButton::clicked, this, [this, promo] { confirmDelete(promo); });
         line->addWidget(remove, 0, Qt::AlignTop);
     }
     return card;
 }
 
-void PromoScreen::showFormDialog(const std::optional<QVariantMap> &row)
+void PromoScreen::showFormDialog(const std::optional<PromoRecord> &promo)
 {
     QPointer<PromoScreen> self(this);
     auto *dialog = new PromoFormDialog(
-        this, row, m_products,
+        this, promo, m_products,
         [self](const QString &savedName) {
             if (!self)
                 return;
@@ -250,14 +250,13 @@ void PromoScreen::showFormDialog(const std::optional<QVariantMap> &row)
     dialog->open();
 }
 
-void PromoScreen::confirmDelete(const QVariantMap &row)
+void PromoScreen::confirmDelete(const PromoRecord &promo)
 {
     const QString title = QStringLiteral("Hapus Promo");
-    const QString message = QStringLiteral("Hapus promo \"")
-        + RowValue::text(row, QStringLiteral("name")).value_or(QString()) + QStringLiteral("\"?");
+    const QString message = QStringLiteral("Hapus promo \"") + promo.name + QStringLiteral("\"?");
     std::function<Result<void>()> remove;
-    if (m_with.remove)
-        remove = [&] { return m_with.remove(RowValue::text(row, QStringLiteral("id")).value_or(QString())); };
+    if (m_with.records)
+        remove = [&] { return m_with.records->remove(promo.id); };
     if (!CatalogueFormParts::confirmDelete(this, m_with.confirm, title, message, QStringLiteral("Promo"), remove))
         return;
     loadPromos();

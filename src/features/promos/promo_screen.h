@@ -2,7 +2,6 @@
 
 #include "features/promos/promo_services.h"
 
-#include <QVariantMap>
 #include <QWidget>
 
 class QPushButton;
@@ -23,22 +22,22 @@ public:
     explicit PromoScreen(Collaborators collaborators, QWidget *parent = nullptr);
 
     void loadPromos();
-    const QList<QVariantMap> &promoRows() const { return m_rows; }
+    const QList<PromoRecord> &promoRows() const { return m_rows; }
     bool isLoading() const { return m_loading; }
-    void showFormDialog(const std::optional<QVariantMap> &row);
-    void confirmDelete(const QVariantMap &row);
+    void showFormDialog(const std::optional<PromoRecord> &promo);
+    void confirmDelete(const PromoRecord &promo);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void loadProducts();
-    void buildPromoList(QVBoxLayout *list, const QList<QVariantMap> &rows, bool mayChange);
-    QWidget *buildCard(const QVariantMap &row, bool mayChange);
+    void buildPromoList(QVBoxLayout *list, const QList<PromoRecord> &promos, bool mayChange);
+    QWidget *buildCard(const PromoRecord &promo, bool mayChange);
 
     Collaborators m_with;
-    QList<QVariantMap> m_rows;
-    QList<QVariantMap> m_products;
+    QList<PromoRecord> m_rows;
+    QList<ProductChoice> m_products;
     bool m_loading = true;
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_pages = nullptr;

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "models/promo_write.h"
 #include "models/user.h"
-#include "utils/result.h"
+#include "services/promos/promo_records.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QList>
-#include <QString>
-#include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class RolePermissions;
@@ -19,12 +16,8 @@ class QWidget;
 // What the promo page uses of the till; the root fills it.
 struct PromoServices
 {
-    // Every promo row, newest first; required.
-    std::function<Result<QList<QVariantMap>>()> rows;
-    // The products a per-product promo may name (id, name), by name.
-    std::function<Result<QList<QVariantMap>>()> productChoices;
-    std::function<Result<void>(const PromoWrite &promo)> save;
-    std::function<Result<void>(const QString &id)> remove;
+    // The stored promotions; the page lists nothing and saves nothing when null.
+    std::shared_ptr<PromoRecords> records;
     // The signed-in employee; nobody when empty.
     std::function<std::optional<User>()> signedInUser;
     // Whose role may change promos; nobody may when null.

@@ -14,7 +14,7 @@
 #include "features/products/product_form_dialog.h"
 #include "providers/auth_provider.h"
 #include "providers/role_permissions.h"
-#include "services/catalogue/catalogue_records.h"
+#include "services/catalogue/stored_catalogue_records.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/catalogue_rules.h"
 #include "store/database/local_database.h"
@@ -582,9 +582,9 @@ private Q_SLOTS:
         with.auth = m_auth.get();
         with.syncDebounce = std::chrono::milliseconds(60000);
         CatalogueServices catalogue;
-        catalogue.records = CatalogueRecords::over(m_rig->database());
+        catalogue.records = std::make_shared<StoredCatalogueRecords>(m_rig->database());
         with.openProductForm = [catalogue](QWidget *context, const QVariantMap &row, std::function<void()> onSaved) {
-            showProductFormDialog(context, std::move(onSaved), row, catalogue);
+            showProductFormDialog(context, std::move(onSaved), ProductRecord::fromRow(row), catalogue);
         };
         m_rig->open(std::move(with), QSize(1100, 720), std::nullopt);
         ProductQuickMenuDialog *menu = longPress("teh");
@@ -595,7 +595,7 @@ private Q_SLOTS:
         ProductFormDialog *form = nullptr;
         QTRY_VERIFY((form = m_rig->shownDialog<ProductFormDialog>()) != nullptr);
         QVERIFY(form->isEdit());
-        QCOMPARE(form->product()->value("id").toString(), QStringLiteral("teh"));
+        QCOMPARE(form->product()->id, QStringLiteral("teh"));
         form->reject();
     }
 

@@ -1,5 +1,6 @@
 #include "catalogue_screen_rig.h"
 
+#include "services/catalogue/stored_catalogue_records.h"
 #include "store/database/local_database.h"
 #include "support/query_rows.h"
 #include "support/seed_sql.h"
@@ -40,7 +41,7 @@ CatalogueScreenRig::~CatalogueScreenRig()
 CatalogueServices CatalogueScreenRig::services()
 {
     CatalogueServices with;
-    with.records = CatalogueRecords::over(*m_store.db());
+    with.records = std::make_shared<StoredCatalogueRecords>(*m_store.db());
     with.signedInUser = [this] { return m_user; };
     SyncManagerService *sync = m_sync.get();
     with.pushProduct = [sync](QString id) { return sync->pushProductNow(std::move(id)); };

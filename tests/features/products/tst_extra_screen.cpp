@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(m_rig->noticeType(), std::optional(QivDialogType::confirm));
 
         const QString id = u"eg_"_s + QString::number(CatalogueScreenRig::kNow.toMSecsSinceEpoch());
-        QCOMPARE(m_screen->groupRows().first().value(u"id"_s).toString(), id);
+        QCOMPARE(m_screen->groupRows().first().id, id);
         QCOMPARE(
             m_rig->rows("SELECT name, selectionMode, isRequired FROM extra_groups WHERE id = '" + id.toLatin1() + "'"),
             QStringList { u"Level Pedas|multiple|1"_s });

@@ -2,6 +2,7 @@
 #include "features/products/product_form_dialog.h"
 #include "features/products/raw_material_picker_dialog.h"
 #include "features/products/saving_dialog.h"
+#include "services/catalogue/stored_catalogue_records.h"
 #include "store/database/local_database.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
@@ -33,23 +34,23 @@ private:
     std::unique_ptr<CatalogueScreenRig> m_rig;
     int m_saved = 0;
 
-    ProductFormDialog *open(const std::optional<QVariantMap> &product, CatalogueServices services)
+    ProductFormDialog *open(const std::optional<ProductRecord> &product, CatalogueServices services)
     {
         showProductFormDialog(
             &m_rig->window(), [this] { ++m_saved; }, product, services);
         return m_rig->window().findChild<ProductFormDialog *>();
     }
-    ProductFormDialog *open(const std::optional<QVariantMap> &product = std::nullopt)
+    ProductFormDialog *open(const std::optional<ProductRecord> &product = std::nullopt)
     {
         return open(product, m_rig->services());
     }
 
-    QVariantMap storedProduct(const QString &id)
+    ProductRecord storedProduct(const QString &id)
     {
-        Result<QList<QVariantMap>> rows = CatalogueRecords::over(m_rig->database()).productRows();
-        for (const QVariantMap &row : rows.valueOr({})) {
-            if (row.value(u"id"_s) == id)
-                return row;
+        Result<QList<ProductRecord>> products = StoredCatalogueRecords(m_rig->database()).products();
+        for (const ProductRecord &product : products.valueOr({})) {
+            if (product.id == id)
+                return product;
         }
         return {};
     }

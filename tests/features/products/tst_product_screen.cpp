@@ -3,6 +3,7 @@
 #include "features/products/product_form_dialog.h"
 #include "features/products/product_screen.h"
 #include "services/pos/product_image_cache.h"
+#include "support/fake_catalogue_records.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
@@ -31,11 +32,13 @@ private:
     std::unique_ptr<ProductImageCache> m_images;
     QString m_photo;
 
-    ProductScreen *makeScreen()
+    ProductScreen *makeScreen(std::shared_ptr<CatalogueRecords> records = nullptr)
     {
         delete m_screen;
         CatalogueServices services = m_rig->services();
         services.images = m_images.get();
+        if (records)
+            services.records = std::move(records);
         m_screen = new ProductScreen(services, &m_rig->window());
         m_screen->setGeometry(m_rig->window().rect());
         m_screen->show();
@@ -144,7 +147,7 @@ private Q_SLOTS:
         QPointer<ProductFormDialog> form;
         QTRY_VERIFY((form = m_rig->window().findChild<ProductFormDialog *>()) != nullptr);
         QVERIFY(form->isEdit());
-        QCOMPARE(form->product()->value(u"id"_s).toString(), u"p1"_s);
+        QCOMPARE(form->product()->id, u"p1"_s);
         form->reject();
         QTRY_VERIFY(!form);
         QVERIFY(m_rig->questions.isEmpty());
@@ -165,6 +168,37 @@ private Q_SLOTS:
         QCOMPARE(m_rig->noticeType(), std::optional(QivDialogType::error));
         QCOMPARE(m_rig->cloud().requests().size(), 0);
         QVERIFY(!m_rig->window().findChild<ProductFormDialog *>());
+    }
+
+    // The page knows the catalogue only through its records: a failed read
+    // keeps the progress showing until a later load succeeds, and a delete
+    // is handed to the records.
+    void readsAndDeletesThroughTheRecords()
+    {
+        auto records = std::make_shared<FakeCatalogueRecords>();
+        records->failure = u"disk I/O error"_s;
+        makeScreen(records);
+        QVERIFY(m_screen->isLoading());
+        QVERIFY(m_screen->findChild<QWidget *>(u"productLoading"_s)->isVisible());
+
+        records->failure.reset();
+        ProductRecord tea;
+        tea.id = u"t1"_s;
+        tea.name = u"Teh Tarik"_s;
+        tea.categoryId = u"c9"_s;
+        tea.sku = u"TT-1"_s;
+        tea.price = StoredNumber::fromValue(7000.0);
+        records->productList = { tea };
+        records->categoryList = { CategoryRecord { u"c9"_s, u"Teh"_s, std::nullopt } };
+        m_rig->signInAs(u"owner"_s, true);
+        m_screen->loadData();
+        QVERIFY(!m_screen->isLoading());
+        QCOMPARE(shownNames(), QStringList { u"Teh Tarik"_s });
+        QVERIFY(m_screen->findChild<QComboBox *>(u"productCategoryFilter"_s)->findText(u"\U0001F4E6 Teh"_s) >= 0);
+        clickRow(0, true);
+        QCOMPARE(m_rig->questions, QStringList { u"Hapus Produk|Yakin ingin menghapus Teh Tarik?"_s });
+        QCOMPARE(records->writes, QStringList { u"deleteProduct:t1"_s });
+        QCOMPARE(m_rig->notice(), u"Produk dihapus"_s);
     }
 
     void addingReloadsTheList()

@@ -3,8 +3,9 @@
 #include "features/promos/promo_product_picker_dialog.h"
 #include "features/promos/promo_screen.h"
 #include "providers/role_permissions.h"
-#include "store/catalogue/promo_store.h"
+#include "services/promos/stored_promo_records.h"
 #include "store/database/local_database.h"
+#include "support/fake_promo_records.h"
 #include "support/query_rows.h"
 #include "support/scratch_store.h"
 #include "support/screen_probe.h"
@@ -49,15 +50,11 @@ private:
     LocalDatabase &database() { return *m_store.db(); }
     QStringList rows(const QByteArray &query) { return queryRows(*database().database(), query); }
 
-    PromoScreen *makeScreen()
+    PromoScreen *makeScreen(std::shared_ptr<PromoRecords> records = nullptr)
     {
         delete m_screen;
         PromoScreen::Collaborators with;
-        LocalDatabase *db = m_store.db();
-        with.rows = [db] { return PromoStore::allRows(*db); };
-        with.productChoices = [db] { return PromoStore::productChoices(*db); };
-        with.save = [db](const PromoWrite &promo) { return PromoStore::save(*db, promo); };
-        with.remove = [db](const QString &id) { return PromoStore::remove(*db, id); };
+        with.records = records ? std::move(records) : std::make_shared<StoredPromoRecords>(*m_store.db());
         with.signedInUser = [this] { return m_user; };
         with.permissions = m_permissions.get();
         with.confirm = [this](QWidget *, const QString &title, const QString &message) {
@@ -260,6 +257,32 @@ private Q_SLOTS:
         QCOMPARE(m_questions, QStringList { u"Hapus Promo|Hapus promo \"Lama\"?"_s });
         QCOMPARE(notice(), u"Promo dihapus"_s);
         QCOMPARE(rows("SELECT count(*) FROM promos"), QStringList { u"0"_s });
+    }
+
+    // A refused write keeps the form open with what was typed and says why;
+    // the next save goes through.
+    void aFailedSaveKeepsTheFormOpen()
+    {
+        auto records = std::make_shared<FakePromoRecords>();
+        records->products = { ProductChoice { u"p1"_s, u"Kopi"_s } };
+        makeScreen(records);
+        click(m_screen, u"promoAdd"_s);
+        QVERIFY(form());
+        form()->findChild<QLineEdit *>(u"promoName"_s)->setText(u"Hemat"_s);
+        form()->findChild<QLineEdit *>(u"promoValue"_s)->setText(u"10"_s);
+        records->failure = u"database is locked"_s;
+        clearNotices();
+        click(form(), u"promoSave"_s);
+        QVERIFY(form());
+        QCOMPARE(notice(), u"Gagal menyimpan: database is locked"_s);
+        QVERIFY(records->saved.isEmpty());
+
+        records->failure.reset();
+        click(form(), u"promoSave"_s);
+        QTRY_VERIFY(!form());
+        QCOMPARE(records->saved.size(), 1);
+        QCOMPARE(records->saved.constFirst().name, u"Hemat"_s);
+        QCOMPARE(records->saved.constFirst().scope, u"per_transaksi"_s);
     }
 
     void withoutTheDiscountPermissionTheListIsReadOnly()

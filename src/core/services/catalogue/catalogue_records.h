@@ -1,8 +1,13 @@
 #pragma once
 
+#include "models/category_record.h"
 #include "models/category_write.h"
+#include "models/extra_group_record.h"
 #include "models/extra_group_write.h"
+#include "models/product_choice.h"
+#include "models/product_record.h"
 #include "models/product_write.h"
+#include "models/raw_material_record.h"
 #include "models/raw_material_write.h"
 #include "services/catalogue/inventory_counter.h"
 #include "utils/result.h"
@@ -10,35 +15,41 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
-#include <functional>
-
-class LocalDatabase;
-
-// The stored catalogue as the catalogue pages read and change it, as calls,
-// so the pages need neither the database nor the stores behind them.
-struct CatalogueRecords
+// The stored catalogue as the catalogue pages read and change it, so the
+// pages need neither the database nor the stores behind it. The root hands
+// them the store-backed one (StoredCatalogueRecords); tests a fake.
+class CatalogueRecords
 {
-    std::function<Result<QList<QVariantMap>>()> productRows;
-    std::function<Result<QList<QVariantMap>>()> categoryRows;
-    std::function<Result<QList<QVariantMap>>()> categoriesByName;
-    std::function<Result<QList<QVariantMap>>(const QString &productId)> recipeRows;
-    std::function<Result<void>(const ProductWrite &product)> saveProduct;
-    std::function<Result<void>(const QString &productId)> deleteProduct;
-    std::function<Result<void>(const CategoryWrite &category)> saveCategory;
-    std::function<Result<QList<QVariantMap>>()> rawMaterialRows;
-    std::function<Result<QList<QVariantMap>>()> recipeChoices;
-    std::function<Result<void>(const RawMaterialWrite &material)> saveRawMaterial;
-    std::function<Result<void>(const QString &id)> deleteRawMaterial;
-    std::function<Result<QList<QVariantMap>>()> extraGroupRows;
-    std::function<Result<QList<QVariantMap>>()> extraProductChoices;
-    std::function<Result<void>(const ExtraGroupWrite &group)> saveExtraGroup;
-    std::function<Result<void>(const QString &groupId)> deleteExtraGroup;
-    // The inventory table of the day of `now`.
-    std::function<Result<QList<InventoryCounter::Line>>(const QDateTime &now)> inventoryLines;
+public:
+    virtual ~CatalogueRecords() = default;
 
-    // The calls served by the catalogue stores over `database`, which must
-    // outlive the result.
-    static CatalogueRecords over(LocalDatabase &database);
+    // Products and categories: the product list and form, the category page.
+    // Newest first.
+    virtual Result<QList<ProductRecord>> products() = 0;
+    // In stored order, as the drop-downs offer them.
+    virtual Result<QList<CategoryRecord>> categories() = 0;
+    // By name in SQLite's binary order, as the category page lists them.
+    virtual Result<QList<CategoryRecord>> categoriesByName() = 0;
+    virtual Result<QList<RecipeLine>> recipe(const QString &productId) = 0;
+    virtual Result<void> saveProduct(const ProductWrite &product) = 0;
+    virtual Result<void> deleteProduct(const QString &productId) = 0;
+    virtual Result<void> saveCategory(const CategoryWrite &category) = 0;
+
+    // Raw materials: their page, and the recipes of the product form.
+    // Newest first.
+    virtual Result<QList<RawMaterialRecord>> rawMaterials() = 0;
+    virtual Result<QList<RawMaterialRecord>> recipeChoices() = 0;
+    virtual Result<void> saveRawMaterial(const RawMaterialWrite &material) = 0;
+    virtual Result<void> deleteRawMaterial(const QString &id) = 0;
+
+    // Option groups ("extras"). Newest first.
+    virtual Result<QList<ExtraGroupRecord>> extraGroups() = 0;
+    // The products a group may be linked to, by name.
+    virtual Result<QList<ProductChoice>> extraProductChoices() = 0;
+    virtual Result<void> saveExtraGroup(const ExtraGroupWrite &group) = 0;
+    virtual Result<void> deleteExtraGroup(const QString &groupId) = 0;
+
+    // The inventory table of the day of `now`.
+    virtual Result<QList<InventoryCounter::Line>> inventoryLines(const QDateTime &now) = 0;
 };

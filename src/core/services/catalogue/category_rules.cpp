@@ -1,7 +1,6 @@
 #include "services/catalogue/category_rules.h"
 
 #include "utils/iso_time.h"
-#include "utils/row_value.h"
 
 QString CategoryRules::defaultIcon()
 {
@@ -17,14 +16,14 @@ QStringList CategoryRules::palette()
         QStringLiteral("\U0001F950"), QStringLiteral("\U0001F357") };
 }
 
-QString CategoryRules::listIcon(const QVariantMap &row)
+QString CategoryRules::listIcon(const CategoryRecord &category)
 {
-    return RowValue::text(row, QStringLiteral("icon")).value_or(defaultIcon());
+    return category.icon.value_or(defaultIcon());
 }
 
-QString CategoryRules::formIcon(const std::optional<QVariantMap> &row)
+QString CategoryRules::formIcon(const std::optional<CategoryRecord> &category)
 {
-    return row ? listIcon(*row) : defaultIcon();
+    return category ? listIcon(*category) : defaultIcon();
 }
 
 std::optional<QString> CategoryRules::refusal(const QString &nameText)
@@ -34,11 +33,11 @@ std::optional<QString> CategoryRules::refusal(const QString &nameText)
     return std::nullopt;
 }
 
-CategoryWrite CategoryRules::write(
-    const std::optional<QVariantMap> &row, const QString &nameText, const QString &iconText, const QDateTime &now)
+CategoryWrite CategoryRules::write(const std::optional<CategoryRecord> &category, const QString &nameText,
+    const QString &iconText, const QDateTime &now)
 {
     CategoryWrite write;
-    write.create = !row.has_value();
+    write.create = !category.has_value();
     write.name = nameText.trimmed();
     const QString sentIcon = iconText.isEmpty() ? defaultIcon() : iconText;
     if (write.create) {
@@ -46,7 +45,7 @@ CategoryWrite CategoryRules::write(
         write.icon = sentIcon;
         write.createdAt = IsoTime::toLocalIso(now);
     } else {
-        write.id = RowValue::text(*row, QStringLiteral("id")).value_or(QString());
+        write.id = category->id;
         write.icon = iconText;
     }
     write.uploadItem = OrderedJson::object();

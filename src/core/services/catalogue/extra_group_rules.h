@@ -1,12 +1,12 @@
 #pragma once
 
+#include "models/extra_group_record.h"
 #include "models/extra_group_write.h"
 #include "models/user.h"
 #include "services/catalogue/unique_micros.h"
 
 #include <QDateTime>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -21,8 +21,8 @@ public:
         QString name;
         QString selectionMode = QStringLiteral("single");
         bool isRequired = false;
-        // Options in display order; those read from the database carry "id".
-        QList<QVariantMap> options;
+        // Options in display order; those read from the database carry an id.
+        QList<ExtraOptionRecord> options;
         // In the order they were ticked.
         QStringList linkedProductIds;
     };
@@ -32,17 +32,17 @@ public:
     // The owner alone, whatever the case of the stored role.
     static bool mayDelete(const std::optional<User> &user);
     // "Banyak Pilihan" or "Pilih Satu", then "Wajib" when required, then "N opsi".
-    static QStringList chips(const QVariantMap &group);
+    static QStringList chips(const ExtraGroupRecord &group);
     // The option's name, and " +" with the compact money text when it costs something.
-    static QString optionText(const QVariantMap &option);
+    static QString optionText(const ExtraOptionRecord &option);
 
-    static Draft initial(const std::optional<QVariantMap> &group);
+    static Draft initial(const std::optional<ExtraGroupRecord> &group);
     // The option typed in "Tambah Opsi": nothing for an empty name (spaces
     // are a name and stay); the price read as RupiahInput reads it ("5.000"
     // is five thousand), 0 when it does not read.
-    static std::optional<QVariantMap> typedOption(const QString &name, const QString &priceText);
+    static std::optional<ExtraOptionRecord> typedOption(const QString &name, const QString &priceText);
     static std::optional<QString> refusal(const Draft &draft);
     // New option and link ids come from `micros`, so they never repeat.
     static ExtraGroupWrite write(
-        const std::optional<QVariantMap> &group, const Draft &draft, const QDateTime &now, UniqueMicros &micros);
+        const std::optional<ExtraGroupRecord> &group, const Draft &draft, const QDateTime &now, UniqueMicros &micros);
 };

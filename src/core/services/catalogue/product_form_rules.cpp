@@ -3,7 +3,6 @@
 #include "services/catalogue/catalogue_numbers.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
-#include "utils/row_value.h"
 #include "utils/rupiah_input.h"
 
 #include <QDir>
@@ -28,44 +27,32 @@ std::optional<QString> productAmountRefusal(const QString &text, const QString &
 
 } // namespace
 
-ProductFormRules::Input ProductFormRules::initial(const std::optional<QVariantMap> &product)
+ProductFormRules::Input ProductFormRules::initial(const std::optional<ProductRecord> &product)
 {
     Input input;
     input.stock = QStringLiteral("0");
     input.trackingMode = kNone;
     if (!product)
         return input;
-    const QVariantMap &row = *product;
-    input.name = RowValue::text(row, QStringLiteral("name")).value_or(QString());
-    input.sku = RowValue::text(row, QStringLiteral("sku")).value_or(QString());
-    input.price = RupiahInput::fieldText(row.value(QStringLiteral("price")));
-    input.costPrice = RupiahInput::fieldText(row.value(QStringLiteral("costPrice")));
-    input.stock = CatalogueNumbers::storedText(row.value(QStringLiteral("stock")), QStringLiteral("0"));
-    input.categoryId = RowValue::text(row, QStringLiteral("categoryId")).value_or(QString());
-    input.trackingMode = RowValue::text(row, QStringLiteral("trackingMode")).value_or(kNone);
-    input.photoPath = RowValue::text(row, QStringLiteral("photoPath"));
+    input.name = product->name.value_or(QString());
+    input.sku = product->sku.value_or(QString());
+    input.price = RupiahInput::fieldText(product->price.value());
+    input.costPrice = RupiahInput::fieldText(product->costPrice.value());
+    input.stock = CatalogueNumbers::storedText(product->stock.value(), QStringLiteral("0"));
+    input.categoryId = product->categoryId.value_or(QString());
+    input.trackingMode = product->trackingMode.value_or(kNone);
+    input.photoPath = product->photoPath;
     return input;
 }
 
-RecipeLine ProductFormRules::storedLine(const QVariantMap &row)
-{
-    RecipeLine line;
-    line.rawMaterialId = RowValue::text(row, QStringLiteral("rawMaterialId")).value_or(QString());
-    line.rawMaterialName = RowValue::text(row, QStringLiteral("rawMaterialName"));
-    line.quantityUsed = RowValue::number(row, QStringLiteral("quantityUsed")).value_or(0);
-    line.unit = RowValue::text(row, QStringLiteral("unit")).value_or(QStringLiteral("pcs"));
-    return line;
-}
-
-double ProductFormRules::totalCost(const QList<RecipeLine> &lines, const QList<QVariantMap> &materials)
+double ProductFormRules::totalCost(const QList<RecipeLine> &lines, const QList<RawMaterialRecord> &materials)
 {
     double total = 0;
     for (const RecipeLine &line : lines) {
-        for (const QVariantMap &material : materials) {
-            if (RowValue::text(material, QStringLiteral("id")) != line.rawMaterialId)
+        for (const RawMaterialRecord &material : materials) {
+            if (material.id != line.rawMaterialId)
                 continue;
-            const double unitCost = RowValue::number(material, QStringLiteral("costPrice"))
-                                        .value_or(RowValue::number(material, QStringLiteral("cost")).value_or(0));
+            const double unitCost = material.costPrice.number().value_or(material.cost.number().value_or(0));
             total += unitCost * line.quantityUsed;
             break;
         }
@@ -74,24 +61,23 @@ double ProductFormRules::totalCost(const QList<RecipeLine> &lines, const QList<Q
 }
 
 std::optional<QString> ProductFormRules::addToRecipe(
-    QList<RecipeLine> &lines, const QVariantMap &material, const QString &quantityText)
+    QList<RecipeLine> &lines, const RawMaterialRecord &material, const QString &quantityText)
 {
     const std::optional<double> typed = CatalogueNumbers::parseQuantity(quantityText);
     if (!typed || !(*typed > 0))
         return QStringLiteral("\u26A0\uFE0F Takaran harus angka lebih dari 0, misalnya 0,02 atau 20!");
     const double quantity = *typed;
-    const QString id = RowValue::text(material, QStringLiteral("id")).value_or(QString());
     for (RecipeLine &line : lines) {
-        if (line.rawMaterialId == id) {
+        if (line.rawMaterialId == material.id) {
             line.quantityUsed += quantity;
             return std::nullopt;
         }
     }
     RecipeLine line;
-    line.rawMaterialId = id;
-    line.rawMaterialName = RowValue::text(material, QStringLiteral("name"));
+    line.rawMaterialId = material.id;
+    line.rawMaterialName = material.name;
     line.quantityUsed = quantity;
-    line.unit = RowValue::text(material, QStringLiteral("unit")).value_or(QStringLiteral("gr"));
+    line.unit = material.unit.value_or(QStringLiteral("gr"));
     lines.append(line);
     return std::nullopt;
 }
@@ -117,11 +103,11 @@ std::optional<QString> ProductFormRules::refusal(const Input &input)
     return std::nullopt;
 }
 
-QString ProductFormRules::categoryToStore(const QString &chosen, const QList<QVariantMap> &categories)
+QString ProductFormRules::categoryToStore(const QString &chosen, const QList<CategoryRecord> &categories)
 {
     QString id = chosen;
     if (id.isEmpty() && !categories.isEmpty())
-        id = RowValue::text(categories.constFirst(), QStringLiteral("id")).value_or(QString());
+        id = categories.constFirst().id;
     return id.isEmpty() ? QString(kUncategorized) : id;
 }
 
@@ -144,8 +130,7 @@ ProductWrite ProductFormRules::write(const Input &input, const Context &context)
     ProductWrite write;
     write.create = !context.product.has_value();
     const qint64 nowMs = context.now.toMSecsSinceEpoch();
-    write.id = write.create ? QStringLiteral("p_") + QString::number(nowMs)
-                            : RowValue::text(*context.product, QStringLiteral("id")).value_or(QString());
+    write.id = write.create ? QStringLiteral("p_") + QString::number(nowMs) : context.product->id;
     write.name = input.name.trimmed();
     write.sku = input.sku.trimmed();
     write.price = RupiahInput::parse(input.price).value_or(0);

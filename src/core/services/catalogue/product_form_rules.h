@@ -1,11 +1,13 @@
 #pragma once
 
+#include "models/category_record.h"
+#include "models/product_record.h"
 #include "models/product_write.h"
+#include "models/raw_material_record.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -33,23 +35,20 @@ public:
         QList<RecipeLine> recipe;
     };
 
-    // The form's first state: a stored row's values, or the empty form.
-    static Input initial(const std::optional<QVariantMap> &product);
-    // A stored recipe line with its material's name (absent when the
-    // material is gone).
-    static RecipeLine storedLine(const QVariantMap &row);
+    // The form's first state: a stored product's values, or the empty form.
+    static Input initial(const std::optional<ProductRecord> &product);
 
     // The cost of one unit: each line's material cost (costPrice, else cost,
     // else 0; a costPrice of 0 wins) times its quantity; lines whose
     // material is unknown add nothing.
-    static double totalCost(const QList<RecipeLine> &lines, const QList<QVariantMap> &materials);
+    static double totalCost(const QList<RecipeLine> &lines, const QList<RawMaterialRecord> &materials);
     // Adds `quantityText` of `material` (unit "gr" when the material has
     // none). The quantity is a decimal with "." or "," ("0.02" or "0,02" kg
     // of beans); 0, a negative or text is refused with the returned message
     // and nothing is added. A material already in the recipe adds to its
     // line, so the cost and the stored recipe (one row per material) agree.
     static std::optional<QString> addToRecipe(
-        QList<RecipeLine> &lines, const QVariantMap &material, const QString &quantityText);
+        QList<RecipeLine> &lines, const RawMaterialRecord &material, const QString &quantityText);
     // "Takaran: 20 gr", "Takaran: 0.02 kg".
     static QString doseText(const RecipeLine &line);
 
@@ -62,7 +61,7 @@ public:
     static std::optional<QString> refusal(const Input &input);
     // The stored category: the chosen one, else the first category, else
     // "uncategorized".
-    static QString categoryToStore(const QString &chosen, const QList<QVariantMap> &categories);
+    static QString categoryToStore(const QString &chosen, const QList<CategoryRecord> &categories);
     // A photo is queued for upload only when it is a file this till made:
     // a regular file whose real path lies in the documents folder. A pulled
     // address or a path elsewhere is never sent.
@@ -70,11 +69,11 @@ public:
 
     struct Context
     {
-        // The edited row; none for a new product.
-        std::optional<QVariantMap> product;
-        QList<QVariantMap> categories;
+        // The edited product; none for a new one.
+        std::optional<ProductRecord> product;
+        QList<CategoryRecord> categories;
         // The raw materials as stored at the save.
-        QList<QVariantMap> materials;
+        QList<RawMaterialRecord> materials;
         QDateTime now;
         // Microseconds since the epoch, for the photo queue's id.
         qint64 nowMicros = 0;

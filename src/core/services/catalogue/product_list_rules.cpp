@@ -1,7 +1,5 @@
 #include "services/catalogue/product_list_rules.h"
 
-#include "utils/row_value.h"
-
 namespace {
 
 const QString kPlate = QStringLiteral("\U0001F37D\uFE0F");
@@ -9,29 +7,28 @@ const QString kBox = QStringLiteral("\U0001F4E6");
 
 } // namespace
 
-ProductListItem ProductListRules::item(const QVariantMap &row)
+ProductListItem ProductListRules::item(const ProductRecord &product)
 {
     ProductListItem item;
-    item.row = row;
-    item.id = RowValue::text(row, QStringLiteral("id")).value_or(QString());
-    item.name = RowValue::text(row, QStringLiteral("name")).value_or(QString());
+    item.product = product;
+    item.id = product.id;
+    item.name = product.name.value_or(QString());
     item.lowerName = item.name.toLower();
-    const std::optional<QString> category = RowValue::text(row, QStringLiteral("categoryId"));
-    item.hasCategory = category.has_value();
-    item.categoryId = category.value_or(QString());
-    item.subtitle = subtitle(row);
-    item.price = RowValue::number(row, QStringLiteral("price")).value_or(0);
-    item.photoPath = RowValue::text(row, QStringLiteral("photoPath"));
-    item.available = RowValue::number(row, QStringLiteral("isAvailable")).value_or(1) == 1;
+    item.hasCategory = product.categoryId.has_value();
+    item.categoryId = product.categoryId.value_or(QString());
+    item.subtitle = subtitle(product);
+    item.price = product.price.number().value_or(0);
+    item.photoPath = product.photoPath;
+    item.available = product.isAvailable;
     return item;
 }
 
-QList<ProductListItem> ProductListRules::items(const QList<QVariantMap> &rows)
+QList<ProductListItem> ProductListRules::items(const QList<ProductRecord> &products)
 {
     QList<ProductListItem> items;
-    items.reserve(rows.size());
-    for (const QVariantMap &row : rows)
-        items.append(item(row));
+    items.reserve(products.size());
+    for (const ProductRecord &product : products)
+        items.append(item(product));
     return items;
 }
 
@@ -53,28 +50,27 @@ QList<int> ProductListRules::visible(
     return shown;
 }
 
-QString ProductListRules::subtitle(const QVariantMap &row)
+QString ProductListRules::subtitle(const ProductRecord &product)
 {
-    const QString sku = RowValue::text(row, QStringLiteral("sku")).value_or(QStringLiteral("-"));
-    const bool recipe = RowValue::text(row, QStringLiteral("trackingMode")) == QStringLiteral("recipe");
+    const QString sku = product.sku.value_or(QStringLiteral("-"));
+    const bool recipe = product.trackingMode == QStringLiteral("recipe");
     return QStringLiteral("SKU: ") + sku + QStringLiteral(" \u2022 ")
         + (recipe ? QStringLiteral("Resep") : QStringLiteral("Produk"));
 }
 
-QString ProductListRules::categoryEmoji(const QList<QVariantMap> &categories, const QString &categoryId)
+QString ProductListRules::categoryEmoji(const QList<CategoryRecord> &categories, const QString &categoryId)
 {
-    for (const QVariantMap &category : categories) {
-        if (RowValue::text(category, QStringLiteral("id")) != categoryId)
+    for (const CategoryRecord &category : categories) {
+        if (category.id != categoryId)
             continue;
-        return RowValue::text(category, QStringLiteral("icon")).value_or(kPlate);
+        return category.icon.value_or(kPlate);
     }
     return kPlate;
 }
 
-QString ProductListRules::categoryLabel(const QVariantMap &category)
+QString ProductListRules::categoryLabel(const CategoryRecord &category)
 {
-    return RowValue::text(category, QStringLiteral("icon")).value_or(kBox) + QLatin1Char(' ')
-        + RowValue::text(category, QStringLiteral("name")).value_or(QString());
+    return category.icon.value_or(kBox) + QLatin1Char(' ') + category.name.value_or(QString());
 }
 
 bool ProductListRules::mayDelete(const std::optional<User> &user)

@@ -3,7 +3,6 @@
 #include "services/catalogue/catalogue_numbers.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
-#include "utils/row_value.h"
 #include "utils/rupiah_input.h"
 
 bool RawMaterialRules::mayManage(const std::optional<User> &user)
@@ -16,40 +15,37 @@ bool RawMaterialRules::mayDelete(const std::optional<User> &user)
     return user && user->role == UserRoles::Owner;
 }
 
-QString RawMaterialRules::cardLine(const QVariantMap &row)
+QString RawMaterialRules::cardLine(const RawMaterialRecord &material)
 {
-    return QStringLiteral("Stok: ")
-        + CatalogueNumbers::storedText(row.value(QStringLiteral("stock")), QStringLiteral("0.0")) + QLatin1Char(' ')
-        + RowValue::text(row, QStringLiteral("unit")).value_or(QString()) + QStringLiteral(" \u2022 Modal: ")
-        + CurrencyFormatter::format(RowValue::number(row, QStringLiteral("cost")).value_or(0));
+    return QStringLiteral("Stok: ") + CatalogueNumbers::storedText(material.stock.value(), QStringLiteral("0.0"))
+        + QLatin1Char(' ') + material.unit.value_or(QString()) + QStringLiteral(" \u2022 Modal: ")
+        + CurrencyFormatter::format(material.cost.number().value_or(0));
 }
 
-QString RawMaterialRules::stockText(const QVariantMap &row)
+QString RawMaterialRules::stockText(const RawMaterialRecord &material)
 {
-    return CatalogueNumbers::storedText(row.value(QStringLiteral("stock")), QStringLiteral("0.0")) + QLatin1Char(' ')
-        + RowValue::text(row, QStringLiteral("unit")).value_or(QString());
+    return CatalogueNumbers::storedText(material.stock.value(), QStringLiteral("0.0")) + QLatin1Char(' ')
+        + material.unit.value_or(QString());
 }
 
-bool RawMaterialRules::isOut(const QVariantMap &row)
+bool RawMaterialRules::isOut(const RawMaterialRecord &material)
 {
-    return RowValue::number(row, QStringLiteral("stock")).value_or(0) <= 0;
+    return material.stock.number().value_or(0) <= 0;
 }
 
-RawMaterialRules::Input RawMaterialRules::initial(const std::optional<QVariantMap> &row)
+RawMaterialRules::Input RawMaterialRules::initial(const std::optional<RawMaterialRecord> &material)
 {
     Input input;
     input.stock = QStringLiteral("0");
-    if (!row)
+    if (!material)
         return input;
-    input.name = RowValue::text(*row, QStringLiteral("name")).value_or(QString());
-    input.sku = RowValue::text(*row, QStringLiteral("sku")).value_or(QString());
-    input.unit = RowValue::text(*row, QStringLiteral("unit")).value_or(QString());
-    const QVariant costPrice = row->value(QStringLiteral("costPrice"));
-    input.price = costPrice.isNull() || !costPrice.isValid()
-        ? RupiahInput::fieldText(row->value(QStringLiteral("cost")))
-        : RupiahInput::fieldText(costPrice);
-    input.stock = CatalogueNumbers::storedText(row->value(QStringLiteral("stock")), QStringLiteral("0"));
-    input.trackingActive = RowValue::number(*row, QStringLiteral("isTrackingActive")).value_or(1) == 1;
+    input.name = material->name.value_or(QString());
+    input.sku = material->sku.value_or(QString());
+    input.unit = material->unit.value_or(QString());
+    input.price
+        = RupiahInput::fieldText(material->costPrice.isNull() ? material->cost.value() : material->costPrice.value());
+    input.stock = CatalogueNumbers::storedText(material->stock.value(), QStringLiteral("0"));
+    input.trackingActive = material->isTrackingActive;
     return input;
 }
 
@@ -63,12 +59,11 @@ std::optional<QString> RawMaterialRules::refusal(const Input &input)
 }
 
 RawMaterialWrite RawMaterialRules::write(
-    const std::optional<QVariantMap> &row, const Input &input, const QDateTime &now)
+    const std::optional<RawMaterialRecord> &material, const Input &input, const QDateTime &now)
 {
     RawMaterialWrite write;
-    write.create = !row.has_value();
-    write.id = write.create ? QStringLiteral("rm_") + QString::number(now.toMSecsSinceEpoch())
-                            : RowValue::text(*row, QStringLiteral("id")).value_or(QString());
+    write.create = !material.has_value();
+    write.id = write.create ? QStringLiteral("rm_") + QString::number(now.toMSecsSinceEpoch()) : material->id;
     write.name = input.name.trimmed();
     write.sku = input.sku.trimmed();
     write.unit = input.unit.trimmed();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "models/raw_material_record.h"
 #include "models/raw_material_write.h"
 #include "models/user.h"
 
 #include <QDateTime>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -29,14 +29,15 @@ public:
     static bool mayDelete(const std::optional<User> &user);
 
     // "Stok: 12.0 kg • Modal: Rp 15.000".
-    static QString cardLine(const QVariantMap &row);
+    static QString cardLine(const RawMaterialRecord &material);
     // "12.0 kg", what a user without the permission sees instead of editing.
-    static QString stockText(const QVariantMap &row);
+    static QString stockText(const RawMaterialRecord &material);
     // Nothing left to use: drawn in red.
-    static bool isOut(const QVariantMap &row);
+    static bool isOut(const RawMaterialRecord &material);
 
-    static Input initial(const std::optional<QVariantMap> &row);
+    static Input initial(const std::optional<RawMaterialRecord> &material);
     static std::optional<QString> refusal(const Input &input);
     // An edit keeps the stored stock whatever the stock field holds.
-    static RawMaterialWrite write(const std::optional<QVariantMap> &row, const Input &input, const QDateTime &now);
+    static RawMaterialWrite write(
+        const std::optional<RawMaterialRecord> &material, const Input &input, const QDateTime &now);
 };

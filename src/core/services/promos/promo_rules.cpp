@@ -7,21 +7,19 @@
 #include "utils/date_formatter.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
-#include "utils/row_value.h"
 #include "utils/rupiah_input.h"
 
 #include <cmath>
 
 namespace {
 
-QString promoScopeOf(const QVariantMap &row)
+QString promoScopeOf(const PromoRecord &promo)
 {
-    return RowValue::text(row, QStringLiteral("scope")).value_or(QStringLiteral("per_transaksi"));
+    return promo.scope.value_or(QStringLiteral("per_transaksi"));
 }
 
-std::optional<QDateTime> promoDate(const QVariantMap &row, const QString &key)
+std::optional<QDateTime> promoRecordDate(const std::optional<QString> &text)
 {
-    const std::optional<QString> text = RowValue::text(row, key);
     if (!text)
         return std::nullopt;
     const QDateTime parsed = IsoTime::parse(*text);
@@ -58,36 +56,36 @@ bool PromoRules::mayChange(const std::optional<User> &user, const RolePermission
     return user && permissions && permissions->can(user->role, QString(Permissions::PosCanDiscount));
 }
 
-QList<QVariantMap> PromoRules::transactionPromos(const QList<QVariantMap> &rows)
+QList<PromoRecord> PromoRules::transactionPromos(const QList<PromoRecord> &promos)
 {
-    QList<QVariantMap> picked;
-    for (const QVariantMap &row : rows) {
-        if (promoScopeOf(row) == QLatin1String("per_transaksi"))
-            picked.append(row);
+    QList<PromoRecord> picked;
+    for (const PromoRecord &promo : promos) {
+        if (promoScopeOf(promo) == QLatin1String("per_transaksi"))
+            picked.append(promo);
     }
     return picked;
 }
 
-QList<QVariantMap> PromoRules::productPromos(const QList<QVariantMap> &rows)
+QList<PromoRecord> PromoRules::productPromos(const QList<PromoRecord> &promos)
 {
-    QList<QVariantMap> picked;
-    for (const QVariantMap &row : rows) {
-        if (promoScopeOf(row) == QLatin1String("per_produk"))
-            picked.append(row);
+    QList<PromoRecord> picked;
+    for (const PromoRecord &promo : promos) {
+        if (promoScopeOf(promo) == QLatin1String("per_produk"))
+            picked.append(promo);
     }
     return picked;
 }
 
-bool PromoRules::isPercent(const QVariantMap &row)
+bool PromoRules::isPercent(const PromoRecord &promo)
 {
-    return RowValue::text(row, QStringLiteral("type")) == QStringLiteral("percent");
+    return promo.type == QStringLiteral("percent");
 }
 
-PromoRules::Status PromoRules::status(const QVariantMap &row, const QDateTime &now)
+PromoRules::Status PromoRules::status(const PromoRecord &promo, const QDateTime &now)
 {
-    if (RowValue::number(row, QStringLiteral("isActive")).value_or(1) != 1)
+    if (!promo.isActive)
         return Status::Inactive;
-    const std::optional<QDateTime> end = promoDate(row, QStringLiteral("endDate"));
+    const std::optional<QDateTime> end = promoRecordDate(promo.endDate);
     if (end && *end < now)
         return Status::Ended;
     return Status::Active;
@@ -106,51 +104,50 @@ QString PromoRules::statusText(Status status)
     return QStringLiteral("NONAKTIF");
 }
 
-QString PromoRules::valueText(const QVariantMap &row)
+QString PromoRules::valueText(const PromoRecord &promo)
 {
-    const double value = RowValue::number(row, QStringLiteral("value")).value_or(0);
-    if (isPercent(row))
+    const double value = promo.value.number().value_or(0);
+    if (isPercent(promo))
         return QString::number(qint64(std::round(value))) + QLatin1Char('%');
     return CurrencyFormatter::format(value);
 }
 
-std::optional<QString> PromoRules::productCountText(const QVariantMap &row)
+std::optional<QString> PromoRules::productCountText(const PromoRecord &promo)
 {
-    if (promoScopeOf(row) != QLatin1String("per_produk"))
+    if (promoScopeOf(promo) != QLatin1String("per_produk"))
         return std::nullopt;
-    const std::optional<QString> ids = RowValue::text(row, QStringLiteral("productId"));
-    if (!ids)
+    if (!promo.productIds)
         return std::nullopt;
-    const Result<OrderedJson> parsed = JsonUtil::parse(*ids);
+    const Result<OrderedJson> parsed = JsonUtil::parse(*promo.productIds);
     if (!parsed || !parsed->is_array())
         return QStringLiteral("Produk Spesifik");
     return QString::number(parsed->size()) + QStringLiteral(" Produk");
 }
 
-std::optional<QString> PromoRules::periodText(const QVariantMap &row)
+std::optional<QString> PromoRules::periodText(const PromoRecord &promo)
 {
-    const std::optional<QDateTime> start = promoDate(row, QStringLiteral("startDate"));
-    const std::optional<QDateTime> end = promoDate(row, QStringLiteral("endDate"));
+    const std::optional<QDateTime> start = promoRecordDate(promo.startDate);
+    const std::optional<QDateTime> end = promoRecordDate(promo.endDate);
     if (!start && !end)
         return std::nullopt;
     return QStringLiteral("Periode: ") + promoDayText(start) + QStringLiteral(" s/d ") + promoDayText(end);
 }
 
-std::optional<QString> PromoRules::minimumText(const QVariantMap &row)
+std::optional<QString> PromoRules::minimumText(const PromoRecord &promo)
 {
-    const std::optional<double> minimum = RowValue::number(row, QStringLiteral("minOrder"));
+    const std::optional<double> minimum = promo.minOrder.number();
     if (!minimum || !(*minimum > 0))
         return std::nullopt;
-    if (promoScopeOf(row) == QLatin1String("per_produk"))
+    if (promoScopeOf(promo) == QLatin1String("per_produk"))
         return QStringLiteral("Min Qty: ") + QString::number(qint64(std::trunc(*minimum)));
     return QStringLiteral("Minimal order: ") + CurrencyFormatter::format(*minimum);
 }
 
-QStringList PromoRules::decodeProductIds(const QVariant &stored)
+QStringList PromoRules::decodeProductIds(const std::optional<QString> &stored)
 {
-    if (stored.isNull() || !stored.isValid())
+    if (!stored)
         return {};
-    const QString text = stored.toString();
+    const QString &text = *stored;
     if (text.isEmpty())
         return {};
     const Result<OrderedJson> parsed = JsonUtil::parse(text);
@@ -165,27 +162,27 @@ QStringList PromoRules::decodeProductIds(const QVariant &stored)
     return ids;
 }
 
-PromoRules::Draft PromoRules::initial(const std::optional<QVariantMap> &row)
+PromoRules::Draft PromoRules::initial(const std::optional<PromoRecord> &promo)
 {
     Draft draft;
-    if (!row)
+    if (!promo)
         return draft;
-    draft.name = RowValue::text(*row, QStringLiteral("name")).value_or(QString());
-    draft.description = RowValue::text(*row, QStringLiteral("description")).value_or(QString());
-    draft.type = RowValue::text(*row, QStringLiteral("type")).value_or(QStringLiteral("percent"));
-    draft.scope = promoScopeOf(*row);
+    draft.name = promo->name;
+    draft.description = promo->description;
+    draft.type = promo->type.value_or(QStringLiteral("percent"));
+    draft.scope = promoScopeOf(*promo);
     // Each figure in the form its field reads back to the same value.
-    const QVariant value = row->value(QStringLiteral("value"));
-    const QVariant minimum = row->value(QStringLiteral("minOrder"));
+    const QVariant &value = promo->value.value();
+    const QVariant &minimum = promo->minOrder.value();
     draft.value = draft.type == QLatin1String("percent") ? CatalogueNumbers::storedText(value, QString())
                                                          : RupiahInput::fieldText(value);
-    draft.minimum = draft.scope == QLatin1String("per_produk") || minimum.isNull() || !minimum.isValid()
+    draft.minimum = draft.scope == QLatin1String("per_produk") || promo->minOrder.isNull()
         ? CatalogueNumbers::storedText(minimum, QStringLiteral("0"))
         : RupiahInput::fieldText(minimum);
-    draft.productIds = decodeProductIds(row->value(QStringLiteral("productId")));
-    draft.isActive = RowValue::number(*row, QStringLiteral("isActive")).value_or(1) == 1;
-    draft.startDate = promoDate(*row, QStringLiteral("startDate"));
-    draft.endDate = promoDate(*row, QStringLiteral("endDate"));
+    draft.productIds = decodeProductIds(promo->productIds);
+    draft.isActive = promo->isActive;
+    draft.startDate = promoRecordDate(promo->startDate);
+    draft.endDate = promoRecordDate(promo->endDate);
     return draft;
 }
 
@@ -210,12 +207,11 @@ std::optional<QString> PromoRules::refusal(const Draft &draft)
     return std::nullopt;
 }
 
-PromoWrite PromoRules::write(const std::optional<QVariantMap> &row, const Draft &draft, const QDateTime &now)
+PromoWrite PromoRules::write(const std::optional<PromoRecord> &promo, const Draft &draft, const QDateTime &now)
 {
     PromoWrite write;
-    write.create = !row;
-    write.id = row ? RowValue::text(*row, QStringLiteral("id")).value_or(QString())
-                   : QStringLiteral("promo_") + QString::number(now.toMSecsSinceEpoch());
+    write.create = !promo;
+    write.id = promo ? promo->id : QStringLiteral("promo_") + QString::number(now.toMSecsSinceEpoch());
     write.name = draft.name.trimmed();
     // A null text would be stored as NULL; an empty description is "".
     write.description = draft.description.trimmed();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "models/promo_record.h"
 #include "models/promo_write.h"
 #include "models/user.h"
 
 #include <QDateTime>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -38,28 +38,28 @@ public:
     // signed-in user's role.
     static bool mayChange(const std::optional<User> &user, const RolePermissions *permissions);
 
-    // A row without scope is per transaction; a row of any other scope is in
-    // neither tab.
-    static QList<QVariantMap> transactionPromos(const QList<QVariantMap> &rows);
-    static QList<QVariantMap> productPromos(const QList<QVariantMap> &rows);
+    // A promotion without scope is per transaction; one of any other scope
+    // is in neither tab.
+    static QList<PromoRecord> transactionPromos(const QList<PromoRecord> &promos);
+    static QList<PromoRecord> productPromos(const QList<PromoRecord> &promos);
 
-    static bool isPercent(const QVariantMap &row);
-    static Status status(const QVariantMap &row, const QDateTime &now);
+    static bool isPercent(const PromoRecord &promo);
+    static Status status(const PromoRecord &promo, const QDateTime &now);
     static QString statusText(Status status);
     // "13%" for 12.75 percent; "Rp 15.000" for a nominal 15000.
-    static QString valueText(const QVariantMap &row);
+    static QString valueText(const PromoRecord &promo);
     // "2 Produk", or "Produk Spesifik" when the ids are not a JSON array;
     // nothing for a per-transaction row or one without ids.
-    static std::optional<QString> productCountText(const QVariantMap &row);
+    static std::optional<QString> productCountText(const PromoRecord &promo);
     // "Periode: 01 Mar 2026 s/d -"; nothing when neither date reads.
-    static std::optional<QString> periodText(const QVariantMap &row);
+    static std::optional<QString> periodText(const PromoRecord &promo);
     // "Min Qty: 3" or "Minimal order: Rp 25.000"; nothing for none.
-    static std::optional<QString> minimumText(const QVariantMap &row);
+    static std::optional<QString> minimumText(const PromoRecord &promo);
 
     // The stored product ids as the form offers them: a JSON array's
     // elements as text, text that is not JSON as one id, anything else none.
-    static QStringList decodeProductIds(const QVariant &stored);
-    static Draft initial(const std::optional<QVariantMap> &row);
+    static QStringList decodeProductIds(const std::optional<QString> &stored);
+    static Draft initial(const std::optional<PromoRecord> &promo);
     // The picked day at its first moment, and at 23:59:59 for an end date.
     static QDateTime startOfDay(const QDate &day);
     static QDateTime endOfDay(const QDate &day);
@@ -68,5 +68,5 @@ public:
     // thousand, as RupiahInput reads it); a percentage and a product
     // promotion's minimum quantity are plain decimals.
     static std::optional<QString> refusal(const Draft &draft);
-    static PromoWrite write(const std::optional<QVariantMap> &row, const Draft &draft, const QDateTime &now);
+    static PromoWrite write(const std::optional<PromoRecord> &promo, const Draft &draft, const QDateTime &now);
 };

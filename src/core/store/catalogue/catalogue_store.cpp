@@ -1,9 +1,11 @@
 #include "store/catalogue/catalogue_store.h"
 
+#include "store/catalogue/decoded_rows.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sync/sync_queue_store.h"
+#include "utils/row_value.h"
 
 namespace {
 
@@ -11,6 +13,16 @@ namespace {
 QString catalogueText(const QString &text)
 {
     return text.isNull() ? QStringLiteral("") : text;
+}
+
+RecipeLine storedRecipeLine(const QVariantMap &row)
+{
+    RecipeLine line;
+    line.rawMaterialId = RowValue::text(row, QStringLiteral("rawMaterialId")).value_or(QString());
+    line.rawMaterialName = RowValue::text(row, QStringLiteral("rawMaterialName"));
+    line.quantityUsed = RowValue::number(row, QStringLiteral("quantityUsed")).value_or(0);
+    line.unit = RowValue::text(row, QStringLiteral("unit")).value_or(QStringLiteral("pcs"));
+    return line;
 }
 
 } // namespace
@@ -57,41 +69,47 @@ Result<QHash<QString, double>> CatalogueStore::prices()
     return prices;
 }
 
-Result<QList<QVariantMap>> CatalogueStore::productRows()
+Result<QList<ProductRecord>> CatalogueStore::productRows()
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    return db->prepare("SELECT * FROM products ORDER BY createdAt DESC").fetchAllMaps();
+    return decodedRows<ProductRecord>(db->prepare("SELECT * FROM products ORDER BY createdAt DESC").fetchAllMaps());
 }
 
-Result<QList<QVariantMap>> CatalogueStore::categoryRows()
+Result<QList<CategoryRecord>> CatalogueStore::categoryRows()
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    return db->prepare("SELECT id, name, icon FROM categories").fetchAllMaps();
+    return decodedRows<CategoryRecord>(db->prepare("SELECT id, name, icon FROM categories").fetchAllMaps());
 }
 
-Result<QList<QVariantMap>> CatalogueStore::categoriesByName()
+Result<QList<CategoryRecord>> CatalogueStore::categoriesByName()
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    return db->prepare("SELECT * FROM categories ORDER BY name ASC").fetchAllMaps();
+    return decodedRows<CategoryRecord>(db->prepare("SELECT * FROM categories ORDER BY name ASC").fetchAllMaps());
 }
 
-Result<QList<QVariantMap>> CatalogueStore::recipeRows(const QString &productId)
+Result<QList<RecipeLine>> CatalogueStore::recipeRows(const QString &productId)
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    return db
-        ->prepare("SELECT prm.*, rm.name AS rawMaterialName FROM product_raw_materials prm "
-                  "LEFT JOIN raw_materials rm ON rm.id = prm.rawMaterialId WHERE prm.productId = ? "
-                  "ORDER BY prm.rowid")
-        .bindAll(productId)
-        .fetchAllMaps();
+    const Result<QList<QVariantMap>> rows
+        = db->prepare("SELECT prm.*, rm.name AS rawMaterialName FROM product_raw_materials prm "
+                      "LEFT JOIN raw_materials rm ON rm.id = prm.rawMaterialId WHERE prm.productId = ? "
+                      "ORDER BY prm.rowid")
+              .bindAll(productId)
+              .fetchAllMaps();
+    if (!rows)
+        return rows.error();
+    QList<RecipeLine> lines;
+    for (const QVariantMap &row : rows.value())
+        lines.append(storedRecipeLine(row));
+    return lines;
 }
 
 Result<void> CatalogueStore::saveProduct(const ProductWrite &product)

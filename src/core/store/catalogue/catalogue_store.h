@@ -1,13 +1,14 @@
 #pragma once
 
+#include "models/category_record.h"
 #include "models/category_write.h"
+#include "models/product_record.h"
 #include "models/product_write.h"
 #include "utils/result.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -34,15 +35,15 @@ public:
     // and a missing price counts as 0.
     Result<QHash<QString, double>> prices();
 
-    // Every product row, newest first.
-    Result<QList<QVariantMap>> productRows();
-    // id, name and icon of every category, in stored order.
-    Result<QList<QVariantMap>> categoryRows();
-    // Every category row by name in SQLite's binary order ("Zebra" before "apel").
-    Result<QList<QVariantMap>> categoriesByName();
-    // A product's recipe rows, each with its material's name as
-    // rawMaterialName (null when the material is gone).
-    Result<QList<QVariantMap>> recipeRows(const QString &productId);
+    // Every product, newest first.
+    Result<QList<ProductRecord>> productRows();
+    // Every category, in stored order.
+    Result<QList<CategoryRecord>> categoryRows();
+    // Every category by name in SQLite's binary order ("Zebra" before "apel").
+    Result<QList<CategoryRecord>> categoriesByName();
+    // A product's recipe in stored order, each line with its material's name
+    // (none when the material is gone) and "pcs" for a line without a unit.
+    Result<QList<RecipeLine>> recipeRows(const QString &productId);
 
     // The product row, its recipe replaced and its photo queued, all or nothing.
     Result<void> saveProduct(const ProductWrite &product);

@@ -1,5 +1,6 @@
 #include "store/catalogue/extras_store.h"
 
+#include "store/catalogue/decoded_rows.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -136,22 +137,22 @@ Result<RecipeStockRecord> ExtrasStore::recipeStock(const QStringList &extraIds) 
     return stock;
 }
 
-Result<QList<QVariantMap>> ExtrasStore::groupRows() const
+Result<QList<ExtraGroupRecord>> ExtrasStore::groupRows() const
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    Result<QList<QVariantMap>> groups
-        = db->prepare("SELECT * FROM extra_groups ORDER BY createdAt DESC").fetchAllMaps();
+    Result<QList<ExtraGroupRecord>> groups = decodedRows<ExtraGroupRecord>(
+        db->prepare("SELECT * FROM extra_groups ORDER BY createdAt DESC").fetchAllMaps());
     if (!groups)
         return groups;
     // Two reads for all groups, not two per group.
-    Result<QList<QVariantMap>> options = db->prepare("SELECT * FROM extras ORDER BY rowid").fetchAllMaps();
+    const Result<QList<QVariantMap>> options = db->prepare("SELECT * FROM extras ORDER BY rowid").fetchAllMaps();
     if (!options)
-        return options;
-    QHash<QString, QVariantList> optionsOf;
-    for (const QVariantMap &option : std::as_const(options.value()))
-        optionsOf[option.value(QStringLiteral("groupId")).toString()].append(option);
+        return options.error();
+    QHash<QString, QList<ExtraOptionRecord>> optionsOf;
+    for (const QVariantMap &option : options.value())
+        optionsOf[option.value(QStringLiteral("groupId")).toString()].append(ExtraOptionRecord::fromRow(option));
     QHash<QString, QStringList> linksOf;
     {
         sql::Statement links = db->prepare("SELECT extraGroupId, productId FROM product_extra_groups ORDER BY rowid");
@@ -161,20 +162,26 @@ Result<QList<QVariantMap>> ExtrasStore::groupRows() const
         if (step == sql::Step::Error)
             return Error { links.errorText() };
     }
-    for (QVariantMap &group : groups.value()) {
-        const QString id = group.value(QStringLiteral("id")).toString();
-        group.insert(QStringLiteral("extras"), optionsOf.value(id));
-        group.insert(QStringLiteral("linkedProductIds"), linksOf.value(id));
+    for (ExtraGroupRecord &group : groups.value()) {
+        group.options = optionsOf.value(group.id);
+        group.linkedProductIds = linksOf.value(group.id);
     }
     return groups;
 }
 
-Result<QList<QVariantMap>> ExtrasStore::productChoices() const
+Result<QList<ProductChoice>> ExtrasStore::productChoices() const
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    return db->prepare("SELECT id, name FROM products ORDER BY name").fetchAllMaps();
+    sql::Statement rows = db->prepare("SELECT id, name FROM products ORDER BY name");
+    QList<ProductChoice> products;
+    sql::Step step;
+    while ((step = rows.step()) == sql::Step::Row)
+        products.append(ProductChoice { extrasIdText(rows, 0), extrasIdText(rows, 1) });
+    if (step == sql::Step::Error)
+        return Error { rows.errorText() };
+    return products;
 }
 
 Result<void> ExtrasStore::saveGroup(const ExtraGroupWrite &group)

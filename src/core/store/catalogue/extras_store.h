@@ -1,7 +1,9 @@
 #pragma once
 
+#include "models/extra_group_record.h"
 #include "models/extra_group_write.h"
 #include "models/modifier_group.h"
+#include "models/product_choice.h"
 #include "models/recipe_stock_record.h"
 #include "utils/result.h"
 
@@ -9,7 +11,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -28,11 +29,11 @@ public:
     Result<QList<ModifierGroup>> modifierGroupsFor(const QString &productId) const;
     Result<RecipeStockRecord> recipeStock(const QStringList &extraIds) const;
 
-    // Every group, newest first: its columns plus "extras" (its option rows
-    // in stored order) and "linkedProductIds" (in link order).
-    Result<QList<QVariantMap>> groupRows() const;
-    // The products a group may be linked to: id and name, by name.
-    Result<QList<QVariantMap>> productChoices() const;
+    // Every group, newest first, with its options in stored order and its
+    // products in link order.
+    Result<QList<ExtraGroupRecord>> groupRows() const;
+    // The products a group may be linked to, by name.
+    Result<QList<ProductChoice>> productChoices() const;
     // One transaction: the group row, its options (kept ones updated in
     // place, removed ones deleted with their recipe lines, new ones
     // inserted) and its links replaced. A failure changes nothing.

@@ -1,5 +1,6 @@
 #include "store/catalogue/promo_store.h"
 
+#include "store/catalogue/decoded_rows.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -42,24 +43,29 @@ Result<QList<PromoStore::Row>> PromoStore::readActive(sql::Database &db)
     return rows;
 }
 
-Result<QList<QVariantMap>> PromoStore::allRows(LocalDatabase &database)
+Result<QList<PromoRecord>> PromoStore::allRows(LocalDatabase &database)
 {
     sql::Database *db = database.database();
     if (!db)
         return Error { database.lastError() };
-    return db->prepare("SELECT * FROM promos ORDER BY createdAt DESC").fetchAllMaps();
+    return decodedRows<PromoRecord>(db->prepare("SELECT * FROM promos ORDER BY createdAt DESC").fetchAllMaps());
 }
 
-Result<QList<QVariantMap>> PromoStore::productChoices(LocalDatabase &database)
+Result<QList<ProductChoice>> PromoStore::productChoices(LocalDatabase &database)
 {
     sql::Database *db = database.database();
     if (!db)
         return Error { database.lastError() };
-    return db
-        ->prepare(
-            "SELECT id, name FROM products WHERE isAvailable = 1 AND (isRawMaterial IS NULL OR isRawMaterial = 0) "
-            "ORDER BY name")
-        .fetchAllMaps();
+    sql::Statement rows = db->prepare(
+        "SELECT id, name FROM products WHERE isAvailable = 1 AND (isRawMaterial IS NULL OR isRawMaterial = 0) "
+        "ORDER BY name");
+    QList<ProductChoice> products;
+    sql::Step step;
+    while ((step = rows.step()) == sql::Step::Row)
+        products.append(ProductChoice { rows.optText(0).value_or(QString()), rows.optText(1).value_or(QString()) });
+    if (step == sql::Step::Error)
+        return Error { rows.errorText() };
+    return products;
 }
 
 Result<void> PromoStore::save(LocalDatabase &database, const PromoWrite &promo)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "models/product_choice.h"
+#include "models/promo_record.h"
 #include "models/promo_write.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -38,11 +39,11 @@ public:
 
     static Result<QList<Row>> readActive(sql::Database &db);
 
-    // Every row, newest first, as the promo page lists them.
-    static Result<QList<QVariantMap>> allRows(LocalDatabase &database);
+    // Every promotion, newest first, as the promo page lists them.
+    static Result<QList<PromoRecord>> allRows(LocalDatabase &database);
     // The products a per-product promo may name: available, not raw
     // materials, by name.
-    static Result<QList<QVariantMap>> productChoices(LocalDatabase &database);
+    static Result<QList<ProductChoice>> productChoices(LocalDatabase &database);
     // Insert a new row or update the form's ten columns of an existing one.
     static Result<void> save(LocalDatabase &database, const PromoWrite &promo);
     static Result<void> remove(LocalDatabase &database, const QString &id);

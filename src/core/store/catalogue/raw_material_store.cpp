@@ -1,5 +1,6 @@
 #include "store/catalogue/raw_material_store.h"
 
+#include "store/catalogue/decoded_rows.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -17,20 +18,22 @@ QString rawMaterialText(const QString &text)
 RawMaterialStore::RawMaterialStore(LocalDatabase &database) : m_database(database)
 { }
 
-Result<QList<QVariantMap>> RawMaterialStore::rows()
+Result<QList<RawMaterialRecord>> RawMaterialStore::rows()
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    return db->prepare("SELECT * FROM raw_materials ORDER BY createdAt DESC").fetchAllMaps();
+    return decodedRows<RawMaterialRecord>(
+        db->prepare("SELECT * FROM raw_materials ORDER BY createdAt DESC").fetchAllMaps());
 }
 
-Result<QList<QVariantMap>> RawMaterialStore::recipeChoices()
+Result<QList<RawMaterialRecord>> RawMaterialStore::recipeChoices()
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    return db->prepare("SELECT id, name, unit, costPrice, cost FROM raw_materials").fetchAllMaps();
+    return decodedRows<RawMaterialRecord>(
+        db->prepare("SELECT id, name, unit, costPrice, cost FROM raw_materials").fetchAllMaps());
 }
 
 Result<void> RawMaterialStore::save(const RawMaterialWrite &material)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "models/raw_material_record.h"
 #include "models/raw_material_write.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 class LocalDatabase;
 
@@ -16,10 +16,11 @@ class RawMaterialStore
 public:
     explicit RawMaterialStore(LocalDatabase &database);
 
-    // Every row, newest first.
-    Result<QList<QVariantMap>> rows();
-    // What a recipe needs of each material: id, name, unit, costPrice, cost.
-    Result<QList<QVariantMap>> recipeChoices();
+    // Every material, newest first.
+    Result<QList<RawMaterialRecord>> rows();
+    // Every material with what a recipe needs of it: id, name, unit,
+    // costPrice and cost (the rest left empty).
+    Result<QList<RawMaterialRecord>> recipeChoices();
     // Insert or update; an update leaves the stock alone.
     Result<void> save(const RawMaterialWrite &material);
     // The recipes that use it lose their line through the foreign key;

@@ -1,3 +1,6 @@
+#include "models/category_record.h"
+#include "models/product_record.h"
+#include "models/raw_material_record.h"
 #include "services/catalogue/catalogue_numbers.h"
 #include "services/catalogue/category_rules.h"
 #include "services/catalogue/extra_group_rules.h"
@@ -13,12 +16,30 @@
 
 namespace {
 
-QVariantMap catalogueRow(std::initializer_list<std::pair<const char *, QVariant>> values)
+using CatalogueColumns = std::initializer_list<std::pair<const char *, QVariant>>;
+
+QVariantMap catalogueRow(CatalogueColumns values)
 {
     QVariantMap row;
     for (const auto &[key, value] : values)
         row.insert(QString::fromLatin1(key), value);
     return row;
+}
+
+// Records as the stores decode them from rows with these columns.
+ProductRecord productRecord(CatalogueColumns values)
+{
+    return ProductRecord::fromRow(catalogueRow(values));
+}
+
+CategoryRecord categoryRecord(CatalogueColumns values)
+{
+    return CategoryRecord::fromRow(catalogueRow(values));
+}
+
+RawMaterialRecord materialRecord(CatalogueColumns values)
+{
+    return RawMaterialRecord::fromRow(catalogueRow(values));
 }
 
 User catalogueUser(const QString &role, bool canManageStock)
@@ -103,10 +124,10 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(QStringList, shown);
         const QList<ProductListItem> items = ProductListRules::items({
-            catalogueRow({ { "id", "p3" }, { "name", "Kopi Susu" }, { "categoryId", "c1" } }),
-            catalogueRow({ { "id", "p2" }, { "name", "Teh" }, { "categoryId", "c2" } }),
-            catalogueRow({ { "id", "p1" }, { "name", "Kopi" }, { "categoryId", "c1" } }),
-            catalogueRow({ { "id", "p0" }, { "name", "Roti" }, { "categoryId", kNullText } }),
+            productRecord({ { "id", "p3" }, { "name", "Kopi Susu" }, { "categoryId", "c1" } }),
+            productRecord({ { "id", "p2" }, { "name", "Teh" }, { "categoryId", "c2" } }),
+            productRecord({ { "id", "p1" }, { "name", "Kopi" }, { "categoryId", "c1" } }),
+            productRecord({ { "id", "p0" }, { "name", "Roti" }, { "categoryId", kNullText } }),
         });
         QStringList ids;
         for (int index : ProductListRules::visible(items, category, search))
@@ -116,23 +137,23 @@ private Q_SLOTS:
 
     void listCardTexts()
     {
-        const QVariantMap bare = catalogueRow({ { "id", "p" }, { "sku", kNullText }, { "trackingMode", kNullText },
+        const ProductRecord bare = productRecord({ { "id", "p" }, { "sku", kNullText }, { "trackingMode", kNullText },
             { "isAvailable", QVariant(QMetaType::fromType<qint64>()) } });
         QCOMPARE(ProductListRules::subtitle(bare), QStringLiteral("SKU: - \u2022 Produk"));
         QVERIFY(ProductListRules::item(bare).available);
-        QCOMPARE(ProductListRules::subtitle(catalogueRow({ { "sku", "K-1" }, { "trackingMode", "recipe" } })),
+        QCOMPARE(ProductListRules::subtitle(productRecord({ { "sku", "K-1" }, { "trackingMode", "recipe" } })),
             QStringLiteral("SKU: K-1 \u2022 Resep"));
-        QCOMPARE(ProductListRules::subtitle(catalogueRow({ { "sku", "K-1" }, { "trackingMode", "none" } })),
+        QCOMPARE(ProductListRules::subtitle(productRecord({ { "sku", "K-1" }, { "trackingMode", "none" } })),
             QStringLiteral("SKU: K-1 \u2022 Produk"));
-        QVERIFY(!ProductListRules::item(catalogueRow({ { "isAvailable", 0 } })).available);
+        QVERIFY(!ProductListRules::item(productRecord({ { "isAvailable", 0 } })).available);
 
-        const QList<QVariantMap> categories = { catalogueRow({ { "id", "c1" }, { "icon", "\u2615" } }),
-            catalogueRow({ { "id", "c2" }, { "icon", kNullText } }) };
+        const QList<CategoryRecord> categories = { categoryRecord({ { "id", "c1" }, { "icon", "\u2615" } }),
+            categoryRecord({ { "id", "c2" }, { "icon", kNullText } }) };
         const QString plate = QStringLiteral("\U0001F37D\uFE0F");
         QCOMPARE(ProductListRules::categoryEmoji(categories, QStringLiteral("c1")), QStringLiteral("\u2615"));
         QCOMPARE(ProductListRules::categoryEmoji(categories, QStringLiteral("c2")), plate);
         QCOMPARE(ProductListRules::categoryEmoji(categories, QStringLiteral("gone")), plate);
-        QCOMPARE(ProductListRules::categoryLabel(catalogueRow({ { "icon", kNullText }, { "name", "Makanan" } })),
+        QCOMPARE(ProductListRules::categoryLabel(categoryRecord({ { "icon", kNullText }, { "name", "Makanan" } })),
             QStringLiteral("\U0001F4E6 Makanan"));
 
         QVERIFY(ProductListRules::mayDelete(catalogueUser(QStringLiteral("Owner"), true)));
@@ -142,12 +163,12 @@ private Q_SLOTS:
 
     void recipeCostAndLines()
     {
-        const QList<QVariantMap> materials = {
-            catalogueRow(
+        const QList<RawMaterialRecord> materials = {
+            materialRecord(
                 { { "id", "gula" }, { "name", "Gula" }, { "unit", "gr" }, { "costPrice", 100.0 }, { "cost", 5.0 } }),
-            catalogueRow({ { "id", "susu" }, { "name", "Susu" }, { "unit", kNullText }, { "costPrice", kNullReal },
+            materialRecord({ { "id", "susu" }, { "name", "Susu" }, { "unit", kNullText }, { "costPrice", kNullReal },
                 { "cost", 20.0 } }),
-            catalogueRow(
+            materialRecord(
                 { { "id", "air" }, { "name", "Air" }, { "unit", "ml" }, { "costPrice", 0.0 }, { "cost", 9.0 } }),
         };
         QList<RecipeLine> lines;
@@ -190,7 +211,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(double, quantity);
         QFETCH(QString, dose);
-        const QVariantMap beans = catalogueRow({ { "id", "kopi" }, { "name", "Biji Kopi" }, { "unit", "kg" } });
+        const RawMaterialRecord beans = materialRecord({ { "id", "kopi" }, { "name", "Biji Kopi" }, { "unit", "kg" } });
         QList<RecipeLine> lines;
         const std::optional<QString> refused = ProductFormRules::addToRecipe(lines, beans, typed);
         if (dose.isEmpty()) {
@@ -269,18 +290,15 @@ private Q_SLOTS:
     // Every other rupiah field reads the same way.
     void optionPriceAndMaterialCostAreRupiah()
     {
-        const std::optional<QVariantMap> option
+        const std::optional<ExtraOptionRecord> option
             = ExtraGroupRules::typedOption(QStringLiteral("Keju"), QStringLiteral("5.000"));
         QVERIFY(option);
-        QCOMPARE(option->value(QStringLiteral("price")).toDouble(), 5000.0);
-        QCOMPARE(ExtraGroupRules::typedOption(QStringLiteral("Es"), QStringLiteral("Rp 2.500,5"))
-                     ->value(QStringLiteral("price"))
-                     .toDouble(),
-            2500.5);
+        QCOMPARE(option->price, 5000.0);
+        QCOMPARE(ExtraGroupRules::typedOption(QStringLiteral("Es"), QStringLiteral("Rp 2.500,5"))->price, 2500.5);
 
         // A stored cost with three decimals shows in a form that reads back to it.
         RawMaterialRules::Input material
-            = RawMaterialRules::initial(catalogueRow({ { "name", "Gula" }, { "unit", "gr" }, { "cost", 12.125 } }));
+            = RawMaterialRules::initial(materialRecord({ { "name", "Gula" }, { "unit", "gr" }, { "cost", 12.125 } }));
         QCOMPARE(material.price, QStringLiteral("12.1250"));
         QCOMPARE(
             RawMaterialRules::write(std::nullopt, material, QDateTime(QDate(2026, 3, 1), QTime(9, 30))).cost, 12.125);
@@ -366,7 +384,7 @@ private Q_SLOTS:
         context.now = QDateTime(QDate(2026, 3, 1), QTime(9, 30));
         context.nowMicros = 42;
         context.documentsDir = documents;
-        context.materials = { catalogueRow({ { "id", "free" }, { "costPrice", 0.0 } }) };
+        context.materials = { materialRecord({ { "id", "free" }, { "costPrice", 0.0 } }) };
 
         ProductWrite write = ProductFormRules::write(input, context);
         QCOMPARE(write.id, QStringLiteral("p_") + QString::number(context.now.toMSecsSinceEpoch()));
@@ -381,9 +399,9 @@ private Q_SLOTS:
         QVERIFY(write.photo);
         QCOMPARE(write.photo->id, QStringLiteral("sqf_42"));
 
-        context.materials = { catalogueRow({ { "id", "free" }, { "costPrice", 7.0 } }) };
-        context.categories = { catalogueRow({ { "id", "c1" } }) };
-        context.product = catalogueRow({ { "id", "p_9" } });
+        context.materials = { materialRecord({ { "id", "free" }, { "costPrice", 7.0 } }) };
+        context.categories = { categoryRecord({ { "id", "c1" } }) };
+        context.product = productRecord({ { "id", "p_9" } });
         input.photoPath = strayPhoto;
         write = ProductFormRules::write(input, context);
         QCOMPARE(write.id, QStringLiteral("p_9"));
@@ -405,7 +423,7 @@ private Q_SLOTS:
     void productFormFirstTexts()
     {
         const ProductFormRules::Input edit
-            = ProductFormRules::initial(catalogueRow({ { "name", "Kopi" }, { "sku", kNullText }, { "price", 15000.0 },
+            = ProductFormRules::initial(productRecord({ { "name", "Kopi" }, { "sku", kNullText }, { "price", 15000.0 },
                 { "costPrice", kNullReal }, { "stock", QVariant(QMetaType::fromType<qint64>()) },
                 { "categoryId", "c1" }, { "trackingMode", kNullText }, { "photoPath", kNullText } }));
         QCOMPARE(edit.price, QStringLiteral("15000.0"));
@@ -434,28 +452,28 @@ private Q_SLOTS:
         QCOMPARE(created.uploadItem["createdAt"].get<std::string>(), created.createdAt->toStdString());
         QCOMPARE(created.uploadItem.size(), size_t(4));
 
-        const QVariantMap stored = catalogueRow({ { "id", "c_1" }, { "name", "Kopi" }, { "icon", "\u2615" } });
+        const CategoryRecord stored = categoryRecord({ { "id", "c_1" }, { "name", "Kopi" }, { "icon", "\u2615" } });
         CategoryWrite edited = CategoryRules::write(stored, QStringLiteral("Kopi "), QString(), now);
         QCOMPARE(edited.icon, QString());
         QCOMPARE(edited.uploadItem["name"].get<std::string>(), std::string("Kopi"));
         QCOMPARE(edited.uploadItem["icon"].get<std::string>(), box.toStdString());
         QVERIFY(!edited.uploadItem.contains("createdAt"));
 
-        QCOMPARE(CategoryRules::listIcon(catalogueRow({ { "icon", kNullText } })), box);
-        QCOMPARE(CategoryRules::listIcon(catalogueRow({ { "icon", "" } })), QString());
+        QCOMPARE(CategoryRules::listIcon(categoryRecord({ { "icon", kNullText } })), box);
+        QCOMPARE(CategoryRules::listIcon(categoryRecord({ { "icon", "" } })), QString());
         QCOMPARE(CategoryRules::palette().size(), 14);
         QCOMPARE(CategoryRules::palette().at(8), QStringLiteral("\U0001F355"));
     }
 
     void rawMaterialRules()
     {
-        const QVariantMap kilo = catalogueRow(
+        const RawMaterialRecord kilo = materialRecord(
             { { "id", "rm_1" }, { "name", "Kopi" }, { "unit", "kg" }, { "stock", 12.0 }, { "cost", 15000.0 },
                 { "costPrice", kNullReal }, { "isTrackingActive", QVariant(QMetaType::fromType<qint64>()) } });
         QCOMPARE(RawMaterialRules::cardLine(kilo), QStringLiteral("Stok: 12.0 kg \u2022 Modal: Rp 15.000"));
         QCOMPARE(RawMaterialRules::stockText(kilo), QStringLiteral("12.0 kg"));
         QVERIFY(!RawMaterialRules::isOut(kilo));
-        QVERIFY(RawMaterialRules::isOut(catalogueRow({ { "stock", -1.0 } })));
+        QVERIFY(RawMaterialRules::isOut(materialRecord({ { "stock", -1.0 } })));
 
         RawMaterialRules::Input input = RawMaterialRules::initial(kilo);
         QCOMPARE(input.price, QStringLiteral("15000.0"));

@@ -86,7 +86,7 @@ private Q_SLOTS:
         // Switched to per transaction: the ids stay in the form but are not stored.
         draft.scope = QStringLiteral("per_transaksi");
         draft.minimum = QStringLiteral("banyak");
-        const QVariantMap row { { QStringLiteral("id"), QStringLiteral("srv_9") } };
+        const PromoRecord row = PromoRecord::fromRow({ { QStringLiteral("id"), QStringLiteral("srv_9") } });
         const PromoWrite edited = PromoRules::write(row, draft, kPromoRulesNow);
         QVERIFY(!edited.create);
         QCOMPARE(edited.id, QStringLiteral("srv_9"));
@@ -139,9 +139,9 @@ private Q_SLOTS:
         QCOMPARE(written.minOrder, storedMinimum);
 
         // Opened again, the form shows texts that store the same figures.
-        const QVariantMap row { { QStringLiteral("id"), written.id }, { QStringLiteral("type"), type },
-            { QStringLiteral("scope"), scope }, { QStringLiteral("value"), written.value },
-            { QStringLiteral("minOrder"), written.minOrder } };
+        const PromoRecord row = PromoRecord::fromRow({ { QStringLiteral("id"), written.id },
+            { QStringLiteral("type"), type }, { QStringLiteral("scope"), scope },
+            { QStringLiteral("value"), written.value }, { QStringLiteral("minOrder"), written.minOrder } });
         const PromoRules::Draft reopened = PromoRules::initial(row);
         const PromoWrite again = PromoRules::write(row, reopened, kPromoRulesNow);
         QCOMPARE(again.value, storedValue);
@@ -169,12 +169,13 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, stored);
         QFETCH(QStringList, ids);
-        QCOMPARE(PromoRules::decodeProductIds(stored), ids);
+        const PromoRecord promo = PromoRecord::fromRow({ { QStringLiteral("productId"), stored } });
+        QCOMPARE(PromoRules::decodeProductIds(promo.productIds), ids);
     }
 
     void cardTexts_data()
     {
-        QTest::addColumn<QVariantMap>("row");
+        QTest::addColumn<QVariantMap>("columns");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("products");
@@ -213,12 +214,13 @@ private Q_SLOTS:
     }
     void cardTexts()
     {
-        QFETCH(QVariantMap, row);
+        QFETCH(QVariantMap, columns);
         QFETCH(QString, status);
         QFETCH(QString, value);
         QFETCH(QString, products);
         QFETCH(QString, period);
         QFETCH(QString, minimum);
+        const PromoRecord row = PromoRecord::fromRow(columns);
         QCOMPARE(PromoRules::statusText(PromoRules::status(row, kPromoRulesNow)), status);
         QCOMPARE(PromoRules::valueText(row), value);
         QCOMPARE(PromoRules::productCountText(row).value_or(QString()), products);
@@ -228,8 +230,11 @@ private Q_SLOTS:
 
     void tabsSplitByScope()
     {
-        const QList<QVariantMap> rows { { { "id", "a" }, { "scope", QVariant() } },
+        const QList<QVariantMap> columns { { { "id", "a" }, { "scope", QVariant() } },
             { { "id", "b" }, { "scope", "per_produk" } }, { { "id", "c" }, { "scope", "lain" } }, { { "id", "d" } } };
+        QList<PromoRecord> rows;
+        for (const QVariantMap &row : columns)
+            rows.append(PromoRecord::fromRow(row));
         QCOMPARE(PromoRules::transactionPromos(rows).size(), 2);
         QCOMPARE(PromoRules::productPromos(rows).size(), 1);
     }

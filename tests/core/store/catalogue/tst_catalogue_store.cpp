@@ -101,7 +101,7 @@ private Q_SLOTS:
             QStringList { "product|1|kept|pending|2026-03-02T10:00:00.000" });
         QCOMPARE(rows("SELECT count(*) FROM product_raw_materials"), QStringList { "0" });
 
-        Result<QList<QVariantMap>> recipe = store.recipeRows(QStringLiteral("p_1"));
+        Result<QList<RecipeLine>> recipe = store.recipeRows(QStringLiteral("p_1"));
         QVERIFY(recipe);
         QVERIFY(recipe->isEmpty());
     }
@@ -110,10 +110,10 @@ private Q_SLOTS:
     {
         CatalogueStore store(database());
         QVERIFY(store.saveProduct(storeProduct(QStringLiteral("p_1"), true)));
-        Result<QList<QVariantMap>> recipe = store.recipeRows(QStringLiteral("p_1"));
+        Result<QList<RecipeLine>> recipe = store.recipeRows(QStringLiteral("p_1"));
         QVERIFY(recipe);
         QCOMPARE(recipe->size(), 2);
-        QCOMPARE(recipe->at(0).value(QStringLiteral("rawMaterialName")).toString(), QStringLiteral("gula"));
+        QCOMPARE(recipe->at(0).rawMaterialName, std::optional<QString>(QStringLiteral("gula")));
 
         // Deleting a raw material takes its recipe line with it.
         RawMaterialStore materials(database());
@@ -136,9 +136,9 @@ private Q_SLOTS:
         QVERIFY(store.saveCategory(apel));
         QVERIFY(store.saveCategory(zebra));
         QVERIFY(!store.saveCategory(zebra));
-        Result<QList<QVariantMap>> byName = store.categoriesByName();
+        Result<QList<CategoryRecord>> byName = store.categoriesByName();
         QVERIFY(byName);
-        QCOMPARE(byName->at(0).value(QStringLiteral("name")).toString(), QStringLiteral("Zebra"));
+        QCOMPARE(byName->at(0).name, std::optional<QString>(QStringLiteral("Zebra")));
         zebra.create = false;
         zebra.name = QStringLiteral("Zebra 2");
         QVERIFY(store.saveCategory(zebra));
@@ -161,9 +161,9 @@ private Q_SLOTS:
         QCOMPARE(rows("SELECT id, stock, cost, costPrice, isTrackingActive, sync_status, sync_id, createdAt, updatedAt "
                       "FROM raw_materials WHERE id = 'rm_1'"),
             QStringList { "rm_1|3.0|15.0|15.0|0|pending|rm_1|2026-03-01T09:30:00.000|2026-03-02T10:00:00.000" });
-        Result<QList<QVariantMap>> all = store.rows();
+        Result<QList<RawMaterialRecord>> all = store.rows();
         QVERIFY(all);
-        QCOMPARE(all->constFirst().value(QStringLiteral("id")).toString(), QStringLiteral("rm_1"));
+        QCOMPARE(all->constFirst().id, QStringLiteral("rm_1"));
     }
 
     // The form opened on a product with 12 in stock; the till may sell while
@@ -189,7 +189,7 @@ private Q_SLOTS:
         created.photo.reset();
         created.stock = 12;
         QVERIFY(store.saveProduct(created));
-        const Result<QList<QVariantMap>> read = store.productRows();
+        const Result<QList<ProductRecord>> read = store.productRows();
         QVERIFY(read && read->size() == 1);
 
         ProductFormRules::Input input = ProductFormRules::initial(read->constFirst());

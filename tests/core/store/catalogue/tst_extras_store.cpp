@@ -13,9 +13,12 @@ namespace {
 
 const QDateTime kExtrasNow(QDate(2026, 3, 1), QTime(9, 30));
 
-QVariantMap extrasTyped(const QString &name, double price)
+ExtraOptionRecord extrasTyped(const QString &name, double price)
 {
-    return { { QStringLiteral("name"), name }, { QStringLiteral("price"), price } };
+    ExtraOptionRecord option;
+    option.name = name;
+    option.price = price;
+    return option;
 }
 
 } // namespace
@@ -60,9 +63,9 @@ private:
         QVERIFY2(done, qPrintable(done.errorMessage()));
     }
 
-    QVariantMap storedGroup()
+    ExtraGroupRecord storedGroup()
     {
-        const Result<QList<QVariantMap>> groups = ExtrasStore(database()).groupRows();
+        const Result<QList<ExtraGroupRecord>> groups = ExtrasStore(database()).groupRows();
         if (!groups || groups->isEmpty())
             return {};
         return groups->first();
@@ -103,19 +106,19 @@ private Q_SLOTS:
         QVERIFY(links.at(1).endsWith("_kopi|kopi"));
 
         // The list reads it back first, with its options and links in order.
-        const QVariantMap group = storedGroup();
-        QCOMPARE(group.value("name").toString(), QStringLiteral("Level Pedas"));
-        QCOMPARE(group.value("extras").toList().size(), 2);
-        QCOMPARE(group.value("linkedProductIds").toStringList(), QStringList({ "teh", "kopi" }));
+        const ExtraGroupRecord group = storedGroup();
+        QCOMPARE(group.name, QStringLiteral("Level Pedas"));
+        QCOMPARE(group.options.size(), 2);
+        QCOMPARE(group.linkedProductIds, QStringList({ "teh", "kopi" }));
     }
 
     void editKeepsOptionRowsAndDropsRemovedOnes()
     {
         seedGroup();
-        const QVariantMap group = storedGroup();
+        const ExtraGroupRecord group = storedGroup();
         ExtraGroupRules::Draft draft = ExtraGroupRules::initial(group);
         QCOMPARE(draft.options.size(), 2);
-        draft.options[0].insert(QStringLiteral("name"), QStringLiteral("Hangat"));
+        draft.options[0].name = QStringLiteral("Hangat");
         draft.options.removeAt(1);
         draft.options.append(extrasTyped(QStringLiteral("Es Batu"), 1000));
         draft.linkedProductIds = { QStringLiteral("teh") };
@@ -136,7 +139,7 @@ private Q_SLOTS:
     void failedSaveChangesNothing()
     {
         seedGroup();
-        const QVariantMap group = storedGroup();
+        const ExtraGroupRecord group = storedGroup();
         ExtraGroupRules::Draft draft = ExtraGroupRules::initial(group);
         draft.name = QStringLiteral("Suhu Baru");
         draft.options.removeAt(1);
