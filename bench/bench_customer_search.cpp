@@ -4,6 +4,7 @@
 // the customer list one after the other, each followed by its rows on
 // screen, ending on the result of the last text.
 #include "features/customers/customer_list_tab.h"
+#include "services/customers/stored_customer_records.h"
 #include "store/customers/customer_note_store.h"
 #include "store/customers/customer_sales_store.h"
 #include "store/sql/database.h"
@@ -80,7 +81,7 @@ void BM_SearchCustomersLocalByGroup(benchmark::State &state)
     if (c.group)
         group = QString::fromLatin1(c.group);
     for (auto _ : state) {
-        const Result<QList<QVariantMap>> rows
+        const Result<QList<CustomerRecord>> rows
             = till().api.searchCustomersLocalByGroup(QString::fromLatin1(c.query), group);
         if (!rows)
             state.SkipWithError("search failed");
@@ -95,10 +96,12 @@ void BM_BareSelectSameRows(benchmark::State &state)
     state.SetLabel(c.label);
     sql::Database &db = till().db();
     const QByteArray pattern = "%" + QByteArray(c.query).toLower() + "%";
-    const char *text = c.group ? "SELECT * FROM customers WHERE (group_id = ? OR group_id = ?) AND (lower(name) LIKE ? "
-                                 "OR phone LIKE ?) ORDER BY name ASC LIMIT 100"
-                               : "SELECT * FROM customers WHERE lower(name) LIKE ? OR phone LIKE ? ORDER BY name ASC "
-                                 "LIMIT 100";
+    const char *text = c.group
+        ? "SELECT id, name, phone, email, birth_date, address, notes, group_id, points, total_spent, visit_count "
+          "FROM customers WHERE (group_id = ? OR group_id = ?) AND (lower(name) LIKE ? OR phone LIKE ?) "
+          "ORDER BY name ASC LIMIT 100"
+        : "SELECT id, name, phone, email, birth_date, address, notes, group_id, points, total_spent, visit_count "
+          "FROM customers WHERE lower(name) LIKE ? OR phone LIKE ? ORDER BY name ASC LIMIT 100";
     for (auto _ : state) {
         sqlite3_stmt *stmt = nullptr;
         sqlite3_prepare_v2(db.handle(), text, -1, &stmt, nullptr);
@@ -127,13 +130,14 @@ void BM_TwentyKeystrokesIntoTheList(benchmark::State &state)
     services.api = &till().api;
     CustomerSalesStore sales(till().local);
     CustomerNoteStore notes(till().local);
-    services.records = CustomerRecords::over(sales, notes);
+    StoredCustomerRecords records(sales, notes);
+    services.records = &records;
     for (auto _ : state) {
         CustomerListTab tab(services, std::nullopt, {});
         tab.resize(520, 600);
         for (qsizetype i = 1; i <= typed.size(); ++i)
             tab.searchField()->setText(typed.left(i));
-        const Result<QList<QVariantMap>> expected = till().api.searchCustomersLocalByGroup(typed, std::nullopt);
+        const Result<QList<CustomerRecord>> expected = till().api.searchCustomersLocalByGroup(typed, std::nullopt);
         if (!expected || tab.customerRows() != *expected)
             state.SkipWithError("the list does not show the last text's result");
     }

@@ -30,6 +30,7 @@
 #include "providers/role_permissions.h"
 #include "providers/sync_progress_notifier.h"
 #include "realtime/reverb_service.h"
+#include "services/customers/stored_customer_records.h"
 #include "services/error_log_service.h"
 #include "services/outlet_local_data.h"
 #include "services/reports/local_report_service.h"
@@ -38,6 +39,7 @@
 #include "services/shifts/dashboard_loader.h"
 #include "services/shifts/shift_closing.h"
 #include "services/shifts/shift_history.h"
+#include "services/staff/stored_employee_records.h"
 #include "services/void_log_store.h"
 #include "store/customers/customer_note_store.h"
 #include "store/customers/customer_sales_store.h"
@@ -85,8 +87,10 @@ AppContext::AppContext(Options options)
       m_customers(std::make_unique<CustomerStore>(*m_database)),
       m_customerSales(std::make_unique<CustomerSalesStore>(*m_database)),
       m_customerNotes(std::make_unique<CustomerNoteStore>(*m_database)),
+      m_customerRecords(std::make_unique<StoredCustomerRecords>(*m_customerSales, *m_customerNotes)),
       m_attendance(std::make_unique<AttendanceStore>(*m_database)),
       m_staff(std::make_unique<StaffStore>(*m_database)),
+      m_employeeRecords(std::make_unique<StoredEmployeeRecords>(*m_staff)),
       // The outlet's peer key goes with its data; the coordinator exists by
       // the time a wipe runs.
       m_outletData(std::make_unique<OutletLocalData>(*m_database, [this] { return m_peerSync->forgetOutletKey(); })),
@@ -209,11 +213,6 @@ OrderVoids &AppContext::voids()
         m_voids = std::make_unique<OrderVoids>(with);
     }
     return *m_voids;
-}
-
-CustomerRecords AppContext::customerRecords()
-{
-    return CustomerRecords::over(*m_customerSales, *m_customerNotes);
 }
 
 SaleCompletion &AppContext::saleCompletion()

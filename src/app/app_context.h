@@ -6,7 +6,6 @@
 #include "p2p/p2p_client_service.h"
 #include "p2p/p2p_discovery_service.h"
 #include "p2p/p2p_server_service.h"
-#include "services/customers/customer_records.h"
 
 #include <QString>
 
@@ -17,6 +16,8 @@ class AuthProvider;
 class BillingServerService;
 class BillingSessionService;
 class CloudClient;
+class CustomerRecords;
+class EmployeeRecords;
 class ConnectivityWatcher;
 class DeviceIdService;
 class ErrorLogService;
@@ -113,9 +114,11 @@ public:
     CustomerSalesStore &customerSales() { return *m_customerSales; }
     CustomerNoteStore &customerNotes() { return *m_customerNotes; }
     // The customer dialogs' reads and writes, over the two stores above.
-    CustomerRecords customerRecords();
+    CustomerRecords &customerRecords() { return *m_customerRecords; }
     AttendanceStore &attendance() { return *m_attendance; }
     StaffStore &staff() { return *m_staff; }
+    // The employee page's reads and writes, over the store above.
+    EmployeeRecords &employeeRecords() { return *m_employeeRecords; }
     OutletLocalData &outletData() { return *m_outletData; }
     StockHelper &stock() { return *m_stock; }
     OrderRevisionService &journal() { return *m_journal; }
@@ -186,9 +189,11 @@ private:
     std::unique_ptr<CustomerStore> m_customers;
     std::unique_ptr<CustomerSalesStore> m_customerSales;
     std::unique_ptr<CustomerNoteStore> m_customerNotes;
+    std::unique_ptr<CustomerRecords> m_customerRecords;
     std::unique_ptr<AttendanceStore> m_attendance;
     // The employee page's rows.
     std::unique_ptr<StaffStore> m_staff;
+    std::unique_ptr<EmployeeRecords> m_employeeRecords;
     std::unique_ptr<OutletLocalData> m_outletData;
     std::unique_ptr<StockHelper> m_stock;
     std::unique_ptr<OrderRevisionService> m_journal;

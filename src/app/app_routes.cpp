@@ -255,7 +255,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.pos.orderSetup.permissions = &context.permissions();
     with.pos.buildPaymentPage = [&app](const Order &order) -> QWidget * { return PaymentRoute::build(app, order); };
     with.pos.cloud = &context.cloud();
-    with.pos.orderSetup.crm.records = context.customerRecords();
+    with.pos.orderSetup.crm.records = &context.customerRecords();
     with.pos.cart.voids = &context.voids();
     with.pos.cart.voidLog = &context.voidLog();
     with.pos.orderSetup.buildTablePage = [&app]() -> QWidget * { return tablePage(app); };
@@ -379,7 +379,7 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
         = [&app] { app.navigator().pushNamedAndRemoveAll(QString::fromLatin1(Routes::OwnerLogin)); };
     with.buildEmployees = [&app]() -> QWidget * {
         EmployeeScreen::Collaborators employees;
-        employees.records = EmployeeRecords::over(app.context().staff());
+        employees.records = &app.context().employeeRecords();
         employees.signedInUser = [&app] { return app.auth().currentUser(); };
         employees.cloud = &app.context().cloud();
         employees.staff = &app.auth().mockData();

@@ -143,8 +143,8 @@ private Q_SLOTS:
         QVERIFY(employees);
         QVERIFY(!employees->isRefused());
         QStringList names;
-        for (const QVariantMap &row : employees->employees())
-            names << row.value(QStringLiteral("name")).toString();
+        for (const EmployeeRecord &row : employees->employees())
+            names << row.name;
         QVERIFY2(names.contains(QStringLiteral("Sari")), qPrintable(names.join(", ")));
 
         screen->state().chooseEntry(10);

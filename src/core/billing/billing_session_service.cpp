@@ -34,15 +34,14 @@ Result<void> BillingSessionService::markExpiredIfNeeded(const BillingSession &se
 
 Result<BillingSession> BillingSessionService::startSession(const QString &cashierName,
     const std::optional<QString> &customerName, std::optional<qint64> durationSeconds, const QString &mode,
-    const QVariantMap &product, const BillingUnit &unit)
+    const BillingProductRecord &product, const BillingUnit &unit)
 {
     BillingSession session;
     session.id = newId();
     session.unitId = unit.id;
-    session.productId = product.value(QStringLiteral("id")).toString();
-    const QVariant name = product.value(QStringLiteral("name"));
-    session.productName = name.isNull() ? QString() : name.toString();
-    session.hourlyRate = product.value(QStringLiteral("hourlyRate")).toDouble();
+    session.productId = product.id;
+    session.productName = product.name;
+    session.hourlyRate = product.hourlyRate;
     session.mode = mode;
     if (mode == QLatin1String("paket"))
         session.durationSeconds = durationSeconds;
@@ -60,7 +59,7 @@ Result<std::optional<BillingSession>> BillingSessionService::getSessionById(cons
     return m_store.session(sessionId);
 }
 
-Result<QList<QVariantMap>> BillingSessionService::getExtensions(const QString &sessionId)
+Result<QList<BillingExtensionRecord>> BillingSessionService::getExtensions(const QString &sessionId)
 {
     return m_store.extensions(sessionId);
 }
@@ -93,7 +92,7 @@ Result<void> BillingSessionService::endSession(
     return m_store.endSession(sessionId, orderId, finalAmount, Clock::now());
 }
 
-Result<QList<QVariantMap>> BillingSessionService::getBillingProducts()
+Result<QList<BillingProductRecord>> BillingSessionService::getBillingProducts()
 {
     return m_store.billingProducts();
 }

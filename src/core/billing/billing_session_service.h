@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -31,11 +30,11 @@ public:
     // `durationSeconds` counts only for a package; the rate and name come
     // from the billing product's catalogue row.
     Result<BillingSession> startSession(const QString &cashierName, const std::optional<QString> &customerName,
-        std::optional<qint64> durationSeconds, const QString &mode, const QVariantMap &product,
+        std::optional<qint64> durationSeconds, const QString &mode, const BillingProductRecord &product,
         const BillingUnit &unit);
     Result<std::optional<BillingSession>> getSessionById(const QString &sessionId);
     // Oldest first.
-    Result<QList<QVariantMap>> getExtensions(const QString &sessionId);
+    Result<QList<BillingExtensionRecord>> getExtensions(const QString &sessionId);
     // Lengthens the package and runs it again; an unknown id writes nothing.
     Result<void> extendSession(const QString &sessionId, qint64 addedSeconds, const QString &cashierName);
     Result<void> moveUnit(const QString &sessionId, const QString &unitId);
@@ -43,7 +42,7 @@ public:
     Result<void> endSession(const QString &sessionId, const std::optional<QString> &orderId, double finalAmount);
 
     // Available billing products by name, for the start sheet.
-    Result<QList<QVariantMap>> getBillingProducts();
+    Result<QList<BillingProductRecord>> getBillingProducts();
 
     // What the session costs now: every started minute of open time, or the
     // whole package whatever time was used.

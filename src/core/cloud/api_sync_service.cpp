@@ -318,7 +318,7 @@ Result<int> ApiSyncService::reconcileByServerIds(
     return CloudStaffApi::reconcileByServerIds(db, table, serverIds, spareLocalIds);
 }
 
-QCoro::Task<std::optional<QVariantMap>> ApiSyncService::createCustomer(QString name, std::optional<QString> phone,
+QCoro::Task<std::optional<CustomerRecord>> ApiSyncService::createCustomer(QString name, std::optional<QString> phone,
     std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address)
 {
     return m_customers->createCustomer(
@@ -333,7 +333,7 @@ QCoro::Task<bool> ApiSyncService::updateCustomer(QString id, QString name, std::
         std::move(birthDate), std::move(address), std::move(notes));
 }
 
-std::optional<QVariantMap> ApiSyncService::createCustomerGroup(QString name, QString color, QString description)
+std::optional<CustomerGroupRecord> ApiSyncService::createCustomerGroup(QString name, QString color, QString description)
 {
     return m_customers->createCustomerGroup(std::move(name), std::move(color), std::move(description));
 }
@@ -343,17 +343,17 @@ bool ApiSyncService::deleteCustomerGroup(QString groupId)
     return m_customers->deleteCustomerGroup(std::move(groupId));
 }
 
-QList<QVariantMap> ApiSyncService::getCustomerGroups()
+QList<CustomerGroupRecord> ApiSyncService::getCustomerGroups()
 {
     return m_customers->getCustomerGroups();
 }
 
-Result<QList<QVariantMap>> ApiSyncService::searchCustomersLocalByGroup(QString query, std::optional<QString> groupId)
+Result<QList<CustomerRecord>> ApiSyncService::searchCustomersLocalByGroup(QString query, std::optional<QString> groupId)
 {
     return m_customers->searchCustomersLocalByGroup(std::move(query), std::move(groupId));
 }
 
-QCoro::Task<Result<QList<QVariantMap>>> ApiSyncService::fetchCustomerTransactions(
+QCoro::Task<Result<QList<CustomerSaleRecord>>> ApiSyncService::fetchCustomerTransactions(
     QString customerId, QString dateFrom, QString dateTo)
 {
     return m_customers->fetchCustomerTransactions(std::move(customerId), std::move(dateFrom), std::move(dateTo));

@@ -169,18 +169,18 @@ public:
     QCoro::Task<void> syncPointRules();
     static Result<int> reconcileByServerIds(
         sql::Database &db, const char *table, const QSet<QString> &serverIds, bool spareLocalIds);
-    QCoro::Task<std::optional<QVariantMap>> createCustomer(QString name, std::optional<QString> phone = {},
+    QCoro::Task<std::optional<CustomerRecord>> createCustomer(QString name, std::optional<QString> phone = {},
         std::optional<QString> email = {}, std::optional<QString> birthDate = {}, std::optional<QString> address = {});
     QCoro::Task<bool> updateCustomer(QString id, QString name, std::optional<QString> phone = {},
         std::optional<QString> email = {}, std::optional<QString> birthDate = {}, std::optional<QString> address = {},
         std::optional<QString> notes = {});
 
     // --- customer groups, search and history (CloudCustomersApi) ----------------
-    std::optional<QVariantMap> createCustomerGroup(QString name, QString color, QString description);
+    std::optional<CustomerGroupRecord> createCustomerGroup(QString name, QString color, QString description);
     bool deleteCustomerGroup(QString groupId);
-    QList<QVariantMap> getCustomerGroups();
-    Result<QList<QVariantMap>> searchCustomersLocalByGroup(QString query, std::optional<QString> groupId = {});
-    QCoro::Task<Result<QList<QVariantMap>>> fetchCustomerTransactions(
+    QList<CustomerGroupRecord> getCustomerGroups();
+    Result<QList<CustomerRecord>> searchCustomersLocalByGroup(QString query, std::optional<QString> groupId = {});
+    QCoro::Task<Result<QList<CustomerSaleRecord>>> fetchCustomerTransactions(
         QString customerId, QString dateFrom, QString dateTo);
 
     // --- loyalty points (CloudLoyaltyApi) --------------------------------------

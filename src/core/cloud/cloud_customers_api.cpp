@@ -91,14 +91,12 @@ Result<void> writeCustomers(CustomerStore store, const OrderedJson &customers)
     });
 }
 
-std::optional<QVariantMap> insertCustomer(CustomerStore store, const QVariantMap &row)
+Result<void> insertCustomer(CustomerStore store, const QVariantMap &row)
 {
     const Result<void> written = store.insertLocal(row);
-    if (!written) {
+    if (!written)
         QIV_WARN("API") << "createCustomer error: " + written.errorMessage();
-        return std::nullopt;
-    }
-    return row;
+    return written;
 }
 
 QVariant textOrNull(const std::optional<QString> &value)
@@ -112,7 +110,7 @@ bool isPlainDate(const QString &text)
 }
 
 // One sale of the purchase history as the customer dialog lists it.
-QVariantMap purchaseOf(const OrderedJson &sale)
+CustomerSaleRecord purchaseOf(const OrderedJson &sale)
 {
     OrderedJson items = OrderedJson::array();
     if (const OrderedJson *listed = CloudValue::member(sale, "items"); listed && listed->is_array()) {
@@ -127,10 +125,9 @@ QVariantMap purchaseOf(const OrderedJson &sale)
             items.push_back(std::move(line));
         }
     }
-    return { { QStringLiteral("orderNumber"), CloudValue::textOr(sale, "order_number", QStringLiteral("-")) },
-        { QStringLiteral("grandTotal"), CloudValue::lenientNumber(sale, "grand_total") },
-        { QStringLiteral("items"), JsonUtil::dumpString(items) },
-        { QStringLiteral("createdAt"), CloudValue::textOr(sale, "created_at", QString()) } };
+    return { CloudValue::textOr(sale, "order_number", QStringLiteral("-")),
+        CloudValue::lenientNumber(sale, "grand_total"), JsonUtil::dumpString(items),
+        CloudValue::textOr(sale, "created_at", QString()) };
 }
 
 } // namespace
@@ -202,7 +199,7 @@ QCoro::Task<int> CloudCustomersApi::syncCustomers(std::optional<QString> updated
     co_return int(customers->size());
 }
 
-QCoro::Task<std::optional<QVariantMap>> CloudCustomersApi::createCustomer(QString name, std::optional<QString> phone,
+QCoro::Task<std::optional<CustomerRecord>> CloudCustomersApi::createCustomer(QString name, std::optional<QString> phone,
     std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address)
 {
     const QString id = QStringLiteral("cust_%1").arg(Clock::currentMSecsSinceEpoch());
@@ -213,11 +210,17 @@ QCoro::Task<std::optional<QVariantMap>> CloudCustomersApi::createCustomer(QStrin
         { "notes", QStringLiteral("") }, { "sync_status", QStringLiteral("pending") }, { "sync_id", id },
         { "created_at", now }, { "updated_at", now } };
 
-    const std::optional<QVariantMap> written = insertCustomer(CustomerStore(m_database), row);
-    if (!written)
+    if (!insertCustomer(CustomerStore(m_database), row))
         co_return std::nullopt;
     askForPush();
-    co_return written;
+    CustomerRecord created;
+    created.id = id;
+    created.name = name;
+    created.phone = phone.value_or(QString());
+    created.email = email.value_or(QString());
+    created.birthDate = birthDate.value_or(QString());
+    created.address = address.value_or(QString());
+    co_return created;
 }
 
 QCoro::Task<bool> CloudCustomersApi::updateCustomer(QString id, QString name, std::optional<QString> phone,
@@ -236,18 +239,19 @@ QCoro::Task<bool> CloudCustomersApi::updateCustomer(QString id, QString name, st
     co_return true;
 }
 
-std::optional<QVariantMap> CloudCustomersApi::createCustomerGroup(QString name, QString color, QString description)
+std::optional<CustomerGroupRecord> CloudCustomersApi::createCustomerGroup(
+    QString name, QString color, QString description)
 {
     const QString now = IsoTime::nowLocalIso();
-    const QVariantMap row { { "id", QStringLiteral("cg_%1").arg(Clock::currentMSecsSinceEpoch()) }, { "name", name },
-        { "color", color }, { "description", description }, { "sync_status", QStringLiteral("pending") },
-        { "created_at", now }, { "updated_at", now } };
+    const QString id = QStringLiteral("cg_%1").arg(Clock::currentMSecsSinceEpoch());
+    const QVariantMap row { { "id", id }, { "name", name }, { "color", color }, { "description", description },
+        { "sync_status", QStringLiteral("pending") }, { "created_at", now }, { "updated_at", now } };
     const Result<void> written = CustomerStore(m_database).insertLocalGroup(row);
     if (!written) {
         QIV_WARN("API") << "createCustomerGroup error: " + written.errorMessage();
         return std::nullopt;
     }
-    return row;
+    return CustomerGroupRecord { id, name, color, description };
 }
 
 bool CloudCustomersApi::deleteCustomerGroup(QString groupId)
@@ -258,9 +262,9 @@ bool CloudCustomersApi::deleteCustomerGroup(QString groupId)
     return deleted.isOk();
 }
 
-QList<QVariantMap> CloudCustomersApi::getCustomerGroups()
+QList<CustomerGroupRecord> CloudCustomersApi::getCustomerGroups()
 {
-    Result<QList<QVariantMap>> groups = CustomerStore(m_database).groups();
+    Result<QList<CustomerGroupRecord>> groups = CustomerStore(m_database).groups();
     if (!groups) {
         QIV_WARN("API") << "getCustomerGroups error: " + groups.errorMessage();
         return {};
@@ -268,7 +272,8 @@ QList<QVariantMap> CloudCustomersApi::getCustomerGroups()
     return std::move(groups).value();
 }
 
-Result<QList<QVariantMap>> CloudCustomersApi::searchCustomersLocalByGroup(QString query, std::optional<QString> groupId)
+Result<QList<CustomerRecord>> CloudCustomersApi::searchCustomersLocalByGroup(
+    QString query, std::optional<QString> groupId)
 {
     const QString pattern = u'%' + query.toLower() + u'%';
     std::optional<QPair<QString, QString>> ids;
@@ -282,10 +287,10 @@ Result<QList<QVariantMap>> CloudCustomersApi::searchCustomersLocalByGroup(QStrin
     return CustomerStore(m_database).search(pattern, ids);
 }
 
-QCoro::Task<Result<QList<QVariantMap>>> CloudCustomersApi::fetchCustomerTransactions(
+QCoro::Task<Result<QList<CustomerSaleRecord>>> CloudCustomersApi::fetchCustomerTransactions(
     QString customerId, QString dateFrom, QString dateTo)
 {
-    using History = Result<QList<QVariantMap>>;
+    using History = Result<QList<CustomerSaleRecord>>;
     if (!isPlainDate(dateFrom) || !isPlainDate(dateTo))
         co_return History::failure(
             QStringLiteral("fetchCustomerTransactions: dates must be yyyy-MM-dd (%1, %2)").arg(dateFrom, dateTo));
@@ -308,7 +313,7 @@ QCoro::Task<Result<QList<QVariantMap>>> CloudCustomersApi::fetchCustomerTransact
     const Result<OrderedJson> sales = listOfAnswer(response, "data");
     if (!sales)
         co_return History::failure(QStringLiteral("fetchCustomerTransactions error: ") + sales.errorMessage());
-    QList<QVariantMap> history;
+    QList<CustomerSaleRecord> history;
     for (const OrderedJson &sale : *sales)
         history.append(purchaseOf(sale));
     co_return history;

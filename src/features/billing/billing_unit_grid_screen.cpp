@@ -270,7 +270,7 @@ void BillingUnitGridScreen::showStartSessionSheet(const BillingUnit &unit)
 {
     if (m_startSheet || m_occupiedSheet)
         return;
-    Result<QList<QVariantMap>> products = m_with.sessions->getBillingProducts();
+    Result<QList<BillingProductRecord>> products = m_with.sessions->getBillingProducts();
     if (!products) {
         QIV_WARN("Billing") << "Produk billing gagal dibaca:" << products.errorMessage();
         QivSnackBar::show(this, QStringLiteral("Produk billing gagal dibaca. Coba lagi."), QivDialogType::error);
@@ -299,7 +299,7 @@ void BillingUnitGridScreen::showOccupiedSheet(const BillingUnit &unit, const Bil
 {
     if (m_startSheet || m_occupiedSheet)
         return;
-    Result<QList<QVariantMap>> extensions = m_with.sessions->getExtensions(session.id);
+    Result<QList<BillingExtensionRecord>> extensions = m_with.sessions->getExtensions(session.id);
     if (!extensions) {
         QIV_WARN("Billing") << "Riwayat perpanjangan gagal dibaca:" << extensions.errorMessage();
         QivSnackBar::show(this, QStringLiteral("Data sesi gagal dibaca. Coba lagi."), QivDialogType::error);

@@ -13,7 +13,6 @@
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"
-#include "utils/iso_time.h"
 #include "utils/log.h"
 
 #include <QFrame>
@@ -190,11 +189,12 @@ void OccupiedUnitSheet::build()
         auto *heading = new QLabel(QStringLiteral("Riwayat Perpanjangan"), card);
         heading->setFont(QivTheme::textFont(12, QFont::DemiBold));
         column->addWidget(heading);
-        for (const QVariantMap &extension : std::as_const(m_in.extensions)) {
-            const double added = extension.value(QStringLiteral("extendedDurationSeconds")).toDouble();
-            const QDateTime at = IsoTime::parse(extension.value(QStringLiteral("extendedAt")).toString());
-            auto *line = new QLabel(
-                QStringLiteral("+ %1 menit pukul %2").arg(std::llround(added / 60.0)).arg(formatTime(at)), card);
+        for (const BillingExtensionRecord &extension : std::as_const(m_in.extensions)) {
+            const double added = double(extension.extendedDurationSeconds);
+            auto *line = new QLabel(QStringLiteral("+ %1 menit pukul %2")
+                                        .arg(std::llround(added / 60.0))
+                                        .arg(formatTime(extension.extendedAt)),
+                card);
             line->setStyleSheet(QivTheme::secondaryTextStyle());
             column->addWidget(line);
             m_extensionLines.append(line);

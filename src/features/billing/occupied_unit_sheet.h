@@ -2,6 +2,7 @@
 
 #include "features/billing/extend_dialog.h"
 #include "features/billing/move_unit_dialog.h"
+#include "models/billing_extension_record.h"
 #include "models/billing_session.h"
 #include "models/billing_unit.h"
 #include "ui/widgets/qiv_dialog_type.h"
@@ -12,7 +13,6 @@
 #include <QPair>
 #include <QPointer>
 #include <QSet>
-#include <QVariantMap>
 
 #include <functional>
 
@@ -34,7 +34,7 @@ public:
     {
         BillingUnit unit;
         BillingSession session;
-        QList<QVariantMap> extensions;
+        QList<BillingExtensionRecord> extensions;
         QList<BillingUnit> units;
         QSet<QString> occupiedIds;
         std::function<void()> reload;

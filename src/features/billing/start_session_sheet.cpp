@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -32,17 +33,15 @@ QLabel *startSheetCaption(const QString &text, QWidget *parent)
     return label;
 }
 
-QString startSheetProductLabel(const QVariantMap &product)
+QString startSheetProductLabel(const BillingProductRecord &product)
 {
-    const double rate = product.value(QStringLiteral("hourlyRate")).toDouble();
-    return QStringLiteral("%1 — Rp%2/jam")
-        .arg(product.value(QStringLiteral("name")).toString())
-        .arg(qint64(std::round(rate)));
+    return QStringLiteral("%1 — Rp%2/jam").arg(product.name).arg(qint64(std::round(product.hourlyRate)));
 }
 
 } // namespace
 
-StartSessionSheet::StartSessionSheet(QWidget *context, BillingUnit unit, QList<QVariantMap> products, Actions actions)
+StartSessionSheet::StartSessionSheet(
+    QWidget *context, BillingUnit unit, QList<BillingProductRecord> products, Actions actions)
     : QivModalBarrier(context), m_unit(std::move(unit)), m_products(std::move(products)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("startSessionSheet"));
@@ -54,7 +53,7 @@ double StartSessionSheet::hourlyRate() const
 {
     if (m_selected < 0 || m_selected >= m_products.size())
         return 0;
-    return m_products.at(m_selected).value(QStringLiteral("hourlyRate")).toDouble();
+    return m_products.at(m_selected).hourlyRate;
 }
 
 double StartSessionSheet::packagePreview() const
@@ -66,13 +65,11 @@ std::optional<int> StartSessionSheet::defaultMinutes() const
 {
     if (m_selected < 0 || m_selected >= m_products.size())
         return std::nullopt;
-    const QVariant value = m_products.at(m_selected).value(QStringLiteral("defaultDurationMinutes"));
-    bool ok = false;
-    const int minutes = value.toInt(&ok);
+    const std::optional<qint64> minutes = m_products.at(m_selected).defaultDurationMinutes;
     // A zero or negative default would start a package that is over at once.
-    if (value.isNull() || !ok || minutes <= 0)
+    if (!minutes || *minutes <= 0 || *minutes > std::numeric_limits<int>::max())
         return std::nullopt;
-    return minutes;
+    return int(*minutes);
 }
 
 void StartSessionSheet::build()
@@ -96,7 +93,7 @@ void StartSessionSheet::build()
     column->addWidget(startSheetCaption(QStringLiteral("Produk Layanan"), card));
     m_productBox = new QivComboBox(card);
     m_productBox->setObjectName(QStringLiteral("productBox"));
-    for (const QVariantMap &product : std::as_const(m_products))
+    for (const BillingProductRecord &product : std::as_const(m_products))
         m_productBox->addItem(startSheetProductLabel(product));
     connect(m_productBox, &QComboBox::currentIndexChanged, this, [this](int index) { selectProduct(index); });
     column->addWidget(m_productBox);

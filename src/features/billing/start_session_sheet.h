@@ -1,10 +1,10 @@
 #pragma once
 
+#include "models/billing_product_record.h"
 #include "models/billing_unit.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QList>
-#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -37,7 +37,7 @@ public:
     };
 
     // `products` are catalogue rows of available billing products, never empty.
-    StartSessionSheet(QWidget *context, BillingUnit unit, QList<QVariantMap> products, Actions actions);
+    StartSessionSheet(QWidget *context, BillingUnit unit, QList<BillingProductRecord> products, Actions actions);
 
     // Starts a session of `minutes` (used only for a package).
     void start(int minutes);
@@ -71,7 +71,7 @@ private:
     void redraw();
 
     BillingUnit m_unit;
-    QList<QVariantMap> m_products;
+    QList<BillingProductRecord> m_products;
     Actions m_actions;
     int m_selected = 0;
     QString m_mode = QStringLiteral("bebas");

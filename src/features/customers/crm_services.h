@@ -1,6 +1,5 @@
 #pragma once
 
-#include "services/customers/customer_records.h"
 #include "ui/widgets/date_picker_dialog.h"
 #include "ui/widgets/qiv_dialog_type.h"
 
@@ -11,6 +10,7 @@
 #include <optional>
 
 class ApiSyncService;
+class CustomerRecords;
 class QWidget;
 
 // What the customer dialogs work with: the customer operations of the cloud
@@ -19,7 +19,7 @@ class QWidget;
 struct CrmServices
 {
     ApiSyncService *api = nullptr;
-    CustomerRecords records;
+    CustomerRecords *records = nullptr;
     // Starts a push cycle now; nobody waits for it.
     std::function<void()> requestPush;
     // A date from the calendar, or nothing when dismissed.

@@ -21,11 +21,6 @@
 
 namespace {
 
-QString formText(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
 std::optional<QString> givenOrNothing(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -35,7 +30,7 @@ std::optional<QString> givenOrNothing(const QString &text)
 } // namespace
 
 CustomerFormDialog::CustomerFormDialog(
-    QWidget *context, CrmServices services, std::optional<QVariantMap> editRow, Done done)
+    QWidget *context, CrmServices services, std::optional<CustomerRecord> editRow, Done done)
     : QivModalBarrier(context), m_with(services.withDefaults()), m_row(std::move(editRow)), m_done(std::move(done))
 {
     setObjectName(QStringLiteral("customerFormDialog"));
@@ -61,7 +56,7 @@ CustomerFormDialog::CustomerFormDialog(
 
     std::optional<QDate> birthDate;
     if (m_row) {
-        const QString stored = formText(m_row->value(QStringLiteral("birth_date")));
+        const QString &stored = m_row->birthDate;
         const QDate read = QDate::fromString(stored, QStringLiteral("yyyy-MM-dd"));
         if (!stored.isEmpty() && read.isValid())
             birthDate = read;
@@ -82,11 +77,11 @@ CustomerFormDialog::CustomerFormDialog(
         m_notes->setStyleSheet(QivTheme::css(QStringLiteral(
             "QPlainTextEdit { border: 1px solid @borderStrong; border-radius: 8px; background: white; }")));
         card.column->addWidget(m_notes);
-        m_name->setText(formText(m_row->value(QStringLiteral("name"))));
-        m_phone->setText(formText(m_row->value(QStringLiteral("phone"))));
-        m_email->setText(formText(m_row->value(QStringLiteral("email"))));
-        m_address->setText(formText(m_row->value(QStringLiteral("address"))));
-        m_notes->setPlainText(formText(m_row->value(QStringLiteral("notes"))));
+        m_name->setText(m_row->name);
+        m_phone->setText(m_row->phone);
+        m_email->setText(m_row->email);
+        m_address->setText(m_row->address);
+        m_notes->setPlainText(m_row->notes);
     }
 
     m_save = CrmParts::addCancelSaveRow(this, card);
@@ -127,17 +122,16 @@ QCoro::Task<void> CustomerFormDialog::runSave(QPointer<CustomerFormDialog> self)
     } else {
         // An untouched date keeps the stored text, even one that does not
         // read as a date.
-        birthDate = givenOrNothing(formText(self->m_row->value(QStringLiteral("birth_date"))));
+        birthDate = givenOrNothing(self->m_row->birthDate);
     }
 
-    std::optional<QVariantMap> saved;
+    std::optional<CustomerRecord> saved;
     if (!self->isEdit()) {
         saved = co_await api->createCustomer(name, phone, email, birthDate, address);
     } else {
-        const QVariantMap row = *self->m_row;
+        const CustomerRecord row = *self->m_row;
         const std::optional<QString> notes = givenOrNothing(self->m_notes->toPlainText());
-        const bool written = co_await api->updateCustomer(
-            formText(row.value(QStringLiteral("id"))), name, phone, email, birthDate, address, notes);
+        const bool written = co_await api->updateCustomer(row.id, name, phone, email, birthDate, address, notes);
         if (written)
             saved = row;
     }

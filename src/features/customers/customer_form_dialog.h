@@ -1,11 +1,11 @@
 #pragma once
 
 #include "features/customers/crm_services.h"
+#include "models/customer_record.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QCoroTask>
 #include <QPointer>
-#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -24,13 +24,13 @@ class CustomerFormDialog : public QivModalBarrier
 {
     Q_OBJECT
 public:
-    // Called with the stored row (new) or the edited row (edit) once the
-    // form has closed after a successful save.
-    using Done = std::function<void(const QVariantMap &row)>;
+    // Called with the stored customer (new) or the customer as it was before
+    // the edit (edit) once the form has closed after a successful save.
+    using Done = std::function<void(const CustomerRecord &customer)>;
 
     static constexpr const char *kSaveFailed = "Gagal menyimpan pelanggan, coba lagi";
 
-    CustomerFormDialog(QWidget *context, CrmServices services, std::optional<QVariantMap> editRow, Done done);
+    CustomerFormDialog(QWidget *context, CrmServices services, std::optional<CustomerRecord> editRow, Done done);
 
     bool isEdit() const { return m_row.has_value(); }
     QLineEdit *nameField() const { return m_name; }
@@ -51,7 +51,7 @@ private:
     void setSaving(bool saving);
 
     CrmServices m_with;
-    std::optional<QVariantMap> m_row;
+    std::optional<CustomerRecord> m_row;
     Done m_done;
     bool m_saving = false;
     bool m_dateChanged = false;

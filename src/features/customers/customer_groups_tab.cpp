@@ -16,15 +16,6 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QString groupText(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
-} // namespace
-
 CustomerGroupsTab::CustomerGroupsTab(CrmServices services, QWidget *parent)
     : QWidget(parent), m_with(services.withDefaults())
 {
@@ -33,9 +24,9 @@ CustomerGroupsTab::CustomerGroupsTab(CrmServices services, QWidget *parent)
     load();
 }
 
-QColor CustomerGroupsTab::colorOf(const QVariant &text)
+QColor CustomerGroupsTab::colorOf(const std::optional<QString> &text)
 {
-    return CrmParts::colourFromHex(text.isNull() ? GroupFormDialog::defaultColor() : text.toString());
+    return CrmParts::colourFromHex(text.value_or(GroupFormDialog::defaultColor()));
 }
 
 void CustomerGroupsTab::build()
@@ -110,8 +101,8 @@ void CustomerGroupsTab::redraw()
         return;
     }
     QWidget *body = m_list->parentWidget();
-    for (const QVariantMap &group : std::as_const(m_groups)) {
-        const QColor colour = colorOf(group.value(QStringLiteral("color")));
+    for (const CustomerGroupRecord &group : std::as_const(m_groups)) {
+        const QColor colour = colorOf(group.color);
         auto *row = new QFrame(body);
         row->setObjectName(QStringLiteral("groupRow"));
         auto *line = new QHBoxLayout(row);
@@ -127,14 +118,13 @@ void CustomerGroupsTab::redraw()
         line->addWidget(avatar);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = new QLabel(groupText(group.value(QStringLiteral("name"))), row);
+        auto *name = new QLabel(group.name, row);
         name->setObjectName(QStringLiteral("groupNameLabel"));
         name->setTextFormat(Qt::PlainText);
         name->setFont(QivTheme::textFont(13, QFont::DemiBold));
         texts->addWidget(name);
-        const QString description = groupText(group.value(QStringLiteral("description")));
-        if (!description.isEmpty()) {
-            QLabel *sub = CrmParts::captionLabel(description, row);
+        if (!group.description.isEmpty()) {
+            QLabel *sub = CrmParts::captionLabel(group.description, row);
             sub->setObjectName(QStringLiteral("groupDescriptionLabel"));
             texts->addWidget(sub);
         }
@@ -161,7 +151,8 @@ void CustomerGroupsTab::showAddGroup()
     m_form = new GroupFormDialog(this, [self](const QString &name, const QString &description, const QString &color) {
         if (!self)
             return;
-        const std::optional<QVariantMap> stored = self->m_with.api->createCustomerGroup(name, color, description);
+        const std::optional<CustomerGroupRecord> stored
+            = self->m_with.api->createCustomerGroup(name, color, description);
         self->load();
         if (!stored)
             QivSnackBar::show(self, QString::fromLatin1(kWriteFailed), QivDialogType::error);
@@ -170,7 +161,7 @@ void CustomerGroupsTab::showAddGroup()
     m_form->open();
 }
 
-void CustomerGroupsTab::deleteGroup(const QVariantMap &group)
+void CustomerGroupsTab::deleteGroup(const CustomerGroupRecord &group)
 {
     const QPointer<CustomerGroupsTab> self(this);
     const std::optional<bool> yes = m_with.ask(this, QStringLiteral("Hapus Grup?"),
@@ -178,7 +169,7 @@ void CustomerGroupsTab::deleteGroup(const QVariantMap &group)
         QStringLiteral("Hapus"), QStringLiteral("Batal"));
     if (!self || yes != true)
         return;
-    const bool deleted = m_with.api->deleteCustomerGroup(groupText(group.value(QStringLiteral("id"))));
+    const bool deleted = m_with.api->deleteCustomerGroup(group.id);
     load();
     if (!deleted)
         QivSnackBar::show(this, QString::fromLatin1(kDeleteFailed), QivDialogType::error);

@@ -2,12 +2,14 @@
 
 #include "features/customers/crm_services.h"
 #include "features/customers/group_form_dialog.h"
+#include "models/customer_group_record.h"
 
 #include <QColor>
 #include <QList>
 #include <QPointer>
-#include <QVariantMap>
 #include <QWidget>
+
+#include <optional>
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -26,12 +28,12 @@ public:
 
     void load();
     void showAddGroup();
-    void deleteGroup(const QVariantMap &group);
+    void deleteGroup(const CustomerGroupRecord &group);
     // A group's colour text (QivTheme::indigo() when absent); text that is not
     // hexadecimal gives the accent colour.
-    static QColor colorOf(const QVariant &text);
+    static QColor colorOf(const std::optional<QString> &text);
 
-    const QList<QVariantMap> &groupRows() const { return m_groups; }
+    const QList<CustomerGroupRecord> &groupRows() const { return m_groups; }
     bool isLoading() const { return m_loading; }
     bool showsEmptyState() const;
     GroupFormDialog *openForm() const { return m_form; }
@@ -41,7 +43,7 @@ private:
     void redraw();
 
     CrmServices m_with;
-    QList<QVariantMap> m_groups;
+    QList<CustomerGroupRecord> m_groups;
     bool m_loading = false;
     QStackedWidget *m_body = nullptr;
     QVBoxLayout *m_list = nullptr;

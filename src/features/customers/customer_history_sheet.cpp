@@ -5,6 +5,7 @@
 #include "features/customers/crm_parts.h"
 #include "features/customers/fraction_card.h"
 #include "services/customers/customer_history_format.h"
+#include "services/customers/customer_records.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_loading_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -26,11 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString historyText(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
 
 void clearHistoryList(QVBoxLayout *list)
 {
@@ -83,14 +79,14 @@ QPushButton *historyDateBox(const QString &objectName, QWidget *parent)
 } // namespace
 
 CustomerHistorySheet::CustomerHistorySheet(
-    QWidget *context, CrmServices services, QVariantMap customer, QList<QVariantMap> firstSales)
+    QWidget *context, CrmServices services, CustomerRecord customer, QList<CustomerSaleRecord> firstSales)
     : QivModalBarrier(context),
       m_with(services.withDefaults()),
       m_customer(std::move(customer)),
       m_sales(std::move(firstSales))
 {
     setObjectName(QStringLiteral("customerHistorySheet"));
-    m_id = historyText(m_customer.value(QStringLiteral("id")));
+    m_id = m_customer.id;
     m_serverId = CustomerHistoryFormat::serverForm(m_id);
     m_bareId = CustomerHistoryFormat::bareForm(m_id);
     build();
@@ -151,7 +147,7 @@ void CustomerHistorySheet::build()
     name->setObjectName(QStringLiteral("customerNameLabel"));
     name->setTextFormat(Qt::PlainText);
     name->setFont(QivTheme::textFont(15, QFont::Bold));
-    const QString fullName = historyText(m_customer.value(QStringLiteral("name")));
+    const QString fullName = m_customer.name;
     name->setText(name->fontMetrics().elidedText(fullName, Qt::ElideRight, 320));
     name->setToolTip(fullName);
     header->addWidget(name, 1);
@@ -160,21 +156,13 @@ void CustomerHistorySheet::build()
     header->addWidget(m_count);
     column->addLayout(header);
 
-    const QVariant points = m_customer.value(QStringLiteral("points"));
-    const QVariant spent = m_customer.value(QStringLiteral("total_spent"));
-    const QVariant visits = m_customer.value(QStringLiteral("visit_count"));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(8);
     chips->addWidget(
-        statChip(CrmIcons::Shape::Star, QStringLiteral("%1 poin").arg(points.isNull() ? 0 : points.toLongLong()),
-            CrmParts::kAmber, m_card),
-        1);
-    chips->addWidget(
-        statChip(CrmIcons::Shape::Bag, formatRp(spent.isNull() ? 0.0 : spent.toDouble()), QivTheme::primary(), m_card),
-        1);
-    chips->addWidget(
-        statChip(CrmIcons::Shape::Repeat, QStringLiteral("%1 kunjungan").arg(visits.isNull() ? 0 : visits.toLongLong()),
-            CrmParts::kGreen, m_card),
+        statChip(CrmIcons::Shape::Star, QStringLiteral("%1 poin").arg(m_customer.points), CrmParts::kAmber, m_card), 1);
+    chips->addWidget(statChip(CrmIcons::Shape::Bag, formatRp(m_customer.totalSpent), QivTheme::primary(), m_card), 1);
+    chips->addWidget(statChip(CrmIcons::Shape::Repeat, QStringLiteral("%1 kunjungan").arg(m_customer.visitCount),
+                         CrmParts::kGreen, m_card),
         1);
     column->addLayout(chips);
 
@@ -360,7 +348,7 @@ void CustomerHistorySheet::redrawSales()
     }
     QWidget *body = m_salesList->parentWidget();
     for (qsizetype i = 0; i < m_sales.size(); ++i) {
-        const QVariantMap &sale = m_sales.at(i);
+        const CustomerSaleRecord &sale = m_sales.at(i);
         if (i > 0)
             m_salesList->insertWidget(m_salesList->count() - 1, CrmParts::divider(body, 16));
         auto *row = new QFrame(body);
@@ -372,13 +360,12 @@ void CustomerHistorySheet::redrawSales()
         line->addWidget(tile);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        const QVariant number = sale.value(QStringLiteral("orderNumber"));
-        auto *title = new QLabel(number.isNull() ? QStringLiteral("-") : number.toString(), row);
+        auto *title = new QLabel(sale.orderNumber.value_or(QStringLiteral("-")), row);
         title->setObjectName(QStringLiteral("orderNumberLabel"));
         title->setTextFormat(Qt::PlainText);
         title->setFont(QivTheme::textFont(12, QFont::DemiBold));
         texts->addWidget(title);
-        const QString summary = CustomerHistoryFormat::itemSummary(sale.value(QStringLiteral("items")));
+        const QString summary = CustomerHistoryFormat::itemSummary(sale.items);
         if (!summary.isEmpty()) {
             auto *items = CrmParts::captionLabel(summary, row);
             items->setObjectName(QStringLiteral("itemSummaryLabel"));
@@ -387,13 +374,12 @@ void CustomerHistorySheet::redrawSales()
         line->addLayout(texts, 1);
         auto *right = new QVBoxLayout;
         right->setSpacing(2);
-        auto *total = new QLabel(formatRp(sale.value(QStringLiteral("grandTotal")).toDouble()), row);
+        auto *total = new QLabel(formatRp(sale.grandTotal), row);
         total->setObjectName(QStringLiteral("totalLabel"));
         total->setAlignment(Qt::AlignRight);
         total->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(QivTheme::primary().name()));
         right->addWidget(total);
-        auto *date = CrmParts::captionLabel(
-            CustomerHistoryFormat::dateTimeText(historyText(sale.value(QStringLiteral("createdAt"))), "  "), row);
+        auto *date = CrmParts::captionLabel(CustomerHistoryFormat::dateTimeText(sale.createdAt, "  "), row);
         date->setObjectName(QStringLiteral("dateLabel"));
         date->setAlignment(Qt::AlignRight);
         right->addWidget(date);
@@ -416,7 +402,7 @@ void CustomerHistorySheet::redrawNotes()
     }
     QWidget *body = m_notesList->parentWidget();
     for (qsizetype i = 0; i < m_notes.size(); ++i) {
-        const QVariantMap &note = m_notes.at(i);
+        const CustomerNoteRecord &note = m_notes.at(i);
         if (i > 0)
             m_notesList->insertWidget(m_notesList->count() - 1, CrmParts::divider(body, 16));
         auto *row = new QFrame(body);
@@ -427,18 +413,17 @@ void CustomerHistorySheet::redrawNotes()
         line->addWidget(CrmParts::iconLabel(CrmIcons::Shape::Note, CrmParts::kOrange, 20, row));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *content = new QLabel(historyText(note.value(QStringLiteral("content"))), row);
+        auto *content = new QLabel(note.content, row);
         content->setObjectName(QStringLiteral("noteContentLabel"));
         content->setTextFormat(Qt::PlainText);
         content->setWordWrap(true);
         texts->addWidget(content);
-        auto *time = CrmParts::captionLabel(QStringLiteral("Diperbarui: ")
-                + CustomerHistoryFormat::dateTimeText(historyText(note.value(QStringLiteral("updatedAt"))), " "),
-            row);
+        auto *time = CrmParts::captionLabel(
+            QStringLiteral("Diperbarui: ") + CustomerHistoryFormat::dateTimeText(note.updatedAt, " "), row);
         time->setObjectName(QStringLiteral("noteTimeLabel"));
         texts->addWidget(time);
         line->addLayout(texts, 1);
-        const QString noteId = historyText(note.value(QStringLiteral("id")));
+        const QString noteId = note.id;
         QPushButton *remove
             = CrmParts::iconButton(CrmIcons::Shape::Bin, QivTheme::error(), QStringLiteral("deleteNoteButton"), row);
         connect(remove, &QPushButton::clicked, this, [this, noteId] { deleteNote(noteId); });
@@ -463,10 +448,10 @@ QCoro::Task<void> CustomerHistorySheet::runReload(QPointer<CustomerHistorySheet>
         = self->m_startDate.value_or(today.addDays(-kDefaultDays)).toString(QStringLiteral("yyyy-MM-dd"));
     const QString to = self->m_endDate.value_or(today).toString(QStringLiteral("yyyy-MM-dd"));
     ApiSyncService *api = self->m_with.api;
-    const Result<QList<QVariantMap>> fetched = co_await api->fetchCustomerTransactions(self->m_id, from, to);
+    const Result<QList<CustomerSaleRecord>> fetched = co_await api->fetchCustomerTransactions(self->m_id, from, to);
     if (!self || generation != self->m_reloadGeneration)
         co_return;
-    QList<QVariantMap> rows;
+    QList<CustomerSaleRecord> rows;
     if (fetched) {
         rows = *fetched;
     } else {
@@ -480,10 +465,10 @@ QCoro::Task<void> CustomerHistorySheet::runReload(QPointer<CustomerHistorySheet>
     self->redrawSales();
 }
 
-QList<QVariantMap> CustomerHistorySheet::queryLocal()
+QList<CustomerSaleRecord> CustomerHistorySheet::queryLocal()
 {
-    const Result<QList<QVariantMap>> rows
-        = m_with.records.salesBetween(m_serverId, m_bareId, m_startDate, m_endDate, kLocalRows);
+    const Result<QList<CustomerSaleRecord>> rows
+        = m_with.records->salesBetween(m_serverId, m_bareId, m_startDate, m_endDate, kLocalRows);
     if (!rows) {
         QIV_WARN("Customers") << "Customer history read failed: " + rows.errorMessage();
         return {};
@@ -537,7 +522,7 @@ void CustomerHistorySheet::reloadNotes()
 {
     m_loadingNotes = true;
     redrawNotes();
-    const Result<QList<QVariantMap>> rows = m_with.records.notesOf(m_serverId, m_bareId);
+    const Result<QList<CustomerNoteRecord>> rows = m_with.records->notesOf(m_serverId, m_bareId);
     if (rows) {
         m_notes = *rows;
     } else {
@@ -568,7 +553,7 @@ void CustomerHistorySheet::saveNote(const QString &text)
     const QString now = IsoTime::nowLocalIso();
     const QString id = QStringLiteral("cn_%1").arg(Clock::currentMSecsSinceEpoch());
     QPointer<QivLoadingDialog> loading = QivDialog::showLoading(this, QStringLiteral("Menyimpan catatan..."));
-    const Result<void> written = m_with.records.insertNote(id, m_id, text, now);
+    const Result<void> written = m_with.records->insertNote(id, m_id, text, now);
     if (!written) {
         QIV_WARN("Customers") << "Customer note insert failed: " + written.errorMessage();
         if (loading)
@@ -595,7 +580,7 @@ void CustomerHistorySheet::deleteNote(const QString &noteId)
             QivDialogType::error, QStringLiteral("Hapus"), QStringLiteral("Batal"));
     if (!self || yes != true)
         return;
-    const Result<void> marked = m_with.records.markNoteDeleted(noteId);
+    const Result<void> marked = m_with.records->markNoteDeleted(noteId);
     if (!marked) {
         QIV_WARN("Customers") << "Customer note delete failed: " + marked.errorMessage();
         QivSnackBar::show(this, QStringLiteral("Catatan gagal dihapus"), QivDialogType::error);

@@ -3,13 +3,15 @@
 #include "features/customers/add_note_dialog.h"
 #include "features/customers/crm_icons.h"
 #include "features/customers/crm_services.h"
+#include "models/customer_note_record.h"
+#include "models/customer_record.h"
+#include "models/customer_sale_record.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
 #include <QPointer>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -34,7 +36,8 @@ public:
     static constexpr qreal kLowest = 0.40;
     static constexpr qreal kHighest = 0.95;
 
-    CustomerHistorySheet(QWidget *context, CrmServices services, QVariantMap customer, QList<QVariantMap> firstSales);
+    CustomerHistorySheet(
+        QWidget *context, CrmServices services, CustomerRecord customer, QList<CustomerSaleRecord> firstSales);
 
     // The sales for the filter: the cloud's, else the local ones.
     QCoro::Task<void> reload();
@@ -54,8 +57,8 @@ public:
     static QFrame *statChip(CrmIcons::Shape icon, const QString &text, const QColor &colour, QWidget *parent);
 
     int selectedTab() const { return m_tab; }
-    const QList<QVariantMap> &saleRows() const { return m_sales; }
-    const QList<QVariantMap> &noteRows() const { return m_notes; }
+    const QList<CustomerSaleRecord> &saleRows() const { return m_sales; }
+    const QList<CustomerNoteRecord> &noteRows() const { return m_notes; }
     bool isLoadingSales() const { return m_loadingSales; }
     bool isLoadingNotes() const { return m_loadingNotes; }
     int reloadsDone() const { return m_reloadsDone; }
@@ -72,7 +75,7 @@ protected:
 
 private:
     static QCoro::Task<void> runReload(QPointer<CustomerHistorySheet> self);
-    QList<QVariantMap> queryLocal();
+    QList<CustomerSaleRecord> queryLocal();
     void build();
     void redrawHeader();
     void redrawFilter();
@@ -84,14 +87,14 @@ private:
     void settleDrag(qreal fraction);
 
     CrmServices m_with;
-    QVariantMap m_customer;
+    CustomerRecord m_customer;
     QString m_id;
     QString m_serverId;
     QString m_bareId;
     std::optional<QDate> m_startDate;
     std::optional<QDate> m_endDate;
-    QList<QVariantMap> m_sales;
-    QList<QVariantMap> m_notes;
+    QList<CustomerSaleRecord> m_sales;
+    QList<CustomerNoteRecord> m_notes;
     bool m_loadingSales = false;
     bool m_loadingNotes = false;
     bool m_firstReloadScheduled = false;

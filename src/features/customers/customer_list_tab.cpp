@@ -8,6 +8,7 @@
 #include "features/customers/customer_row_card.h"
 #include "features/customers/group_chip.h"
 #include "services/customers/customer_history_format.h"
+#include "services/customers/customer_records.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 
@@ -20,20 +21,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QString customerText(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
-std::optional<QString> customerTextOrNothing(const QVariant &value)
-{
-    return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
-}
-
-} // namespace
 
 CustomerListTab::CustomerListTab(
     CrmServices services, std::optional<QString> selectedCustomerId, OnSelected onSelected, QWidget *parent)
@@ -145,8 +132,8 @@ void CustomerListTab::setLoading(bool loading)
 void CustomerListTab::loadAll()
 {
     setLoading(true);
-    Result<QList<QVariantMap>> customers = m_with.api->searchCustomersLocalByGroup(QString(), m_selectedGroupId);
-    QList<QVariantMap> groups = m_with.api->getCustomerGroups();
+    Result<QList<CustomerRecord>> customers = m_with.api->searchCustomersLocalByGroup(QString(), m_selectedGroupId);
+    QList<CustomerGroupRecord> groups = m_with.api->getCustomerGroups();
     if (!customers) {
         QIV_WARN("Customers") << "Customer list load failed: " + customers.errorMessage();
         m_loading = false;
@@ -163,7 +150,8 @@ void CustomerListTab::loadAll()
 void CustomerListTab::search(const QString &text)
 {
     setLoading(true);
-    Result<QList<QVariantMap>> customers = m_with.api->searchCustomersLocalByGroup(text.trimmed(), m_selectedGroupId);
+    Result<QList<CustomerRecord>> customers
+        = m_with.api->searchCustomersLocalByGroup(text.trimmed(), m_selectedGroupId);
     m_loading = false;
     if (!customers)
         QIV_WARN("Customers") << "Customer search failed: " + customers.errorMessage();
@@ -172,18 +160,19 @@ void CustomerListTab::search(const QString &text)
     showCustomers();
 }
 
-QColor CustomerListTab::parseColor(const QVariant &text)
+QColor CustomerListTab::parseColor(const std::optional<QString> &text)
 {
-    if (text.isNull())
+    if (!text)
         return QivTheme::primary();
-    return CrmParts::colourFromHex(text.toString());
+    return CrmParts::colourFromHex(*text);
 }
 
-std::optional<QVariantMap> CustomerListTab::groupOf(const QString &groupId, const QList<QVariantMap> &groups)
+std::optional<CustomerGroupRecord> CustomerListTab::groupOf(
+    const QString &groupId, const QList<CustomerGroupRecord> &groups)
 {
     static const QString prefix = QStringLiteral("srv_");
-    for (const QVariantMap &group : groups) {
-        const QString id = customerText(group.value(QStringLiteral("id")));
+    for (const CustomerGroupRecord &group : groups) {
+        const QString &id = group.id;
         QString withoutPrefix = id;
         if (const qsizetype at = id.indexOf(prefix); at >= 0)
             withoutPrefix.remove(at, prefix.size());
@@ -214,10 +203,9 @@ void CustomerListTab::rebuildChips()
     auto *all = new GroupChip(QStringLiteral("Semua"), !m_selectedGroupId, std::nullopt, m_chipStrip->widget());
     connect(all, &QPushButton::clicked, this, [this] { selectGroup(std::nullopt); });
     m_chipRow->addWidget(all);
-    for (const QVariantMap &group : std::as_const(m_groups)) {
-        const QString id = customerText(group.value(QStringLiteral("id")));
-        auto *chip = new GroupChip(customerText(group.value(QStringLiteral("name"))), m_selectedGroupId == id,
-            parseColor(group.value(QStringLiteral("color"))), m_chipStrip->widget());
+    for (const CustomerGroupRecord &group : std::as_const(m_groups)) {
+        const QString id = group.id;
+        auto *chip = new GroupChip(group.name, m_selectedGroupId == id, parseColor(group.color), m_chipStrip->widget());
         connect(chip, &QPushButton::clicked, this, [this, id] { selectGroup(id); });
         m_chipRow->addWidget(chip);
     }
@@ -248,29 +236,23 @@ void CustomerListTab::buildMoreRows()
 
 CustomerRowCard *CustomerListTab::buildRow(int index)
 {
-    const QVariantMap &row = m_customers.at(index);
-    const QString name = customerText(row.value(QStringLiteral("name")));
-    auto *card = new CustomerRowCard(name, { QString(), 36 });
-    card->setChosen(m_selectedCustomerId && *m_selectedCustomerId == customerText(row.value(QStringLiteral("id"))));
+    const CustomerRecord &row = m_customers.at(index);
+    auto *card = new CustomerRowCard(row.name, { QString(), 36 });
+    card->setChosen(m_selectedCustomerId && *m_selectedCustomerId == row.id);
 
-    const QString phone = customerText(row.value(QStringLiteral("phone")));
-    if (!phone.isEmpty()) {
-        auto *label = new QLabel(phone, card);
+    if (!row.phone.isEmpty()) {
+        auto *label = new QLabel(row.phone, card);
         label->setObjectName(QStringLiteral("phoneLabel"));
         label->setTextFormat(Qt::PlainText);
         label->setFont(QivTheme::textFont(9, QFont::Normal));
         card->addDetail(label);
     }
-    const QVariant groupId = row.value(QStringLiteral("group_id"));
-    if (!groupId.isNull()) {
-        const std::optional<QVariantMap> group = groupOf(groupId.toString(), m_groups);
-        const QString groupName = group ? customerText(group->value(QStringLiteral("name"))) : QString();
-        if (!groupName.isEmpty())
-            card->addDetail(CrmParts::badge(
-                groupName, parseColor(group->value(QStringLiteral("color"))), QStringLiteral("groupBadge"), card));
+    if (row.groupId) {
+        const std::optional<CustomerGroupRecord> group = groupOf(*row.groupId, m_groups);
+        if (group && !group->name.isEmpty())
+            card->addDetail(CrmParts::badge(group->name, parseColor(group->color), QStringLiteral("groupBadge"), card));
     }
-    const QVariant points = row.value(QStringLiteral("points"));
-    auto *pointsBadge = new QLabel(QStringLiteral("★ %1 poin").arg(points.isNull() ? 0 : points.toLongLong()), card);
+    auto *pointsBadge = new QLabel(QStringLiteral("★ %1 poin").arg(row.points), card);
     pointsBadge->setObjectName(QStringLiteral("pointsBadge"));
     pointsBadge->setFont(QivTheme::textFont(9, QFont::DemiBold));
     card->addDetail(pointsBadge);
@@ -298,9 +280,8 @@ void CustomerListTab::chooseRow(int index)
 {
     if (index < 0 || index >= m_customers.size() || !m_onSelected)
         return;
-    const QVariantMap row = m_customers.at(index);
-    m_onSelected(customerTextOrNothing(row.value(QStringLiteral("id"))),
-        customerTextOrNothing(row.value(QStringLiteral("name"))));
+    const CustomerRecord row = m_customers.at(index);
+    m_onSelected(row.id, row.name);
 }
 
 void CustomerListTab::showAddNew()
@@ -308,44 +289,43 @@ void CustomerListTab::showAddNew()
     openForm(std::nullopt);
 }
 
-void CustomerListTab::showEditCustomer(const QVariantMap &row)
+void CustomerListTab::showEditCustomer(const CustomerRecord &customer)
 {
-    openForm(row);
+    openForm(customer);
 }
 
-void CustomerListTab::openForm(const std::optional<QVariantMap> &row)
+void CustomerListTab::openForm(const std::optional<CustomerRecord> &customer)
 {
     if (m_form)
         return;
     QPointer<CustomerListTab> self(this);
-    CustomerFormDialog::Done done = [self, editing = row.has_value()](const QVariantMap &saved) {
+    CustomerFormDialog::Done done = [self, editing = customer.has_value()](const CustomerRecord &saved) {
         if (!self)
             return;
         if (!editing) {
             if (self->m_onSelected)
-                self->m_onSelected(customerTextOrNothing(saved.value(QStringLiteral("id"))),
-                    customerTextOrNothing(saved.value(QStringLiteral("name"))));
+                self->m_onSelected(saved.id, saved.name);
             return;
         }
         self->loadAll();
     };
-    m_form = new CustomerFormDialog(this, m_with, row, std::move(done));
+    m_form = new CustomerFormDialog(this, m_with, customer, std::move(done));
     connect(m_form, &QDialog::finished, m_form, &QObject::deleteLater);
     m_form->open();
 }
 
-void CustomerListTab::showHistory(const QVariantMap &row)
+void CustomerListTab::showHistory(const CustomerRecord &customer)
 {
     if (m_history)
         return;
-    const QString id = customerText(row.value(QStringLiteral("id")));
-    const Result<QList<QVariantMap>> first = m_with.records.newestSales(
+    const QString &id = customer.id;
+    const Result<QList<CustomerSaleRecord>> first = m_with.records->newestSales(
         CustomerHistoryFormat::serverForm(id), CustomerHistoryFormat::bareForm(id), CustomerHistorySheet::kFirstRows);
     if (!first)
         QIV_WARN("Customers") << "Customer history read failed: " + first.errorMessage();
     if (!isVisible())
         return;
-    m_history = new CustomerHistorySheet(this, m_with, row, first.valueOr({}));
+    m_history = new CustomerHistorySheet(this, m_with, customer, first.valueOr({}));
     connect(m_history, &QDialog::finished, m_history, &QObject::deleteLater);
     m_history->open();
 }

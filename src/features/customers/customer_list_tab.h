@@ -3,12 +3,13 @@
 #include "features/customers/crm_services.h"
 #include "features/customers/customer_form_dialog.h"
 #include "features/customers/customer_history_sheet.h"
+#include "models/customer_group_record.h"
+#include "models/customer_record.h"
 
 #include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -43,21 +44,21 @@ public:
     void search(const QString &text);
     // A group colour text: "#RRGGBB" reads opaque; no text or text that is
     // not hexadecimal gives the accent colour.
-    static QColor parseColor(const QVariant &text);
+    static QColor parseColor(const std::optional<QString> &text);
     // The first group whose id is `groupId`, its "srv_" form or its bare form.
-    static std::optional<QVariantMap> groupOf(const QString &groupId, const QList<QVariantMap> &groups);
+    static std::optional<CustomerGroupRecord> groupOf(const QString &groupId, const QList<CustomerGroupRecord> &groups);
 
     // A chip tap: a group id, or nothing for "Semua".
     void selectGroup(const std::optional<QString> &groupId);
     // A row tap, by its place in the list.
     void chooseRow(int index);
     void showAddNew();
-    void showEditCustomer(const QVariantMap &row);
-    void showHistory(const QVariantMap &row);
+    void showEditCustomer(const CustomerRecord &customer);
+    void showHistory(const CustomerRecord &customer);
 
     QLineEdit *searchField() const { return m_search; }
-    const QList<QVariantMap> &customerRows() const { return m_customers; }
-    const QList<QVariantMap> &groupRows() const { return m_groups; }
+    const QList<CustomerRecord> &customerRows() const { return m_customers; }
+    const QList<CustomerGroupRecord> &groupRows() const { return m_groups; }
     const std::optional<QString> &selectedGroupId() const { return m_selectedGroupId; }
     bool isLoading() const { return m_loading; }
     QList<GroupChip *> chips() const;
@@ -75,13 +76,13 @@ private:
     void rebuildChips();
     void buildMoreRows();
     CustomerRowCard *buildRow(int index);
-    void openForm(const std::optional<QVariantMap> &row);
+    void openForm(const std::optional<CustomerRecord> &customer);
 
     CrmServices m_with;
     std::optional<QString> m_selectedCustomerId;
     OnSelected m_onSelected;
-    QList<QVariantMap> m_customers;
-    QList<QVariantMap> m_groups;
+    QList<CustomerRecord> m_customers;
+    QList<CustomerGroupRecord> m_groups;
     std::optional<QString> m_selectedGroupId;
     bool m_loading = false;
     int m_built = 0;

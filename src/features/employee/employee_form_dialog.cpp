@@ -18,9 +18,9 @@ namespace {
 
 constexpr int kAvatarRadius = 45;
 
-QString textOf(const std::optional<QVariantMap> &row, const char *key)
+QString textOf(const std::optional<EmployeeRecord> &employee, QString EmployeeRecord::*field)
 {
-    return row ? row->value(QLatin1String(key)).toString() : QString();
+    return employee ? (*employee).*field : QString();
 }
 
 } // namespace
@@ -37,14 +37,15 @@ const QList<std::pair<QString, QString>> &EmployeeFormDialog::roleChoices()
     return choices;
 }
 
-EmployeeFormDialog::EmployeeFormDialog(const std::optional<QVariantMap> &employee, const QString &nip, QWidget *parent)
+EmployeeFormDialog::EmployeeFormDialog(
+    const std::optional<EmployeeRecord> &employee, const QString &nip, QWidget *parent)
     : QDialog(parent), m_employee(employee), m_nip(nip)
 {
     setObjectName(QStringLiteral("EmployeeFormDialog"));
-    m_role = textOf(employee, "role");
+    m_role = textOf(employee, &EmployeeRecord::role);
     if (!employee)
         m_role = QStringLiteral("cashier");
-    const QString photo = textOf(employee, "photoPath");
+    const QString photo = textOf(employee, &EmployeeRecord::photoPath);
     if (!photo.isEmpty())
         m_photoPath = photo;
     build();
@@ -79,11 +80,11 @@ void EmployeeFormDialog::build()
     showPhoto();
 
     layout->addWidget(new QLabel(QStringLiteral("Nama Lengkap"), this));
-    m_name = new QLineEdit(textOf(m_employee, "name"), this);
+    m_name = new QLineEdit(textOf(m_employee, &EmployeeRecord::name), this);
     m_name->setObjectName(QStringLiteral("nameField"));
     layout->addWidget(m_name);
 
-    m_phone = new TextController(textOf(m_employee, "phone"), this);
+    m_phone = new TextController(textOf(m_employee, &EmployeeRecord::phone), this);
     NumericKeypadFieldOptions phoneOptions;
     phoneOptions.maxLength = 15;
     auto *phone = new NumericKeypadField(m_phone, QStringLiteral("No. WhatsApp"), phoneOptions, this);
@@ -92,7 +93,7 @@ void EmployeeFormDialog::build()
 
     // Every PIN pad of the till takes 4 digits, so the form takes exactly 4.
     layout->addWidget(new QLabel(QStringLiteral("PIN Login (4 Digit)"), this));
-    m_pin = new QLineEdit(textOf(m_employee, "pin"), this);
+    m_pin = new QLineEdit(m_employee ? m_employee->pin.value_or(QString()) : QString(), this);
     m_pin->setObjectName(QStringLiteral("pinField"));
     m_pin->setEchoMode(QLineEdit::Password);
     m_pin->setMaxLength(kPinLength);

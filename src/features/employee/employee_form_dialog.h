@@ -1,8 +1,9 @@
 #pragma once
 
+#include "models/employee_record.h"
+
 #include <QDialog>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -24,10 +25,10 @@ public:
     static constexpr int kPinLength = 4;
 
     // `employee` empty: the add form. `nip`: the number shown and sent.
-    EmployeeFormDialog(const std::optional<QVariantMap> &employee, const QString &nip, QWidget *parent = nullptr);
+    EmployeeFormDialog(const std::optional<EmployeeRecord> &employee, const QString &nip, QWidget *parent = nullptr);
 
     bool isEdit() const { return m_employee.has_value(); }
-    const std::optional<QVariantMap> &employee() const { return m_employee; }
+    const std::optional<EmployeeRecord> &employee() const { return m_employee; }
     QString nip() const { return m_nip; }
     QString name() const;
     QString phone() const;
@@ -49,7 +50,7 @@ private:
     void build();
     void showPhoto();
 
-    std::optional<QVariantMap> m_employee;
+    std::optional<EmployeeRecord> m_employee;
     QString m_nip;
     QString m_role;
     std::optional<QString> m_photoPath;

@@ -4,6 +4,7 @@
 #include "config/app_paths.h"
 #include "features/employee/employee_form_dialog.h"
 #include "models/mock_data.h"
+#include "services/staff/employee_records.h"
 #include "services/staff/employee_rules.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
@@ -94,14 +95,14 @@ QString EmployeeScreen::signedInRole() const
     return user ? user->role.toLower() : QString();
 }
 
-bool EmployeeScreen::mayEdit(const QVariantMap &row) const
+bool EmployeeScreen::mayEdit(const EmployeeRecord &employee) const
 {
-    return EmployeeRules::mayEdit(signedInRole(), row.value(QStringLiteral("role")).toString());
+    return EmployeeRules::mayEdit(signedInRole(), employee.role);
 }
 
-bool EmployeeScreen::mayDelete(const QVariantMap &row) const
+bool EmployeeScreen::mayDelete(const EmployeeRecord &employee) const
 {
-    return EmployeeRules::mayDelete(signedInRole(), row.value(QStringLiteral("role")).toString());
+    return EmployeeRules::mayDelete(signedInRole(), employee.role);
 }
 
 // --- page --------------------------------------------------------------------------
@@ -183,27 +184,27 @@ void EmployeeScreen::redraw()
         m_grid->setColumnStretch(c, 1);
     const QString search = m_searchController->text().toLower();
     int shown = 0;
-    for (const QVariantMap &row : std::as_const(m_employees)) {
-        if (!row.value(QStringLiteral("name")).toString().toLower().contains(search))
+    for (const EmployeeRecord &row : std::as_const(m_employees)) {
+        if (!row.name.toLower().contains(search))
             continue;
         m_grid->addWidget(card(row), shown / m_columns, shown % m_columns);
         ++shown;
     }
 }
 
-QWidget *EmployeeScreen::card(const QVariantMap &row)
+QWidget *EmployeeScreen::card(const EmployeeRecord &row)
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("employeeCard"));
-    card->setProperty("employeeId", row.value(QStringLiteral("id")));
+    card->setProperty("employeeId", row.id);
     card->setFixedHeight(kCardHeight);
     card->setMaximumWidth(kCardMaxWidth);
     card->setStyleSheet(QivTheme::css(QStringLiteral("#employeeCard { background: white; border: 1px solid @border; "
                                                      "border-radius: 12px; }")));
     auto *layout = new QHBoxLayout(card);
 
-    const QString name = row.value(QStringLiteral("name")).toString();
-    const QString photoPath = row.value(QStringLiteral("photoPath")).toString();
+    const QString &name = row.name;
+    const QString &photoPath = row.photoPath;
     auto *avatar = new QLabel(card);
     avatar->setFixedSize(48, 48);
     avatar->setAlignment(Qt::AlignCenter);
@@ -225,10 +226,10 @@ QWidget *EmployeeScreen::card(const QVariantMap &row)
     auto *nameLabel = new QLabel(name.isEmpty() ? QStringLiteral("—") : name, card);
     nameLabel->setObjectName(QStringLiteral("cardName"));
     nameLabel->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    auto *role = new QLabel(roleLabel(row.value(QStringLiteral("role")).toString()), card);
+    auto *role = new QLabel(roleLabel(row.role), card);
     role->setObjectName(QStringLiteral("cardRole"));
     role->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary;")));
-    auto *nip = new QLabel(row.value(QStringLiteral("nip")).toString(), card);
+    auto *nip = new QLabel(row.nip, card);
     nip->setObjectName(QStringLiteral("cardNip"));
     nip->setStyleSheet(QivTheme::secondaryTextStyle());
     texts->addWidget(nameLabel);
@@ -265,21 +266,20 @@ void EmployeeScreen::notify(const QString &message, bool success)
 
 Result<void> EmployeeScreen::loadUsers()
 {
-    const Result<QList<QVariantMap>> rows = m_with.records.employeeRows();
+    const Result<QList<EmployeeRecord>> rows = m_with.records->employees();
     if (!rows) {
         QIV_WARN("Employee") << "Load error: " + rows.error().message;
         return rows.error();
     }
     QList<User> users;
-    for (const QVariantMap &row : rows.value()) {
+    for (const EmployeeRecord &row : rows.value()) {
         User user;
-        user.id = row.value(QStringLiteral("id")).toString();
-        user.name = row.value(QStringLiteral("name")).toString();
-        user.email = row.value(QStringLiteral("email")).toString();
-        user.role = row.value(QStringLiteral("role")).toString();
-        const QVariant pin = row.value(QStringLiteral("pin"));
-        if (!pin.isNull())
-            user.pin = pin.toString();
+        user.id = row.id;
+        user.name = row.name;
+        user.email = row.email;
+        user.role = row.role;
+        if (row.pin)
+            user.pin = *row.pin;
         users.append(user);
     }
     if (m_with.staff)
@@ -291,11 +291,11 @@ Result<void> EmployeeScreen::loadUsers()
 
 // --- form and save ------------------------------------------------------------------------
 
-EmployeeFormDialog *EmployeeScreen::showEmployeeFormDialog(const std::optional<QVariantMap> &employee)
+EmployeeFormDialog *EmployeeScreen::showEmployeeFormDialog(const std::optional<EmployeeRecord> &employee)
 {
     if (m_refused || (employee && !mayEdit(*employee)))
         return nullptr;
-    QString nip = employee ? employee->value(QStringLiteral("nip")).toString() : QString();
+    QString nip = employee ? employee->nip : QString();
     if (nip.isEmpty())
         nip = proposedNip(int(m_employees.size()), Clock::now().date());
     auto *form = new EmployeeFormDialog(employee, nip, this);
@@ -326,8 +326,8 @@ QCoro::Task<void> EmployeeScreen::save(QPointer<EmployeeFormDialog> form)
     form->setSaving(true);
 
     const bool edit = form->isEdit();
-    const QString id = edit ? form->employee()->value(QStringLiteral("id")).toString() : newId();
-    QString email = edit ? form->employee()->value(QStringLiteral("email")).toString() : QString();
+    const QString id = edit ? form->employee()->id : newId();
+    QString email = edit ? form->employee()->email : QString();
     if (email.isEmpty())
         email = generatedEmail(name);
     const Result<void> written = writeEmployee(*form, id, email);
@@ -372,12 +372,12 @@ Result<void> EmployeeScreen::writeEmployee(const EmployeeFormDialog &form, const
 {
     const EmployeeInput employee { id, form.name().trimmed(), email, form.phone().trimmed(), form.role(), form.pin(),
         form.nip(), form.photoPath() };
-    return form.isEdit() ? m_with.records.updateEmployee(employee) : m_with.records.insertEmployee(employee);
+    return form.isEdit() ? m_with.records->updateEmployee(employee) : m_with.records->insertEmployee(employee);
 }
 
 void EmployeeScreen::queueUpload(const OrderedJson &item)
 {
-    const Result<void> queued = m_with.records.queueEmployeeUpload(JsonUtil::dumpString(item));
+    const Result<void> queued = m_with.records->queueEmployeeUpload(JsonUtil::dumpString(item));
     if (!queued)
         QIV_WARN("Employee") << "Queue error: " + queued.error().message;
     else
@@ -386,17 +386,17 @@ void EmployeeScreen::queueUpload(const OrderedJson &item)
 
 // --- delete -------------------------------------------------------------------------------
 
-void EmployeeScreen::confirmDelete(const QVariantMap &row)
+void EmployeeScreen::confirmDelete(const EmployeeRecord &row)
 {
     if (!mayDelete(row))
         return;
     QPointer<EmployeeScreen> self(this);
-    const QString name = row.value(QStringLiteral("name")).toString();
+    const QString name = row.name;
     if (!m_with.confirmDelete(
             this, QStringLiteral("Hapus Karyawan"), QStringLiteral("Yakin ingin menghapus ") + name + QLatin1Char('?'))
         || !self)
         return;
-    const Result<void> deleted = deleteEmployee(row.value(QStringLiteral("id")).toString());
+    const Result<void> deleted = deleteEmployee(row.id);
     if (!deleted) {
         QIV_WARN("Employee") << "Delete error: " + deleted.error().message;
         notify(QStringLiteral("❌ Gagal menghapus: ") + deleted.error().message, false);
@@ -412,7 +412,7 @@ Result<void> EmployeeScreen::deleteEmployee(const QString &id)
     payload["id"] = id.toStdString();
     payload["sync_id"] = id.toStdString();
     payload["deleted"] = 1;
-    return m_with.records.deleteEmployee(id, JsonUtil::dumpString(payload));
+    return m_with.records->deleteEmployee(id, JsonUtil::dumpString(payload));
 }
 
 // --- photo ---------------------------------------------------------------------------------

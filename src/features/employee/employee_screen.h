@@ -1,7 +1,7 @@
 #pragma once
 
+#include "models/employee_record.h"
 #include "models/user.h"
-#include "services/staff/employee_records.h"
 #include "services/staff/employee_rules.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
@@ -10,7 +10,6 @@
 #include <QDate>
 #include <QList>
 #include <QPointer>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +17,7 @@
 
 class ApiSyncService;
 class EmployeeFormDialog;
+class EmployeeRecords;
 class MockData;
 class QGridLayout;
 class QLabel;
@@ -41,7 +41,7 @@ public:
     struct Collaborators
     {
         // The stored employees; required.
-        EmployeeRecords records;
+        EmployeeRecords *records = nullptr;
         // The signed-in employee (the app's AuthProvider's); nobody when empty.
         SignedInUser signedInUser;
         // The upload of `cloud` when empty.
@@ -68,16 +68,16 @@ public:
     static QString generatedEmail(const QString &name);
     static QString roleLabel(const QString &role);
 
-    const QList<QVariantMap> &employees() const { return m_employees; }
+    const QList<EmployeeRecord> &employees() const { return m_employees; }
     // Only owners, administrators and managers may work on this page.
     bool isRefused() const { return m_refused; }
-    bool mayEdit(const QVariantMap &row) const;
-    bool mayDelete(const QVariantMap &row) const;
+    bool mayEdit(const EmployeeRecord &employee) const;
+    bool mayDelete(const EmployeeRecord &employee) const;
 
     Result<void> loadUsers();
     // The open form, or null when the signed-in user may not edit this row.
-    EmployeeFormDialog *showEmployeeFormDialog(const std::optional<QVariantMap> &employee = std::nullopt);
-    void confirmDelete(const QVariantMap &row);
+    EmployeeFormDialog *showEmployeeFormDialog(const std::optional<EmployeeRecord> &employee = std::nullopt);
+    void confirmDelete(const EmployeeRecord &employee);
     std::optional<QString> pickImage();
 
 protected:
@@ -87,7 +87,7 @@ private:
     void build();
     void redraw();
     int columnCount() const;
-    QWidget *card(const QVariantMap &row);
+    QWidget *card(const EmployeeRecord &employee);
     QString signedInRole() const;
     QCoro::Task<void> save(QPointer<EmployeeFormDialog> form);
     Result<void> writeEmployee(const EmployeeFormDialog &form, const QString &id, const QString &email);
@@ -97,7 +97,7 @@ private:
 
     Collaborators m_with;
     bool m_refused = false;
-    QList<QVariantMap> m_employees;
+    QList<EmployeeRecord> m_employees;
     int m_columns = 0;
 
     QStackedWidget *m_pages = nullptr;

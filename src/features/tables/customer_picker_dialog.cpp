@@ -21,14 +21,9 @@ namespace {
 
 constexpr int kListHeight = 300;
 
-QString pickerText(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
 } // namespace
 
-CustomerPickerDialog::CustomerPickerDialog(QWidget *context, QList<QVariantMap> rows)
+CustomerPickerDialog::CustomerPickerDialog(QWidget *context, QList<CustomerRecord> rows)
     : QivModalBarrier(context), m_rows(std::move(rows))
 {
     setObjectName(QStringLiteral("customerPickerDialog"));
@@ -78,15 +73,14 @@ CustomerPickerDialog::CustomerPickerDialog(QWidget *context, QList<QVariantMap> 
     QTimer::singleShot(0, m_search, [field = m_search] { field->setFocus(Qt::OtherFocusReason); });
 }
 
-QList<QVariantMap> CustomerPickerDialog::filtered(const QList<QVariantMap> &rows, const QString &search)
+QList<CustomerRecord> CustomerPickerDialog::filtered(const QList<CustomerRecord> &rows, const QString &search)
 {
     if (search.isEmpty())
         return rows;
     const QString needle = search.toLower();
-    QList<QVariantMap> out;
-    for (const QVariantMap &row : rows) {
-        if (pickerText(row.value(QStringLiteral("name"))).toLower().contains(needle)
-            || pickerText(row.value(QStringLiteral("phone"))).toLower().contains(needle))
+    QList<CustomerRecord> out;
+    for (const CustomerRecord &row : rows) {
+        if (row.name.toLower().contains(needle) || row.phone.toLower().contains(needle))
             out.append(row);
     }
     return out;
@@ -115,8 +109,8 @@ void CustomerPickerDialog::redraw()
     }
     m_empty->hide();
     for (qsizetype i = 0; i < m_shown.size(); ++i) {
-        const QString name = pickerText(m_shown[i].value(QStringLiteral("name")));
-        const QString phone = pickerText(m_shown[i].value(QStringLiteral("phone")));
+        const QString &name = m_shown[i].name;
+        const QString &phone = m_shown[i].phone;
         auto *row = new CustomerRowCard(name, { QStringLiteral("-"), 32 });
         if (!phone.isEmpty()) {
             auto *sub = new QLabel(phone, row);

@@ -72,7 +72,7 @@ QCoro::Task<void> NewTableOrderDialog::pickCustomer()
 {
     if (m_picker)
         co_return;
-    const std::optional<QList<QVariantMap>> rows = m_customers ? m_customers() : std::nullopt;
+    const std::optional<QList<CustomerRecord>> rows = m_customers ? m_customers() : std::nullopt;
     if (!rows || !isVisible())
         co_return;
     QPointer<NewTableOrderDialog> self(this);
@@ -82,17 +82,15 @@ QCoro::Task<void> NewTableOrderDialog::pickCustomer()
     co_await DialogWait::finished(picker);
     if (!self || !picker)
         co_return;
-    const std::optional<QVariantMap> chosen = picker->chosen();
+    const std::optional<CustomerRecord> chosen = picker->chosen();
     picker->deleteLater();
     m_picker = nullptr;
     if (!chosen)
         co_return;
-    const QVariant name = chosen->value(QStringLiteral("name"));
-    const QVariant id = chosen->value(QStringLiteral("id"));
-    m_name->setText(name.isNull() ? QString() : name.toString());
-    if (id.isNull() || id.toString().isEmpty())
+    m_name->setText(chosen->name);
+    if (chosen->id.isEmpty())
         m_customerId.reset();
     else
-        m_customerId = id.toString();
+        m_customerId = chosen->id;
     m_chosenLine->setVisible(m_customerId.has_value());
 }

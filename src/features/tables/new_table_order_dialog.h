@@ -1,11 +1,11 @@
 #pragma once
 
+#include "models/customer_record.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -21,8 +21,8 @@ class NewTableOrderDialog : public QivModalBarrier
 {
     Q_OBJECT
 public:
-    // The customer rows for the picker; an error leaves the picker closed.
-    using CustomerRows = std::function<std::optional<QList<QVariantMap>>()>;
+    // The customers for the picker; an error leaves the picker closed.
+    using CustomerRows = std::function<std::optional<QList<CustomerRecord>>()>;
 
     NewTableOrderDialog(QWidget *context, const QString &tableName, CustomerRows customers);
 

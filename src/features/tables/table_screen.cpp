@@ -550,10 +550,10 @@ QCoro::Task<void> TableScreen::createNewOrder(RestaurantTable table)
     QPointer<TableScreen> self(this);
     OrderProvider *orders = m_with.orders;
     const auto pickerRows = m_with.customerPickerRows;
-    NewTableOrderDialog::CustomerRows rows = [pickerRows]() -> std::optional<QList<QVariantMap>> {
+    NewTableOrderDialog::CustomerRows rows = [pickerRows]() -> std::optional<QList<CustomerRecord>> {
         if (!pickerRows)
             return std::nullopt;
-        Result<QList<QVariantMap>> read = pickerRows(kPickerCustomerLimit);
+        Result<QList<CustomerRecord>> read = pickerRows(kPickerCustomerLimit);
         if (!read) {
             QIV_WARN("TableScreen") << kCustomerLimitLog + read.errorMessage();
             return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/shell/qiv_header.h"
+#include "models/customer_record.h"
 #include "models/restaurant_table.h"
 #include "models/user.h"
 #include "utils/result.h"
@@ -11,7 +12,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -55,9 +55,9 @@ public:
         AuthProvider *auth = nullptr;
         // Who may void orders; only the owner when null.
         RolePermissions *permissions = nullptr;
-        // The customer picker's rows (at most `limit`); the picker stays
-        // closed when empty.
-        std::function<Result<QList<QVariantMap>>(int limit)> customerPickerRows;
+        // The customers the picker offers (at most `limit`); the picker
+        // stays closed when empty.
+        std::function<Result<QList<CustomerRecord>>(int limit)> customerPickerRows;
         // The header's services; a plain bar stands in when `sync` is null.
         QivHeader::Collaborators header;
         // Back to the selling page, which shows the engine's open order.

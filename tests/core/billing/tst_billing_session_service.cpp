@@ -3,6 +3,7 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/billing_seed.h"
+#include "support/query_rows.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
@@ -13,9 +14,9 @@ namespace {
 
 const QDateTime kStart(QDate(2024, 8, 5), QTime(9, 0));
 
-QVariantMap billingProductRow(const QVariant &name, const QVariant &rate)
+BillingProductRecord billingProductRow(const QString &name, double rate)
 {
-    return { { "id", "p-ps5" }, { "name", name }, { "hourlyRate", rate } };
+    return { QStringLiteral("p-ps5"), name, rate, std::nullopt };
 }
 
 } // namespace
@@ -88,8 +89,12 @@ private Q_SLOTS:
     {
         BillingSessionService service(*m_store.db());
         // Open time ignores a duration; a product row without name or rate gives "" and 0.
+        BillingSeed(*m_store.db()).product(QStringLiteral("p-ps5"), QStringLiteral(""), std::nullopt);
+        const Result<QList<BillingProductRecord>> products = service.getBillingProducts();
+        QVERIFY(products.isOk());
+        QCOMPARE(products->size(), 1);
         Result<BillingSession> bebas = service.startSession(QStringLiteral("Sari"), std::nullopt, 3600,
-            QStringLiteral("bebas"), billingProductRow(QVariant(), QVariant()), BillingUnit { "u-1", "Meja 1" });
+            QStringLiteral("bebas"), products->first(), BillingUnit { "u-1", "Meja 1" });
         QVERIFY(bebas.isOk());
         const auto row = service.getSessionById(bebas->id);
         QVERIFY(row.isOk() && row->has_value());
@@ -136,9 +141,13 @@ private Q_SLOTS:
         const auto extensions = service.getExtensions(paket.id);
         QVERIFY(extensions.isOk());
         QCOMPARE(extensions->size(), 1);
-        QCOMPARE(extensions->first().value("extendedDurationSeconds").toLongLong(), 900);
-        QCOMPARE(extensions->first().value("cashierName").toString(), QStringLiteral("Dewi"));
-        QVERIFY(extensions->first().value("transactionId").isNull());
+        QCOMPARE(extensions->first().extendedDurationSeconds, 900);
+        QCOMPARE(extensions->first().cashierName, std::optional<QString>(QStringLiteral("Dewi")));
+        QCOMPARE(extensions->first().extendedAt, kStart.addSecs(1000));
+        QCOMPARE(queryRows(*m_store.db()->database(),
+                     "SELECT count(*) FROM billing_session_extensions "
+                     "WHERE transactionId IS NULL"),
+            QStringList { "1" });
 
         // An overrun longer than the extension is "habis" again at the next look.
         QVERIFY(service.extendSession(paket.id, 60, QStringLiteral("Dewi")).isOk());

@@ -173,11 +173,13 @@ private Q_SLOTS:
         CustomerRig rig;
         Clock::setFixed(QDateTime(QDate(2026, 5, 1), QTime(9, 30, 0)));
         QSignalSpy localChanges(rig.engine.get(), &SyncManagerService::onSyncComplete);
-        const std::optional<QVariantMap> created = QCoro::waitFor(
+        const std::optional<CustomerRecord> created = QCoro::waitFor(
             rig.cloud.api().createCustomer(QStringLiteral("Citra"), {}, QStringLiteral("c@x.id"), {}, {}));
         QVERIFY(created.has_value());
         const QString id = QStringLiteral("cust_%1").arg(Clock::currentMSecsSinceEpoch());
-        QCOMPARE(created->value("id").toString(), id);
+        QCOMPARE(created->id, id);
+        QCOMPARE(created->name, QStringLiteral("Citra"));
+        QCOMPARE(created->email, QStringLiteral("c@x.id"));
         QVERIFY(localChanges.count() >= 1);
         QCOMPARE(rig.rows("SELECT id, name, phone, email, birth_date, address, points, total_spent, visit_count, "
                           "notes, sync_status, sync_id, created_at, updated_at FROM customers"),

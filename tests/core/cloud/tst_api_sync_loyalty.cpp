@@ -38,10 +38,18 @@ QStringList loyaltyNames(const QList<QVariantMap> &rows)
     return found;
 }
 
-// QCoro::waitFor needs a default value to return into; a Result has none.
-Result<QList<QVariantMap>> awaitHistory(QCoro::Task<Result<QList<QVariantMap>>> task)
+template <typename Record> QStringList loyaltyNames(const QList<Record> &rows)
 {
-    std::optional<Result<QList<QVariantMap>>> out;
+    QStringList found;
+    for (const Record &row : rows)
+        found.append(row.name);
+    return found;
+}
+
+// QCoro::waitFor needs a default value to return into; a Result has none.
+Result<QList<CustomerSaleRecord>> awaitHistory(QCoro::Task<Result<QList<CustomerSaleRecord>>> task)
+{
+    std::optional<Result<QList<CustomerSaleRecord>>> out;
     auto run = [&]() -> QCoro::Task<void> { out.emplace(co_await std::move(task)); };
     QCoro::waitFor(run());
     return std::move(*out);
@@ -155,7 +163,7 @@ private Q_SLOTS:
         rig.exec("INSERT INTO customers (id, name, phone, group_id) VALUES "
                  "('k1', 'Budi', '0877', '7'), ('k2', 'Ani', '08121', 'srv_7'), ('k3', 'Cici', '0855', 'cg_1'),"
                  "('k4', 'Dodo', '0812', NULL), ('k5', 'Eko', '0899', 'srv_77')");
-        const Result<QList<QVariantMap>> rows = rig.cloud.api().searchCustomersLocalByGroup(
+        const Result<QList<CustomerRecord>> rows = rig.cloud.api().searchCustomersLocalByGroup(
             query, group.isEmpty() ? std::nullopt : std::optional<QString>(group));
         QVERIFY(rows.isOk());
         QCOMPARE(loyaltyNames(rows.value()), found);
@@ -171,21 +179,25 @@ private Q_SLOTS:
             QVERIFY(insert.exec().isOk());
             insert.reset();
         }
-        const Result<QList<QVariantMap>> rows
+        const Result<QList<CustomerRecord>> rows
             = rig.cloud.api().searchCustomersLocalByGroup(QStringLiteral("pelanggan"));
         QCOMPARE(rows->size(), 100);
-        QCOMPARE(rows->last().value(QStringLiteral("name")).toString(), QStringLiteral("Pelanggan 099"));
+        QCOMPARE(rows->last().name, QStringLiteral("Pelanggan 099"));
     }
 
     void groupsAreMadeListedAndDeletedLocally()
     {
         LoyaltyRig rig;
-        const std::optional<QVariantMap> group = rig.cloud.api().createCustomerGroup(
+        const std::optional<CustomerGroupRecord> group = rig.cloud.api().createCustomerGroup(
             QStringLiteral("VIP"), QStringLiteral("#6366F1"), QStringLiteral("Tamu"));
         QVERIFY(group);
-        const QString id = group->value(QStringLiteral("id")).toString();
+        const QString id = group->id;
         QCOMPARE(id, QStringLiteral("cg_%1").arg(Clock::currentMSecsSinceEpoch()));
-        QCOMPARE(group->value(QStringLiteral("sync_status")).toString(), QStringLiteral("pending"));
+        QCOMPARE(*group, (CustomerGroupRecord { id, "VIP", QStringLiteral("#6366F1"), "Tamu" }));
+        auto status = rig.db().prepare("SELECT sync_status FROM customer_groups WHERE id = ?");
+        status.bindAll(id);
+        QCOMPARE(status.step(), sql::Step::Row);
+        QCOMPARE(status.text(0), QStringLiteral("pending"));
         rig.exec("INSERT INTO customer_groups (id, name) VALUES ('srv_3', 'Agen')");
         auto insert = rig.db().prepare("INSERT INTO customers (id, name, group_id) VALUES (?, ?, ?)");
         auto addCustomer = [&](const QString &customer, const QString &name, const QString &groupId) {
@@ -215,16 +227,17 @@ private Q_SLOTS:
             Answer::json(200,
                 R"({"data":[{"order_number":"A-1","grand_total":"15000.5","created_at":"2026-03-01T10:00:00Z",)"
                 R"("items":[{"product_name":"Kopi","quantity":2},{"productName":"Teh"}]},{"grand_total":7}]})"));
-        const Result<QList<QVariantMap>> history = awaitHistory(rig.cloud.api().fetchCustomerTransactions(
+        const Result<QList<CustomerSaleRecord>> history = awaitHistory(rig.cloud.api().fetchCustomerTransactions(
             QStringLiteral("srv_9&x=1+2"), QStringLiteral("2026-03-01"), QStringLiteral("2026-03-10")));
         QVERIFY2(history.isOk(), qPrintable(history.errorMessage()));
         QCOMPARE(history->size(), 2);
-        QCOMPARE(history->at(0).value("orderNumber").toString(), QStringLiteral("A-1"));
-        QCOMPARE(history->at(0).value("grandTotal").toDouble(), 15000.5);
-        QCOMPARE(history->at(0).value("items").toString(),
+        QCOMPARE(history->at(0).orderNumber, std::optional<QString>(QStringLiteral("A-1")));
+        QCOMPARE(history->at(0).grandTotal, 15000.5);
+        QCOMPARE(history->at(0).items,
             QStringLiteral(R"([{"productName":"Kopi","quantity":2},{"productName":"Teh","quantity":1}])"));
-        QCOMPARE(history->at(1).value("orderNumber").toString(), QStringLiteral("-"));
-        QCOMPARE(history->at(1).value("items").toString(), QStringLiteral("[]"));
+        QCOMPARE(history->at(0).createdAt, QStringLiteral("2026-03-01T10:00:00Z"));
+        QCOMPARE(history->at(1).orderNumber, std::optional<QString>(QStringLiteral("-")));
+        QCOMPARE(history->at(1).items, QStringLiteral("[]"));
 
         const auto sent = rig.cloud.cloud().requests("GET", "/transactions");
         QCOMPARE(sent.size(), 1);
@@ -260,7 +273,7 @@ private Q_SLOTS:
         QFETCH(int, requests);
         LoyaltyRig rig;
         rig.cloud.cloud().setAnswer("GET", "/transactions", Answer::json(status, R"({"data":[]})"));
-        const Result<QList<QVariantMap>> history = awaitHistory(
+        const Result<QList<CustomerSaleRecord>> history = awaitHistory(
             rig.cloud.api().fetchCustomerTransactions(QStringLiteral("k1"), dateFrom, QStringLiteral("2026-03-10")));
         QVERIFY(!history.isOk());
         QVERIFY2(history.errorMessage().contains(error), qPrintable(history.errorMessage()));

@@ -10,12 +10,14 @@
 #include "features/customers/fraction_card.h"
 #include "features/customers/group_chip.h"
 #include "features/customers/group_form_dialog.h"
+#include "services/customers/stored_customer_records.h"
 #include "store/customers/customer_note_store.h"
 #include "store/customers/customer_sales_store.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
+#include "support/fake_customer_records.h"
 #include "support/query_rows.h"
 #include "support/refused_write.h"
 #include "support/scratch_store.h"
@@ -55,6 +57,7 @@ class TestCrmModal : public QObject
     std::unique_ptr<CloudFixture> m_cloud;
     std::unique_ptr<CustomerSalesStore> m_customerSales;
     std::unique_ptr<CustomerNoteStore> m_customerNotes;
+    std::unique_ptr<StoredCustomerRecords> m_records;
     std::unique_ptr<QWidget> m_window;
     QPointer<CrmModal> m_modal;
     QList<std::pair<std::optional<QString>, std::optional<QString>>> m_chosen;
@@ -72,7 +75,7 @@ class TestCrmModal : public QObject
     {
         CrmServices with;
         with.api = &m_cloud->api();
-        with.records = CustomerRecords::over(*m_customerSales, *m_customerNotes);
+        with.records = m_records.get();
         with.requestPush = [this] { ++m_pushes; };
         with.pickDate = [this](QWidget *, const DatePickerDialog::Request &) { return m_nextDate; };
         with.ask = [this](QWidget *, const QString &title, const QString &message, QivDialogType type, const QString &,
@@ -96,11 +99,11 @@ class TestCrmModal : public QObject
 
     CustomerListTab &list() { return *m_modal->listTab(); }
 
-    static QStringList names(const QList<QVariantMap> &rows)
+    static QStringList names(const QList<CustomerRecord> &rows)
     {
         QStringList out;
-        for (const QVariantMap &row : rows)
-            out << row.value("name").toString();
+        for (const CustomerRecord &row : rows)
+            out << row.name;
         return out;
     }
 
@@ -131,6 +134,7 @@ private Q_SLOTS:
         m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
         m_customerSales = std::make_unique<CustomerSalesStore>(*m_store.db());
         m_customerNotes = std::make_unique<CustomerNoteStore>(*m_store.db());
+        m_records = std::make_unique<StoredCustomerRecords>(*m_customerSales, *m_customerNotes);
         m_window = std::make_unique<QWidget>();
         m_window->resize(1024, 768);
         m_window->show();
@@ -147,6 +151,7 @@ private Q_SLOTS:
     {
         delete m_modal.data();
         m_window.reset();
+        m_records.reset();
         m_customerNotes.reset();
         m_customerSales.reset();
         m_cloud.reset();
@@ -169,7 +174,8 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, text);
         QFETCH(QRgb, colour);
-        QCOMPARE(CustomerListTab::parseColor(text).rgba(), colour);
+        const std::optional<QString> stored = text.isNull() ? std::nullopt : std::optional<QString>(text.toString());
+        QCOMPARE(CustomerListTab::parseColor(stored).rgba(), colour);
     }
 
     void listSearchesEveryKeystrokeAndNarrowsToAGroup()
@@ -184,7 +190,7 @@ private Q_SLOTS:
         CrmModal &modal = openModal(QStringLiteral("b1"));
         QCOMPARE(modal.currentTab(), 0);
         QCOMPARE(list().customerRows().size(), 100);
-        QCOMPARE(list().customerRows().first().value("name").toString(), "Ani");
+        QCOMPARE(list().customerRows().first().name, "Ani");
         QCOMPARE(list().rowCards().size(), CustomerListTab::kRowsPerBatch);
         QVERIFY(list().showsChipStrip());
         QCOMPARE(list().chips().size(), 4);
@@ -381,7 +387,7 @@ private Q_SLOTS:
         CustomerGroupsTab *groups = modal.groupsTab();
         QVERIFY(groups);
         QCOMPARE(groups->groupRows().size(), 1);
-        QCOMPARE(CustomerGroupsTab::colorOf(QVariant()).rgba(), QRgb(0xFF6366F1));
+        QCOMPARE(CustomerGroupsTab::colorOf(std::nullopt).rgba(), QRgb(0xFF6366F1));
         QTest::mouseClick(groups->findChild<QPushButton *>("addGroupButton"), Qt::LeftButton);
         GroupFormDialog *form = groups->openForm();
         QVERIFY(form);
@@ -397,7 +403,7 @@ private Q_SLOTS:
         QCOMPARE(rows("SELECT name, color, description, sync_status FROM customer_groups WHERE id LIKE 'cg_%'"),
             QStringList({ "Arisan|#6366F1||pending" }));
         QCOMPARE(groups->groupRows().size(), 2);
-        QCOMPARE(groups->groupRows().first().value("name").toString(), "Arisan");
+        QCOMPARE(groups->groupRows().first().name, "Arisan");
         QCoreApplication::processEvents();
         ScreenshotFolder(*this).save(*m_window, QStringLiteral("customer-groups.png"));
 
@@ -480,7 +486,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->sheetCard()->fraction(), 0.75);
         QTRY_COMPARE(sheet->reloadsDone(), 1);
         QCOMPARE(sheet->saleRows().size(), 200);
-        QCOMPARE(sheet->saleRows().first().value("orderNumber").toString(), "B-LATE");
+        QCOMPARE(sheet->saleRows().first().orderNumber, std::optional<QString>("B-LATE"));
         const QList<StandInCloud::Request> asked = m_cloud->cloud().requests("GET", "/transactions");
         QCOMPARE(asked.size(), 1);
         QVERIFY(asked.first().query.contains("customer_id=srv_7"));
@@ -505,7 +511,7 @@ private Q_SLOTS:
         QTRY_COMPARE(sheet->reloadsDone(), 3);
         QCOMPARE(sheet->findChild<QPushButton *>("startDateBox")->text(), "01/12/2026");
         QCOMPARE(sheet->saleRows().size(), 1);
-        QCOMPARE(sheet->saleRows().first().value("orderNumber").toString(), "B-LATE");
+        QCOMPARE(sheet->saleRows().first().orderNumber, std::optional<QString>("B-LATE"));
         sheet->setEndDate(QDate(2026, 11, 30));
         QTRY_COMPARE(sheet->reloadsDone(), 4);
         QVERIFY(sheet->saleRows().isEmpty());
@@ -523,6 +529,57 @@ private Q_SLOTS:
         QCOMPARE(sheet->sheetCard()->fraction(), CustomerHistorySheet::kHighest);
         sheet->dragBy(2000);
         QTRY_VERIFY(!list().openHistory());
+    }
+
+    // The sheet lists what its records hand it, asks them with both id forms
+    // and writes notes through them.
+    void historyWorksOverItsRecords()
+    {
+        FakeCustomerRecords records;
+        records.sales = { { "A-2", 20000, R"([{"productName":"Teh","quantity":1}])", "2026-12-10T09:00:00.000" },
+            { std::nullopt, 5000, "", "2026-11-01T09:00:00.000" } };
+        records.notes = { { "cn_9", "7", "lama", "2026-12-01T09:00:00.000", "2026-12-01T09:00:00.000" },
+            { "cn_8", "srv_8", "lain", "2026-12-02T09:00:00.000", "2026-12-02T09:00:00.000" } };
+        m_cloud->cloud().setAnswer("GET", "/transactions", Answer::json(500, "{}"));
+        CrmServices with = services();
+        with.records = &records;
+        CustomerRecord budi;
+        budi.id = QStringLiteral("srv_7");
+        budi.name = QStringLiteral("Budi");
+        budi.points = 3;
+        budi.totalSpent = 25000;
+        budi.visitCount = 2;
+        QPointer<CustomerHistorySheet> sheet
+            = new CustomerHistorySheet(m_window.get(), with, budi, { records.sales.first() });
+        sheet->open();
+        QCOMPARE(sheet->saleRows().size(), 1);
+        QTRY_COMPARE(sheet->reloadsDone(), 1);
+        QCOMPARE(records.calls.last(), "between - - 200");
+        QCOMPARE(sheet->saleRows(), records.sales);
+        QCOMPARE(sheet->findChildren<QLabel *>("orderNumberLabel").last()->text(), "-");
+        QCOMPARE(sheet->findChildren<QLabel *>("totalLabel").first()->text(), "Rp 20.000");
+        QStringList chips;
+        for (QLabel *chip : sheet->findChildren<QLabel *>("statChipText"))
+            chips << chip->toolTip();
+        QCOMPARE(chips, QStringList({ "3 poin", "Rp 25.000", "2 kunjungan" }));
+
+        sheet->selectTab(1);
+        QCOMPARE(records.calls.last(), "notes srv_7 7");
+        QCOMPARE(sheet->noteRows(), QList<CustomerNoteRecord> { records.notes.first() });
+        Clock::advance(1000);
+        sheet->saveNote(QStringLiteral("baru"));
+        QCOMPARE(records.notes.first().id, QStringLiteral("cn_%1").arg(Clock::currentMSecsSinceEpoch()));
+        QCOMPARE(records.notes.first().customerId, "srv_7");
+        QCOMPARE(sheet->noteRows().size(), 2);
+        QCOMPARE(sheet->noteRows().first().content, "baru");
+        QCOMPARE(m_pushes, 1);
+
+        // A failed read shows no notes rather than old ones.
+        records.failure = QStringLiteral("disk full");
+        sheet->reloadNotes();
+        QVERIFY(sheet->noteRows().isEmpty());
+        delete sheet.data();
+        QTRY_VERIFY(m_window->findChildren<QivLoadingDialog *>().isEmpty());
     }
 
     void notesAreKeptAndDeleted()
@@ -555,7 +612,7 @@ private Q_SLOTS:
             QStringList({ id + "|srv_7|halo|pending|0" }));
         QCOMPARE(m_pushes, 1);
         QCOMPARE(sheet->noteRows().size(), 2);
-        QCOMPARE(sheet->noteRows().first().value("content").toString(), "halo");
+        QCOMPARE(sheet->noteRows().first().content, "halo");
         QCOMPARE(m_questions.last().title, "Berhasil");
         QCOMPARE(m_questions.last().message, "Catatan pelanggan berhasil disimpan.");
         QTRY_VERIFY(m_window->findChildren<QivLoadingDialog *>().isEmpty());

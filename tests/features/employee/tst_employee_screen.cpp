@@ -4,11 +4,13 @@
 #include "features/employee/employee_form_dialog.h"
 #include "features/employee/employee_screen.h"
 #include "models/mock_data.h"
+#include "services/staff/stored_employee_records.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/staff/staff_store.h"
 #include "support/cloud_fixture.h"
+#include "support/fake_employee_records.h"
 #include "support/scratch_store.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
@@ -35,6 +37,7 @@ private:
     ScratchStore m_store;
     std::unique_ptr<MockData> m_staff;
     std::unique_ptr<StaffStore> m_employees;
+    std::unique_ptr<StoredEmployeeRecords> m_records;
     QString m_signedInRole;
     bool m_uploadAnswer = true;
     QList<OrderedJson> m_uploads;
@@ -61,7 +64,7 @@ private:
     EmployeeScreen::Collaborators collaborators(bool fakeUpload = true, ApiSyncService *cloud = nullptr)
     {
         EmployeeScreen::Collaborators with;
-        with.records = EmployeeRecords::over(*m_employees);
+        with.records = m_records.get();
         with.cloud = cloud;
         with.signedInUser = [this]() -> std::optional<User> {
             if (m_signedInRole.isEmpty())
@@ -155,6 +158,7 @@ private Q_SLOTS:
         m_store.open(QStringLiteral("employee"));
         m_staff = std::make_unique<MockData>(*m_store.prefs());
         m_employees = std::make_unique<StaffStore>(*m_store.db());
+        m_records = std::make_unique<StoredEmployeeRecords>(*m_employees);
         m_signedInRole = QStringLiteral("owner");
         m_uploadAnswer = true;
         m_uploads.clear();
@@ -165,6 +169,7 @@ private Q_SLOTS:
     {
         Clock::reset();
         m_staff.reset();
+        m_records.reset();
         m_employees.reset();
         m_store.close();
     }
@@ -293,8 +298,8 @@ private Q_SLOTS:
         QCOMPARE(text(m_uploads.last(), "email"), QStringLiteral("anirahma@karyawan.qivpos.local"));
 
         // An administrator's row: no chip selected, role and e-mail kept.
-        const QVariantMap olga = screen->employees().at(1);
-        QCOMPARE(olga.value("id").toString(), QStringLiteral("u9"));
+        const EmployeeRecord olga = screen->employees().at(1);
+        QCOMPARE(olga.id, QStringLiteral("u9"));
         form = screen->showEmployeeFormDialog(olga);
         for (auto *chip : form->findChildren<QAbstractButton *>()) {
             if (chip->objectName().startsWith(QLatin1String("roleChip_")))
@@ -392,6 +397,40 @@ private Q_SLOTS:
         QCOMPARE(screen->employees().size(), 1);
     }
 
+    // The page lists what its records hand it and reports their failures.
+    void pageWorksOverItsRecords()
+    {
+        FakeEmployeeRecords records;
+        records.rows = { { "u1", "Ani", "ani@x.id", "0811", "cashier", QStringLiteral("1111"), "QIV-1", "", "" },
+            { "u2", "Budi", "", "", "waiter", std::nullopt, "", "", "" } };
+        EmployeeScreen::Collaborators with = collaborators();
+        with.records = &records;
+        EmployeeScreen screen(with);
+        screen.resize(1000, 700);
+        screen.show();
+        QCOMPARE(screen.employees(), records.rows);
+        QCOMPARE(m_staff->users().size(), 2);
+        QCOMPARE(m_staff->users().at(1).name, QStringLiteral("Budi"));
+        QCOMPARE(cardOf(screen, "u1")->findChild<QLabel *>(QStringLiteral("cardNip"))->text(), "QIV-1");
+
+        screen.confirmDelete(screen.employees().first());
+        QCOMPARE(screen.employees().size(), 1);
+        QCOMPARE(records.queued.size(), 1);
+        const OrderedJson deletion = JsonUtil::parse(records.queued.first()).value();
+        QCOMPARE(text(deletion, "id"), QStringLiteral("u1"));
+        QVERIFY(deletion["deleted"] == 1);
+
+        records.failure = QStringLiteral("disk full");
+        EmployeeFormDialog *form = screen.showEmployeeFormDialog();
+        fill(form, QStringLiteral("Dewi"), QStringLiteral("5678"));
+        pressSave(form);
+        QTRY_COMPARE(lastNotice(&screen), QStringLiteral("❌ Gagal menyimpan: disk full"));
+        QVERIFY(form->isVisible());
+        QVERIFY(!form->isSaving());
+        QVERIFY(m_uploads.isEmpty());
+        QCOMPARE(screen.employees().size(), 1);
+    }
+
     void failedDeleteKeepsRow()
     {
         addUser("c", "Cici", "cashier");
@@ -428,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         const QString payload = rows.first().section(QLatin1Char('|'), 1, 1);
         const OrderedJson item = JsonUtil::parse(payload).value();
-        const QString id = screen->employees().first().value("id").toString();
+        const QString id = screen->employees().first().id;
         QCOMPARE(text(item, "id"), id);
         QCOMPARE(text(item, "name"), QStringLiteral("Dewi"));
         QCOMPARE(text(item, "pin"), QStringLiteral("5678"));

@@ -427,7 +427,7 @@ private Q_SLOTS:
         CustomerPickerDialog *picker = nullptr;
         QTRY_VERIFY((picker = dialog->openPicker()) != nullptr);
         QCOMPARE(picker->shown().size(), 200);
-        QCOMPARE(picker->shown().first().value("name").toString(), "Tamu 000");
+        QCOMPARE(picker->shown().first().name, "Tamu 000");
         picker->searchField()->setText("tamu 20");
         QCOMPARE(picker->shown().size(), 0); // 200 to 204 were never offered
         QTest::mouseClick(picker->findChild<QPushButton *>("closeButton"), Qt::LeftButton);

@@ -27,6 +27,7 @@ PosScreenRig::PosScreenRig(const QString &storePrefix, const std::optional<QStri
     m_orders = std::make_unique<OrderProvider>(m_engine->collaborators());
     m_customerSales = std::make_unique<CustomerSalesStore>(*m_store.db());
     m_customerNotes = std::make_unique<CustomerNoteStore>(*m_store.db());
+    m_customerRecords = std::make_unique<StoredCustomerRecords>(*m_customerSales, *m_customerNotes);
     m_online = std::make_unique<ConnectivityWatcher>(false);
     m_images = std::make_unique<ProductImageCache>(QStringList { m_pictures.path() }, nullptr);
 }
@@ -52,7 +53,7 @@ PosScreen::Collaborators PosScreenRig::collaborators()
 {
     PosScreen::Collaborators with;
     with.orders = m_orders.get();
-    with.orderSetup.crm.records = CustomerRecords::over(*m_customerSales, *m_customerNotes);
+    with.orderSetup.crm.records = m_customerRecords.get();
     with.lookups = PosLookups::overDatabase(*m_store.db());
     with.outlet = &m_engine->outlet;
     with.sync = &m_engine->sync;

@@ -7,6 +7,7 @@
 #include "features/shell/connectivity_watcher.h"
 #include "orders/order_provider.h"
 #include "p2p/local_sync_service.h"
+#include "services/customers/stored_customer_records.h"
 #include "services/pos/product_image_cache.h"
 #include "store/customers/customer_note_store.h"
 #include "store/customers/customer_sales_store.h"
@@ -129,5 +130,6 @@ private:
     std::unique_ptr<ProductImageCache> m_images;
     std::unique_ptr<CustomerSalesStore> m_customerSales;
     std::unique_ptr<CustomerNoteStore> m_customerNotes;
+    std::unique_ptr<StoredCustomerRecords> m_customerRecords;
     std::unique_ptr<PosScreen> m_screen;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "models/customer_note_record.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 class LocalDatabase;
 
@@ -18,7 +18,7 @@ public:
 
     // Every note of the customer not waiting for its deletion upload, newest
     // update first.
-    Result<QList<QVariantMap>> notesOf(const QString &serverForm, const QString &bareForm);
+    Result<QList<CustomerNoteRecord>> notesOf(const QString &serverForm, const QString &bareForm);
     // A new note, pending upload; `now` is both its creation and update time.
     Result<void> insert(const QString &id, const QString &customerId, const QString &content, const QString &now);
     // The note leaves every list at once; the row stays until the cloud

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "models/customer_sale_record.h"
 #include "utils/result.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -20,10 +20,10 @@ public:
     explicit CustomerSalesStore(LocalDatabase &database);
 
     // The newest `limit` sales.
-    Result<QList<QVariantMap>> newest(const QString &serverForm, const QString &bareForm, int limit);
+    Result<QList<CustomerSaleRecord>> newest(const QString &serverForm, const QString &bareForm, int limit);
     // The newest `limit` sales whose day lies within the given days (whole
     // days, both ends included; an absent end is open).
-    Result<QList<QVariantMap>> between(const QString &serverForm, const QString &bareForm,
+    Result<QList<CustomerSaleRecord>> between(const QString &serverForm, const QString &bareForm,
         const std::optional<QDate> &from, const std::optional<QDate> &to, int limit);
 
 private:

@@ -2,8 +2,37 @@
 
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
+#include "store/sql/row_list.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
+
+namespace {
+
+// A row of "SELECT id, name, phone, email, birth_date, address, notes,
+// group_id, points, total_spent, visit_count".
+CustomerRecord customerOf(const sql::Statement &row)
+{
+    CustomerRecord customer;
+    customer.id = row.text(0);
+    customer.name = row.text(1);
+    customer.phone = row.text(2);
+    customer.email = row.text(3);
+    customer.birthDate = row.text(4);
+    customer.address = row.text(5);
+    customer.notes = row.text(6);
+    customer.groupId = row.optText(7);
+    customer.points = row.int64(8);
+    customer.totalSpent = row.real(9);
+    customer.visitCount = row.int64(10);
+    return customer;
+}
+
+CustomerGroupRecord groupOf(const sql::Statement &row)
+{
+    return { row.text(0), row.text(1), row.optText(2), row.text(3) };
+}
+
+} // namespace
 
 CustomerStore::CustomerStore(LocalDatabase &database) : m_database(database)
 { }
@@ -98,12 +127,20 @@ Result<int> CustomerStore::points(const QString &id) const
     return int(row.real(0));
 }
 
-Result<QList<QVariantMap>> CustomerStore::pickerRows(int limit) const
+Result<QList<CustomerRecord>> CustomerStore::pickerRows(int limit) const
 {
     sql::Database *db = m_database.database();
     if (!db)
-        return Result<QList<QVariantMap>>::failure(m_database.lastError());
-    return db->prepare("SELECT id, name, phone FROM customers ORDER BY name ASC LIMIT ?").bindAll(limit).fetchAllMaps();
+        return Result<QList<CustomerRecord>>::failure(m_database.lastError());
+    sql::Statement select = db->prepare("SELECT id, name, phone FROM customers ORDER BY name ASC LIMIT ?");
+    select.bindAll(limit);
+    return sql::rowList<CustomerRecord>(select, [](const sql::Statement &row) {
+        CustomerRecord customer;
+        customer.id = row.text(0);
+        customer.name = row.text(1);
+        customer.phone = row.text(2);
+        return customer;
+    });
 }
 
 Result<void> CustomerStore::insertLocalGroup(const QVariantMap &row)
@@ -129,30 +166,35 @@ Result<void> CustomerStore::deleteGroup(const QString &id)
     });
 }
 
-Result<QList<QVariantMap>> CustomerStore::groups()
+Result<QList<CustomerGroupRecord>> CustomerStore::groups()
 {
     sql::Database *db = m_database.database();
     if (!db)
-        return Result<QList<QVariantMap>>::failure(m_database.lastError());
-    return db->prepare("SELECT * FROM customer_groups ORDER BY name ASC").fetchAllMaps();
+        return Result<QList<CustomerGroupRecord>>::failure(m_database.lastError());
+    sql::Statement select = db->prepare("SELECT id, name, color, description FROM customer_groups ORDER BY name ASC");
+    return sql::rowList<CustomerGroupRecord>(select, &groupOf);
 }
 
-Result<QList<QVariantMap>> CustomerStore::search(
+Result<QList<CustomerRecord>> CustomerStore::search(
     const QString &pattern, const std::optional<QPair<QString, QString>> &groupIds)
 {
     sql::Database *db = m_database.database();
     if (!db)
-        return Result<QList<QVariantMap>>::failure(m_database.lastError());
-    if (!groupIds)
-        return db
-            ->prepare("SELECT * FROM customers WHERE lower(name) LIKE ? OR phone LIKE ? ORDER BY name ASC LIMIT 100")
-            .bindAll(pattern, pattern)
-            .fetchAllMaps();
-    return db
-        ->prepare("SELECT * FROM customers WHERE (group_id = ? OR group_id = ?) AND (lower(name) LIKE ? OR phone "
-                  "LIKE ?) ORDER BY name ASC LIMIT 100")
-        .bindAll(groupIds->first, groupIds->second, pattern, pattern)
-        .fetchAllMaps();
+        return Result<QList<CustomerRecord>>::failure(m_database.lastError());
+    if (!groupIds) {
+        sql::Statement select
+            = db->prepare("SELECT id, name, phone, email, birth_date, address, notes, group_id, points, total_spent, "
+                          "visit_count FROM customers WHERE lower(name) LIKE ? OR phone LIKE ? ORDER BY name ASC "
+                          "LIMIT 100");
+        select.bindAll(pattern, pattern);
+        return sql::rowList<CustomerRecord>(select, &customerOf);
+    }
+    sql::Statement select
+        = db->prepare("SELECT id, name, phone, email, birth_date, address, notes, group_id, points, total_spent, "
+                      "visit_count FROM customers WHERE (group_id = ? OR group_id = ?) AND (lower(name) LIKE ? OR "
+                      "phone LIKE ?) ORDER BY name ASC LIMIT 100");
+    select.bindAll(groupIds->first, groupIds->second, pattern, pattern);
+    return sql::rowList<CustomerRecord>(select, &customerOf);
 }
 
 Result<void> CustomerStore::takeBackSale(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/customer_group_record.h"
+#include "models/customer_record.h"
 #include "utils/result.h"
 
 #include <QList>
@@ -56,18 +58,18 @@ public:
     Result<void> updateLocal(const QString &id, const QString &name, const QString &phone, const QString &email,
         const QVariant &birthDate, const QVariant &address, const QString &notes, const QString &updatedAt);
 
-    // id, name and phone of the first `limit` customers by name, for pickers;
-    // name and phone stay null where the row has none.
-    Result<QList<QVariantMap>> pickerRows(int limit) const;
+    // id, name and phone of the first `limit` customers by name, for pickers.
+    Result<QList<CustomerRecord>> pickerRows(int limit) const;
     // A group made on this till; it stays local (groups are never uploaded).
     Result<void> insertLocalGroup(const QVariantMap &row);
     // Deletes the group and clears it from the customers that hold exactly that id.
     Result<void> deleteGroup(const QString &id);
     // Every group, by name.
-    Result<QList<QVariantMap>> groups();
+    Result<QList<CustomerGroupRecord>> groups();
     // Up to 100 customers by name whose lower-cased name or phone is LIKE
     // `pattern`; with `groupIds`, only those holding one of the two ids.
-    Result<QList<QVariantMap>> search(const QString &pattern, const std::optional<QPair<QString, QString>> &groupIds);
+    Result<QList<CustomerRecord>> search(
+        const QString &pattern, const std::optional<QPair<QString, QString>> &groupIds);
 
 private:
     LocalDatabase &m_database;

@@ -2,6 +2,7 @@
 
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
+#include "store/sql/row_list.h"
 #include "store/sql/statement.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -114,14 +115,18 @@ Result<void> BillingStore::extend(const QString &sessionId, qint64 durationSecon
     });
 }
 
-Result<QList<QVariantMap>> BillingStore::extensions(const QString &sessionId)
+Result<QList<BillingExtensionRecord>> BillingStore::extensions(const QString &sessionId)
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    return db->prepare("SELECT * FROM billing_session_extensions WHERE sessionId = ? ORDER BY extendedAt ASC")
-        .bindAll(sessionId)
-        .fetchAllMaps();
+    sql::Statement select = db->prepare("SELECT id, sessionId, extendedDurationSeconds, extendedAt, cashierName "
+                                        "FROM billing_session_extensions WHERE sessionId = ? ORDER BY extendedAt ASC");
+    select.bindAll(sessionId);
+    return sql::rowList<BillingExtensionRecord>(select, [](const sql::Statement &row) {
+        return BillingExtensionRecord { row.text(0), row.text(1), row.int64(2), IsoTime::parse(row.text(3)),
+            row.optText(4) };
+    });
 }
 
 Result<void> BillingStore::moveUnit(const QString &sessionId, const QString &unitId)
@@ -153,13 +158,16 @@ Result<void> BillingStore::endSession(
         .exec();
 }
 
-Result<QList<QVariantMap>> BillingStore::billingProducts()
+Result<QList<BillingProductRecord>> BillingStore::billingProducts()
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    return db->prepare("SELECT * FROM products WHERE isBilling = 1 AND isAvailable = 1 ORDER BY name ASC")
-        .fetchAllMaps();
+    sql::Statement select = db->prepare("SELECT id, name, hourlyRate, defaultDurationMinutes FROM products "
+                                        "WHERE isBilling = 1 AND isAvailable = 1 ORDER BY name ASC");
+    return sql::rowList<BillingProductRecord>(select, [](const sql::Statement &row) {
+        return BillingProductRecord { row.text(0), row.text(1), row.real(2), row.optInt64(3) };
+    });
 }
 
 Result<void> BillingStore::savePairing(const QString &deviceName, const QString &ip, const QDateTime &pairedAt)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/billing_extension_record.h"
+#include "models/billing_product_record.h"
 #include "models/billing_session.h"
 #include "models/billing_unit.h"
 #include "utils/result.h"
@@ -37,14 +39,15 @@ public:
     // The new package length and the extension row, together or not at all.
     Result<void> extend(const QString &sessionId, qint64 durationSeconds, const QString &extensionId,
         qint64 addedSeconds, const QDateTime &extendedAt, const QString &cashierName);
-    Result<QList<QVariantMap>> extensions(const QString &sessionId);
+    // Oldest first.
+    Result<QList<BillingExtensionRecord>> extensions(const QString &sessionId);
     Result<void> moveUnit(const QString &sessionId, const QString &unitId);
     Result<void> linkOrder(const QString &sessionId, const QString &orderId);
     Result<void> endSession(
         const QString &sessionId, const std::optional<QString> &orderId, double finalAmount, const QDateTime &endedAt);
 
-    // Available billing products by name, as catalogue row maps.
-    Result<QList<QVariantMap>> billingProducts();
+    // Available billing products by name.
+    Result<QList<BillingProductRecord>> billingProducts();
 
     // Replaces the row with the same id, then trims the table to kMaxPairings.
     Result<void> savePairing(const QString &deviceName, const QString &ip, const QDateTime &pairedAt);

@@ -2,6 +2,7 @@
 
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
+#include "store/sql/row_list.h"
 #include "store/sql/statement.h"
 #include "store/sync/server_id_reconciler.h"
 #include "utils/iso_time.h"
@@ -38,15 +39,17 @@ Result<QList<User>> StaffStore::users() const
     return users;
 }
 
-Result<QList<QVariantMap>> StaffStore::employeeRows() const
+Result<QList<EmployeeRecord>> StaffStore::employeeRows() const
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    return db
-        ->prepare("SELECT id, name, email, phone, role, pin, nip, photoPath, photoUrl FROM users "
-                  "ORDER BY name ASC")
-        .fetchAllMaps();
+    sql::Statement select = db->prepare("SELECT id, name, email, phone, role, pin, nip, photoPath, photoUrl FROM users "
+                                        "ORDER BY name ASC");
+    return sql::rowList<EmployeeRecord>(select, [](const sql::Statement &row) {
+        return EmployeeRecord { row.text(0), row.text(1), row.text(2), row.text(3), row.text(4), row.optText(5),
+            row.text(6), row.text(7), row.text(8) };
+    });
 }
 
 Result<void> StaffStore::insertEmployee(const EmployeeInput &employee)

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "models/employee_input.h"
+#include "models/employee_record.h"
 #include "models/user.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -37,7 +37,7 @@ public:
     // Id, name, email, role and PIN in name order; the role flags are not set.
     Result<QList<User>> users() const;
     // Every column the employee page shows, in name order.
-    Result<QList<QVariantMap>> employeeRows() const;
+    Result<QList<EmployeeRecord>> employeeRows() const;
 
     Result<void> insertEmployee(const EmployeeInput &employee);
     // Keeps the e-mail and the NIP of the row.

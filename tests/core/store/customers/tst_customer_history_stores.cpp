@@ -18,11 +18,11 @@ class TestCustomerHistoryStores : public QObject
     sql::Database &db() { return *m_store.db()->database(); }
     void exec(const QByteArray &script) { QVERIFY2(db().execScript(script).isOk(), script.constData()); }
 
-    static QStringList numbers(const QList<QVariantMap> &rows)
+    static QStringList numbers(const QList<CustomerSaleRecord> &rows)
     {
         QStringList out;
-        for (const QVariantMap &row : rows)
-            out << row.value("orderNumber").toString();
+        for (const CustomerSaleRecord &row : rows)
+            out << row.orderNumber.value_or(QString());
         return out;
     }
 
@@ -62,14 +62,15 @@ private Q_SLOTS:
                      "SELECT id, customerId, content, createdAt, updatedAt, sync_status, retry_count "
                      "FROM customer_notes WHERE id = 'cn_2'"),
             QStringList({ "cn_2|7|baru|2026-03-02T10:00:00.000|2026-03-02T10:00:00.000|pending|0" }));
-        QList<QVariantMap> rows = notes.notesOf("srv_7", "7").value();
+        QList<CustomerNoteRecord> rows = notes.notesOf("srv_7", "7").value();
         QCOMPARE(rows.size(), 2);
-        QCOMPARE(rows.first().value("id").toString(), "cn_2");
+        QCOMPARE(rows.first(),
+            (CustomerNoteRecord { "cn_2", "7", "baru", "2026-03-02T10:00:00.000", "2026-03-02T10:00:00.000" }));
 
         QVERIFY(notes.markDeleted("cn_2").isOk());
         rows = notes.notesOf("srv_7", "7").value();
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.first().value("id").toString(), "cn_1");
+        QCOMPARE(rows.first().id, "cn_1");
         QCOMPARE(queryRows(db(), "SELECT sync_status FROM customer_notes WHERE id = 'cn_2'"),
             QStringList({ "pending_delete" }));
     }
