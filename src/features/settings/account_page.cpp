@@ -55,7 +55,7 @@ void AccountPage::build()
         refusal->setObjectName(QStringLiteral("accountRefusal"));
         refusal->setAlignment(Qt::AlignCenter);
         refusal->setWordWrap(true);
-        refusal->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(refusal, QivTheme::Role::Caption);
         outer->addWidget(refusal);
         return;
     }
@@ -64,7 +64,7 @@ void AccountPage::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
@@ -99,8 +99,7 @@ void AccountPage::build()
     auto *account = new QWidget(content);
     account->setObjectName(QStringLiteral("accountCard"));
     account->setAttribute(Qt::WA_StyledBackground);
-    account->setStyleSheet(QivTheme::css(
-        QStringLiteral("#accountCard { background: @surface; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(account, QivTheme::Role::Card);
     auto *accountRow = new QHBoxLayout(account);
     accountRow->setContentsMargins(16, 14, 16, 14);
     accountRow->setSpacing(12);
@@ -111,11 +110,11 @@ void AccountPage::build()
     names->setSpacing(2);
     auto *name = new QLabel(orDash(user->name), account);
     name->setObjectName(QStringLiteral("accountName"));
-    name->setStyleSheet(QivTheme::titleStyle(15));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     names->addWidget(name);
     auto *email = new QLabel(orDash(user->email), account);
     email->setObjectName(QStringLiteral("accountEmail"));
-    email->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(email, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     names->addWidget(email);
     accountRow->addLayout(names, 1);
     auto *chip = new QLabel(AccountLogout::chipLabel(user->role), account);
@@ -146,8 +145,7 @@ void AccountPage::build()
     logout->setFixedHeight(48);
     logout->setIcon(QivIcons::icon(QivIcons::Shape::Logout, QivTheme::onPrimary(), 20));
     logout->setCursor(Qt::PointingHandCursor);
-    logout->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @danger; color: @onPrimary; "
-                                                       "border: none; border-radius: 10px; font-weight: bold; }")));
+    QivTheme::setRole(logout, QivTheme::Role::DangerButton);
     connect(logout, &QPushButton::clicked, this, &AccountPage::requestLogout);
     buttons->addWidget(logout, 1);
     column->addLayout(buttons);

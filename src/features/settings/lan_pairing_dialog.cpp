@@ -42,7 +42,7 @@ LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollabor
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     auto *content = new QWidget;
     content->setFixedWidth(340);
     auto *column = new QVBoxLayout(content);
@@ -89,7 +89,7 @@ LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollabor
     auto *cutterTexts = new QVBoxLayout;
     cutterTexts->addWidget(new QLabel(QStringLiteral("Auto Cutter"), content));
     auto *cutterLine = new QLabel(QStringLiteral("Potong kertas otomatis setelah cetak"), content);
-    cutterLine->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(cutterLine, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     cutterTexts->addWidget(cutterLine);
     cutterRow->addLayout(cutterTexts, 1);
     m_cutter = new QivSwitch(content);
@@ -104,7 +104,7 @@ LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollabor
     m_saveError = new QLabel(content);
     m_saveError->setObjectName(QStringLiteral("saveError"));
     m_saveError->setWordWrap(true);
-    m_saveError->setStyleSheet(QivTheme::errorTextStyle());
+    QivTheme::setRole(m_saveError, QivTheme::Role::Error);
     m_saveError->hide();
     column->addWidget(m_saveError);
     column->addStretch();
@@ -147,13 +147,13 @@ void LanPairingDialog::redraw()
     if (m_scanDone && !m_scanning && m_foundHosts.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Tidak ada printer ditemukan di jaringan ini"), m_found);
         none->setObjectName(QStringLiteral("scanEmpty"));
-        none->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(none, QivTheme::Role::Caption);
         m_foundColumn->addWidget(none);
         none->show();
     }
     if (!m_foundHosts.isEmpty()) {
         auto *hint = new QLabel(QStringLiteral("Ketuk IP untuk memilih:"), m_found);
-        hint->setStyleSheet(QivTheme::captionStyle(12));
+        QivTheme::setRole(hint, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         m_foundColumn->addWidget(hint);
         hint->show();
         const QString current = m_ip->text();

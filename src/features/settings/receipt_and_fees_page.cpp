@@ -49,7 +49,7 @@ QWidget *splitRow(const QString &left, const QString &right, int px, bool bold, 
 QLabel *heading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(label, QivTheme::Role::Title, QivTheme::FontSize::Base);
     return label;
 }
 
@@ -146,7 +146,7 @@ QWidget *ReceiptAndFeesPage::buildReceiptCard()
         "showFooterSwitch", "Tampilkan Footer", r.showFooter, [this](bool on) { m_state.setShowFooter(on); }));
     if (r.showFooter) {
         auto *caption = new QLabel(QStringLiteral("Teks Footer"), body);
-        caption->setStyleSheet(QivTheme::captionStyle(12));
+        QivTheme::setRole(caption, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         column->addWidget(caption);
         auto *field = new QPlainTextEdit(r.footerText, body);
         field->setObjectName(QStringLiteral("footerTextField"));
@@ -219,7 +219,7 @@ QWidget *ReceiptAndFeesPage::buildChargesCard()
         lockRow->addWidget(lock);
         auto *note = new QLabel(QStringLiteral("Hanya Owner/Manager yang dapat mengubah"), body);
         note->setObjectName(QStringLiteral("chargesLockNote"));
-        note->setStyleSheet(QivTheme::captionStyle(12));
+        QivTheme::setRole(note, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         lockRow->addWidget(note, 1);
         column->addLayout(lockRow);
     }

@@ -110,7 +110,7 @@ QFrame *divider()
 {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(line, QivTheme::Role::Divider);
     return line;
 }
 
@@ -170,7 +170,7 @@ QWidget *SyncDataPage::buildManualCard()
     statusLayout->addLayout(head);
     m_statusLine = new QLabel;
     m_statusLine->setObjectName(u"syncStatusLine"_s);
-    m_statusLine->setStyleSheet(QivTheme::css(u"color: @textStrong; border: none;"_s));
+    QivTheme::setRole(m_statusLine, QivTheme::Role::Strong);
     statusLayout->addWidget(m_statusLine);
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(u"syncProgressBar"_s);
@@ -184,7 +184,7 @@ QWidget *SyncDataPage::buildManualCard()
     m_stepLabel = new QLabel;
     m_stepLabel->setObjectName(u"syncStepLabel"_s);
     m_stepLabel->setWordWrap(true);
-    m_stepLabel->setStyleSheet(QivTheme::captionStyle(12) + u" border: none;"_s);
+    QivTheme::setRole(m_stepLabel, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     statusLayout->addWidget(m_stepLabel);
     layout->addWidget(status);
 
@@ -204,7 +204,7 @@ QWidget *SyncDataPage::buildManualCard()
     detailLayout->setContentsMargins(0, 4, 0, 0);
     detailLayout->setSpacing(8);
     auto *heading = new QLabel(u"Detail Sinkronisasi"_s);
-    heading->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(heading, QivTheme::Role::Title, QivTheme::FontSize::Base);
     detailLayout->addWidget(heading);
     QFrame *box = tintedBox("syncDetailBox", u"surfaceMuted"_s, u"border"_s);
     auto *rows = new QVBoxLayout(box);
@@ -224,7 +224,7 @@ QWidget *SyncDataPage::buildManualCard()
         parts.icon->setFixedSize(18, 18);
         grid->addWidget(parts.icon, 0, 0);
         auto *label = new QLabel(QString(ManualSync::modules()[i].rowLabel));
-        label->setStyleSheet(QivTheme::css(u"color: @textOnSurface; border: none;"_s));
+        QivTheme::setRole(label, QivTheme::Role::Body);
         grid->addWidget(label, 0, 1);
         parts.chip = new QLabel;
         parts.chip->setObjectName(u"moduleChip_%1"_s.arg(i));
@@ -257,7 +257,7 @@ QWidget *SyncDataPage::buildInfoCard()
         "ditarik &amp; didorong serentak."_s);
     text->setWordWrap(true);
     text->setTextFormat(Qt::RichText);
-    text->setStyleSheet(QivTheme::css(u"color: @textStrong; border: none;"_s));
+    QivTheme::setRole(text, QivTheme::Role::Strong);
     layout->addWidget(text, 1);
     return SettingsCard::make(
         QivIcons::pixmap(QivIcons::Shape::InfoCircleFilled, QivTheme::primary(), 22), u"Informasi Sinkronisasi"_s, box);
@@ -274,12 +274,12 @@ QWidget *SyncDataPage::buildDeviceCard()
         row->setSpacing(10);
         row->addWidget(iconLabel(icon));
         auto *caption = new QLabel(label);
-        caption->setStyleSheet(QivTheme::secondaryTextStyle() + u" border: none;"_s);
+        QivTheme::setRole(caption, QivTheme::Role::Caption);
         row->addWidget(caption);
         auto *value = new QLabel;
         value->setObjectName(QString::fromLatin1(name));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setStyleSheet(QivTheme::css(u"color: @textOnSurface; font-weight: 600; border: none;"_s));
+        QivTheme::setRole(value, QivTheme::Role::Label);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(value, 1);
         return std::pair { row, value };
