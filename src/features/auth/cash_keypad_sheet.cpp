@@ -55,7 +55,7 @@ CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText 
         QivTheme::css(QStringLiteral("QFrame#sheetAmountBox { background: @primaryTint; border-radius: 12px; }")));
     auto *boxRow = new QHBoxLayout(box);
     auto *rp = new QLabel(QStringLiteral("Rp"), box);
-    rp->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(rp, QivTheme::Role::Caption);
     boxRow->addWidget(rp);
     m_display = new QLabel(box);
     m_display->setObjectName(QStringLiteral("sheetAmount"));

@@ -144,7 +144,7 @@ QWidget *LockScreenDialog::buildPanel(bool wide)
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+        QivTheme::setRole(scroll, QivTheme::Role::Clear);
         auto *right = new QWidget;
         auto *rightColumn = new QVBoxLayout(right);
         rightColumn->setContentsMargins(32, 24, 32, 24);
@@ -161,7 +161,7 @@ QWidget *LockScreenDialog::buildPanel(bool wide)
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+        QivTheme::setRole(scroll, QivTheme::Role::Clear);
         auto *holder = new QWidget;
         auto *centre = new QHBoxLayout(holder);
         auto *card = new QWidget(holder);

@@ -73,7 +73,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
     title->setFont(QivTheme::textFont(18, QFont::Bold));
     titles->addWidget(title);
     auto *line = new QLabel(QStringLiteral("Masukkan jumlah kas awal"), card);
-    line->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(line, QivTheme::Role::Caption);
     titles->addWidget(line);
     head->addLayout(titles, 1);
     column->addLayout(head);
@@ -84,7 +84,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
         QivTheme::css(QStringLiteral("QFrame#totalBox { background: @primaryTint; border-radius: 14px; }")));
     auto *totalColumn = new QVBoxLayout(totalBox);
     auto *totalCaption = new QLabel(QStringLiteral("Total Kas"), totalBox);
-    totalCaption->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(totalCaption, QivTheme::Role::Caption);
     totalColumn->addWidget(totalCaption);
     auto *amountRow = new QHBoxLayout;
     auto *rp = new QLabel(QStringLiteral("Rp"), totalBox);
@@ -143,7 +143,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
 
     auto *footnote = new QLabel(QStringLiteral("Kas awal akan dicatat dalam laporan shift"), card);
     footnote->setAlignment(Qt::AlignCenter);
-    footnote->setStyleSheet(QivTheme::faintTextStyle());
+    QivTheme::setRole(footnote, QivTheme::Role::Faint);
     column->addWidget(footnote);
 
     centre->addWidget(card, 0, 0, Qt::AlignCenter);

@@ -110,7 +110,7 @@ PostLoginSyncScreen::PostLoginSyncScreen(
     m_stepText->setObjectName(QStringLiteral("stepLabel"));
     m_stepText->setAlignment(Qt::AlignCenter);
     m_stepText->setFont(QivTheme::textFont(10, QFont::Normal));
-    m_stepText->setStyleSheet(QivTheme::faintTextStyle());
+    QivTheme::setRole(m_stepText, QivTheme::Role::Faint);
     layout->addWidget(m_stepText);
 
     m_warningText = new QLabel(this);
