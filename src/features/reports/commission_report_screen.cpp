@@ -51,10 +51,10 @@ QPushButton *commissionEmployeeCard(const OrderedJson &row, QWidget *parent)
     texts->setSpacing(2);
     auto *name = new QLabel(CommissionReportRules::employeeName(row), card);
     name->setObjectName(QStringLiteral("commissionEmployeeName"));
-    name->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 14px; font-weight: 600;")));
+    QivTheme::setRole(name, QivTheme::Role::Label, QivTheme::FontSize::Base);
     auto *count = new QLabel(CommissionReportRules::recordCountText(row), card);
     count->setObjectName(QStringLiteral("commissionEmployeeCount"));
-    count->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(count, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     for (QLabel *label : { name, count })
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(name);
@@ -62,7 +62,7 @@ QPushButton *commissionEmployeeCard(const OrderedJson &row, QWidget *parent)
     row_->addLayout(texts, 1);
     auto *amount = new QLabel(CommissionReportRules::money(row, "total_commission"), card);
     amount->setObjectName(QStringLiteral("commissionEmployeeTotal"));
-    amount->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 14px; font-weight: 700;")));
+    QivTheme::setRole(amount, QivTheme::Role::Title, QivTheme::FontSize::Base);
     amount->setAttribute(Qt::WA_TransparentForMouseEvents);
     row_->addWidget(amount);
     auto *chevron = new QLabel(QStringLiteral("›"), card);
@@ -96,7 +96,7 @@ CommissionReportScreen::CommissionReportScreen(Collaborators with, QWidget *pare
     m_scroll->setObjectName(QStringLiteral("commissionScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(m_scroll, QivTheme::Role::ClearScroll);
     m_pages->addWidget(m_scroll);
     layout->addWidget(m_pages);
 
@@ -199,7 +199,7 @@ QWidget *CommissionReportScreen::loadedPage()
         auto *none = new QLabel(QStringLiteral("Belum ada data komisi di periode ini"), page);
         none->setObjectName(QStringLiteral("commissionEmpty"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(none, QivTheme::Role::Caption);
         layout->addWidget(none);
     }
     for (int i = 0; i < int(summary.size()); ++i) {

@@ -30,7 +30,7 @@ ReportErrorState::ReportErrorState(
                                     : QStringLiteral("Gagal memuat laporan"),
         this);
     heading->setObjectName(QStringLiteral("reportErrorHeading"));
-    heading->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(heading, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     column->addWidget(heading);
@@ -38,7 +38,7 @@ ReportErrorState::ReportErrorState(
     auto *line
         = new QLabel(busy ? QStringLiteral("Coba lagi sebentar lagi \u2014 otomatis mencoba ulang...") : message, this);
     line->setObjectName(QStringLiteral("reportErrorMessage"));
-    line->setStyleSheet(QivTheme::captionStyle(13));
+    QivTheme::setRole(line, QivTheme::Role::Caption, QivTheme::FontSize::Md);
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
     column->addWidget(line);

@@ -28,8 +28,7 @@ ReportTopProductsTable::ReportTopProductsTable(const QList<DeviceSalesReport::Pr
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("reportTopProducts"));
-    setStyleSheet(QivTheme::css(QStringLiteral(
-        "QFrame#reportTopProducts { background: @surface; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(this, QivTheme::Role::Card);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(10);
@@ -38,13 +37,13 @@ ReportTopProductsTable::ReportTopProductsTable(const QList<DeviceSalesReport::Pr
         auto *empty = new QLabel(QStringLiteral("Belum ada data produk"), this);
         empty->setObjectName(QStringLiteral("reportTopProductsEmpty"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QivTheme::faintTextStyle());
+        QivTheme::setRole(empty, QivTheme::Role::Faint);
         layout->addWidget(empty);
         return;
     }
 
     auto *title = new QLabel(QStringLiteral("Produk Terlaris"), this);
-    title->setStyleSheet(QivTheme::titleStyle(15));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     layout->addWidget(title);
 
     auto *grid = new QGridLayout;

@@ -42,7 +42,7 @@ QVBoxLayout *menuTexts(const QString &title, const QString &subtitle, bool bold,
         QStringLiteral("color: @textOnSurface; font-size: 13px; font-weight: %1;").arg(bold ? 700 : 600)));
     auto *subtitleLabel = new QLabel(subtitle, parent);
     subtitleLabel->setObjectName(QStringLiteral("reportsMenuSubtitle"));
-    subtitleLabel->setStyleSheet(QivTheme::captionStyle(11));
+    QivTheme::setRole(subtitleLabel, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
     for (QLabel *label : { titleLabel, subtitleLabel }) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setMinimumWidth(1);
@@ -74,7 +74,7 @@ ReportsMenuScreen::ReportsMenuScreen(Collaborators collaborators, QWidget *paren
     row->addWidget(m_wideMenuHolder);
     auto *divider = new QFrame(wide);
     divider->setFixedWidth(1);
-    divider->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(divider, QivTheme::Role::Divider);
     row->addWidget(divider);
     m_pane = new QStackedWidget(wide);
     m_pane->setObjectName(QStringLiteral("reportsMenuPane"));
@@ -129,7 +129,7 @@ QWidget *ReportsMenuScreen::buildMenuList(const OnTap &onTap, const QString &sel
     scroll->setObjectName(QStringLiteral("reportsMenuList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(10, 14, 10, 14);
@@ -256,7 +256,7 @@ QWidget *ReportsMenuScreen::buildScreen(const ReportsMenu::Entry &entry, std::fu
         back->setIconSize(QSize(22, 22));
         connect(back, &QToolButton::clicked, page, closePage);
         auto *title = new QLabel(entry.title, bar);
-        title->setStyleSheet(QivTheme::titleStyle(17));
+        QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
         barRow->addWidget(back);
         barRow->addWidget(title, 1);
         column->addWidget(bar);
