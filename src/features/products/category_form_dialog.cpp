@@ -41,7 +41,7 @@ CategoryFormDialog::CategoryFormDialog(
     column->setSpacing(8);
     auto *title = new QLabel(m_row ? QStringLiteral("Ubah Kategori") : QStringLiteral("Tambah Kategori"), card);
     title->setObjectName(QStringLiteral("categoryFormTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     column->addWidget(title);
     m_name
         = CatalogueFormParts::field(column, QStringLiteral("Nama Kategori"), QStringLiteral("categoryName"), QString());

@@ -59,8 +59,7 @@ QWidget *CategoryScreen::buildCard(const QVariantMap &row)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("categoryCard"));
     card->setProperty("categoryId", id);
-    card->setStyleSheet(QivTheme::css(
-        QStringLiteral("QFrame#categoryCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(card, QivTheme::Role::Card);
     auto *line = new QHBoxLayout(card);
     line->setContentsMargins(16, 10, 10, 10);
     line->setSpacing(12);
@@ -71,8 +70,7 @@ QWidget *CategoryScreen::buildCard(const QVariantMap &row)
     line->addWidget(icon);
     auto *name = new QLabel(RowValue::text(row, QStringLiteral("name")).value_or(QString()), card);
     name->setObjectName(QStringLiteral("categoryName"));
-    name->setStyleSheet(
-        QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     line->addWidget(name, 1);
     auto *edit
         = CatalogueFormParts::iconButton(CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20),

@@ -48,7 +48,7 @@ ExtraGroupDialog::ExtraGroupDialog(QWidget *context, const std::optional<QVarian
     auto *title
         = new QLabel(m_group ? QStringLiteral("Ubah Master Ekstra") : QStringLiteral("Tambah Master Ekstra"), card);
     title->setObjectName(QStringLiteral("extraGroupTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     outer->addWidget(title);
 
     auto *body = new QWidget;
@@ -100,7 +100,7 @@ ExtraGroupDialog::ExtraGroupDialog(QWidget *context, const std::optional<QVarian
     if (m_products.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Belum ada produk."), body);
         none->setObjectName(QStringLiteral("extraGroupNoProducts"));
-        none->setStyleSheet(QivTheme::captionStyle(13));
+        QivTheme::setRole(none, QivTheme::Role::Caption, QivTheme::FontSize::Md);
         column->addWidget(none);
     }
     for (const QVariantMap &product : std::as_const(m_products)) {

@@ -19,7 +19,7 @@ IconPaletteDialog::IconPaletteDialog(QWidget *context, std::function<void(const 
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 18);
     auto *title = new QLabel(QStringLiteral("Pilih Ikon"), card);
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     column->addWidget(title);
     auto *grid = new QGridLayout;
     grid->setSpacing(8);

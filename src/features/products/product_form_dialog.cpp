@@ -177,7 +177,7 @@ QWidget *ProductFormDialog::inScroll(QWidget *content)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     scroll->setWidget(content);
     return scroll;
 }
@@ -260,7 +260,7 @@ QWidget *ProductFormDialog::buildStockTab()
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);
     auto *heading = new QLabel(QStringLiteral("Manajemen Persediaan"), tab);
-    heading->setStyleSheet(QivTheme::titleStyle(15));
+    QivTheme::setRole(heading, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     column->addWidget(heading);
     for (const ModeText &mode : kModes) {
         auto *card = new QPushButton(tab);
@@ -280,11 +280,9 @@ QWidget *ProductFormDialog::buildStockTab()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *title = new QLabel(QString::fromUtf8(mode.title), card);
-        title->setStyleSheet(QivTheme::css(QStringLiteral("font-weight: 700; color: @textOnSurface; border: none; "
-                                                          "background: transparent;")));
+        QivTheme::setRole(title, QivTheme::Role::Title);
         auto *description = new QLabel(QString::fromUtf8(mode.description), card);
-        description->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px; border: none; "
-                                                                "background: transparent;")));
+        QivTheme::setRole(description, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         texts->addWidget(title);
         texts->addWidget(description);
         row->addLayout(texts, 1);
@@ -311,11 +309,11 @@ QWidget *ProductFormDialog::buildStockTab()
     recipeColumn->setSpacing(8);
     auto *divider = new QFrame(m_recipeSection);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(divider, QivTheme::Role::Divider);
     recipeColumn->addWidget(divider);
     auto *recipeHead = new QHBoxLayout;
     auto *recipeTitle = new QLabel(QStringLiteral("Bahan Baku Terpakai"), m_recipeSection);
-    recipeTitle->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(recipeTitle, QivTheme::Role::Title, QivTheme::FontSize::Base);
     recipeHead->addWidget(recipeTitle, 1);
     auto *add = CatalogueFormParts::primaryButton(
         QStringLiteral("Tambah Bahan"), QStringLiteral("recipeAdd"), m_recipeSection);
@@ -340,7 +338,7 @@ QWidget *ProductFormDialog::buildExtrasTab()
     icon->setPixmap(CatalogueIcons::pixmap(CatalogueIcons::Shape::PlusCircle, QivTheme::textFaint(), 64));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *heading = new QLabel(QStringLiteral("Hubungkan Ekstra"), tab);
-    heading->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(heading, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     column->addWidget(heading, 0, Qt::AlignHCenter);
     auto *text = new QLabel(QStringLiteral("Silahkan simpan produk terlebih dahulu, kemudian hubungkan dengan master "
                                            "ekstra yang telah Anda buat di tab Manajemen Produk > Ekstra."),
@@ -348,7 +346,7 @@ QWidget *ProductFormDialog::buildExtrasTab()
     text->setObjectName(QStringLiteral("productExtrasNote"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QivTheme::captionStyle(13));
+    QivTheme::setRole(text, QivTheme::Role::Caption, QivTheme::FontSize::Md);
     column->addWidget(text);
     column->addStretch(1);
     return tab;
@@ -426,7 +424,7 @@ void ProductFormDialog::refreshRecipe()
         name->setStyleSheet(QStringLiteral("font-weight: 700; border: none;"));
         auto *dose = new QLabel(ProductFormRules::doseText(line), card);
         dose->setObjectName(QStringLiteral("recipeDose"));
-        dose->setStyleSheet(QivTheme::captionStyle(12) + QStringLiteral(" border: none;"));
+        QivTheme::setRole(dose, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         texts->addWidget(name);
         texts->addWidget(dose);
         row->addLayout(texts, 1);

@@ -35,7 +35,7 @@ RawMaterialScreen::RawMaterialScreen(Collaborators collaborators, QWidget *paren
     auto *empty = new QLabel(QStringLiteral("Belum ada data bahan baku."), m_pages);
     empty->setObjectName(QStringLiteral("rawMaterialEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QivTheme::captionStyle(15));
+    QivTheme::setRole(empty, QivTheme::Role::Caption, QivTheme::FontSize::Lg);
     m_pages->addWidget(empty);
     m_list = CatalogueFormParts::addCardListPage(m_pages, QStringLiteral("rawMaterialList"));
     column->addWidget(m_pages);
@@ -76,8 +76,7 @@ QWidget *RawMaterialScreen::buildCard(const QVariantMap &row, bool mayManage, bo
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("rawMaterialCard"));
     card->setProperty("rawMaterialId", row.value(QStringLiteral("id")));
-    card->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QFrame#rawMaterialCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(card, QivTheme::Role::Card);
     auto *line = new QHBoxLayout(card);
     line->setContentsMargins(12, 10, 10, 10);
     line->setSpacing(12);
@@ -91,11 +90,10 @@ QWidget *RawMaterialScreen::buildCard(const QVariantMap &row, bool mayManage, bo
     texts->setSpacing(2);
     auto *name = new QLabel(RowValue::text(row, QStringLiteral("name")).value_or(QString()), card);
     name->setObjectName(QStringLiteral("rawMaterialName"));
-    name->setStyleSheet(
-        QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     auto *detail = new QLabel(RawMaterialRules::cardLine(row), card);
     detail->setObjectName(QStringLiteral("rawMaterialLine"));
-    detail->setStyleSheet(QivTheme::captionStyle(12) + QStringLiteral(" border: none;"));
+    QivTheme::setRole(detail, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     texts->addWidget(name);
     texts->addWidget(detail);
     line->addLayout(texts, 1);
