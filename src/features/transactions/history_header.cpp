@@ -52,7 +52,7 @@ QWidget *sideways(QWidget *parent, QLayout *row)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(44);
-    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::ClearScroll);
     auto *inner = new QWidget(scroll);
     inner->setLayout(row);
     scroll->setWidget(inner);

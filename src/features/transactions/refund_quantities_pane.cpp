@@ -66,7 +66,7 @@ RefundQuantitiesPane::RefundQuantitiesPane(const Transaction &sale, QWidget *par
     }
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(rule, QivTheme::Role::Divider);
     column->addWidget(rule);
     auto *totalRow = new QHBoxLayout;
     auto *totalLabel = new QLabel(QStringLiteral("Total Refund"), this);

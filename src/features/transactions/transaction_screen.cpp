@@ -74,7 +74,7 @@ TransactionScreen::TransactionScreen(Collaborators collaborators, QWidget *paren
     m_bannerTitle->setStyleSheet(QivTheme::css(QStringLiteral("color: @successDeep; font-weight: 600;")));
     m_bannerLine = new QLabel(m_banner);
     m_bannerLine->setObjectName(QStringLiteral("bannerLine"));
-    m_bannerLine->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(m_bannerLine, QivTheme::Role::Caption);
     texts->addWidget(m_bannerTitle);
     texts->addWidget(m_bannerLine);
     bannerRow->addLayout(texts, 1);
