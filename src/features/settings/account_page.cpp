@@ -74,7 +74,7 @@ void AccountPage::build()
     warning->setObjectName(QStringLiteral("logoutWarning"));
     warning->setAttribute(Qt::WA_StyledBackground);
     warning->setStyleSheet(QivTheme::css(QStringLiteral(
-        "#logoutWarning { background: @dangerBlush; border: 1px solid @dangerBorder; border-radius: 12px; }")));
+        "#logoutWarning { background: @dangerBlush; border: 1px solid @dangerBorder; border-radius: @radiusCard; }")));
     auto *warningRow = new QHBoxLayout(warning);
     warningRow->setContentsMargins(16, 14, 16, 14);
     warningRow->setSpacing(12);
@@ -83,7 +83,8 @@ void AccountPage::build()
     warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
     auto *warningTexts = new QVBoxLayout;
     auto *warningTitle = new QLabel(QStringLiteral("Logout Akun"), warning);
-    warningTitle->setStyleSheet(QivTheme::css(QStringLiteral("color: @danger; font-weight: bold; font-size: 15px;")));
+    warningTitle->setStyleSheet(
+        QivTheme::css(QStringLiteral("color: @danger; font-weight: bold; font-size: @fontLg;")));
     warningTexts->addWidget(warningTitle);
     auto *warningText = new QLabel(
         QStringLiteral("Tindakan ini akan mengeluarkan akun dari aplikasi. Data transaksi akan disinkronkan ke server "
@@ -91,7 +92,7 @@ void AccountPage::build()
                        "akan dihapus -- gunakan kalau perangkat akan dipindahtangankan/dipakai outlet lain."),
         warning);
     warningText->setWordWrap(true);
-    warningText->setStyleSheet(QivTheme::css(QStringLiteral("color: @dangerDeep; font-size: 13px;")));
+    warningText->setStyleSheet(QivTheme::css(QStringLiteral("color: @dangerDeep; font-size: @fontMd;")));
     warningTexts->addWidget(warningText);
     warningRow->addLayout(warningTexts, 1);
     column->addWidget(warning);
@@ -119,8 +120,9 @@ void AccountPage::build()
     accountRow->addLayout(names, 1);
     auto *chip = new QLabel(AccountLogout::chipLabel(user->role), account);
     chip->setObjectName(QStringLiteral("accountRoleChip"));
-    chip->setStyleSheet(QivTheme::css(QStringLiteral("background: @dangerSoft; color: @danger; font-weight: bold; "
-                                                     "font-size: 11px; border-radius: 8px; padding: 3px 10px;")));
+    chip->setStyleSheet(
+        QivTheme::css(QStringLiteral("background: @dangerSoft; color: @danger; font-weight: bold; "
+                                     "font-size: @fontXs; border-radius: @radiusChip; padding: 3px 10px;")));
     accountRow->addWidget(chip);
     column->addWidget(account);
 
@@ -133,8 +135,8 @@ void AccountPage::build()
     lock->setIcon(QivIcons::icon(QivIcons::Shape::Lock, QivTheme::primary(), 22));
     lock->setIconSize(QSize(22, 22));
     lock->setCursor(Qt::PointingHandCursor);
-    lock->setStyleSheet(QivTheme::css(
-        QStringLiteral("QToolButton { background: @surface; border: 1.5px solid @primary; border-radius: 10px; }")));
+    lock->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QToolButton { background: @surface; border: 1.5px solid @primary; border-radius: @radiusButton; }")));
     connect(lock, &QToolButton::clicked, this, [this] {
         if (m_with.openLockScreen)
             m_with.openLockScreen();

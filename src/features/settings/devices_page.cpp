@@ -82,7 +82,7 @@ void DevicesPage::redraw()
     column->setSpacing(10);
 
     auto *bar = new QFrame(body);
-    bar->setStyleSheet(QivTheme::css("QFrame { background: @primaryTint; border-radius: 8px; }"));
+    bar->setStyleSheet(QivTheme::css("QFrame { background: @primaryTint; border-radius: @radiusChip; }"));
     auto *barRow = new QHBoxLayout(bar);
     auto *barIcon = new QLabel(bar);
     barIcon->setPixmap(PrintingIcons::pixmap(PrintingIcons::Shape::Info, QivTheme::primary(), 18));
@@ -274,8 +274,8 @@ QWidget *DevicesPage::buildPrinterCard(const PrinterConfig &printer, const std::
         auto *flow = new FlowLayout(chips, 4, 4);
         for (const QString &category : printer.kategoriProduk) {
             auto *chip = new QLabel(category, chips);
-            chip->setStyleSheet(QivTheme::css("background: @subtleFill; color: @textMuted; border-radius: 4px; "
-                                              "padding: 1px 6px; font-size: 10px;"));
+            chip->setStyleSheet(QivTheme::css("background: @subtleFill; color: @textMuted; border-radius: @radiusTag; "
+                                              "padding: 1px 6px; font-size: @fontXxs;"));
             flow->addWidget(chip);
         }
         outer->addWidget(chips);
@@ -306,7 +306,7 @@ QWidget *DevicesPage::buildDelayRow(const PrinterConfig &printer)
     box->setObjectName(QStringLiteral("delayValue_") + id);
     box->setFixedWidth(56);
     box->setAlignment(Qt::AlignCenter);
-    box->setStyleSheet(QivTheme::css("border: 1px solid @border; border-radius: 6px; padding: 2px;"));
+    box->setStyleSheet(QivTheme::css("border: 1px solid @border; border-radius: @radiusBadge; padding: 2px;"));
     layout->addWidget(box);
     auto *plus = new QToolButton(row);
     plus->setObjectName(QStringLiteral("delayPlus_") + id);

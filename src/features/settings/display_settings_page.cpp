@@ -163,11 +163,11 @@ void DisplaySettingsPage::rebuildFontChoices()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumHeight(72);
         button->setAccessibleName(choice.label);
-        button->setStyleSheet(QivTheme::css(chosen
-                ? QStringLiteral(
-                    "QToolButton { background: @primaryFill; border: 2px solid @primary; border-radius: 10px; }")
-                : QStringLiteral(
-                    "QToolButton { background: @surfaceMuted; border: 1px solid @border; border-radius: 10px; }")));
+        button->setStyleSheet(QivTheme::css(
+            chosen ? QStringLiteral(
+                "QToolButton { background: @primaryFill; border: 2px solid @primary; border-radius: @radiusButton; }")
+                   : QStringLiteral("QToolButton { background: @surfaceMuted; border: 1px solid @border; "
+                                    "border-radius: @radiusButton; }")));
         auto *inner = new QVBoxLayout(button);
         inner->setContentsMargins(4, 6, 4, 6);
         inner->setSpacing(2);
@@ -182,8 +182,8 @@ void DisplaySettingsPage::rebuildFontChoices()
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setStyleSheet(
-            QivTheme::css(chosen ? QStringLiteral("color: @primary; font-weight: bold; font-size: 12px;")
-                                 : QStringLiteral("color: @textStrong; font-size: 12px;")));
+            QivTheme::css(chosen ? QStringLiteral("color: @primary; font-weight: bold; font-size: @fontSm;")
+                                 : QStringLiteral("color: @textStrong; font-size: @fontSm;")));
         sample->setStyleSheet(
             QivTheme::css(chosen ? QStringLiteral("color: @primary;") : QStringLiteral("color: @ink;")));
         inner->addWidget(sample);

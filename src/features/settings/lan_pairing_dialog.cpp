@@ -164,12 +164,13 @@ void LanPairingDialog::redraw()
             tile->setProperty("chosen", chosen);
             tile->setIcon(PrintingIcons::icon(chosen ? PrintingIcons::Shape::Check : PrintingIcons::Shape::Tap,
                 chosen ? QivTheme::teal() : QivTheme::textFaint(), 18));
-            tile->setStyleSheet(QivTheme::css(chosen ? "QPushButton { text-align: left; color: @textOnSurface; "
-                                                       "font-weight: 500; padding: 8px; border: 2px "
-                                                       "solid @teal; border-radius: 8px; background: @tealTint; }"
-                                                     : "QPushButton { text-align: left; color: @textOnSurface; "
-                                                       "font-weight: 500; padding: 8px; border: 1px "
-                                                       "solid @border; border-radius: 8px; background: @surface; }"));
+            tile->setStyleSheet(
+                QivTheme::css(chosen ? "QPushButton { text-align: left; color: @textOnSurface; "
+                                       "font-weight: 500; padding: 8px; border: 2px "
+                                       "solid @teal; border-radius: @radiusChip; background: @tealTint; }"
+                                     : "QPushButton { text-align: left; color: @textOnSurface; "
+                                       "font-weight: 500; padding: 8px; border: 1px "
+                                       "solid @border; border-radius: @radiusChip; background: @surface; }"));
             connect(tile, &QPushButton::clicked, this, [this, host] { m_ip->setText(host); });
             m_foundColumn->addWidget(tile);
             tile->show();

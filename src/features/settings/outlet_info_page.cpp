@@ -73,7 +73,7 @@ QPixmap circled(const QImage &image, int size)
 
 QString fieldStyle(bool readOnly)
 {
-    return QivTheme::css(u"QLineEdit { background: %1; border: 1px solid @border; border-radius: 8px; "
+    return QivTheme::css(u"QLineEdit { background: %1; border: 1px solid @border; border-radius: @radiusChip; "
                          "padding: 8px 10px; color: @textOnSurface; }"_s)
         .arg(QivTheme::css(readOnly ? u"@subtleFill"_s : u"@inputFill"_s));
 }
@@ -107,7 +107,7 @@ void OutletInfoPage::buildForm(const OutletInfoFields &fields)
     auto *card = new QFrame;
     card->setObjectName(u"outletInfoCard"_s);
     card->setStyleSheet(QivTheme::css(u"QFrame#outletInfoCard { background: white; border: 1px solid @border; "
-                                      "border-radius: 14px; }"_s));
+                                      "border-radius: @radiusPanel; }"_s));
     QivTheme::applyShadow(card, QivTheme::shadowSm());
     outer->addWidget(card);
     outer->addStretch(1);
@@ -130,7 +130,7 @@ void OutletInfoPage::buildForm(const OutletInfoFields &fields)
     auto *info = new QFrame;
     info->setObjectName(u"outletInfoNote"_s);
     info->setStyleSheet(QivTheme::css(
-        u"QFrame#outletInfoNote { background: @blueFill; border: 1px solid @blue; border-radius: 10px; }"_s));
+        u"QFrame#outletInfoNote { background: @blueFill; border: 1px solid @blue; border-radius: @radiusButton; }"_s));
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(12, 10, 12, 10);
     auto *infoIcon = new QLabel;

@@ -179,8 +179,8 @@ QWidget *PrintQueuePage::buildTile(const QVariantMap &row)
     frame->setObjectName(QStringLiteral("queueTile"));
     frame->setProperty("jobId", tile.id);
     frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(
-        QivTheme::css("#queueTile { background: @surfaceMuted; border: 1px solid @border; border-radius: 10px; }"));
+    frame->setStyleSheet(QivTheme::css(
+        "#queueTile { background: @surfaceMuted; border: 1px solid @border; border-radius: @radiusButton; }"));
     auto *line = new QHBoxLayout(frame);
     line->setContentsMargins(12, 10, 8, 10);
     auto *text = new QVBoxLayout;

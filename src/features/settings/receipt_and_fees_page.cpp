@@ -127,7 +127,7 @@ QWidget *ReceiptAndFeesPage::buildReceiptCard()
         buildToggleRow("showLogoSwitch", "Tampilkan Logo", r.previewShowLogo, change(&R::previewShowLogo)));
 
     auto *info = new QFrame(body);
-    info->setStyleSheet(QivTheme::css("QFrame { background: @blueFill; border-radius: 8px; }"));
+    info->setStyleSheet(QivTheme::css("QFrame { background: @blueFill; border-radius: @radiusChip; }"));
     auto *infoRow = new QHBoxLayout(info);
     auto *infoIcon = new QLabel(info);
     infoIcon->setPixmap(PrintingIcons::pixmap(PrintingIcons::Shape::Info, QivTheme::blue(), 18));
@@ -234,7 +234,7 @@ QFrame *ReceiptAndFeesPage::previewCard(const QString &name, bool alignCentre, Q
     const int width = m_state.receipt().previewPaperSize == QLatin1String("80mm") ? kWidePreview : kNarrowPreview;
     card->setFixedWidth(width);
     card->setStyleSheet(QivTheme::css(
-        QStringLiteral("QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: 4px; }")
+        QStringLiteral("QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: @radiusTag; }")
             .arg(name)));
     QivTheme::applyShadow(card, QivTheme::shadowSm());
     column = new QVBoxLayout(card);

@@ -243,7 +243,7 @@ QWidget *SettingsScreen::buildProductSideMenu()
     // Padding and size of its own: the application's button padding and
     // larger type would not leave the menu room for the whole text.
     back->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @primaryFill; color: @primary; "
-                                                     "border: none; border-radius: 10px; font-weight: bold; "
+                                                     "border: none; border-radius: @radiusButton; font-weight: bold; "
                                                      "font-size: 11pt; text-align: left; padding: 0 12px; }")));
     connect(back, &QPushButton::clicked, this, [this] { m_state.clearEntry(); });
 
@@ -293,7 +293,7 @@ QWidget *SettingsScreen::buildNarrowBackBar()
     arrow->setPixmap(QivIcons::pixmap(QivIcons::Shape::ArrowBack, QivTheme::primary(), 22, devicePixelRatioF()));
     row->addWidget(arrow);
     auto *title = new QLabel(QStringLiteral("Pengaturan"), bar);
-    title->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-weight: bold; font-size: 16px;")));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-weight: bold; font-size: @fontXl;")));
     row->addWidget(title, 1);
     return bar;
 }

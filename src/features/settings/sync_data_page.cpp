@@ -101,7 +101,7 @@ QFrame *tintedBox(const char *name, const QString &fillRole, const QString &bord
     auto *box = new QFrame;
     box->setObjectName(QString::fromLatin1(name));
     box->setStyleSheet(
-        QivTheme::css(u"QFrame#%1 { background: @%2; border: 1px solid @%3; border-radius: 10px; }"_s.arg(
+        QivTheme::css(u"QFrame#%1 { background: @%2; border: 1px solid @%3; border-radius: @radiusButton; }"_s.arg(
             box->objectName(), fillRole, borderRole)));
     return box;
 }
@@ -192,9 +192,10 @@ QWidget *SyncDataPage::buildManualCard()
     m_syncButton->setObjectName(u"syncNowButton"_s);
     m_syncButton->setMinimumHeight(46);
     m_syncButton->setCursor(Qt::PointingHandCursor);
-    m_syncButton->setStyleSheet(QivTheme::css(
-        u"QPushButton { background: @blue; color: white; border: none; border-radius: 10px; font-weight: 700; }"
-        "QPushButton:disabled { background: @slateBorder; color: @textStrong; }"_s));
+    m_syncButton->setStyleSheet(
+        QivTheme::css(u"QPushButton { background: @blue; color: white; border: none; border-radius: @radiusButton; "
+                      u"font-weight: 700; }"
+                      "QPushButton:disabled { background: @slateBorder; color: @textStrong; }"_s));
     connect(m_syncButton, &QPushButton::clicked, &m_state, &SyncDataState::startSync);
     layout->addWidget(m_syncButton);
 
@@ -332,8 +333,8 @@ void SyncDataPage::refresh()
         row.chip->setText(!status ? u"Belum dijalankan"_s : (*status ? u"Berhasil"_s : u"Gagal"_s));
         const QString colour = statusColour(status);
         row.chip->setStyleSheet(
-            QivTheme::css(u"color: %1; background: %2; border: none; border-radius: 8px; "
-                          "padding: 2px 8px; font-size: 11px; font-weight: 600;"_s)
+            QivTheme::css(u"color: %1; background: %2; border: none; border-radius: @radiusChip; "
+                          "padding: 2px 8px; font-size: @fontXs; font-weight: 600;"_s)
                 .arg(QivTheme::css(colour),
                     QivTheme::css(!status ? u"@subtleFill"_s : (*status ? u"@successTint"_s : u"@dangerFill"_s))));
         const QString error = status == false ? progress.moduleErrors.value(ManualSync::modules()[i].key) : QString();
