@@ -70,7 +70,7 @@ CommissionDetailSheet::CommissionDetailSheet(
     headerRow->addLayout(names, 1);
     auto *total = new QLabel(CommissionReportRules::money(summaryRow, "total_commission"), header);
     total->setObjectName(QStringLiteral("commissionDetailTotal"));
-    total->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 17px; font-weight: 700;")));
+    total->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: @fontXxl; font-weight: 700;")));
     headerRow->addWidget(total, 0, Qt::AlignVCenter);
     panelLayout()->addWidget(header);
     panelLayout()->addWidget(commissionDivider(panel()));

@@ -34,7 +34,7 @@ QPushButton *commissionEmployeeCard(const OrderedJson &row, QWidget *parent)
     card->setCursor(Qt::PointingHandCursor);
     card->setMinimumHeight(64);
     card->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QPushButton#commissionEmployee { background: @surface; border: 1px solid @border; border-radius: 12px;"
+        "QPushButton#commissionEmployee { background: @surface; border: 1px solid @border; border-radius: @radiusCard;"
         " text-align: left; }"
         "QPushButton#commissionEmployee:pressed { background: @primaryTint; }")));
     auto *row_ = new QHBoxLayout(card);
@@ -44,7 +44,7 @@ QPushButton *commissionEmployeeCard(const OrderedJson &row, QWidget *parent)
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setPixmap(QivIcons::pixmap(QivIcons::Shape::Person, QivTheme::primary(), 22));
-    avatar->setStyleSheet(QivTheme::css(QStringLiteral("background: @primaryFill; border-radius: 20px;")));
+    avatar->setStyleSheet(QivTheme::css(QStringLiteral("background: @primaryFill; border-radius: @radiusSheet;")));
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     row_->addWidget(avatar);
     auto *texts = new QVBoxLayout;
@@ -66,7 +66,7 @@ QPushButton *commissionEmployeeCard(const OrderedJson &row, QWidget *parent)
     amount->setAttribute(Qt::WA_TransparentForMouseEvents);
     row_->addWidget(amount);
     auto *chevron = new QLabel(QStringLiteral("›"), card);
-    chevron->setStyleSheet(QivTheme::css(QStringLiteral("color: @textFaint; font-size: 20px;")));
+    chevron->setStyleSheet(QivTheme::css(QStringLiteral("color: @textFaint; font-size: @fontDisplay;")));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row_->addWidget(chevron);
     return card;
@@ -176,12 +176,12 @@ QWidget *CommissionReportScreen::loadedPage()
 
     auto *total = new QFrame(page);
     total->setObjectName(QStringLiteral("commissionTotalCard"));
-    total->setStyleSheet(
-        QivTheme::css(QStringLiteral("QFrame#commissionTotalCard { background: @primary; border-radius: 14px; }")));
+    total->setStyleSheet(QivTheme::css(
+        QStringLiteral("QFrame#commissionTotalCard { background: @primary; border-radius: @radiusPanel; }")));
     auto *totalLayout = new QVBoxLayout(total);
     totalLayout->setContentsMargins(18, 14, 18, 14);
     auto *totalCaption = new QLabel(QStringLiteral("Total Komisi"), total);
-    totalCaption->setStyleSheet(QivTheme::css(QStringLiteral("color: @primaryMuted; font-size: 13px;")));
+    totalCaption->setStyleSheet(QivTheme::css(QStringLiteral("color: @primaryMuted; font-size: @fontMd;")));
     auto *totalValue = new QLabel(CurrencyFormatter::format(m_state->grandTotal()), total);
     totalValue->setObjectName(QStringLiteral("commissionTotal"));
     totalValue->setStyleSheet(QivTheme::css(QStringLiteral("color: @onPrimary; font-size: 24px; font-weight: 700;")));

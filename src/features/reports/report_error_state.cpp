@@ -48,10 +48,10 @@ ReportErrorState::ReportErrorState(
     retry->setProperty("qivRole", QStringLiteral("outlined"));
     retry->setCursor(Qt::PointingHandCursor);
     retry->setMinimumHeight(40);
-    retry->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { border: 1px solid @primary; color: @primary; border-radius: 10px;"
-                                     " padding: 0 18px; font-weight: 600; background: white; }"
-                                     " QPushButton:pressed { background: @primaryTint; }")));
+    retry->setStyleSheet(QivTheme::css(
+        QStringLiteral("QPushButton { border: 1px solid @primary; color: @primary; border-radius: @radiusButton;"
+                       " padding: 0 18px; font-weight: 600; background: white; }"
+                       " QPushButton:pressed { background: @primaryTint; }")));
     connect(retry, &QPushButton::clicked, this, [this] {
         if (m_onRetry)
             m_onRetry();

@@ -72,9 +72,10 @@ ReportListScreen::ReportListScreen(const ReportConfig &config, Collaborators col
     m_truncated = new QLabel(this);
     m_truncated->setObjectName(QStringLiteral("reportTruncatedNotice"));
     m_truncated->setWordWrap(true);
-    m_truncated->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QLabel { color: @amberText; background: @amberTint; border: 1px solid @amberBorder; border-radius: 8px;"
-        " padding: 8px 12px; font-size: 12px; }")));
+    m_truncated->setStyleSheet(
+        QivTheme::css(QStringLiteral("QLabel { color: @amberText; background: @amberTint; border: 1px solid "
+                                     "@amberBorder; border-radius: @radiusChip;"
+                                     " padding: 8px 12px; font-size: @fontSm; }")));
     column->addWidget(m_truncated);
 
     m_body = new QStackedWidget(this);

@@ -373,20 +373,20 @@ QWidget *ReportScreen::cashCard(const DeviceSalesReport::Daily &day)
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(8);
     layout->addWidget(reportCardTitle(QStringLiteral("Laporan Kas Kasir"), card));
-    const auto line
-        = [card, layout](const QString &name, const QString &label, double amount, const QString &role, bool bold) {
-              auto *row = new QHBoxLayout;
-              auto *text = new QLabel(label, card);
-              auto *value = new QLabel(CurrencyFormatter::format(amount), card);
-              value->setObjectName(name);
-              const QString weight = bold ? QStringLiteral(" font-weight: 700;") : QString();
-              text->setStyleSheet(QivTheme::css(QStringLiteral("color: @textStrong; font-size: 13px;") + weight));
-              value->setStyleSheet(
-                  QivTheme::css(QStringLiteral("color: @%1; font-size: 13px; font-weight: 600;").arg(role) + weight));
-              row->addWidget(text, 1);
-              row->addWidget(value, 0, Qt::AlignRight);
-              layout->addLayout(row);
-          };
+    const auto line = [card, layout](
+                          const QString &name, const QString &label, double amount, const QString &role, bool bold) {
+        auto *row = new QHBoxLayout;
+        auto *text = new QLabel(label, card);
+        auto *value = new QLabel(CurrencyFormatter::format(amount), card);
+        value->setObjectName(name);
+        const QString weight = bold ? QStringLiteral(" font-weight: 700;") : QString();
+        text->setStyleSheet(QivTheme::css(QStringLiteral("color: @textStrong; font-size: @fontMd;") + weight));
+        value->setStyleSheet(
+            QivTheme::css(QStringLiteral("color: @%1; font-size: @fontMd; font-weight: 600;").arg(role) + weight));
+        row->addWidget(text, 1);
+        row->addWidget(value, 0, Qt::AlignRight);
+        layout->addLayout(row);
+    };
     line(QStringLiteral("reportCashIn"), QStringLiteral("Modal Awal (Kas Masuk)"), day.cashIn,
         QStringLiteral("success"), false);
     line(QStringLiteral("reportCashSales"), QStringLiteral("Penjualan Hari Ini"), day.totalRevenue,

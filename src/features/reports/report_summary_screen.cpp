@@ -149,7 +149,7 @@ QWidget *ReportSummaryScreen::buildList()
         truncated->setWordWrap(true);
         truncated->setStyleSheet(QivTheme::css(
             QStringLiteral("QLabel { color: @amberText; background: @amberTint; border: 1px solid @amberBorder;"
-                           " border-radius: 8px; padding: 8px 12px; font-size: 12px; }")));
+                           " border-radius: @radiusChip; padding: 8px 12px; font-size: @fontSm; }")));
         column->addWidget(truncated);
     }
 
@@ -202,7 +202,7 @@ QWidget *ReportSummaryScreen::buildBestSellers(QWidget *parent)
         line->setSpacing(10);
         auto *rank = new QLabel(QString::number(i + 1), row);
         rank->setFixedWidth(22);
-        rank->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-weight: bold; font-size: 13px;")));
+        rank->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-weight: bold; font-size: @fontMd;")));
         line->addWidget(rank);
         auto *name = new QLabel(seller.name, row);
         name->setObjectName(QStringLiteral("reportBestSellerName"));

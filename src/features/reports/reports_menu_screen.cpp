@@ -39,7 +39,7 @@ QVBoxLayout *menuTexts(const QString &title, const QString &subtitle, bool bold,
     auto *titleLabel = new QLabel(title, parent);
     titleLabel->setObjectName(QStringLiteral("reportsMenuTitle"));
     titleLabel->setStyleSheet(QivTheme::css(
-        QStringLiteral("color: @textOnSurface; font-size: 13px; font-weight: %1;").arg(bold ? 700 : 600)));
+        QStringLiteral("color: @textOnSurface; font-size: @fontMd; font-weight: %1;").arg(bold ? 700 : 600)));
     auto *subtitleLabel = new QLabel(subtitle, parent);
     subtitleLabel->setObjectName(QStringLiteral("reportsMenuSubtitle"));
     QivTheme::setRole(subtitleLabel, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
@@ -136,7 +136,8 @@ QWidget *ReportsMenuScreen::buildMenuList(const OnTap &onTap, const QString &sel
     column->setSpacing(4);
 
     auto *caption = new QLabel(QStringLiteral("Kategori Laporan"), content);
-    caption->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px; font-weight: 700;")));
+    caption->setStyleSheet(
+        QivTheme::css(QStringLiteral("color: @textSecondary; font-size: @fontSm; font-weight: 700;")));
     caption->setContentsMargins(6, 0, 0, 6);
     column->addWidget(caption);
 
@@ -152,9 +153,9 @@ QWidget *ReportsMenuScreen::buildMenuList(const OnTap &onTap, const QString &sel
     group->setChecked(m_moreExpanded);
     group->setCursor(Qt::PointingHandCursor);
     group->setMinimumHeight(56);
-    group->setStyleSheet(QivTheme::css(
-        QStringLiteral("QPushButton#reportsMoreGroup { background: transparent; border: none; border-radius: 10px; }"
-                       "QPushButton#reportsMoreGroup:hover { background: @subtleFill; }")));
+    group->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton#reportsMoreGroup { background: transparent; border: none; border-radius: @radiusButton; }"
+        "QPushButton#reportsMoreGroup:hover { background: @subtleFill; }")));
     auto *groupRow = new QHBoxLayout(group);
     groupRow->setContentsMargins(8, 6, 8, 6);
     groupRow->setSpacing(12);
@@ -195,9 +196,9 @@ QWidget *ReportsMenuScreen::buildTile(
     tile->setMinimumHeight(56);
     tile->setStyleSheet(
         QivTheme::css(selected ? QStringLiteral("QPushButton#reportsMenuTile { background: @primaryFill; border: none;"
-                                                " border-radius: 10px; }")
+                                                " border-radius: @radiusButton; }")
                                : QStringLiteral("QPushButton#reportsMenuTile { background: transparent; border: none;"
-                                                " border-radius: 10px; }"
+                                                " border-radius: @radiusButton; }"
                                                 "QPushButton#reportsMenuTile:hover { background: @subtleFill; }")));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(8, 6, 8, 6);
