@@ -56,7 +56,7 @@ CategoryFormDialog::CategoryFormDialog(
     palette->setObjectName(QStringLiteral("categoryPaletteButton"));
     palette->setFixedSize(42, 42);
     palette->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QPushButton { font-size: 18pt; background: @subtleFill; border: none; border-radius: 10px; }")));
+        "QPushButton { font-size: 18pt; background: @subtleFill; border: none; border-radius: @radiusButton; }")));
     connect(palette, &QPushButton::clicked, this, &CategoryFormDialog::openPalette);
     iconRow->addWidget(palette);
     column->addLayout(iconRow);

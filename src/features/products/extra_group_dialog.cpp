@@ -134,8 +134,8 @@ void ExtraGroupDialog::showOptions()
     if (m_draft.options.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Belum ada opsi. Tekan \"+ Tambah\" untuk menambah."), m_optionBox);
         none->setObjectName(QStringLiteral("extraGroupNoOptions"));
-        none->setStyleSheet(QivTheme::css(QStringLiteral(
-            "color: @textMuted; background: @subtleFill; border-radius: 8px; padding: 10px; font-size: 12px;")));
+        none->setStyleSheet(QivTheme::css(QStringLiteral("color: @textMuted; background: @subtleFill; border-radius: "
+                                                         "@radiusChip; padding: 10px; font-size: @fontSm;")));
         m_optionFlow->addWidget(none);
         return;
     }
@@ -143,13 +143,13 @@ void ExtraGroupDialog::showOptions()
         auto *chip = new QFrame(m_optionBox);
         chip->setObjectName(QStringLiteral("extraGroupOptionChip"));
         chip->setStyleSheet(QivTheme::css(
-            QStringLiteral("QFrame#extraGroupOptionChip { background: @primaryFill; border-radius: 12px; }")));
+            QStringLiteral("QFrame#extraGroupOptionChip { background: @primaryFill; border-radius: @radiusCard; }")));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 2, 2, 2);
         row->setSpacing(2);
         auto *text = new QLabel(ExtraGroupRules::optionText(m_draft.options.at(index)), chip);
         text->setObjectName(QStringLiteral("extraGroupOptionText"));
-        text->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 12px; border: none;")));
+        text->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: @fontSm; border: none;")));
         row->addWidget(text);
         auto *remove = CatalogueFormParts::iconButton(
             CatalogueIcons::icon(CatalogueIcons::Shape::Close, QivTheme::primary(), 14),

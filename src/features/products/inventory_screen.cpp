@@ -25,7 +25,7 @@ QLabel *inventoryFigure(const QString &text, const QString &objectName, const QS
     auto *label = new QLabel(text, parent);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setStyleSheet(QivTheme::css(style + QStringLiteral(" font-size: 13px; border: none;")));
+    label->setStyleSheet(QivTheme::css(style + QStringLiteral(" font-size: @fontMd; border: none;")));
     return label;
 }
 
@@ -50,15 +50,15 @@ InventoryScreen::InventoryScreen(Collaborators collaborators, QWidget *parent)
     header->setObjectName(QStringLiteral("inventoryHeader"));
     header->setStyleSheet(
         QivTheme::css(QStringLiteral("QFrame#inventoryHeader { background: @subtleFill; "
-                                     "border-top-left-radius: 12px; border-top-right-radius: 12px; }")));
+                                     "border-top-left-radius: @radiusCard; border-top-right-radius: @radiusCard; }")));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 10, 16, 10);
     const QStringList titles { QStringLiteral("Nama Item"), QStringLiteral("Tipe"), QStringLiteral("Awal"),
         QStringLiteral("Masuk"), QStringLiteral("Terjual"), QStringLiteral("Akhir") };
     for (int index = 0; index < titles.size(); ++index) {
         auto *title = new QLabel(titles.at(index), header);
-        title->setStyleSheet(
-            QivTheme::css(QStringLiteral("color: @textSecondary; font-weight: 700; font-size: 12px; border: none;")));
+        title->setStyleSheet(QivTheme::css(
+            QStringLiteral("color: @textSecondary; font-weight: 700; font-size: @fontSm; border: none;")));
         if (index >= 2)
             title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         headerRow->addWidget(title, kInventoryStretch[index]);

@@ -117,8 +117,9 @@ QWidget *ProductFormDialog::buildHeader()
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("productFormHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QivTheme::css(QStringLiteral(
-        "#productFormHeader { background: @primary; border-top-left-radius: 16px; border-top-right-radius: 16px; }")));
+    header->setStyleSheet(
+        QivTheme::css(QStringLiteral("#productFormHeader { background: @primary; border-top-left-radius: "
+                                     "@radiusDialog; border-top-right-radius: @radiusDialog; }")));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 14, 12, 14);
     auto *title
@@ -193,9 +194,9 @@ QWidget *ProductFormDialog::buildInfoTab()
     m_photo->setObjectName(QStringLiteral("productPhoto"));
     m_photo->setFixedSize(kPhotoSize, kPhotoSize);
     m_photo->setIconSize(QSize(kPhotoSize, kPhotoSize));
-    m_photo->setStyleSheet(QivTheme::css(
-        QStringLiteral("QPushButton { background: @subtleFill; border: 1px dashed @borderStrong; border-radius: 12px; "
-                       "color: @textSecondary; font-size: 12px; }")));
+    m_photo->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton { background: @subtleFill; border: 1px dashed @borderStrong; border-radius: @radiusCard; "
+        "color: @textSecondary; font-size: @fontSm; }")));
     connect(m_photo, &QPushButton::clicked, this, &ProductFormDialog::pickImage);
     if (m_with.images)
         connect(m_with.images, &ProductImageCache::settled, this, &ProductFormDialog::refreshPhoto);
@@ -233,7 +234,7 @@ QWidget *ProductFormDialog::buildInfoTab()
         auto *none = new QLabel(QStringLiteral("Belum ada kategori. Tambah dulu di menu Kategori."), tab);
         none->setObjectName(QStringLiteral("productNoCategory"));
         none->setWordWrap(true);
-        none->setStyleSheet(QivTheme::css(QStringLiteral("color: @orange; font-size: 13px;")));
+        none->setStyleSheet(QivTheme::css(QStringLiteral("color: @orange; font-size: @fontMd;")));
         column->addWidget(none);
     } else {
         m_category = new QivComboBox(tab);
@@ -269,7 +270,7 @@ QWidget *ProductFormDialog::buildStockTab()
         card->setCheckable(true);
         card->setMinimumHeight(62);
         card->setStyleSheet(QivTheme::css(
-            QStringLiteral("QPushButton { background: white; border: 1px solid @border; border-radius: 10px; }"
+            QStringLiteral("QPushButton { background: white; border: 1px solid @border; border-radius: @radiusButton; }"
                            "QPushButton:checked { border: 2px solid @primary; background: @primaryTint; }")));
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(12, 8, 12, 8);
@@ -405,8 +406,8 @@ void ProductFormDialog::refreshRecipe()
         auto *none = new QLabel(QStringLiteral("Belum ada bahan baku yang dipilih."), m_recipeSection);
         none->setObjectName(QStringLiteral("recipeEmpty"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QivTheme::css(
-            QStringLiteral("background: @subtleFill; color: @textSecondary; border-radius: 8px; padding: 14px;")));
+        none->setStyleSheet(QivTheme::css(QStringLiteral(
+            "background: @subtleFill; color: @textSecondary; border-radius: @radiusChip; padding: 14px;")));
         m_recipeLines->addWidget(none);
         return;
     }
@@ -414,8 +415,8 @@ void ProductFormDialog::refreshRecipe()
         const RecipeLine &line = m_input.recipe.at(i);
         auto *card = new QFrame(m_recipeSection);
         card->setObjectName(QStringLiteral("recipeLine"));
-        card->setStyleSheet(QivTheme::css(
-            QStringLiteral("QFrame#recipeLine { background: white; border: 1px solid @border; border-radius: 8px; }")));
+        card->setStyleSheet(QivTheme::css(QStringLiteral(
+            "QFrame#recipeLine { background: white; border: 1px solid @border; border-radius: @radiusChip; }")));
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(12, 8, 8, 8);
         auto *texts = new QVBoxLayout;

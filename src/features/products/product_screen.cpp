@@ -111,8 +111,8 @@ QWidget *ProductScreen::buildSearchAndFilter()
     m_searchField->addAction(
         CatalogueIcons::icon(CatalogueIcons::Shape::Search, QivTheme::textSecondary(), 18), QLineEdit::LeadingPosition);
     m_searchField->setMinimumHeight(40);
-    m_searchField->setStyleSheet(QivTheme::css(
-        QStringLiteral("QLineEdit { background: white; border: none; border-radius: 10px; padding: 0 8px; }")));
+    m_searchField->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QLineEdit { background: white; border: none; border-radius: @radiusButton; padding: 0 8px; }")));
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_search = text;
         applyFilter();

@@ -35,7 +35,7 @@ RawMaterialPickerDialog::RawMaterialPickerDialog(QWidget *context, QList<QVarian
         none->setObjectName(QStringLiteral("pickerNoMaterials"));
         none->setWordWrap(true);
         none->setStyleSheet(QivTheme::css(QStringLiteral(
-            "background: @orangeTint; color: @orangeDeep; border: 1px solid @orangeBorder; border-radius: 8px; "
+            "background: @orangeTint; color: @orangeDeep; border: 1px solid @orangeBorder; border-radius: @radiusChip; "
             "padding: 10px;")));
         column->addWidget(none);
     } else {

@@ -84,7 +84,8 @@ QWidget *RawMaterialScreen::buildCard(const QVariantMap &row, bool mayManage, bo
     icon->setFixedSize(48, 48);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(CatalogueIcons::pixmap(CatalogueIcons::Shape::Box, QivTheme::success(), 26));
-    icon->setStyleSheet(QivTheme::css(QStringLiteral("background: @successFill; border-radius: 10px; border: none;")));
+    icon->setStyleSheet(
+        QivTheme::css(QStringLiteral("background: @successFill; border-radius: @radiusButton; border: none;")));
     line->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
