@@ -145,7 +145,7 @@ QWidget *HistoryListView::summaryItem(const QString &objectName, const QString &
     item->setTextFormat(Qt::RichText);
     item->setText(
         QStringLiteral("<b>%1</b> <span style='%2'>%3</span>")
-            .arg(value.toHtmlEscaped(), QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 11px;")),
+            .arg(value.toHtmlEscaped(), QivTheme::css(QStringLiteral("color: @textSecondary; font-size: @fontXs;")),
                 label.toHtmlEscaped()));
     return item;
 }

@@ -220,8 +220,9 @@ void TransactionDetailDialog::build()
     if (m_sale.status == TransactionStatuses::Voided) {
         auto *box = new QFrame(body);
         box->setObjectName(QStringLiteral("detailVoidBox"));
-        box->setStyleSheet(QivTheme::css(QStringLiteral("QFrame#detailVoidBox { background: @dangerFill;"
-                                                        " border: 1px solid @dangerBorder; border-radius: 10px; }")));
+        box->setStyleSheet(
+            QivTheme::css(QStringLiteral("QFrame#detailVoidBox { background: @dangerFill;"
+                                         " border: 1px solid @dangerBorder; border-radius: @radiusButton; }")));
         auto *boxColumn = new QVBoxLayout(box);
         auto *boxTitle = new QLabel(QStringLiteral("⚠ TRANSAKSI VOID"), box);
         boxTitle->setObjectName(QStringLiteral("detailVoidTitle"));
@@ -244,8 +245,9 @@ void TransactionDetailDialog::build()
     } else if (m_sale.status == TransactionStatuses::Refunded) {
         auto *box = new QFrame(body);
         box->setObjectName(QStringLiteral("detailRefundBox"));
-        box->setStyleSheet(QivTheme::css(QStringLiteral("QFrame#detailRefundBox { background: @amberTint;"
-                                                        " border: 1px solid @amberBorder; border-radius: 10px; }")));
+        box->setStyleSheet(
+            QivTheme::css(QStringLiteral("QFrame#detailRefundBox { background: @amberTint;"
+                                         " border: 1px solid @amberBorder; border-radius: @radiusButton; }")));
         auto *boxColumn = new QVBoxLayout(box);
         auto *boxTitle = new QLabel(QStringLiteral("↺ TRANSAKSI REFUND"), box);
         boxTitle->setObjectName(QStringLiteral("detailRefundTitle"));
