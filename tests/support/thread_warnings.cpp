@@ -27,9 +27,13 @@ void failOnThreadWarning(QtMsgType type, const QMessageLogContext &context, cons
     const QtMessageHandler next = g_qtTestHandler.load();
     if (next)
         next(type, context, message);
-    if (type != QtWarningMsg || !ThreadWarnings::matches(message))
+    QByteArray text;
+    if (type == QtWarningMsg && ThreadWarnings::matches(message))
+        text = "Qt warned of a thread fault: " + message.toLocal8Bit();
+    else if (ThreadWarnings::isThemeFault(type, message))
+        text = "A style sheet names what the theme does not know: " + message.toLocal8Bit();
+    else
         return;
-    const QByteArray text = "Qt warned of a thread fault: " + message.toLocal8Bit();
     QTest::qFail(text.constData(), context.file ? context.file : __FILE__, context.file ? context.line : __LINE__);
 }
 
@@ -42,6 +46,11 @@ bool ThreadWarnings::matches(const QString &message)
             return true;
     }
     return false;
+}
+
+bool ThreadWarnings::isThemeFault(QtMsgType type, const QString &message)
+{
+    return type == QtCriticalMsg && message.startsWith(QLatin1StringView("[Theme] Unknown style name"));
 }
 
 int ThreadWarnings::exec(QObject *testObject, const QStringList &arguments)

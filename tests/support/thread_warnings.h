@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtMessageHandler>
 
 class QObject;
 
@@ -18,11 +19,16 @@ class QObject;
 // QTest::qExec does, with a handler placed over QtTest's own for the whole
 // run: it fails the running test on such a warning, from whatever thread it
 // came, and hands every message on to QtTest.
+//
+// The same handler fails a test whose screen names a colour or size the
+// theme does not know: in production that is only a logged line and a
+// silently broken look.
 class ThreadWarnings
 {
 public:
     ThreadWarnings() = delete;
 
     static bool matches(const QString &message);
+    static bool isThemeFault(QtMsgType type, const QString &message);
     static int exec(QObject *testObject, const QStringList &arguments);
 };

@@ -120,10 +120,10 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidge
     m_submit->setFixedHeight(50);
     m_submit->setCursor(Qt::PointingHandCursor);
     m_submit->setFont(QivTheme::textFont(14, QFont::Bold));
-    m_submit->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: white; color: @primaryPressed; border-radius: 12px; }"
-                                     "QPushButton:disabled { background: rgba(255, 255, 255, 110);"
-                                     " color: rgba(91, 33, 182, 140); }")));
+    m_submit->setStyleSheet(QivTheme::css(
+        QStringLiteral("QPushButton { background: white; color: @primaryPressed; border-radius: @radiusCard; }"
+                       "QPushButton:disabled { background: rgba(255, 255, 255, 110);"
+                       " color: rgba(91, 33, 182, 140); }")));
     connect(m_submit, &QPushButton::clicked, this,
         [this] { Q_EMIT submitRequested(m_email->text().trimmed(), m_password->text()); });
     column->addWidget(m_submit);

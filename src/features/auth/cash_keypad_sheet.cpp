@@ -43,19 +43,19 @@ CashKeypadSheet::CashKeypadSheet(QWidget *context, KeyHandler onKey, AmountText 
     close->setFixedSize(40, 40);
     close->setCursor(Qt::PointingHandCursor);
     close->setToolTip(QStringLiteral("Tutup"));
-    close->setStyleSheet(
-        QivTheme::css(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: @subtleFill; }")));
+    close->setStyleSheet(QivTheme::css(
+        QStringLiteral("QToolButton { border: none; border-radius: @radiusSheet; background: @subtleFill; }")));
     connect(close, &QToolButton::clicked, this, [this] { done(QDialog::Rejected); });
     titleRow->addWidget(close);
     column->addLayout(titleRow);
 
     auto *box = new QFrame(card);
     box->setObjectName(QStringLiteral("sheetAmountBox"));
-    box->setStyleSheet(
-        QivTheme::css(QStringLiteral("QFrame#sheetAmountBox { background: @primaryTint; border-radius: 12px; }")));
+    box->setStyleSheet(QivTheme::css(
+        QStringLiteral("QFrame#sheetAmountBox { background: @primaryTint; border-radius: @radiusCard; }")));
     auto *boxRow = new QHBoxLayout(box);
     auto *rp = new QLabel(QStringLiteral("Rp"), box);
-    rp->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(rp, QivTheme::Role::Caption);
     boxRow->addWidget(rp);
     m_display = new QLabel(box);
     m_display->setObjectName(QStringLiteral("sheetAmount"));

@@ -17,7 +17,7 @@ DeviceNameDialog::DeviceNameDialog(QWidget *context, const QString &suggestedNam
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("deviceNameCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#deviceNameCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(12);
@@ -31,7 +31,7 @@ DeviceNameDialog::DeviceNameDialog(QWidget *context, const QString &suggestedNam
         card);
     explanation->setObjectName(QStringLiteral("explanation"));
     explanation->setWordWrap(true);
-    explanation->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(explanation, QivTheme::Role::Caption);
     column->addWidget(explanation);
 
     auto *label = new QLabel(QStringLiteral("Nama Perangkat"), card);

@@ -84,7 +84,7 @@ LockScreenDialog::LockScreenDialog(
         if (!del)
             button->setStyleSheet(QivTheme::css(
                 QStringLiteral("QPushButton { background: white; color: @textOnSurface; border: 1px solid "
-                               "@border; border-radius: 14px; } QPushButton:pressed { background: "
+                               "@border; border-radius: @radiusPanel; } QPushButton:pressed { background: "
                                "@primaryFill; }")));
         connect(button, &QPushButton::clicked, this, [this, key] { pressKey(key); });
         keys->addWidget(button, i / 3, i % 3);
@@ -144,7 +144,7 @@ QWidget *LockScreenDialog::buildPanel(bool wide)
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+        QivTheme::setRole(scroll, QivTheme::Role::Clear);
         auto *right = new QWidget;
         auto *rightColumn = new QVBoxLayout(right);
         rightColumn->setContentsMargins(32, 24, 32, 24);
@@ -161,7 +161,7 @@ QWidget *LockScreenDialog::buildPanel(bool wide)
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+        QivTheme::setRole(scroll, QivTheme::Role::Clear);
         auto *holder = new QWidget;
         auto *centre = new QHBoxLayout(holder);
         auto *card = new QWidget(holder);
@@ -173,7 +173,7 @@ QWidget *LockScreenDialog::buildPanel(bool wide)
         column->setContentsMargins(24, 28, 24, 20);
         auto *icon = label(QStringLiteral("🔒"), 26, QFont::Normal, kLockViolet, card);
         icon->setStyleSheet(
-            QivTheme::css(QStringLiteral("background: @primaryFill; border-radius: 16px; padding: 10px;")));
+            QivTheme::css(QStringLiteral("background: @primaryFill; border-radius: @radiusDialog; padding: 10px;")));
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addWidget(
             label(QStringLiteral("Layar Terkunci"), 20, QFont::Bold, QivTheme::hex(QivTheme::textOnSurface()), card));
@@ -310,7 +310,7 @@ void LockScreenDialog::redraw()
         m_dots[i]->setStyleSheet(filled
                 ? QStringLiteral("background: %1; border-radius: 8px;").arg(kLockViolet)
                 : QivTheme::css(QStringLiteral("background: transparent; border: 2px solid @borderStrong;"
-                                               " border-radius: 8px;")));
+                                               " border-radius: @radiusChip;")));
     }
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());

@@ -168,9 +168,9 @@ void LoginScreen::buildSelection()
     m_dropdown->setPlaceholderText(QStringLiteral("Pilih nama kasir"));
     m_dropdown->setIconSize(QSize(32, 32));
     m_dropdown->setMinimumHeight(52);
-    m_dropdown->setStyleSheet(
-        QivTheme::css(QStringLiteral("QComboBox { background: white; border: 1px solid @border;"
-                                     " border-radius: 12px; padding: 6px 36px 6px 12px; color: @textOnSurface; }")));
+    m_dropdown->setStyleSheet(QivTheme::css(
+        QStringLiteral("QComboBox { background: white; border: 1px solid @border;"
+                       " border-radius: @radiusCard; padding: 6px 36px 6px 12px; color: @textOnSurface; }")));
     connect(m_dropdown, &QComboBox::activated, this,
         [this](int index) { selectUser(m_dropdown->itemData(index).toString()); });
     column->addWidget(m_dropdown);

@@ -73,7 +73,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
     title->setFont(QivTheme::textFont(18, QFont::Bold));
     titles->addWidget(title);
     auto *line = new QLabel(QStringLiteral("Masukkan jumlah kas awal"), card);
-    line->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(line, QivTheme::Role::Caption);
     titles->addWidget(line);
     head->addLayout(titles, 1);
     column->addLayout(head);
@@ -81,20 +81,20 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
     auto *totalBox = new QFrame(card);
     totalBox->setObjectName(QStringLiteral("totalBox"));
     totalBox->setStyleSheet(
-        QivTheme::css(QStringLiteral("QFrame#totalBox { background: @primaryTint; border-radius: 14px; }")));
+        QivTheme::css(QStringLiteral("QFrame#totalBox { background: @primaryTint; border-radius: @radiusPanel; }")));
     auto *totalColumn = new QVBoxLayout(totalBox);
     auto *totalCaption = new QLabel(QStringLiteral("Total Kas"), totalBox);
-    totalCaption->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(totalCaption, QivTheme::Role::Caption);
     totalColumn->addWidget(totalCaption);
     auto *amountRow = new QHBoxLayout;
     auto *rp = new QLabel(QStringLiteral("Rp"), totalBox);
     rp->setFont(QivTheme::textFont(14, QFont::DemiBold));
-    rp->setStyleSheet(QStringLiteral("color: %1;").arg(kViolet));
+    QivTheme::setRole(rp, QivTheme::Role::Accent);
     amountRow->addWidget(rp, 0, Qt::AlignBottom);
     m_total = new QLabel(totalBox);
     m_total->setObjectName(QStringLiteral("totalLabel"));
     m_total->setFont(QivTheme::textFont(30, QFont::Bold));
-    m_total->setStyleSheet(QStringLiteral("color: %1;").arg(kViolet));
+    QivTheme::setRole(m_total, QivTheme::Role::Accent);
     amountRow->addWidget(m_total, 1);
     totalColumn->addLayout(amountRow);
     column->addWidget(totalBox);
@@ -123,7 +123,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
     custom->setMinimumHeight(40);
     custom->setStyleSheet(
         QivTheme::css(QStringLiteral("QPushButton { background: white; color: @textMuted; border: 1px solid"
-                                     " @border; border-radius: 10px; }")));
+                                     " @border; border-radius: @radiusButton; }")));
     connect(custom, &QPushButton::clicked, this, [this] { showCashCalculator(); });
     chips->addWidget(custom, index / 3, index % 3);
     column->addLayout(chips);
@@ -134,7 +134,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
     open->setMinimumHeight(52);
     open->setFont(QivTheme::textFont(15, QFont::Bold));
     open->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 14px; }"
+        QivTheme::css(QStringLiteral("QPushButton { background: %1; color: white; border-radius: @radiusPanel; }"
                                      "QPushButton:pressed { background: @primaryPressed; }"))
             .arg(kViolet));
     connect(
@@ -143,7 +143,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
 
     auto *footnote = new QLabel(QStringLiteral("Kas awal akan dicatat dalam laporan shift"), card);
     footnote->setAlignment(Qt::AlignCenter);
-    footnote->setStyleSheet(QivTheme::faintTextStyle());
+    QivTheme::setRole(footnote, QivTheme::Role::Faint);
     column->addWidget(footnote);
 
     centre->addWidget(card, 0, 0, Qt::AlignCenter);
@@ -209,6 +209,6 @@ void OpeningCashStep::redraw()
                                  " border-radius: 10px; font-weight: 600; }")
                       .arg(kViolet)
                 : QivTheme::css(QStringLiteral("QPushButton { background: white; color: @textMuted; border: 1px"
-                                               " solid @border; border-radius: 10px; }")));
+                                               " solid @border; border-radius: @radiusButton; }")));
     }
 }

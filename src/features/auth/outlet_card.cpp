@@ -48,7 +48,7 @@ OutletCard::OutletCard(const OrderedJson &outlet, QWidget *parent)
         addressLabel->setObjectName(QStringLiteral("outletAddress"));
         addressLabel->setWordWrap(true);
         addressLabel->setFont(QivTheme::textFont(12, QFont::Normal));
-        addressLabel->setStyleSheet(QivTheme::faintTextStyle());
+        QivTheme::setRole(addressLabel, QivTheme::Role::Faint);
         addressLabel->setMaximumHeight(addressLabel->fontMetrics().lineSpacing() * 2 + 2);
         layout->addWidget(addressLabel);
     }

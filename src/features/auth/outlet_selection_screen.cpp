@@ -72,7 +72,7 @@ OutletSelectionScreen::OutletSelectionScreen(QList<OrderedJson> outlets, QWidget
         m_column);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     subtitle->setAlignment(Qt::AlignCenter);
-    subtitle->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(subtitle, QivTheme::Role::Caption);
     column->addWidget(subtitle);
     column->addSpacing(24);
 
@@ -110,7 +110,7 @@ OutletSelectionScreen::OutletSelectionScreen(QList<OrderedJson> outlets, QWidget
     QFont footerFont = QivTheme::textFont(11, QFont::Normal);
     footerFont.setItalic(true);
     footer->setFont(footerFont);
-    footer->setStyleSheet(QivTheme::faintTextStyle());
+    QivTheme::setRole(footer, QivTheme::Role::Faint);
     column->addWidget(footer);
 
     applyWidth(width());

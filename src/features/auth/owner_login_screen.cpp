@@ -200,7 +200,7 @@ QWidget *OwnerLoginScreen::buildCard()
     m_errorBox->setObjectName(QStringLiteral("errorBox"));
     m_errorBox->setStyleSheet(
         QivTheme::css(QStringLiteral("#errorBox { background: @dangerFill; border: 1px solid @dangerBorder; "
-                                     "border-radius: 10px; }")));
+                                     "border-radius: @radiusButton; }")));
     auto *errorRow = new QHBoxLayout(m_errorBox);
     errorRow->setContentsMargins(12, 10, 12, 10);
     auto *errorIcon = new QLabel(m_errorBox);
@@ -226,10 +226,10 @@ QWidget *OwnerLoginScreen::buildCard()
     m_progressBar->setObjectName(QStringLiteral("progressBar"));
     m_progressBar->setFixedHeight(8);
     m_progressBar->setTextVisible(false);
-    m_progressBar->setStyleSheet(
-        QivTheme::css(QStringLiteral("QProgressBar { background: @primaryFill; border: none; border-radius: 4px; }"
-                                     "QProgressBar::chunk { background: %1; border-radius: 4px; }"))
-            .arg(QivTheme::primary().name()));
+    m_progressBar->setStyleSheet(QivTheme::css(
+        QStringLiteral("QProgressBar { background: @primaryFill; border: none; border-radius: @radiusTag; }"
+                       "QProgressBar::chunk { background: %1; border-radius: @radiusTag; }"))
+                                     .arg(QivTheme::primary().name()));
     progress->addWidget(m_progressBar);
     m_progressPercent
         = textLabel(QString(), QivTheme::textFont(10, QFont::Medium), QivTheme::textSecondary(), m_progressArea);

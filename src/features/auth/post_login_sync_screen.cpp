@@ -99,7 +99,7 @@ PostLoginSyncScreen::PostLoginSyncScreen(
     m_percentLabel = new QLabel(this);
     m_percentLabel->setObjectName(QStringLiteral("percentLabel"));
     m_percentLabel->setFont(QivTheme::textFont(10, QFont::Bold));
-    m_percentLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::primary().name()));
+    QivTheme::setRole(m_percentLabel, QivTheme::Role::Accent);
     m_percentLabel->setMinimumWidth(m_percentLabel->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 2);
     barRow->addWidget(m_percentLabel);
     barRow->addStretch(1);
@@ -110,7 +110,7 @@ PostLoginSyncScreen::PostLoginSyncScreen(
     m_stepText->setObjectName(QStringLiteral("stepLabel"));
     m_stepText->setAlignment(Qt::AlignCenter);
     m_stepText->setFont(QivTheme::textFont(10, QFont::Normal));
-    m_stepText->setStyleSheet(QivTheme::faintTextStyle());
+    QivTheme::setRole(m_stepText, QivTheme::Role::Faint);
     layout->addWidget(m_stepText);
 
     m_warningText = new QLabel(this);

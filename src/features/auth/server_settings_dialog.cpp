@@ -24,7 +24,7 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget *context, ApiSyncService &clo
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("serverCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#serverCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(10);
@@ -53,7 +53,7 @@ ServerSettingsDialog::ServerSettingsDialog(QWidget *context, ApiSyncService &clo
     m_error = new QLabel(card);
     m_error->setObjectName(QStringLiteral("errorLabel"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QivTheme::errorTextStyle());
+    QivTheme::setRole(m_error, QivTheme::Role::Error);
     column->addWidget(m_error);
 
     const DialogActions actions

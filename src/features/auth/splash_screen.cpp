@@ -75,7 +75,7 @@ SplashScreen::SplashScreen(
     QFont captionFont = QivTheme::textFont(11, QFont::Normal);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     caption->setFont(captionFont);
-    caption->setStyleSheet(QivTheme::faintTextStyle());
+    QivTheme::setRole(caption, QivTheme::Role::Faint);
     block->addWidget(caption, 0, Qt::AlignHCenter);
     m_loadingOpacity = new QGraphicsOpacityEffect(m_loadingBlock);
     m_loadingOpacity->setOpacity(0.0);

@@ -40,7 +40,7 @@ CategoryFormDialog::CategoryFormDialog(QWidget *context, const std::optional<Cat
     column->setSpacing(8);
     auto *title = new QLabel(m_category ? QStringLiteral("Ubah Kategori") : QStringLiteral("Tambah Kategori"), card);
     title->setObjectName(QStringLiteral("categoryFormTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     column->addWidget(title);
     m_name
         = CatalogueFormParts::field(column, QStringLiteral("Nama Kategori"), QStringLiteral("categoryName"), QString());
@@ -55,7 +55,7 @@ CategoryFormDialog::CategoryFormDialog(QWidget *context, const std::optional<Cat
     palette->setObjectName(QStringLiteral("categoryPaletteButton"));
     palette->setFixedSize(42, 42);
     palette->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QPushButton { font-size: 18pt; background: @subtleFill; border: none; border-radius: 10px; }")));
+        "QPushButton { font-size: 18pt; background: @subtleFill; border: none; border-radius: @radiusButton; }")));
     connect(palette, &QPushButton::clicked, this, &CategoryFormDialog::openPalette);
     iconRow->addWidget(palette);
     column->addLayout(iconRow);

@@ -57,8 +57,7 @@ QWidget *CategoryScreen::buildCard(const CategoryRecord &category)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("categoryCard"));
     card->setProperty("categoryId", category.id);
-    card->setStyleSheet(QivTheme::css(
-        QStringLiteral("QFrame#categoryCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(card, QivTheme::Role::Card);
     auto *line = new QHBoxLayout(card);
     line->setContentsMargins(16, 10, 10, 10);
     line->setSpacing(12);
@@ -69,8 +68,7 @@ QWidget *CategoryScreen::buildCard(const CategoryRecord &category)
     line->addWidget(icon);
     auto *name = new QLabel(category.name.value_or(QString()), card);
     name->setObjectName(QStringLiteral("categoryName"));
-    name->setStyleSheet(
-        QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     line->addWidget(name, 1);
     auto *edit
         = CatalogueFormParts::iconButton(CatalogueIcons::icon(CatalogueIcons::Shape::Pencil, QivTheme::primary(), 20),

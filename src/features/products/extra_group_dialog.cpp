@@ -47,7 +47,7 @@ ExtraGroupDialog::ExtraGroupDialog(QWidget *context, const std::optional<ExtraGr
     auto *title
         = new QLabel(m_group ? QStringLiteral("Ubah Master Ekstra") : QStringLiteral("Tambah Master Ekstra"), card);
     title->setObjectName(QStringLiteral("extraGroupTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     outer->addWidget(title);
 
     auto *body = new QWidget;
@@ -99,7 +99,7 @@ ExtraGroupDialog::ExtraGroupDialog(QWidget *context, const std::optional<ExtraGr
     if (m_products.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Belum ada produk."), body);
         none->setObjectName(QStringLiteral("extraGroupNoProducts"));
-        none->setStyleSheet(QivTheme::captionStyle(13));
+        QivTheme::setRole(none, QivTheme::Role::Caption, QivTheme::FontSize::Md);
         column->addWidget(none);
     }
     for (const ProductChoice &product : std::as_const(m_products)) {
@@ -133,8 +133,8 @@ void ExtraGroupDialog::showOptions()
     if (m_draft.options.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Belum ada opsi. Tekan \"+ Tambah\" untuk menambah."), m_optionBox);
         none->setObjectName(QStringLiteral("extraGroupNoOptions"));
-        none->setStyleSheet(QivTheme::css(QStringLiteral(
-            "color: @textMuted; background: @subtleFill; border-radius: 8px; padding: 10px; font-size: 12px;")));
+        none->setStyleSheet(QivTheme::css(QStringLiteral("color: @textMuted; background: @subtleFill; border-radius: "
+                                                         "@radiusChip; padding: 10px; font-size: @fontSm;")));
         m_optionFlow->addWidget(none);
         return;
     }
@@ -142,13 +142,13 @@ void ExtraGroupDialog::showOptions()
         auto *chip = new QFrame(m_optionBox);
         chip->setObjectName(QStringLiteral("extraGroupOptionChip"));
         chip->setStyleSheet(QivTheme::css(
-            QStringLiteral("QFrame#extraGroupOptionChip { background: @primaryFill; border-radius: 12px; }")));
+            QStringLiteral("QFrame#extraGroupOptionChip { background: @primaryFill; border-radius: @radiusCard; }")));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 2, 2, 2);
         row->setSpacing(2);
         auto *text = new QLabel(ExtraGroupRules::optionText(m_draft.options.at(index)), chip);
         text->setObjectName(QStringLiteral("extraGroupOptionText"));
-        text->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 12px; border: none;")));
+        text->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: @fontSm; border: none;")));
         row->addWidget(text);
         auto *remove = CatalogueFormParts::iconButton(
             CatalogueIcons::icon(CatalogueIcons::Shape::Close, QivTheme::primary(), 14),

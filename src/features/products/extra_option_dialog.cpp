@@ -20,7 +20,7 @@ ExtraOptionDialog::ExtraOptionDialog(QWidget *context, std::function<void(const 
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("Tambah Opsi"), card);
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     column->addWidget(title);
     m_name = CatalogueFormParts::lineEdit(
         QStringLiteral("extraOptionName"), QStringLiteral("Nama opsi (Contoh: Panas, Level 1)"), card);

@@ -34,11 +34,11 @@ QWidget *extraEmptyPage(QWidget *parent)
     column->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Belum ada master ekstra"), page);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     column->addWidget(title);
     auto *hint = new QLabel(QStringLiteral("Tekan tombol di bawah untuk menambah"), page);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QivTheme::captionStyle(13));
+    QivTheme::setRole(hint, QivTheme::Role::Caption, QivTheme::FontSize::Md);
     column->addWidget(hint);
     column->addStretch(1);
     return page;
@@ -94,8 +94,7 @@ QWidget *ExtraScreen::buildCard(const ExtraGroupRecord &group, bool mayDelete)
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("extraCard"));
     card->setProperty("groupId", group.id);
-    card->setStyleSheet(QivTheme::css(
-        QStringLiteral("QFrame#extraCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(card, QivTheme::Role::Card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 10, 10, 10);
     column->setSpacing(6);
@@ -105,8 +104,7 @@ QWidget *ExtraScreen::buildCard(const ExtraGroupRecord &group, bool mayDelete)
     texts->setSpacing(4);
     auto *name = new QLabel(group.name, card);
     name->setObjectName(QStringLiteral("extraName"));
-    name->setStyleSheet(
-        QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     texts->addWidget(name);
     auto *chipRow = new QHBoxLayout;
     chipRow->setSpacing(6);
@@ -156,7 +154,7 @@ QWidget *ExtraScreen::buildCard(const ExtraGroupRecord &group, bool mayDelete)
     if (group.options.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Belum ada opsi"), options);
         none->setObjectName(QStringLiteral("extraNoOptions"));
-        none->setStyleSheet(QivTheme::captionStyle(12) + QStringLiteral(" border: none;"));
+        QivTheme::setRole(none, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         flow->addWidget(none);
     }
     for (const ExtraOptionRecord &option : group.options) {

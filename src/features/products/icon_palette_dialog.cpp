@@ -19,7 +19,7 @@ IconPaletteDialog::IconPaletteDialog(QWidget *context, std::function<void(const 
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 18);
     auto *title = new QLabel(QStringLiteral("Pilih Ikon"), card);
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     column->addWidget(title);
     auto *grid = new QGridLayout;
     grid->setSpacing(8);
@@ -29,7 +29,7 @@ IconPaletteDialog::IconPaletteDialog(QWidget *context, std::function<void(const 
         button->setObjectName(QStringLiteral("paletteIcon%1").arg(i));
         button->setFixedSize(52, 52);
         button->setStyleSheet(QivTheme::css(QStringLiteral(
-            "QPushButton { font-size: 24pt; background: @subtleFill; border: none; border-radius: 10px; }")));
+            "QPushButton { font-size: 24pt; background: @subtleFill; border: none; border-radius: @radiusButton; }")));
         const QString icon = icons.at(i);
         connect(button, &QPushButton::clicked, this, [this, icon, chosen] {
             if (chosen)

@@ -25,7 +25,7 @@ QLabel *inventoryFigure(const QString &text, const QString &objectName, const QS
     auto *label = new QLabel(text, parent);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setStyleSheet(QivTheme::css(style + QStringLiteral(" font-size: 13px; border: none;")));
+    label->setStyleSheet(QivTheme::css(style + QStringLiteral(" font-size: @fontMd; border: none;")));
     return label;
 }
 
@@ -50,15 +50,15 @@ InventoryScreen::InventoryScreen(Collaborators collaborators, QWidget *parent)
     header->setObjectName(QStringLiteral("inventoryHeader"));
     header->setStyleSheet(
         QivTheme::css(QStringLiteral("QFrame#inventoryHeader { background: @subtleFill; "
-                                     "border-top-left-radius: 12px; border-top-right-radius: 12px; }")));
+                                     "border-top-left-radius: @radiusCard; border-top-right-radius: @radiusCard; }")));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 10, 16, 10);
     const QStringList titles { QStringLiteral("Nama Item"), QStringLiteral("Tipe"), QStringLiteral("Awal"),
         QStringLiteral("Masuk"), QStringLiteral("Terjual"), QStringLiteral("Akhir") };
     for (int index = 0; index < titles.size(); ++index) {
         auto *title = new QLabel(titles.at(index), header);
-        title->setStyleSheet(
-            QivTheme::css(QStringLiteral("color: @textSecondary; font-weight: 700; font-size: 12px; border: none;")));
+        title->setStyleSheet(QivTheme::css(
+            QStringLiteral("color: @textSecondary; font-weight: 700; font-size: @fontSm; border: none;")));
         if (index >= 2)
             title->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         headerRow->addWidget(title, kInventoryStretch[index]);
@@ -76,7 +76,7 @@ InventoryScreen::InventoryScreen(Collaborators collaborators, QWidget *parent)
     emptyColumn->addWidget(icon);
     auto *emptyText = new QLabel(QStringLiteral("Belum ada data inventori"), empty);
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(QivTheme::captionStyle(14));
+    QivTheme::setRole(emptyText, QivTheme::Role::Caption, QivTheme::FontSize::Base);
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch(1);
     body->addWidget(empty);
@@ -84,7 +84,7 @@ InventoryScreen::InventoryScreen(Collaborators collaborators, QWidget *parent)
     scroll->setObjectName(QStringLiteral("inventoryList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     auto *rows = new QWidget;
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
@@ -116,7 +116,7 @@ void InventoryScreen::loadInventory()
         if (index > 0) {
             auto *divider = new QFrame;
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QivTheme::dividerStyle());
+            QivTheme::setRole(divider, QivTheme::Role::Divider);
             m_rows->addWidget(divider);
         }
         m_rows->addWidget(buildRow(m_lines.at(index)));
@@ -141,7 +141,7 @@ QWidget *InventoryScreen::buildRow(const InventoryCounter::Line &line)
     nameRow->setSpacing(6);
     auto *name = new QLabel(line.name, row);
     name->setObjectName(QStringLiteral("inventoryName"));
-    name->setStyleSheet(QivTheme::css(QStringLiteral("font-weight: 600; font-size: 14px; color: @textOnSurface;")));
+    QivTheme::setRole(name, QivTheme::Role::Label, QivTheme::FontSize::Base);
     nameRow->addWidget(name);
     if (mark == InventoryCounter::Mark::Low) {
         nameRow->addWidget(CatalogueFormParts::chip(QStringLiteral("RENDAH"), QStringLiteral("@amberDeep"),
@@ -154,7 +154,7 @@ QWidget *InventoryScreen::buildRow(const InventoryCounter::Line &line)
     nameColumn->addLayout(nameRow);
     auto *unit = new QLabel(line.unit, row);
     unit->setObjectName(QStringLiteral("inventoryUnit"));
-    unit->setStyleSheet(QivTheme::captionStyle(11));
+    QivTheme::setRole(unit, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
     nameColumn->addWidget(unit);
     layout->addLayout(nameColumn, kInventoryStretch[0]);
 

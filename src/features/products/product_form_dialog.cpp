@@ -109,8 +109,9 @@ QWidget *ProductFormDialog::buildHeader()
     auto *header = new QWidget;
     header->setObjectName(QStringLiteral("productFormHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QivTheme::css(QStringLiteral(
-        "#productFormHeader { background: @primary; border-top-left-radius: 16px; border-top-right-radius: 16px; }")));
+    header->setStyleSheet(
+        QivTheme::css(QStringLiteral("#productFormHeader { background: @primary; border-top-left-radius: "
+                                     "@radiusDialog; border-top-right-radius: @radiusDialog; }")));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 14, 12, 14);
     auto *title
@@ -169,7 +170,7 @@ QWidget *ProductFormDialog::inScroll(QWidget *content)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     scroll->setWidget(content);
     return scroll;
 }
@@ -185,9 +186,9 @@ QWidget *ProductFormDialog::buildInfoTab()
     m_photo->setObjectName(QStringLiteral("productPhoto"));
     m_photo->setFixedSize(kPhotoSize, kPhotoSize);
     m_photo->setIconSize(QSize(kPhotoSize, kPhotoSize));
-    m_photo->setStyleSheet(QivTheme::css(
-        QStringLiteral("QPushButton { background: @subtleFill; border: 1px dashed @borderStrong; border-radius: 12px; "
-                       "color: @textSecondary; font-size: 12px; }")));
+    m_photo->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton { background: @subtleFill; border: 1px dashed @borderStrong; border-radius: @radiusCard; "
+        "color: @textSecondary; font-size: @fontSm; }")));
     connect(m_photo, &QPushButton::clicked, this, &ProductFormDialog::pickImage);
     if (m_with.images)
         connect(m_with.images, &ProductImageCache::settled, this, &ProductFormDialog::refreshPhoto);
@@ -225,7 +226,7 @@ QWidget *ProductFormDialog::buildInfoTab()
         auto *none = new QLabel(QStringLiteral("Belum ada kategori. Tambah dulu di menu Kategori."), tab);
         none->setObjectName(QStringLiteral("productNoCategory"));
         none->setWordWrap(true);
-        none->setStyleSheet(QivTheme::css(QStringLiteral("color: @orange; font-size: 13px;")));
+        none->setStyleSheet(QivTheme::css(QStringLiteral("color: @orange; font-size: @fontMd;")));
         column->addWidget(none);
     } else {
         m_category = new QivComboBox(tab);
@@ -252,7 +253,7 @@ QWidget *ProductFormDialog::buildStockTab()
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);
     auto *heading = new QLabel(QStringLiteral("Manajemen Persediaan"), tab);
-    heading->setStyleSheet(QivTheme::titleStyle(15));
+    QivTheme::setRole(heading, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     column->addWidget(heading);
     for (const ModeText &mode : kModes) {
         auto *card = new QPushButton(tab);
@@ -261,7 +262,7 @@ QWidget *ProductFormDialog::buildStockTab()
         card->setCheckable(true);
         card->setMinimumHeight(62);
         card->setStyleSheet(QivTheme::css(
-            QStringLiteral("QPushButton { background: white; border: 1px solid @border; border-radius: 10px; }"
+            QStringLiteral("QPushButton { background: white; border: 1px solid @border; border-radius: @radiusButton; }"
                            "QPushButton:checked { border: 2px solid @primary; background: @primaryTint; }")));
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(12, 8, 12, 8);
@@ -272,11 +273,9 @@ QWidget *ProductFormDialog::buildStockTab()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *title = new QLabel(QString::fromUtf8(mode.title), card);
-        title->setStyleSheet(QivTheme::css(QStringLiteral("font-weight: 700; color: @textOnSurface; border: none; "
-                                                          "background: transparent;")));
+        QivTheme::setRole(title, QivTheme::Role::Title);
         auto *description = new QLabel(QString::fromUtf8(mode.description), card);
-        description->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px; border: none; "
-                                                                "background: transparent;")));
+        QivTheme::setRole(description, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         texts->addWidget(title);
         texts->addWidget(description);
         row->addLayout(texts, 1);
@@ -303,11 +302,11 @@ QWidget *ProductFormDialog::buildStockTab()
     recipeColumn->setSpacing(8);
     auto *divider = new QFrame(m_recipeSection);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(divider, QivTheme::Role::Divider);
     recipeColumn->addWidget(divider);
     auto *recipeHead = new QHBoxLayout;
     auto *recipeTitle = new QLabel(QStringLiteral("Bahan Baku Terpakai"), m_recipeSection);
-    recipeTitle->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(recipeTitle, QivTheme::Role::Title, QivTheme::FontSize::Base);
     recipeHead->addWidget(recipeTitle, 1);
     auto *add = CatalogueFormParts::primaryButton(
         QStringLiteral("Tambah Bahan"), QStringLiteral("recipeAdd"), m_recipeSection);
@@ -332,7 +331,7 @@ QWidget *ProductFormDialog::buildExtrasTab()
     icon->setPixmap(CatalogueIcons::pixmap(CatalogueIcons::Shape::PlusCircle, QivTheme::textFaint(), 64));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *heading = new QLabel(QStringLiteral("Hubungkan Ekstra"), tab);
-    heading->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(heading, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     column->addWidget(heading, 0, Qt::AlignHCenter);
     auto *text = new QLabel(QStringLiteral("Silahkan simpan produk terlebih dahulu, kemudian hubungkan dengan master "
                                            "ekstra yang telah Anda buat di tab Manajemen Produk > Ekstra."),
@@ -340,7 +339,7 @@ QWidget *ProductFormDialog::buildExtrasTab()
     text->setObjectName(QStringLiteral("productExtrasNote"));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QivTheme::captionStyle(13));
+    QivTheme::setRole(text, QivTheme::Role::Caption, QivTheme::FontSize::Md);
     column->addWidget(text);
     column->addStretch(1);
     return tab;
@@ -399,8 +398,8 @@ void ProductFormDialog::refreshRecipe()
         auto *none = new QLabel(QStringLiteral("Belum ada bahan baku yang dipilih."), m_recipeSection);
         none->setObjectName(QStringLiteral("recipeEmpty"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QivTheme::css(
-            QStringLiteral("background: @subtleFill; color: @textSecondary; border-radius: 8px; padding: 14px;")));
+        none->setStyleSheet(QivTheme::css(QStringLiteral(
+            "background: @subtleFill; color: @textSecondary; border-radius: @radiusChip; padding: 14px;")));
         m_recipeLines->addWidget(none);
         return;
     }
@@ -408,8 +407,8 @@ void ProductFormDialog::refreshRecipe()
         const RecipeLine &line = m_input.recipe.at(i);
         auto *card = new QFrame(m_recipeSection);
         card->setObjectName(QStringLiteral("recipeLine"));
-        card->setStyleSheet(QivTheme::css(
-            QStringLiteral("QFrame#recipeLine { background: white; border: 1px solid @border; border-radius: 8px; }")));
+        card->setStyleSheet(QivTheme::css(QStringLiteral(
+            "QFrame#recipeLine { background: white; border: 1px solid @border; border-radius: @radiusChip; }")));
         auto *row = new QHBoxLayout(card);
         row->setContentsMargins(12, 8, 8, 8);
         auto *texts = new QVBoxLayout;
@@ -418,7 +417,7 @@ void ProductFormDialog::refreshRecipe()
         name->setStyleSheet(QStringLiteral("font-weight: 700; border: none;"));
         auto *dose = new QLabel(ProductFormRules::doseText(line), card);
         dose->setObjectName(QStringLiteral("recipeDose"));
-        dose->setStyleSheet(QivTheme::captionStyle(12) + QStringLiteral(" border: none;"));
+        QivTheme::setRole(dose, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         texts->addWidget(name);
         texts->addWidget(dose);
         row->addLayout(texts, 1);

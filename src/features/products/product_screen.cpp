@@ -57,7 +57,7 @@ ProductScreen::ProductScreen(Collaborators collaborators, QWidget *parent)
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignCenter);
     auto *emptyText = new QLabel(QStringLiteral("Produk tidak ditemukan"), empty);
     emptyText->setObjectName(QStringLiteral("productEmpty"));
-    emptyText->setStyleSheet(QivTheme::captionStyle(15));
+    QivTheme::setRole(emptyText, QivTheme::Role::Caption, QivTheme::FontSize::Lg);
     emptyColumn->addWidget(emptyText, 0, Qt::AlignCenter);
     emptyColumn->addStretch(1);
     m_pages->addWidget(empty);
@@ -68,7 +68,7 @@ ProductScreen::ProductScreen(Collaborators collaborators, QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(m_list, QivTheme::Role::ClearScroll);
     m_list->viewport()->setAutoFillBackground(false);
     m_model = new ProductListModel(m_list);
     m_delegate = new ProductCardDelegate(
@@ -110,8 +110,8 @@ QWidget *ProductScreen::buildSearchAndFilter()
     m_searchField->addAction(
         CatalogueIcons::icon(CatalogueIcons::Shape::Search, QivTheme::textSecondary(), 18), QLineEdit::LeadingPosition);
     m_searchField->setMinimumHeight(40);
-    m_searchField->setStyleSheet(QivTheme::css(
-        QStringLiteral("QLineEdit { background: white; border: none; border-radius: 10px; padding: 0 8px; }")));
+    m_searchField->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QLineEdit { background: white; border: none; border-radius: @radiusButton; padding: 0 8px; }")));
     connect(m_searchField, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_search = text;
         applyFilter();

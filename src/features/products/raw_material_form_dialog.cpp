@@ -29,7 +29,7 @@ RawMaterialFormDialog::RawMaterialFormDialog(QWidget *context, const std::option
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::ClearScroll);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 18, 20, 18);
@@ -37,7 +37,7 @@ RawMaterialFormDialog::RawMaterialFormDialog(QWidget *context, const std::option
     auto *title = new QLabel(
         m_material ? QStringLiteral("Ubah Bahan Baku") : QStringLiteral("Tambah Bahan Baku Baru"), content);
     title->setObjectName(QStringLiteral("rawMaterialFormTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     column->addWidget(title);
     m_name = CatalogueFormParts::field(
         column, QStringLiteral("Nama Bahan"), QStringLiteral("rawMaterialName"), QStringLiteral("Kopi Biji Arabica"));
@@ -71,7 +71,7 @@ RawMaterialFormDialog::RawMaterialFormDialog(QWidget *context, const std::option
             QStringLiteral("Stok bahan baku hanya bisa diubah dari Dashboard (Stok Masuk / Stok Opname)."), content);
         note->setObjectName(QStringLiteral("rawMaterialStockNote"));
         note->setWordWrap(true);
-        note->setStyleSheet(QivTheme::captionStyle(12));
+        QivTheme::setRole(note, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         column->addWidget(note);
     }
     m_tracking = new QCheckBox(QStringLiteral("Aktifkan Pelacakan Stok"), content);

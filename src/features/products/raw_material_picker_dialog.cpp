@@ -27,14 +27,14 @@ RawMaterialPickerDialog::RawMaterialPickerDialog(QWidget *context, QList<RawMate
     column->setContentsMargins(20, 18, 20, 18);
     column->setSpacing(12);
     auto *title = new QLabel(QStringLiteral("Pilih Bahan Baku"), card);
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     column->addWidget(title);
     if (m_materials.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Belum ada bahan baku. Tambah dulu di menu Bahan Baku."), card);
         none->setObjectName(QStringLiteral("pickerNoMaterials"));
         none->setWordWrap(true);
         none->setStyleSheet(QivTheme::css(QStringLiteral(
-            "background: @orangeTint; color: @orangeDeep; border: 1px solid @orangeBorder; border-radius: 8px; "
+            "background: @orangeTint; color: @orangeDeep; border: 1px solid @orangeBorder; border-radius: @radiusChip; "
             "padding: 10px;")));
         column->addWidget(none);
     } else {
@@ -55,7 +55,7 @@ RawMaterialPickerDialog::RawMaterialPickerDialog(QWidget *context, QList<RawMate
         row->addWidget(m_quantity, 1);
         m_unit = new QLabel(card);
         m_unit->setObjectName(QStringLiteral("pickerUnit"));
-        m_unit->setStyleSheet(QivTheme::captionStyle(14));
+        QivTheme::setRole(m_unit, QivTheme::Role::Caption, QivTheme::FontSize::Base);
         row->addWidget(m_unit);
         column->addLayout(row);
     }

@@ -34,7 +34,7 @@ RawMaterialScreen::RawMaterialScreen(Collaborators collaborators, QWidget *paren
     auto *empty = new QLabel(QStringLiteral("Belum ada data bahan baku."), m_pages);
     empty->setObjectName(QStringLiteral("rawMaterialEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QivTheme::captionStyle(15));
+    QivTheme::setRole(empty, QivTheme::Role::Caption, QivTheme::FontSize::Lg);
     m_pages->addWidget(empty);
     m_list = CatalogueFormParts::addCardListPage(m_pages, QStringLiteral("rawMaterialList"));
     column->addWidget(m_pages);
@@ -75,8 +75,7 @@ QWidget *RawMaterialScreen::buildCard(const RawMaterialRecord &material, bool ma
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("rawMaterialCard"));
     card->setProperty("rawMaterialId", material.id);
-    card->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QFrame#rawMaterialCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(card, QivTheme::Role::Card);
     auto *line = new QHBoxLayout(card);
     line->setContentsMargins(12, 10, 10, 10);
     line->setSpacing(12);
@@ -84,17 +83,17 @@ QWidget *RawMaterialScreen::buildCard(const RawMaterialRecord &material, bool ma
     icon->setFixedSize(48, 48);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(CatalogueIcons::pixmap(CatalogueIcons::Shape::Box, QivTheme::success(), 26));
-    icon->setStyleSheet(QivTheme::css(QStringLiteral("background: @successFill; border-radius: 10px; border: none;")));
+    icon->setStyleSheet(
+        QivTheme::css(QStringLiteral("background: @successFill; border-radius: @radiusButton; border: none;")));
     line->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(material.name.value_or(QString()), card);
     name->setObjectName(QStringLiteral("rawMaterialName"));
-    name->setStyleSheet(
-        QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     auto *detail = new QLabel(RawMaterialRules::cardLine(material), card);
     detail->setObjectName(QStringLiteral("rawMaterialLine"));
-    detail->setStyleSheet(QivTheme::captionStyle(12) + QStringLiteral(" border: none;"));
+    QivTheme::setRole(detail, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     texts->addWidget(name);
     texts->addWidget(detail);
     line->addLayout(texts, 1);

@@ -15,7 +15,7 @@ SavingDialog::SavingDialog(QWidget *context) : QivLoadingDialog(context, QString
         line->setObjectName(QStringLiteral("savingDialogDetail"));
         line->setAlignment(Qt::AlignCenter);
         line->setWordWrap(true);
-        line->setStyleSheet(QivTheme::captionStyle(13));
+        QivTheme::setRole(line, QivTheme::Role::Caption, QivTheme::FontSize::Md);
         column->addWidget(line);
     }
 }

@@ -15,10 +15,11 @@ constexpr int kBadgePadY = 3;
 StatusBadge::StatusBadge(bool available, QWidget *parent) : QLabel(text(available), parent)
 {
     setObjectName(QStringLiteral("statusBadge"));
-    setStyleSheet(QivTheme::css(QStringLiteral("background: %1; color: %2; border-radius: 6px; padding: 3px 8px; "
-                                               "font-size: 11px; font-weight: 700;")
-                                    .arg(available ? QStringLiteral("@successFill") : QStringLiteral("@dangerSoft"),
-                                        available ? QStringLiteral("@success") : QStringLiteral("@danger"))));
+    setStyleSheet(
+        QivTheme::css(QStringLiteral("background: %1; color: %2; border-radius: @radiusBadge; padding: 3px 8px; "
+                                     "font-size: @fontXs; font-weight: 700;")
+                          .arg(available ? QStringLiteral("@successFill") : QStringLiteral("@dangerSoft"),
+                              available ? QStringLiteral("@success") : QStringLiteral("@danger"))));
 }
 
 QString StatusBadge::text(bool available)

@@ -14,7 +14,7 @@ QFrame *commissionDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(line, QivTheme::Role::Divider);
     return line;
 }
 
@@ -28,17 +28,17 @@ QWidget *commissionEntryLine(const OrderedJson &entry, QWidget *parent)
     texts->setSpacing(2);
     auto *title = new QLabel(CommissionReportRules::entryTitle(entry), line);
     title->setObjectName(QStringLiteral("commissionEntryTitle"));
-    title->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 14px; font-weight: 600;")));
+    QivTheme::setRole(title, QivTheme::Role::Label, QivTheme::FontSize::Base);
     auto *subtitle = new QLabel(CommissionReportRules::entrySubtitle(entry), line);
     subtitle->setObjectName(QStringLiteral("commissionEntrySubtitle"));
-    subtitle->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(subtitle, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     subtitle->setWordWrap(true);
     texts->addWidget(title);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
     auto *amount = new QLabel(CommissionReportRules::money(entry, "amount"), line);
     amount->setObjectName(QStringLiteral("commissionEntryAmount"));
-    amount->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 14px; font-weight: 700;")));
+    QivTheme::setRole(amount, QivTheme::Role::Title, QivTheme::FontSize::Base);
     row->addWidget(amount, 0, Qt::AlignVCenter);
     return line;
 }
@@ -61,16 +61,16 @@ CommissionDetailSheet::CommissionDetailSheet(
     names->setSpacing(2);
     auto *name = new QLabel(CommissionReportRules::employeeName(summaryRow), header);
     name->setObjectName(QStringLiteral("commissionDetailName"));
-    name->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     auto *count = new QLabel(QStringLiteral("%1 transaksi komisi").arg(entries.size()), header);
     count->setObjectName(QStringLiteral("commissionDetailCount"));
-    count->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(count, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     names->addWidget(name);
     names->addWidget(count);
     headerRow->addLayout(names, 1);
     auto *total = new QLabel(CommissionReportRules::money(summaryRow, "total_commission"), header);
     total->setObjectName(QStringLiteral("commissionDetailTotal"));
-    total->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 17px; font-weight: 700;")));
+    total->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: @fontXxl; font-weight: 700;")));
     headerRow->addWidget(total, 0, Qt::AlignVCenter);
     panelLayout()->addWidget(header);
     panelLayout()->addWidget(commissionDivider(panel()));
@@ -79,14 +79,14 @@ CommissionDetailSheet::CommissionDetailSheet(
         auto *none = new QLabel(QStringLiteral("Tidak ada rincian"), panel());
         none->setObjectName(QStringLiteral("commissionDetailEmpty"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(none, QivTheme::Role::Caption);
         panelLayout()->addWidget(none, 1);
     } else {
         auto *scroll = new QScrollArea(panel());
         scroll->setObjectName(QStringLiteral("commissionDetailList"));
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+        QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
         auto *list = new QWidget;
         auto *lines = new QVBoxLayout(list);
         lines->setContentsMargins(0, 0, 0, 0);

@@ -34,7 +34,7 @@ QPushButton *commissionEmployeeCard(const OrderedJson &row, QWidget *parent)
     card->setCursor(Qt::PointingHandCursor);
     card->setMinimumHeight(64);
     card->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QPushButton#commissionEmployee { background: @surface; border: 1px solid @border; border-radius: 12px;"
+        "QPushButton#commissionEmployee { background: @surface; border: 1px solid @border; border-radius: @radiusCard;"
         " text-align: left; }"
         "QPushButton#commissionEmployee:pressed { background: @primaryTint; }")));
     auto *row_ = new QHBoxLayout(card);
@@ -44,17 +44,17 @@ QPushButton *commissionEmployeeCard(const OrderedJson &row, QWidget *parent)
     avatar->setFixedSize(40, 40);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setPixmap(QivIcons::pixmap(QivIcons::Shape::Person, QivTheme::primary(), 22));
-    avatar->setStyleSheet(QivTheme::css(QStringLiteral("background: @primaryFill; border-radius: 20px;")));
+    avatar->setStyleSheet(QivTheme::css(QStringLiteral("background: @primaryFill; border-radius: @radiusSheet;")));
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     row_->addWidget(avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *name = new QLabel(CommissionReportRules::employeeName(row), card);
     name->setObjectName(QStringLiteral("commissionEmployeeName"));
-    name->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 14px; font-weight: 600;")));
+    QivTheme::setRole(name, QivTheme::Role::Label, QivTheme::FontSize::Base);
     auto *count = new QLabel(CommissionReportRules::recordCountText(row), card);
     count->setObjectName(QStringLiteral("commissionEmployeeCount"));
-    count->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(count, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     for (QLabel *label : { name, count })
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(name);
@@ -62,11 +62,11 @@ QPushButton *commissionEmployeeCard(const OrderedJson &row, QWidget *parent)
     row_->addLayout(texts, 1);
     auto *amount = new QLabel(CommissionReportRules::money(row, "total_commission"), card);
     amount->setObjectName(QStringLiteral("commissionEmployeeTotal"));
-    amount->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 14px; font-weight: 700;")));
+    QivTheme::setRole(amount, QivTheme::Role::Title, QivTheme::FontSize::Base);
     amount->setAttribute(Qt::WA_TransparentForMouseEvents);
     row_->addWidget(amount);
     auto *chevron = new QLabel(QStringLiteral("›"), card);
-    chevron->setStyleSheet(QivTheme::css(QStringLiteral("color: @textFaint; font-size: 20px;")));
+    chevron->setStyleSheet(QivTheme::css(QStringLiteral("color: @textFaint; font-size: @fontDisplay;")));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row_->addWidget(chevron);
     return card;
@@ -96,7 +96,7 @@ CommissionReportScreen::CommissionReportScreen(Collaborators with, QWidget *pare
     m_scroll->setObjectName(QStringLiteral("commissionScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(m_scroll, QivTheme::Role::ClearScroll);
     m_pages->addWidget(m_scroll);
     layout->addWidget(m_pages);
 
@@ -176,12 +176,12 @@ QWidget *CommissionReportScreen::loadedPage()
 
     auto *total = new QFrame(page);
     total->setObjectName(QStringLiteral("commissionTotalCard"));
-    total->setStyleSheet(
-        QivTheme::css(QStringLiteral("QFrame#commissionTotalCard { background: @primary; border-radius: 14px; }")));
+    total->setStyleSheet(QivTheme::css(
+        QStringLiteral("QFrame#commissionTotalCard { background: @primary; border-radius: @radiusPanel; }")));
     auto *totalLayout = new QVBoxLayout(total);
     totalLayout->setContentsMargins(18, 14, 18, 14);
     auto *totalCaption = new QLabel(QStringLiteral("Total Komisi"), total);
-    totalCaption->setStyleSheet(QivTheme::css(QStringLiteral("color: @primaryMuted; font-size: 13px;")));
+    totalCaption->setStyleSheet(QivTheme::css(QStringLiteral("color: @primaryMuted; font-size: @fontMd;")));
     auto *totalValue = new QLabel(CurrencyFormatter::format(m_state->grandTotal()), total);
     totalValue->setObjectName(QStringLiteral("commissionTotal"));
     totalValue->setStyleSheet(QivTheme::css(QStringLiteral("color: @onPrimary; font-size: 24px; font-weight: 700;")));
@@ -199,7 +199,7 @@ QWidget *CommissionReportScreen::loadedPage()
         auto *none = new QLabel(QStringLiteral("Belum ada data komisi di periode ini"), page);
         none->setObjectName(QStringLiteral("commissionEmpty"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(none, QivTheme::Role::Caption);
         layout->addWidget(none);
     }
     for (int i = 0; i < int(summary.size()); ++i) {

@@ -98,7 +98,7 @@ void ReportBarChartCard::buildChart(QWidget *area)
     view->setRenderHint(QPainter::Antialiasing, false);
     view->setFixedHeight(kChartHeight);
     view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("background: transparent;"));
+    QivTheme::setRole(view, QivTheme::Role::Clear);
     area->layout()->addWidget(view);
 
     connect(m_chart, &QChart::plotAreaChanged, this, [this] { fitBars(); });

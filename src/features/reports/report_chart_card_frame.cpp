@@ -11,15 +11,14 @@ QVBoxLayout *ReportChartCardFrame::build(
 {
     card->setObjectName(objectName);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QivTheme::css(QLatin1Char('#') + objectName
-        + QStringLiteral(" { background: white; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(card, QivTheme::Role::Card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, bottomMargin);
     column->setSpacing(8);
     auto *heading = new QLabel(title, card);
     heading->setObjectName(QStringLiteral("reportChartTitle"));
     heading->setFont(QivTheme::textFont(13, QFont::Bold));
-    heading->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface;")));
+    QivTheme::setRole(heading, QivTheme::Role::Body);
     column->addWidget(heading);
     return column;
 }
@@ -30,6 +29,6 @@ void ReportChartCardFrame::addEmpty(QVBoxLayout *column, int height)
     empty->setObjectName(QStringLiteral("reportChartEmpty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setFixedHeight(height);
-    empty->setStyleSheet(QivTheme::captionStyle(13));
+    QivTheme::setRole(empty, QivTheme::Role::Caption, QivTheme::FontSize::Md);
     column->addWidget(empty);
 }

@@ -18,7 +18,7 @@ ReportDailyRevenueChart::ReportDailyRevenueChart(const QList<double> &days, QWid
     setObjectName(QStringLiteral("reportDailyRevenueChart"));
     setFixedHeight(kHeight);
     setRenderHint(QPainter::Antialiasing);
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    QivTheme::setRole(this, QivTheme::Role::Clear);
 
     auto *chart = new QChart;
     ReportChartAxes::plain(chart);

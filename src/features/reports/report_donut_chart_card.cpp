@@ -33,7 +33,7 @@ QWidget *donutLegendRow(const QString &label, const QColor &colour, QWidget *par
     line->addWidget(square);
     auto *text = new QLabel(row);
     text->setObjectName(QStringLiteral("reportDonutLegendLabel"));
-    text->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 12px; color: @textStrong;")));
+    QivTheme::setRole(text, QivTheme::Role::Strong, QivTheme::FontSize::Sm);
     text->setMinimumWidth(1);
     text->setText(text->fontMetrics().elidedText(label, Qt::ElideRight, 220));
     text->setToolTip(label);
@@ -90,7 +90,7 @@ ReportDonutChartCard::ReportDonutChartCard(
     view->setRenderHint(QPainter::Antialiasing);
     view->setFixedSize(kDonutSize, kDonutSize);
     view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("background: transparent;"));
+    QivTheme::setRole(view, QivTheme::Role::Clear);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     row->addWidget(view, 0, Qt::AlignVCenter);

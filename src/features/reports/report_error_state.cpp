@@ -30,7 +30,7 @@ ReportErrorState::ReportErrorState(
                                     : QStringLiteral("Gagal memuat laporan"),
         this);
     heading->setObjectName(QStringLiteral("reportErrorHeading"));
-    heading->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(heading, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     column->addWidget(heading);
@@ -38,7 +38,7 @@ ReportErrorState::ReportErrorState(
     auto *line
         = new QLabel(busy ? QStringLiteral("Coba lagi sebentar lagi \u2014 otomatis mencoba ulang...") : message, this);
     line->setObjectName(QStringLiteral("reportErrorMessage"));
-    line->setStyleSheet(QivTheme::captionStyle(13));
+    QivTheme::setRole(line, QivTheme::Role::Caption, QivTheme::FontSize::Md);
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
     column->addWidget(line);
@@ -48,10 +48,10 @@ ReportErrorState::ReportErrorState(
     retry->setProperty("qivRole", QStringLiteral("outlined"));
     retry->setCursor(Qt::PointingHandCursor);
     retry->setMinimumHeight(40);
-    retry->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { border: 1px solid @primary; color: @primary; border-radius: 10px;"
-                                     " padding: 0 18px; font-weight: 600; background: white; }"
-                                     " QPushButton:pressed { background: @primaryTint; }")));
+    retry->setStyleSheet(QivTheme::css(
+        QStringLiteral("QPushButton { border: 1px solid @primary; color: @primary; border-radius: @radiusButton;"
+                       " padding: 0 18px; font-weight: 600; background: white; }"
+                       " QPushButton:pressed { background: @primaryTint; }")));
     connect(retry, &QPushButton::clicked, this, [this] {
         if (m_onRetry)
             m_onRetry();

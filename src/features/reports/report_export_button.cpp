@@ -66,11 +66,12 @@ ReportExportButton::ReportExportButton(Collaborators collaborators, QWidget *par
     setPopupMode(QToolButton::InstantPopup);
     setCursor(Qt::PointingHandCursor);
     setIcon(QivIcons::iconAtBothDensities([](qreal ratio) { return exportShareIcon(Qt::white, 16, ratio); }));
-    setStyleSheet(QivTheme::css(QStringLiteral(
-        "QToolButton { background: @primary; color: white; border: none; border-radius: 8px; padding: 6px 12px; "
-        "font-weight: 600; } QToolButton:pressed { background: @primaryPressed; } "
-        "QToolButton:disabled { background: @border; color: @textSecondary; } "
-        "QToolButton::menu-indicator { image: none; width: 0; }")));
+    setStyleSheet(
+        QivTheme::css(QStringLiteral("QToolButton { background: @primary; color: white; border: none; border-radius: "
+                                     "@radiusChip; padding: 6px 12px; "
+                                     "font-weight: 600; } QToolButton:pressed { background: @primaryPressed; } "
+                                     "QToolButton:disabled { background: @border; color: @textSecondary; } "
+                                     "QToolButton::menu-indicator { image: none; width: 0; }")));
 
     auto *menu = new QivMenu(this);
     menu->setObjectName(QStringLiteral("reportExportMenu"));

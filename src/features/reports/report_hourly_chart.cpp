@@ -19,7 +19,7 @@ ReportHourlyChart::ReportHourlyChart(const QList<double> &bars, QWidget *parent)
     setObjectName(QStringLiteral("reportHourlyChart"));
     setFixedHeight(kHeight);
     setRenderHint(QPainter::Antialiasing);
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    QivTheme::setRole(this, QivTheme::Role::Clear);
 
     auto *chart = new QChart;
     ReportChartAxes::plain(chart);

@@ -32,13 +32,13 @@ ReportInlineTitle::ReportInlineTitle(
     auto *heading = new QLabel(title, this);
     heading->setObjectName(QStringLiteral("reportTitle"));
     heading->setFont(QivTheme::textFont(17, QFont::Bold));
-    heading->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface;")));
+    QivTheme::setRole(heading, QivTheme::Role::Body);
     texts->addWidget(heading);
     if (!subtitle.isEmpty()) {
         auto *under = new QLabel(subtitle, this);
         under->setObjectName(QStringLiteral("reportSubtitle"));
         under->setFont(QivTheme::textFont(11.5, QFont::Normal));
-        under->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(under, QivTheme::Role::Caption);
         texts->addWidget(under);
     }
     row->addLayout(texts, 1);

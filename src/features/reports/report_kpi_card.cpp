@@ -25,12 +25,12 @@ ReportKpiCard::ReportKpiCard(const QString &label, const QString &value, const Q
     m_caption = new QLabel(this);
     m_caption->setObjectName(QStringLiteral("reportKpiLabel"));
     m_caption->setFont(QivTheme::textFont(10.5, QFont::Normal));
-    m_caption->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(m_caption, QivTheme::Role::Caption);
     column->addWidget(m_caption);
     m_figure = new QLabel(this);
     m_figure->setObjectName(QStringLiteral("reportKpiValue"));
     m_figure->setFont(QivTheme::textFont(14, QFont::Bold));
-    m_figure->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface;")));
+    QivTheme::setRole(m_figure, QivTheme::Role::Body);
     column->addWidget(m_figure);
     column->addStretch(1);
     m_caption->setMinimumWidth(1);

@@ -72,9 +72,10 @@ ReportListScreen::ReportListScreen(const ReportConfig &config, Collaborators col
     m_truncated = new QLabel(this);
     m_truncated->setObjectName(QStringLiteral("reportTruncatedNotice"));
     m_truncated->setWordWrap(true);
-    m_truncated->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QLabel { color: @amberText; background: @amberTint; border: 1px solid @amberBorder; border-radius: 8px;"
-        " padding: 8px 12px; font-size: 12px; }")));
+    m_truncated->setStyleSheet(
+        QivTheme::css(QStringLiteral("QLabel { color: @amberText; background: @amberTint; border: 1px solid "
+                                     "@amberBorder; border-radius: @radiusChip;"
+                                     " padding: 8px 12px; font-size: @fontSm; }")));
     column->addWidget(m_truncated);
 
     m_body = new QStackedWidget(this);
@@ -86,14 +87,14 @@ ReportListScreen::ReportListScreen(const ReportConfig &config, Collaborators col
         std::nullopt, ReportLoadState::kLoadError, [this] { m_state->load(); }, m_body);
     auto *empty = new QLabel(QStringLiteral("Tidak ada data di periode ini"));
     empty->setObjectName(QStringLiteral("reportEmpty"));
-    empty->setStyleSheet(QivTheme::captionStyle(14));
+    QivTheme::setRole(empty, QivTheme::Role::Caption, QivTheme::FontSize::Base);
     m_emptyPage = listCentred(empty, m_body);
     m_content = new QScrollArea(m_body);
     m_content->setObjectName(QStringLiteral("reportContent"));
     m_content->setWidgetResizable(true);
     m_content->setFrameShape(QFrame::NoFrame);
     m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_content->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(m_content, QivTheme::Role::ClearScroll);
     new ReportPullRefresh(m_content, this, [this] { m_state->load(); });
     for (QWidget *page : { m_spinnerPage, m_errorPage, m_emptyPage, static_cast<QWidget *>(m_content) })
         m_body->addWidget(page);
@@ -130,7 +131,7 @@ void ReportListScreen::buildHeader(QVBoxLayout *column)
     sideways->setWidgetResizable(true);
     sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    sideways->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(sideways, QivTheme::Role::ClearScroll);
     sideways->setFixedHeight(52);
     auto *controls = new QWidget;
     m_stackedControls = new QHBoxLayout(controls);

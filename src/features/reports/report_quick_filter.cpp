@@ -38,11 +38,12 @@ ReportQuickFilter::ReportQuickFilter(OnPreset onPreset, OnCustom onCustom, QWidg
     setPopupMode(QToolButton::InstantPopup);
     setCursor(Qt::PointingHandCursor);
     setIcon(ReportIcons::filter(QivTheme::primary(), 16));
-    setStyleSheet(QivTheme::css(QStringLiteral(
-        "QToolButton { background: white; color: @textStrong; border: 1px solid @borderStrong; border-radius: 8px;"
-        " padding: 6px 28px 6px 10px; font-weight: 600; }"
-        " QToolButton:pressed { background: @primaryTint; }"
-        " QToolButton::menu-indicator { subcontrol-position: right center; right: 8px; }")));
+    setStyleSheet(QivTheme::css(
+        QStringLiteral("QToolButton { background: white; color: @textStrong; border: 1px solid @borderStrong; "
+                       "border-radius: @radiusChip;"
+                       " padding: 6px 28px 6px 10px; font-weight: 600; }"
+                       " QToolButton:pressed { background: @primaryTint; }"
+                       " QToolButton::menu-indicator { subcontrol-position: right center; right: 8px; }")));
 
     auto *menu = new QivMenu(this);
     menu->setObjectName(QStringLiteral("reportQuickFilterMenu"));

@@ -47,7 +47,7 @@ QToolButton *reportStepButton(QWidget *parent, const QString &name, QivIcons::Sh
 QLabel *reportCardTitle(const QString &text, QWidget *parent)
 {
     auto *title = new QLabel(text, parent);
-    title->setStyleSheet(QivTheme::titleStyle(15));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     return title;
 }
 
@@ -55,9 +55,7 @@ QFrame *reportCard(const QString &name, QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(name);
-    card->setStyleSheet(QivTheme::css(
-        QStringLiteral("QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }")
-            .arg(name)));
+    QivTheme::setRole(card, QivTheme::Role::Card);
     return card;
 }
 
@@ -67,7 +65,7 @@ QScrollArea *reportScroll(QWidget *parent, const QString &name)
     scroll->setObjectName(name);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::ClearScroll);
     return scroll;
 }
 
@@ -138,11 +136,11 @@ void ReportScreen::build()
     emptyLayout->addWidget(emptyIcon);
     auto *emptyTitle = new QLabel(QStringLiteral("Belum ada data laporan"), empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyTitle->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(emptyTitle, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     emptyLayout->addWidget(emptyTitle);
     auto *emptyText = new QLabel(QStringLiteral("Data akan muncul setelah ada transaksi"), empty);
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(QivTheme::captionStyle(13));
+    QivTheme::setRole(emptyText, QivTheme::Role::Caption, QivTheme::FontSize::Md);
     emptyLayout->addWidget(emptyText);
     emptyLayout->addStretch();
     m_dailyPage->addWidget(empty);
@@ -175,7 +173,7 @@ QWidget *ReportScreen::monthlyErrorPanel()
     layout->addWidget(icon);
     auto *text = new QLabel(QStringLiteral("Gagal memuat laporan dari data lokal."), panel);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QivTheme::captionStyle(14));
+    QivTheme::setRole(text, QivTheme::Role::Caption, QivTheme::FontSize::Base);
     layout->addWidget(text);
     auto *retry = new QPushButton(QStringLiteral("Coba Lagi"), panel);
     retry->setObjectName(QStringLiteral("reportMonthlyRetry"));
@@ -314,7 +312,7 @@ QWidget *ReportScreen::stepperRow(const QString &prefix, const QString &label, b
     auto *labelButton = new QPushButton(label, row);
     labelButton->setObjectName(prefix + QStringLiteral("Label"));
     labelButton->setFlat(true);
-    labelButton->setStyleSheet(QivTheme::titleStyle(15) + QStringLiteral("border: none;"));
+    QivTheme::setRole(labelButton, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     auto *next = reportStepButton(row, prefix + QStringLiteral("Next"), QivIcons::Shape::ArrowBack, true);
     next->setEnabled(canStepForward);
     if (!canStepForward)
@@ -375,20 +373,20 @@ QWidget *ReportScreen::cashCard(const DeviceSalesReport::Daily &day)
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(8);
     layout->addWidget(reportCardTitle(QStringLiteral("Laporan Kas Kasir"), card));
-    const auto line
-        = [card, layout](const QString &name, const QString &label, double amount, const QString &role, bool bold) {
-              auto *row = new QHBoxLayout;
-              auto *text = new QLabel(label, card);
-              auto *value = new QLabel(CurrencyFormatter::format(amount), card);
-              value->setObjectName(name);
-              const QString weight = bold ? QStringLiteral(" font-weight: 700;") : QString();
-              text->setStyleSheet(QivTheme::css(QStringLiteral("color: @textStrong; font-size: 13px;") + weight));
-              value->setStyleSheet(
-                  QivTheme::css(QStringLiteral("color: @%1; font-size: 13px; font-weight: 600;").arg(role) + weight));
-              row->addWidget(text, 1);
-              row->addWidget(value, 0, Qt::AlignRight);
-              layout->addLayout(row);
-          };
+    const auto line = [card, layout](
+                          const QString &name, const QString &label, double amount, const QString &role, bool bold) {
+        auto *row = new QHBoxLayout;
+        auto *text = new QLabel(label, card);
+        auto *value = new QLabel(CurrencyFormatter::format(amount), card);
+        value->setObjectName(name);
+        const QString weight = bold ? QStringLiteral(" font-weight: 700;") : QString();
+        text->setStyleSheet(QivTheme::css(QStringLiteral("color: @textStrong; font-size: @fontMd;") + weight));
+        value->setStyleSheet(
+            QivTheme::css(QStringLiteral("color: @%1; font-size: @fontMd; font-weight: 600;").arg(role) + weight));
+        row->addWidget(text, 1);
+        row->addWidget(value, 0, Qt::AlignRight);
+        layout->addLayout(row);
+    };
     line(QStringLiteral("reportCashIn"), QStringLiteral("Modal Awal (Kas Masuk)"), day.cashIn,
         QStringLiteral("success"), false);
     line(QStringLiteral("reportCashSales"), QStringLiteral("Penjualan Hari Ini"), day.totalRevenue,
@@ -397,7 +395,7 @@ QWidget *ReportScreen::cashCard(const DeviceSalesReport::Daily &day)
         QStringLiteral("danger"), false);
     auto *divider = new QFrame(card);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(divider, QivTheme::Role::Divider);
     layout->addWidget(divider);
     line(QStringLiteral("reportCashExpected"), QStringLiteral("Total Kas Seharusnya"), day.expectedCash(),
         QStringLiteral("primary"), true);
@@ -443,7 +441,7 @@ QWidget *ReportScreen::dailyContent()
         auto *none = new QLabel(QStringLiteral("Belum ada data per jam"));
         none->setObjectName(QStringLiteral("reportHourlyEmpty"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QivTheme::faintTextStyle());
+        QivTheme::setRole(none, QivTheme::Role::Faint);
         hourly = none;
     } else {
         hourly = new ReportHourlyChart(DeviceSalesReport::hourBars(day.hourly));
@@ -490,7 +488,7 @@ QWidget *ReportScreen::monthlyContent()
         auto *none = new QLabel(QStringLiteral("Belum ada data transaksi bulan ini"));
         none->setObjectName(QStringLiteral("reportDailyRevenueEmpty"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QivTheme::faintTextStyle());
+        QivTheme::setRole(none, QivTheme::Role::Faint);
         daily = none;
     } else {
         daily = new ReportDailyRevenueChart(DeviceSalesReport::dayPoints(month.dailyRevenue, month.daysInMonth));

@@ -37,8 +37,7 @@ QWidget *summaryCard(const QString &name, QWidget *parent)
     auto *card = new QWidget(parent);
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QivTheme::css(
-        QStringLiteral("#%1 { background: white; border: 1px solid @border; border-radius: 12px; }").arg(name)));
+    QivTheme::setRole(card, QivTheme::Role::Card);
     return card;
 }
 
@@ -72,7 +71,7 @@ ReportSummaryScreen::ReportSummaryScreen(Collaborators collaborators, QWidget *p
     m_list->setWidgetResizable(true);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(m_list, QivTheme::Role::ClearScroll);
     new ReportPullRefresh(m_list, this, [this] {
         // The list is only there between loads; a refresh replaces it by the spinner.
         if (!m_state->loading())
@@ -150,7 +149,7 @@ QWidget *ReportSummaryScreen::buildList()
         truncated->setWordWrap(true);
         truncated->setStyleSheet(QivTheme::css(
             QStringLiteral("QLabel { color: @amberText; background: @amberTint; border: 1px solid @amberBorder;"
-                           " border-radius: 8px; padding: 8px 12px; font-size: 12px; }")));
+                           " border-radius: @radiusChip; padding: 8px 12px; font-size: @fontSm; }")));
         column->addWidget(truncated);
     }
 
@@ -184,13 +183,13 @@ QWidget *ReportSummaryScreen::buildBestSellers(QWidget *parent)
     column->setSpacing(8);
     auto *heading = new QLabel(QStringLiteral("Produk Terlaris"), card);
     heading->setFont(QivTheme::textFont(13, QFont::Bold));
-    heading->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface;")));
+    QivTheme::setRole(heading, QivTheme::Role::Body);
     column->addWidget(heading);
     const QList<ReportSummaryRules::BestSeller> rows = ReportSummaryRules::bestSellers(m_state->topProducts());
     if (rows.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("Belum ada data"), card);
         empty->setObjectName(QStringLiteral("reportBestSellersEmpty"));
-        empty->setStyleSheet(QivTheme::captionStyle(13));
+        QivTheme::setRole(empty, QivTheme::Role::Caption, QivTheme::FontSize::Md);
         column->addWidget(empty);
         return card;
     }
@@ -203,21 +202,20 @@ QWidget *ReportSummaryScreen::buildBestSellers(QWidget *parent)
         line->setSpacing(10);
         auto *rank = new QLabel(QString::number(i + 1), row);
         rank->setFixedWidth(22);
-        rank->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-weight: bold; font-size: 13px;")));
+        rank->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-weight: bold; font-size: @fontMd;")));
         line->addWidget(rank);
         auto *name = new QLabel(seller.name, row);
         name->setObjectName(QStringLiteral("reportBestSellerName"));
-        name->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 13px;")));
+        QivTheme::setRole(name, QivTheme::Role::Body, QivTheme::FontSize::Md);
         name->setMinimumWidth(1);
         line->addWidget(name, 1);
         auto *quantity = new QLabel(seller.quantity, row);
         quantity->setObjectName(QStringLiteral("reportBestSellerQty"));
-        quantity->setStyleSheet(QivTheme::captionStyle(13));
+        QivTheme::setRole(quantity, QivTheme::Role::Caption, QivTheme::FontSize::Md);
         line->addWidget(quantity);
         auto *revenue = new QLabel(seller.revenue, row);
         revenue->setObjectName(QStringLiteral("reportBestSellerRevenue"));
-        revenue->setStyleSheet(
-            QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 13px; font-weight: 600;")));
+        QivTheme::setRole(revenue, QivTheme::Role::Label, QivTheme::FontSize::Md);
         revenue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         revenue->setMinimumWidth(100);
         line->addWidget(revenue);

@@ -63,8 +63,7 @@ ReportTable::ReportTable(const QVariantList &rows, const QList<ReportColumn> &co
 {
     setObjectName(QStringLiteral("reportTableBox"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QivTheme::css(
-        QStringLiteral("#reportTableBox { background: white; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(this, QivTheme::Role::Card);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -109,7 +108,7 @@ ReportTable::ReportTable(const QVariantList &rows, const QList<ReportColumn> &co
     pager->addStretch(1);
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("reportTablePage"));
-    m_pageLabel->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(m_pageLabel, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     pager->addWidget(m_pageLabel);
     m_previous = reportPagerButton(QivIcons::Shape::ArrowBack, false, QStringLiteral("reportTablePrevious"), this);
     m_next = reportPagerButton(QivIcons::Shape::ArrowBack, true, QStringLiteral("reportTableNext"), this);

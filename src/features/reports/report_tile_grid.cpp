@@ -29,8 +29,7 @@ void ReportTileGrid::addTile(const QString &title, const QString &value, const Q
 {
     auto *tile = new QFrame(this);
     tile->setObjectName(QStringLiteral("reportTile"));
-    tile->setStyleSheet(QivTheme::css(
-        QStringLiteral("QFrame#reportTile { background: @surface; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(tile, QivTheme::Role::Card);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
@@ -47,12 +46,12 @@ void ReportTileGrid::addTile(const QString &title, const QString &value, const Q
     texts->setSpacing(2);
     auto *valueLabel = new QLabel(value, tile);
     valueLabel->setObjectName(QStringLiteral("reportTileValue"));
-    valueLabel->setStyleSheet(QivTheme::titleStyle(15));
+    QivTheme::setRole(valueLabel, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     valueLabel->setMinimumWidth(1);
     valueLabel->setToolTip(value);
     auto *titleLabel = new QLabel(title, tile);
     titleLabel->setObjectName(QStringLiteral("reportTileTitle"));
-    titleLabel->setStyleSheet(QivTheme::captionStyle(11));
+    QivTheme::setRole(titleLabel, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
     titleLabel->setMinimumWidth(1);
     texts->addStretch();
     texts->addWidget(valueLabel);

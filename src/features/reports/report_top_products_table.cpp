@@ -28,8 +28,7 @@ ReportTopProductsTable::ReportTopProductsTable(const QList<DeviceSalesReport::Pr
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("reportTopProducts"));
-    setStyleSheet(QivTheme::css(QStringLiteral(
-        "QFrame#reportTopProducts { background: @surface; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(this, QivTheme::Role::Card);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(10);
@@ -38,13 +37,13 @@ ReportTopProductsTable::ReportTopProductsTable(const QList<DeviceSalesReport::Pr
         auto *empty = new QLabel(QStringLiteral("Belum ada data produk"), this);
         empty->setObjectName(QStringLiteral("reportTopProductsEmpty"));
         empty->setAlignment(Qt::AlignCenter);
-        empty->setStyleSheet(QivTheme::faintTextStyle());
+        QivTheme::setRole(empty, QivTheme::Role::Faint);
         layout->addWidget(empty);
         return;
     }
 
     auto *title = new QLabel(QStringLiteral("Produk Terlaris"), this);
-    title->setStyleSheet(QivTheme::titleStyle(15));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     layout->addWidget(title);
 
     auto *grid = new QGridLayout;
@@ -54,21 +53,23 @@ ReportTopProductsTable::ReportTopProductsTable(const QList<DeviceSalesReport::Pr
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(2, 1);
     grid->setColumnStretch(3, 2);
-    const QString heading = QivTheme::css(QStringLiteral("color: @textSecondary; font-weight: 600; font-size: 12px;"));
+    const QString heading
+        = QivTheme::css(QStringLiteral("color: @textSecondary; font-weight: 600; font-size: @fontSm;"));
     grid->addWidget(topProductsCell(QStringLiteral("#"), this, Qt::AlignLeft, heading), 0, 0);
     grid->addWidget(topProductsCell(QStringLiteral("Produk"), this, Qt::AlignLeft, heading), 0, 1);
     grid->addWidget(topProductsCell(QStringLiteral("Qty"), this, Qt::AlignRight, heading), 0, 2);
     grid->addWidget(topProductsCell(QStringLiteral("Pendapatan"), this, Qt::AlignRight, heading), 0, 3);
 
-    const QString body = QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 13px;"));
+    const QString body = QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: @fontMd;"));
     for (int i = 0; i < rows.size(); ++i) {
         const DeviceSalesReport::ProductRow &row = rows[i];
         const bool podium = i < kPodium;
         auto *rank = topProductsCell(QString::number(i + 1), this, Qt::AlignCenter,
-            QivTheme::css(podium ? QStringLiteral("background: @dangerSoft; color: @danger; border-radius: 6px; "
-                                                  "font-weight: 700; font-size: 11px;")
-                                 : QStringLiteral("background: @subtleFill; color: @textSecondary; "
-                                                  "border-radius: 6px; font-weight: 700; font-size: 11px;")));
+            QivTheme::css(podium
+                    ? QStringLiteral("background: @dangerSoft; color: @danger; border-radius: @radiusBadge; "
+                                     "font-weight: 700; font-size: @fontXs;")
+                    : QStringLiteral("background: @subtleFill; color: @textSecondary; "
+                                     "border-radius: @radiusBadge; font-weight: 700; font-size: @fontXs;")));
         rank->setObjectName(QStringLiteral("reportRank"));
         rank->setProperty("podium", podium);
         rank->setFixedSize(24, 24);

@@ -39,10 +39,10 @@ QVBoxLayout *menuTexts(const QString &title, const QString &subtitle, bool bold,
     auto *titleLabel = new QLabel(title, parent);
     titleLabel->setObjectName(QStringLiteral("reportsMenuTitle"));
     titleLabel->setStyleSheet(QivTheme::css(
-        QStringLiteral("color: @textOnSurface; font-size: 13px; font-weight: %1;").arg(bold ? 700 : 600)));
+        QStringLiteral("color: @textOnSurface; font-size: @fontMd; font-weight: %1;").arg(bold ? 700 : 600)));
     auto *subtitleLabel = new QLabel(subtitle, parent);
     subtitleLabel->setObjectName(QStringLiteral("reportsMenuSubtitle"));
-    subtitleLabel->setStyleSheet(QivTheme::captionStyle(11));
+    QivTheme::setRole(subtitleLabel, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
     for (QLabel *label : { titleLabel, subtitleLabel }) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setMinimumWidth(1);
@@ -74,7 +74,7 @@ ReportsMenuScreen::ReportsMenuScreen(Collaborators collaborators, QWidget *paren
     row->addWidget(m_wideMenuHolder);
     auto *divider = new QFrame(wide);
     divider->setFixedWidth(1);
-    divider->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(divider, QivTheme::Role::Divider);
     row->addWidget(divider);
     m_pane = new QStackedWidget(wide);
     m_pane->setObjectName(QStringLiteral("reportsMenuPane"));
@@ -129,14 +129,15 @@ QWidget *ReportsMenuScreen::buildMenuList(const OnTap &onTap, const QString &sel
     scroll->setObjectName(QStringLiteral("reportsMenuList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(10, 14, 10, 14);
     column->setSpacing(4);
 
     auto *caption = new QLabel(QStringLiteral("Kategori Laporan"), content);
-    caption->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px; font-weight: 700;")));
+    caption->setStyleSheet(
+        QivTheme::css(QStringLiteral("color: @textSecondary; font-size: @fontSm; font-weight: 700;")));
     caption->setContentsMargins(6, 0, 0, 6);
     column->addWidget(caption);
 
@@ -152,9 +153,9 @@ QWidget *ReportsMenuScreen::buildMenuList(const OnTap &onTap, const QString &sel
     group->setChecked(m_moreExpanded);
     group->setCursor(Qt::PointingHandCursor);
     group->setMinimumHeight(56);
-    group->setStyleSheet(QivTheme::css(
-        QStringLiteral("QPushButton#reportsMoreGroup { background: transparent; border: none; border-radius: 10px; }"
-                       "QPushButton#reportsMoreGroup:hover { background: @subtleFill; }")));
+    group->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton#reportsMoreGroup { background: transparent; border: none; border-radius: @radiusButton; }"
+        "QPushButton#reportsMoreGroup:hover { background: @subtleFill; }")));
     auto *groupRow = new QHBoxLayout(group);
     groupRow->setContentsMargins(8, 6, 8, 6);
     groupRow->setSpacing(12);
@@ -195,9 +196,9 @@ QWidget *ReportsMenuScreen::buildTile(
     tile->setMinimumHeight(56);
     tile->setStyleSheet(
         QivTheme::css(selected ? QStringLiteral("QPushButton#reportsMenuTile { background: @primaryFill; border: none;"
-                                                " border-radius: 10px; }")
+                                                " border-radius: @radiusButton; }")
                                : QStringLiteral("QPushButton#reportsMenuTile { background: transparent; border: none;"
-                                                " border-radius: 10px; }"
+                                                " border-radius: @radiusButton; }"
                                                 "QPushButton#reportsMenuTile:hover { background: @subtleFill; }")));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(8, 6, 8, 6);
@@ -256,7 +257,7 @@ QWidget *ReportsMenuScreen::buildScreen(const ReportsMenu::Entry &entry, std::fu
         back->setIconSize(QSize(22, 22));
         connect(back, &QToolButton::clicked, page, closePage);
         auto *title = new QLabel(entry.title, bar);
-        title->setStyleSheet(QivTheme::titleStyle(17));
+        QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
         barRow->addWidget(back);
         barRow->addWidget(title, 1);
         column->addWidget(bar);

@@ -55,7 +55,7 @@ void AccountPage::build()
         refusal->setObjectName(QStringLiteral("accountRefusal"));
         refusal->setAlignment(Qt::AlignCenter);
         refusal->setWordWrap(true);
-        refusal->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(refusal, QivTheme::Role::Caption);
         outer->addWidget(refusal);
         return;
     }
@@ -64,7 +64,7 @@ void AccountPage::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
@@ -74,7 +74,7 @@ void AccountPage::build()
     warning->setObjectName(QStringLiteral("logoutWarning"));
     warning->setAttribute(Qt::WA_StyledBackground);
     warning->setStyleSheet(QivTheme::css(QStringLiteral(
-        "#logoutWarning { background: @dangerBlush; border: 1px solid @dangerBorder; border-radius: 12px; }")));
+        "#logoutWarning { background: @dangerBlush; border: 1px solid @dangerBorder; border-radius: @radiusCard; }")));
     auto *warningRow = new QHBoxLayout(warning);
     warningRow->setContentsMargins(16, 14, 16, 14);
     warningRow->setSpacing(12);
@@ -83,7 +83,8 @@ void AccountPage::build()
     warningRow->addWidget(warningIcon, 0, Qt::AlignTop);
     auto *warningTexts = new QVBoxLayout;
     auto *warningTitle = new QLabel(QStringLiteral("Logout Akun"), warning);
-    warningTitle->setStyleSheet(QivTheme::css(QStringLiteral("color: @danger; font-weight: bold; font-size: 15px;")));
+    warningTitle->setStyleSheet(
+        QivTheme::css(QStringLiteral("color: @danger; font-weight: bold; font-size: @fontLg;")));
     warningTexts->addWidget(warningTitle);
     auto *warningText = new QLabel(
         QStringLiteral("Tindakan ini akan mengeluarkan akun dari aplikasi. Data transaksi akan disinkronkan ke server "
@@ -91,7 +92,7 @@ void AccountPage::build()
                        "akan dihapus -- gunakan kalau perangkat akan dipindahtangankan/dipakai outlet lain."),
         warning);
     warningText->setWordWrap(true);
-    warningText->setStyleSheet(QivTheme::css(QStringLiteral("color: @dangerDeep; font-size: 13px;")));
+    warningText->setStyleSheet(QivTheme::css(QStringLiteral("color: @dangerDeep; font-size: @fontMd;")));
     warningTexts->addWidget(warningText);
     warningRow->addLayout(warningTexts, 1);
     column->addWidget(warning);
@@ -99,8 +100,7 @@ void AccountPage::build()
     auto *account = new QWidget(content);
     account->setObjectName(QStringLiteral("accountCard"));
     account->setAttribute(Qt::WA_StyledBackground);
-    account->setStyleSheet(QivTheme::css(
-        QStringLiteral("#accountCard { background: @surface; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(account, QivTheme::Role::Card);
     auto *accountRow = new QHBoxLayout(account);
     accountRow->setContentsMargins(16, 14, 16, 14);
     accountRow->setSpacing(12);
@@ -111,17 +111,18 @@ void AccountPage::build()
     names->setSpacing(2);
     auto *name = new QLabel(orDash(user->name), account);
     name->setObjectName(QStringLiteral("accountName"));
-    name->setStyleSheet(QivTheme::titleStyle(15));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     names->addWidget(name);
     auto *email = new QLabel(orDash(user->email), account);
     email->setObjectName(QStringLiteral("accountEmail"));
-    email->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(email, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     names->addWidget(email);
     accountRow->addLayout(names, 1);
     auto *chip = new QLabel(AccountLogout::chipLabel(user->role), account);
     chip->setObjectName(QStringLiteral("accountRoleChip"));
-    chip->setStyleSheet(QivTheme::css(QStringLiteral("background: @dangerSoft; color: @danger; font-weight: bold; "
-                                                     "font-size: 11px; border-radius: 8px; padding: 3px 10px;")));
+    chip->setStyleSheet(
+        QivTheme::css(QStringLiteral("background: @dangerSoft; color: @danger; font-weight: bold; "
+                                     "font-size: @fontXs; border-radius: @radiusChip; padding: 3px 10px;")));
     accountRow->addWidget(chip);
     column->addWidget(account);
 
@@ -134,8 +135,8 @@ void AccountPage::build()
     lock->setIcon(QivIcons::icon(QivIcons::Shape::Lock, QivTheme::primary(), 22));
     lock->setIconSize(QSize(22, 22));
     lock->setCursor(Qt::PointingHandCursor);
-    lock->setStyleSheet(QivTheme::css(
-        QStringLiteral("QToolButton { background: @surface; border: 1.5px solid @primary; border-radius: 10px; }")));
+    lock->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QToolButton { background: @surface; border: 1.5px solid @primary; border-radius: @radiusButton; }")));
     connect(lock, &QToolButton::clicked, this, [this] {
         if (m_with.openLockScreen)
             m_with.openLockScreen();
@@ -146,8 +147,7 @@ void AccountPage::build()
     logout->setFixedHeight(48);
     logout->setIcon(QivIcons::icon(QivIcons::Shape::Logout, QivTheme::onPrimary(), 20));
     logout->setCursor(Qt::PointingHandCursor);
-    logout->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @danger; color: @onPrimary; "
-                                                       "border: none; border-radius: 10px; font-weight: bold; }")));
+    QivTheme::setRole(logout, QivTheme::Role::DangerButton);
     connect(logout, &QPushButton::clicked, this, &AccountPage::requestLogout);
     buttons->addWidget(logout, 1);
     column->addLayout(buttons);

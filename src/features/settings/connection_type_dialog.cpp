@@ -37,7 +37,7 @@ QWidget *ConnectionTypeDialog::buildConnectionOption(const QString &name, Printi
     tile->setStyleSheet(QivTheme::css(QStringLiteral(
         "QPushButton { text-align: left; color: @textOnSurface; font-size: 11pt; font-weight: 500; padding: 12px;"
         " border: 1px solid "
-        "%1; border-radius: 10px; background: @surface; }")
+        "%1; border-radius: @radiusButton; background: @surface; }")
                                           .arg(QivTheme::hex(accent))));
     connect(tile, &QPushButton::clicked, this, [this, choice] {
         m_choice = choice;

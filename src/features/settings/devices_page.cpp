@@ -82,7 +82,7 @@ void DevicesPage::redraw()
     column->setSpacing(10);
 
     auto *bar = new QFrame(body);
-    bar->setStyleSheet(QivTheme::css("QFrame { background: @primaryTint; border-radius: 8px; }"));
+    bar->setStyleSheet(QivTheme::css("QFrame { background: @primaryTint; border-radius: @radiusChip; }"));
     auto *barRow = new QHBoxLayout(bar);
     auto *barIcon = new QLabel(bar);
     barIcon->setPixmap(PrintingIcons::pixmap(PrintingIcons::Shape::Info, QivTheme::primary(), 18));
@@ -101,11 +101,11 @@ void DevicesPage::redraw()
         auto *none = new QLabel(QStringLiteral("Belum ada printer dikonfigurasi"), body);
         none->setObjectName(QStringLiteral("devicesEmpty"));
         none->setAlignment(Qt::AlignCenter);
-        none->setStyleSheet(QivTheme::titleStyle(14));
+        QivTheme::setRole(none, QivTheme::Role::Title, QivTheme::FontSize::Base);
         column->addWidget(none);
         auto *hint = new QLabel(QStringLiteral("Tekan Tambah Printer untuk menambahkan"), body);
         hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QivTheme::captionStyle(12));
+        QivTheme::setRole(hint, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         column->addWidget(hint);
     }
     for (const PrinterConfig &printer : printers) {
@@ -131,26 +131,26 @@ void DevicesPage::redraw()
 
     auto *divider = new QFrame(body);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(divider, QivTheme::Role::Divider);
     column->addWidget(divider);
     auto *delayHeading = new QHBoxLayout;
     auto *timer = new QLabel(body);
     timer->setPixmap(PrintingIcons::pixmap(PrintingIcons::Shape::Timer, QivTheme::primary(), 18));
     delayHeading->addWidget(timer);
     auto *delayTitle = new QLabel(QStringLiteral("Jeda Cetak per Printer"), body);
-    delayTitle->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(delayTitle, QivTheme::Role::Title, QivTheme::FontSize::Base);
     delayHeading->addWidget(delayTitle, 1);
     column->addLayout(delayHeading);
     auto *explain = new QLabel(QStringLiteral("Jeda waktu (detik) antar job cetak untuk tiap printer. Set ke 0 jika "
                                               "tidak diperlukan. Pengaturan ini tersimpan di perangkat ini saja."),
         body);
     explain->setWordWrap(true);
-    explain->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(explain, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     column->addWidget(explain);
     if (printers.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Belum ada printer dikonfigurasi."), body);
         none->setObjectName(QStringLiteral("delaysEmpty"));
-        none->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(none, QivTheme::Role::Caption);
         column->addWidget(none);
     }
     for (const PrinterConfig &printer : printers)
@@ -194,7 +194,7 @@ QWidget *DevicesPage::buildPrinterCard(const PrinterConfig &printer, const std::
     auto *middle = new QVBoxLayout;
     auto *nameRow = new QHBoxLayout;
     auto *name = new QLabel(printer.name, card);
-    name->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Base);
     nameRow->addWidget(name);
     auto *badge = new QLabel(role.label, card);
     badge->setObjectName(QStringLiteral("roleBadge_") + printer.id);
@@ -234,7 +234,7 @@ QWidget *DevicesPage::buildPrinterCard(const PrinterConfig &printer, const std::
     address->setObjectName(QStringLiteral("printerAddress_") + printer.id);
     address->setText(address->fontMetrics().elidedText(PrinterSetup::addressText(printer), Qt::ElideRight, 180));
     address->setToolTip(PrinterSetup::addressText(printer));
-    address->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(address, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     // The address gives way first, so the status text stays whole.
     address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusRow->addWidget(address, 1);
@@ -274,8 +274,8 @@ QWidget *DevicesPage::buildPrinterCard(const PrinterConfig &printer, const std::
         auto *flow = new FlowLayout(chips, 4, 4);
         for (const QString &category : printer.kategoriProduk) {
             auto *chip = new QLabel(category, chips);
-            chip->setStyleSheet(QivTheme::css("background: @subtleFill; color: @textMuted; border-radius: 4px; "
-                                              "padding: 1px 6px; font-size: 10px;"));
+            chip->setStyleSheet(QivTheme::css("background: @subtleFill; color: @textMuted; border-radius: @radiusTag; "
+                                              "padding: 1px 6px; font-size: @fontXxs;"));
             flow->addWidget(chip);
         }
         outer->addWidget(chips);
@@ -293,7 +293,7 @@ QWidget *DevicesPage::buildDelayRow(const PrinterConfig &printer)
     auto *texts = new QVBoxLayout;
     texts->addWidget(new QLabel(printer.name, row));
     auto *role = new QLabel(printer.role, row);
-    role->setStyleSheet(QivTheme::captionStyle(11));
+    QivTheme::setRole(role, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
     texts->addWidget(role);
     layout->addLayout(texts, 1);
     auto *minus = new QToolButton(row);
@@ -306,7 +306,7 @@ QWidget *DevicesPage::buildDelayRow(const PrinterConfig &printer)
     box->setObjectName(QStringLiteral("delayValue_") + id);
     box->setFixedWidth(56);
     box->setAlignment(Qt::AlignCenter);
-    box->setStyleSheet(QivTheme::css("border: 1px solid @border; border-radius: 6px; padding: 2px;"));
+    box->setStyleSheet(QivTheme::css("border: 1px solid @border; border-radius: @radiusBadge; padding: 2px;"));
     layout->addWidget(box);
     auto *plus = new QToolButton(row);
     plus->setObjectName(QStringLiteral("delayPlus_") + id);
@@ -317,7 +317,7 @@ QWidget *DevicesPage::buildDelayRow(const PrinterConfig &printer)
     auto *caption = new QLabel(PrinterSetup::delayCaption(value), row);
     caption->setObjectName(QStringLiteral("delayCaption_") + id);
     caption->setFixedWidth(72);
-    caption->setStyleSheet(QivTheme::captionStyle(11));
+    QivTheme::setRole(caption, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
     layout->addWidget(caption);
     return row;
 }

@@ -24,7 +24,7 @@ const QString kAllowPortraitKey = QString(DisplayOptions::kAllowPortraitKey);
 QLabel *displayHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(label, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     return label;
 }
 
@@ -32,7 +32,7 @@ QLabel *displayCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(label, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     return label;
 }
 
@@ -41,8 +41,7 @@ QWidget *displayCard(const QString &name, QWidget *parent)
     auto *card = new QWidget(parent);
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QivTheme::css(
-        QStringLiteral("#%1 { background: @surface; border: 1px solid @border; border-radius: 12px; }").arg(name)));
+    QivTheme::setRole(card, QivTheme::Role::Card);
     return card;
 }
 
@@ -87,11 +86,11 @@ void DisplaySettingsPage::build()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *title = new QLabel(QStringLiteral("Izinkan Mode Portrait"), card);
-    title->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Base);
     texts->addWidget(title);
     m_portraitSubtitle = new QLabel(card);
     m_portraitSubtitle->setObjectName(QStringLiteral("portraitSubtitle"));
-    m_portraitSubtitle->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(m_portraitSubtitle, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     texts->addWidget(m_portraitSubtitle);
     row->addLayout(texts, 1);
     m_portrait = new QivSwitch(card);
@@ -164,11 +163,11 @@ void DisplaySettingsPage::rebuildFontChoices()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumHeight(72);
         button->setAccessibleName(choice.label);
-        button->setStyleSheet(QivTheme::css(chosen
-                ? QStringLiteral(
-                    "QToolButton { background: @primaryFill; border: 2px solid @primary; border-radius: 10px; }")
-                : QStringLiteral(
-                    "QToolButton { background: @surfaceMuted; border: 1px solid @border; border-radius: 10px; }")));
+        button->setStyleSheet(QivTheme::css(
+            chosen ? QStringLiteral(
+                "QToolButton { background: @primaryFill; border: 2px solid @primary; border-radius: @radiusButton; }")
+                   : QStringLiteral("QToolButton { background: @surfaceMuted; border: 1px solid @border; "
+                                    "border-radius: @radiusButton; }")));
         auto *inner = new QVBoxLayout(button);
         inner->setContentsMargins(4, 6, 4, 6);
         inner->setSpacing(2);
@@ -183,8 +182,8 @@ void DisplaySettingsPage::rebuildFontChoices()
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setStyleSheet(
-            QivTheme::css(chosen ? QStringLiteral("color: @primary; font-weight: bold; font-size: 12px;")
-                                 : QStringLiteral("color: @textStrong; font-size: 12px;")));
+            QivTheme::css(chosen ? QStringLiteral("color: @primary; font-weight: bold; font-size: @fontSm;")
+                                 : QStringLiteral("color: @textStrong; font-size: @fontSm;")));
         sample->setStyleSheet(
             QivTheme::css(chosen ? QStringLiteral("color: @primary;") : QStringLiteral("color: @ink;")));
         inner->addWidget(sample);

@@ -42,7 +42,7 @@ LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollabor
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     auto *content = new QWidget;
     content->setFixedWidth(340);
     auto *column = new QVBoxLayout(content);
@@ -89,7 +89,7 @@ LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollabor
     auto *cutterTexts = new QVBoxLayout;
     cutterTexts->addWidget(new QLabel(QStringLiteral("Auto Cutter"), content));
     auto *cutterLine = new QLabel(QStringLiteral("Potong kertas otomatis setelah cetak"), content);
-    cutterLine->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(cutterLine, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     cutterTexts->addWidget(cutterLine);
     cutterRow->addLayout(cutterTexts, 1);
     m_cutter = new QivSwitch(content);
@@ -104,7 +104,7 @@ LanPairingDialog::LanPairingDialog(const QString &role, PrintingSettingsCollabor
     m_saveError = new QLabel(content);
     m_saveError->setObjectName(QStringLiteral("saveError"));
     m_saveError->setWordWrap(true);
-    m_saveError->setStyleSheet(QivTheme::errorTextStyle());
+    QivTheme::setRole(m_saveError, QivTheme::Role::Error);
     m_saveError->hide();
     column->addWidget(m_saveError);
     column->addStretch();
@@ -147,13 +147,13 @@ void LanPairingDialog::redraw()
     if (m_scanDone && !m_scanning && m_foundHosts.isEmpty()) {
         auto *none = new QLabel(QStringLiteral("Tidak ada printer ditemukan di jaringan ini"), m_found);
         none->setObjectName(QStringLiteral("scanEmpty"));
-        none->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(none, QivTheme::Role::Caption);
         m_foundColumn->addWidget(none);
         none->show();
     }
     if (!m_foundHosts.isEmpty()) {
         auto *hint = new QLabel(QStringLiteral("Ketuk IP untuk memilih:"), m_found);
-        hint->setStyleSheet(QivTheme::captionStyle(12));
+        QivTheme::setRole(hint, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         m_foundColumn->addWidget(hint);
         hint->show();
         const QString current = m_ip->text();
@@ -164,12 +164,13 @@ void LanPairingDialog::redraw()
             tile->setProperty("chosen", chosen);
             tile->setIcon(PrintingIcons::icon(chosen ? PrintingIcons::Shape::Check : PrintingIcons::Shape::Tap,
                 chosen ? QivTheme::teal() : QivTheme::textFaint(), 18));
-            tile->setStyleSheet(QivTheme::css(chosen ? "QPushButton { text-align: left; color: @textOnSurface; "
-                                                       "font-weight: 500; padding: 8px; border: 2px "
-                                                       "solid @teal; border-radius: 8px; background: @tealTint; }"
-                                                     : "QPushButton { text-align: left; color: @textOnSurface; "
-                                                       "font-weight: 500; padding: 8px; border: 1px "
-                                                       "solid @border; border-radius: 8px; background: @surface; }"));
+            tile->setStyleSheet(
+                QivTheme::css(chosen ? "QPushButton { text-align: left; color: @textOnSurface; "
+                                       "font-weight: 500; padding: 8px; border: 2px "
+                                       "solid @teal; border-radius: @radiusChip; background: @tealTint; }"
+                                     : "QPushButton { text-align: left; color: @textOnSurface; "
+                                       "font-weight: 500; padding: 8px; border: 1px "
+                                       "solid @border; border-radius: @radiusChip; background: @surface; }"));
             connect(tile, &QPushButton::clicked, this, [this, host] { m_ip->setText(host); });
             m_foundColumn->addWidget(tile);
             tile->show();

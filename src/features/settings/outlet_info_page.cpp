@@ -73,7 +73,7 @@ QPixmap circled(const QImage &image, int size)
 
 QString fieldStyle(bool readOnly)
 {
-    return QivTheme::css(u"QLineEdit { background: %1; border: 1px solid @border; border-radius: 8px; "
+    return QivTheme::css(u"QLineEdit { background: %1; border: 1px solid @border; border-radius: @radiusChip; "
                          "padding: 8px 10px; color: @textOnSurface; }"_s)
         .arg(QivTheme::css(readOnly ? u"@subtleFill"_s : u"@inputFill"_s));
 }
@@ -107,7 +107,7 @@ void OutletInfoPage::buildForm(const OutletInfoFields &fields)
     auto *card = new QFrame;
     card->setObjectName(u"outletInfoCard"_s);
     card->setStyleSheet(QivTheme::css(u"QFrame#outletInfoCard { background: white; border: 1px solid @border; "
-                                      "border-radius: 14px; }"_s));
+                                      "border-radius: @radiusPanel; }"_s));
     QivTheme::applyShadow(card, QivTheme::shadowSm());
     outer->addWidget(card);
     outer->addStretch(1);
@@ -121,7 +121,7 @@ void OutletInfoPage::buildForm(const OutletInfoFields &fields)
     titleIcon->setPixmap(storefront(QivTheme::primary(), 22));
     titleRow->addWidget(titleIcon);
     auto *title = new QLabel(u"Informasi Outlet"_s);
-    title->setStyleSheet(QivTheme::titleStyle(16) + u" border: none;"_s);
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
 
@@ -130,7 +130,7 @@ void OutletInfoPage::buildForm(const OutletInfoFields &fields)
     auto *info = new QFrame;
     info->setObjectName(u"outletInfoNote"_s);
     info->setStyleSheet(QivTheme::css(
-        u"QFrame#outletInfoNote { background: @blueFill; border: 1px solid @blue; border-radius: 10px; }"_s));
+        u"QFrame#outletInfoNote { background: @blueFill; border: 1px solid @blue; border-radius: @radiusButton; }"_s));
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(12, 10, 12, 10);
     auto *infoIcon = new QLabel;
@@ -150,7 +150,7 @@ void OutletInfoPage::buildForm(const OutletInfoFields &fields)
 
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(line, QivTheme::Role::Divider);
     layout->addWidget(line);
 
     auto *codes = new QHBoxLayout;
@@ -168,9 +168,7 @@ void OutletInfoPage::buildForm(const OutletInfoFields &fields)
     saveButton->setIcon(QIcon(saveDisk(QivTheme::onPrimary(), 18)));
     saveButton->setMinimumHeight(46);
     saveButton->setCursor(Qt::PointingHandCursor);
-    saveButton->setStyleSheet(QivTheme::css(
-        u"QPushButton { background: @primary; color: white; border: none; border-radius: 10px; font-weight: 700; }"
-        "QPushButton:pressed { background: @primaryPressed; }"_s));
+    QivTheme::setRole(saveButton, QivTheme::Role::PrimaryButton);
     connect(saveButton, &QPushButton::clicked, this, &OutletInfoPage::save);
     layout->addSpacing(6);
     layout->addWidget(saveButton);
@@ -208,7 +206,7 @@ QWidget *OutletInfoPage::buildLogoBlock()
     layout->addWidget(holder, 0, Qt::AlignHCenter);
 
     auto *caption = new QLabel(u"Logo Outlet & Struk"_s);
-    caption->setStyleSheet(QivTheme::captionStyle(12) + u" border: none;"_s);
+    QivTheme::setRole(caption, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     layout->addWidget(caption, 0, Qt::AlignHCenter);
 
     m_clearLogo = new QPushButton(u"Hapus Logo"_s);

@@ -145,7 +145,7 @@ void P2PSyncSettingsScreen::buildUi()
     scroll->setObjectName(QStringLiteral("p2pList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::ClearScroll);
     m_list = new QWidget;
     m_list->installEventFilter(this);
     auto *column = new QVBoxLayout(m_list);
@@ -160,7 +160,7 @@ void P2PSyncSettingsScreen::buildUi()
     cardColumn->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("Sinkron Lokal Antar Device (Waiter)"), card);
     title->setObjectName(QStringLiteral("p2pTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     cardColumn->addWidget(title);
     auto *about = new QLabel(QStringLiteral("Mode diatur Owner dari Dashboard (Pengaturan Umum), berlaku otomatis ke "
                                             "SEMUA device outlet ini — tidak perlu disetel satu-satu. Fitur "
@@ -168,11 +168,11 @@ void P2PSyncSettingsScreen::buildUi()
         card);
     about->setObjectName(QStringLiteral("p2pAbout"));
     about->setWordWrap(true);
-    about->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(about, QivTheme::Role::Caption);
     cardColumn->addWidget(about);
     auto *divider = new QFrame(card);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(divider, QivTheme::Role::Divider);
     cardColumn->addWidget(divider);
 
     m_modeLabel = new QLabel(card);
@@ -240,7 +240,7 @@ void P2PSyncSettingsScreen::rebuildPeers()
     if (m_peers.isEmpty())
         return;
     auto *heading = new QLabel(QStringLiteral("Device Pernah Terlihat"), m_peerSection);
-    heading->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(heading, QivTheme::Role::Title, QivTheme::FontSize::Base);
     m_peerRows->addWidget(heading);
     for (const QVariantMap &peer : std::as_const(m_peers)) {
         auto *tile = new QFrame(m_peerSection);
@@ -255,7 +255,7 @@ void P2PSyncSettingsScreen::rebuildPeers()
         const QString ip = peer.value(QStringLiteral("lastKnownIp")).toString();
         texts->addWidget(new QLabel(ip.isEmpty() ? peer.value(QStringLiteral("deviceId")).toString() : ip, tile));
         auto *roleText = new QLabel(role, tile);
-        roleText->setStyleSheet(QivTheme::captionStyle(12));
+        QivTheme::setRole(roleText, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         texts->addWidget(roleText);
         row->addLayout(texts, 1);
         m_peerRows->addWidget(tile);
@@ -276,12 +276,12 @@ void P2PSyncSettingsScreen::showQrDialog()
     column->setSpacing(12);
     auto *title = new QLabel(QStringLiteral("QR Pairing (Master)"), dialog);
     title->setObjectName(QStringLiteral("p2pQrTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     column->addWidget(title);
     auto *hint = new QLabel(QStringLiteral("Scan dari device lain kalau tidak otomatis tersambung"), dialog);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
-    hint->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(hint, QivTheme::Role::Caption);
     column->addWidget(hint);
     auto *code = new QLabel(dialog);
     code->setObjectName(QStringLiteral("p2pQrImage"));

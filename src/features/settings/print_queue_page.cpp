@@ -108,15 +108,13 @@ PrintQueuePage::PrintQueuePage(Collaborators collaborators, QWidget *parent)
     auto *summary = new QHBoxLayout;
     m_activeCount = new QLabel(card);
     m_activeCount->setObjectName(QStringLiteral("activeCount"));
-    m_activeCount->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(m_activeCount, QivTheme::Role::Caption);
     summary->addWidget(m_activeCount, 1);
     auto *clear = new QPushButton(QStringLiteral("Bersihkan Selesai"), card);
     clear->setObjectName(QStringLiteral("clearFinished"));
     clear->setIcon(queueIcon(QueueGlyph::Clean, QivTheme::primary(), 18));
     clear->setCursor(Qt::PointingHandCursor);
-    clear->setStyleSheet(QivTheme::css(
-        "QPushButton { border: none; background: transparent; color: @primary; font-weight: 600; padding: 4px 8px; }"
-        "QPushButton:hover { background: @primaryTint; border-radius: 8px; }"));
+    QivTheme::setRole(clear, QivTheme::Role::LinkButton);
     connect(clear, &QPushButton::clicked, this, &PrintQueuePage::clearFinished);
     summary->addWidget(clear);
     column->addLayout(summary);
@@ -181,8 +179,8 @@ QWidget *PrintQueuePage::buildTile(const QVariantMap &row)
     frame->setObjectName(QStringLiteral("queueTile"));
     frame->setProperty("jobId", tile.id);
     frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(
-        QivTheme::css("#queueTile { background: @surfaceMuted; border: 1px solid @border; border-radius: 10px; }"));
+    frame->setStyleSheet(QivTheme::css(
+        "#queueTile { background: @surfaceMuted; border: 1px solid @border; border-radius: @radiusButton; }"));
     auto *line = new QHBoxLayout(frame);
     line->setContentsMargins(12, 10, 8, 10);
     auto *text = new QVBoxLayout;
@@ -199,11 +197,11 @@ QWidget *PrintQueuePage::buildTile(const QVariantMap &row)
 
     auto *title = new QLabel(tile.title, frame);
     title->setObjectName(QStringLiteral("tileTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Base);
     text->addWidget(title);
     auto *time = new QLabel(DateFormatter::formatDateTime(tile.createdAt), frame);
     time->setObjectName(QStringLiteral("tileTime"));
-    time->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(time, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     text->addWidget(time);
     line->addLayout(text, 1);
 

@@ -24,14 +24,14 @@ QFrame *configDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(line, QivTheme::Role::Divider);
     return line;
 }
 
 QLabel *configHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QivTheme::titleStyle(13));
+    QivTheme::setRole(label, QivTheme::Role::Title, QivTheme::FontSize::Md);
     return label;
 }
 
@@ -65,7 +65,7 @@ PrinterConfigDialog::PrinterConfigDialog(
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     auto *holder = new QWidget;
     m_column = new QVBoxLayout(holder);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -104,7 +104,7 @@ void PrinterConfigDialog::redraw()
         if (!line.isEmpty()) {
             auto *caption = new QLabel(line, m_content);
             caption->setWordWrap(true);
-            caption->setStyleSheet(QivTheme::captionStyle(12));
+            QivTheme::setRole(caption, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
             texts->addWidget(caption);
         }
         row->addLayout(texts, 1);
@@ -174,7 +174,7 @@ void PrinterConfigDialog::redraw()
     auto *fontLine = new QLabel(
         QStringLiteral("Normal = ukuran standar & seragam. Besar = teks lebih besar (cocok untuk dapur)."), m_content);
     fontLine->setWordWrap(true);
-    fontLine->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(fontLine, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     column->addWidget(fontLine);
 
     column->addWidget(configDivider(m_content));
@@ -257,7 +257,7 @@ void PrinterConfigDialog::askRemove()
     actions->addStretch();
     auto *no = new QPushButton(QStringLiteral("Batal"), confirm);
     no->setObjectName(QStringLiteral("deleteNo"));
-    no->setStyleSheet(QivTheme::textButtonStyle());
+    QivTheme::setRole(no, QivTheme::Role::TextButton);
     connect(no, &QPushButton::clicked, confirm, &QDialog::reject);
     actions->addWidget(no);
     auto *yes = new QPushButton(QStringLiteral("Hapus"), confirm);

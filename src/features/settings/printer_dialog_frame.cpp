@@ -40,7 +40,7 @@ QPushButton *PrinterDialogFrame::addActions(
     row->addStretch();
     auto *cancel = new QPushButton(QStringLiteral("Batal"), dialog);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(QivTheme::textButtonStyle());
+    QivTheme::setRole(cancel, QivTheme::Role::TextButton);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     row->addWidget(cancel);
     for (QPushButton *button : after)

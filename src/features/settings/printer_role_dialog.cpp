@@ -29,11 +29,7 @@ PrinterRoleDialog::PrinterRoleDialog(QWidget *parent) : QivModalBarrier(parent)
         tile->setIconSize(QSize(24, 24));
         // A lone "&" would be taken for a shortcut mark and vanish.
         tile->setText(LiteralText::forButton(role.label + QLatin1Char('\n') + role.description));
-        tile->setStyleSheet(QivTheme::css(
-            "QPushButton { text-align: left; color: @textOnSurface; font-size: 11pt; font-weight: 500; padding: 10px; "
-            "border: 1px solid @border;"
-            " border-radius: 8px; background: @surface; }"
-            " QPushButton:checked { border: 2px solid @primary; background: @primaryTint; }"));
+        QivTheme::setRole(tile, QivTheme::Role::Option);
         group->addButton(tile);
         connect(tile, &QPushButton::clicked, this, [this, key = role.key] {
             m_role = key;

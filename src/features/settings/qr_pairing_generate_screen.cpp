@@ -96,7 +96,7 @@ void QrPairingGenerateScreen::buildUi()
     denied->setObjectName(QStringLiteral("deniedText"));
     denied->setAlignment(Qt::AlignCenter);
     denied->setWordWrap(true);
-    denied->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(denied, QivTheme::Role::Caption);
     m_pages->addWidget(denied);
 
     auto *scroll = new QScrollArea(m_pages);
@@ -138,7 +138,7 @@ QWidget *QrPairingGenerateScreen::buildCard()
         card);
     explanation->setObjectName(QStringLiteral("explanationText"));
     explanation->setWordWrap(true);
-    explanation->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(explanation, QivTheme::Role::Caption);
     column->addWidget(explanation);
 
     m_code = new QLabel(card);

@@ -49,7 +49,7 @@ QWidget *splitRow(const QString &left, const QString &right, int px, bool bold, 
 QLabel *heading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(label, QivTheme::Role::Title, QivTheme::FontSize::Base);
     return label;
 }
 
@@ -127,7 +127,7 @@ QWidget *ReceiptAndFeesPage::buildReceiptCard()
         buildToggleRow("showLogoSwitch", "Tampilkan Logo", r.previewShowLogo, change(&R::previewShowLogo)));
 
     auto *info = new QFrame(body);
-    info->setStyleSheet(QivTheme::css("QFrame { background: @blueFill; border-radius: 8px; }"));
+    info->setStyleSheet(QivTheme::css("QFrame { background: @blueFill; border-radius: @radiusChip; }"));
     auto *infoRow = new QHBoxLayout(info);
     auto *infoIcon = new QLabel(info);
     infoIcon->setPixmap(PrintingIcons::pixmap(PrintingIcons::Shape::Info, QivTheme::blue(), 18));
@@ -146,7 +146,7 @@ QWidget *ReceiptAndFeesPage::buildReceiptCard()
         "showFooterSwitch", "Tampilkan Footer", r.showFooter, [this](bool on) { m_state.setShowFooter(on); }));
     if (r.showFooter) {
         auto *caption = new QLabel(QStringLiteral("Teks Footer"), body);
-        caption->setStyleSheet(QivTheme::captionStyle(12));
+        QivTheme::setRole(caption, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         column->addWidget(caption);
         auto *field = new QPlainTextEdit(r.footerText, body);
         field->setObjectName(QStringLiteral("footerTextField"));
@@ -219,7 +219,7 @@ QWidget *ReceiptAndFeesPage::buildChargesCard()
         lockRow->addWidget(lock);
         auto *note = new QLabel(QStringLiteral("Hanya Owner/Manager yang dapat mengubah"), body);
         note->setObjectName(QStringLiteral("chargesLockNote"));
-        note->setStyleSheet(QivTheme::captionStyle(12));
+        QivTheme::setRole(note, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         lockRow->addWidget(note, 1);
         column->addLayout(lockRow);
     }
@@ -234,7 +234,7 @@ QFrame *ReceiptAndFeesPage::previewCard(const QString &name, bool alignCentre, Q
     const int width = m_state.receipt().previewPaperSize == QLatin1String("80mm") ? kWidePreview : kNarrowPreview;
     card->setFixedWidth(width);
     card->setStyleSheet(QivTheme::css(
-        QStringLiteral("QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: 4px; }")
+        QStringLiteral("QFrame#%1 { background: @surface; border: 1px solid @border; border-radius: @radiusTag; }")
             .arg(name)));
     QivTheme::applyShadow(card, QivTheme::shadowSm());
     column = new QVBoxLayout(card);

@@ -17,8 +17,7 @@ QWidget *SettingsCard::make(const QPixmap &icon, const QString &title, QWidget *
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("settingsCard"));
-    card->setStyleSheet(
-        QivTheme::css("QFrame#settingsCard { background: @surface; border: 1px solid @border; border-radius: 12px; }"));
+    QivTheme::setRole(card, QivTheme::Role::Card);
     QivTheme::applyShadow(card, QivTheme::shadowSm());
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 20);
@@ -28,7 +27,7 @@ QWidget *SettingsCard::make(const QPixmap &icon, const QString &title, QWidget *
     iconLabel->setPixmap(icon);
     header->addWidget(iconLabel);
     auto *titleLabel = new QLabel(title, card);
-    titleLabel->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(titleLabel, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     header->addWidget(titleLabel, 1);
     column->addLayout(header);
     content->setParent(card);

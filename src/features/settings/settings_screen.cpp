@@ -49,7 +49,7 @@ QWidget *settingsScroll(QWidget *content, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     scroll->setWidget(content);
     return scroll;
 }
@@ -161,7 +161,7 @@ void SettingsScreen::rebuild()
         auto *divider = new QWidget(m_body);
         divider->setFixedWidth(1);
         divider->setAttribute(Qt::WA_StyledBackground);
-        divider->setStyleSheet(QivTheme::dividerStyle());
+        QivTheme::setRole(divider, QivTheme::Role::Divider);
         row->addWidget(divider);
         row->addWidget(m_contentHolder, 1);
     } else {
@@ -243,7 +243,7 @@ QWidget *SettingsScreen::buildProductSideMenu()
     // Padding and size of its own: the application's button padding and
     // larger type would not leave the menu room for the whole text.
     back->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @primaryFill; color: @primary; "
-                                                     "border: none; border-radius: 10px; font-weight: bold; "
+                                                     "border: none; border-radius: @radiusButton; font-weight: bold; "
                                                      "font-size: 11pt; text-align: left; padding: 0 12px; }")));
     connect(back, &QPushButton::clicked, this, [this] { m_state.clearEntry(); });
 
@@ -268,11 +268,11 @@ QWidget *SettingsScreen::buildSettingsWelcome()
     column->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Pilih Menu Pengaturan"), welcome);
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QivTheme::titleStyle(18));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxxl);
     column->addWidget(title);
     auto *hint = new QLabel(QStringLiteral("Klik menu di sebelah kiri untuk mulai"), welcome);
     hint->setAlignment(Qt::AlignCenter);
-    hint->setStyleSheet(QivTheme::captionStyle(13));
+    QivTheme::setRole(hint, QivTheme::Role::Caption, QivTheme::FontSize::Md);
     column->addWidget(hint);
     column->addStretch(1);
     return welcome;
@@ -293,7 +293,7 @@ QWidget *SettingsScreen::buildNarrowBackBar()
     arrow->setPixmap(QivIcons::pixmap(QivIcons::Shape::ArrowBack, QivTheme::primary(), 22, devicePixelRatioF()));
     row->addWidget(arrow);
     auto *title = new QLabel(QStringLiteral("Pengaturan"), bar);
-    title->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-weight: bold; font-size: 16px;")));
+    title->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-weight: bold; font-size: @fontXl;")));
     row->addWidget(title, 1);
     return bar;
 }
@@ -319,7 +319,7 @@ QWidget *SettingsScreen::buildSubPageHeader(int index)
     row->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Pengaturan > ") + entry.label, header);
     title->setObjectName(QStringLiteral("settingsSubPageTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     row->addWidget(title, 1);
     return header;
 }

@@ -101,7 +101,7 @@ QFrame *tintedBox(const char *name, const QString &fillRole, const QString &bord
     auto *box = new QFrame;
     box->setObjectName(QString::fromLatin1(name));
     box->setStyleSheet(
-        QivTheme::css(u"QFrame#%1 { background: @%2; border: 1px solid @%3; border-radius: 10px; }"_s.arg(
+        QivTheme::css(u"QFrame#%1 { background: @%2; border: 1px solid @%3; border-radius: @radiusButton; }"_s.arg(
             box->objectName(), fillRole, borderRole)));
     return box;
 }
@@ -110,7 +110,7 @@ QFrame *divider()
 {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(line, QivTheme::Role::Divider);
     return line;
 }
 
@@ -170,7 +170,7 @@ QWidget *SyncDataPage::buildManualCard()
     statusLayout->addLayout(head);
     m_statusLine = new QLabel;
     m_statusLine->setObjectName(u"syncStatusLine"_s);
-    m_statusLine->setStyleSheet(QivTheme::css(u"color: @textStrong; border: none;"_s));
+    QivTheme::setRole(m_statusLine, QivTheme::Role::Strong);
     statusLayout->addWidget(m_statusLine);
     m_progressBar = new QProgressBar;
     m_progressBar->setObjectName(u"syncProgressBar"_s);
@@ -184,7 +184,7 @@ QWidget *SyncDataPage::buildManualCard()
     m_stepLabel = new QLabel;
     m_stepLabel->setObjectName(u"syncStepLabel"_s);
     m_stepLabel->setWordWrap(true);
-    m_stepLabel->setStyleSheet(QivTheme::captionStyle(12) + u" border: none;"_s);
+    QivTheme::setRole(m_stepLabel, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     statusLayout->addWidget(m_stepLabel);
     layout->addWidget(status);
 
@@ -192,9 +192,10 @@ QWidget *SyncDataPage::buildManualCard()
     m_syncButton->setObjectName(u"syncNowButton"_s);
     m_syncButton->setMinimumHeight(46);
     m_syncButton->setCursor(Qt::PointingHandCursor);
-    m_syncButton->setStyleSheet(QivTheme::css(
-        u"QPushButton { background: @blue; color: white; border: none; border-radius: 10px; font-weight: 700; }"
-        "QPushButton:disabled { background: @slateBorder; color: @textStrong; }"_s));
+    m_syncButton->setStyleSheet(
+        QivTheme::css(u"QPushButton { background: @blue; color: white; border: none; border-radius: @radiusButton; "
+                      u"font-weight: 700; }"
+                      "QPushButton:disabled { background: @slateBorder; color: @textStrong; }"_s));
     connect(m_syncButton, &QPushButton::clicked, &m_state, &SyncDataState::startSync);
     layout->addWidget(m_syncButton);
 
@@ -204,7 +205,7 @@ QWidget *SyncDataPage::buildManualCard()
     detailLayout->setContentsMargins(0, 4, 0, 0);
     detailLayout->setSpacing(8);
     auto *heading = new QLabel(u"Detail Sinkronisasi"_s);
-    heading->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(heading, QivTheme::Role::Title, QivTheme::FontSize::Base);
     detailLayout->addWidget(heading);
     QFrame *box = tintedBox("syncDetailBox", u"surfaceMuted"_s, u"border"_s);
     auto *rows = new QVBoxLayout(box);
@@ -224,7 +225,7 @@ QWidget *SyncDataPage::buildManualCard()
         parts.icon->setFixedSize(18, 18);
         grid->addWidget(parts.icon, 0, 0);
         auto *label = new QLabel(QString(ManualSync::modules()[i].rowLabel));
-        label->setStyleSheet(QivTheme::css(u"color: @textOnSurface; border: none;"_s));
+        QivTheme::setRole(label, QivTheme::Role::Body);
         grid->addWidget(label, 0, 1);
         parts.chip = new QLabel;
         parts.chip->setObjectName(u"moduleChip_%1"_s.arg(i));
@@ -257,7 +258,7 @@ QWidget *SyncDataPage::buildInfoCard()
         "ditarik &amp; didorong serentak."_s);
     text->setWordWrap(true);
     text->setTextFormat(Qt::RichText);
-    text->setStyleSheet(QivTheme::css(u"color: @textStrong; border: none;"_s));
+    QivTheme::setRole(text, QivTheme::Role::Strong);
     layout->addWidget(text, 1);
     return SettingsCard::make(
         QivIcons::pixmap(QivIcons::Shape::InfoCircleFilled, QivTheme::primary(), 22), u"Informasi Sinkronisasi"_s, box);
@@ -274,12 +275,12 @@ QWidget *SyncDataPage::buildDeviceCard()
         row->setSpacing(10);
         row->addWidget(iconLabel(icon));
         auto *caption = new QLabel(label);
-        caption->setStyleSheet(QivTheme::secondaryTextStyle() + u" border: none;"_s);
+        QivTheme::setRole(caption, QivTheme::Role::Caption);
         row->addWidget(caption);
         auto *value = new QLabel;
         value->setObjectName(QString::fromLatin1(name));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setStyleSheet(QivTheme::css(u"color: @textOnSurface; font-weight: 600; border: none;"_s));
+        QivTheme::setRole(value, QivTheme::Role::Label);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         row->addWidget(value, 1);
         return std::pair { row, value };
@@ -332,8 +333,8 @@ void SyncDataPage::refresh()
         row.chip->setText(!status ? u"Belum dijalankan"_s : (*status ? u"Berhasil"_s : u"Gagal"_s));
         const QString colour = statusColour(status);
         row.chip->setStyleSheet(
-            QivTheme::css(u"color: %1; background: %2; border: none; border-radius: 8px; "
-                          "padding: 2px 8px; font-size: 11px; font-weight: 600;"_s)
+            QivTheme::css(u"color: %1; background: %2; border: none; border-radius: @radiusChip; "
+                          "padding: 2px 8px; font-size: @fontXs; font-weight: 600;"_s)
                 .arg(QivTheme::css(colour),
                     QivTheme::css(!status ? u"@subtleFill"_s : (*status ? u"@successTint"_s : u"@dangerFill"_s))));
         const QString error = status == false ? progress.moduleErrors.value(ManualSync::modules()[i].key) : QString();

@@ -44,24 +44,21 @@ UsbPairingDialog::UsbPairingDialog(
         hint->setObjectName(QStringLiteral("usbHint"));
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
-        hint->setStyleSheet(QivTheme::captionStyle(12));
+        QivTheme::setRole(hint, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         column->addWidget(hint);
     }
     for (int i = 0; i < names.size(); ++i) {
         auto *tile = new QPushButton(PrintingIcons::icon(PrintingIcons::Shape::Printer, QivTheme::primary()),
             LiteralText::forButton(names[i]), this);
         tile->setObjectName(QStringLiteral("usbPrinter_%1").arg(i));
-        tile->setStyleSheet(
-            QivTheme::css("QPushButton { text-align: left; color: @textOnSurface; font-size: 11pt; font-weight: 500; "
-                          "padding: 10px; border: 1px solid @border;"
-                          " border-radius: 8px; background: @surface; }"));
+        QivTheme::setRole(tile, QivTheme::Role::Option);
         connect(tile, &QPushButton::clicked, this, [this, name = names[i]] { choose(name); });
         column->addWidget(tile);
     }
     m_saveError = new QLabel(this);
     m_saveError->setObjectName(QStringLiteral("saveError"));
     m_saveError->setWordWrap(true);
-    m_saveError->setStyleSheet(QivTheme::errorTextStyle());
+    QivTheme::setRole(m_saveError, QivTheme::Role::Error);
     m_saveError->hide();
     column->addWidget(m_saveError);
 

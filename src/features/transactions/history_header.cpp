@@ -52,7 +52,7 @@ QWidget *sideways(QWidget *parent, QLayout *row)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(44);
-    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::ClearScroll);
     auto *inner = new QWidget(scroll);
     inner->setLayout(row);
     scroll->setWidget(inner);
@@ -90,8 +90,8 @@ HistoryHeader::HistoryHeader(QWidget *parent) : QWidget(parent)
     m_filterBadge = new QLabel(m_filterToggle);
     m_filterBadge->setObjectName(QStringLiteral("filterBadge"));
     m_filterBadge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_filterBadge->setStyleSheet(QivTheme::css(QStringLiteral(
-        "background: @primary; color: @onPrimary; border-radius: 6px; padding: 1px 5px; font-size: 10px;")));
+    m_filterBadge->setStyleSheet(QivTheme::css(QStringLiteral("background: @primary; color: @onPrimary; border-radius: "
+                                                              "@radiusBadge; padding: 1px 5px; font-size: @fontXxs;")));
     filterRow->addWidget(m_filterBadge);
     auto *arrow = new QLabel(QStringLiteral("▾"), m_filterToggle);
     arrow->setObjectName(QStringLiteral("filterArrow"));
@@ -114,9 +114,10 @@ HistoryHeader::HistoryHeader(QWidget *parent) : QWidget(parent)
     m_download = new QPushButton(QStringLiteral("Download"), this);
     m_download->setObjectName(QStringLiteral("downloadButton"));
     m_download->setIcon(QivIcons::icon(QivIcons::Shape::Upload, QivTheme::onPrimary(), 18));
-    m_download->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QPushButton { background: @primary; color: @onPrimary; border: none; border-radius: 10px; padding: 9px 14px;"
-        " font-weight: 600; } QPushButton:disabled { background: @primaryMuted; }")));
+    m_download->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: @onPrimary; border: none; "
+                                     "border-radius: @radiusButton; padding: 9px 14px;"
+                                     " font-weight: 600; } QPushButton:disabled { background: @primaryMuted; }")));
     row->addWidget(m_download);
     column->addLayout(row);
 
@@ -127,8 +128,8 @@ HistoryHeader::HistoryHeader(QWidget *parent) : QWidget(parent)
     const int line = m_search->fontMetrics().lineSpacing();
     m_search->setMinimumHeight(2 * line + 16);
     m_search->setMaximumHeight(4 * line + 16);
-    m_search->setStyleSheet(QivTheme::css(
-        QStringLiteral("QPlainTextEdit { background: @inputFill; border: 1px solid @border; border-radius: 10px; }")));
+    m_search->setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPlainTextEdit { background: @inputFill; border: 1px solid @border; border-radius: @radiusButton; }")));
     m_search->hide();
     column->addWidget(m_search);
 
@@ -205,10 +206,10 @@ QWidget *HistoryHeader::buildFilterPanel()
 void HistoryHeader::highlight(QWidget *button, bool on)
 {
     button->setStyleSheet(QivTheme::css(on ? QStringLiteral("QPushButton { background: @primaryFill; color: @primary;"
-                                                            " border: 1px solid @primary; border-radius: 10px;"
+                                                            " border: 1px solid @primary; border-radius: @radiusButton;"
                                                             " padding: 8px 12px; font-weight: 600; }")
                                            : QStringLiteral("QPushButton { background: @surface; color: @textStrong;"
-                                                            " border: 1px solid @border; border-radius: 10px;"
+                                                            " border: 1px solid @border; border-radius: @radiusButton;"
                                                             " padding: 8px 12px; }")));
 }
 

@@ -32,7 +32,7 @@ HistoryListView::HistoryListView(QWidget *parent) : QWidget(parent)
     scroll->setObjectName(QStringLiteral("historyList"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::ClearScroll);
     auto *content = new QWidget(scroll);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 8, 16, 16);
@@ -46,8 +46,7 @@ HistoryListView::HistoryListView(QWidget *parent) : QWidget(parent)
     summaryScroll->setFixedHeight(64);
     m_summary = new QWidget(summaryScroll);
     m_summary->setObjectName(QStringLiteral("summaryStrip"));
-    m_summary->setStyleSheet(QivTheme::css(
-        QStringLiteral("#summaryStrip { background: @surface; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(m_summary, QivTheme::Role::Card);
     m_summaryRow = new QHBoxLayout(m_summary);
     m_summaryRow->setContentsMargins(12, 6, 12, 6);
     m_summaryRow->setSpacing(14);
@@ -69,12 +68,12 @@ HistoryListView::HistoryListView(QWidget *parent) : QWidget(parent)
     icon->setPixmap(QivIcons::pixmap(QivIcons::Shape::Receipt, QivTheme::textFaint(), 64, devicePixelRatioF()));
     emptyLayout->addWidget(icon, 0, Qt::AlignCenter);
     auto *emptyText = new QLabel(QStringLiteral("Belum ada transaksi"), m_empty);
-    emptyText->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(emptyText, QivTheme::Role::Caption);
     emptyLayout->addWidget(emptyText, 0, Qt::AlignCenter);
     auto *refresh = new QPushButton(QStringLiteral("Refresh"), m_empty);
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setIcon(QivIcons::icon(QivIcons::Shape::History, QivTheme::primary(), 18));
-    refresh->setStyleSheet(QivTheme::textButtonStyle());
+    QivTheme::setRole(refresh, QivTheme::Role::TextButton);
     refresh->setCursor(Qt::PointingHandCursor);
     emptyLayout->addWidget(refresh, 0, Qt::AlignCenter);
     emptyLayout->addStretch();
@@ -146,7 +145,7 @@ QWidget *HistoryListView::summaryItem(const QString &objectName, const QString &
     item->setTextFormat(Qt::RichText);
     item->setText(
         QStringLiteral("<b>%1</b> <span style='%2'>%3</span>")
-            .arg(value.toHtmlEscaped(), QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 11px;")),
+            .arg(value.toHtmlEscaped(), QivTheme::css(QStringLiteral("color: @textSecondary; font-size: @fontXs;")),
                 label.toHtmlEscaped()));
     return item;
 }
@@ -160,7 +159,7 @@ void HistoryListView::fillSummary(const HistoryList::Summary &summary)
     const auto divider = [this] {
         auto *line = new QLabel(m_summary);
         line->setFixedSize(1, 28);
-        line->setStyleSheet(QivTheme::dividerStyle());
+        QivTheme::setRole(line, QivTheme::Role::Divider);
         return line;
     };
     m_summaryRow->addWidget(
@@ -173,7 +172,7 @@ void HistoryListView::fillSummary(const HistoryList::Summary &summary)
     for (int i = 0; i < summary.classes.size(); ++i) {
         if (i > 0) {
             auto *bar = new QLabel(QStringLiteral("|"), m_summary);
-            bar->setStyleSheet(QivTheme::faintTextStyle());
+            QivTheme::setRole(bar, QivTheme::Role::Faint);
             m_summaryRow->addWidget(bar);
         }
         const auto &[name, sum] = summary.classes.at(i);

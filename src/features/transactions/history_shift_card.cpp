@@ -26,8 +26,7 @@ HistoryShiftCard::HistoryShiftCard(const QList<Transaction> &sales, const Histor
     : QFrame(parent), m_key(shift.key)
 {
     setObjectName(QStringLiteral("shiftCard"));
-    setStyleSheet(QivTheme::css(
-        QStringLiteral("#shiftCard { background: @surface; border: 1px solid @border; border-radius: 12px; }")));
+    QivTheme::setRole(this, QivTheme::Role::Card);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->setSpacing(0);

@@ -31,11 +31,11 @@ QPushButton *sendOption(const QString &name, const QString &glyph, const QColor 
     texts->setSpacing(0);
     auto *label = new QLabel(title, option);
     label->setObjectName(name + QStringLiteral("Title"));
-    label->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px;"));
+    QivTheme::setRole(label, QivTheme::Role::Label, QivTheme::FontSize::Base);
     texts->addWidget(label);
     auto *caption = new QLabel(subtitle, option);
     caption->setObjectName(name + QStringLiteral("Subtitle"));
-    caption->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(caption, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     texts->addWidget(caption);
     row->addLayout(texts, 1);
     return option;
@@ -53,7 +53,7 @@ ReceiptSendSheet::ReceiptSendSheet(QWidget *context)
     auto *title = new QLabel(QStringLiteral("➤  Kirim Struk"), panel());
     title->setObjectName(QStringLiteral("receiptSendTitle"));
     title->setContentsMargins(16, 4, 16, 8);
-    title->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     panelLayout()->addWidget(title);
     QPushButton *chat = sendOption(QStringLiteral("sendWhatsApp"), QStringLiteral("💬"), QivTheme::success(),
         QStringLiteral("WhatsApp"), QStringLiteral("Kirim ringkasan struk via WA"), panel());

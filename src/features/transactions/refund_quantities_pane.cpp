@@ -51,7 +51,7 @@ RefundQuantitiesPane::RefundQuantitiesPane(const Transaction &sale, QWidget *par
             button->setCursor(Qt::PointingHandCursor);
             button->setStyleSheet(
                 QivTheme::css(QStringLiteral("QToolButton { background: @subtleFill; border: 1px solid @border;"
-                                             " border-radius: 8px; font-size: 16px; font-weight: 700; }"
+                                             " border-radius: @radiusChip; font-size: @fontXl; font-weight: 700; }"
                                              " QToolButton:disabled { color: @textFaint; }")));
         }
         connect(minus, &QToolButton::clicked, this, [this, i] { lower(i); });
@@ -66,7 +66,7 @@ RefundQuantitiesPane::RefundQuantitiesPane(const Transaction &sale, QWidget *par
     }
     auto *rule = new QFrame(this);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(rule, QivTheme::Role::Divider);
     column->addWidget(rule);
     auto *totalRow = new QHBoxLayout;
     auto *totalLabel = new QLabel(QStringLiteral("Total Refund"), this);

@@ -22,7 +22,7 @@ QFrame *detailRule(QWidget *parent)
 {
     auto *rule = new QFrame(parent);
     rule->setFrameShape(QFrame::HLine);
-    rule->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(rule, QivTheme::Role::Divider);
     return rule;
 }
 
@@ -102,11 +102,11 @@ void TransactionDetailDialog::build()
     titles->setSpacing(0);
     auto *title = new QLabel(QStringLiteral("Detail Transaksi"), card);
     title->setObjectName(QStringLiteral("detailTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     titles->addWidget(title);
     auto *number = new QLabel(m_sale.orderNumber, card);
     number->setObjectName(QStringLiteral("detailOrderNumber"));
-    number->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(number, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     titles->addWidget(number);
     header->addLayout(titles, 1);
     auto *close = new QToolButton(card);
@@ -122,7 +122,7 @@ void TransactionDetailDialog::build()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("detailBody"));
     auto *rows = new QVBoxLayout(body);
@@ -166,14 +166,14 @@ void TransactionDetailDialog::build()
             chosen->setObjectName(QStringLiteral("detailItemOptions"));
             chosen->setIndent(24);
             chosen->setWordWrap(true);
-            chosen->setStyleSheet(QivTheme::captionStyle(12));
+            QivTheme::setRole(chosen, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
             lineColumn->addWidget(chosen);
         }
         if (item.commissionEmployee && !item.commissionEmployee->isEmpty()) {
             auto *employee = new QLabel(QStringLiteral("👤 ") + *item.commissionEmployee, line);
             employee->setObjectName(QStringLiteral("detailItemEmployee"));
             employee->setIndent(24);
-            employee->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 11px;")));
+            QivTheme::setRole(employee, QivTheme::Role::Accent, QivTheme::FontSize::Xs);
             lineColumn->addWidget(employee);
         }
         rows->addWidget(line);
@@ -220,8 +220,9 @@ void TransactionDetailDialog::build()
     if (m_sale.status == TransactionStatuses::Voided) {
         auto *box = new QFrame(body);
         box->setObjectName(QStringLiteral("detailVoidBox"));
-        box->setStyleSheet(QivTheme::css(QStringLiteral("QFrame#detailVoidBox { background: @dangerFill;"
-                                                        " border: 1px solid @dangerBorder; border-radius: 10px; }")));
+        box->setStyleSheet(
+            QivTheme::css(QStringLiteral("QFrame#detailVoidBox { background: @dangerFill;"
+                                         " border: 1px solid @dangerBorder; border-radius: @radiusButton; }")));
         auto *boxColumn = new QVBoxLayout(box);
         auto *boxTitle = new QLabel(QStringLiteral("⚠ TRANSAKSI VOID"), box);
         boxTitle->setObjectName(QStringLiteral("detailVoidTitle"));
@@ -231,21 +232,22 @@ void TransactionDetailDialog::build()
             auto *reason = new QLabel(QStringLiteral("Alasan: ") + *m_sale.voidReason, box);
             reason->setObjectName(QStringLiteral("detailVoidReason"));
             reason->setWordWrap(true);
-            reason->setStyleSheet(QivTheme::css(QStringLiteral("color: @error; border: none;")));
+            QivTheme::setRole(reason, QivTheme::Role::Error);
             boxColumn->addWidget(reason);
         }
         if (m_sale.voidApprovedBy) {
             auto *approver = new QLabel(QStringLiteral("Disetujui: ") + *m_sale.voidApprovedBy, box);
             approver->setObjectName(QStringLiteral("detailVoidApprover"));
-            approver->setStyleSheet(QivTheme::css(QStringLiteral("color: @error; border: none;")));
+            QivTheme::setRole(approver, QivTheme::Role::Error);
             boxColumn->addWidget(approver);
         }
         rows->addWidget(box);
     } else if (m_sale.status == TransactionStatuses::Refunded) {
         auto *box = new QFrame(body);
         box->setObjectName(QStringLiteral("detailRefundBox"));
-        box->setStyleSheet(QivTheme::css(QStringLiteral("QFrame#detailRefundBox { background: @amberTint;"
-                                                        " border: 1px solid @amberBorder; border-radius: 10px; }")));
+        box->setStyleSheet(
+            QivTheme::css(QStringLiteral("QFrame#detailRefundBox { background: @amberTint;"
+                                         " border: 1px solid @amberBorder; border-radius: @radiusButton; }")));
         auto *boxColumn = new QVBoxLayout(box);
         auto *boxTitle = new QLabel(QStringLiteral("↺ TRANSAKSI REFUND"), box);
         boxTitle->setObjectName(QStringLiteral("detailRefundTitle"));
@@ -296,7 +298,7 @@ void TransactionDetailDialog::build()
         if (i > 0) {
             auto *divider = new QFrame(card);
             divider->setFixedSize(1, 44);
-            divider->setStyleSheet(QivTheme::css(QStringLiteral("background: @border;")));
+            QivTheme::setRole(divider, QivTheme::Role::Divider);
             actions->addWidget(divider, 0, Qt::AlignVCenter);
         }
         actions->addWidget(cells.at(i), 1);

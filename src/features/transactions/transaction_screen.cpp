@@ -74,14 +74,15 @@ TransactionScreen::TransactionScreen(Collaborators collaborators, QWidget *paren
     m_bannerTitle->setStyleSheet(QivTheme::css(QStringLiteral("color: @successDeep; font-weight: 600;")));
     m_bannerLine = new QLabel(m_banner);
     m_bannerLine->setObjectName(QStringLiteral("bannerLine"));
-    m_bannerLine->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(m_bannerLine, QivTheme::Role::Caption);
     texts->addWidget(m_bannerTitle);
     texts->addWidget(m_bannerLine);
     bannerRow->addLayout(texts, 1);
     m_bannerBadge = new QLabel(m_banner);
     m_bannerBadge->setObjectName(QStringLiteral("bannerBadge"));
-    m_bannerBadge->setStyleSheet(QivTheme::css(QStringLiteral(
-        "background: @successFill; color: @successDeep; border-radius: 8px; padding: 3px 8px; font-weight: 600;")));
+    m_bannerBadge->setStyleSheet(
+        QivTheme::css(QStringLiteral("background: @successFill; color: @successDeep; border-radius: @radiusChip; "
+                                     "padding: 3px 8px; font-weight: 600;")));
     bannerRow->addWidget(m_bannerBadge);
     m_banner->hide();
     column->addWidget(m_banner);

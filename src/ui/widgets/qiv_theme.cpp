@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGraphicsDropShadowEffect>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
+
+#include <iterator>
+#include <span>
 
 namespace {
 
@@ -68,9 +72,118 @@ QString rgba(const QColor &c)
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
+struct Token
+{
+    const char *name;
+    int px;
+};
+
+// The steps of the type scale, in the pixels the screens have always used.
+constexpr Token kFontSizes[] = {
+    { "fontXxs", 10 },
+    { "fontXs", 11 },
+    { "fontSm", 12 },
+    { "fontMd", 13 },
+    { "fontBase", 14 },
+    { "fontLg", 15 },
+    { "fontXl", 16 },
+    { "fontXxl", 17 },
+    { "fontXxxl", 18 },
+    { "fontDisplay", 20 },
+};
+
+// Corner radii by what they round: the rounder the box, the larger it is.
+constexpr Token kRadii[] = {
+    { "radiusTag", 4 },
+    { "radiusBadge", 6 },
+    { "radiusChip", 8 },
+    { "radiusButton", 10 },
+    { "radiusCard", 12 },
+    { "radiusPanel", 14 },
+    { "radiusDialog", 16 },
+    { "radiusSheet", 20 },
+};
+
+static_assert(std::size(kFontSizes) == size_t(QivTheme::FontSize::Display) + 1, "one token per FontSize step");
+
+const char *fontSizeToken(QivTheme::FontSize size)
+{
+    return kFontSizes[int(size)].name;
+}
+
+void giveRole(QWidget *widget, const char *role, const QVariant &size)
+{
+    widget->setProperty("qivSize", size);
+    widget->setProperty("qivRole", QString::fromLatin1(role));
+    // The style sheet reads dynamic properties only when it polishes a widget.
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+}
+
+const char *roleName(QivTheme::Role role)
+{
+    using R = QivTheme::Role;
+    switch (role) {
+    case R::Card:
+        return "card";
+    case R::DialogCard:
+        return "dialogCard";
+    case R::Option:
+        return "option";
+    case R::Chip:
+        return "chip";
+    case R::Outlined:
+        return "outlined";
+    case R::Icon:
+        return "icon";
+    case R::PrimaryButton:
+        return "primaryButton";
+    case R::DangerButton:
+        return "dangerButton";
+    case R::TextButton:
+        return "textButton";
+    case R::LinkButton:
+        return "linkButton";
+    case R::Title:
+        return "title";
+    case R::Label:
+        return "label";
+    case R::Body:
+        return "body";
+    case R::Strong:
+        return "strong";
+    case R::Accent:
+        return "accent";
+    case R::Caption:
+        return "caption";
+    case R::Faint:
+        return "faint";
+    case R::Error:
+        return "error";
+    case R::Divider:
+        return "divider";
+    case R::Clear:
+        return "clear";
+    case R::WhiteScroll:
+        return "whiteScroll";
+    case R::ClearScroll:
+        return "clearScroll";
+    case R::AppBar:
+        return "appBar";
+    case R::AppBarTitle:
+        return "appBarTitle";
+    case R::BottomNav:
+        return "bottomNav";
+    }
+    return "";
+}
+
 struct SheetColours
 {
     QColor window, surface, text, textSecondary, hint, inputFill, border, accent, onAccent, appBar, appBarIcon;
+    QColor error, danger, textStrong, accentPressed, accentMuted, accentTint;
     QString titleFamily, bodyFamily;
 };
 
@@ -84,7 +197,7 @@ QString buildStyleSheet(const SheetColours &c, qreal scale)
     QString sheet;
     // Text colours come from the palette, so a screen can still recolour one label.
     sheet += QStringLiteral("QMainWindow { background: %1; }\n").arg(rgba(c.window));
-    sheet += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+    sheet += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: @radiusCard;"
                             " padding: 10px 20px; font-family: '%3'; font-size: %4; font-weight: 600; }\n"
                             "QPushButton:disabled { background: %5; color: %6; }\n")
                  .arg(rgba(c.accent), rgba(c.onAccent), c.bodyFamily, pt(15), rgba(c.border), rgba(c.hint));
@@ -92,13 +205,13 @@ QString buildStyleSheet(const SheetColours &c, qreal scale)
                             " border: 1px solid %1; }\n")
                  .arg(rgba(c.accent));
     // Icon-only buttons: the text buttons' padding would leave no room for the glyph.
-    sheet += QStringLiteral("QPushButton[qivRole=\"icon\"] { padding: 0px; border-radius: 10px; }\n");
-    sheet += QStringLiteral("QPushButton[qivRole=\"chip\"] { background: %1; color: %2; border-radius: 8px;"
+    sheet += QStringLiteral("QPushButton[qivRole=\"icon\"] { padding: 0px; border-radius: @radiusButton; }\n");
+    sheet += QStringLiteral("QPushButton[qivRole=\"chip\"] { background: %1; color: %2; border-radius: @radiusChip;"
                             " padding: 6px 12px; font-size: %3; font-weight: 400; }\n"
                             "QPushButton[qivRole=\"chip\"]:checked { background: %4; color: %5; }\n")
                  .arg(rgba(c.inputFill), rgba(c.text), pt(13), rgba(chipSelected), rgba(c.accent));
     sheet += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox {"
-                            " background: %1; border: 1px solid %2; border-radius: 12px; padding: 8px 12px; }\n"
+                            " background: %1; border: 1px solid %2; border-radius: @radiusCard; padding: 8px 12px; }\n"
                             "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus,"
                             " QDoubleSpinBox:focus, QComboBox:focus { border: 2px solid %3; }\n"
                             "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QSpinBox:disabled,"
@@ -108,11 +221,55 @@ QString buildStyleSheet(const SheetColours &c, qreal scale)
                             "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
                             " width: 36px; border: none; background: transparent; }\n")
                  .arg(rgba(c.inputFill), rgba(c.border), rgba(c.accent));
-    sheet += QStringLiteral("QFrame[qivRole=\"card\"] { background: %1; border: 1px solid %2; border-radius: 12px; }\n")
-                 .arg(rgba(c.surface), rgba(c.border));
-    sheet += QStringLiteral("QFrame[qivRole=\"divider\"] { background: %1; border: none; max-height: 1px;"
-                            " min-height: 1px; }\n")
-                 .arg(rgba(c.border));
+    // Any widget may be a card; a plain QWidget needs Qt::WA_StyledBackground to show it.
+    sheet
+        += QStringLiteral("*[qivRole=\"card\"] { background: %1; border: 1px solid %2; border-radius: @radiusCard; }\n")
+               .arg(rgba(c.surface), rgba(c.border));
+    sheet += QStringLiteral("*[qivRole=\"dialogCard\"] { background: %1; border-radius: @radiusDialog; }\n")
+                 .arg(rgba(c.surface));
+    // A choice among a few, one per row, its caption on the left.
+    sheet += QStringLiteral("QPushButton[qivRole=\"option\"] { text-align: left; color: %1; font-size: %2;"
+                            " font-weight: 500; padding: 10px; border: 1px solid %3; border-radius: @radiusChip;"
+                            " background: %4; }\n"
+                            "QPushButton[qivRole=\"option\"]:checked { border: 2px solid %5; background: %6; }\n")
+                 .arg(rgba(c.text), pt(11), rgba(c.border), rgba(c.surface), rgba(c.accent), rgba(c.accentTint));
+    // Only the fill: a divider's thickness and direction are its widget's size.
+    sheet += QStringLiteral("*[qivRole=\"divider\"] { background: %1; }\n").arg(rgba(c.border));
+    sheet += QStringLiteral("QPushButton[qivRole=\"primaryButton\"] { background: %1; color: %2; border: none;"
+                            " border-radius: @radiusButton; font-weight: 700; }\n"
+                            "QPushButton[qivRole=\"primaryButton\"]:pressed { background: %3; }\n"
+                            "QPushButton[qivRole=\"primaryButton\"]:disabled { background: %4; color: %2; }\n")
+                 .arg(rgba(c.accent), rgba(c.onAccent), rgba(c.accentPressed), rgba(c.accentMuted));
+    sheet += QStringLiteral("QPushButton[qivRole=\"dangerButton\"] { background: %1; color: %2; border: none;"
+                            " border-radius: @radiusButton; font-weight: 700; }\n")
+                 .arg(rgba(c.danger), rgba(c.onAccent));
+    // Buttons without a fill: the plain button's accent background would show through.
+    sheet
+        += QStringLiteral("QPushButton[qivRole=\"textButton\"] { border: none; background: transparent; color: %1;"
+                          " padding: 0 14px; }\n"
+                          "QPushButton[qivRole=\"linkButton\"] { border: none; background: transparent; color: %2;"
+                          " font-weight: 600; padding: 4px 8px; }\n"
+                          "QPushButton[qivRole=\"linkButton\"]:hover { background: %3; border-radius: @radiusChip; }\n")
+               .arg(rgba(c.textSecondary), rgba(c.accent), rgba(c.accentTint));
+    // Text roles set colour and weight only; the size is the widget's own
+    // or its FontSize step below.
+    sheet += QStringLiteral("*[qivRole=\"title\"] { font-weight: 700; color: %1; }\n"
+                            "*[qivRole=\"label\"] { font-weight: 600; color: %1; }\n"
+                            "*[qivRole=\"body\"] { color: %1; }\n"
+                            "*[qivRole=\"strong\"] { color: %5; }\n"
+                            "*[qivRole=\"accent\"] { color: %6; }\n"
+                            "*[qivRole=\"caption\"] { color: %2; }\n"
+                            "*[qivRole=\"faint\"] { color: %3; }\n"
+                            "*[qivRole=\"error\"] { color: %4; }\n")
+                 .arg(rgba(c.text), rgba(c.textSecondary), rgba(c.hint), rgba(c.error), rgba(c.textStrong),
+                     rgba(c.accent));
+    // Reaches the children too, as a sheet without selector set on the widget did.
+    sheet += QStringLiteral("*[qivRole=\"clear\"], *[qivRole=\"clear\"] * { background: transparent; }\n");
+    sheet += QStringLiteral("QScrollArea[qivRole=\"whiteScroll\"],"
+                            " QScrollArea[qivRole=\"whiteScroll\"] > QWidget > QWidget { background: %1; }\n"
+                            "QScrollArea[qivRole=\"clearScroll\"],"
+                            " QScrollArea[qivRole=\"clearScroll\"] > QWidget > QWidget { background: transparent; }\n")
+                 .arg(rgba(c.surface));
     sheet += QStringLiteral("QWidget[qivRole=\"appBar\"] { background: %1; }\n"
                             "QWidget[qivRole=\"appBar\"] QToolButton { color: %2; }\n"
                             "QLabel[qivRole=\"appBarTitle\"] { font-family: '%3'; font-size: %4; font-weight: 600;"
@@ -131,7 +288,11 @@ QString buildStyleSheet(const SheetColours &c, qreal scale)
                             "QWidget[qivRole=\"bottomNav\"] QToolButton { color: %2; border: none; }\n"
                             "QWidget[qivRole=\"bottomNav\"] QToolButton:checked { color: %3; }\n")
                  .arg(rgba(c.surface), rgba(c.hint), rgba(c.accent));
-    return sheet;
+    for (const Token &size : kFontSizes)
+        sheet += QStringLiteral("*[qivSize=\"%1\"] { font-size: %2px; }\n")
+                     .arg(QLatin1StringView(size.name))
+                     .arg(size.px);
+    return QivTheme::css(sheet);
 }
 
 QPalette buildPalette(const SheetColours &c)
@@ -246,15 +407,20 @@ constexpr NamedRole kNamedRoles[] = {
     { "violetSoft", &QivTheme::violetSoft },
 };
 
-QColor roleNamed(QStringView name, bool *found)
+// What "@name" stands for in a sheet: a colour's hex() or a token's size;
+// empty for a name nobody defined.
+QString valueNamed(QStringView name)
 {
     for (const NamedRole &role : kNamedRoles) {
-        if (name == QLatin1StringView(role.name)) {
-            *found = true;
-            return role.colour();
+        if (name == QLatin1StringView(role.name))
+            return QivTheme::hex(role.colour());
+    }
+    for (const std::span<const Token> tokens : { std::span<const Token>(kFontSizes), std::span<const Token>(kRadii) }) {
+        for (const Token &token : tokens) {
+            if (name == QLatin1StringView(token.name))
+                return QString::number(token.px) + QStringLiteral("px");
         }
     }
-    *found = false;
     return {};
 }
 
@@ -280,17 +446,32 @@ QString QivTheme::css(const QString &sheet)
         qsizetype end = i + 1;
         while (c == u'@' && end < sheet.size() && sheet.at(end).isLetterOrNumber())
             ++end;
-        bool found = false;
-        const QColor colour = end > i + 1 ? roleNamed(QStringView(sheet).mid(i + 1, end - i - 1), &found) : QColor();
-        if (found) {
-            out += hex(colour);
-            i = end;
-        } else {
+        if (end == i + 1) {
             out += c;
             ++i;
+            continue;
         }
+        const QStringView name = QStringView(sheet).mid(i + 1, end - i - 1);
+        const QString value = valueNamed(name);
+        if (value.isEmpty()) {
+            QIV_CRITICAL("Theme") << "Unknown style name" << (u'@' + name.toString()) << "in:" << sheet;
+            out += QStringView(sheet).mid(i, end - i);
+        } else {
+            out += value;
+        }
+        i = end;
     }
     return out;
+}
+
+void QivTheme::setRole(QWidget *widget, Role role)
+{
+    giveRole(widget, roleName(role), QVariant());
+}
+
+void QivTheme::setRole(QWidget *widget, Role role, FontSize size)
+{
+    giveRole(widget, roleName(role), QString::fromLatin1(fontSizeToken(size)));
 }
 
 QString QivTheme::titleStyle(int px)
@@ -383,6 +564,12 @@ QivTheme::Data QivTheme::lightTheme(qreal scale)
     c.onAccent = onPrimary();
     c.appBar = surface();
     c.appBarIcon = primary();
+    c.error = error();
+    c.danger = danger();
+    c.textStrong = textStrong();
+    c.accentPressed = primaryPressed();
+    c.accentMuted = primaryMuted();
+    c.accentTint = primaryTint();
     c.titleFamily = displayFamily();
     c.bodyFamily = textFamily();
 
@@ -408,6 +595,12 @@ QivTheme::Data QivTheme::darkTheme(qreal scale)
     c.onAccent = Qt::white;
     c.appBar = QColor::fromRgba(0xFF0D1B2A);
     c.appBarIcon = Qt::white;
+    c.error = error();
+    c.danger = danger();
+    c.textStrong = QColor::fromRgba(0xFFD1D5DB);
+    c.accentPressed = QColor::fromRgba(0xFF7E22CE);
+    c.accentMuted = QColor::fromRgba(0xFF581C87);
+    c.accentTint = QColor(147, 51, 234, 38);
     c.titleFamily = displayFamily();
     // The dark theme uses the display family throughout.
     c.bodyFamily = displayFamily();

@@ -14,13 +14,54 @@ class QWidget;
 // The application's look in one place. Screens take colours, text styles and
 // shadows from here instead of spelling hex values of their own.
 //
-// Widgets opt into the component styles of the style sheet with the dynamic
-// property "qivRole": "card", "appBar", "appBarTitle", "outlined" (outlined
-// button), "chip" (checkable button), "icon" (a button showing only an icon),
-// "bottomNav", "divider" (a QFrame line).
+// A widget takes a component's look from the application style sheet by its
+// role (setRole), so one look has one spelling and the screens set no sheet
+// of their own for it. Sizes come in steps (FontSize, and the "@font..." and
+// "@radius..." tokens of css()) rather than in literal pixels.
 class QivTheme
 {
 public:
+    enum class Role {
+        Card,
+        DialogCard,
+        Option,
+        Chip,
+        Outlined,
+        Icon,
+        PrimaryButton,
+        DangerButton,
+        TextButton,
+        LinkButton,
+        Title,
+        Label,
+        Body,
+        Strong,
+        Accent,
+        Caption,
+        Faint,
+        Error,
+        Divider,
+        Clear,
+        WhiteScroll,
+        ClearScroll,
+        AppBar,
+        AppBarTitle,
+        BottomNav,
+    };
+
+    enum class FontSize {
+        Xxs,
+        Xs,
+        Sm,
+        Md,
+        Base,
+        Lg,
+        Xl,
+        Xxl,
+        Xxxl,
+        Display,
+    };
+
     enum class TextStyle {
         DisplayLarge,
         DisplayMedium,
@@ -177,10 +218,18 @@ public:
     // translucent): hex() drops the alpha, so a tint written with it fills
     // with the full ink colour and hides text in that colour.
     static QString sheetColour(const QColor &colour);
-    // A style sheet whose colours are named by role: every "@role" (e.g.
-    // "border: 1px solid @border;") becomes that role's hex(). An unknown name
-    // is left as written.
+    // A style sheet whose colours and sizes are named: every "@name" (e.g.
+    // "border: 1px solid @border; border-radius: @radiusCard;") becomes that
+    // colour's hex() or that token's size. An unknown name is a typo that would
+    // leave the declaration silently broken, so it is logged as critical (which
+    // fails any test that meets it).
     static QString css(const QString &sheet);
+
+    // Gives `widget` the look of `role` from the application style sheet, and
+    // the font size `size` where one is given. A widget already shown is
+    // polished again, so a role may change with the widget's state.
+    static void setRole(QWidget *widget, Role role);
+    static void setRole(QWidget *widget, Role role, FontSize size);
 
     // Style sheets that several screens set word for word, so one look has
     // one spelling.

@@ -1,4 +1,6 @@
+#include "support/log_capture.h"
 #include "support/test_registry.h"
+#include "support/thread_warnings.h"
 #include "ui/widgets/modal_driver.h"
 #include "ui/widgets/numeric_keypad_dialog.h"
 #include "ui/widgets/pin_numpad_dialog.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFontInfo>
 #include <QGraphicsDropShadowEffect>
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -93,6 +96,64 @@ private Q_SLOTS:
         QFETCH(QString, sheet);
         QFETCH(QString, expected);
         QCOMPARE(sheet, expected);
+    }
+
+    void namedValues_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("colour") << "border: 1px solid @border;"
+                                << "border: 1px solid #E5E7EB;";
+        QTest::newRow("radius and size") << "border-radius: @radiusCard; font-size: @fontSm;"
+                                         << "border-radius: 12px; font-size: 12px;";
+        QTest::newRow("id selector untouched") << "#card { color: @primary; }"
+                                               << "#card { color: #6D28D9; }";
+    }
+
+    void namedValues()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, expected);
+        QCOMPARE(QivTheme::css(sheet), expected);
+    }
+
+    // A misspelt name must not pass as a silently broken declaration: the
+    // theme reports it, and that report fails whichever test meets it.
+    void unknownNameFails()
+    {
+        LogCapture log;
+        QivTheme::css(QStringLiteral("color: @textSecundary; border-radius: @radiusCard; font-size: @fontHuge;"));
+        QCOMPARE(log.count(QStringLiteral("[Theme] Unknown style name")), 2);
+        QVERIFY(log.contains(QStringLiteral("@textSecundary")));
+        QVERIFY(log.contains(QStringLiteral("@fontHuge")));
+        QVERIFY(ThreadWarnings::isThemeFault(QtCriticalMsg, log.lines().constFirst()));
+    }
+
+    // Every role a screen can give has its rule in the application sheet,
+    // and a text role takes its colour and its size step from there.
+    void rolesAreStyled()
+    {
+        const QString sheet = QivTheme::lightTheme().styleSheet;
+        QVERIFY(!sheet.contains(u'@'));
+        QLabel probe;
+        for (int r = 0; r <= int(QivTheme::Role::BottomNav); ++r) {
+            QivTheme::setRole(&probe, QivTheme::Role(r));
+            const QString name = probe.property("qivRole").toString();
+            QVERIFY2(sheet.contains(QStringLiteral("[qivRole=\"%1\"]").arg(name)), qPrintable(name));
+        }
+
+        QivTheme::apply(*qApp, QivTheme::lightTheme());
+        QWidget window;
+        auto *caption = new QLabel(QStringLiteral("Total"), &window);
+        QivTheme::setRole(caption, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(caption->font().pixelSize(), 12);
+        QCOMPARE(caption->palette().color(QPalette::WindowText).rgb(), QivTheme::textSecondary().rgb());
+        // A role given after the widget was shown takes effect at once.
+        QivTheme::setRole(caption, QivTheme::Role::Error, QivTheme::FontSize::Xl);
+        QCOMPARE(caption->font().pixelSize(), 16);
+        QCOMPARE(caption->palette().color(QPalette::WindowText).rgb(), QivTheme::error().rgb());
     }
 
     void installedFontsResolve()
