@@ -53,6 +53,9 @@ AttendanceScreen::AttendanceScreen(
     : QWidget(parent), m_with(std::move(collaborators)), m_preferences(preferences), m_selectedDate(Clock::now())
 {
     setObjectName(QStringLiteral("AttendanceScreen"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#cameraFrame { background: @ink; border-radius: @radiusDialog; }"
+                                               "#attendanceScreenDesktop { font-size: 40px; color: white; }"
+                                               "#attendanceScreenUnsupported { color: white; }")));
     if (!m_with.pinPrompt)
         m_with.pinPrompt
             = [](QWidget *context, const QString &title, const QString &subtitle, const QString &errorText) {
@@ -130,10 +133,10 @@ QWidget *AttendanceScreen::buildCameraArea()
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Absensi"), area);
     title->setObjectName(QStringLiteral("pageTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: 700;"));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Display);
     m_todayLabel = new QLabel(DateFormatter::formatDate(Clock::now()), area);
     m_todayLabel->setObjectName(QStringLiteral("todayLabel"));
-    m_todayLabel->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(m_todayLabel, QivTheme::Role::Caption);
     titles->addWidget(title);
     titles->addWidget(m_todayLabel);
     header->addWidget(symbol);
@@ -143,17 +146,16 @@ QWidget *AttendanceScreen::buildCameraArea()
     // Photo verification is not available on the desktop; the frame only says so.
     auto *frame = new QFrame(area);
     frame->setObjectName(QStringLiteral("cameraFrame"));
-    frame->setStyleSheet(QivTheme::css(QStringLiteral("#cameraFrame { background: @ink; border-radius: 16px; }")));
     frame->setMinimumHeight(120);
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setAlignment(Qt::AlignCenter);
     auto *desktop = new QLabel(QStringLiteral("🖥"), frame);
     desktop->setAlignment(Qt::AlignCenter);
-    desktop->setStyleSheet(QStringLiteral("font-size: 40px; color: white;"));
+    desktop->setObjectName(QStringLiteral("attendanceScreenDesktop"));
     auto *unsupported = new QLabel(QStringLiteral("Verifikasi foto tidak didukung di Windows"), frame);
     unsupported->setAlignment(Qt::AlignCenter);
     unsupported->setWordWrap(true);
-    unsupported->setStyleSheet(QStringLiteral("color: white;"));
+    unsupported->setObjectName(QStringLiteral("attendanceScreenUnsupported"));
     auto *stillSaved = new QLabel(QStringLiteral("Absen tetap bisa disimpan tanpa foto"), frame);
     stillSaved->setAlignment(Qt::AlignCenter);
     stillSaved->setWordWrap(true);
@@ -191,7 +193,7 @@ QWidget *AttendanceScreen::buildInput()
     layout->addWidget(m_pinField);
     m_pinErrorLabel = new QLabel(input);
     m_pinErrorLabel->setObjectName(QStringLiteral("pinError"));
-    m_pinErrorLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @error;")));
+    QivTheme::setRole(m_pinErrorLabel, QivTheme::Role::Error);
     // The message keeps its line while hidden, so the button below stays put.
     QSizePolicy errorPolicy = m_pinErrorLabel->sizePolicy();
     errorPolicy.setRetainSizeWhenHidden(true);
@@ -215,7 +217,7 @@ QWidget *AttendanceScreen::buildList()
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Riwayat Absensi"), list);
-    title->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     m_dateChip = new QPushButton(list);
     m_dateChip->setObjectName(QStringLiteral("dateChip"));
     connect(m_dateChip, &QPushButton::clicked, this, &AttendanceScreen::pickDate);
@@ -242,7 +244,7 @@ QWidget *AttendanceScreen::buildList()
     m_emptyLabel = new QLabel(list);
     m_emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
-    m_emptyLabel->setStyleSheet(QivTheme::css(QStringLiteral("color: @textFaint;")));
+    QivTheme::setRole(m_emptyLabel, QivTheme::Role::Faint);
     layout->addWidget(m_emptyLabel);
     return list;
 }
@@ -339,8 +341,7 @@ QWidget *AttendanceScreen::recordLine(const AttendanceRecord &record)
     auto *line = new QFrame;
     line->setObjectName(QStringLiteral("attendanceLine"));
     line->setProperty("userId", record.userId);
-    line->setStyleSheet(QivTheme::css(QStringLiteral("#attendanceLine { background: white; border: 1px solid @border; "
-                                                     "border-radius: 12px; }")));
+    QivTheme::setRole(line, QivTheme::Role::Card);
     auto *layout = new QHBoxLayout(line);
 
     auto *avatar = new QLabel(line);
@@ -362,9 +363,9 @@ QWidget *AttendanceScreen::recordLine(const AttendanceRecord &record)
     auto *names = new QVBoxLayout;
     auto *name = new QLabel(record.userName, line);
     name->setObjectName(QStringLiteral("lineName"));
-    name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    QivTheme::setRole(name, QivTheme::Role::Label);
     auto *role = new QLabel(record.roleLabel, line);
-    role->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(role, QivTheme::Role::Caption);
     names->addWidget(name);
     names->addWidget(role);
     layout->addLayout(names, 1);

@@ -79,7 +79,7 @@ void BillingUnitGridScreen::build()
     column->addWidget(bar);
     auto *line = new QFrame(this);
     line->setFixedHeight(1);
-    line->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(line, QivTheme::Role::Divider);
     column->addWidget(line);
 
     m_body = new QStackedWidget(this);
@@ -113,7 +113,7 @@ void BillingUnitGridScreen::build()
     auto *emptyHint = new QLabel(QStringLiteral("Daftarkan unit dari Dashboard > Unit Billing"), m_emptyPage);
     emptyHint->setObjectName(QStringLiteral("emptyHint"));
     emptyHint->setAlignment(Qt::AlignCenter);
-    emptyHint->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(emptyHint, QivTheme::Role::Caption);
     emptyColumn->addWidget(emptyHint);
     emptyColumn->addStretch(1);
     m_emptyPage->installEventFilter(this);

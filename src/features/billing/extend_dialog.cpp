@@ -18,7 +18,7 @@ ExtendDialog::ExtendDialog(QWidget *context, double hourlyRate) : QivModalBarrie
     setObjectName(QStringLiteral("extendDialog"));
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("extendCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#extendCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(12);
@@ -44,7 +44,7 @@ ExtendDialog::ExtendDialog(QWidget *context, double hourlyRate) : QivModalBarrie
     m_price = new QLabel(card);
     m_price->setObjectName(QStringLiteral("priceText"));
     m_price->setAlignment(Qt::AlignCenter);
-    m_price->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::primary().name()));
+    QivTheme::setRole(m_price, QivTheme::Role::Accent);
     m_price->setFont(QivTheme::textFont(14, QFont::DemiBold));
     column->addWidget(m_price);
 

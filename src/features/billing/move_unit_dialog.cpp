@@ -15,7 +15,7 @@ MoveUnitDialog::MoveUnitDialog(QWidget *context, QList<BillingUnit> targets)
     setObjectName(QStringLiteral("moveUnitDialog"));
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("moveCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#moveCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(8, 16, 8, 12);
     column->setSpacing(4);

@@ -118,6 +118,10 @@ OccupiedUnitSheet::OccupiedUnitSheet(QWidget *context, Inputs inputs)
     : QivModalBarrier(context), m_in(std::move(inputs))
 {
     setObjectName(QStringLiteral("occupiedUnitSheet"));
+    setStyleSheet(
+        QivTheme::css(QStringLiteral("QFrame#occupiedCard { background: white; border-radius: @radiusSheet;"
+                                     " }"
+                                     "QFrame#infoBox { background: @inputFill; border-radius: @radiusCard; }")));
     build();
 }
 
@@ -133,7 +137,6 @@ void OccupiedUnitSheet::build()
     const BillingSession &session = m_in.session;
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("occupiedCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#occupiedCard { background: white; border-radius: 20px; }"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 16, 20, 18);
     column->setSpacing(10);
@@ -149,7 +152,7 @@ void OccupiedUnitSheet::build()
     if (session.customerName && !session.customerName->isEmpty()) {
         auto *customer = new QLabel(*session.customerName, card);
         customer->setObjectName(QStringLiteral("customerName"));
-        customer->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(customer, QivTheme::Role::Caption);
         titles->addWidget(customer);
     }
     titleRow->addLayout(titles, 1);
@@ -158,8 +161,6 @@ void OccupiedUnitSheet::build()
 
     m_infoBox = new QFrame(card);
     m_infoBox->setObjectName(QStringLiteral("infoBox"));
-    m_infoBox->setStyleSheet(
-        QStringLiteral("QFrame#infoBox { background: %1; border-radius: 12px; }").arg(QivTheme::inputFill().name()));
     auto *info = new QGridLayout(m_infoBox);
     info->setContentsMargins(14, 10, 14, 10);
     info->setVerticalSpacing(6);
@@ -195,7 +196,7 @@ void OccupiedUnitSheet::build()
                                         .arg(std::llround(added / 60.0))
                                         .arg(formatTime(extension.extendedAt)),
                 card);
-            line->setStyleSheet(QivTheme::secondaryTextStyle());
+            QivTheme::setRole(line, QivTheme::Role::Caption);
             column->addWidget(line);
             m_extensionLines.append(line);
         }
@@ -235,7 +236,7 @@ void OccupiedUnitSheet::addInfoRow(const QString &label, const QString &value)
     auto *grid = static_cast<QGridLayout *>(m_infoBox->layout());
     const int row = int(m_infoRows.size());
     auto *name = new QLabel(label, m_infoBox);
-    name->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(name, QivTheme::Role::Caption);
     auto *text = new QLabel(value, m_infoBox);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     text->setFont(QivTheme::textFont(13, QFont::DemiBold));

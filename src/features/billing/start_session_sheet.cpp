@@ -29,7 +29,7 @@ QLabel *startSheetCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(QivTheme::textFont(12, QFont::DemiBold));
-    label->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(label, QivTheme::Role::Caption);
     return label;
 }
 
@@ -45,6 +45,16 @@ StartSessionSheet::StartSessionSheet(
     : QivModalBarrier(context), m_unit(std::move(unit)), m_products(std::move(products)), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("startSessionSheet"));
+    setStyleSheet(QivTheme::css(QStringLiteral("QFrame#startSheetCard { background: white;"
+                                               " border-radius: @radiusSheet; }"
+                                               "QPushButton#startButton { background: @primary; color: white;"
+                                               " border-radius: @radiusCard; font-weight: 600; }"
+                                               "QPushButton#startButton:disabled { background: @primaryMuted; }"
+                                               "QPushButton#quickStartButton { background: @orangeTint;"
+                                               " color: @orangeDeep; border: 1px solid @orangeBorder;"
+                                               " border-radius: @radiusButton; font-weight: 600; }"
+                                               "QPushButton#quickStartButton:disabled { color: @textFaint;"
+                                               " border-color: @border; background: @surfaceMuted; }")));
     build();
     selectProduct(0);
 }
@@ -76,7 +86,6 @@ void StartSessionSheet::build()
 {
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("startSheetCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#startSheetCard { background: white; border-radius: 20px; }"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 16, 20, 18);
     column->setSpacing(10);
@@ -118,10 +127,6 @@ void StartSessionSheet::build()
     m_quickStart->setIcon(BillingIcons::icon(BillingIcons::Shape::Flash, QivTheme::amber(), 18));
     m_quickStart->setMinimumHeight(44);
     m_quickStart->setAutoDefault(false);
-    m_quickStart->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QPushButton { background: @orangeTint; color: @orangeDeep; border: 1px solid @orangeBorder;"
-        " border-radius: 10px; font-weight: 600; }"
-        "QPushButton:disabled { color: @textFaint; border-color: @border; background: @surfaceMuted; }")));
     connect(m_quickStart, &QPushButton::clicked, this, [this] {
         if (const std::optional<int> minutes = defaultMinutes())
             start(*minutes);
@@ -129,7 +134,7 @@ void StartSessionSheet::build()
     duration->addWidget(m_quickStart);
     m_durationCaption = new QLabel(m_durationSection);
     m_durationCaption->setObjectName(QStringLiteral("durationCaption"));
-    m_durationCaption->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(m_durationCaption, QivTheme::Role::Caption);
     duration->addWidget(m_durationCaption);
     auto *stepper = new QHBoxLayout;
     m_minus = BillingSheetParts::stepButton(QStringLiteral("−"), QStringLiteral("minusButton"), m_durationSection);
@@ -158,11 +163,6 @@ void StartSessionSheet::build()
     m_startButton->setObjectName(QStringLiteral("startButton"));
     m_startButton->setMinimumHeight(48);
     m_startButton->setAutoDefault(false);
-    m_startButton->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 12px;"
-                                     " font-weight: 600; }"
-                                     "QPushButton:disabled { background: @primaryMuted; }"))
-            .arg(QivTheme::primary().name()));
     auto *spinnerRow = new QHBoxLayout(m_startButton);
     m_startSpinner = new QProgressBar(m_startButton);
     m_startSpinner->setRange(0, 0);

@@ -35,7 +35,7 @@ CashEntryDialog::CashEntryDialog(QWidget *context, CashDrawer &drawer, const Out
     setObjectName(QStringLiteral("cashEntryDialog"));
     const DialogCard card = DialogCard::make(QStringLiteral("cashEntryCard"), 16, 16);
     auto *title = new QLabel(QStringLiteral("Tambah Kas"), card.frame);
-    title->setStyleSheet(QivTheme::titleStyle(18));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxxl);
     card.column->addWidget(title);
 
     auto *choices = new QHBoxLayout;
@@ -77,7 +77,7 @@ CashEntryDialog::CashEntryDialog(QWidget *context, CashDrawer &drawer, const Out
     auto *cancel = new QPushButton(QStringLiteral("Batal"), card.frame);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setMinimumHeight(40);
-    cancel->setStyleSheet(QivTheme::textButtonStyle());
+    QivTheme::setRole(cancel, QivTheme::Role::TextButton);
     connect(cancel, &QPushButton::clicked, this, &CashEntryDialog::reject);
     actions->addWidget(cancel);
     m_save = new QPushButton(LiteralText::forButton(QStringLiteral("Simpan & Kirim")), card.frame);

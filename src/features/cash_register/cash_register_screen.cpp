@@ -136,7 +136,7 @@ CashRegisterScreen::CashRegisterScreen(Collaborators collaborators, QWidget *par
     outer->addLayout(bar);
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(divider, QivTheme::Role::Divider);
     outer->addWidget(divider);
 
     m_pages = new QStackedWidget(this);
@@ -145,7 +145,7 @@ CashRegisterScreen::CashRegisterScreen(Collaborators collaborators, QWidget *par
         auto *scroll = new QScrollArea(m_pages);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
-        scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+        QivTheme::setRole(scroll, QivTheme::Role::ClearScroll);
         auto *body = new QWidget;
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(16, 16, 16, 16);
@@ -318,7 +318,7 @@ QWidget *CashRegisterScreen::recapPage()
     }
     auto *divider = new QFrame(page);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(divider, QivTheme::Role::Divider);
     column->addWidget(divider);
     column->addWidget(drawerLabel(QStringLiteral("Rincian Non-Tunai"), QivTheme::titleStyle(14), page));
     const PaymentSplit::Shares &s = m_figures.split;
@@ -412,7 +412,7 @@ QWidget *CashRegisterScreen::historyPage()
         if (i > 0) {
             auto *divider = new QFrame(page);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QivTheme::dividerStyle());
+            QivTheme::setRole(divider, QivTheme::Role::Divider);
             column->addWidget(divider);
         }
         const DrawerRules::EntryEffect effect = DrawerRules::effectOf(entry.type);

@@ -37,14 +37,14 @@ CloseShiftFiguresPanel::CloseShiftFiguresPanel(const Values &v, QWidget *parent)
     const ClosingFigures &f = v.figures;
 
     auto *header = new QLabel(QStringLiteral("Tutup Kasir"), this);
-    header->setStyleSheet(QivTheme::titleStyle(20));
+    QivTheme::setRole(header, QivTheme::Role::Title, QivTheme::FontSize::Display);
     m_column->addWidget(header);
 
     auto *summary = new QWidget(this);
     summary->setObjectName(QStringLiteral("closeShiftSummary"));
     summary->setAttribute(Qt::WA_StyledBackground);
-    summary->setStyleSheet(QivTheme::css(QStringLiteral(
-        "#closeShiftSummary { background: @primaryTint; border: 1px solid @primaryBorder; border-radius: 12px; }")));
+    summary->setStyleSheet(QivTheme::css(QStringLiteral("#closeShiftSummary { background: @primaryTint;"
+                                                        " border: 1px solid @primaryBorder; border-radius: 12px; }")));
     auto *summaryColumn = new QVBoxLayout(summary);
     summaryColumn->setContentsMargins(14, 12, 14, 12);
     summaryColumn->setSpacing(6);
@@ -122,7 +122,7 @@ CloseShiftFiguresPanel::CloseShiftFiguresPanel(const Values &v, QWidget *parent)
         if (const int more = ClosingScreenRules::moreProducts(f.productSales); more > 0) {
             auto *line = new QLabel(QStringLiteral("+%1 produk lainnya").arg(more), sold);
             line->setObjectName(QStringLiteral("closeShiftMoreProducts"));
-            line->setStyleSheet(QivTheme::secondaryTextStyle());
+            QivTheme::setRole(line, QivTheme::Role::Caption);
             sold->layout()->addWidget(line);
         }
     }
@@ -152,7 +152,7 @@ QWidget *CloseShiftFiguresPanel::card(const QString &title, const QColor &accent
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(accent.name()));
     auto *label = new QLabel(title, box);
     label->setObjectName(QStringLiteral("cardTitle"));
-    label->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(label, QivTheme::Role::Title, QivTheme::FontSize::Base);
     heading->addWidget(dot);
     heading->addWidget(label, 1);
     column->addLayout(heading);
@@ -168,7 +168,7 @@ QWidget *CloseShiftFiguresPanel::row(
     layout->setContentsMargins(0, 0, 0, 0);
     auto *left = new QLabel(caption, line);
     left->setObjectName(QStringLiteral("caption_") + caption);
-    left->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(left, QivTheme::Role::Caption);
     left->setWordWrap(true);
     auto *right = new QLabel(value, line);
     right->setObjectName(QStringLiteral("value_") + caption);

@@ -42,7 +42,7 @@ QScrollArea *closeShiftScroll(QWidget *inner, QWidget *parent)
     auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::ClearScroll);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(inner);
     return scroll;
@@ -52,7 +52,7 @@ QWidget *closeShiftDivider(QWidget *parent, bool vertical)
 {
     auto *line = new QWidget(parent);
     line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(line, QivTheme::Role::Divider);
     if (vertical)
         line->setFixedWidth(1);
     else
@@ -95,8 +95,9 @@ CloseShiftScreen::CloseShiftScreen(bool dialogForm, Collaborators collaborators,
         m_closingCard = new QWidget(this);
         m_closingCard->setObjectName(QStringLiteral("closeShiftClosingCard"));
         m_closingCard->setAttribute(Qt::WA_StyledBackground);
-        m_closingCard->setStyleSheet(QivTheme::css(QStringLiteral(
-            "#closeShiftClosingCard { background: white; border: 1px solid @border; border-radius: 12px; }")));
+        m_closingCard->setStyleSheet(
+            QivTheme::css(QStringLiteral("#closeShiftClosingCard { background: white; border: 1px solid @border;"
+                                         " border-radius: 12px; }")));
         auto *row = new QHBoxLayout(m_closingCard);
         row->setContentsMargins(14, 10, 14, 10);
         auto *spinner = new QProgressBar(m_closingCard);
@@ -399,7 +400,7 @@ QWidget *CloseShiftScreen::buildConfirmPanel(QWidget *parent)
     if (!(m_with.outlet && m_with.outlet->enableClosingCashCount)) {
         auto *cancel = new QPushButton(QStringLiteral("Batal"), panel);
         cancel->setObjectName(QStringLiteral("closeShiftDismiss"));
-        cancel->setStyleSheet(QivTheme::textButtonStyle());
+        QivTheme::setRole(cancel, QivTheme::Role::TextButton);
         cancel->setEnabled(!m_isClosing);
         connect(cancel, &QPushButton::clicked, this, &CloseShiftScreen::finished);
         column->addWidget(cancel);

@@ -45,7 +45,7 @@ void detailDivider(QVBoxLayout *column)
 {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(line, QivTheme::Role::Divider);
     column->addWidget(line);
 }
 
@@ -61,6 +61,12 @@ ShiftDetailDialog::ShiftDetailDialog(
     : QivModalBarrier(context), m_shift(shift)
 {
     setObjectName(QStringLiteral("shiftDetailDialog"));
+    setStyleSheet(QivTheme::css(QStringLiteral("QPushButton#closeButton { border: 1px solid @borderStrong;"
+                                               " border-radius: @radiusChip; background: white; padding: 0 16px; }"
+                                               "QPushButton#reprintButton { background: @primary; border: none;"
+                                               " color: white; font-weight: 600; padding: 0 16px;"
+                                               " border-radius: @radiusChip; }"
+                                               "QPushButton#reprintButton:disabled { background: @primaryMuted; }")));
     const DialogCard card = DialogCard::make(QStringLiteral("shiftDetailCard"), 16, 16);
     m_card = card.frame;
 
@@ -86,11 +92,11 @@ ShiftDetailDialog::ShiftDetailDialog(
     auto *scroll = new QScrollArea(card.frame);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     scroll->setWidget(summaryPanel(breakdown));
     m_panels->addWidget(scroll, 3);
     m_rule = new QFrame(card.frame);
-    m_rule->setStyleSheet(QivTheme::css(QStringLiteral("background: @border;")));
+    QivTheme::setRole(m_rule, QivTheme::Role::Divider);
     m_panels->addWidget(m_rule);
     m_panels->addWidget(optionsPanel(), 2);
     card.column->addLayout(m_panels, 1);
@@ -100,18 +106,12 @@ ShiftDetailDialog::ShiftDetailDialog(
     m_close = new QPushButton(QStringLiteral("Tutup"), card.frame);
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setMinimumHeight(40);
-    m_close->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { border: 1px solid @borderStrong; "
-                                                        "border-radius: 8px; background: white; padding: 0 16px; }")));
     connect(m_close, &QPushButton::clicked, this, &ShiftDetailDialog::reject);
     footer->addWidget(m_close);
     m_reprint = new QPushButton(
         QivIcons::icon(QivIcons::Shape::Printer, Qt::white, 18), QStringLiteral("Cetak Ulang"), card.frame);
     m_reprint->setObjectName(QStringLiteral("reprintButton"));
     m_reprint->setMinimumHeight(40);
-    m_reprint->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @primary; border: none; "
-                                                          "color: white; font-weight: 600; padding: 0 16px; "
-                                                          "border-radius: 8px; } QPushButton:disabled { background: "
-                                                          "@primaryMuted; }")));
     connect(m_reprint, &QPushButton::clicked, this, [this] {
         m_close->setEnabled(false);
         m_reprint->setEnabled(false);

@@ -155,7 +155,7 @@ ShiftHistoryScreen::ShiftHistoryScreen(Collaborators collaborators, QWidget *par
     auto *scroll = new QScrollArea(m_listPage);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     auto *rows = new QWidget;
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 0, 0, 0);

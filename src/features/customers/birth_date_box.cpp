@@ -17,11 +17,12 @@ BirthDateBox::BirthDateBox(CrmServices services, std::optional<QDate> date, QWid
     : QFrame(parent), m_with(services.withDefaults()), m_date(std::move(date))
 {
     setObjectName(QStringLiteral("birthDateBox"));
+    setStyleSheet(
+        QivTheme::css(QStringLiteral("QFrame#birthDateBox { border: 1px solid @borderStrong;"
+                                     " border-radius: @radiusChip; background: white; }"
+                                     "QPushButton#clearDateButton { border: none; background: transparent; }")));
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(44);
-    setStyleSheet(
-        QivTheme::css(QStringLiteral("QFrame#birthDateBox { border: 1px solid @borderStrong; border-radius: 8px; "
-                                     "background: white; }")));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 6, 0);
     row->setSpacing(8);
@@ -34,7 +35,6 @@ BirthDateBox::BirthDateBox(CrmServices services, std::optional<QDate> date, QWid
     m_clear->setIcon(CrmIcons::icon(CrmIcons::Shape::Close, QivTheme::textSecondary(), 14));
     m_clear->setFixedSize(24, 24);
     m_clear->setFlat(true);
-    m_clear->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(m_clear, &QPushButton::clicked, this, &BirthDateBox::clear);
     row->addWidget(m_clear);
     redraw();
@@ -71,10 +71,10 @@ void BirthDateBox::redraw()
 {
     if (m_date) {
         m_text->setText(CustomerHistoryFormat::fmtDate(*m_date));
-        m_text->setStyleSheet(QStringLiteral("color: %1;").arg(QivTheme::textOnSurface().name()));
+        QivTheme::setRole(m_text, QivTheme::Role::Body);
     } else {
         m_text->setText(QStringLiteral("Tgl Lahir"));
-        m_text->setStyleSheet(QivTheme::faintTextStyle());
+        QivTheme::setRole(m_text, QivTheme::Role::Faint);
     }
     m_clear->setVisible(m_date.has_value());
 }

@@ -72,7 +72,7 @@ void CustomerGroupsTab::build()
     auto *scroll = new QScrollArea(m_body);
     scroll->setObjectName(QStringLiteral("groupList"));
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     scroll->setWidgetResizable(true);
     auto *list = new QWidget;
     m_list = new QVBoxLayout(list);

@@ -45,7 +45,7 @@ QWidget *historyScrollPage(QVBoxLayout *&column, const QString &objectName, QWid
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(objectName);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
@@ -86,6 +86,9 @@ CustomerHistorySheet::CustomerHistorySheet(
       m_sales(std::move(firstSales))
 {
     setObjectName(QStringLiteral("customerHistorySheet"));
+    setStyleSheet(QivTheme::css(QStringLiteral("QFrame#historyCard { background: white; border-top-left-radius: 20px;"
+                                               " border-top-right-radius: 20px; }"
+                                               "#totalLabel { color: @primary; font-weight: 700; }")));
     m_id = m_customer.id;
     m_serverId = CustomerHistoryFormat::serverForm(m_id);
     m_bareId = CustomerHistoryFormat::bareForm(m_id);
@@ -126,8 +129,6 @@ void CustomerHistorySheet::build()
     m_card = new FractionCard(kOpenHeight);
     m_card->setBounds(kLowest, kHighest);
     m_card->setObjectName(QStringLiteral("historyCard"));
-    m_card->setStyleSheet(QStringLiteral("QFrame#historyCard { background: white; border-top-left-radius: 20px; "
-                                         "border-top-right-radius: 20px; }"));
     auto *column = new QVBoxLayout(m_card);
     column->setContentsMargins(16, 8, 16, 8);
     column->setSpacing(10);
@@ -377,7 +378,6 @@ void CustomerHistorySheet::redrawSales()
         auto *total = new QLabel(formatRp(sale.grandTotal), row);
         total->setObjectName(QStringLiteral("totalLabel"));
         total->setAlignment(Qt::AlignRight);
-        total->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(QivTheme::primary().name()));
         right->addWidget(total);
         auto *date = CrmParts::captionLabel(CustomerHistoryFormat::dateTimeText(sale.createdAt, "  "), row);
         date->setObjectName(QStringLiteral("dateLabel"));

@@ -62,7 +62,7 @@ void CustomerListTab::build()
     m_chipStrip->setObjectName(QStringLiteral("chipStrip"));
     m_chipStrip->setFixedHeight(36);
     m_chipStrip->setFrameShape(QFrame::NoFrame);
-    m_chipStrip->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(m_chipStrip, QivTheme::Role::WhiteScroll);
     m_chipStrip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipStrip->setWidgetResizable(true);
@@ -102,7 +102,7 @@ void CustomerListTab::build()
     m_listScroll = new QScrollArea(m_body);
     m_listScroll->setObjectName(QStringLiteral("customerList"));
     m_listScroll->setFrameShape(QFrame::NoFrame);
-    m_listScroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(m_listScroll, QivTheme::Role::WhiteScroll);
     m_listScroll->setWidgetResizable(true);
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;

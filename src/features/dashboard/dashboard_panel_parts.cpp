@@ -32,7 +32,7 @@ QHBoxLayout *titleRow(DashboardIcons::Shape icon, const QString &title, const QS
     row->addWidget(iconLabel);
     auto *titleLabel = new QLabel(title);
     titleLabel->setObjectName(QStringLiteral("panelTitle"));
-    titleLabel->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(titleLabel, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     row->addWidget(titleLabel);
     row->addStretch(1);
     if (!chipText.isEmpty()) {

@@ -31,7 +31,7 @@ QWidget *legendEntry(const QColor &colour, const QString &text, const QString &o
     row->addWidget(dot);
     auto *label = new QLabel(text);
     label->setObjectName(objectName);
-    label->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(label, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     row->addWidget(label);
     return entry;
 }

@@ -51,7 +51,7 @@ DashboardRecentPanel::DashboardRecentPanel(QWidget *parent) : QWidget(parent)
     outer->addWidget(DashboardPanelParts::card(this, &inner));
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(QStringLiteral("Riwayat Transaksi"));
-    title->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     header->addWidget(title);
     header->addStretch(1);
     m_chip = new QPushButton(this);
@@ -122,7 +122,7 @@ QWidget *DashboardRecentPanel::row(const Transaction &sale)
     first->setSpacing(6);
     auto *number = new QLabel(sale.orderNumber);
     number->setObjectName(QStringLiteral("rowNumber"));
-    number->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    QivTheme::setRole(number, QivTheme::Role::Label);
     first->addWidget(number);
     QLabel *typeChip = DashboardPanelParts::chip(DashboardScreenRules::orderTypeLabel(type), look.colour);
     typeChip->setObjectName(QStringLiteral("rowTypeChip"));
@@ -136,7 +136,7 @@ QWidget *DashboardRecentPanel::row(const Transaction &sale)
     texts->addLayout(first);
     auto *subtitle = new QLabel(DashboardScreenRules::rowSubtitle(sale));
     subtitle->setObjectName(QStringLiteral("rowSubtitle"));
-    subtitle->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(subtitle, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
 
@@ -147,7 +147,7 @@ QWidget *DashboardRecentPanel::row(const Transaction &sale)
     font.setWeight(QFont::DemiBold);
     total->setFont(font);
     if (voided)
-        total->setStyleSheet(QivTheme::faintTextStyle());
+        QivTheme::setRole(total, QivTheme::Role::Faint);
     line->addWidget(total);
 
     if (sale.status == QLatin1String("completed")) {

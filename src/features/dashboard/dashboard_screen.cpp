@@ -56,7 +56,7 @@ DashboardScreen::DashboardScreen(Collaborators collaborators, QWidget *parent)
     loadingColumn->addSpacing(20);
     auto *loadingText = new QLabel(QStringLiteral("Memuat dashboard..."), loading);
     loadingText->setObjectName(QStringLiteral("loadingText"));
-    loadingText->setStyleSheet(QivTheme::captionStyle(14));
+    QivTheme::setRole(loadingText, QivTheme::Role::Caption, QivTheme::FontSize::Base);
     loadingColumn->addWidget(loadingText, 0, Qt::AlignHCenter);
     loadingColumn->addStretch(1);
     m_stack->addWidget(loading);
@@ -66,7 +66,7 @@ DashboardScreen::DashboardScreen(Collaborators collaborators, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(m_scroll, QivTheme::Role::ClearScroll);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("dashboardContent"));
     auto *column = new QVBoxLayout(content);
@@ -155,7 +155,7 @@ QWidget *DashboardScreen::buildHeader()
     texts->addWidget(title);
     m_date = new QLabel;
     m_date->setObjectName(QStringLiteral("dashboardDate"));
-    m_date->setStyleSheet(QivTheme::captionStyle(13));
+    QivTheme::setRole(m_date, QivTheme::Role::Caption, QivTheme::FontSize::Md);
     texts->addWidget(m_date);
     row->addLayout(texts);
     row->addStretch(1);

@@ -59,7 +59,7 @@ void DashboardTopProducts::setProducts(const QList<DashboardTopProduct> &product
         line->setSpacing(10);
         line->addWidget(rankBadge(i + 1));
         auto *emoji = new QLabel(product.emoji);
-        emoji->setStyleSheet(QStringLiteral("font-size: 20px;"));
+        QivTheme::setRole(emoji, QivTheme::Role::Body, QivTheme::FontSize::Display);
         line->addWidget(emoji);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -69,11 +69,11 @@ void DashboardTopProducts::setProducts(const QList<DashboardTopProduct> &product
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         name->setText(product.name);
         name->setToolTip(product.name);
-        name->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        QivTheme::setRole(name, QivTheme::Role::Label);
         texts->addWidget(name);
         auto *sold = new QLabel(QStringLiteral("%1 terjual").arg(product.qty));
         sold->setObjectName(QStringLiteral("topProductQty"));
-        sold->setStyleSheet(QivTheme::captionStyle(11));
+        QivTheme::setRole(sold, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
         texts->addWidget(sold);
         line->addLayout(texts, 1);
         auto *revenue = new QLabel(CurrencyFormatter::formatCompact(product.revenue));

@@ -60,11 +60,11 @@ void EmployeeFormDialog::build()
 
     auto *title = new QLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("formTitle"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 700;"));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxxl);
     layout->addWidget(title);
     auto *nip = new QLabel(QStringLiteral("NIP: ") + m_nip, this);
     nip->setObjectName(QStringLiteral("nipLabel"));
-    nip->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(nip, QivTheme::Role::Caption);
     layout->addWidget(nip);
 
     m_avatar = new QToolButton(this);

@@ -44,6 +44,10 @@ EmployeeScreen::EmployeeScreen(Collaborators collaborators, QWidget *parent)
     : QWidget(parent), m_with(std::move(collaborators))
 {
     setObjectName(QStringLiteral("EmployeeScreen"));
+    setStyleSheet(QivTheme::css(QStringLiteral("QPushButton#addButton { background: @primary; color: white;"
+                                               " border-radius: @radiusChip; padding: 8px 16px; }"
+                                               "#employeeScreenAvatar { background: @primaryFill; color: @primary;"
+                                               " border-radius: 24px; font-weight: 700; font-size: @fontXxxl; }")));
     if (!m_with.signedInUser)
         m_with.signedInUser = []() -> std::optional<User> { return std::nullopt; };
     if (!m_with.upload && m_with.cloud)
@@ -119,7 +123,7 @@ void EmployeeScreen::build()
     refusal->setObjectName(QStringLiteral("refusalLabel"));
     refusal->setAlignment(Qt::AlignCenter);
     refusal->setWordWrap(true);
-    refusal->setStyleSheet(QivTheme::css(QStringLiteral("color: @error; font-size: 16px;")));
+    QivTheme::setRole(refusal, QivTheme::Role::Error, QivTheme::FontSize::Xl);
     m_pages->addWidget(refusal);
 
     auto *page = new QWidget(m_pages);
@@ -134,9 +138,6 @@ void EmployeeScreen::build()
     connect(m_searchController, &QLineEdit::textChanged, this, &EmployeeScreen::redraw);
     auto *add = new QPushButton(QStringLiteral("+ Tambah Karyawan"), page);
     add->setObjectName(QStringLiteral("addButton"));
-    add->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border-radius: 8px; "
-                                     "padding: 8px 16px; }")));
     connect(add, &QPushButton::clicked, this, [this] { showEmployeeFormDialog(); });
     bar->addWidget(m_searchController, 1);
     bar->addWidget(add);
@@ -199,8 +200,7 @@ QWidget *EmployeeScreen::card(const EmployeeRecord &row)
     card->setProperty("employeeId", row.id);
     card->setFixedHeight(kCardHeight);
     card->setMaximumWidth(kCardMaxWidth);
-    card->setStyleSheet(QivTheme::css(QStringLiteral("#employeeCard { background: white; border: 1px solid @border; "
-                                                     "border-radius: 12px; }")));
+    QivTheme::setRole(card, QivTheme::Role::Card);
     auto *layout = new QHBoxLayout(card);
 
     const QString &name = row.name;
@@ -216,22 +216,20 @@ QWidget *EmployeeScreen::card(const EmployeeRecord &row)
         avatar->setPixmap(photo.scaled(48, 48, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     } else {
         avatar->setText(name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
-        avatar->setStyleSheet(
-            QivTheme::css(QStringLiteral("background: @primaryFill; color: @primary; border-radius: 24px; "
-                                         "font-weight: 700; font-size: 18px;")));
+        avatar->setObjectName(QStringLiteral("employeeScreenAvatar"));
     }
     layout->addWidget(avatar);
 
     auto *texts = new QVBoxLayout;
     auto *nameLabel = new QLabel(name.isEmpty() ? QStringLiteral("—") : name, card);
     nameLabel->setObjectName(QStringLiteral("cardName"));
-    nameLabel->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    QivTheme::setRole(nameLabel, QivTheme::Role::Title);
     auto *role = new QLabel(roleLabel(row.role), card);
     role->setObjectName(QStringLiteral("cardRole"));
-    role->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary;")));
+    QivTheme::setRole(role, QivTheme::Role::Accent);
     auto *nip = new QLabel(row.nip, card);
     nip->setObjectName(QStringLiteral("cardNip"));
-    nip->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(nip, QivTheme::Role::Caption);
     texts->addWidget(nameLabel);
     texts->addWidget(role);
     texts->addWidget(nip);
@@ -250,7 +248,7 @@ QWidget *EmployeeScreen::card(const EmployeeRecord &row)
         remove->setObjectName(QStringLiteral("deleteButton"));
         remove->setText(QStringLiteral("🗑"));
         remove->setToolTip(QStringLiteral("Hapus Karyawan"));
-        remove->setStyleSheet(QivTheme::css(QStringLiteral("color: @error;")));
+        QivTheme::setRole(remove, QivTheme::Role::Error);
         connect(remove, &QToolButton::clicked, this, [this, row] { confirmDelete(row); });
         layout->addWidget(remove);
     }

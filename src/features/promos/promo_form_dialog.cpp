@@ -45,9 +45,9 @@ QPushButton *promoDateField(const QString &objectName, QWidget *parent)
     auto *button = new QPushButton(parent);
     button->setObjectName(objectName);
     button->setMinimumHeight(42);
-    button->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QPushButton { text-align: left; padding: 0 10px; background: @inputFill; border: none; border-radius: 10px; "
-        "font-size: 14px; color: @textOnSurface; }")));
+    button->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { text-align: left; padding: 0 10px;"
+                                                       " background: @inputFill; border: none; border-radius: 10px; "
+                                                       "font-size: 14px; color: @textOnSurface; }")));
     return button;
 }
 
@@ -63,6 +63,12 @@ PromoFormDialog::PromoFormDialog(QWidget *context, const std::optional<PromoReco
       m_draft(PromoRules::initial(promo))
 {
     setObjectName(QStringLiteral("promoFormLayer"));
+    setStyleSheet(QivTheme::css(QStringLiteral("QFrame#promoProductChip { background: @amberFill;"
+                                               " border-radius: @radiusCard; }"
+                                               "#promoProductChipText { color: @amberDeep; font-size: @fontXs;"
+                                               " border: none; }"
+                                               "#promoFormDialogTag { color: @amber; font-weight: 800;"
+                                               " font-size: @fontXxxl; }")));
     setMaxCardWidth(500);
     auto *card = CatalogueFormParts::card(QStringLiteral("promoFormCard"));
     auto *outer = new QVBoxLayout(card);
@@ -70,11 +76,11 @@ PromoFormDialog::PromoFormDialog(QWidget *context, const std::optional<PromoReco
     outer->setSpacing(10);
     auto *titleRow = new QHBoxLayout;
     auto *tag = new QLabel(QStringLiteral("%"), card);
-    tag->setStyleSheet(QivTheme::css(QStringLiteral("color: @amber; font-weight: 800; font-size: 18px;")));
+    tag->setObjectName(QStringLiteral("promoFormDialogTag"));
     titleRow->addWidget(tag);
     auto *title = new QLabel(m_promo ? QStringLiteral("Ubah Promo") : QStringLiteral("Tambah Promo Baru"), card);
     title->setObjectName(QStringLiteral("promoFormTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     titleRow->addWidget(title, 1);
     outer->addLayout(titleRow);
 
@@ -124,7 +130,7 @@ PromoFormDialog::PromoFormDialog(QWidget *context, const std::optional<PromoReco
     auto *dates = new QHBoxLayout;
     auto *startColumn = new QVBoxLayout;
     auto *startCaption = new QLabel(QStringLiteral("Tanggal Mulai"), body);
-    startCaption->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(startCaption, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     startColumn->addWidget(startCaption);
     m_start = promoDateField(QStringLiteral("promoStartDate"), body);
     connect(m_start, &QPushButton::clicked, this, &PromoFormDialog::pickStartDate);
@@ -132,7 +138,7 @@ PromoFormDialog::PromoFormDialog(QWidget *context, const std::optional<PromoReco
     dates->addLayout(startColumn, 1);
     auto *endColumn = new QVBoxLayout;
     auto *endCaption = new QLabel(QStringLiteral("Tanggal Selesai"), body);
-    endCaption->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(endCaption, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     endColumn->addWidget(endCaption);
     m_end = promoDateField(QStringLiteral("promoEndDate"), body);
     connect(m_end, &QPushButton::clicked, this, &PromoFormDialog::pickEndDate);
@@ -231,13 +237,10 @@ void PromoFormDialog::refresh()
         auto *chip = new QFrame(m_productChips);
         chip->setObjectName(QStringLiteral("promoProductChip"));
         chip->setProperty("productId", id);
-        chip->setStyleSheet(
-            QivTheme::css(QStringLiteral("QFrame#promoProductChip { background: @amberFill; border-radius: 12px; }")));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 2, 2, 2);
         auto *text = new QLabel(name, chip);
         text->setObjectName(QStringLiteral("promoProductChipText"));
-        text->setStyleSheet(QivTheme::css(QStringLiteral("color: @amberDeep; font-size: 11px; border: none;")));
         row->addWidget(text);
         auto *remove = CatalogueFormParts::iconButton(
             CatalogueIcons::icon(CatalogueIcons::Shape::Close, QivTheme::amberDeep(), 14),

@@ -20,7 +20,7 @@ PromoProductPickerDialog::PromoProductPickerDialog(QWidget *context, const QList
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 14);
     auto *title = new QLabel(QStringLiteral("Pilih Produk"), card);
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     column->addWidget(title);
     auto *list = new QWidget;
     auto *rows = new QVBoxLayout(list);
@@ -41,7 +41,7 @@ PromoProductPickerDialog::PromoProductPickerDialog(QWidget *context, const QList
     auto *scroll = new QScrollArea(card);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     scroll->setWidget(list);
     scroll->setFixedSize(400, 300);
     column->addWidget(scroll);

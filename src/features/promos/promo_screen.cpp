@@ -30,7 +30,7 @@ QVBoxLayout *promoTabPage(QStackedWidget *pages, const QString &objectName)
     scroll->setObjectName(objectName);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::ClearScroll);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
@@ -55,13 +55,18 @@ PromoScreen::PromoScreen(Collaborators collaborators, QWidget *parent)
     : QWidget(parent), m_with(std::move(collaborators))
 {
     setObjectName(QStringLiteral("promoScreen"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#emptyListIcon { color: @borderStrong; font-size: 56px;"
+                                               " font-weight: 300; }"
+                                               "#discountKindBadge { color: @amberDeep; background: @amberFill;"
+                                               " border-radius: @radiusButton; border: none; font-weight: 800;"
+                                               " font-size: @fontXl; }"
+                                               "#promoTabStrip { background: white; }")));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("promoTabStrip"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#promoTabStrip { background: white; }"));
     auto *stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(12, 0, 12, 0);
     m_tabs = new QTabBar(strip);
@@ -144,15 +149,15 @@ void PromoScreen::buildPromoList(QVBoxLayout *list, const QList<PromoRecord> &pr
         column->addStretch(1);
         auto *icon = new QLabel(QStringLiteral("%"), empty);
         icon->setAlignment(Qt::AlignCenter);
-        icon->setStyleSheet(QivTheme::css(QStringLiteral("color: @borderStrong; font-size: 56px; font-weight: 300;")));
+        icon->setObjectName(QStringLiteral("emptyListIcon"));
         column->addWidget(icon);
         auto *title = new QLabel(QStringLiteral("Belum ada promo"), empty);
         title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(QivTheme::titleStyle(16));
+        QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
         column->addWidget(title);
         auto *hint = new QLabel(QStringLiteral("Tap tombol + untuk tambah promo"), empty);
         hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QivTheme::captionStyle(13));
+        QivTheme::setRole(hint, QivTheme::Role::Caption, QivTheme::FontSize::Md);
         column->addWidget(hint);
         column->addStretch(1);
         list->addWidget(empty, 1);
@@ -182,8 +187,7 @@ QWidget *PromoScreen::buildCard(const PromoRecord &promo, bool mayChange)
     auto *badge = new QLabel(PromoRules::isPercent(promo) ? QStringLiteral("%") : QStringLiteral("Rp"), card);
     badge->setFixedSize(48, 48);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QivTheme::css(QStringLiteral("color: @amberDeep; background: @amberFill; border-radius: 10px; "
-                                                      "border: none; font-weight: 800; font-size: 16px;")));
+    badge->setObjectName(QStringLiteral("discountKindBadge"));
     line->addWidget(badge, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -192,8 +196,7 @@ QWidget *PromoScreen::buildCard(const PromoRecord &promo, bool mayChange)
     titleRow->setSpacing(8);
     auto *name = new QLabel(promo.name, card);
     name->setObjectName(QStringLiteral("promoName"));
-    name->setStyleSheet(
-        QivTheme::css(QStringLiteral("font-weight: 700; font-size: 15px; color: @textOnSurface; border: none;")));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     titleRow->addWidget(name);
     titleRow->addWidget(CatalogueFormParts::chip(PromoRules::statusText(status),
         current ? QStringLiteral("@emerald") : QStringLiteral("@textMuted"),

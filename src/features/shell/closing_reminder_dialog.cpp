@@ -11,6 +11,9 @@
 ClosingReminderDialog::ClosingReminderDialog(const QString &message, QWidget *context) : QivModalBarrier(context)
 {
     setObjectName(QStringLiteral("closingReminderDialog"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#reminderTitle { font-weight:700; font-size:14pt; }"
+                                               "#reminderHint { background:@amberFill; color:@amberText;"
+                                               " border-radius: @radiusChip; padding:8px; }")));
     setBarrierDismissible(false);
     // An unanswered reminder would never come back; only its buttons close it.
     setBackDismissible(false);
@@ -25,7 +28,6 @@ ClosingReminderDialog::ClosingReminderDialog(const QString &message, QWidget *co
     auto *title = new QLabel(
         QivTheme::css(QStringLiteral("<span style=\"color:@amber\">🕙</span>  Waktunya Tutup Kasir")), card);
     title->setObjectName(QStringLiteral("reminderTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight:700; font-size:14pt;"));
     auto *body = new QLabel(message, card);
     body->setObjectName(QStringLiteral("reminderMessage"));
     body->setWordWrap(true);
@@ -33,8 +35,6 @@ ClosingReminderDialog::ClosingReminderDialog(const QString &message, QWidget *co
         QStringLiteral("ⓘ  Segera tutup kasir untuk memulai shift baru di hari operasional berikutnya."), card);
     hint->setObjectName(QStringLiteral("reminderHint"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(
-        QivTheme::css(QStringLiteral("background:@amberFill; color:@amberText; border-radius:8px; padding:8px;")));
     column->addWidget(title);
     column->addWidget(body);
     column->addWidget(hint);

@@ -19,8 +19,6 @@ QLabel *avatar(const QString &initial, QWidget *parent)
     label->setObjectName(QStringLiteral("drawerAvatar"));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(36, 36);
-    label->setStyleSheet(QStringLiteral("background:%1; color:white; border-radius:18px; font-weight:700;")
-                             .arg(QivTheme::primary().name()));
     return label;
 }
 
@@ -51,6 +49,12 @@ QIcon entryTile(QivIcons::Shape shape, bool selected)
 NavigationDrawer::NavigationDrawer(const AuthProvider &auth, QWidget *shell) : ShellOverlay(shell), m_auth(auth)
 {
     setObjectName(QStringLiteral("navigationDrawer"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#drawerAvatar { background:@primary; color:white; border-radius:18px;"
+                                               " font-weight:700; }"
+                                               "#drawerTitle { font-weight:700; font-size:15pt; }"
+                                               "QPushButton#drawerCloseShift { color:@error; border-color:@error; }"
+                                               "#navigationDrawerIcon { background:@primary; color:white;"
+                                               " border-radius: @radiusButton; font-weight:800; }")));
 }
 
 void NavigationDrawer::setItems(const QList<ShellRules::NavItem> &items, int selectedIndex)
@@ -84,16 +88,14 @@ void NavigationDrawer::populate()
     auto *icon = new QLabel(QStringLiteral("Q"), head);
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(40, 40);
-    icon->setStyleSheet(QStringLiteral("background:%1; color:white; border-radius:10px; font-weight:800;")
-                            .arg(QivTheme::primary().name()));
+    icon->setObjectName(QStringLiteral("navigationDrawerIcon"));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     auto *title = new QLabel(QStringLiteral("QIV POS"), head);
     title->setObjectName(QStringLiteral("drawerTitle"));
-    title->setStyleSheet(QStringLiteral("font-weight:700; font-size:15pt;"));
     auto *role = new QLabel(user ? user->roleLabel() : QString(), head);
     role->setObjectName(QStringLiteral("drawerRole"));
-    role->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(role, QivTheme::Role::Caption);
     titles->addWidget(title);
     titles->addWidget(role);
     headRow->addWidget(icon);
@@ -151,8 +153,6 @@ void NavigationDrawer::populate()
     closeShift->setIcon(QivIcons::icon(QivIcons::Shape::Lock, QivTheme::error(), 18));
     closeShift->setIconSize(QSize(18, 18));
     closeShift->setToolTip(QStringLiteral("Tutup Kasir"));
-    closeShift->setStyleSheet(
-        QStringLiteral("QPushButton { color:%1; border-color:%1; }").arg(QivTheme::error().name()));
     connect(account, &QPushButton::clicked, this, [this] {
         close();
         Q_EMIT accountRequested();

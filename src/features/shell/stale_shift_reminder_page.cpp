@@ -11,6 +11,13 @@
 StaleShiftReminderPage::StaleShiftReminderPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("staleShiftReminder"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#staleTitle { font-weight:700; font-size:18pt; }"
+                                               "#staleShiftChip { background:@inputFill; border-radius: @radiusCard;"
+                                               " padding:6px 12px; }"
+                                               "QPushButton#staleCloseNow { background:@primary; color:white;"
+                                               " border:none; border-radius: @radiusButton; font-weight:600; }"
+                                               "#staleShiftReminderPageIcon { background:@amberFill; color:@amber;"
+                                               " border-radius:44px; font-size:32pt; }")));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -26,12 +33,10 @@ StaleShiftReminderPage::StaleShiftReminderPage(QWidget *parent) : QWidget(parent
     auto *icon = new QLabel(QStringLiteral("🕙"), content);
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(88, 88);
-    icon->setStyleSheet(
-        QivTheme::css(QStringLiteral("background:@amberFill; color:@amber; border-radius:44px; font-size:32pt;")));
+    icon->setObjectName(QStringLiteral("staleShiftReminderPageIcon"));
     auto *title = new QLabel(QStringLiteral("Pengingat Tutup Kasir"), content);
     title->setObjectName(QStringLiteral("staleTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral("font-weight:700; font-size:18pt;"));
     auto *text
         = new QLabel(QStringLiteral("Jam operasional telah berakhir. Jangan lupa untuk menutup kasir agar laporan "
                                     "shift tercatat dengan benar."),
@@ -39,18 +44,13 @@ StaleShiftReminderPage::StaleShiftReminderPage(QWidget *parent) : QWidget(parent
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setFixedWidth(420);
-    text->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(text, QivTheme::Role::Caption);
     m_shiftChip = new QLabel(content);
     m_shiftChip->setObjectName(QStringLiteral("staleShiftChip"));
-    m_shiftChip->setStyleSheet(
-        QStringLiteral("background:%1; border-radius:12px; padding:6px 12px;").arg(QivTheme::inputFill().name()));
 
     auto *closeNow = new QPushButton(QStringLiteral("▣  Tutup Kasir Sekarang"), content);
     closeNow->setObjectName(QStringLiteral("staleCloseNow"));
     closeNow->setMinimumSize(360, 46);
-    closeNow->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:white; border:none; border-radius:10px;"
-                                           " font-weight:600; }")
-                                .arg(QivTheme::primary().name()));
     auto *carryOn = new QPushButton(QStringLiteral("Lanjut Operasional"), content);
     carryOn->setObjectName(QStringLiteral("staleContinue"));
     carryOn->setProperty("qivRole", QStringLiteral("outlined"));

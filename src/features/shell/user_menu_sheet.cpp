@@ -22,6 +22,12 @@ constexpr int kMaxSheetWidth = 520;
 UserMenuSheet::UserMenuSheet(const AuthProvider &auth, QWidget *shell) : ShellOverlay(shell), m_auth(auth)
 {
     setObjectName(QStringLiteral("userMenuSheet"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#menuAvatar { background:@primary; color:white; border-radius:22px;"
+                                               " font-weight:700; }"
+                                               "QPushButton#menuCloseShift { background:@primary; color:white;"
+                                               " border:none; border-radius: @radiusButton; font-weight:600; }"
+                                               "QPushButton#menuSignOut { background:transparent; color:@error;"
+                                               " border:1px solid @error; border-radius: @radiusButton; }")));
     panel()->setStyleSheet(QStringLiteral("#overlayPanel { background: %1; border-top-left-radius: 18px;"
                                           " border-top-right-radius: 18px; }")
                                .arg(QivTheme::surface().name()));
@@ -50,16 +56,14 @@ void UserMenuSheet::populate()
     avatar->setObjectName(QStringLiteral("menuAvatar"));
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(44, 44);
-    avatar->setStyleSheet(QStringLiteral("background:%1; color:white; border-radius:22px; font-weight:700;")
-                              .arg(QivTheme::primary().name()));
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     auto *name = new QLabel(user ? user->name : QString(), content);
     name->setObjectName(QStringLiteral("menuUserName"));
-    name->setStyleSheet(QStringLiteral("font-weight:700;"));
+    QivTheme::setRole(name, QivTheme::Role::Title);
     auto *role = new QLabel(user ? user->roleLabel() : QString(), content);
     role->setObjectName(QStringLiteral("menuUserRole"));
-    role->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(role, QivTheme::Role::Caption);
     names->addWidget(name);
     names->addWidget(role);
     userRow->addWidget(avatar);
@@ -102,9 +106,6 @@ void UserMenuSheet::populate()
         closeShift->setIcon(QivIcons::icon(QivIcons::Shape::Lock, Qt::white, 18));
         closeShift->setObjectName(QStringLiteral("menuCloseShift"));
         closeShift->setMinimumHeight(42);
-        closeShift->setStyleSheet(QStringLiteral("QPushButton { background:%1; color:white; border:none;"
-                                                 " border-radius:10px; font-weight:600; }")
-                                      .arg(QivTheme::primary().name()));
         connect(closeShift, &QPushButton::clicked, this, [this] {
             close();
             Q_EMIT closeShiftRequested();
@@ -116,9 +117,6 @@ void UserMenuSheet::populate()
     signOut->setIcon(QivIcons::icon(QivIcons::Shape::Logout, QivTheme::error(), 18));
     signOut->setObjectName(QStringLiteral("menuSignOut"));
     signOut->setMinimumHeight(42);
-    signOut->setStyleSheet(QStringLiteral("QPushButton { background:transparent; color:%1; border:1px solid %1;"
-                                          " border-radius:10px; }")
-                               .arg(QivTheme::error().name()));
     connect(signOut, &QPushButton::clicked, this, [this] {
         close();
         Q_EMIT signOutRequested();

@@ -59,13 +59,13 @@ CustomerPickerDialog::CustomerPickerDialog(QWidget *context, QList<CustomerRecor
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(kListHeight);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     card.column->addWidget(scroll);
 
     m_empty = new QLabel(QStringLiteral("Tidak ada pelanggan"), card.frame);
     m_empty->setObjectName(QStringLiteral("emptyLabel"));
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QivTheme::faintTextStyle());
+    QivTheme::setRole(m_empty, QivTheme::Role::Faint);
 
     setMaxCardWidth(420);
     setCard(card.frame);

@@ -27,7 +27,7 @@ QScrollArea *splitScroller(QWidget *content, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedHeight(kSplitListHeight);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     return scroll;
 }
 
@@ -124,7 +124,7 @@ void SplitTableDialog::buildItemList()
         name->setFont(QivTheme::textFont(13, QFont::DemiBold));
         texts->addWidget(name);
         auto *price = new QLabel(CurrencyFormatter::format(line.product.price), row);
-        price->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(price, QivTheme::Role::Caption);
         texts->addWidget(price);
         layout->addLayout(texts, 1);
         QPushButton *minus = roundButton(QStringLiteral("−"), QStringLiteral("minus_") + line.id, row);
@@ -172,7 +172,7 @@ void SplitTableDialog::buildTableList()
         name->setFont(QivTheme::textFont(14, QFont::DemiBold));
         texts->addWidget(name);
         auto *capacity = new QLabel(QStringLiteral("Kapasitas ") + QString::number(table.capacity), row);
-        capacity->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(capacity, QivTheme::Role::Caption);
         texts->addWidget(capacity);
         row->setFixedHeight(kDestinationRowHeight);
         connect(row, &QPushButton::clicked, this, [this, table] { chooseDestination(table); });

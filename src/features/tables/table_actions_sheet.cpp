@@ -39,7 +39,7 @@ QFrame *sheetDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(line, QivTheme::Role::Divider);
     return line;
 }
 
@@ -49,10 +49,12 @@ TableActionsSheet::TableActionsSheet(QWidget *context, RestaurantTable table, bo
     : QivModalBarrier(context), m_table(std::move(table))
 {
     setObjectName(QStringLiteral("tableActionsSheet"));
+    setStyleSheet(QivTheme::css(QStringLiteral("QFrame#sheetCard { background: white; border-top-left-radius: 20px;"
+                                               " border-top-right-radius: 20px; }"
+                                               "#tableActionsSheetBadge { background: @dangerBlush;"
+                                               " border-radius: @radiusCard; }")));
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("sheetCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#sheetCard { background: white; border-top-left-radius: 20px; "
-                                       "border-top-right-radius: 20px; }"));
     auto *outer = new QVBoxLayout(card);
     outer->setContentsMargins(0, 10, 0, 0);
     outer->setSpacing(0);
@@ -73,7 +75,7 @@ TableActionsSheet::TableActionsSheet(QWidget *context, RestaurantTable table, bo
     auto *badge = new QLabel(content);
     badge->setFixedSize(44, 44);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QivTheme::css(QStringLiteral("background: @dangerBlush; border-radius: 12px;")));
+    badge->setObjectName(QStringLiteral("tableActionsSheetBadge"));
     badge->setPixmap(
         TableIcons::pixmap(TableIcons::Shape::Table, TableDialogParts::kOccupied, 24, devicePixelRatioF()));
     header->addWidget(badge);
@@ -88,7 +90,7 @@ TableActionsSheet::TableActionsSheet(QWidget *context, RestaurantTable table, bo
     m_subtitle = QStringLiteral("Terisi • ") + (since.isEmpty() ? QStringLiteral("-") : since);
     auto *subtitle = new QLabel(m_subtitle, content);
     subtitle->setObjectName(QStringLiteral("subtitleLabel"));
-    subtitle->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(subtitle, QivTheme::Role::Caption);
     texts->addWidget(subtitle);
     header->addLayout(texts, 1);
     column->addLayout(header);
@@ -117,7 +119,7 @@ TableActionsSheet::TableActionsSheet(QWidget *context, RestaurantTable table, bo
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::ClearScroll);
     scroll->setMinimumHeight(content->sizeHint().height());
     outer->addWidget(scroll);
 
@@ -156,7 +158,7 @@ QPushButton *TableActionsSheet::addTile(
     texts->addWidget(titleLabel);
     auto *subtitleLabel = new QLabel(subtitle, tile);
     subtitleLabel->setObjectName(QStringLiteral("tileSubtitle"));
-    subtitleLabel->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(subtitleLabel, QivTheme::Role::Caption);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
     tile->setMinimumHeight(60);

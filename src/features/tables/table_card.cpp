@@ -42,7 +42,7 @@ TableCard::TableCard(RestaurantTable table, std::optional<double> amount, std::o
     m_customer->setObjectName(QStringLiteral("customerLabel"));
     m_customer->setTextFormat(Qt::PlainText);
     m_customer->setFont(QivTheme::textFont(11, QFont::Normal));
-    m_customer->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(m_customer, QivTheme::Role::Caption);
     names->addWidget(m_customer);
     top->addLayout(names, 1);
     m_status = new QLabel(this);

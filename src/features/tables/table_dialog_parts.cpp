@@ -43,7 +43,7 @@ QLabel *bodyLabel(const QString &text, QWidget *parent)
     label->setObjectName(QStringLiteral("bodyLabel"));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(label, QivTheme::Role::Caption);
     return label;
 }
 

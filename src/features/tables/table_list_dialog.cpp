@@ -53,7 +53,7 @@ TableListDialog::TableListDialog(QWidget *context, const QString &title, const Q
         if (const std::optional<QString> below = subtitle ? subtitle(table) : std::nullopt) {
             auto *sub = new QLabel(*below, row);
             sub->setObjectName(QStringLiteral("subtitleLabel"));
-            sub->setStyleSheet(QivTheme::secondaryTextStyle());
+            QivTheme::setRole(sub, QivTheme::Role::Caption);
             texts->addWidget(sub);
         }
         line->addLayout(texts, 1);
@@ -73,7 +73,7 @@ TableListDialog::TableListDialog(QWidget *context, const QString &title, const Q
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFixedWidth(kListWidth);
-    scroll->setStyleSheet(QivTheme::whiteScrollStyle());
+    QivTheme::setRole(scroll, QivTheme::Role::WhiteScroll);
     const QList<QPushButton *> shownRows = list->findChildren<QPushButton *>();
     int rowHeight = 48;
     for (const QPushButton *row : shownRows)

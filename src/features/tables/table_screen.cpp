@@ -64,8 +64,17 @@ TableScreen::TableScreen(Collaborators collaborators, bool openedFromPos, QWidge
       m_selectedZone(FloorPlan::kAllZones)
 {
     setObjectName(QStringLiteral("tableScreen"));
+    setStyleSheet(QivTheme::css(QStringLiteral("QWidget#tableScreen { background: @background; }"
+                                               "QPushButton#summaryBar { background: white; border: none;"
+                                               " border-top: 1px solid @border; }"
+                                               "QWidget#plainHeader { background: white;"
+                                               " border-bottom: 1px solid @border; }"
+                                               "QPushButton#zoneChip { background: white; color: @textOnSurface;"
+                                               " border: 1px solid @border; border-radius: 17px; padding: 0 14px;"
+                                               " font-weight: 600; }"
+                                               "QPushButton#zoneChip:checked { background: @primary; color: white;"
+                                               " border-color: @primary; }")));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#tableScreen { background: %1; }").arg(QivTheme::background().name()));
     build();
     if (m_with.orders)
         connect(m_with.orders, &OrderProvider::changed, this, &TableScreen::redraw);
@@ -132,7 +141,7 @@ void TableScreen::build()
     m_chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_chipScroll->setFixedHeight(40);
-    m_chipScroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(m_chipScroll, QivTheme::Role::ClearScroll);
 
     m_searchField = new QLineEdit(m_filterArea);
     m_searchField->setObjectName(QStringLiteral("searchField"));
@@ -190,7 +199,7 @@ void TableScreen::build()
     m_gridScroll->setWidgetResizable(true);
     m_gridScroll->setFrameShape(QFrame::NoFrame);
     m_gridScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_gridScroll->setStyleSheet(QivTheme::transparentScrollStyle());
+    QivTheme::setRole(m_gridScroll, QivTheme::Role::ClearScroll);
     column->addWidget(m_gridScroll, 1);
     m_gridScroll->viewport()->installEventFilter(this);
 
@@ -203,7 +212,7 @@ void TableScreen::build()
     emptyColumn->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     auto *emptyText = new QLabel(QStringLiteral("Tidak ada meja"), m_emptyState);
     emptyText->setObjectName(QStringLiteral("emptyLabel"));
-    emptyText->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(emptyText, QivTheme::Role::Caption);
     emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     column->addWidget(m_emptyState, 1);
@@ -213,9 +222,6 @@ void TableScreen::build()
     m_summary->setObjectName(QStringLiteral("summaryBar"));
     m_summary->setCursor(Qt::PointingHandCursor);
     m_summary->setMinimumHeight(48);
-    m_summary->setStyleSheet(QStringLiteral("QPushButton#summaryBar { background: white; border: none; "
-                                            "border-top: 1px solid %1; }")
-                                 .arg(QivTheme::border().name()));
     auto *summaryRow = new QHBoxLayout(m_summary);
     summaryRow->setContentsMargins(16, 8, 16, 8);
     m_summaryLabel = new QLabel(m_summary);
@@ -238,8 +244,6 @@ QWidget *TableScreen::buildPlainHeader()
     bar->setObjectName(QStringLiteral("plainHeader"));
     bar->setFixedHeight(QivHeader::kHeight);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("QWidget#plainHeader { background: white; border-bottom: 1px solid %1; }")
-                           .arg(QivTheme::border().name()));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(4, 0, 8, 0);
     row->addWidget(m_back);
@@ -307,11 +311,6 @@ void TableScreen::redrawChips()
         chip->setChecked(label == m_selectedZone);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setMinimumHeight(34);
-        chip->setStyleSheet(
-            QStringLiteral("QPushButton { background: white; color: %1; border: 1px solid %2; "
-                           "border-radius: 17px; padding: 0 14px; font-weight: 600; }"
-                           "QPushButton:checked { background: %3; color: white; border-color: %3; }")
-                .arg(QivTheme::textOnSurface().name(), QivTheme::border().name(), QivTheme::primary().name()));
         connect(chip, &QPushButton::clicked, this, [this, label] { selectZone(label); });
         m_chipRow->addWidget(chip);
         m_chips.append(chip);

@@ -13,21 +13,25 @@ HeldReceiptDialog::HeldReceiptDialog(QWidget *context, const QString &orderLine,
     : QivModalBarrier(context), m_controller(new TextController(this))
 {
     setObjectName(QStringLiteral("heldReceiptLayer"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#heldReceiptNote { font-size: @fontXs; color: @success; }"
+                                               "QPushButton#heldReceiptSend { border: none;"
+                                               " border-radius: @radiusButton; background: @success; color: white;"
+                                               " padding: 0 18px; font-weight: 600; }")));
     setMaxCardWidth(420);
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("heldReceiptCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#heldReceiptCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(10);
     auto *title = new QLabel(QStringLiteral("Kirim Struk Digital"), card);
     title->setObjectName(QStringLiteral("heldReceiptTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     column->addWidget(title);
     auto *line = new QLabel(orderLine, card);
     line->setObjectName(QStringLiteral("heldReceiptOrder"));
-    line->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(line, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     column->addWidget(line);
 
     m_controller->setText(phone);
@@ -41,7 +45,6 @@ HeldReceiptDialog::HeldReceiptDialog(QWidget *context, const QString &orderLine,
     if (!phone.isEmpty()) {
         auto *note = new QLabel(QStringLiteral("Nomor diambil dari data pelanggan."), card);
         note->setObjectName(QStringLiteral("heldReceiptNote"));
-        note->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 11px; color: @success;")));
         column->addWidget(note);
     }
 
@@ -50,15 +53,12 @@ HeldReceiptDialog::HeldReceiptDialog(QWidget *context, const QString &orderLine,
     auto *cancel = new QPushButton(QStringLiteral("Batal"), card);
     cancel->setObjectName(QStringLiteral("heldReceiptCancel"));
     cancel->setMinimumHeight(40);
-    cancel->setStyleSheet(QivTheme::textButtonStyle());
+    QivTheme::setRole(cancel, QivTheme::Role::TextButton);
     connect(cancel, &QPushButton::clicked, this, &HeldReceiptDialog::reject);
     buttons->addWidget(cancel);
     auto *sendButton = new QPushButton(QStringLiteral("➤ Kirim"), card);
     sendButton->setObjectName(QStringLiteral("heldReceiptSend"));
     sendButton->setMinimumHeight(40);
-    sendButton->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: @success;"
-                                     " color: white; padding: 0 18px; font-weight: 600; }")));
     connect(sendButton, &QPushButton::clicked, this, &HeldReceiptDialog::send);
     buttons->addWidget(sendButton);
     column->addLayout(buttons);

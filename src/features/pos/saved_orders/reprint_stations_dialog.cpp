@@ -33,6 +33,13 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
     : QivModalBarrier(context), m_order(std::move(order)), m_printers(printers), m_context(context->window())
 {
     setObjectName(QStringLiteral("reprintStationsLayer"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#reprintHint { font-size: @fontXs; color: @amberText;"
+                                               " background: @amberTint; border-radius: @radiusChip; padding: 8px; }"
+                                               "QPushButton#reprintSend { border: none; border-radius: @radiusButton;"
+                                               " background: @primary; color: white; padding: 0 18px;"
+                                               " font-weight: 600; }"
+                                               "QPushButton#reprintSend:disabled { background: @borderStrong; }"
+                                               "#reprintStationsDialogIcon { font-size: 22px; }")));
     setMaxCardWidth(460);
     for (const OrderItem &item : std::as_const(m_order.items))
         m_selected.insert(item.id);
@@ -40,7 +47,7 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("reprintStationsCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#reprintStationsCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     const int windowHeight = m_context ? m_context->height() : 600;
     card->setMaximumHeight(int(windowHeight * 0.8));
     auto *column = new QVBoxLayout(card);
@@ -49,15 +56,15 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
 
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(QStringLiteral("🍽"), card);
-    icon->setStyleSheet(QStringLiteral("font-size: 22px;"));
+    icon->setObjectName(QStringLiteral("reprintStationsDialogIcon"));
     header->addWidget(icon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Cetak Ulang ke Dapur/Bar"), card);
     title->setObjectName(QStringLiteral("reprintTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     titles->addWidget(title);
     auto *subtitle = new QLabel(QStringLiteral("Pilih item yang akan dicetak ulang (COPY)"), card);
-    subtitle->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(subtitle, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     auto *close = new QPushButton(card);
@@ -99,7 +106,7 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
         if (!options.isEmpty() && hasNotes) {
             auto *notes = new QLabel(QStringLiteral("📝 ") + *item.notes, row);
             notes->setObjectName(QStringLiteral("reprintNotes"));
-            notes->setStyleSheet(QivTheme::captionStyle(10));
+            QivTheme::setRole(notes, QivTheme::Role::Caption, QivTheme::FontSize::Xxs);
             rowLayout->addWidget(notes);
         }
         m_lines.append(box);
@@ -117,9 +124,6 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
         card);
     hint->setObjectName(QStringLiteral("reprintHint"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(
-        QivTheme::css(QStringLiteral("font-size: 11px; color: @amberText; background: @amberTint; border-radius: 8px;"
-                                     " padding: 8px;")));
     column->addWidget(hint);
 
     auto *buttons = new QHBoxLayout;
@@ -127,17 +131,12 @@ ReprintStationsDialog::ReprintStationsDialog(QWidget *context, Order order, Mult
     auto *cancel = new QPushButton(QStringLiteral("Batal"), card);
     cancel->setObjectName(QStringLiteral("reprintCancel"));
     cancel->setMinimumHeight(40);
-    cancel->setStyleSheet(QivTheme::textButtonStyle());
+    QivTheme::setRole(cancel, QivTheme::Role::TextButton);
     connect(cancel, &QPushButton::clicked, this, &ReprintStationsDialog::reject);
     buttons->addWidget(cancel);
     m_print = new QPushButton(card);
     m_print->setObjectName(QStringLiteral("reprintSend"));
     m_print->setMinimumHeight(40);
-    m_print->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: %1;"
-                                     " color: white; padding: 0 18px; font-weight: 600; }"
-                                     " QPushButton:disabled { background: @borderStrong; }"))
-            .arg(QivTheme::primary().name()));
     connect(m_print, &QPushButton::clicked, this, [this] { doReprint(); });
     buttons->addWidget(m_print);
     column->addLayout(buttons);

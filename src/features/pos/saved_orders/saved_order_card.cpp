@@ -105,7 +105,7 @@ SavedOrderCard::SavedOrderCard(const Order &order, bool chosen, Stored stored, Q
     const QString name = order.customerName && !order.customerName->isEmpty() ? *order.customerName : order.orderNumber;
     auto *title = new QLabel(name, this);
     title->setObjectName(QStringLiteral("cardTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Base);
     first->addWidget(title, 1);
     auto *total = new QLabel(CurrencyFormatter::format(shownTotal(order, stored.grandTotal)), this);
     total->setObjectName(QStringLiteral("cardTotal"));

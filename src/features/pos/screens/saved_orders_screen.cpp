@@ -65,8 +65,21 @@ SavedOrdersScreen::SavedOrdersScreen(Collaborators collaborators, QWidget *paren
     : QWidget(parent), m_with(std::move(collaborators))
 {
     setObjectName(QStringLiteral("SavedOrdersScreen"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#SavedOrdersScreen { background: @background; }"
+                                               "#savedOrdersBar { background: white; border-bottom: 1px solid @border;"
+                                               " }"
+                                               "QPushButton#filterToggle { border: none;"
+                                               " border-bottom: 1px solid @border; background: @primaryTint;"
+                                               " color: @primary; font-weight: 600; }"
+                                               "QLineEdit#searchField { border: 1px solid @border;"
+                                               " border-radius: @radiusButton; padding: 0 8px; background: white; }"
+                                               "#detailPane { background: white; border-left: 1px solid @border; }"
+                                               "#savedOrdersScreenIcon { background: @subtleFill; border-radius: 36px;"
+                                               " font-size: 30px; }"
+                                               "QPushButton#showAllButton { border: 1px solid @primary;"
+                                               " border-radius: @radiusButton; color: @primary; background: white;"
+                                               " padding: 0 16px; font-weight: 600; }")));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QivTheme::css(QStringLiteral("#SavedOrdersScreen { background: @background; }")));
     const QDate today = Clock::now().date();
     m_state.startDate = QDateTime(today, QTime(0, 0));
     m_state.endDate = QDateTime(today, QTime(23, 59, 59));
@@ -227,8 +240,6 @@ void SavedOrdersScreen::build()
         m_header = new QWidget(this);
         m_header->setObjectName(QStringLiteral("savedOrdersBar"));
         m_header->setAttribute(Qt::WA_StyledBackground);
-        m_header->setStyleSheet(
-            QivTheme::css(QStringLiteral("#savedOrdersBar { background: white; border-bottom: 1px solid @border; }")));
         m_header->setFixedHeight(56);
         auto *row = new QHBoxLayout(m_header);
         row->addWidget(back);
@@ -242,9 +253,6 @@ void SavedOrdersScreen::build()
     m_filterToggle->setObjectName(QStringLiteral("filterToggle"));
     m_filterToggle->setMinimumHeight(40);
     m_filterToggle->setCursor(Qt::PointingHandCursor);
-    m_filterToggle->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { border: none; border-bottom: 1px solid @border;"
-                                     " background: @primaryTint; color: @primary; font-weight: 600; }")));
     connect(m_filterToggle, &QPushButton::clicked, this, [this] { setShowFilters(!m_state.showFilters); });
     column->addWidget(m_filterToggle);
 
@@ -258,8 +266,6 @@ void SavedOrdersScreen::build()
     m_search->setPlaceholderText(QStringLiteral("Cari no. order, meja, atau nama..."));
     m_search->addAction(PosIcons::icon(PosIcons::Shape::Search, QivTheme::textSecondary()), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(40);
-    m_search->setStyleSheet(QivTheme::css(QStringLiteral("QLineEdit { border: 1px solid @border; border-radius: 10px;"
-                                                         " padding: 0 8px; background: white; }")));
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (text != m_state.searchQuery)
             setSearchQuery(text);
@@ -291,8 +297,6 @@ void SavedOrdersScreen::build()
     m_detailPane = new QWidget(m_body);
     m_detailPane->setObjectName(QStringLiteral("detailPane"));
     m_detailPane->setAttribute(Qt::WA_StyledBackground);
-    m_detailPane->setStyleSheet(
-        QivTheme::css(QStringLiteral("#detailPane { background: white; border-left: 1px solid @border; }")));
     m_detailLayout = new QVBoxLayout(m_detailPane);
     m_detailLayout->setContentsMargins(0, 0, 0, 0);
     panes->addWidget(m_detailPane, 6);
@@ -382,8 +386,7 @@ QWidget *SavedOrdersScreen::buildEmptyState()
     auto *icon = new QLabel(QStringLiteral("🧾"), empty);
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(72, 72);
-    icon->setStyleSheet(
-        QivTheme::css(QStringLiteral("background: @subtleFill; border-radius: 36px; font-size: 30px;")));
+    icon->setObjectName(QStringLiteral("savedOrdersScreenIcon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *title = new QLabel(m_state.searchQuery.isEmpty() ? QStringLiteral("Tidak ada order disimpan")
                                                            : QStringLiteral("Pencarian tidak ditemukan"),
@@ -397,16 +400,13 @@ QWidget *SavedOrdersScreen::buildEmptyState()
         empty);
     line->setObjectName(QStringLiteral("emptyLine"));
     line->setAlignment(Qt::AlignCenter);
-    line->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(line, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     column->addWidget(line);
     if (!m_state.showAllDates) {
         auto *all = new QPushButton(QStringLiteral("Tampilkan Semua"), empty);
         all->setObjectName(QStringLiteral("showAllButton"));
         all->setMinimumHeight(38);
         all->setCursor(Qt::PointingHandCursor);
-        all->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 10px; color: %1;"
-                                          " background: white; padding: 0 16px; font-weight: 600; }")
-                               .arg(QivTheme::primary().name()));
         connect(all, &QPushButton::clicked, this, &SavedOrdersScreen::showAllDates);
         column->addWidget(all, 0, Qt::AlignHCenter);
     }
@@ -427,7 +427,7 @@ QWidget *SavedOrdersScreen::buildDetailPlaceholder()
     auto *text = new QLabel(QStringLiteral("Pilih order disamping\nuntuk melihat rincian nota"), placeholder);
     text->setObjectName(QStringLiteral("placeholderText"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; color: @textFaint;")));
+    QivTheme::setRole(text, QivTheme::Role::Faint, QivTheme::FontSize::Base);
     column->addWidget(text);
     column->addStretch(1);
     return placeholder;

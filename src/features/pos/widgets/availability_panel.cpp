@@ -18,12 +18,12 @@ AvailabilityPanel::AvailabilityPanel(const Product &product, ToggleAvailability 
         QStringLiteral("Ubah status ketersediaan menu ini. Menu yang dinonaktifkan tidak dapat dipesan."), this);
     text->setObjectName(QStringLiteral("availabilityText"));
     text->setWordWrap(true);
-    text->setStyleSheet(QivTheme::captionStyle(13));
+    QivTheme::setRole(text, QivTheme::Role::Caption, QivTheme::FontSize::Md);
     column->addWidget(text);
     m_check = new QCheckBox(QStringLiteral("Menu Tersedia"), this);
     m_check->setObjectName(QStringLiteral("availabilityCheck"));
     m_check->setChecked(m_isAvailable);
-    m_check->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 600; color: @textOnSurface;")));
+    QivTheme::setRole(m_check, QivTheme::Role::Label, QivTheme::FontSize::Base);
     connect(m_check, &QCheckBox::toggled, this, [this](bool checked) { m_isAvailable = checked; });
     column->addWidget(m_check);
     column->addStretch(1);

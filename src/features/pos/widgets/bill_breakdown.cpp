@@ -62,14 +62,14 @@ BillBreakdown::BillBreakdown(QWidget *parent) : QWidget(parent)
     icon->setPixmap(QivIcons::pixmap(QivIcons::Shape::Receipt, QivTheme::primary(), 16, 2.0));
     header->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Rincian Tagihan"), m_header);
-    title->setStyleSheet(QivTheme::css(QStringLiteral("color: @textOnSurface; font-size: 13px; font-weight: 700;")));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Md);
     header->addWidget(title, 1);
     m_headerTotal = new QLabel(m_header);
     m_headerTotal->setObjectName(QStringLiteral("breakdownHeaderTotal"));
     m_headerTotal->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 13px; font-weight: 700;")));
     header->addWidget(m_headerTotal);
     m_arrow = new QLabel(m_header);
-    m_arrow->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(m_arrow, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     header->addWidget(m_arrow);
     column->addWidget(m_header);
     m_rows = new QWidget(this);

@@ -33,6 +33,15 @@ QLabel *headerActionText(const QString &text, QWidget *parent)
 CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("posHeaderCartActions"));
+    setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton#headerClearButton { background: @dangerFill; border: none;"
+                                     " padding: 0px; }"
+                                     "QPushButton#headerOrderTypeButton { background: @orderTypeBar;"
+                                     " border: none; }"
+                                     "QPushButton#headerHeldOrdersButton { background: @danger;"
+                                     " border: none; }"
+                                     "#headerHeldCount { background: white; color: @danger;"
+                                     " border-radius: @radiusButton; font-size: @fontXs; font-weight: 800; }")));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -44,8 +53,6 @@ CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
     m_clear = new QPushButton(this);
     m_clear->setObjectName(QStringLiteral("headerClearButton"));
     m_clear->setIconSize(QSize(22, 22));
-    m_clear->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; padding: 0px; }")
-                               .arg(QivTheme::dangerFill().name()));
     connect(m_clear, &QPushButton::clicked, this, &CartHeaderActions::clearRequested);
     row->addWidget(m_clear);
     row->addSpacing(8);
@@ -53,8 +60,6 @@ CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
     m_orderType = new QPushButton(this);
     m_orderType->setObjectName(QStringLiteral("headerOrderTypeButton"));
     m_orderType->setCursor(Qt::PointingHandCursor);
-    m_orderType->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: none; }").arg(QivTheme::orderTypeBar().name()));
     auto *typeRow = new QHBoxLayout(m_orderType);
     typeRow->setContentsMargins(12, 0, 12, 0);
     typeRow->setSpacing(6);
@@ -69,8 +74,6 @@ CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
     m_held = new QPushButton(this);
     m_held->setObjectName(QStringLiteral("headerHeldOrdersButton"));
     m_held->setCursor(Qt::PointingHandCursor);
-    m_held->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: none; }").arg(QivTheme::danger().name()));
     auto *heldRow = new QHBoxLayout(m_held);
     heldRow->setContentsMargins(12, 0, 12, 0);
     heldRow->setSpacing(6);
@@ -82,9 +85,6 @@ CartHeaderActions::CartHeaderActions(QWidget *parent) : QWidget(parent)
     m_heldCount->setFixedSize(20, 20);
     m_heldCount->setAlignment(Qt::AlignCenter);
     m_heldCount->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_heldCount->setStyleSheet(QStringLiteral("background: white; color: %1; border-radius: 10px;"
-                                              " font-size: 11px; font-weight: 800;")
-                                   .arg(QivTheme::danger().name()));
     heldRow->addWidget(m_heldCount);
     heldRow->addWidget(headerActionIcon(QivIcons::pixmap(QivIcons::Shape::ChevronDown, Qt::white, 18, 2.0), m_held));
     connect(m_held, &QPushButton::clicked, this, &CartHeaderActions::heldOrdersRequested);

@@ -50,13 +50,13 @@ CartLineCard::CartLineCard(const OrderItem &item, bool packageChild, QWidget *pa
     texts->setSpacing(2);
     m_name = new QLabel(m_content);
     m_name->setObjectName(QStringLiteral("cartLineName"));
-    m_name->setStyleSheet(QivTheme::titleStyle(13));
+    QivTheme::setRole(m_name, QivTheme::Role::Title, QivTheme::FontSize::Md);
     m_name->setMinimumWidth(0);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_name);
     m_detail = new QLabel(m_content);
     m_detail->setObjectName(QStringLiteral("cartLineDetail"));
-    m_detail->setStyleSheet(QivTheme::captionStyle(11));
+    QivTheme::setRole(m_detail, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
     m_detail->setWordWrap(true);
     m_detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     const QString detail = CartRules::detailText(item);
@@ -66,7 +66,7 @@ CartLineCard::CartLineCard(const OrderItem &item, bool packageChild, QWidget *pa
     first->addLayout(texts, 1);
     m_amount = new QLabel(m_content);
     m_amount->setObjectName(QStringLiteral("cartLineAmount"));
-    m_amount->setStyleSheet(QivTheme::titleStyle(13));
+    QivTheme::setRole(m_amount, QivTheme::Role::Title, QivTheme::FontSize::Md);
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignTop);
     if (!packageChild)
         m_amount->setText(CurrencyFormatter::format(CartRules::lineAmount(item)));
@@ -82,14 +82,14 @@ CartLineCard::CartLineCard(const OrderItem &item, bool packageChild, QWidget *pa
     m_quantity->setObjectName(QStringLiteral("cartLineQuantity"));
     m_quantity->setMinimumWidth(32);
     m_quantity->setAlignment(Qt::AlignCenter);
-    m_quantity->setStyleSheet(QivTheme::titleStyle(13));
+    QivTheme::setRole(m_quantity, QivTheme::Role::Title, QivTheme::FontSize::Md);
     second->addWidget(m_quantity);
     m_plus = cartStepButton(QStringLiteral("+"), QStringLiteral("cartLinePlus"), m_content);
     second->addWidget(m_plus);
     second->addStretch(1);
     m_unitPrice = new QLabel(m_content);
     m_unitPrice->setObjectName(QStringLiteral("cartLineUnitPrice"));
-    m_unitPrice->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 11px; color: @textFaint;")));
+    QivTheme::setRole(m_unitPrice, QivTheme::Role::Faint, QivTheme::FontSize::Xs);
     if (!packageChild)
         m_unitPrice->setText(QStringLiteral("Satuan: ") + CurrencyFormatter::format(item.product.price));
     m_unitPrice->setVisible(!packageChild);

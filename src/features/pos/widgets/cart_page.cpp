@@ -12,14 +12,16 @@
 CartPage::CartPage(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("posCartPage"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#cartViewBar { background: white; border-bottom: 1px solid @border; }"
+                                               "#cartViewPill { background: @primaryFill; color: @primary;"
+                                               " border-radius: 11px; padding: 3px 10px; font-weight: 700;"
+                                               " font-size: @fontSm; }")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("cartViewBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#cartViewBar { background: white; border-bottom: 1px solid %1; }")
-                           .arg(QivTheme::border().name()));
     bar->setFixedHeight(kBarHeight);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 0, 12, 0);
@@ -33,14 +35,10 @@ CartPage::CartPage(QWidget *parent) : QWidget(parent)
     barLayout->addWidget(back);
     auto *title = new QLabel(QStringLiteral("Keranjang"), bar);
     title->setObjectName(QStringLiteral("cartViewTitle"));
-    title->setStyleSheet(
-        QStringLiteral("font-size: 17px; font-weight: 700; color: %1;").arg(QivTheme::textOnSurface().name()));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     barLayout->addWidget(title, 1);
     m_pill = new QLabel(bar);
     m_pill->setObjectName(QStringLiteral("cartViewPill"));
-    m_pill->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 11px;"
-                                         " padding: 3px 10px; font-weight: 700; font-size: 12px;")
-                              .arg(QivTheme::primaryFill().name(), QivTheme::primary().name()));
     barLayout->addWidget(m_pill);
     layout->addWidget(bar);
     m_panel = new CartPanel(false, this);

@@ -34,6 +34,21 @@ QLabel *cartStripLabel(const QString &name, const QString &style, QWidget *paren
 CartPanel::CartPanel(bool wide, QWidget *parent) : QWidget(parent), m_wide(wide)
 {
     setObjectName(wide ? QStringLiteral("posCartColumn") : QStringLiteral("posCartView"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#cartLineList { background: @surface; }"
+                                               "QPushButton#cartClearButton { background: @dangerFill;"
+                                               " border: 1px solid @dangerBorder; border-radius: @radiusChip; }"
+                                               "QPushButton#cartHeldOrdersButton { background: @danger; color: white;"
+                                               " border: none; border-radius: @radiusChip; font-size: @fontMd;"
+                                               " font-weight: 700; }"
+                                               "#cartHeldBadge { background: @dangerDeep; color: white;"
+                                               " border-radius: @radiusChip; font-size: 9px; font-weight: 700; }"
+                                               "QPushButton#cartOrderTypeButton { background: @primaryTint;"
+                                               " color: @primary; border: 1px solid @primaryBorder;"
+                                               " border-radius: @radiusChip; font-size: @fontMd; font-weight: 700;"
+                                               " text-align: left; padding: 0 12px; }"
+                                               "#cartBatchSeparator { background: @blueFill; color: @blueDeep;"
+                                               " border-radius: @radiusBadge; font-size: @fontXs; font-weight: 700;"
+                                               " padding: 5px 8px; }")));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(wide ? 0 : 10, wide ? 0 : 10, wide ? 0 : 10, wide ? 0 : 10);
     m_card = new QWidget(this);
@@ -79,7 +94,7 @@ CartPanel::CartPanel(bool wide, QWidget *parent) : QWidget(parent), m_wide(wide)
     emptyColumn->addWidget(emptyIcon);
     auto *emptyText = new QLabel(QStringLiteral("Pilih menu untuk mulai order"), m_empty);
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setStyleSheet(QivTheme::css(QStringLiteral("color: @textFaint; font-size: 13px;")));
+    QivTheme::setRole(emptyText, QivTheme::Role::Faint, QivTheme::FontSize::Md);
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch(1);
     column->addWidget(m_empty, 1);
@@ -92,7 +107,6 @@ CartPanel::CartPanel(bool wide, QWidget *parent) : QWidget(parent), m_wide(wide)
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("cartLineList"));
-    m_list->setStyleSheet(QStringLiteral("#cartLineList { background: white; }"));
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(10, 8, 10, 8);
     m_listLayout->setSpacing(6);
@@ -124,9 +138,6 @@ void CartPanel::buildHeaderRows(QVBoxLayout *column)
     m_clear->setObjectName(QStringLiteral("cartClearButton"));
     m_clear->setFixedSize(38, 38);
     m_clear->setIconSize(QSize(20, 20));
-    m_clear->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: @dangerFill; border: 1px solid @dangerBorder;"
-                                     " border-radius: 8px; }")));
     connect(m_clear, &QPushButton::clicked, this, &CartPanel::clearRequested);
     first->addWidget(m_clear);
     m_held = new QPushButton(QStringLiteral("Daftar Order"), m_headerRows);
@@ -134,16 +145,12 @@ void CartPanel::buildHeaderRows(QVBoxLayout *column)
     m_held->setIcon(QivIcons::icon(QivIcons::Shape::Receipt, Qt::white, 18));
     m_held->setFixedHeight(38);
     m_held->setCursor(Qt::PointingHandCursor);
-    m_held->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @danger; color: white; border: none;"
-                                                       " border-radius: 8px; font-size: 13px; font-weight: 700; }")));
     connect(m_held, &QPushButton::clicked, this, &CartPanel::heldOrdersRequested);
     first->addWidget(m_held, 1);
     m_heldBadge = new QLabel(m_held);
     m_heldBadge->setObjectName(QStringLiteral("cartHeldBadge"));
     m_heldBadge->setFixedSize(16, 16);
     m_heldBadge->setAlignment(Qt::AlignCenter);
-    m_heldBadge->setStyleSheet(QivTheme::css(QStringLiteral("background: @dangerDeep; color: white; border-radius: 8px;"
-                                                            " font-size: 9px; font-weight: 700;")));
     rows->addLayout(first);
     auto *divider = new QWidget(m_headerRows);
     divider->setFixedHeight(1);
@@ -162,10 +169,6 @@ void CartPanel::buildHeaderRows(QVBoxLayout *column)
     m_orderType->setObjectName(QStringLiteral("cartOrderTypeButton"));
     m_orderType->setFixedHeight(38);
     m_orderType->setCursor(Qt::PointingHandCursor);
-    m_orderType->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: @primaryTint; color: @primary; border: 1px solid"
-                                     " @primaryBorder; border-radius: 8px; font-size: 13px; font-weight: 700;"
-                                     " text-align: left; padding: 0 12px; }")));
     connect(m_orderType, &QPushButton::clicked, this, [this] { Q_EMIT orderTypeMenuRequested(m_orderType); });
     second->addWidget(m_orderType, 1);
     rows->addLayout(second);
@@ -229,9 +232,6 @@ void CartPanel::rebuildLines(const Order &order)
             auto *separator = new QLabel(
                 CartRules::batchSeparatorText(item.batchNumber, item.batchCashierName, item.batchCreatedAt), m_list);
             separator->setObjectName(QStringLiteral("cartBatchSeparator"));
-            separator->setStyleSheet(
-                QivTheme::css(QStringLiteral("background: @blueFill; color: @blueDeep; border-radius: 6px;"
-                                             " font-size: 11px; font-weight: 700; padding: 5px 8px;")));
             m_listLayout->addWidget(separator);
         }
         if (CartRules::showsPackageHeader(items, i)) {

@@ -34,18 +34,23 @@ CatalogueToolbar::CatalogueToolbar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("catalogueToolbar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QivTheme::css(QStringLiteral(
-        "#catalogueToolbar { background: white; }"
-        "QPushButton[posRole=\"square\"] { background: @subtleFill; border: 1px solid @border; border-radius: 8px; }"
-        "QPushButton[posRole=\"square\"]:checked { background: @primaryFill; border-color: @primary; }"
-        "QPushButton#rawMaterialButton { background: @emerald; border: none; }"
-        "QToolButton[posRole=\"segment\"] { background: transparent; border: none; border-radius: 6px; }"
-        "QToolButton[posRole=\"segment\"]:checked { background: @primary; }"
-        "#sizeSegments { background: @subtleFill; border: 1px solid @border; border-radius: 8px; }"
-        "QLineEdit#searchField { background: @inputFill; border: 1px solid @border; border-radius: 8px;"
-        " padding-left: 6px; font-size: 14px; }"
-        "QPushButton#customButton { background: @primary; color: white; border: none; border-radius: 8px;"
-        " padding: 0 12px; font-weight: 600; }")));
+    setStyleSheet(QivTheme::css(QStringLiteral("#catalogueToolbar { background: white; }"
+                                               "QPushButton[posRole=\"square\"] { background: @subtleFill;"
+                                               " border: 1px solid @border; border-radius: 8px; }"
+                                               "QPushButton[posRole=\"square\"]:checked { background: @primaryFill;"
+                                               " border-color: @primary; }"
+                                               "QPushButton#rawMaterialButton { background: @emerald; border: none; }"
+                                               "QToolButton[posRole=\"segment\"] { background: transparent;"
+                                               " border: none; border-radius: 6px; }"
+                                               "QToolButton[posRole=\"segment\"]:checked { background: @primary; }"
+                                               "#sizeSegments { background: @subtleFill; border: 1px solid @border;"
+                                               " border-radius: 8px; }"
+                                               "QLineEdit#searchField { background: @inputFill;"
+                                               " border: 1px solid @border; border-radius: 8px;"
+                                               " padding-left: 6px; font-size: 14px; }"
+                                               "QPushButton#customButton { background: @primary; color: white;"
+                                               " border: none; border-radius: 8px;"
+                                               " padding: 0 12px; font-weight: 600; }")));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(12, 8, 12, 0);
     outer->setSpacing(8);
@@ -170,7 +175,7 @@ CatalogueToolbar::CatalogueToolbar(QWidget *parent) : QWidget(parent)
     auto *divider = new QWidget(this);
     divider->setFixedHeight(1);
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(QivTheme::css(QStringLiteral("background: @border;")));
+    QivTheme::setRole(divider, QivTheme::Role::Divider);
     outer->addWidget(divider);
     sync(m_view);
 }

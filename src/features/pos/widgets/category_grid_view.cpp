@@ -73,15 +73,15 @@ CategoryGridView::CategoryGridView(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_noCategories = new QLabel(QStringLiteral("Belum ada kategori"), this);
     m_noCategories->setAlignment(Qt::AlignCenter);
-    m_noCategories->setStyleSheet(QivTheme::captionStyle(15));
+    QivTheme::setRole(m_noCategories, QivTheme::Role::Caption, QivTheme::FontSize::Lg);
     layout->addWidget(m_noCategories, 1);
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_canvas = new QWidget;
     m_scroll->setWidget(m_canvas);
-    m_scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_canvas->setStyleSheet(QStringLiteral("background: transparent;"));
+    QivTheme::setRole(m_scroll->viewport(), QivTheme::Role::Clear);
+    QivTheme::setRole(m_canvas, QivTheme::Role::Clear);
     layout->addWidget(m_scroll, 1);
 }
 

@@ -30,10 +30,10 @@ CategoryProductsSheet::CategoryProductsSheet(
     titles->setSpacing(0);
     auto *title = new QLabel(categoryName, body);
     title->setObjectName(QStringLiteral("sheetTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     titles->addWidget(title);
     m_count = new QLabel(QStringLiteral("%1 produk").arg(content.rows.size()), body);
-    m_count->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(m_count, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     titles->addWidget(m_count);
     header->addLayout(titles, 1);
     auto *close = new QPushButton(body);
@@ -48,7 +48,7 @@ CategoryProductsSheet::CategoryProductsSheet(
 
     m_empty = new QLabel(QStringLiteral("Tidak ada produk di kategori ini"), body);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 14px;")));
+    QivTheme::setRole(m_empty, QivTheme::Role::Caption, QivTheme::FontSize::Base);
     layout->addWidget(m_empty, 1);
     m_grid = new ProductGridView(images, ProductGridView::Columns::Sheet, body);
     layout->addWidget(m_grid, 1);

@@ -39,8 +39,28 @@ CommissionEmployeePicker::CommissionEmployeePicker(GroupsFor groupsFor, QString 
       m_onSkip(std::move(onSkip))
 {
     setObjectName(QStringLiteral("commissionPicker"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#commissionBody { background: @surface; }"
+                                               "QPushButton#commissionSave { background: @primary; color: white;"
+                                               " border: none; border-radius: @radiusChip; padding: 0 18px;"
+                                               " font-weight: 700; }"
+                                               "QPushButton#commissionSave:disabled { background: @borderStrong; }"
+                                               "QPushButton#commissionClose { background: @error; color: white;"
+                                               " border: none; border-radius: @radiusChip; font-size: @fontXl;"
+                                               " font-weight: 700; }"
+                                               "QPushButton#commissionClose:disabled { background: @border;"
+                                               " color: @textFaint; }"
+                                               "#commissionMandatoryBadge { background: @dangerSoft; color: @danger;"
+                                               " border-radius: @radiusBadge; padding: 1px 8px; font-size: @fontXs;"
+                                               " font-weight: 700; }"
+                                               "QPushButton#commissionEmployeeTile { text-align: left;"
+                                               " padding: 6px 10px; background: white; border: 1.5px solid @border;"
+                                               " border-radius: @radiusButton; color: @textOnSurface; }"
+                                               "QPushButton#commissionEmployeeTile:checked { background: @primaryTint;"
+                                               " border-color: @primary; }"
+                                               "#commissionEmployeePickerPrice { font-size: @fontMd; color: @primary;"
+                                               " font-weight: 600; }")));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#commissionPicker { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(this, QivTheme::Role::DialogCard);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
@@ -109,15 +129,12 @@ void CommissionEmployeePicker::buildOffers()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 12, 12, 12);
     auto *title = new QLabel(QStringLiteral("Detail Produk"), header);
-    title->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     headerRow->addWidget(title, 1);
     m_save = new QPushButton(QStringLiteral("Simpan"), header);
     m_save->setObjectName(QStringLiteral("commissionSave"));
     m_save->setFixedHeight(36);
     m_save->setEnabled(false);
-    m_save->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
-                                                       " border-radius: 8px; padding: 0 18px; font-weight: 700; }"
-                                                       "QPushButton:disabled { background: @borderStrong; }")));
     connect(m_save, &QPushButton::clicked, this, &CommissionEmployeePicker::confirm);
     headerRow->addWidget(m_save);
     m_close = new QPushButton(header);
@@ -126,10 +143,6 @@ void CommissionEmployeePicker::buildOffers()
     m_close->setIcon(QivIcons::icon(QivIcons::Shape::Close, m_mandatory ? QivTheme::textFaint() : Qt::white, 18));
     m_close->setIconSize(QSize(18, 18));
     m_close->setEnabled(!m_mandatory);
-    m_close->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: @error; color: white; border: none;"
-                                     " border-radius: 8px; font-size: 16px; font-weight: 700; }"
-                                     "QPushButton:disabled { background: @border; color: @textFaint; }")));
     connect(m_close, &QPushButton::clicked, this, &CommissionEmployeePicker::skip);
     headerRow->addWidget(m_close);
     column->addWidget(header);
@@ -140,27 +153,24 @@ void CommissionEmployeePicker::buildOffers()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("commissionBody"));
-    body->setStyleSheet(QStringLiteral("#commissionBody { background: white; }"));
     auto *content = new QVBoxLayout(body);
     content->setContentsMargins(16, 8, 16, 16);
     content->setSpacing(8);
     auto *name = new QLabel(m_productName, body);
     name->setObjectName(QStringLiteral("commissionProductName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QivTheme::titleStyle(15));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Lg);
     content->addWidget(name);
     auto *price = new QLabel(CurrencyFormatter::format(m_price), body);
-    price->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 13px; color: @primary; font-weight: 600;")));
+    price->setObjectName(QStringLiteral("commissionEmployeePickerPrice"));
     content->addWidget(price);
     auto *caption = new QHBoxLayout;
     auto *choose = new QLabel(QStringLiteral("Pilih Karyawan"), body);
-    choose->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(choose, QivTheme::Role::Title, QivTheme::FontSize::Base);
     caption->addWidget(choose);
     if (m_mandatory) {
         auto *badge = new QLabel(QStringLiteral("Wajib"), body);
         badge->setObjectName(QStringLiteral("commissionMandatoryBadge"));
-        badge->setStyleSheet(QivTheme::css(QStringLiteral("background: @dangerSoft; color: @danger; border-radius: 6px;"
-                                                          " padding: 1px 8px; font-size: 11px; font-weight: 700;")));
         caption->addWidget(badge);
     }
     caption->addStretch(1);
@@ -176,10 +186,6 @@ void CommissionEmployeePicker::buildOffers()
         tile->setObjectName(QStringLiteral("commissionEmployeeTile"));
         tile->setCheckable(true);
         tile->setMinimumHeight(56);
-        tile->setStyleSheet(
-            QivTheme::css(QStringLiteral("QPushButton { text-align: left; padding: 6px 10px; background: white;"
-                                         " border: 1.5px solid @border; border-radius: 10px; color: @textOnSurface; }"
-                                         "QPushButton:checked { background: @primaryTint; border-color: @primary; }")));
         connect(tile, &QPushButton::clicked, this, [this, i] { selectOffer(i); });
         m_grid->addWidget(tile, i / 2, i % 2);
         m_tiles.append(tile);

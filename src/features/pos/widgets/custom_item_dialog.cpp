@@ -18,7 +18,7 @@ namespace {
 QLabel *customItemCaption(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QivTheme::css(QStringLiteral("color: @textStrong; font-size: 13px; font-weight: 600;")));
+    label->setObjectName(QStringLiteral("customItemDialogLabel"));
     return label;
 }
 
@@ -29,10 +29,11 @@ QPushButton *customItemStep(const QString &text, const QString &name, QWidget *p
     button->setFixedSize(40, 40);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QPushButton { background: @subtleFill; border: none; border-radius: 10px;"
-        " font-size: 18px; font-weight: 700; color: @textOnSurface; padding: 0px; min-width: 36px; max-width: 40px; }"
-        "QPushButton:disabled { color: @borderStrong; }")));
+    button->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @subtleFill; border: none;"
+                                                       " border-radius: 10px;"
+                                                       " font-size: 18px; font-weight: 700; color: @textOnSurface;"
+                                                       " padding: 0px; min-width: 36px; max-width: 40px; }"
+                                                       "QPushButton:disabled { color: @borderStrong; }")));
     return button;
 }
 
@@ -47,6 +48,15 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     : QivModalBarrier(context), m_nowMs(std::move(nowMs))
 {
     setObjectName(QStringLiteral("customItemLayer"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#customItemDialogLabel { color: @textStrong; font-size: @fontMd;"
+                                               " font-weight: 600; }"
+                                               "#customItemPrice { font-size: @fontLg; border: none; }"
+                                               "#customItemTotal { background: @primaryTint;"
+                                               " border-radius: @radiusCard; }"
+                                               "#customItemTotalAmount { color: @primary; font-size: @fontDisplay;"
+                                               " font-weight: 800; }"
+                                               "#customItemPriceBox { border: 1px solid @borderStrong;"
+                                               " border-radius: @radiusButton; background: white; }")));
     setMaxCardWidth(kMaxWidth);
     setSideMargin(16);
 
@@ -55,7 +65,7 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
         QStringLiteral("Tambah"), [this] { done(Rejected); });
     auto *title = new QLabel(QStringLiteral("Produk Custom"), m_card->header());
     title->setObjectName(QStringLiteral("customItemTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     m_card->headerRow()->insertWidget(0, title, 1);
     m_add = m_card->actionButton();
     connect(m_add, &QPushButton::clicked, this, &CustomItemDialog::add);
@@ -82,7 +92,7 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     m_quantityLabel->setObjectName(QStringLiteral("customItemQty"));
     m_quantityLabel->setAlignment(Qt::AlignCenter);
     m_quantityLabel->setMinimumWidth(48);
-    m_quantityLabel->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(m_quantityLabel, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     stepper->addWidget(m_quantityLabel);
     auto *plus = customItemStep(QStringLiteral("+"), QStringLiteral("customItemPlus"), body);
     connect(plus, &QPushButton::clicked, this, [this] { setQuantity(m_quantity + 1); });
@@ -93,12 +103,10 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     column->addWidget(customItemCaption(QStringLiteral("Harga Satuan"), body));
     auto *priceBox = new QFrame(body);
     priceBox->setObjectName(QStringLiteral("customItemPriceBox"));
-    priceBox->setStyleSheet(QivTheme::css(QStringLiteral(
-        "#customItemPriceBox { border: 1px solid @borderStrong; border-radius: 10px; background: white; }")));
     auto *priceRow = new QHBoxLayout(priceBox);
     priceRow->setContentsMargins(12, 2, 12, 2);
     auto *prefix = new QLabel(QStringLiteral("Rp "), priceBox);
-    prefix->setStyleSheet(QivTheme::captionStyle(15));
+    QivTheme::setRole(prefix, QivTheme::Role::Caption, QivTheme::FontSize::Lg);
     priceRow->addWidget(prefix);
     m_price = new QLineEdit(priceBox);
     m_price->setObjectName(QStringLiteral("customItemPrice"));
@@ -106,24 +114,20 @@ CustomItemDialog::CustomItemDialog(QWidget *context, std::function<qint64()> now
     m_price->setInputMethodHints(Qt::ImhDigitsOnly);
     m_price->setFrame(false);
     m_price->setMinimumHeight(38);
-    m_price->setStyleSheet(QStringLiteral("font-size: 15px; border: none;"));
     connect(m_price, &QLineEdit::textChanged, this, &CustomItemDialog::redraw);
     priceRow->addWidget(m_price, 1);
     column->addWidget(priceBox);
 
     auto *total = new QFrame(body);
     total->setObjectName(QStringLiteral("customItemTotal"));
-    total->setStyleSheet(
-        QivTheme::css(QStringLiteral("#customItemTotal { background: @primaryTint; border-radius: 12px; }")));
     auto *totalRow = new QHBoxLayout(total);
     totalRow->setContentsMargins(14, 12, 14, 12);
     m_totalLabel = new QLabel(total);
     m_totalLabel->setObjectName(QStringLiteral("customItemTotalLabel"));
-    m_totalLabel->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(m_totalLabel, QivTheme::Role::Caption);
     totalRow->addWidget(m_totalLabel, 1);
     m_totalAmount = new QLabel(total);
     m_totalAmount->setObjectName(QStringLiteral("customItemTotalAmount"));
-    m_totalAmount->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 20px; font-weight: 800;")));
     totalRow->addWidget(m_totalAmount);
     column->addSpacing(6);
     column->addWidget(total);

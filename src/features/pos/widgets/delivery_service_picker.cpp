@@ -23,7 +23,7 @@ DeliveryServicePicker::DeliveryServicePicker(QWidget *context, QList<QVariantMap
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("deliveryPickerCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#deliveryPickerCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(22, 18, 22, 20);
     column->setSpacing(10);
@@ -41,7 +41,7 @@ DeliveryServicePicker::DeliveryServicePicker(QWidget *context, QList<QVariantMap
     header->addWidget(close);
     column->addLayout(header);
     auto *hint = new QLabel(QStringLiteral("Harga produk akan disesuaikan otomatis"), card);
-    hint->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(hint, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     column->addWidget(hint);
 
     for (int i = 0; i < m_services.size(); ++i) {

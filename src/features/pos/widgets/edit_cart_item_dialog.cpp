@@ -45,6 +45,18 @@ EditCartItemDialog::EditCartItemDialog(
       m_working(m_line.quantity)
 {
     setObjectName(QStringLiteral("editCartItemDialog"));
+    setStyleSheet(
+        QivTheme::css(QStringLiteral("#editLineContent { background: @surface; }"
+                                     "#editLineSentNotice { background: @amberTint; color: @amberText;"
+                                     " border: 1px solid @amberBorder; border-radius: @radiusButton;"
+                                     " padding: 8px 10px; }"
+                                     "QPlainTextEdit#editLineNotes { background: @surfaceMuted;"
+                                     " border: 1px solid @border; border-radius: @radiusButton;"
+                                     " padding: 4px; }"
+                                     "#editCartItemDialogInitial { background: @primaryFill;"
+                                     " color: @primary; border-radius: @radiusChip; font-weight: 700;"
+                                     " font-size: @fontXl; }"
+                                     "#editCartItemDialogSubtotal { color: @textStrong; font-weight: 600; }")));
     setMaxCardWidth(kMaxWidth);
     if (!m_picker)
         m_picker = &EditLineEmployeePicker::pick;
@@ -59,7 +71,7 @@ void EditCartItemDialog::build()
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("editLineCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#editLineCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     if (parentWidget() && parentWidget()->window())
         card->setMaximumHeight(int(parentWidget()->window()->height() * 0.85));
     auto *outer = new QVBoxLayout(card);
@@ -70,7 +82,6 @@ void EditCartItemDialog::build()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("editLineContent"));
-    content->setStyleSheet(QStringLiteral("#editLineContent { background: white; }"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 16, 20, 18);
     column->setSpacing(12);
@@ -81,7 +92,7 @@ void EditCartItemDialog::build()
     totals->setSpacing(0);
     auto *totalCaption = new QLabel(QStringLiteral("Total Item"), content);
     totalCaption->setAlignment(Qt::AlignRight);
-    totalCaption->setStyleSheet(QivTheme::captionStyle(11));
+    QivTheme::setRole(totalCaption, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
     totals->addWidget(totalCaption);
     m_totalTop = new QLabel(content);
     m_totalTop->setObjectName(QStringLiteral("editLineTotalTop"));
@@ -107,8 +118,7 @@ void EditCartItemDialog::build()
         m_line.product.name.isEmpty() ? QStringLiteral("?") : m_line.product.name.left(1).toUpper(), content);
     initial->setFixedSize(40, 40);
     initial->setAlignment(Qt::AlignCenter);
-    initial->setStyleSheet(QivTheme::css(QStringLiteral("background: @primaryFill; color: @primary; border-radius: 8px;"
-                                                        " font-weight: 700; font-size: 16px;")));
+    initial->setObjectName(QStringLiteral("editCartItemDialogInitial"));
     product->addWidget(initial, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -121,7 +131,7 @@ void EditCartItemDialog::build()
     auto *price = new QLabel(
         QStringLiteral("Harga Satuan  ") + CurrencyFormatter::format(CartRules::editUnitAmount(m_line)), content);
     price->setObjectName(QStringLiteral("editLineUnitPrice"));
-    price->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(price, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     texts->addWidget(price);
     if (!m_line.modifiers.isEmpty()) {
         // Each option once, with its count; no quantity suffix here.
@@ -145,7 +155,7 @@ void EditCartItemDialog::build()
                     + (entry.second > 1 ? QStringLiteral(" x%1").arg(entry.second) : QString());
         auto *options = new QLabel(content);
         options->setObjectName(QStringLiteral("editLineOptions"));
-        options->setStyleSheet(QivTheme::captionStyle(12));
+        QivTheme::setRole(options, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         options->setText(options->fontMetrics().elidedText(parts.join(QStringLiteral(", ")), Qt::ElideRight, 200));
         texts->addWidget(options);
     }
@@ -174,9 +184,6 @@ void EditCartItemDialog::build()
             QStringLiteral("ⓘ  Untuk menambah produk yang sama, silahkan pilih dari menu kasir."), content);
         notice->setObjectName(QStringLiteral("editLineSentNotice"));
         notice->setWordWrap(true);
-        notice->setStyleSheet(
-            QivTheme::css(QStringLiteral("background: @amberTint; color: @amberText; border: 1px solid @amberBorder;"
-                                         " border-radius: 10px; padding: 8px 10px;")));
         column->addWidget(notice);
     }
 
@@ -189,9 +196,6 @@ void EditCartItemDialog::build()
     m_notes->setPlaceholderText(QStringLiteral("Contoh: Kurangi pedas, pisah sambal, tidak pakai bawang, dll."));
     m_notes->setTabChangesFocus(true);
     m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 2 + 18);
-    m_notes->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPlainTextEdit { background: @surfaceMuted; border: 1px solid @border;"
-                                     " border-radius: 10px; padding: 4px; }")));
     column->addWidget(m_notes);
 
     m_commission = new QWidget(content);
@@ -212,7 +216,7 @@ void EditCartItemDialog::build()
 
     auto *bottom = new QHBoxLayout;
     auto *subtotal = new QLabel(QStringLiteral("🧮  Subtotal"), content);
-    subtotal->setStyleSheet(QivTheme::css(QStringLiteral("color: @textStrong; font-weight: 600;")));
+    subtotal->setObjectName(QStringLiteral("editCartItemDialogSubtotal"));
     bottom->addWidget(subtotal, 1);
     m_totalBottom = new QLabel(content);
     m_totalBottom->setObjectName(QStringLiteral("editLineTotalBottom"));

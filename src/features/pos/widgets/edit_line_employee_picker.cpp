@@ -27,11 +27,21 @@ EditLineEmployeePicker::EditLineEmployeePicker(
     : QivModalBarrier(context)
 {
     setObjectName(QStringLiteral("editLineEmployeePicker"));
+    setStyleSheet(QivTheme::css(QStringLiteral("QPushButton#employeeCell { background: @surfaceMuted;"
+                                               " border: 1px solid @border; border-radius: @radiusCard; }"
+                                               "QPushButton#employeePickerSkip { color: @textSecondary;"
+                                               " font-weight: 600; border: none; }"
+                                               "#editLineEmployeePickerAvatar { background: @primaryFill;"
+                                               " color: @primary; border-radius: 18px; font-weight: 700; }"
+                                               "#editLineEmployeePickerName { font-weight: 600;"
+                                               " background: transparent; }"
+                                               "#editLineEmployeePickerRole { color: @textSecondary;"
+                                               " font-size: @fontXs; background: transparent; }")));
     setMaxCardWidth(kWidth);
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("employeePickerCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#employeePickerCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     if (context && context->window())
         card->setMaximumHeight(int(context->window()->height() * 0.65));
     auto *column = new QVBoxLayout(card);
@@ -44,7 +54,7 @@ EditLineEmployeePicker::EditLineEmployeePicker(
     title->setFont(QivTheme::textFont(16, QFont::Bold));
     titles->addWidget(title);
     auto *product = new QLabel(productName, card);
-    product->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(product, QivTheme::Role::Caption);
     titles->addWidget(product);
     header->addLayout(titles, 1);
     header->addWidget(new RedCloseButton([this] { done(Rejected); }, card), 0, Qt::AlignTop);
@@ -65,30 +75,24 @@ EditLineEmployeePicker::EditLineEmployeePicker(
         cell->setProperty("employeeId", employee.id);
         cell->setFixedHeight(int(cellWidth / 2.8));
         cell->setCursor(Qt::PointingHandCursor);
-        cell->setStyleSheet(
-            QivTheme::css(QStringLiteral("QPushButton { background: @surfaceMuted; border: 1px solid @border;"
-                                         " border-radius: 12px; }")));
         auto *row = new QHBoxLayout(cell);
         row->setContentsMargins(10, 4, 10, 4);
         auto *avatar = new QLabel(employeeInitial(employee.name), cell);
         avatar->setFixedSize(36, 36);
         avatar->setAlignment(Qt::AlignCenter);
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
-        avatar->setStyleSheet(
-            QivTheme::css(QStringLiteral("background: @primaryFill; color: @primary; border-radius: 18px;"
-                                         " font-weight: 700;")));
+        avatar->setObjectName(QStringLiteral("editLineEmployeePickerAvatar"));
         row->addWidget(avatar);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         auto *name = new QLabel(employee.name, cell);
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
-        name->setStyleSheet(QStringLiteral("font-weight: 600; background: transparent;"));
+        name->setObjectName(QStringLiteral("editLineEmployeePickerName"));
         texts->addWidget(name);
         if (!employee.role.isEmpty()) {
             auto *role = new QLabel(employee.role, cell);
             role->setAttribute(Qt::WA_TransparentForMouseEvents);
-            role->setStyleSheet(
-                QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 11px; background: transparent;")));
+            role->setObjectName(QStringLiteral("editLineEmployeePickerRole"));
             texts->addWidget(role);
         }
         row->addLayout(texts, 1);
@@ -105,8 +109,6 @@ EditLineEmployeePicker::EditLineEmployeePicker(
     skip->setObjectName(QStringLiteral("employeePickerSkip"));
     skip->setFlat(true);
     skip->setMinimumHeight(40);
-    skip->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { color: @textSecondary; font-weight: 600; border: none; }")));
     connect(skip, &QPushButton::clicked, this, [this] { done(Rejected); });
     column->addWidget(skip);
     setCard(card);

@@ -45,7 +45,7 @@ EditMenuPanel::EditMenuPanel(std::function<void()> onEdit, QWidget *parent) : QW
     auto *text
         = new QLabel(QStringLiteral("Ubah nama, harga jual, foto, atau resep produk ini lewat form lengkap."), this);
     text->setWordWrap(true);
-    text->setStyleSheet(QivTheme::captionStyle(13));
+    QivTheme::setRole(text, QivTheme::Role::Caption, QivTheme::FontSize::Md);
     column->addWidget(text);
     column->addStretch(1);
     auto *open = new QPushButton(QStringLiteral("Buka Form Edit Produk"), this);
@@ -53,8 +53,7 @@ EditMenuPanel::EditMenuPanel(std::function<void()> onEdit, QWidget *parent) : QW
     open->setIcon(editMenuPencil(Qt::white, 18));
     open->setCursor(Qt::PointingHandCursor);
     open->setMinimumHeight(44);
-    open->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
-                                                     " border-radius: 10px; font-weight: 700; }")));
+    QivTheme::setRole(open, QivTheme::Role::PrimaryButton);
     connect(open, &QPushButton::clicked, this, [this, onEdit = std::move(onEdit)] {
         Q_EMIT editRequested();
         if (onEdit)

@@ -36,7 +36,7 @@ ExtrasOptionTile::ExtrasOptionTile(const Modifier &option, std::optional<int> se
     texts->setSpacing(1);
     m_name = new QLabel(option.name, this);
     m_name->setObjectName(QStringLiteral("extrasOptionName"));
-    m_name->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 600; color: @textOnSurface;")));
+    QivTheme::setRole(m_name, QivTheme::Role::Label, QivTheme::FontSize::Md);
     // The name gives way to the buttons; it is cut with an ellipsis instead.
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_name->setToolTip(option.name);
@@ -46,7 +46,7 @@ ExtrasOptionTile::ExtrasOptionTile(const Modifier &option, std::optional<int> se
     m_price = new QLabel(
         option.price > 0 ? QStringLiteral("+ ") + CurrencyFormatter::format(option.price) : QStringLiteral("-"), this);
     m_price->setObjectName(QStringLiteral("extrasOptionPrice"));
-    m_price->setStyleSheet(QivTheme::captionStyle(11));
+    QivTheme::setRole(m_price, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
     line->addWidget(m_price, 0);
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("extrasOptionBadge"));

@@ -24,7 +24,7 @@ namespace {
 QLabel *extrasHeading(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(label, QivTheme::Role::Title, QivTheme::FontSize::Base);
     return label;
 }
 
@@ -43,6 +43,18 @@ ExtrasSelectionDialog::ExtrasSelectionDialog(QWidget *context, Setup setup)
       m_notes(m_setup.notes)
 {
     setObjectName(QStringLiteral("extrasSelectionDialog"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#extrasBody { background: @surface; }"
+                                               "#extrasHeader { border-bottom: 1px solid @border; }"
+                                               "QPushButton#extrasSave { background: @primary; color: white;"
+                                               " border: none; border-radius: @radiusChip; padding: 0 18px;"
+                                               " font-weight: 700; }"
+                                               "#extrasProductPrice { font-size: @fontBase; font-weight: 600;"
+                                               " color: @primary; }"
+                                               "#extrasGroupName { font-size: @fontMd; font-weight: 600;"
+                                               " color: @textStrong; }"
+                                               "QPlainTextEdit#extrasNotes { border: 1px solid @border;"
+                                               " border-radius: @radiusChip; padding: 4px 6px;"
+                                               " background: @surfaceMuted; }")));
     setMaxCardWidth(kMaxWidth);
     setSideMargin(20);
     build();
@@ -54,7 +66,7 @@ void ExtrasSelectionDialog::build()
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("extrasCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#extrasCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -62,20 +74,17 @@ void ExtrasSelectionDialog::build()
     m_header = new QWidget(card);
     m_header->setObjectName(QStringLiteral("extrasHeader"));
     m_header->setAttribute(Qt::WA_StyledBackground);
-    m_header->setStyleSheet(QivTheme::css(QStringLiteral("#extrasHeader { border-bottom: 1px solid @border; }")));
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(16, 12, 12, 12);
     headerRow->setSpacing(8);
     auto *title = new QLabel(QStringLiteral("Detail Produk"), m_header);
     title->setObjectName(QStringLiteral("extrasTitle"));
-    title->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     headerRow->addWidget(title, 1);
     m_save = new QPushButton(QStringLiteral("Simpan"), m_header);
     m_save->setObjectName(QStringLiteral("extrasSave"));
     m_save->setCursor(Qt::PointingHandCursor);
     m_save->setFixedHeight(36);
-    m_save->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
-                                                       " border-radius: 8px; padding: 0 18px; font-weight: 700; }")));
     connect(m_save, &QPushButton::clicked, this, &ExtrasSelectionDialog::save);
     headerRow->addWidget(m_save);
     m_close = new RedCloseButton([this] { QDialog::reject(); }, m_header);
@@ -89,7 +98,6 @@ void ExtrasSelectionDialog::build()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("extrasBody"));
-    body->setStyleSheet(QStringLiteral("#extrasBody { background: white; }"));
     auto *content = new QVBoxLayout(body);
     content->setContentsMargins(16, 14, 16, 16);
     content->setSpacing(10);
@@ -100,11 +108,10 @@ void ExtrasSelectionDialog::build()
     auto *name = new QLabel(m_setup.product.name, body);
     name->setObjectName(QStringLiteral("extrasProductName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     texts->addWidget(name);
     auto *price = new QLabel(CurrencyFormatter::format(m_setup.product.price), body);
     price->setObjectName(QStringLiteral("extrasProductPrice"));
-    price->setStyleSheet(QivTheme::css(QStringLiteral("font-size: 14px; font-weight: 600; color: @primary;")));
     texts->addWidget(price);
     productRow->addLayout(texts, 1);
     const QString stepStyle
@@ -121,7 +128,7 @@ void ExtrasSelectionDialog::build()
     m_quantityLabel->setObjectName(QStringLiteral("extrasQuantity"));
     m_quantityLabel->setAlignment(Qt::AlignCenter);
     m_quantityLabel->setMinimumWidth(34);
-    m_quantityLabel->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(m_quantityLabel, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     productRow->addWidget(m_quantityLabel);
     m_plus = new QPushButton(QStringLiteral("+"), body);
     m_plus->setObjectName(QStringLiteral("extrasQuantityPlus"));
@@ -137,8 +144,6 @@ void ExtrasSelectionDialog::build()
         const ModifierGroup &group = groups.at(g);
         auto *groupName = new QLabel(group.name, body);
         groupName->setObjectName(QStringLiteral("extrasGroupName"));
-        groupName->setStyleSheet(
-            QivTheme::css(QStringLiteral("font-size: 13px; font-weight: 600; color: @textStrong;")));
         content->addWidget(groupName);
         auto *grid = new QGridLayout;
         grid->setSpacing(8);
@@ -165,9 +170,6 @@ void ExtrasSelectionDialog::build()
     m_notesField->setTabChangesFocus(true);
     const int lineHeight = m_notesField->fontMetrics().lineSpacing();
     m_notesField->setFixedHeight(2 * lineHeight + 20);
-    m_notesField->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPlainTextEdit { border: 1px solid @border; border-radius: 8px;"
-                                     " padding: 4px 6px; background: @surfaceMuted; }")));
     connect(m_notesField, &QPlainTextEdit::textChanged, this, [this] {
         // Two lines at most: further line breaks are not kept.
         QString text = m_notesField->toPlainText();

@@ -29,10 +29,11 @@ QPushButton *negoStepButton(const QString &text, const QString &name, QWidget *p
     button->setFixedSize(36, 36);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QivTheme::css(QStringLiteral(
-        "QPushButton { background: @subtleFill; border: none; border-radius: 8px;"
-        " font-size: 18px; font-weight: 700; color: @textOnSurface; padding: 0px; min-width: 36px; max-width: 40px; }"
-        "QPushButton:disabled { color: @borderStrong; }")));
+    button->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { background: @subtleFill; border: none;"
+                                                       " border-radius: 8px;"
+                                                       " font-size: 18px; font-weight: 700; color: @textOnSurface;"
+                                                       " padding: 0px; min-width: 36px; max-width: 40px; }"
+                                                       "QPushButton:disabled { color: @borderStrong; }")));
     return button;
 }
 
@@ -46,6 +47,13 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
       m_quickDiscounts(NegoPriceRules::quickDiscounts(m_maxShown))
 {
     setObjectName(QStringLiteral("negoPriceLayer"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#negoMinimumNote { color: @orange; font-size: @fontSm; }"
+                                               "#negoPriceField { font-size: @fontXxxl; font-weight: 600;"
+                                               " border: none; }"
+                                               "#negoSummary { background: @primaryTint; border-radius: @radiusButton;"
+                                               " }"
+                                               "#negoPriceDialogChipsCaption { color: @textSecondary;"
+                                               " font-size: @fontSm; font-weight: 600; }")));
     setMaxCardWidth(kMaxWidth);
     setSideMargin(16);
 
@@ -58,7 +66,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     headerText->setSpacing(2);
     auto *caption = new QLabel(QStringLiteral("Detail Produk | Harga Jual"), header);
     caption->setObjectName(QStringLiteral("negoCaption"));
-    caption->setStyleSheet(QivTheme::css(QStringLiteral("color: @textFaint; font-size: 12px;")));
+    QivTheme::setRole(caption, QivTheme::Role::Faint, QivTheme::FontSize::Sm);
     headerText->addWidget(caption);
     m_headerPrice = new QLabel(header);
     m_headerPrice->setObjectName(QStringLiteral("negoHeaderPrice"));
@@ -78,7 +86,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     auto *name = new QLabel(product.name, body);
     name->setObjectName(QStringLiteral("negoProductName"));
     name->setWordWrap(true);
-    name->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     productText->addWidget(name);
     auto *normal = new QLabel(CurrencyFormatter::format(product.price), body);
     normal->setObjectName(QStringLiteral("negoNormalPrice"));
@@ -92,7 +100,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     m_quantityLabel->setObjectName(QStringLiteral("negoQty"));
     m_quantityLabel->setAlignment(Qt::AlignCenter);
     m_quantityLabel->setMinimumWidth(36);
-    m_quantityLabel->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(m_quantityLabel, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     productRow->addWidget(m_quantityLabel);
     auto *plus = negoStepButton(QStringLiteral("+"), QStringLiteral("negoQtyPlus"), body);
     connect(plus, &QPushButton::clicked, this, [this] { setQuantity(m_quantity + 1); });
@@ -100,7 +108,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     column->addLayout(productRow);
 
     auto *heading = new QLabel(QStringLiteral("Harga Nego"), body);
-    heading->setStyleSheet(QivTheme::titleStyle(14));
+    QivTheme::setRole(heading, QivTheme::Role::Title, QivTheme::FontSize::Base);
     column->addWidget(heading);
 
     if (m_maxShown > 0) {
@@ -109,12 +117,11 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
             body);
         note->setObjectName(QStringLiteral("negoMinimumNote"));
         note->setWordWrap(true);
-        note->setStyleSheet(QivTheme::css(QStringLiteral("color: @orange; font-size: 12px;")));
         column->addWidget(note);
     }
 
     auto *fieldLabel = new QLabel(QStringLiteral("Harga Jual"), body);
-    fieldLabel->setStyleSheet(QivTheme::captionStyle(12));
+    QivTheme::setRole(fieldLabel, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
     column->addWidget(fieldLabel);
     auto *fieldBox = new QFrame(body);
     fieldBox->setObjectName(QStringLiteral("negoFieldBox"));
@@ -123,14 +130,13 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
     auto *fieldRow = new QHBoxLayout(fieldBox);
     fieldRow->setContentsMargins(12, 4, 12, 4);
     auto *prefix = new QLabel(QStringLiteral("Rp "), fieldBox);
-    prefix->setStyleSheet(QivTheme::captionStyle(16));
+    QivTheme::setRole(prefix, QivTheme::Role::Caption, QivTheme::FontSize::Xl);
     fieldRow->addWidget(prefix);
     m_field = new QLineEdit(NegoPriceRules::fieldText(product.price), fieldBox);
     m_field->setObjectName(QStringLiteral("negoPriceField"));
     m_field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_field->setFrame(false);
     m_field->setMinimumHeight(40);
-    m_field->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; border: none;"));
     connect(m_field, &QLineEdit::textChanged, this, &NegoPriceDialog::redraw);
     fieldRow->addWidget(m_field, 1);
     column->addWidget(fieldBox);
@@ -141,8 +147,7 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
 
     if (!m_quickDiscounts.isEmpty()) {
         auto *chipsCaption = new QLabel(QStringLiteral("Diskon Cepat"), body);
-        chipsCaption->setStyleSheet(
-            QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 12px; font-weight: 600;")));
+        chipsCaption->setObjectName(QStringLiteral("negoPriceDialogChipsCaption"));
         column->addWidget(chipsCaption);
         auto *chips = new QHBoxLayout;
         chips->setSpacing(8);
@@ -172,13 +177,11 @@ NegoPriceDialog::NegoPriceDialog(QWidget *context, const Product &product)
 
     auto *summary = new QFrame(body);
     summary->setObjectName(QStringLiteral("negoSummary"));
-    summary->setStyleSheet(
-        QivTheme::css(QStringLiteral("#negoSummary { background: @primaryTint; border-radius: 10px; }")));
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(14, 10, 14, 10);
     m_totalLabel = new QLabel(summary);
     m_totalLabel->setObjectName(QStringLiteral("negoTotalLabel"));
-    m_totalLabel->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(m_totalLabel, QivTheme::Role::Caption);
     summaryRow->addWidget(m_totalLabel, 1);
     m_totalAmount = new QLabel(summary);
     m_totalAmount->setObjectName(QStringLiteral("negoTotalAmount"));

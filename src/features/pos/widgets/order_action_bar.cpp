@@ -24,9 +24,17 @@ QString actionBarStyle(
 OrderActionBar::OrderActionBar(Kind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
 {
     setObjectName(kind == Kind::CartSummary ? QStringLiteral("posCartSummary") : QStringLiteral("posOrderFooter"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#posCartSummary, #posOrderFooter { background: @surface;"
+                                               " border-top: 1px solid @border; }"
+                                               "#holdShortcutBadge { background: @primary; color: white;"
+                                               " border-radius: @radiusTag; padding: 1px 5px; font-size: @fontXxs;"
+                                               " font-weight: 700; }"
+                                               "#payTotal { color: white; font-weight: 800; background: transparent; }"
+                                               "#payCountBadge { background: white; color: @primary;"
+                                               " border-radius: 11px; font-size: @fontXs; font-weight: 800;"
+                                               " padding: 0 4px; }"
+                                               "#orderActionBarSeparator { background: rgba(255,255,255,0.5); }")));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#%1 { background: %2; border-top: 1px solid %3; }")
-                      .arg(objectName(), QivTheme::surface().name(), QivTheme::border().name()));
     // Notices stay above the hold and pay buttons.
     QivSnackBar::keepClear(this);
     m_layout = new QBoxLayout(kind == Kind::CartSummary ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, this);
@@ -39,8 +47,6 @@ OrderActionBar::OrderActionBar(Kind kind, QWidget *parent) : QWidget(parent), m_
     holdRow->addStretch(1);
     m_shortcut = new QLabel(QStringLiteral("F3"), m_hold);
     m_shortcut->setObjectName(QStringLiteral("holdShortcutBadge"));
-    m_shortcut->setStyleSheet(QivTheme::css(QStringLiteral("background: @primary; color: white; border-radius: 4px;"
-                                                           " padding: 1px 5px; font-size: 10px; font-weight: 700;")));
     holdRow->addWidget(m_shortcut, 0, Qt::AlignVCenter);
     m_layout->addWidget(m_hold, 1);
     m_pay = new QPushButton(QStringLiteral("BAYAR"), this);
@@ -52,19 +58,16 @@ OrderActionBar::OrderActionBar(Kind kind, QWidget *parent) : QWidget(parent), m_
     payRow->addStretch(1);
     m_separator = new QLabel(m_pay);
     m_separator->setFixedSize(1, 22);
-    m_separator->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.5);"));
+    m_separator->setObjectName(QStringLiteral("orderActionBarSeparator"));
     payRow->addWidget(m_separator, 0, Qt::AlignVCenter);
     m_total = new QLabel(m_pay);
     m_total->setObjectName(QStringLiteral("payTotal"));
-    m_total->setStyleSheet(QStringLiteral("color: white; font-weight: 800; background: transparent;"));
     payRow->addWidget(m_total);
     m_count = new QLabel(m_pay);
     m_count->setObjectName(QStringLiteral("payCountBadge"));
     m_count->setFixedHeight(22);
     m_count->setMinimumWidth(22);
     m_count->setAlignment(Qt::AlignCenter);
-    m_count->setStyleSheet(QivTheme::css(QStringLiteral("background: white; color: @primary; border-radius: 11px;"
-                                                        " font-size: 11px; font-weight: 800; padding: 0 4px;")));
     payRow->addWidget(m_count, 0, Qt::AlignVCenter);
     m_layout->addWidget(m_pay, 1);
     connect(m_hold, &QPushButton::clicked, this, &OrderActionBar::holdRequested);

@@ -15,20 +15,24 @@ OrderNameDialog::OrderNameDialog(QWidget *context, Kind kind, Chosen onChosen)
 {
     const bool takeaway = kind == Kind::Takeaway;
     setObjectName(takeaway ? QStringLiteral("takeawayNameDialog") : QStringLiteral("freeTableNameDialog"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#orderNameDialogIcon { font-size: 22px; }"
+                                               "QPushButton#orderNameSkip { background: white; color: @textStrong;"
+                                               " border: 1px solid @borderStrong; border-radius: @radiusButton;"
+                                               " font-weight: 600; }")));
     setMaxCardWidth(420);
     const QColor color = takeaway ? QivTheme::amber() : QivTheme::violetSoft();
 
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("orderNameCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#orderNameCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(12);
 
     auto *header = new QHBoxLayout;
     auto *icon = new QLabel(takeaway ? QStringLiteral("🥡") : QStringLiteral("🍽️"), card);
-    icon->setStyleSheet(QStringLiteral("font-size: 22px;"));
+    icon->setObjectName(QStringLiteral("orderNameDialogIcon"));
     header->addWidget(icon);
     auto *title = new QLabel(takeaway ? QStringLiteral("Bungkus / Takeaway") : QStringLiteral("Free Table"), card);
     title->setObjectName(QStringLiteral("orderNameTitle"));
@@ -44,7 +48,7 @@ OrderNameDialog::OrderNameDialog(QWidget *context, Kind kind, Chosen onChosen)
         card);
     explanation->setObjectName(QStringLiteral("orderNameExplanation"));
     explanation->setWordWrap(true);
-    explanation->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(explanation, QivTheme::Role::Caption);
     column->addWidget(explanation);
 
     m_field = new QLineEdit(card);
@@ -62,9 +66,6 @@ OrderNameDialog::OrderNameDialog(QWidget *context, Kind kind, Chosen onChosen)
     auto *skipButton = new QPushButton(QStringLiteral("Lewati"), card);
     skipButton->setObjectName(QStringLiteral("orderNameSkip"));
     skipButton->setMinimumHeight(44);
-    skipButton->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: white; color: @textStrong;"
-                                     " border: 1px solid @borderStrong; border-radius: 10px; font-weight: 600; }")));
     connect(skipButton, &QPushButton::clicked, this, &OrderNameDialog::skip);
     buttons->addWidget(skipButton, 1);
     auto *startButton = new QPushButton(QStringLiteral("Mulai Order"), card);

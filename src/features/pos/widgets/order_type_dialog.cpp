@@ -55,7 +55,7 @@ void OrderTypeDialog::build()
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("orderTypeCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#orderTypeCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 20, 24, 22);
     column->setSpacing(14);

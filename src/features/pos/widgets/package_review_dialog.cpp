@@ -47,13 +47,17 @@ PackageReviewDialog::PackageReviewDialog(QWidget *context, OrderProvider &orders
       m_productIdsWithExtras(productIdsWithExtras)
 {
     setObjectName(QStringLiteral("packageReviewLayer"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#packageReviewList { background: white; }"
+                                               "QPushButton#packageReviewRow { background: white; border: none;"
+                                               " border-bottom: 1px solid @subtleFill; text-align: left; }"
+                                               "QPushButton#packageReviewRow:pressed { background: @surfaceMuted; }")));
     setMaxCardWidth(kMaxWidth);
     setSideMargin(16);
 
     m_cardWidget = new QFrame;
     m_cardWidget->setObjectName(QStringLiteral("packageReviewCard"));
     m_cardWidget->setAttribute(Qt::WA_StyledBackground);
-    m_cardWidget->setStyleSheet(QStringLiteral("#packageReviewCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(m_cardWidget, QivTheme::Role::DialogCard);
     auto *outer = new QVBoxLayout(m_cardWidget);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -71,7 +75,7 @@ PackageReviewDialog::PackageReviewDialog(QWidget *context, OrderProvider &orders
     auto *title = new QLabel(QStringLiteral("Paket ") + label, m_content);
     title->setObjectName(QStringLiteral("packageReviewTitle"));
     title->setWordWrap(true);
-    title->setStyleSheet(QivTheme::titleStyle(17));
+    QivTheme::setRole(title, QivTheme::Role::Title, QivTheme::FontSize::Xxl);
     header->addWidget(title, 1);
     column->addLayout(header);
 
@@ -81,7 +85,6 @@ PackageReviewDialog::PackageReviewDialog(QWidget *context, OrderProvider &orders
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listHost = new QWidget(m_scroll);
     m_listHost->setObjectName(QStringLiteral("packageReviewList"));
-    m_listHost->setStyleSheet(QStringLiteral("#packageReviewList { background: white; }"));
     m_list = new QVBoxLayout(m_listHost);
     m_list->setContentsMargins(10, 0, 10, 0);
     m_list->setSpacing(0);
@@ -97,9 +100,7 @@ PackageReviewDialog::PackageReviewDialog(QWidget *context, OrderProvider &orders
     m_cancel->setProperty("qivRole", QStringLiteral("outlined"));
     m_finish = new QPushButton(QStringLiteral("Selesai"), m_content);
     m_finish->setObjectName(QStringLiteral("packageReviewFinish"));
-    m_finish->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: @primary; color: white; border: none;"
-                                     " border-radius: 10px; font-weight: 700; }")));
+    QivTheme::setRole(m_finish, QivTheme::Role::PrimaryButton);
     for (QPushButton *button : { m_cancel, m_finish }) {
         button->setMinimumHeight(44);
         button->setCursor(Qt::PointingHandCursor);
@@ -155,10 +156,6 @@ QPushButton *PackageReviewDialog::buildPackageReviewRow(const OrderItem &line)
     row->setProperty("lineId", line.id);
     row->setCursor(Qt::PointingHandCursor);
     row->setFocusPolicy(Qt::NoFocus);
-    row->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton#packageReviewRow { background: white; border: none;"
-                                     " border-bottom: 1px solid @subtleFill; text-align: left; }"
-                                     "QPushButton#packageReviewRow:pressed { background: @surfaceMuted; }")));
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 10, 8, 10);
     layout->setSpacing(8);

@@ -32,7 +32,7 @@ QWidget *gridEmptyPage(PosIcons::Shape shape, const QString &text, QWidget *pare
     auto *label = new QLabel(text, page);
     label->setObjectName(QStringLiteral("emptyStateText"));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QivTheme::css(QStringLiteral("color: @textSecondary; font-size: 15px;")));
+    QivTheme::setRole(label, QivTheme::Role::Caption, QivTheme::FontSize::Lg);
     layout->addWidget(label);
     return page;
 }
@@ -43,13 +43,15 @@ ProductGridView::ProductGridView(ProductImageCache *images, Columns columns, QWi
     : QWidget(parent), m_images(images), m_columnRule(columns)
 {
     setObjectName(QStringLiteral("productGrid"));
+    setStyleSheet(QivTheme::css(QStringLiteral("#pullHint { color: @primary; font-size: @fontSm; padding: 6px; }"
+                                               "#reloadButton { color: @primary; font-weight: 600; padding: 8px 14px;"
+                                               " }")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_pullHint = new QLabel(this);
     m_pullHint->setObjectName(QStringLiteral("pullHint"));
     m_pullHint->setAlignment(Qt::AlignCenter);
-    m_pullHint->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-size: 12px; padding: 6px;")));
     m_pullHint->hide();
     layout->addWidget(m_pullHint);
     m_pages = new QStackedWidget(this);
@@ -60,7 +62,6 @@ ProductGridView::ProductGridView(ProductImageCache *images, Columns columns, QWi
     reload->setObjectName(QStringLiteral("reloadButton"));
     reload->setIcon(PosIcons::icon(PosIcons::Shape::Refresh, QivTheme::primary(), 18));
     reload->setFlat(true);
-    reload->setStyleSheet(QivTheme::css(QStringLiteral("color: @primary; font-weight: 600; padding: 8px 14px;")));
     connect(reload, &QPushButton::clicked, this, &ProductGridView::requestReload);
     auto *emptyLayout = static_cast<QVBoxLayout *>(m_emptyCatalogue->layout());
     emptyLayout->addWidget(reload, 0, Qt::AlignHCenter);
@@ -78,8 +79,8 @@ ProductGridView::ProductGridView(ProductImageCache *images, Columns columns, QWi
     m_canvas = new QWidget;
     m_canvas->setObjectName(QStringLiteral("productCanvas"));
     m_scroll->setWidget(m_canvas);
-    m_scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    m_canvas->setStyleSheet(QStringLiteral("background: transparent;"));
+    QivTheme::setRole(m_scroll->viewport(), QivTheme::Role::Clear);
+    QivTheme::setRole(m_canvas, QivTheme::Role::Clear);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_canvas->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);

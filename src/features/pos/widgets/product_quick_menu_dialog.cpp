@@ -47,7 +47,7 @@ ProductQuickMenuDialog::ProductQuickMenuDialog(QWidget *context, const Product &
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("productQuickMenuCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#productQuickMenuCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
     card->setFixedWidth(kWidth);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
@@ -61,7 +61,7 @@ ProductQuickMenuDialog::ProductQuickMenuDialog(QWidget *context, const Product &
     titleRow->addWidget(icon);
     auto *name = new QLabel(card);
     name->setObjectName(QStringLiteral("quickMenuTitle"));
-    name->setStyleSheet(QivTheme::titleStyle(16));
+    QivTheme::setRole(name, QivTheme::Role::Title, QivTheme::FontSize::Xl);
     name->setText(name->fontMetrics().elidedText(product.name, Qt::ElideRight, kWidth - 120));
     name->setToolTip(product.name);
     titleRow->addWidget(name, 1);

@@ -38,6 +38,14 @@ PromoPickerDialog::PromoPickerDialog(
       m_selected(m_order.promoId)
 {
     setObjectName(QStringLiteral("promoPickerDialog"));
+    setStyleSheet(QivTheme::css(QStringLiteral("QPushButton#promoRemove { background: white; color: @error;"
+                                               " border: 1.5px solid @error; border-radius: @radiusButton;"
+                                               " font-weight: 700; }"
+                                               "QPushButton#promoUse { background: @amber; color: white; border: none;"
+                                               " border-radius: @radiusButton; font-weight: 700; }"
+                                               "QPushButton#promoUse:disabled { background: @border;"
+                                               " color: @textFaint; }"
+                                               "#promoList { background: white; }")));
     setMaxCardWidth(kWidth);
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("promoPickerCard"));
@@ -71,7 +79,6 @@ PromoPickerDialog::PromoPickerDialog(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listBody = new QWidget;
     m_listBody->setObjectName(QStringLiteral("promoList"));
-    m_listBody->setStyleSheet(QStringLiteral("#promoList { background: white; }"));
     m_list = new QVBoxLayout(m_listBody);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(8);
@@ -99,19 +106,12 @@ PromoPickerDialog::PromoPickerDialog(
         m_remove = new QPushButton(QStringLiteral("⊖  Hapus Promo"), card);
         m_remove->setObjectName(QStringLiteral("promoRemove"));
         m_remove->setFixedHeight(44);
-        m_remove->setStyleSheet(
-            QivTheme::css(QStringLiteral("QPushButton { background: white; color: @error;"
-                                         " border: 1.5px solid @error; border-radius: 10px; font-weight: 700; }")));
         connect(m_remove, &QPushButton::clicked, this, &PromoPickerDialog::removePromo);
         buttons->addWidget(m_remove, 1);
     }
     m_use = new QPushButton(QStringLiteral("Gunakan Promo"), card);
     m_use->setObjectName(QStringLiteral("promoUse"));
     m_use->setFixedHeight(44);
-    m_use->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: @amber; color: white; border: none;"
-                                     " border-radius: 10px; font-weight: 700; }"
-                                     "QPushButton:disabled { background: @border; color: @textFaint; }")));
     connect(m_use, &QPushButton::clicked, this, &PromoPickerDialog::useSelected);
     buttons->addWidget(m_use, 2);
     column->addLayout(buttons);

@@ -12,14 +12,16 @@ RawMaterialStockPage::RawMaterialStockPage(std::function<void()> close, QWidget 
     : QWidget(parent), m_close(std::move(close))
 {
     setObjectName(QStringLiteral("rawMaterialStockPage"));
+    setStyleSheet(
+        QivTheme::css(QStringLiteral("#rawMaterialStockPage { background: @background; }"
+                                     "#rawMaterialBar { background: @primary; }"
+                                     "#pageTitle { color: white; font-size: @fontXxxl; font-weight: 700; }")));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QivTheme::css(QStringLiteral("#rawMaterialStockPage { background: @background; }")));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("rawMaterialBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QivTheme::css(QStringLiteral("#rawMaterialBar { background: @primary; }")));
     bar->setFixedHeight(56);
     auto *barLayout = new QHBoxLayout(bar);
     auto *back = new QPushButton(bar);
@@ -37,7 +39,6 @@ RawMaterialStockPage::RawMaterialStockPage(std::function<void()> close, QWidget 
     barLayout->addWidget(back);
     auto *title = new QLabel(QString::fromUtf8(kTitle), bar);
     title->setObjectName(QStringLiteral("pageTitle"));
-    title->setStyleSheet(QStringLiteral("color: white; font-size: 18px; font-weight: 700;"));
     barLayout->addWidget(title, 1);
     layout->addWidget(bar);
     if (list) {
@@ -46,6 +47,6 @@ RawMaterialStockPage::RawMaterialStockPage(std::function<void()> close, QWidget 
     }
     auto *body = new QLabel(QStringLiteral("Daftar bahan baku belum tersedia di perangkat ini."), this);
     body->setAlignment(Qt::AlignCenter);
-    body->setStyleSheet(QivTheme::captionStyle(15));
+    QivTheme::setRole(body, QivTheme::Role::Caption, QivTheme::FontSize::Lg);
     layout->addWidget(body, 1);
 }
