@@ -396,9 +396,9 @@ private:
     // Customers and loyalty points (pos_screen_customers.cpp).
     CrmServices crmServices() const;
     static QCoro::Task<void> runClaimPoints(QPointer<PosScreen> self);
-    static QCoro::Task<QList<QVariantMap>> freeProductsOfRule(QPointer<PosScreen> self, QVariantMap rule);
+    static QCoro::Task<QList<CatalogueRow>> freeProductsOfRule(QPointer<PosScreen> self, RedeemRuleRecord rule);
     // Adds one free line; answers whether a line really reached the order.
-    static QCoro::Task<bool> addFreeProduct(QPointer<PosScreen> self, QVariantMap row);
+    static QCoro::Task<bool> addFreeProduct(QPointer<PosScreen> self, CatalogueRow row);
     QPointer<QObject> m_crmModal;
     QPointer<QObject> m_claimDialog;
     QPointer<QObject> m_freePicker;

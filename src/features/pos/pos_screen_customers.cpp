@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kClaimNoticeMs = 3000;
 
-QString claimText(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
 } // namespace
 
 CrmModal *PosScreen::crmModal() const
@@ -68,7 +63,7 @@ QCoro::Task<void> PosScreen::loadPosPointData(std::optional<QString> customerId)
 {
     if (!m_with.cloud)
         co_return;
-    const Result<QList<QVariantMap>> rules = m_with.cloud->getActiveRedeemRules();
+    const Result<QList<RedeemRuleRecord>> rules = m_with.cloud->getActiveRedeemRules();
     if (!rules)
         QIV_WARN("POS") << "Redeem rules could not be read: " + rules.errorMessage();
     int balance = 0;
@@ -111,14 +106,14 @@ QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
     co_await DialogWait::finished(dialog);
     if (!dialog)
         co_return;
-    const std::optional<QVariantMap> rule = dialog->chosen();
+    const std::optional<RedeemRuleRecord> rule = dialog->chosen();
     dialog->deleteLater();
     if (!rule || !shown())
         co_return;
 
     const QString type = RedeemRuleReading::type(*rule);
     if (type == QLatin1String(RedeemRuleReading::kPaymentDiscount)) {
-        self->m_with.orders->setPaymentRedeemRule(rule->value(QStringLiteral("id")).toString());
+        self->m_with.orders->setPaymentRedeemRule(rule->id);
         QivSnackBar::show(self, QStringLiteral("Potongan poin akan diterapkan saat proses pembayaran"),
             QivDialogType::confirm, kClaimNoticeMs);
         co_return;
@@ -126,7 +121,7 @@ QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
     if (type != QLatin1String(RedeemRuleReading::kFreeProduct))
         co_return;
 
-    const QList<QVariantMap> chosen = co_await freeProductsOfRule(self, *rule);
+    const QList<CatalogueRow> chosen = co_await freeProductsOfRule(self, *rule);
     if (chosen.isEmpty() || !shown())
         co_return;
 
@@ -136,14 +131,14 @@ QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
             linesBefore.insert(item.id);
     }
     QStringList added;
-    for (const QVariantMap &row : chosen) {
+    for (const CatalogueRow &row : chosen) {
         if (!shown())
             co_return;
         const bool lineAdded = co_await addFreeProduct(self, row);
         if (!shown())
             co_return;
         if (lineAdded)
-            added.append(claimText(row.value(QStringLiteral("name"))));
+            added.append(row.name.value_or(QString()));
     }
     // Points are spent only for products that really reached the order, and
     // a second claim adds to the first.
@@ -162,22 +157,22 @@ QCoro::Task<void> PosScreen::runClaimPoints(QPointer<PosScreen> self)
         QivDialogType::success, kClaimNoticeMs);
 }
 
-QCoro::Task<QList<QVariantMap>> PosScreen::freeProductsOfRule(QPointer<PosScreen> self, QVariantMap rule)
+QCoro::Task<QList<CatalogueRow>> PosScreen::freeProductsOfRule(QPointer<PosScreen> self, RedeemRuleRecord rule)
 {
     const QStringList ids = RedeemRuleReading::freeProductIds(rule);
     if (ids.isEmpty()) {
         QivSnackBar::show(
             self, QStringLiteral("Produk tidak dikonfigurasi pada aturan ini"), QivDialogType::error, kClaimNoticeMs);
-        co_return QList<QVariantMap> {};
+        co_return QList<CatalogueRow> {};
     }
-    const Result<QList<QVariantMap>> read = self->m_with.lookups.redeemProducts(ids);
+    const Result<QList<CatalogueRow>> read = self->m_with.lookups.redeemProducts(ids);
     if (!read)
         QIV_WARN("POS") << "Free products could not be read: " + read.errorMessage();
-    const QList<QVariantMap> rows = read.valueOr({});
+    const QList<CatalogueRow> rows = read.valueOr({});
     if (rows.isEmpty()) {
         QivSnackBar::show(
             self, QStringLiteral("Produk gratis tidak ditemukan di database"), QivDialogType::error, kClaimNoticeMs);
-        co_return QList<QVariantMap> {};
+        co_return QList<CatalogueRow> {};
     }
     const int maxFreeQty = RedeemRuleReading::maxFreeQty(rule);
     if (RedeemRuleReading::cashierChoice(rule) && rows.size() > 1) {
@@ -186,28 +181,26 @@ QCoro::Task<QList<QVariantMap>> PosScreen::freeProductsOfRule(QPointer<PosScreen
         picker->open();
         co_await DialogWait::finished(picker);
         if (!picker)
-            co_return QList<QVariantMap> {};
-        const std::optional<QList<QVariantMap>> result = picker->result();
+            co_return QList<CatalogueRow> {};
+        const std::optional<QList<CatalogueRow>> result = picker->result();
         picker->deleteLater();
         if (!self || !result)
-            co_return QList<QVariantMap> {};
+            co_return QList<CatalogueRow> {};
         co_return *result;
     }
     co_return rows.mid(0, qMax(0, maxFreeQty));
 }
 
-QCoro::Task<bool> PosScreen::addFreeProduct(QPointer<PosScreen> self, QVariantMap row)
+QCoro::Task<bool> PosScreen::addFreeProduct(QPointer<PosScreen> self, CatalogueRow row)
 {
     Product product;
-    product.id = claimText(row.value(QStringLiteral("id")));
-    product.name = claimText(row.value(QStringLiteral("name")));
-    product.categoryId = claimText(row.value(QStringLiteral("categoryId")));
+    product.id = row.id;
+    product.name = row.name.value_or(QString());
+    product.categoryId = row.categoryId;
     product.price = 0;
     product.costPrice = 0;
-    if (const QVariant image = row.value(QStringLiteral("image")); !image.isNull())
-        product.image = image.toString();
-    if (const QVariant photo = row.value(QStringLiteral("photoPath")); !photo.isNull())
-        product.photoPath = photo.toString();
+    product.image = row.image;
+    product.photoPath = row.photoPath;
     product.isAvailable = true;
     product.isPriceNegotiable = false;
 

@@ -156,15 +156,15 @@ void PosScreen::showDeliveryServicePicker()
         return;
     }
     const QPointer<PosScreen> self(this);
-    auto *picker = new DeliveryServicePicker(
-        this, m_state.deliveryServices, [self, orders](const QVariantMap &service, const QString &ordererText) {
-            const qint64 serviceId = service.value(QStringLiteral("id")).toLongLong();
+    auto *picker = new DeliveryServicePicker(this, m_state.deliveryServices,
+        [self, orders](const DeliveryServiceRecord &service, const QString &ordererText) {
+            const qint64 serviceId = service.id;
             QHash<QString, double> prices;
             if (self)
                 prices = self->m_state.deliveryPricesByService.pricesFor(serviceId);
             orders->setDeliveryPriceOverrides(
                 prices.isEmpty() ? std::nullopt : std::optional<QHash<QString, double>>(prices));
-            QString name = service.value(QStringLiteral("name")).toString();
+            QString name = service.name;
             const QString orderer = ordererText.trimmed();
             if (!orderer.isEmpty())
                 name += QStringLiteral(" - ") + orderer;
