@@ -54,6 +54,7 @@
 #include "services/settings/account_logout.h"
 #include "services/settings/manual_sync.h"
 #include "services/settings/outlet_info_fields.h"
+#include "services/settings/stored_outlet_settings.h"
 #include "services/staff/employee_records.h"
 #include "services/void_log_store.h"
 #include "store/catalogue/pos_catalogue_store.h"
@@ -354,14 +355,6 @@ QCoro::Task<AccountLogout::Outcome> runAccountLogout(
     co_return co_await logout.run(std::move(progress));
 }
 
-// The settings pages await the row; a failed read counts as no row.
-QCoro::Task<std::optional<QVariantMap>> outletSettingsRowOf(AppContext &context)
-{
-    OutletSettingsStore store(context.database());
-    Result<std::optional<QVariantMap>> row = store.defaultRow();
-    co_return row.isOk() ? row.value() : std::nullopt;
-}
-
 } // namespace
 
 SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
@@ -395,12 +388,8 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
         return new P2PSyncSettingsScreen(P2PSyncSettingsScreen::Collaborators { &context.peerSync(), {} });
     };
 
-    const auto outletSettingsRow = [&context] { return outletSettingsRowOf(context); };
-    with.outletInfo.loadRow = outletSettingsRow;
-    with.outletInfo.save = [&context](const OutletInfoFields &fields, const QDateTime &now) {
-        OutletSettingsStore store(context.database());
-        return OutletInfoFields::save(store, fields, now);
-    };
+    const auto outletSettings = std::make_shared<StoredOutletSettings>(context.database());
+    with.outletInfo.settings = outletSettings;
     with.outletInfo.reloadOutletInfo = [&context] { return context.outlet().reload(); };
     with.outletInfo.documentsDir = AppPaths::documentsDir();
 
@@ -422,7 +411,7 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
     with.printing.auth = &app.auth();
     with.printing.outlet = &context.outlet();
     with.printing.preferences = &context.preferences();
-    with.printing.loadOutletSettings = outletSettingsRow;
+    with.printing.outletSettings = outletSettings;
     with.buildPrintQueue = [&context]() -> QWidget * { return new PrintQueuePage({ &context.printers() }); };
     with.buildProductTab = [&app](const QString &tabLabel) -> QWidget * {
         if (tabLabel == QStringLiteral("Kategori"))

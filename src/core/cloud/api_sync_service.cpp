@@ -366,7 +366,7 @@ Result<qint64> ApiSyncService::calculateEarnPoints(const QList<QVariantMap> &lin
     return m_loyalty->calculateEarnPoints(lines, amount, flatRules);
 }
 
-Result<QList<QVariantMap>> ApiSyncService::getActiveRedeemRules()
+Result<QList<RedeemRuleRecord>> ApiSyncService::getActiveRedeemRules()
 {
     return m_loyalty->getActiveRedeemRules();
 }

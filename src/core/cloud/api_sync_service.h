@@ -185,7 +185,7 @@ public:
 
     // --- loyalty points (CloudLoyaltyApi) --------------------------------------
     Result<qint64> calculateEarnPoints(const QList<QVariantMap> &lines, double amount, bool flatRules = true);
-    Result<QList<QVariantMap>> getActiveRedeemRules();
+    Result<QList<RedeemRuleRecord>> getActiveRedeemRules();
 
     // --- void approvals, server voids, availability (CloudVoidsApi, CloudCatalogueApi)
     using VoidItem = CloudVoidsApi::Item;

@@ -80,7 +80,7 @@ Result<qint64> CloudLoyaltyApi::calculateEarnPoints(const QList<QVariantMap> &li
     return earnPoints(*rules, lines, amount, flatRules);
 }
 
-Result<QList<QVariantMap>> CloudLoyaltyApi::getActiveRedeemRules()
+Result<QList<RedeemRuleRecord>> CloudLoyaltyApi::getActiveRedeemRules()
 {
     return PointRuleStore(m_database).redeemRulesInForce(today());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/redeem_rule_record.h"
 #include "utils/result.h"
 
 #include <QList>
@@ -23,7 +24,7 @@ public:
     // amount earns nothing: the rest of a bill paid in part had it already.
     Result<qint64> calculateEarnPoints(const QList<QVariantMap> &lines, double amount, bool flatRules = true);
     // The redeem rules in force today, rows unchanged.
-    Result<QList<QVariantMap>> getActiveRedeemRules();
+    Result<QList<RedeemRuleRecord>> getActiveRedeemRules();
 
     // The rule arithmetic alone: `rules` are point_earn_rules rows.
     static qint64 earnPoints(

@@ -15,4 +15,6 @@ struct CategoryRecord
     std::optional<QString> icon;
 
     static CategoryRecord fromRow(const QVariantMap &row);
+
+    bool operator==(const CategoryRecord &) const = default;
 };

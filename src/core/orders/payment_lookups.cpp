@@ -34,7 +34,7 @@ std::function<QCoro::Task<Result<QList<PaymentModel::RedeemRule>>>()> PaymentLoo
     ApiSyncService *cloud)
 {
     return [cloud]() -> QCoro::Task<Result<QList<PaymentModel::RedeemRule>>> {
-        const Result<QList<QVariantMap>> read = cloud->getActiveRedeemRules();
+        const Result<QList<RedeemRuleRecord>> read = cloud->getActiveRedeemRules();
         if (!read)
             co_return read.error();
         co_return PaymentRows::redeemRulesOf(*read);

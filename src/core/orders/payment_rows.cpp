@@ -8,14 +8,14 @@ QList<PaymentModel::MethodRow> PaymentRows::methodRowsOf(const QList<PaymentMeth
     return rows;
 }
 
-QList<PaymentModel::RedeemRule> PaymentRows::redeemRulesOf(const QList<QVariantMap> &rows)
+QList<PaymentModel::RedeemRule> PaymentRows::redeemRulesOf(const QList<RedeemRuleRecord> &stored)
 {
     QList<PaymentModel::RedeemRule> rules;
-    for (const QVariantMap &row : rows) {
-        rules.append({ row.value(QStringLiteral("id")).toString(), row.value(QStringLiteral("name")).toString(),
-            row.value(QStringLiteral("redeem_type")).toString(), row.value(QStringLiteral("points_required")).toInt(),
-            row.value(QStringLiteral("discount_type")).toString(),
-            row.value(QStringLiteral("discount_value")).toDouble() });
+    for (const RedeemRuleRecord &rule : stored) {
+        // The points figure is rounded here, as the payment page has always
+        // read it; the claim dialog cuts a fraction instead.
+        rules.append({ rule.id, rule.name.value_or(QString()), rule.redeemType, qRound(rule.pointsRequired),
+            rule.discountType, rule.discountValue });
     }
     return rules;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/redeem_rule_record.h"
 #include "orders/payment_model.h"
 #include "store/catalogue/payment_method_store.h"
 
@@ -16,5 +17,5 @@ public:
     static QList<PaymentModel::MethodRow> methodRowsOf(const QList<PaymentMethodStore::Method> &methods);
     // Rows of the cloud's active redeem rules; a missing key reads as empty
     // or 0.
-    static QList<PaymentModel::RedeemRule> redeemRulesOf(const QList<QVariantMap> &rows);
+    static QList<PaymentModel::RedeemRule> redeemRulesOf(const QList<RedeemRuleRecord> &stored);
 };

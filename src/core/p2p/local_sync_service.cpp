@@ -288,11 +288,11 @@ QString LocalSyncService::outletSyncMode()
     return mode.valueOr(QStringLiteral("off"));
 }
 
-QList<QVariantMap> LocalSyncService::knownPeers()
+QList<PeerRecord> LocalSyncService::knownPeers()
 {
     if (!hasCollaborators())
         return {};
-    const Result<QList<QVariantMap>> peers = m_with.store->knownPeers();
+    const Result<QList<PeerRecord>> peers = m_with.store->knownPeers();
     if (!peers)
         QIV_WARN("LocalSyncService") << "Gagal membaca p2p_peers: " + peers.errorMessage();
     return peers.valueOr({});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/p2p_event.h"
+#include "models/peer_record.h"
 #include "p2p/peer_message_auth.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
@@ -72,7 +73,7 @@ public:
     QString currentRole() const;
     // "off" without a settings row or value.
     QString outletSyncMode();
-    QList<QVariantMap> knownPeers();
+    QList<PeerRecord> knownPeers();
 
     Result<P2PEvent> recordLocalEventNow(const QString &eventType, const OrderedJson &payload);
     QCoro::Task<Result<P2PEvent>> recordLocalEvent(QString eventType, OrderedJson payload);

@@ -410,7 +410,7 @@ OrderedJson MultiPrinterManager::orderToPayload(const Order &order)
     return PrintQueue::orderToPayload(order);
 }
 
-Result<QList<QVariantMap>> MultiPrinterManager::getQueueJobs()
+Result<QList<PrintJobRecord>> MultiPrinterManager::getQueueJobs()
 {
     return m_queue.recentJobs();
 }
@@ -472,13 +472,13 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
     QSet<QString> hadTurn;
     PrintQueueStore::Cursor cursor;
     for (;;) {
-        const Result<QList<PrintJob>> page = m_queue.dueJobs(cursor, maxRowId.value(), kPage);
+        const Result<QList<PrintJobRecord>> page = m_queue.dueJobs(cursor, maxRowId.value(), kPage);
         if (!page) {
             QIV_DEBUG("MPM") << QStringLiteral("Queue worker error: %1").arg(page.errorMessage());
             co_return;
         }
-        const QList<PrintJob> jobs = page.value();
-        for (const PrintJob &job : jobs) {
+        const QList<PrintJobRecord> jobs = page.value();
+        for (const PrintJobRecord &job : jobs) {
             cursor = { job.createdAt, job.rowId };
             if (hadTurn.contains(job.printerId))
                 continue;
@@ -510,7 +510,7 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
             }
             if (!claimed.value())
                 continue;
-            PrintJob sent = job;
+            PrintJobRecord sent = job;
             sent.status = QStringLiteral("processing");
             const bool printed = co_await printQueueJob(sent);
             if (!self)
@@ -538,7 +538,7 @@ QCoro::Task<> MultiPrinterManager::processQueueRun()
     }
 }
 
-QCoro::Task<bool> MultiPrinterManager::printQueueJob(PrintJob job)
+QCoro::Task<bool> MultiPrinterManager::printQueueJob(PrintJobRecord job)
 {
     const Result<QString> text = m_queue.payloadOf(job.id);
     if (!text) {

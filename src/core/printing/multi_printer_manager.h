@@ -55,7 +55,7 @@ public:
     // The persistent queue of station tickets; printed by the queue worker.
     Result<QString> enqueueJob(const OrderedJson &payload, const QString &printerId, const QString &jobType);
     static OrderedJson orderToPayload(const Order &order);
-    Result<QList<QVariantMap>> getQueueJobs();
+    Result<QList<PrintJobRecord>> getQueueJobs();
     Result<void> cancelQueueJob(const QString &jobId);
     Result<void> clearCompletedJobs();
     // One worker run: prints at most one due job per printer, each printer's
@@ -101,7 +101,7 @@ private:
     void startQueueWorker();
     void runQueueOnce();
     QCoro::Task<> processQueueRun();
-    QCoro::Task<bool> printQueueJob(PrintJob job);
+    QCoro::Task<bool> printQueueJob(PrintJobRecord job);
     // A report's bytes for one printer, made with that printer's generator.
     using ReportLayout = std::function<Result<QByteArray>(EscPosGenerator &, const PrinterConfig &)>;
     // Prints on every cashier printer; `caller` starts the log lines.

@@ -57,7 +57,7 @@ QString detailTime(const QString &stored)
 } // namespace
 
 ShiftDetailDialog::ShiftDetailDialog(
-    QWidget *context, const ShiftStore::Listed &shift, const ShiftHistoryRules::Breakdown &breakdown)
+    QWidget *context, const ShiftRecord &shift, const ShiftHistoryRules::Breakdown &breakdown)
     : QivModalBarrier(context), m_shift(shift)
 {
     setObjectName(QStringLiteral("shiftDetailDialog"));
@@ -116,7 +116,7 @@ ShiftDetailDialog::ShiftDetailDialog(
         m_close->setEnabled(false);
         m_reprint->setEnabled(false);
         const ShiftHistoryRules::ReprintOptions chosen = options();
-        const ShiftStore::Listed shift = m_shift;
+        const ShiftRecord shift = m_shift;
         accept();
         Q_EMIT reprintRequested(shift, chosen);
     });

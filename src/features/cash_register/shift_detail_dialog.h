@@ -19,12 +19,12 @@ public:
     // Wider inside than this: the two panels stand side by side.
     static constexpr int kSideBySideAbove = 500;
 
-    ShiftDetailDialog(QWidget *context, const ShiftStore::Listed &shift, const ShiftHistoryRules::Breakdown &breakdown);
+    ShiftDetailDialog(QWidget *context, const ShiftRecord &shift, const ShiftHistoryRules::Breakdown &breakdown);
 
     ShiftHistoryRules::ReprintOptions options() const;
 
 Q_SIGNALS:
-    void reprintRequested(const ShiftStore::Listed &shift, const ShiftHistoryRules::ReprintOptions &options);
+    void reprintRequested(const ShiftRecord &shift, const ShiftHistoryRules::ReprintOptions &options);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -34,7 +34,7 @@ private:
     QWidget *optionsPanel();
     void arrange();
 
-    ShiftStore::Listed m_shift;
+    ShiftRecord m_shift;
     QFrame *m_card = nullptr;
     QBoxLayout *m_panels = nullptr;
     QFrame *m_rule = nullptr;

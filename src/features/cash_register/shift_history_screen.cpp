@@ -186,7 +186,7 @@ void ShiftHistoryScreen::load()
 {
     m_loading = true;
     render();
-    const Result<QList<ShiftStore::Listed>> shifts = m_with.history->load(m_day);
+    const Result<QList<ShiftRecord>> shifts = m_with.history->load(m_day);
     if (shifts)
         m_shifts = *shifts;
     else
@@ -242,7 +242,7 @@ void ShiftHistoryScreen::render()
     m_body->setCurrentIndex(1);
 }
 
-QWidget *ShiftHistoryScreen::rowWidget(const ShiftStore::Listed &shift, int index)
+QWidget *ShiftHistoryScreen::rowWidget(const ShiftRecord &shift, int index)
 {
     auto *row = new QFrame;
     row->setObjectName(QStringLiteral("shiftRow"));
@@ -288,18 +288,17 @@ QWidget *ShiftHistoryScreen::rowWidget(const ShiftStore::Listed &shift, int inde
     return row;
 }
 
-void ShiftHistoryScreen::showDetail(const ShiftStore::Listed &shift)
+void ShiftHistoryScreen::showDetail(const ShiftRecord &shift)
 {
     auto *dialog = new ShiftDetailDialog(this, shift, m_with.history->breakdown(shift));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ShiftDetailDialog::reprintRequested, this,
-        [this](const ShiftStore::Listed &chosen, const ShiftHistoryRules::ReprintOptions &options) {
-            reprint(chosen, options);
-        });
+        [this](
+            const ShiftRecord &chosen, const ShiftHistoryRules::ReprintOptions &options) { reprint(chosen, options); });
     dialog->open();
 }
 
-QCoro::Task<> ShiftHistoryScreen::reprint(ShiftStore::Listed shift, ShiftHistoryRules::ReprintOptions options)
+QCoro::Task<> ShiftHistoryScreen::reprint(ShiftRecord shift, ShiftHistoryRules::ReprintOptions options)
 {
     QPointer<ShiftHistoryScreen> self(this);
     QPointer<QivLoadingDialog> progress = QivDialog::showLoading(this, QStringLiteral("Menyiapkan laporan..."));

@@ -39,18 +39,18 @@ public:
 public Q_SLOTS:
     void pickDate();
     void clearDate();
-    void showDetail(const ShiftStore::Listed &shift);
+    void showDetail(const ShiftRecord &shift);
 
 private:
     void load();
     void render();
-    QWidget *rowWidget(const ShiftStore::Listed &shift, int index);
-    QCoro::Task<> reprint(ShiftStore::Listed shift, ShiftHistoryRules::ReprintOptions options);
+    QWidget *rowWidget(const ShiftRecord &shift, int index);
+    QCoro::Task<> reprint(ShiftRecord shift, ShiftHistoryRules::ReprintOptions options);
 
     Collaborators m_with;
     std::optional<QDate> m_day;
     bool m_loading = true;
-    QList<ShiftStore::Listed> m_shifts;
+    QList<ShiftRecord> m_shifts;
 
     QPushButton *m_clear = nullptr;
     QStackedWidget *m_body = nullptr;

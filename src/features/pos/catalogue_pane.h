@@ -7,7 +7,6 @@
 
 #include <QCoroTask>
 #include <QPointer>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>

@@ -222,15 +222,15 @@ void OrderSetupPane::showDeliveryServicePicker()
         return;
     }
     const QPointer<OrderSetupPane> self(this);
-    auto *picker = new DeliveryServicePicker(
-        m_host, m_with.state->deliveryServices, [self, orders](const QVariantMap &service, const QString &ordererText) {
-            const qint64 serviceId = service.value(QStringLiteral("id")).toLongLong();
+    auto *picker = new DeliveryServicePicker(m_host, m_with.state->deliveryServices,
+        [self, orders](const DeliveryServiceRecord &service, const QString &ordererText) {
+            const qint64 serviceId = service.id;
             QHash<QString, double> prices;
             if (self)
                 prices = self->m_with.state->deliveryPricesByService.pricesFor(serviceId);
             orders->setDeliveryPriceOverrides(
                 prices.isEmpty() ? std::nullopt : std::optional<QHash<QString, double>>(prices));
-            QString name = service.value(QStringLiteral("name")).toString();
+            QString name = service.name;
             const QString orderer = ordererText.trimmed();
             if (!orderer.isEmpty())
                 name += QStringLiteral(" - ") + orderer;

@@ -109,7 +109,7 @@ private:
     QCoro::Task<void> loadPosPointData(std::optional<QString> customerId);
     static QCoro::Task<void> runClaimPoints(QPointer<OrderSetupPane> self);
     // The chosen free products of the rule, none when it gives none.
-    static QCoro::Task<QList<Product>> freeProductsOfRule(QPointer<OrderSetupPane> self, QVariantMap rule);
+    static QCoro::Task<QList<Product>> freeProductsOfRule(QPointer<OrderSetupPane> self, RedeemRuleRecord rule);
     // Adds one free line; answers whether a line really reached the order.
     static QCoro::Task<bool> addFreeProduct(QPointer<OrderSetupPane> self, Product product);
 

@@ -19,26 +19,19 @@ namespace {
 
 constexpr int kClaimNoticeMs = 3000;
 
-QString claimText(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
-
 // The free products as the claim adds them: at 0, whatever the catalogue asks.
-QList<Product> claimFreeProducts(const QList<QVariantMap> &rows)
+QList<Product> claimFreeProducts(const QList<CatalogueRow> &rows)
 {
     QList<Product> products;
-    for (const QVariantMap &row : rows) {
+    for (const CatalogueRow &row : rows) {
         Product product;
-        product.id = claimText(row.value(QStringLiteral("id")));
-        product.name = claimText(row.value(QStringLiteral("name")));
-        product.categoryId = claimText(row.value(QStringLiteral("categoryId")));
+        product.id = row.id;
+        product.name = row.name.value_or(QString());
+        product.categoryId = row.categoryId;
         product.price = 0;
         product.costPrice = 0;
-        if (const QVariant image = row.value(QStringLiteral("image")); !image.isNull())
-            product.image = image.toString();
-        if (const QVariant photo = row.value(QStringLiteral("photoPath")); !photo.isNull())
-            product.photoPath = photo.toString();
+        product.image = row.image;
+        product.photoPath = row.photoPath;
         product.isAvailable = true;
         product.isPriceNegotiable = false;
         products.append(product);
@@ -76,7 +69,7 @@ QCoro::Task<void> OrderSetupPane::loadPosPointData(std::optional<QString> custom
 {
     if (!m_with.cloud)
         co_return;
-    const Result<QList<QVariantMap>> rules = m_with.cloud->getActiveRedeemRules();
+    const Result<QList<RedeemRuleRecord>> rules = m_with.cloud->getActiveRedeemRules();
     if (!rules)
         QIV_WARN("POS") << "Redeem rules could not be read: " + rules.errorMessage();
     int balance = 0;
@@ -111,7 +104,7 @@ QCoro::Task<void> OrderSetupPane::runClaimPoints(QPointer<OrderSetupPane> self)
     co_await DialogWait::finished(dialog);
     if (!dialog)
         co_return;
-    const std::optional<QVariantMap> rule = dialog->chosen();
+    const std::optional<RedeemRuleRecord> rule = dialog->chosen();
     dialog->deleteLater();
     if (!rule || !self)
         co_return;
@@ -120,7 +113,7 @@ QCoro::Task<void> OrderSetupPane::runClaimPoints(QPointer<OrderSetupPane> self)
     QWidget *host = self->m_host;
     const QString type = RedeemRuleReading::type(*rule);
     if (type == QLatin1String(RedeemRuleReading::kPaymentDiscount)) {
-        orders->setPaymentRedeemRule(rule->value(QStringLiteral("id")).toString());
+        orders->setPaymentRedeemRule(rule->id);
         QivSnackBar::show(host, QStringLiteral("Potongan poin akan diterapkan saat proses pembayaran"),
             QivDialogType::confirm, kClaimNoticeMs);
         co_return;
@@ -164,7 +157,7 @@ QCoro::Task<void> OrderSetupPane::runClaimPoints(QPointer<OrderSetupPane> self)
         QivDialogType::success, kClaimNoticeMs);
 }
 
-QCoro::Task<QList<Product>> OrderSetupPane::freeProductsOfRule(QPointer<OrderSetupPane> self, QVariantMap rule)
+QCoro::Task<QList<Product>> OrderSetupPane::freeProductsOfRule(QPointer<OrderSetupPane> self, RedeemRuleRecord rule)
 {
     QWidget *host = self->m_host;
     const QStringList ids = RedeemRuleReading::freeProductIds(rule);
@@ -173,10 +166,10 @@ QCoro::Task<QList<Product>> OrderSetupPane::freeProductsOfRule(QPointer<OrderSet
             host, QStringLiteral("Produk tidak dikonfigurasi pada aturan ini"), QivDialogType::error, kClaimNoticeMs);
         co_return QList<Product> {};
     }
-    const Result<QList<QVariantMap>> read = self->m_with.lookups.redeemProducts(ids);
+    const Result<QList<CatalogueRow>> read = self->m_with.lookups.redeemProducts(ids);
     if (!read)
         QIV_WARN("POS") << "Free products could not be read: " + read.errorMessage();
-    const QList<QVariantMap> rows = read.valueOr({});
+    const QList<CatalogueRow> rows = read.valueOr({});
     if (rows.isEmpty()) {
         QivSnackBar::show(
             host, QStringLiteral("Produk gratis tidak ditemukan di database"), QivDialogType::error, kClaimNoticeMs);
@@ -189,7 +182,7 @@ QCoro::Task<QList<Product>> OrderSetupPane::freeProductsOfRule(QPointer<OrderSet
         co_await DialogWait::finished(picker);
         if (!picker)
             co_return QList<Product> {};
-        const std::optional<QList<QVariantMap>> result = picker->result();
+        const std::optional<QList<CatalogueRow>> result = picker->result();
         picker->deleteLater();
         if (!self || !result)
             co_return QList<Product> {};

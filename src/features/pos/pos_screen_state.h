@@ -1,7 +1,10 @@
 #pragma once
 
 #include "models/catalogue_row.h"
+#include "models/category_record.h"
 #include "models/delivery_price_table.h"
+#include "models/delivery_service_record.h"
+#include "models/redeem_rule_record.h"
 #include "services/pos/keyboard_wedge.h"
 
 #include <QHash>
@@ -26,8 +29,8 @@ struct PosScreenState
     // "list", "small", "medium" or "large".
     QString gridSize = QStringLiteral("small");
     QList<CatalogueRow> dbProducts;
-    QList<QVariantMap> dbCategories;
-    QList<QVariantMap> deliveryServices;
+    QList<CategoryRecord> dbCategories;
+    QList<DeliveryServiceRecord> deliveryServices;
     // Delivery service id to (product id to price).
     DeliveryPriceTable deliveryPricesByService;
     QSet<QString> productIdsWithExtras;
@@ -36,7 +39,7 @@ struct PosScreenState
     bool allowCustomAmount = false;
     bool showCategoryGrid = false;
     bool billBreakdownExpanded = true;
-    QList<QVariantMap> redeemRules;
+    QList<RedeemRuleRecord> redeemRules;
     int customerPoints = 0;
     // The keyboard-wedge reader: its buffer and the time of its last key.
     KeyboardWedge barcodeReader;

@@ -92,11 +92,11 @@ OutletInfoPage::OutletInfoPage(Collaborators with, QWidget *parent) : QWidget(pa
 
 QCoro::Task<void> OutletInfoPage::loadOf(QPointer<OutletInfoPage> self, Collaborators with)
 {
-    std::optional<QVariantMap> row;
-    if (with.loadRow)
-        row = co_await with.loadRow();
+    std::optional<OutletInfoFields> stored;
+    if (with.settings)
+        stored = co_await with.settings->read();
     if (self)
-        self->buildForm(OutletInfoFields::fromRow(row));
+        self->buildForm(stored ? *stored : OutletInfoFields::fromRow(std::nullopt));
 }
 
 void OutletInfoPage::buildForm(const OutletInfoFields &fields)
@@ -304,9 +304,9 @@ void OutletInfoPage::save()
 
 QCoro::Task<void> OutletInfoPage::saveOf(QPointer<OutletInfoPage> self, Collaborators with, OutletInfoFields fields)
 {
-    if (!with.save)
+    if (!with.settings)
         co_return;
-    const Result<void> saved = with.save(fields, with.now());
+    const Result<void> saved = with.settings->save(fields, with.now());
     if (!saved.isOk()) {
         QIV_WARN("Settings") << "outlet info save failed: " + saved.errorMessage();
         co_return;

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "services/settings/outlet_info_fields.h"
+#include "services/settings/outlet_settings_source.h"
 #include "utils/result.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QPointer>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ProductImageCache;
@@ -28,9 +29,9 @@ class OutletInfoPage : public QWidget
 public:
     struct Collaborators
     {
-        // The row "default"; nullopt when there is none or it cannot be read.
-        std::function<QCoro::Task<std::optional<QVariantMap>>()> loadRow;
-        std::function<Result<void>(const OutletInfoFields &, const QDateTime &)> save;
+        // The row "default" read and written; without it the page shows a
+        // fresh row's texts and saves nothing.
+        std::shared_ptr<OutletSettingsSource> settings;
         // The process-wide outlet settings read afresh after a save.
         std::function<QCoro::Task<void>()> reloadOutletInfo;
         // One image file; nullopt when cancelled. Empty: the file dialog.

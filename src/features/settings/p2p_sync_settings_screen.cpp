@@ -111,7 +111,7 @@ QCoro::Task<void> P2PSyncSettingsScreen::runLoad(QPointer<P2PSyncSettingsScreen>
 {
     LocalSyncService *peerSync = self->m_with.peerSync;
     QString mode = QStringLiteral("off");
-    QList<QVariantMap> peers;
+    QList<PeerRecord> peers;
     if (peerSync) {
         co_await peerSync->init();
         mode = peerSync->outletSyncMode();
@@ -242,18 +242,17 @@ void P2PSyncSettingsScreen::rebuildPeers()
     auto *heading = new QLabel(QStringLiteral("Device Pernah Terlihat"), m_peerSection);
     QivTheme::setRole(heading, QivTheme::Role::Title, QivTheme::FontSize::Base);
     m_peerRows->addWidget(heading);
-    for (const QVariantMap &peer : std::as_const(m_peers)) {
+    for (const PeerRecord &peer : std::as_const(m_peers)) {
         auto *tile = new QFrame(m_peerSection);
         tile->setObjectName(QStringLiteral("p2pPeerTile"));
         tile->setProperty("qivRole", QStringLiteral("card"));
         auto *row = new QHBoxLayout(tile);
         auto *icon = new QLabel(tile);
-        const QString role = peer.value(QStringLiteral("role")).toString();
+        const QString &role = peer.role;
         icon->setPixmap(peerIcon(role == QLatin1String("master"), devicePixelRatioF()));
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
-        const QString ip = peer.value(QStringLiteral("lastKnownIp")).toString();
-        texts->addWidget(new QLabel(ip.isEmpty() ? peer.value(QStringLiteral("deviceId")).toString() : ip, tile));
+        texts->addWidget(new QLabel(peer.lastKnownIp.isEmpty() ? peer.deviceId : peer.lastKnownIp, tile));
         auto *roleText = new QLabel(role, tile);
         QivTheme::setRole(roleText, QivTheme::Role::Caption, QivTheme::FontSize::Sm);
         texts->addWidget(roleText);

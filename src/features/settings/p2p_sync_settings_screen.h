@@ -1,10 +1,11 @@
 #pragma once
 
+#include "models/peer_record.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -59,7 +60,7 @@ private:
     bool m_loading = true;
     QString m_mode = QStringLiteral("off");
     QString m_role = QStringLiteral("unknown");
-    QList<QVariantMap> m_peers;
+    QList<PeerRecord> m_peers;
     std::optional<int> m_pullStartY;
 
     QStackedWidget *m_pages = nullptr;

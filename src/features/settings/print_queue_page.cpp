@@ -144,8 +144,8 @@ void PrintQueuePage::refresh()
 {
     // A failed read shows the empty queue, as a queue that cannot be read
     // has nothing the page could offer to cancel.
-    const Result<QList<QVariantMap>> fetched = m_collaborators.printers->getQueueJobs();
-    const QList<QVariantMap> rows = fetched ? fetched.value() : QList<QVariantMap>();
+    const Result<QList<PrintJobRecord>> fetched = m_collaborators.printers->getQueueJobs();
+    const QList<PrintJobRecord> jobs = fetched ? fetched.value() : QList<PrintJobRecord>();
 
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
         if (QWidget *widget = item->widget()) {
@@ -155,8 +155,8 @@ void PrintQueuePage::refresh()
         }
         delete item;
     }
-    m_activeCount->setText(QString::number(PrintQueueView::activeCount(rows)) + QStringLiteral(" antrian aktif"));
-    if (rows.isEmpty()) {
+    m_activeCount->setText(QString::number(PrintQueueView::activeCount(jobs)) + QStringLiteral(" antrian aktif"));
+    if (jobs.isEmpty()) {
         auto *empty = new QLabel(QStringLiteral("Tidak ada antrian cetak"), m_rows);
         empty->setObjectName(QStringLiteral("emptyQueue"));
         empty->setAlignment(Qt::AlignCenter);
@@ -165,16 +165,16 @@ void PrintQueuePage::refresh()
         empty->show();
         return;
     }
-    for (const QVariantMap &row : rows.mid(0, PrintQueueView::kShownRows)) {
-        QWidget *tile = buildTile(row);
+    for (const PrintJobRecord &job : jobs.mid(0, PrintQueueView::kShownRows)) {
+        QWidget *tile = buildTile(job);
         m_rowsLayout->addWidget(tile);
         tile->show();
     }
 }
 
-QWidget *PrintQueuePage::buildTile(const QVariantMap &row)
+QWidget *PrintQueuePage::buildTile(const PrintJobRecord &job)
 {
-    const PrintQueueTile tile = PrintQueueView::tileFor(row, m_collaborators.printers->allPrinters(), Clock::now());
+    const PrintQueueTile tile = PrintQueueView::tileFor(job, m_collaborators.printers->allPrinters(), Clock::now());
     auto *frame = new QFrame(m_rows);
     frame->setObjectName(QStringLiteral("queueTile"));
     frame->setProperty("jobId", tile.id);

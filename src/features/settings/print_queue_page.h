@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QVariantMap>
+#include "models/print_job_record.h"
+
 #include <QWidget>
 
 class MultiPrinterManager;
@@ -31,7 +32,7 @@ public:
 private:
     void cancelJob(const QString &jobId);
     void clearFinished();
-    QWidget *buildTile(const QVariantMap &row);
+    QWidget *buildTile(const PrintJobRecord &job);
 
     Collaborators m_collaborators;
     QLabel *m_activeCount = nullptr;

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "printing/lan_printer_scan.h"
+#include "services/settings/outlet_settings_source.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AuthProvider;
@@ -27,9 +28,8 @@ struct PrintingSettingsCollaborators
     AuthProvider *auth = nullptr;
     OutletInfo *outlet = nullptr;
     Preferences *preferences = nullptr;
-    // The outlet settings row "default", absent when there is none or it
-    // cannot be read.
-    std::function<QCoro::Task<std::optional<QVariantMap>>()> loadOutletSettings;
+    // The outlet settings row "default" for the receipt preview.
+    std::shared_ptr<OutletSettingsSource> outletSettings;
     // The names of the `categories` rows in table order (the catalogue store's).
     std::function<QStringList()> categoryNames;
     // Seams with the real thing as default: the system spooler's printers and

@@ -15,12 +15,6 @@ const QString kDelayKeyPrefix = QStringLiteral("print_delay_");
 const QString kDeviceDelayKey = QStringLiteral("print_delay_seconds");
 const QString kShowFooterKey = QStringLiteral("rcpt_showFooter");
 
-QString textOrEmpty(const QVariantMap &row, const char *column)
-{
-    const QVariant value = row.value(QString::fromLatin1(column));
-    return value.isNull() ? QString() : value.toString();
-}
-
 } // namespace
 
 PrintingSettingsState::PrintingSettingsState(PrintingSettingsCollaborators with, QObject *parent)
@@ -45,19 +39,19 @@ QCoro::Task<void> PrintingSettingsState::loadReceiptOutletInfo()
 
 QCoro::Task<void> PrintingSettingsState::loadReceiptOutletInfoOf(QPointer<PrintingSettingsState> self)
 {
-    if (!self->m_with.loadOutletSettings)
+    if (!self->m_with.outletSettings)
         co_return;
-    const auto load = self->m_with.loadOutletSettings;
-    const std::optional<QVariantMap> row = co_await load();
+    // Kept here: the source outlives the state while its row is read.
+    const std::shared_ptr<OutletSettingsSource> source = self->m_with.outletSettings;
+    const std::optional<OutletInfoFields> row = co_await source->read();
     // The settings screen may have gone while the row was read.
     if (!row || !self)
         co_return;
     Receipt &receipt = self->m_receipt;
-    const QString name = textOrEmpty(*row, "namaOutlet");
-    if (!name.isEmpty())
-        receipt.previewOutletName = name;
-    receipt.previewAddress = textOrEmpty(*row, "alamat");
-    receipt.previewPhone = textOrEmpty(*row, "telepon");
+    if (!row->namaOutlet.isEmpty())
+        receipt.previewOutletName = row->namaOutlet;
+    receipt.previewAddress = row->alamat;
+    receipt.previewPhone = row->telepon;
     Q_EMIT self->receiptChanged();
 }
 

@@ -425,15 +425,14 @@ QStringList SettingsScreen::missingServices(int position, const Collaborators &w
         need(printing.auth, "printing.auth");
         need(printing.outlet, "printing.outlet");
         need(printing.preferences, "printing.preferences");
-        need(bool(printing.loadOutletSettings), "printing.loadOutletSettings");
+        need(bool(printing.outletSettings), "printing.outletSettings");
         need(bool(printing.categoryNames), "printing.categoryNames");
         break;
     case SettingsMenu::PrintQueue:
         need(bool(with.buildPrintQueue), "buildPrintQueue");
         break;
     case SettingsMenu::OutletInfo:
-        need(bool(with.outletInfo.loadRow), "outletInfo.loadRow");
-        need(bool(with.outletInfo.save), "outletInfo.save");
+        need(bool(with.outletInfo.settings), "outletInfo.settings");
         need(bool(with.outletInfo.reloadOutletInfo), "outletInfo.reloadOutletInfo");
         break;
     case SettingsMenu::Employees:

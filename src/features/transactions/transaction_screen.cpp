@@ -27,11 +27,6 @@ namespace {
 constexpr int kDownloadFailedMs = 5000;
 constexpr int kDownloadDoneMs = 3000;
 
-QString rowText(const QVariantMap &row, const char *key)
-{
-    return row.value(QLatin1String(key)).toString();
-}
-
 } // namespace
 
 TransactionScreen::TransactionScreen(Collaborators collaborators, QWidget *parent)
@@ -191,19 +186,17 @@ void TransactionScreen::loadActiveShift()
         if (today)
             m_filters.range.start = start;
     } else {
-        const Result<std::optional<QVariantMap>> row
-            = m_with.openShift ? m_with.openShift() : Result<std::optional<QVariantMap>>(std::nullopt);
+        const Result<std::optional<ShiftRecord>> row
+            = m_with.openShift ? m_with.openShift() : Result<std::optional<ShiftRecord>>(std::nullopt);
         if (!row) {
             QIV_DEBUG("TransactionScreen") << "Error loading active shift: " + row.errorMessage();
             m_filters.range.start = HistoryFilters::startOfDay(Clock::now());
         } else {
             m_activeShift.reset();
             if (row.value()) {
-                const QVariantMap &shift = *row.value();
-                const QVariant cashier = shift.value(QStringLiteral("cashierName"));
-                m_activeShift = ActiveShift { rowText(shift, "startTime"),
-                    cashier.isNull() ? std::nullopt : std::optional(cashier.toString()),
-                    shift.value(QStringLiteral("startingCash")).toDouble(), rowText(shift, "status") };
+                const ShiftRecord &shift = *row.value();
+                m_activeShift = ActiveShift { shift.startTime, shift.cashierName, shift.startingCash,
+                    shift.status.value_or(QString()) };
             }
             if (today) {
                 const QDateTime start = m_activeShift ? IsoTime::parse(m_activeShift->startTime) : QDateTime();

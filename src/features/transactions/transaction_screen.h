@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/transactions/history_header.h"
+#include "models/shift_record.h"
 #include "services/transactions/history_list.h"
 #include "services/transactions/history_loads.h"
 #include "ui/widgets/date_range_dialog.h"
@@ -10,7 +11,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <chrono>
@@ -46,8 +46,8 @@ public:
         const CustomerStore *customers = nullptr;
         // One read of the window of sales (HistoryLoads::onWorker in the till).
         HistoryLoads::Read readWindow;
-        // The newest shift row with status "open", as stored.
-        std::function<Result<std::optional<QVariantMap>>()> openShift;
+        // The newest stored shift with status "open".
+        std::function<Result<std::optional<ShiftRecord>>()> openShift;
         // The cloud's history for the days (yyyy-MM-dd): rows stored or
         // changed, negative on failure.
         std::function<QCoro::Task<int>(QString dateFrom, QString dateTo)> downloadHistory;

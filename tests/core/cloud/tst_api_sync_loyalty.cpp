@@ -38,6 +38,14 @@ QStringList loyaltyNames(const QList<QVariantMap> &rows)
     return found;
 }
 
+QStringList loyaltyNames(const QList<RedeemRuleRecord> &rules)
+{
+    QStringList found;
+    for (const RedeemRuleRecord &rule : rules)
+        found.append(rule.name.value_or(QString()));
+    return found;
+}
+
 template <typename Record> QStringList loyaltyNames(const QList<Record> &rows)
 {
     QStringList found;
@@ -131,7 +139,7 @@ private Q_SLOTS:
         const Result<qint64> earned = rig.cloud.api().calculateEarnPoints({}, 10000.0);
         QVERIFY(earned.isOk());
         QCOMPARE(earned.value(), 5);
-        const Result<QList<QVariantMap>> redeem = rig.cloud.api().getActiveRedeemRules();
+        const Result<QList<RedeemRuleRecord>> redeem = rig.cloud.api().getActiveRedeemRules();
         QVERIFY(redeem.isOk());
         QCOMPARE(loyaltyNames(redeem.value()), QStringList { QStringLiteral("Kopi gratis") });
     }

@@ -48,7 +48,7 @@ private slots:
     {
         QFETCH(QVariantMap, row);
         QFETCH(PaymentModel::RedeemRule, expected);
-        const QList<PaymentModel::RedeemRule> rules = PaymentRows::redeemRulesOf({ row });
+        const QList<PaymentModel::RedeemRule> rules = PaymentRows::redeemRulesOf({ RedeemRuleRecord::fromRow(row) });
         QCOMPARE(rules.size(), 1);
         QCOMPARE(rules.at(0), expected);
     }

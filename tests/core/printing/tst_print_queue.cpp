@@ -514,9 +514,9 @@ private Q_SLOTS:
             Clock::advance(1);
             ids.append(manager->enqueueJob(OrderedJson::object(), "p", "order_add").value());
         }
-        const QList<QVariantMap> recent = manager->getQueueJobs().value();
+        const QList<PrintJobRecord> recent = manager->getQueueJobs().value();
         QCOMPARE(recent.size(), 50);
-        QCOMPARE(recent.first().value("id").toString(), ids.last());
+        QCOMPARE(recent.first().id, ids.last());
 
         for (const auto &[row, status] : { std::pair { 0, "completed" }, { 1, "processing" }, { 2, "failed" } })
             QVERIFY(db().prepare("UPDATE print_queue SET status = ? WHERE id = ?").bindAll(status, ids[row]).exec());

@@ -92,9 +92,9 @@ class TestPosScreenPoints : public QObject
         ClaimPointDialog *dialog = claim(pos);
         QVERIFY(dialog);
         dialog->selectType("payment_discount");
-        const QList<QVariantMap> shown = dialog->shownRules();
+        const QList<RedeemRuleRecord> shown = dialog->shownRules();
         int marker = 0;
-        while (marker < shown.size() && shown.at(marker).value("id").toString() != "90")
+        while (marker < shown.size() && shown.at(marker).id != "90")
             ++marker;
         QVERIFY(marker < shown.size());
         dialog->tapRule(marker);
@@ -210,10 +210,10 @@ private Q_SLOTS:
         chooseRule(claim(pos), "free_product", 0);
         QTRY_COMPARE(lines().size(), 3);
         // The first two products as the catalogue gives them, whatever order the rule names them in.
-        const QList<QVariantMap> read
+        const QList<CatalogueRow> read
             = RedeemProductStore(m_rig->database()).productsWithIds({ "teh", "kopi", "roti" }).value();
-        QCOMPARE(lines().at(1).product.id, read.at(0).value("id").toString());
-        QCOMPARE(lines().at(2).product.id, read.at(1).value("id").toString());
+        QCOMPARE(lines().at(1).product.id, read.at(0).id);
+        QCOMPARE(lines().at(2).product.id, read.at(1).id);
         for (int i : { 1, 2 }) {
             QCOMPARE(lines().at(i).product.price, 0.0);
             QCOMPARE(lines().at(i).quantity, 1.0);
@@ -280,8 +280,8 @@ private Q_SLOTS:
         QCOMPARE(picker->subtitle()->text(), "Pilih maks 2 item (2 tersisa)");
         QVERIFY(!picker->confirmButton()->isEnabled());
         QCOMPARE(picker->confirmButton()->text(), "Pilih Produk");
-        const QStringList order = { picker->products().at(0).value("id").toString(),
-            picker->products().at(1).value("id").toString(), picker->products().at(2).value("id").toString() };
+        const QStringList order
+            = { picker->products().at(0).id, picker->products().at(1).id, picker->products().at(2).id };
         picker->toggle(2);
         picker->toggle(0);
         QCOMPARE(picker->subtitle()->text(), "Pilih maks 2 item (0 tersisa)");
@@ -340,8 +340,7 @@ private Q_SLOTS:
 
         chooseRule(claim(pos), "free_product", 0);
         const bool tehFirst
-            = RedeemProductStore(m_rig->database()).productsWithIds({ "teh", "kopi" }).value().first().value("id")
-            == "teh";
+            = RedeemProductStore(m_rig->database()).productsWithIds({ "teh", "kopi" }).value().first().id == "teh";
         if (!tehFirst)
             QTRY_COMPARE(lines().size(), 1); // kopi, without options, comes first
         QTRY_VERIFY(PosScreenRig::dialogNamed<ExtrasSelectionDialog>(pos, "extrasSelectionDialog"));

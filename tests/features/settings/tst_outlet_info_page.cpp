@@ -1,7 +1,9 @@
 #include "features/settings/outlet_info_page.h"
 #include "printing/outlet_info.h"
+#include "services/settings/stored_outlet_settings.h"
 #include "store/database/local_database.h"
 #include "store/outlet/outlet_settings_store.h"
+#include "support/fake_outlet_settings.h"
 #include "support/query_rows.h"
 #include "support/scratch_store.h"
 #include "support/screenshot_folder.h"
@@ -19,18 +21,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-
-// Holds the row read until the test lets it go.
-class OutletRowGate : public QObject
-{
-    Q_OBJECT
-
-public:
-    void open() { emit opened(); }
-
-Q_SIGNALS:
-    void opened();
-};
 
 namespace {
 
@@ -50,7 +40,6 @@ class TestOutletInfoPage : public QObject
 
 private:
     std::unique_ptr<ScratchStore> m_store;
-    std::unique_ptr<OutletSettingsStore> m_settings;
     std::unique_ptr<OutletInfo> m_outletInfo;
     std::unique_ptr<QWidget> m_window;
     QPointer<OutletInfoPage> m_page;
@@ -62,13 +51,7 @@ private:
     {
         delete m_page;
         OutletInfoPage::Collaborators with;
-        with.loadRow = [this]() -> QCoro::Task<std::optional<QVariantMap>> {
-            Result<std::optional<QVariantMap>> row = m_settings->defaultRow();
-            co_return row.isOk() ? row.value() : std::nullopt;
-        };
-        with.save = [this](const OutletInfoFields &fields, const QDateTime &now) {
-            return OutletInfoFields::save(*m_settings, fields, now);
-        };
+        with.settings = std::make_shared<StoredOutletSettings>(*m_store->db());
         with.reloadOutletInfo = [this] { return m_outletInfo->reload(); };
         with.pickImage = [this](QWidget *) { return m_picked; };
         with.documentsDir = documents();
@@ -105,7 +88,6 @@ private Q_SLOTS:
     {
         m_store = std::make_unique<ScratchStore>();
         m_store->open(u"outlet_page"_s);
-        m_settings = std::make_unique<OutletSettingsStore>(*m_store->db());
         m_outletInfo = std::make_unique<OutletInfo>(*m_store->db(), *m_store->prefs());
         m_window = showHostWindow();
         QVERIFY(m_window);
@@ -117,7 +99,6 @@ private Q_SLOTS:
         delete m_page;
         m_window.reset();
         m_outletInfo.reset();
-        m_settings.reset();
         m_store.reset();
     }
 
@@ -143,17 +124,16 @@ private Q_SLOTS:
     // closed meanwhile builds nothing.
     void formWaitsForTheRow()
     {
-        OutletRowGate answer;
+        const auto answer = std::make_shared<FakeOutletSettings>();
+        answer->held = true;
+        answer->stored = OutletInfoFields::fromRow(QVariantMap { { u"footer"_s, u"Sampai jumpa"_s } });
         OutletInfoPage::Collaborators with;
-        with.loadRow = [&answer]() -> QCoro::Task<std::optional<QVariantMap>> {
-            co_await qCoro(&answer, &OutletRowGate::opened);
-            co_return QVariantMap { { u"footer"_s, u"Sampai jumpa"_s } };
-        };
+        with.settings = answer;
         m_page = new OutletInfoPage(with, m_window.get());
         m_page->show();
         QVERIFY(!m_page->isLoaded());
         QVERIFY(m_page->findChild<QWidget *>(u"outletInfoLoading"_s)->isVisible());
-        answer.open();
+        answer->release();
         QTRY_VERIFY(m_page->isLoaded());
         QVERIFY(!m_page->findChild<QWidget *>(u"outletInfoLoading"_s));
         QVERIFY(m_page->findChild<QLineEdit *>(u"footerField"_s)->isVisible());
@@ -163,7 +143,7 @@ private Q_SLOTS:
         delete m_page;
         auto *closed = new OutletInfoPage(with, m_window.get());
         delete closed;
-        answer.open();
+        answer->release();
         QCoreApplication::processEvents();
     }
 

@@ -1,5 +1,7 @@
 #include "support/ui/printing_settings_rig.h"
 
+#include "services/settings/stored_outlet_settings.h"
+
 #include "models/user.h"
 #include "store/catalogue/pos_catalogue_store.h"
 #include "store/sql/database.h"
@@ -73,13 +75,7 @@ PrintingSettingsCollaborators PrintingSettingsRig::collaborators()
     with.outlet = &m_parts->outlet;
     with.preferences = &m_cloud->preferences();
     LocalDatabase *db = &m_cloud->database();
-    // Answers at once, as the app's read does.
-    with.loadOutletSettings = [db]() -> QCoro::Task<std::optional<QVariantMap>> {
-        auto rows = db->database()->prepare("SELECT * FROM outlet_settings WHERE id = 'default'").fetchAllMaps();
-        if (!rows || rows->isEmpty())
-            co_return std::nullopt;
-        co_return rows->first();
-    };
+    with.outletSettings = std::make_shared<StoredOutletSettings>(*db);
     with.categoryNames = [db] {
         PosCatalogueStore store(*db);
         Result<QStringList> names = store.categoryNamesAsStored();

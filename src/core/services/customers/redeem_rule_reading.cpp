@@ -2,84 +2,38 @@
 
 #include "utils/currency_formatter.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
-
 #include <cmath>
 
-namespace {
-
-QVariant ruleValue(const QVariantMap &rule, const char *key)
+QString RedeemRuleReading::type(const RedeemRuleRecord &rule)
 {
-    return rule.value(QString::fromLatin1(key));
+    return rule.redeemType;
 }
 
-// The ids of a product_ids text; a list holding anything but texts counts
-// as no list at all, so a rule never gives away a product by a stray number.
-QStringList idsOfList(const QString &text)
+int RedeemRuleReading::pointsNeeded(const RedeemRuleRecord &rule)
 {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
-        return {};
-    QStringList ids;
-    for (const QJsonValue &entry : document.array()) {
-        if (!entry.isString())
-            return {};
-        ids.append(entry.toString());
-    }
-    return ids;
+    return int(std::trunc(rule.pointsRequired));
 }
 
-} // namespace
-
-QString RedeemRuleReading::type(const QVariantMap &rule)
+int RedeemRuleReading::maxFreeQty(const RedeemRuleRecord &rule)
 {
-    const QVariant value = ruleValue(rule, "redeem_type");
-    return value.isNull() ? QString() : value.toString();
+    return rule.maxFreeQty;
 }
 
-int RedeemRuleReading::pointsNeeded(const QVariantMap &rule)
+bool RedeemRuleReading::cashierChoice(const RedeemRuleRecord &rule)
 {
-    const QVariant value = ruleValue(rule, "points_required");
-    if (value.isNull())
-        return 0;
-    return int(std::trunc(value.toDouble()));
+    return rule.cashierChoice;
 }
 
-int RedeemRuleReading::maxFreeQty(const QVariantMap &rule)
+QStringList RedeemRuleReading::freeProductIds(const RedeemRuleRecord &rule)
 {
-    const QVariant value = ruleValue(rule, "max_free_qty");
-    return value.isNull() ? 1 : int(value.toDouble());
+    return rule.freeProductIds;
 }
 
-bool RedeemRuleReading::cashierChoice(const QVariantMap &rule)
-{
-    const QVariant value = ruleValue(rule, "cashier_choice");
-    return !value.isNull() && value.toInt() == 1;
-}
-
-QStringList RedeemRuleReading::freeProductIds(const QVariantMap &rule)
-{
-    QStringList ids;
-    const QVariant listed = ruleValue(rule, "product_ids");
-    if (!listed.isNull() && !listed.toString().isEmpty())
-        ids = idsOfList(listed.toString());
-    if (ids.isEmpty()) {
-        const QVariant single = ruleValue(rule, "product_id");
-        if (!single.isNull())
-            ids.append(single.toString());
-    }
-    return ids;
-}
-
-QString RedeemRuleReading::ruleText(const QVariantMap &rule)
+QString RedeemRuleReading::ruleText(const RedeemRuleRecord &rule)
 {
     if (type(rule) == QLatin1String(kPaymentDiscount)) {
-        const QVariant raw = ruleValue(rule, "discount_value");
-        const qint64 value = raw.isNull() ? 0 : qint64(std::llround(raw.toDouble()));
-        if (ruleValue(rule, "discount_type").toString() == QLatin1String("percent"))
+        const qint64 value = qint64(std::llround(rule.discountValue));
+        if (rule.discountType == QLatin1String("percent"))
             return QStringLiteral("Diskon %1%").arg(value);
         return QStringLiteral("Diskon Rp ") + CurrencyFormatter::formatNumber(value);
     }

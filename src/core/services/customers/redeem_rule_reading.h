@@ -1,28 +1,29 @@
 #pragma once
 
+#include "models/redeem_rule_record.h"
+
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
-// How the till reads a point_redeem_rules row (a map exactly as stored): its
-// type, its cost, what it gives and the line that describes it.
+// How the till reads a redeem rule: its type, its cost, what it gives and
+// the line that describes it.
 class RedeemRuleReading
 {
 public:
-    static constexpr const char *kPaymentDiscount = "payment_discount";
-    static constexpr const char *kFreeProduct = "free_product";
+    static constexpr const char *kPaymentDiscount = RedeemRuleRecord::kPaymentDiscount;
+    static constexpr const char *kFreeProduct = RedeemRuleRecord::kFreeProduct;
 
     // redeem_type; empty when missing.
-    static QString type(const QVariantMap &rule);
+    static QString type(const RedeemRuleRecord &rule);
     // points_required with any fraction dropped; 0 when missing.
-    static int pointsNeeded(const QVariantMap &rule);
+    static int pointsNeeded(const RedeemRuleRecord &rule);
     // max_free_qty; 1 when missing.
-    static int maxFreeQty(const QVariantMap &rule);
+    static int maxFreeQty(const RedeemRuleRecord &rule);
     // Only cashier_choice 1 lets the cashier choose among several products.
-    static bool cashierChoice(const QVariantMap &rule);
+    static bool cashierChoice(const RedeemRuleRecord &rule);
     // The free products: product_ids when it is a JSON list of texts, else
     // product_id as text, else none.
-    static QStringList freeProductIds(const QVariantMap &rule);
+    static QStringList freeProductIds(const RedeemRuleRecord &rule);
     // "Diskon 10%", "Diskon Rp 10.000" or "Gratis maks 2 item".
-    static QString ruleText(const QVariantMap &rule);
+    static QString ruleText(const RedeemRuleRecord &rule);
 };

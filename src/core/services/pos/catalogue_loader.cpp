@@ -75,13 +75,12 @@ Result<CatalogueLoader::Data> CatalogueLoader::load(
     Result<QList<QVariantMap>> products = store.products(bySortOrder);
     if (!products)
         return products.error();
-    Result<QList<QVariantMap>> categories = store.categories();
+    Result<QList<CategoryRecord>> categories = store.categories();
     if (!categories)
         return categories.error();
     QHash<QString, QString> categoryNames;
-    for (const QVariantMap &category : *categories)
-        categoryNames.insert(
-            loaderIdText(category.value(QStringLiteral("id"))), loaderIdText(category.value(QStringLiteral("name"))));
+    for (const CategoryRecord &category : *categories)
+        categoryNames.insert(category.id, category.name.value_or(QString()));
     Result<QHash<QString, double>> stock = store.rawMaterialStock();
     if (!stock)
         return stock.error();
@@ -121,7 +120,7 @@ Result<CatalogueLoader::Data> CatalogueLoader::load(
         data.products.append(CatalogueRow::fromRow(row));
     }
 
-    Result<QList<QVariantMap>> services = store.activeDeliveryServices();
+    Result<QList<DeliveryServiceRecord>> services = store.activeDeliveryServices();
     if (!services)
         return services.error();
     Result<DeliveryPriceTable> prices = store.deliveryPrices();

@@ -19,8 +19,8 @@ public:
     struct Data
     {
         QList<CatalogueRow> products;
-        QList<QVariantMap> categories;
-        QList<QVariantMap> deliveryServices;
+        QList<CategoryRecord> categories;
+        QList<DeliveryServiceRecord> deliveryServices;
         DeliveryPriceTable deliveryPricesByService;
         QSet<QString> productIdsWithExtras;
         // The servings remembered for recipe products after this load.

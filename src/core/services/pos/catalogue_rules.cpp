@@ -10,12 +10,6 @@ namespace {
 
 const QString kAll = QStringLiteral("all");
 
-QString categoryText(const QVariantMap &category, const QString &key)
-{
-    const QVariant value = category.value(key);
-    return value.isNull() ? QString() : value.toString();
-}
-
 Product baseProduct(const CatalogueRow &row)
 {
     Product product;
@@ -176,7 +170,7 @@ QString CatalogueRules::plainDecimal(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-Product CatalogueRules::productForTile(const CatalogueRow &row, const QList<QVariantMap> &categories,
+Product CatalogueRules::productForTile(const CatalogueRow &row, const QList<CategoryRecord> &categories,
     const std::optional<QHash<QString, double>> &priceOverrides)
 {
     if (row.id.isEmpty())
@@ -189,9 +183,9 @@ Product CatalogueRules::productForTile(const CatalogueRow &row, const QList<QVar
         product.categoryName = *row.categoryName;
     } else {
         QString found;
-        for (const QVariantMap &category : categories) {
-            if (categoryText(category, QStringLiteral("id")) == product.categoryId) {
-                found = categoryText(category, QStringLiteral("name"));
+        for (const CategoryRecord &category : categories) {
+            if (category.id == product.categoryId) {
+                found = category.name.value_or(QString());
                 break;
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/catalogue_row.h"
+#include "models/category_record.h"
 #include "models/order.h"
 #include "models/product.h"
 
@@ -60,7 +61,7 @@ public:
     // The Product a grid card or list row hands on (category name filled in,
     // the delivery price applied). Throws std::invalid_argument for a row the
     // till cannot sell from: no id, or a price that is not a number.
-    static Product productForTile(const CatalogueRow &row, const QList<QVariantMap> &categories,
+    static Product productForTile(const CatalogueRow &row, const QList<CategoryRecord> &categories,
         const std::optional<QHash<QString, double>> &priceOverrides);
     // The Product a scanned code stands for (no category name, no photos).
     static Product productForScan(const CatalogueRow &row);

@@ -2,7 +2,7 @@
 
 #include "services/customers/redeem_rule_reading.h"
 
-bool ClaimPointRules::isRuleEnabled(const QVariantMap &rule, int customerPoints)
+bool ClaimPointRules::isRuleEnabled(const RedeemRuleRecord &rule, int customerPoints)
 {
     return customerPoints >= RedeemRuleReading::pointsNeeded(rule);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QVariantMap>
+#include "models/redeem_rule_record.h"
 
 // Which redeem rules the customer's balance reaches in the claim dialog.
 class ClaimPointRules
@@ -10,5 +10,5 @@ public:
 
     // A rule is open once the balance covers its points; a rule without a
     // points figure needs none.
-    static bool isRuleEnabled(const QVariantMap &rule, int customerPoints);
+    static bool isRuleEnabled(const RedeemRuleRecord &rule, int customerPoints);
 };

@@ -24,7 +24,7 @@ QString packagePlanText(const QVariantMap &row, const QString &key)
 } // namespace
 
 PackagePlan PackagePlan::build(const CatalogueRow &packageRow, const QList<PackageComponentRecord> &components,
-    const QList<QVariantMap> &categories)
+    const QList<CategoryRecord> &categories)
 {
     PackagePlan plan;
     plan.packageId = packageRow.id;
@@ -72,9 +72,9 @@ PackagePlan PackagePlan::build(const CatalogueRow &packageRow, const QList<Packa
         product.id = row.id;
         product.name = row.name.value_or(QStringLiteral("Produk"));
         product.categoryId = row.categoryId;
-        for (const QVariantMap &category : categories) {
-            if (packagePlanText(category, QStringLiteral("id")) == product.categoryId) {
-                product.categoryName = packagePlanText(category, QStringLiteral("name"));
+        for (const CategoryRecord &category : categories) {
+            if (category.id == product.categoryId) {
+                product.categoryName = category.name.value_or(QString());
                 break;
             }
         }

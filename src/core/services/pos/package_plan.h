@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/catalogue_row.h"
+#include "models/category_record.h"
 #include "models/order.h"
 #include "models/package_component_record.h"
 #include "models/product.h"
@@ -40,9 +41,9 @@ public:
     int skipped = 0;
     int badQuantities = 0;
 
-    // `categories` are the catalogue's category rows, for the lines' category names.
+    // `categories` are the catalogue's categories, for the lines' category names.
     static PackagePlan build(const CatalogueRow &packageRow, const QList<PackageComponentRecord> &components,
-        const QList<QVariantMap> &categories);
+        const QList<CategoryRecord> &categories);
     // "pkg_", the package id, "_" and the time in microseconds.
     static QString instanceId(const QString &packageId, qint64 microsSinceEpoch);
     // The instance id of a package tapped at that time; bumped past any

@@ -41,7 +41,7 @@ struct PosLookups
     // The customer's point balance.
     std::function<Result<int>(const QString &customerId)> customerPoints;
     // The catalogue rows of a redeem rule's free products.
-    std::function<Result<QList<QVariantMap>>(const QStringList &productIds)> redeemProducts;
+    std::function<Result<QList<CatalogueRow>>(const QStringList &productIds)> redeemProducts;
     // The commission groups a product's employees can be picked from.
     std::function<Result<QList<CommissionGroup>>(const QString &productId)> perProductCommissionGroups;
     // The promotions the cashier may pick from.

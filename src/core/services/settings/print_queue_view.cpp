@@ -42,17 +42,17 @@ QString PrintQueueView::orderNumberOf(const QVariant &payload)
 }
 
 PrintQueueTile PrintQueueView::tileFor(
-    const QVariantMap &row, const QList<PrinterConfig> &printers, const QDateTime &now)
+    const PrintJobRecord &job, const QList<PrinterConfig> &printers, const QDateTime &now)
 {
     PrintQueueTile tile;
-    tile.id = row.value(QStringLiteral("id")).toString();
-    tile.status = row.value(QStringLiteral("status")).toString();
-    const StatusLook look = lookOf(tile.status, row.value(QStringLiteral("retryCount")).toInt());
+    tile.id = job.id;
+    tile.status = job.status;
+    const StatusLook look = lookOf(tile.status, job.retryCount);
     tile.label = look.label;
     tile.tone = look.tone;
-    tile.type = row.value(QStringLiteral("type")).toString();
+    tile.type = job.type;
 
-    const QString printerId = row.value(QStringLiteral("printerId")).toString();
+    const QString &printerId = job.printerId;
     QString name = printerId;
     for (const PrinterConfig &printer : printers) {
         if (printer.id == printerId) {
@@ -61,21 +61,20 @@ PrintQueueTile PrintQueueView::tileFor(
             break;
         }
     }
-    const QString orderNumber = orderNumberOf(row.value(QStringLiteral("payload")));
+    const QString orderNumber = orderNumberOf(job.payload);
     tile.title = orderNumber.isEmpty() ? name : name + QStringLiteral(" · #") + orderNumber;
 
-    const QDateTime created = IsoTime::parse(row.value(QStringLiteral("createdAt")).toString());
+    const QDateTime created = IsoTime::parse(job.createdAt);
     tile.createdAt = created.isValid() ? created : now;
     tile.cancellable = tile.status == QLatin1String("pending") || tile.status == QLatin1String("failed");
     return tile;
 }
 
-int PrintQueueView::activeCount(const QList<QVariantMap> &rows)
+int PrintQueueView::activeCount(const QList<PrintJobRecord> &jobs)
 {
     int count = 0;
-    for (const QVariantMap &row : rows) {
-        const QString status = row.value(QStringLiteral("status")).toString();
-        if (status == QLatin1String("pending") || status == QLatin1String("processing"))
+    for (const PrintJobRecord &job : jobs) {
+        if (job.status == QLatin1String("pending") || job.status == QLatin1String("processing"))
             ++count;
     }
     return count;

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "models/print_job_record.h"
 #include "printing/printer_config.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
-#include <QVariantMap>
+#include <QVariant>
 
-// What one row of the print queue shows, read from a `print_queue` row.
+// What one row of the print queue shows, read from a queued job.
 struct PrintQueueTile
 {
     enum class Tone { waiting, working, done, failed, neutral };
@@ -25,7 +26,7 @@ struct PrintQueueTile
     bool operator==(const PrintQueueTile &) const = default;
 };
 
-// The print queue page's reading of the queue rows: no widgets, so the rules
+// The print queue page's reading of the queued jobs: no widgets, so the rules
 // are tested on their own.
 class PrintQueueView
 {
@@ -33,9 +34,10 @@ public:
     // The page lists only this many of the fetched rows.
     static constexpr int kShownRows = 30;
 
-    static PrintQueueTile tileFor(const QVariantMap &row, const QList<PrinterConfig> &printers, const QDateTime &now);
-    // Rows still "pending" or "processing", shown ones or not.
-    static int activeCount(const QList<QVariantMap> &rows);
+    static PrintQueueTile tileFor(
+        const PrintJobRecord &job, const QList<PrinterConfig> &printers, const QDateTime &now);
+    // Jobs still "pending" or "processing", shown ones or not.
+    static int activeCount(const QList<PrintJobRecord> &jobs);
     // The payload's text `orderNumber`; empty for anything else.
     static QString orderNumberOf(const QVariant &payload);
 };

@@ -9,7 +9,7 @@
 ShiftHistory::ShiftHistory(Collaborators collaborators) : m_with(collaborators)
 { }
 
-Result<QList<ShiftStore::Listed>> ShiftHistory::load(const std::optional<QDate> &day)
+Result<QList<ShiftRecord>> ShiftHistory::load(const std::optional<QDate> &day)
 {
     std::optional<QString> dayText;
     if (day)
@@ -17,7 +17,7 @@ Result<QList<ShiftStore::Listed>> ShiftHistory::load(const std::optional<QDate> 
     return m_with.shifts->history(ShiftHistoryRules::cashierFilter(m_with.session.signedInUser()), dayText);
 }
 
-ShiftHistoryRules::Breakdown ShiftHistory::breakdown(const ShiftStore::Listed &shift)
+ShiftHistoryRules::Breakdown ShiftHistory::breakdown(const ShiftRecord &shift)
 {
     const QString cashier = shift.cashierName.value_or(QString());
     const QString to = ShiftHistoryRules::upperBound(shift, Clock::now());
@@ -35,7 +35,7 @@ ShiftHistoryRules::Breakdown ShiftHistory::breakdown(const ShiftStore::Listed &s
 }
 
 Result<ClosingReportInput> ShiftHistory::reprintInput(
-    const ShiftStore::Listed &shift, const ShiftHistoryRules::ReprintOptions &options)
+    const ShiftRecord &shift, const ShiftHistoryRules::ReprintOptions &options)
 {
     const QDateTime now = Clock::now();
     const QString cashier = shift.cashierName.value_or(QString());

@@ -33,12 +33,11 @@ public:
 
     // The signed-in user's shifts (every cashier's for owners and managers),
     // of one day when given, newest first.
-    Result<QList<ShiftStore::Listed>> load(const std::optional<QDate> &day);
+    Result<QList<ShiftRecord>> load(const std::optional<QDate> &day);
     // All zeros when the sales cannot be read.
-    ShiftHistoryRules::Breakdown breakdown(const ShiftStore::Listed &shift);
+    ShiftHistoryRules::Breakdown breakdown(const ShiftRecord &shift);
     // The copy's figures; an error when the sales or entries cannot be read.
-    Result<ClosingReportInput> reprintInput(
-        const ShiftStore::Listed &shift, const ShiftHistoryRules::ReprintOptions &options);
+    Result<ClosingReportInput> reprintInput(const ShiftRecord &shift, const ShiftHistoryRules::ReprintOptions &options);
     // True when at least one cashier printer printed.
     QCoro::Task<bool> print(ClosingReportInput input);
 

@@ -101,7 +101,7 @@ QString dayFilter(const QDate &day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-bool isActive(const ShiftStore::Listed &shift)
+bool isActive(const ShiftRecord &shift)
 {
     return shift.status == QStringLiteral("open");
 }
@@ -145,12 +145,12 @@ Breakdown breakdown(const QList<SalesFiguresStore::Row> &rows, const QList<CashE
     return result;
 }
 
-QString upperBound(const ShiftStore::Listed &shift, const QDateTime &now)
+QString upperBound(const ShiftRecord &shift, const QDateTime &now)
 {
     return shift.endTime.value_or(IsoTime::toLocalIso(now));
 }
 
-ClosingReportInput reprintInput(const ShiftStore::Listed &shift, const QList<SalesFiguresStore::Row> &rows,
+ClosingReportInput reprintInput(const ShiftRecord &shift, const QList<SalesFiguresStore::Row> &rows,
     const QList<CashEntryStore::Entry> &entries, const ReprintOptions &options, const QDateTime &now)
 {
     ClosingReportInput in;

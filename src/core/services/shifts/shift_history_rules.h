@@ -22,7 +22,7 @@ namespace ShiftHistoryRules {
 std::optional<QString> cashierFilter(const std::optional<User> &user);
 // "2025-01-05", the stored start's day part the list matches.
 QString dayFilter(const QDate &day);
-bool isActive(const ShiftStore::Listed &shift);
+bool isActive(const ShiftRecord &shift);
 // Whole hours, then the minutes left: "2j 5m", "0j 59m"; truncated.
 QString durationText(const QDateTime &start, const QDateTime &end);
 QString emptyText(bool daySelected);
@@ -50,7 +50,7 @@ struct Breakdown
 Breakdown breakdown(const QList<SalesFiguresStore::Row> &rows, const QList<CashEntryStore::Entry> &entries);
 
 // The end the shift's sales are read up to: its end, else now.
-QString upperBound(const ShiftStore::Listed &shift, const QDateTime &now);
+QString upperBound(const ShiftRecord &shift, const QDateTime &now);
 
 struct ReprintOptions
 {
@@ -64,7 +64,7 @@ struct ReprintOptions
 // are those under the shift's cashier name, a refund's among them (they are
 // recorded under the cashier running the till, the approver in the notes);
 // the refunds' "refund" entries give the refund total and refunded units.
-ClosingReportInput reprintInput(const ShiftStore::Listed &shift, const QList<SalesFiguresStore::Row> &rows,
+ClosingReportInput reprintInput(const ShiftRecord &shift, const QList<SalesFiguresStore::Row> &rows,
     const QList<CashEntryStore::Entry> &entries, const ReprintOptions &options, const QDateTime &now);
 
 } // namespace ShiftHistoryRules

@@ -58,14 +58,22 @@ Result<QList<QVariantMap>> PointRuleStore::earnRulesInForce(const QString &today
         .fetchAllMaps();
 }
 
-Result<QList<QVariantMap>> PointRuleStore::redeemRulesInForce(const QString &today)
+Result<QList<RedeemRuleRecord>> PointRuleStore::redeemRulesInForce(const QString &today)
 {
     sql::Database *db = m_database.database();
     if (!db)
-        return Result<QList<QVariantMap>>::failure(m_database.lastError());
-    return db
-        ->prepare("SELECT * FROM point_redeem_rules WHERE is_active = 1 AND (start_date IS NULL OR start_date <= ?) "
-                  "AND (end_date IS NULL OR end_date >= ?)")
-        .bindAll(today, today)
-        .fetchAllMaps();
+        return Result<QList<RedeemRuleRecord>>::failure(m_database.lastError());
+    const Result<QList<QVariantMap>> rows
+        = db->prepare(
+                "SELECT * FROM point_redeem_rules WHERE is_active = 1 AND (start_date IS NULL OR start_date <= ?) "
+                "AND (end_date IS NULL OR end_date >= ?)")
+              .bindAll(today, today)
+              .fetchAllMaps();
+    if (!rows)
+        return rows.error();
+    QList<RedeemRuleRecord> rules;
+    rules.reserve(rows->size());
+    for (const QVariantMap &row : *rows)
+        rules.append(RedeemRuleRecord::fromRow(row));
+    return rules;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/redeem_rule_record.h"
 #include "utils/result.h"
 
 #include <QList>
@@ -32,7 +33,7 @@ public:
     // The active rules whose dates include `today` (yyyy-MM-dd; the dates
     // compare as text, a missing one is open-ended).
     Result<QList<QVariantMap>> earnRulesInForce(const QString &today);
-    Result<QList<QVariantMap>> redeemRulesInForce(const QString &today);
+    Result<QList<RedeemRuleRecord>> redeemRulesInForce(const QString &today);
 
 private:
     LocalDatabase &m_database;

@@ -64,9 +64,24 @@ Result<QList<QVariantMap>> PosCatalogueStore::products(bool bySortOrder)
         m_database, "SELECT * FROM products WHERE (isRawMaterial IS NULL OR isRawMaterial = 0) ORDER BY name ASC");
 }
 
-Result<QList<QVariantMap>> PosCatalogueStore::categories()
+Result<QList<CategoryRecord>> PosCatalogueStore::categories()
 {
-    return posCatalogueMaps(m_database, "SELECT * FROM categories ORDER BY name ASC");
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement statement = db->prepare("SELECT id, name, icon FROM categories ORDER BY name ASC");
+    QList<CategoryRecord> categories;
+    sql::Step step = statement.step();
+    for (; step == sql::Step::Row; step = statement.step()) {
+        CategoryRecord category;
+        category.id = posCatalogueIdText(statement, 0);
+        category.name = statement.optText(1);
+        category.icon = statement.optText(2);
+        categories.append(std::move(category));
+    }
+    if (step == sql::Step::Error)
+        return Error { statement.errorText() };
+    return categories;
 }
 
 Result<QStringList> PosCatalogueStore::categoryNamesAsStored()
@@ -113,9 +128,20 @@ Result<QHash<QString, QList<PosCatalogueStore::RecipeRow>>> PosCatalogueStore::r
     return byProduct;
 }
 
-Result<QList<QVariantMap>> PosCatalogueStore::activeDeliveryServices()
+Result<QList<DeliveryServiceRecord>> PosCatalogueStore::activeDeliveryServices()
 {
-    return posCatalogueMaps(m_database, "SELECT * FROM delivery_services WHERE isActive = 1 ORDER BY name ASC");
+    sql::Database *db = m_database.database();
+    if (!db)
+        return Error { m_database.lastError() };
+    sql::Statement statement
+        = db->prepare("SELECT id, name FROM delivery_services WHERE isActive = 1 ORDER BY name ASC");
+    QList<DeliveryServiceRecord> services;
+    sql::Step step = statement.step();
+    for (; step == sql::Step::Row; step = statement.step())
+        services.append({ statement.int64(0), statement.optText(1).value_or(QString()) });
+    if (step == sql::Step::Error)
+        return Error { statement.errorText() };
+    return services;
 }
 
 Result<DeliveryPriceTable> PosCatalogueStore::deliveryPrices()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "models/category_record.h"
 #include "models/delivery_price_table.h"
+#include "models/delivery_service_record.h"
 #include "utils/result.h"
 
 #include <QHash>
@@ -31,7 +33,8 @@ public:
     // Sellable products (raw materials excluded), by sortOrder then name when
     // `bySortOrder`, else by name.
     Result<QList<QVariantMap>> products(bool bySortOrder);
-    Result<QList<QVariantMap>> categories();
+    // By name.
+    Result<QList<CategoryRecord>> categories();
     // The categories' names as the table holds them, unsorted: the order the
     // printer settings offer them in.
     Result<QStringList> categoryNamesAsStored();
@@ -39,7 +42,8 @@ public:
     Result<QHash<QString, double>> rawMaterialStock();
     // Recipe rows by product id; rows without a product id are dropped.
     Result<QHash<QString, QList<RecipeRow>>> recipes();
-    Result<QList<QVariantMap>> activeDeliveryServices();
+    // The active services by name.
+    Result<QList<DeliveryServiceRecord>> activeDeliveryServices();
     // Final prices by delivery service, in table order.
     Result<DeliveryPriceTable> deliveryPrices();
     // Products linked to at least one option group.

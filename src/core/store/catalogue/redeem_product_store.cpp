@@ -8,14 +8,20 @@
 RedeemProductStore::RedeemProductStore(LocalDatabase &database) : m_database(database)
 { }
 
-Result<QList<QVariantMap>> RedeemProductStore::productsWithIds(const QStringList &ids)
+Result<QList<CatalogueRow>> RedeemProductStore::productsWithIds(const QStringList &ids)
 {
     sql::Database *db = m_database.database();
     if (!db)
-        return Result<QList<QVariantMap>>::failure(m_database.lastError());
-    return db
-        ->prepare("SELECT id, name, categoryId, photoPath, image FROM products "
-                  "WHERE id IN (SELECT value FROM json_each(?))")
-        .bindAll(JsonUtil::textList(ids))
-        .fetchAllMaps();
+        return Result<QList<CatalogueRow>>::failure(m_database.lastError());
+    const Result<QList<QVariantMap>> rows = db->prepare("SELECT id, name, categoryId, photoPath, image FROM products "
+                                                        "WHERE id IN (SELECT value FROM json_each(?))")
+                                                .bindAll(JsonUtil::textList(ids))
+                                                .fetchAllMaps();
+    if (!rows)
+        return rows.error();
+    QList<CatalogueRow> products;
+    products.reserve(rows->size());
+    for (const QVariantMap &row : *rows)
+        products.append(CatalogueRow::fromRow(row));
+    return products;
 }

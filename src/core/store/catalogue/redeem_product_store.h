@@ -1,10 +1,10 @@
 #pragma once
 
+#include "models/catalogue_row.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QStringList>
-#include <QVariantMap>
 
 class LocalDatabase;
 
@@ -14,9 +14,10 @@ class RedeemProductStore
 public:
     explicit RedeemProductStore(LocalDatabase &database);
 
-    // id, name, categoryId, photoPath and image of the products with one of
-    // the ids, in the order the table gives them; unknown ids are skipped.
-    Result<QList<QVariantMap>> productsWithIds(const QStringList &ids);
+    // The products with one of the ids (id, name, category id, photo path
+    // and image read), in the order the table gives them; unknown ids are
+    // skipped.
+    Result<QList<CatalogueRow>> productsWithIds(const QStringList &ids);
 
 private:
     LocalDatabase &m_database;

@@ -9,9 +9,9 @@
 
 namespace {
 
-PrintJob jobFrom(const sql::Statement &row)
+PrintJobRecord jobFrom(const sql::Statement &row)
 {
-    PrintJob job;
+    PrintJobRecord job;
     job.rowId = row.int64(0);
     job.id = row.text(1);
     job.printerId = row.text(2);
@@ -85,7 +85,7 @@ Result<qint64> PrintQueueStore::lastRowId()
     return value;
 }
 
-Result<QList<PrintJob>> PrintQueueStore::dueJobs(const Cursor &after, qint64 maxRowId, int limit)
+Result<QList<PrintJobRecord>> PrintQueueStore::dueJobs(const Cursor &after, qint64 maxRowId, int limit)
 {
     sql::Database *db = m_db.database();
     if (!db)
@@ -95,13 +95,13 @@ Result<QList<PrintJob>> PrintQueueStore::dueJobs(const Cursor &after, qint64 max
                       "WHERE status IN ('pending', 'failed') AND retryCount < 5 AND rowid <= ? "
                       "AND (createdAt > ? OR (createdAt = ? AND rowid > ?)) ORDER BY createdAt ASC, rowid ASC LIMIT ?");
     select.bindAll(maxRowId, after.createdAt, after.createdAt, after.rowId, limit);
-    QList<PrintJob> jobs;
+    QList<PrintJobRecord> jobs;
     for (;;) {
         const sql::Step step = select.step();
         if (step == sql::Step::Done)
             break;
         if (step == sql::Step::Error)
-            return Result<QList<PrintJob>>::failure(select.errorText());
+            return Result<QList<PrintJobRecord>>::failure(select.errorText());
         jobs.append(jobFrom(select));
     }
     select.reset();
@@ -156,7 +156,7 @@ Result<bool> PrintQueueStore::cancel(const QString &id)
         id, "UPDATE print_queue SET status = 'cancelled' WHERE id = ? AND status IN ('pending', 'failed')");
 }
 
-Result<QString> PrintQueueStore::recordFailedAttempt(const PrintJob &job, FailReason reason)
+Result<QString> PrintQueueStore::recordFailedAttempt(const PrintJobRecord &job, FailReason reason)
 {
     sql::Database *db = m_db.database();
     if (!db)
@@ -208,12 +208,20 @@ Result<QStringList> PrintQueueStore::retryWaitingFor(const QString &printerId)
     return ids;
 }
 
-Result<QList<QVariantMap>> PrintQueueStore::recentJobs()
+Result<QList<PrintJobRecord>> PrintQueueStore::recentJobs()
 {
     sql::Database *db = m_db.database();
     if (!db)
         return Error { m_db.lastError() };
-    return db->prepare("SELECT * FROM print_queue ORDER BY createdAt DESC, rowid DESC LIMIT 50").fetchAllMaps();
+    sql::Statement select = db->prepare("SELECT rowid, id, printerId, type, payload, retryCount, status, createdAt "
+                                        "FROM print_queue ORDER BY createdAt DESC, rowid DESC LIMIT 50");
+    QList<PrintJobRecord> jobs;
+    sql::Step step = select.step();
+    for (; step == sql::Step::Row; step = select.step())
+        jobs.append(jobFrom(select));
+    if (step == sql::Step::Error)
+        return Error { select.errorText() };
+    return jobs;
 }
 
 Result<void> PrintQueueStore::clearFinished()

@@ -1,26 +1,13 @@
 #pragma once
 
+#include "models/print_job_record.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 class LocalDatabase;
-
-// One row of `print_queue`.
-struct PrintJob
-{
-    QString id;
-    QString printerId;
-    QString type; // "payment", "bill", "order_add" or "order_cancel"
-    QString payload; // JSON text of the order; dueJobs leaves it out
-    int retryCount = 0;
-    QString status; // "pending", "processing", "completed", "failed" or "cancelled"
-    QString createdAt;
-    qint64 rowId = 0;
-};
 
 // The rows of `print_queue`: jobs live there so a ticket survives a restart
 // or a printer that is switched off.
@@ -45,7 +32,7 @@ public:
     // "<epoch ms>_<printer id>", with "_2", "_3" ... when taken.
     Result<QString> enqueue(const OrderedJson &payload, const QString &printerId, const QString &type);
     Result<qint64> lastRowId();
-    Result<QList<PrintJob>> dueJobs(const Cursor &after, qint64 maxRowId, int limit);
+    Result<QList<PrintJobRecord>> dueJobs(const Cursor &after, qint64 maxRowId, int limit);
     Result<QString> payloadOf(const QString &id);
     // The status writes of the worker and the till change a row only while
     // it still has the status the writer saw, so a ticket cancelled while
@@ -65,13 +52,14 @@ public:
     };
     // Counts one attempt of a job whose row still has `job.status`; gives
     // the new status, or an empty text when the row had moved on.
-    Result<QString> recordFailedAttempt(const PrintJob &job, FailReason reason);
+    Result<QString> recordFailedAttempt(const PrintJobRecord &job, FailReason reason);
     // The printer's jobs that ran out of attempts only because it was off,
     // due again with all their attempts; gives their ids. A job that failed
     // for its own content or while printing stays failed: one that crashed
     // the till must not come back with every start.
     Result<QStringList> retryWaitingFor(const QString &printerId);
-    Result<QList<QVariantMap>> recentJobs();
+    // The newest 50 jobs, newest first.
+    Result<QList<PrintJobRecord>> recentJobs();
     Result<void> clearFinished();
 
 private:

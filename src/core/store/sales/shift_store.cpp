@@ -59,50 +59,63 @@ Result<void> ShiftStore::dropInterrupted(const QString &id)
     return drop.exec();
 }
 
-Result<QList<ShiftStore::Listed>> ShiftStore::history(
+namespace {
+
+// The columns every shift reader selects, in the order readShift takes them.
+constexpr char kShiftColumns[] = "SELECT id, cashierName, startTime, endTime, status, totalSales, startingCash, "
+                                 "actualCash, difference, totalTransactions FROM shifts ";
+
+ShiftRecord readShift(const sql::Statement &read)
+{
+    ShiftRecord shift;
+    shift.id = read.text(0);
+    shift.cashierName = read.optText(1);
+    shift.startTime = read.text(2);
+    shift.endTime = read.optText(3);
+    shift.status = read.optText(4);
+    shift.totalSales = read.optReal(5).value_or(0);
+    shift.startingCash = read.optReal(6).value_or(0);
+    shift.actualCash = read.optReal(7).value_or(0);
+    shift.difference = read.optReal(8).value_or(0);
+    shift.totalTransactions = int(read.optInt64(9).value_or(0));
+    return shift;
+}
+
+} // namespace
+
+Result<QList<ShiftRecord>> ShiftStore::history(
     const std::optional<QString> &cashierName, const std::optional<QString> &day)
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
     // Constant texts only; which conditions apply is bound, not spliced.
-    sql::Statement read = db->prepare(
-        "SELECT id, cashierName, startTime, endTime, status, totalSales, startingCash, actualCash, difference, "
-        "totalTransactions FROM shifts WHERE (? = 0 OR cashierName = ?) AND (? = 0 OR startTime LIKE ?) "
-        "ORDER BY startTime DESC LIMIT ?");
+    sql::Statement read = db->prepare(QByteArray(kShiftColumns)
+        + "WHERE (? = 0 OR cashierName = ?) AND (? = 0 OR startTime LIKE ?) ORDER BY startTime DESC LIMIT ?");
     read.bindAll(cashierName.has_value(), cashierName.value_or(QString()), day.has_value(),
         day.value_or(QString()) + QLatin1Char('%'), kHistoryLimit);
-    QList<Listed> shifts;
+    QList<ShiftRecord> shifts;
     sql::Step step = read.step();
-    for (; step == sql::Step::Row; step = read.step()) {
-        Listed shift;
-        shift.id = read.text(0);
-        shift.cashierName = read.optText(1);
-        shift.startTime = read.text(2);
-        shift.endTime = read.optText(3);
-        shift.status = read.optText(4);
-        shift.totalSales = read.optReal(5).value_or(0);
-        shift.startingCash = read.optReal(6).value_or(0);
-        shift.actualCash = read.optReal(7).value_or(0);
-        shift.difference = read.optReal(8).value_or(0);
-        shift.totalTransactions = int(read.optInt64(9).value_or(0));
-        shifts.append(std::move(shift));
-    }
+    for (; step == sql::Step::Row; step = read.step())
+        shifts.append(readShift(read));
     if (step == sql::Step::Error)
         return Error { read.errorText() };
     return shifts;
 }
 
-Result<std::optional<QVariantMap>> ShiftStore::newestOpen()
+Result<std::optional<ShiftRecord>> ShiftStore::newestOpen()
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    Result<QList<QVariantMap>> rows
-        = db->prepare("SELECT * FROM shifts WHERE status = 'open' ORDER BY startTime DESC LIMIT 1").fetchAllMaps();
-    if (!rows)
-        return rows.error();
-    if (rows->isEmpty())
-        return std::optional<QVariantMap>();
-    return std::optional<QVariantMap>(rows->first());
+    sql::Statement read
+        = db->prepare(QByteArray(kShiftColumns) + "WHERE status = 'open' ORDER BY startTime DESC LIMIT 1");
+    switch (read.step()) {
+    case sql::Step::Row:
+        return std::optional<ShiftRecord>(readShift(read));
+    case sql::Step::Done:
+        return std::optional<ShiftRecord>();
+    default:
+        return Error { read.errorText() };
+    }
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "models/shift_record.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -39,21 +39,6 @@ public:
         QString startTime;
     };
 
-    // One stored shift as the history lists it; absent numbers read as 0.
-    struct Listed
-    {
-        QString id;
-        std::optional<QString> cashierName;
-        QString startTime;
-        std::optional<QString> endTime;
-        std::optional<QString> status;
-        double totalSales = 0;
-        double startingCash = 0;
-        double actualCash = 0;
-        double difference = 0;
-        int totalTransactions = 0;
-    };
-
     static constexpr int kHistoryLimit = 100;
 
     explicit ShiftStore(LocalDatabase &database);
@@ -61,7 +46,7 @@ public:
     // The newest shifts by start, at most kHistoryLimit: only those recorded
     // under `cashierName` when one is given (compared exactly), only those
     // whose start begins with `day` ("YYYY-MM-DD") when one is given.
-    Result<QList<Listed>> history(const std::optional<QString> &cashierName, const std::optional<QString> &day);
+    Result<QList<ShiftRecord>> history(const std::optional<QString> &cashierName, const std::optional<QString> &day);
 
     // One statement, replacing a row of the same id: a close retried after a
     // crash writes the same id again, not a second shift. Written "closed",
@@ -77,9 +62,8 @@ public:
     Result<void> dropInterrupted(const QString &id);
 
     // The newest row whose status is "open" (the cloud's shift pull brings
-    // them, also those of other tills), every column as stored; none when
-    // there is no such row.
-    Result<std::optional<QVariantMap>> newestOpen();
+    // them, also those of other tills); none when there is no such row.
+    Result<std::optional<ShiftRecord>> newestOpen();
 
 private:
     LocalDatabase &m_database;

@@ -149,12 +149,29 @@ Result<bool> PeerSyncStore::insertPeerEvent(const EventRow &row)
     return (*db)->changes() > 0;
 }
 
-Result<QList<QVariantMap>> PeerSyncStore::knownPeers()
+Result<QList<PeerRecord>> PeerSyncStore::knownPeers()
 {
     auto db = m_database.connection();
     if (!db)
         return db.error();
-    return (*db)->prepare("SELECT * FROM p2p_peers WHERE isSelf = 0 ORDER BY lastSeenAt DESC").fetchAllMaps();
+    sql::Statement read = (*db)->prepare("SELECT deviceId, deviceName, lastKnownIp, lastKnownPort, role, lastSeenAt "
+                                         "FROM p2p_peers WHERE isSelf = 0 ORDER BY lastSeenAt DESC");
+    QList<PeerRecord> peers;
+    sql::Step step = read.step();
+    for (; step == sql::Step::Row; step = read.step()) {
+        PeerRecord peer;
+        peer.deviceId = read.text(0);
+        peer.deviceName = read.optText(1);
+        peer.lastKnownIp = read.optText(2).value_or(QString());
+        if (const std::optional<int64_t> port = read.optInt64(3))
+            peer.lastKnownPort = int(*port);
+        peer.role = read.text(4);
+        peer.lastSeenAt = read.optText(5);
+        peers.append(std::move(peer));
+    }
+    if (step == sql::Step::Error)
+        return Error { read.errorText() };
+    return peers;
 }
 
 Result<QString> PeerSyncStore::outletSyncMode()

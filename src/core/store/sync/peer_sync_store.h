@@ -1,12 +1,12 @@
 #pragma once
 
+#include "models/peer_record.h"
 #include "models/product.h"
 #include "utils/result.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -61,7 +61,7 @@ public:
     // whether the row was written.
     Result<bool> insertPeerEvent(const EventRow &row);
     // Every peer but this till, the last seen first.
-    Result<QList<QVariantMap>> knownPeers();
+    Result<QList<PeerRecord>> knownPeers();
     // The outlet's mode text; "off" when there is no row or no value.
     Result<QString> outletSyncMode();
 

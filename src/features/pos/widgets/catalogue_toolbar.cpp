@@ -225,9 +225,8 @@ void CatalogueToolbar::sync(const View &view)
     m_categories->setFixedWidth(view.wide ? kWideDropDown : kNarrowDropDown);
     m_categories->clear();
     m_categories->addItem(QStringLiteral("Semua Kategori"), QStringLiteral("all"));
-    for (const QVariantMap &category : view.categories)
-        m_categories->addItem(
-            category.value(QStringLiteral("name")).toString(), category.value(QStringLiteral("id")).toString());
+    for (const CategoryRecord &category : view.categories)
+        m_categories->addItem(category.name.value_or(QString()), category.id);
     const int shown = m_categories->findData(view.selectedCategoryId);
     m_categories->setCurrentIndex(shown < 0 ? 0 : shown);
     m_custom->setVisible(view.allowCustomAmount);

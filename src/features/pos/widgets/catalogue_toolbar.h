@@ -1,7 +1,8 @@
 #pragma once
 
+#include "models/category_record.h"
+
 #include <QList>
-#include <QVariantMap>
 #include <QWidget>
 
 class QComboBox;
@@ -30,7 +31,7 @@ public:
         QString gridSize = QStringLiteral("small");
         bool showCategoryGrid = false;
         QString selectedCategoryId = QStringLiteral("all");
-        QList<QVariantMap> categories;
+        QList<CategoryRecord> categories;
         bool canManageStock = false;
         bool allowCustomAmount = false;
     };

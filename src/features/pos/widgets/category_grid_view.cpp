@@ -90,7 +90,7 @@ bool CategoryGridView::showsNoCategories() const
     return !m_noCategories->isHidden();
 }
 
-void CategoryGridView::setContent(const QList<QVariantMap> &categories, const QList<CatalogueRow> &products)
+void CategoryGridView::setContent(const QList<CategoryRecord> &categories, const QList<CatalogueRow> &products)
 {
     for (QWidget *card : std::as_const(m_cards)) {
         card->hide();
@@ -102,11 +102,9 @@ void CategoryGridView::setContent(const QList<QVariantMap> &categories, const QL
     QHash<QString, int> counts;
     for (const CatalogueRow &row : products)
         counts[row.categoryId] += 1;
-    for (const QVariantMap &category : categories) {
-        const QString id = category.value(QStringLiteral("id")).toString();
-        const QVariant name = category.value(QStringLiteral("name"));
-        auto *card = new Card(id, name.isNull() || !name.isValid() ? QStringLiteral("Kategori") : name.toString(),
-            counts.value(id, 0), this, m_canvas);
+    for (const CategoryRecord &category : categories) {
+        auto *card = new Card(category.id, category.name.value_or(QStringLiteral("Kategori")),
+            counts.value(category.id, 0), this, m_canvas);
         card->show();
         m_cards << card;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "models/catalogue_row.h"
+#include "models/category_record.h"
 
 #include <QList>
-#include <QVariantMap>
 #include <QWidget>
 
 class QLabel;
@@ -22,7 +22,7 @@ public:
     explicit CategoryGridView(QWidget *parent = nullptr);
 
     // Categories in display order, products to count per category id.
-    void setContent(const QList<QVariantMap> &categories, const QList<CatalogueRow> &products);
+    void setContent(const QList<CategoryRecord> &categories, const QList<CatalogueRow> &products);
     int cardCount() const { return int(m_cards.size()); }
     QWidget *card(int index) const { return m_cards.value(index); }
     int columnCount() const { return m_columns; }

@@ -20,7 +20,8 @@ constexpr int kClaimListHeight = 320;
 
 } // namespace
 
-ClaimPointDialog::ClaimPointDialog(QWidget *context, QList<QVariantMap> rules, int customerPoints, QString customerName)
+ClaimPointDialog::ClaimPointDialog(
+    QWidget *context, QList<RedeemRuleRecord> rules, int customerPoints, QString customerName)
     : QivModalBarrier(context),
       m_rules(std::move(rules)),
       m_customerPoints(customerPoints),
@@ -42,7 +43,7 @@ ClaimPointDialog::ClaimPointDialog(QWidget *context, QList<QVariantMap> rules, i
 
     int paymentCount = 0;
     int freeCount = 0;
-    for (const QVariantMap &rule : std::as_const(m_rules)) {
+    for (const RedeemRuleRecord &rule : std::as_const(m_rules)) {
         const QString type = RedeemRuleReading::type(rule);
         paymentCount += type == QLatin1String(RedeemRuleReading::kPaymentDiscount);
         freeCount += type == QLatin1String(RedeemRuleReading::kFreeProduct);
@@ -90,31 +91,31 @@ void ClaimPointDialog::selectType(const QString &type)
     redraw();
 }
 
-QList<QVariantMap> ClaimPointDialog::shownRules() const
+QList<RedeemRuleRecord> ClaimPointDialog::shownRules() const
 {
-    QList<QVariantMap> shown;
-    for (const QVariantMap &rule : m_rules) {
+    QList<RedeemRuleRecord> shown;
+    for (const RedeemRuleRecord &rule : m_rules) {
         if (RedeemRuleReading::type(rule) == m_selectedType)
             shown.append(rule);
     }
     return shown;
 }
 
-bool ClaimPointDialog::isRuleEnabled(const QVariantMap &rule) const
+bool ClaimPointDialog::isRuleEnabled(const RedeemRuleRecord &rule) const
 {
     return ClaimPointRules::isRuleEnabled(rule, m_customerPoints);
 }
 
 void ClaimPointDialog::tapRule(int shownIndex)
 {
-    const QList<QVariantMap> shown = shownRules();
+    const QList<RedeemRuleRecord> shown = shownRules();
     if (shownIndex < 0 || shownIndex >= shown.size() || !isRuleEnabled(shown.at(shownIndex)))
         return;
     m_chosen = shown.at(shownIndex);
     accept();
 }
 
-QPushButton *ClaimPointDialog::buildRuleItem(const QVariantMap &rule, int shownIndex)
+QPushButton *ClaimPointDialog::buildRuleItem(const RedeemRuleRecord &rule, int shownIndex)
 {
     const bool enabled = isRuleEnabled(rule);
     const QColor text = enabled ? QivTheme::textOnSurface() : QivTheme::textFaint();
@@ -134,8 +135,7 @@ QPushButton *ClaimPointDialog::buildRuleItem(const QVariantMap &rule, int shownI
     line->addWidget(CrmParts::iconLabel(discount ? CrmIcons::Shape::Percent : CrmIcons::Shape::Gift, accent, 24, row));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    const QVariant name = rule.value(QStringLiteral("name"));
-    auto *title = new QLabel(name.isNull() ? QStringLiteral("-") : name.toString(), row);
+    auto *title = new QLabel(rule.name.value_or(QStringLiteral("-")), row);
     title->setObjectName(QStringLiteral("ruleNameLabel"));
     title->setTextFormat(Qt::PlainText);
     title->setFont(QivTheme::textFont(12, QFont::DemiBold));
@@ -180,7 +180,7 @@ void ClaimPointDialog::redraw()
 
     CrmParts::clearRows(m_list);
     QWidget *body = m_list->parentWidget();
-    const QList<QVariantMap> shown = shownRules();
+    const QList<RedeemRuleRecord> shown = shownRules();
     if (shown.isEmpty()) {
         m_list->addStretch(1);
         m_list->addWidget(

@@ -14,7 +14,7 @@ namespace {
 const QColor kDeliveryGreen = QivTheme::emerald();
 }
 
-DeliveryServicePicker::DeliveryServicePicker(QWidget *context, QList<QVariantMap> services, Chosen onChosen)
+DeliveryServicePicker::DeliveryServicePicker(QWidget *context, QList<DeliveryServiceRecord> services, Chosen onChosen)
     : QivModalBarrier(context), m_services(std::move(services)), m_onChosen(std::move(onChosen))
 {
     setObjectName(QStringLiteral("deliveryServicePicker"));
@@ -45,8 +45,7 @@ DeliveryServicePicker::DeliveryServicePicker(QWidget *context, QList<QVariantMap
     column->addWidget(hint);
 
     for (int i = 0; i < m_services.size(); ++i) {
-        auto *row = new QPushButton(
-            QStringLiteral("🛵  ") + m_services.at(i).value(QStringLiteral("name")).toString(), card);
+        auto *row = new QPushButton(QStringLiteral("🛵  ") + m_services.at(i).name, card);
         row->setObjectName(QStringLiteral("deliveryServiceRow"));
         row->setMinimumHeight(46);
         row->setCursor(Qt::PointingHandCursor);
@@ -84,8 +83,8 @@ DeliveryServicePicker::DeliveryServicePicker(QWidget *context, QList<QVariantMap
 QStringList DeliveryServicePicker::serviceNames() const
 {
     QStringList names;
-    for (const QVariantMap &service : m_services)
-        names << service.value(QStringLiteral("name")).toString();
+    for (const DeliveryServiceRecord &service : m_services)
+        names << service.name;
     return names;
 }
 
@@ -102,7 +101,7 @@ void DeliveryServicePicker::create()
 {
     if (!m_chosen || !isVisible())
         return;
-    const QVariantMap service = m_services.at(*m_chosen);
+    const DeliveryServiceRecord service = m_services.at(*m_chosen);
     const QString text = m_orderer->text();
     const Chosen chosen = m_onChosen;
     done(Accepted);

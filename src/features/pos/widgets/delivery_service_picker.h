@@ -1,10 +1,10 @@
 #pragma once
 
+#include "models/delivery_service_record.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -22,10 +22,10 @@ class DeliveryServicePicker : public QivModalBarrier
 
 public:
     static constexpr int kWidth = 400;
-    // The chosen `delivery_services` row and the orderer field as typed.
-    using Chosen = std::function<void(const QVariantMap &service, const QString &ordererText)>;
+    // The chosen service and the orderer field as typed.
+    using Chosen = std::function<void(const DeliveryServiceRecord &service, const QString &ordererText)>;
 
-    DeliveryServicePicker(QWidget *context, QList<QVariantMap> services, Chosen onChosen);
+    DeliveryServicePicker(QWidget *context, QList<DeliveryServiceRecord> services, Chosen onChosen);
 
     const std::optional<int> &chosenIndex() const { return m_chosen; }
     QStringList serviceNames() const;
@@ -37,7 +37,7 @@ public:
 private:
     void redraw();
 
-    QList<QVariantMap> m_services;
+    QList<DeliveryServiceRecord> m_services;
     Chosen m_onChosen;
     std::optional<int> m_chosen;
     QList<QPushButton *> m_rows;

@@ -17,15 +17,9 @@ namespace {
 constexpr int kPickerListHeight = 320;
 constexpr int kPickerRowHeight = 52;
 
-QString pickerProductId(const QVariantMap &row)
-{
-    const QVariant id = row.value(QStringLiteral("id"));
-    return id.isNull() ? QString() : id.toString();
-}
-
 } // namespace
 
-FreeProductPickerDialog::FreeProductPickerDialog(QWidget *context, QList<QVariantMap> products, int maxFreeQty)
+FreeProductPickerDialog::FreeProductPickerDialog(QWidget *context, QList<CatalogueRow> products, int maxFreeQty)
     : QivModalBarrier(context), m_products(std::move(products)), m_maxFreeQty(maxFreeQty)
 {
     setObjectName(QStringLiteral("freeProductPickerDialog"));
@@ -57,14 +51,14 @@ bool FreeProductPickerDialog::canChoose(int index) const
 {
     if (index < 0 || index >= m_products.size())
         return false;
-    return m_selected.contains(pickerProductId(m_products.at(index))) || m_selected.size() < m_maxFreeQty;
+    return m_selected.contains(m_products.at(index).id) || m_selected.size() < m_maxFreeQty;
 }
 
 void FreeProductPickerDialog::toggle(int index)
 {
     if (!canChoose(index))
         return;
-    const QString id = pickerProductId(m_products.at(index));
+    const QString id = m_products.at(index).id;
     if (!m_selected.remove(id))
         m_selected.insert(id);
     redraw();
@@ -74,9 +68,9 @@ void FreeProductPickerDialog::confirm()
 {
     if (m_selected.isEmpty())
         return;
-    QList<QVariantMap> chosen;
-    for (const QVariantMap &row : std::as_const(m_products)) {
-        if (m_selected.contains(pickerProductId(row)))
+    QList<CatalogueRow> chosen;
+    for (const CatalogueRow &row : std::as_const(m_products)) {
+        if (m_selected.contains(row.id))
             chosen.append(row);
     }
     m_result = chosen;
@@ -94,8 +88,8 @@ void FreeProductPickerDialog::redraw()
     CrmParts::clearRows(m_list);
     QWidget *body = m_list->parentWidget();
     for (int i = 0; i < m_products.size(); ++i) {
-        const QVariantMap &product = m_products.at(i);
-        const bool chosen = m_selected.contains(pickerProductId(product));
+        const CatalogueRow &product = m_products.at(i);
+        const bool chosen = m_selected.contains(product.id);
         const bool choosable = canChoose(i);
         if (i > 0)
             m_list->addWidget(CrmParts::divider(body));
@@ -119,8 +113,7 @@ void FreeProductPickerDialog::redraw()
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
                                 .arg(chosen ? tileColour.name() : QivTheme::hex(QivTheme::subtleFill())));
         line->addWidget(tile);
-        const QVariant name = product.value(QStringLiteral("name"));
-        auto *label = new QLabel(name.isNull() ? QStringLiteral("-") : name.toString(), row);
+        auto *label = new QLabel(product.name.value_or(QStringLiteral("-")), row);
         label->setObjectName(QStringLiteral("productNameLabel"));
         label->setTextFormat(Qt::PlainText);
         label->setStyleSheet(QStringLiteral("color: %1;")

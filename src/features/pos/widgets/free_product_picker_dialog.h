@@ -1,11 +1,11 @@
 #pragma once
 
+#include "models/catalogue_row.h"
 #include "ui/widgets/qiv_modal_barrier.h"
 
 #include <QList>
 #include <QSet>
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -20,15 +20,15 @@ class FreeProductPickerDialog : public QivModalBarrier
 {
     Q_OBJECT
 public:
-    FreeProductPickerDialog(QWidget *context, QList<QVariantMap> products, int maxFreeQty);
+    FreeProductPickerDialog(QWidget *context, QList<CatalogueRow> products, int maxFreeQty);
 
-    const QList<QVariantMap> &products() const { return m_products; }
+    const QList<CatalogueRow> &products() const { return m_products; }
     const QSet<QString> &selectedIds() const { return m_selected; }
     bool canChoose(int index) const;
     // A tap on a row: toggles it when it may be chosen.
     void toggle(int index);
     // The chosen rows in list order, once confirmed; nothing otherwise.
-    std::optional<QList<QVariantMap>> result() const { return m_result; }
+    std::optional<QList<CatalogueRow>> result() const { return m_result; }
     QPushButton *confirmButton() const { return m_confirm; }
     QLabel *subtitle() const { return m_subtitle; }
 
@@ -38,10 +38,10 @@ public Q_SLOTS:
 private:
     void redraw();
 
-    QList<QVariantMap> m_products;
+    QList<CatalogueRow> m_products;
     int m_maxFreeQty;
     QSet<QString> m_selected;
-    std::optional<QList<QVariantMap>> m_result;
+    std::optional<QList<CatalogueRow>> m_result;
     QLabel *m_subtitle = nullptr;
     QVBoxLayout *m_list = nullptr;
     QPushButton *m_confirm = nullptr;

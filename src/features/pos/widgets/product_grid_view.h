@@ -1,12 +1,12 @@
 #pragma once
 
 #include "models/catalogue_row.h"
+#include "models/category_record.h"
 #include "models/product.h"
 
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -40,7 +40,7 @@ public:
         bool catalogueEmpty = false;
         bool asRows = false;
         QString gridSize = QStringLiteral("small");
-        QList<QVariantMap> categories;
+        QList<CategoryRecord> categories;
         std::optional<QHash<QString, double>> priceOverrides;
         QHash<QString, double> cartQuantities;
         bool operator==(const Content &) const = default;

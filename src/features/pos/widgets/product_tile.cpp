@@ -21,7 +21,7 @@ QFont tileFont(int pixelSize, QFont::Weight weight)
 
 } // namespace
 
-ProductTile::Data ProductTile::dataFor(const CatalogueRow &row, const QList<QVariantMap> &categories,
+ProductTile::Data ProductTile::dataFor(const CatalogueRow &row, const QList<CategoryRecord> &categories,
     const std::optional<QHash<QString, double>> &priceOverrides, double inCart)
 {
     Data data;

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <optional>
@@ -39,7 +38,7 @@ public:
     };
 
     // Throws std::invalid_argument for a row the tile cannot stand for.
-    static Data dataFor(const CatalogueRow &row, const QList<QVariantMap> &categories,
+    static Data dataFor(const CatalogueRow &row, const QList<CategoryRecord> &categories,
         const std::optional<QHash<QString, double>> &priceOverrides, double inCart);
 
     ProductTile(Data data, ProductImageCache *images, QSize pictureBox, QWidget *parent);

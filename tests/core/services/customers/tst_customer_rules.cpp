@@ -16,6 +16,12 @@ class TestCustomerRules : public QObject
         return map;
     }
 
+    // The rule as the till reads it from its stored row.
+    static RedeemRuleRecord read(std::initializer_list<std::pair<const char *, QVariant>> values)
+    {
+        return RedeemRuleRecord::fromRow(rule(values));
+    }
+
 private Q_SLOTS:
     void ruleText_data()
     {
@@ -42,8 +48,8 @@ private Q_SLOTS:
         QFETCH(QVariantMap, rule);
         QFETCH(QString, text);
         QFETCH(int, needed);
-        QCOMPARE(RedeemRuleReading::ruleText(rule), text);
-        QCOMPARE(RedeemRuleReading::pointsNeeded(rule), needed);
+        QCOMPARE(RedeemRuleReading::ruleText(RedeemRuleRecord::fromRow(rule)), text);
+        QCOMPARE(RedeemRuleReading::pointsNeeded(RedeemRuleRecord::fromRow(rule)), needed);
     }
 
     void freeProductIds_data()
@@ -68,17 +74,17 @@ private Q_SLOTS:
         QFETCH(QVariant, productId);
         QFETCH(QStringList, ids);
         QCOMPARE(
-            RedeemRuleReading::freeProductIds(rule({ { "product_ids", productIds }, { "product_id", productId } })),
+            RedeemRuleReading::freeProductIds(read({ { "product_ids", productIds }, { "product_id", productId } })),
             ids);
     }
 
     void choiceAndCount()
     {
-        QVERIFY(RedeemRuleReading::cashierChoice(rule({ { "cashier_choice", 1 } })));
-        QVERIFY(!RedeemRuleReading::cashierChoice(rule({ { "cashier_choice", 0 } })));
-        QVERIFY(!RedeemRuleReading::cashierChoice(rule({ { "cashier_choice", 2 } })));
-        QCOMPARE(RedeemRuleReading::maxFreeQty(rule({})), 1);
-        QCOMPARE(RedeemRuleReading::type(rule({})), QString());
+        QVERIFY(RedeemRuleReading::cashierChoice(read({ { "cashier_choice", 1 } })));
+        QVERIFY(!RedeemRuleReading::cashierChoice(read({ { "cashier_choice", 0 } })));
+        QVERIFY(!RedeemRuleReading::cashierChoice(read({ { "cashier_choice", 2 } })));
+        QCOMPARE(RedeemRuleReading::maxFreeQty(read({})), 1);
+        QCOMPARE(RedeemRuleReading::type(read({})), QString());
     }
 
     void itemSummary_data()

@@ -140,7 +140,7 @@ private Q_SLOTS:
 
     void tileProductTakesDeliveryPriceAndRefusesBadRows()
     {
-        const QList<QVariantMap> categories { { { "id", "c1" }, { "name", "Minuman" } } };
+        const QList<CategoryRecord> categories { CategoryRecord::fromRow({ { "id", "c1" }, { "name", "Minuman" } }) };
         QVariantMap row { { "id", "p1" }, { "categoryId", "c1" }, { "price", 12500.0 } };
         const Product product = CatalogueRules::productForTile(
             CatalogueRow::fromRow(row), categories, QHash<QString, double> { { "p1", 15500 } });

@@ -30,7 +30,7 @@ private Q_SLOTS:
         QVariantMap rule { { QStringLiteral("name"), QStringLiteral("Diskon") } };
         if (pointsRequired.isValid())
             rule.insert(QStringLiteral("points_required"), pointsRequired);
-        QCOMPARE(ClaimPointRules::isRuleEnabled(rule, balance), enabled);
+        QCOMPARE(ClaimPointRules::isRuleEnabled(RedeemRuleRecord::fromRow(rule), balance), enabled);
     }
 };
 

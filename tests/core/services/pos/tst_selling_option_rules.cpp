@@ -138,8 +138,8 @@ private Q_SLOTS:
             { "discountAsPromoCost", promoCost } };
         const QList<PackageComponentRecord> components { optionComponent("a", 30000, 1),
             optionComponent("gone", QVariant(), 1), optionComponent("b", 10000, 2) };
-        const PackagePlan plan
-            = PackagePlan::build(CatalogueRow::fromRow(row), components, { { { "id", "c1" }, { "name", "Minuman" } } });
+        const PackagePlan plan = PackagePlan::build(CatalogueRow::fromRow(row), components,
+            { CategoryRecord::fromRow({ { "id", "c1" }, { "name", "Minuman" } }) });
         QCOMPARE(plan.label, QStringLiteral("Hemat"));
         QCOMPARE(plan.normalTotal, 50000.0);
         QCOMPARE(plan.discountShare, share);

@@ -196,7 +196,7 @@ class TestOneDayFigures : public QObject
 
         ShiftHistory history(ShiftHistory::Collaborators { ShiftSession::over(m_rig.auth()), &m_rig.shifts(),
             &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
-        ShiftStore::Listed shift;
+        ShiftRecord shift;
         shift.id = QStringLiteral("shift-budi");
         shift.cashierName = QStringLiteral("Budi");
         shift.startTime = IsoTime::toLocalIso(OneDayFixture::at(8));

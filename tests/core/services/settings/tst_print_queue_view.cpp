@@ -17,6 +17,15 @@ PrinterConfig queueViewPrinter(const QString &id, const QString &name, const QSt
 
 const QDateTime kQueueViewNow(QDate(2026, 3, 2), QTime(14, 30));
 
+PrintJobRecord queueViewJob(const QString &id, const QString &printerId, const QString &status)
+{
+    PrintJobRecord job;
+    job.id = id;
+    job.printerId = printerId;
+    job.status = status;
+    return job;
+}
+
 } // namespace
 
 class TestPrintQueueView : public QObject
@@ -46,8 +55,9 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(int, tone);
         QFETCH(bool, cancellable);
-        const PrintQueueTile tile = PrintQueueView::tileFor(
-            { { "id", "j1" }, { "status", status }, { "retryCount", retries } }, {}, kQueueViewNow);
+        PrintJobRecord job = queueViewJob("j1", {}, status);
+        job.retryCount = retries;
+        const PrintQueueTile tile = PrintQueueView::tileFor(job, {}, kQueueViewNow);
         QCOMPARE(tile.label, label);
         QCOMPARE(int(tile.tone), tone);
         QCOMPARE(tile.cancellable, cancellable);
@@ -77,19 +87,20 @@ private Q_SLOTS:
     {
         const QList<PrinterConfig> printers { queueViewPrinter("p1", "Dapur 1", "dapur"),
             queueViewPrinter("p1", "Dapur Lama", "bar") };
-        const PrintQueueTile kitchen = PrintQueueView::tileFor(
-            { { "id", "j1" }, { "printerId", "p1" }, { "type", "order_add" }, { "status", "pending" },
-                { "payload", R"({"orderNumber":"A-012"})" }, { "createdAt", "2026-03-01T09:05:00.000" } },
-            printers, kQueueViewNow);
+        PrintJobRecord queued = queueViewJob("j1", "p1", "pending");
+        queued.type = "order_add";
+        queued.payload = R"({"orderNumber":"A-012"})";
+        queued.createdAt = "2026-03-01T09:05:00.000";
+        const PrintQueueTile kitchen = PrintQueueView::tileFor(queued, printers, kQueueViewNow);
         QCOMPARE(kitchen.title, QStringLiteral("Dapur 1 · #A-012"));
         QCOMPARE(kitchen.role, QStringLiteral("DAPUR"));
         QCOMPARE(kitchen.type, QStringLiteral("order_add"));
         QCOMPARE(kitchen.createdAt, QDateTime(QDate(2026, 3, 1), QTime(9, 5)));
 
         // The printer was deleted and the row's time is damaged.
-        const PrintQueueTile orphan = PrintQueueView::tileFor(
-            { { "id", "j2" }, { "printerId", "gone-7" }, { "status", "failed" }, { "createdAt", "kemarin" } }, printers,
-            kQueueViewNow);
+        PrintJobRecord damaged = queueViewJob("j2", "gone-7", "failed");
+        damaged.createdAt = "kemarin";
+        const PrintQueueTile orphan = PrintQueueView::tileFor(damaged, printers, kQueueViewNow);
         QCOMPARE(orphan.title, QStringLiteral("gone-7"));
         QVERIFY(orphan.role.isEmpty());
         QCOMPARE(orphan.label, QStringLiteral("Gagal (0)"));
@@ -98,10 +109,10 @@ private Q_SLOTS:
 
     void activeCount()
     {
-        QList<QVariantMap> rows;
+        QList<PrintJobRecord> jobs;
         for (const char *status : { "pending", "processing", "failed", "completed", "cancelled", "pending" })
-            rows.append({ { "status", status } });
-        QCOMPARE(PrintQueueView::activeCount(rows), 3);
+            jobs.append(queueViewJob({}, {}, status));
+        QCOMPARE(PrintQueueView::activeCount(jobs), 3);
         QCOMPARE(PrintQueueView::activeCount({}), 0);
     }
 };

@@ -19,9 +19,9 @@
 
 namespace {
 
-ShiftStore::Listed historyShift(const QString &cashier, const QDateTime &start, const std::optional<QDateTime> &end)
+ShiftRecord historyShift(const QString &cashier, const QDateTime &start, const std::optional<QDateTime> &end)
 {
-    ShiftStore::Listed shift;
+    ShiftRecord shift;
     shift.id = QStringLiteral("s1");
     shift.cashierName = cashier;
     shift.startTime = IsoTime::toLocalIso(start);
@@ -38,10 +38,10 @@ void historyAddShift(LocalDatabase &db, const QString &id, const QString &cashie
         { id, cashier, start, start });
 }
 
-QStringList historyIds(const Result<QList<ShiftStore::Listed>> &shifts)
+QStringList historyIds(const Result<QList<ShiftRecord>> &shifts)
 {
     QStringList ids;
-    for (const ShiftStore::Listed &shift : shifts.valueOr({}))
+    for (const ShiftRecord &shift : shifts.valueOr({}))
         ids << shift.id;
     return ids;
 }
@@ -213,7 +213,7 @@ private Q_SLOTS:
             "INSERT INTO cash_register_entries (id, type, amount, notes, cashierName, createdAt) "
             "VALUES ('E9', 'out', 77000, 'Titipan Ani', 'Ani', ?)",
             { IsoTime::toLocalIso(ShiftFixture::at(9)) });
-        ShiftStore::Listed shift = historyShift("Budi", ShiftFixture::at(8), ShiftFixture::at(11));
+        ShiftRecord shift = historyShift("Budi", ShiftFixture::at(8), ShiftFixture::at(11));
         Result<ClosingReportInput> input = m_history->reprintInput(shift, { true, true, true });
         QVERIFY(input.isOk());
         QVERIFY(input->isCopy);

@@ -181,7 +181,7 @@ class TestShiftMoney : public QObject
 
         ShiftHistory history({ ShiftSession::over(m_rig.auth()), &m_rig.shifts(), &m_rig.sales(), &m_rig.cashEntries(),
             &m_rig.printers() });
-        ShiftStore::Listed shift;
+        ShiftRecord shift;
         shift.id = QStringLiteral("S1");
         shift.cashierName = QStringLiteral("Budi");
         shift.startTime = IsoTime::toLocalIso(ShiftFixture::shiftStart());

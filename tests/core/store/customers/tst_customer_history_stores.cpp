@@ -83,13 +83,21 @@ private Q_SLOTS:
              "('p1', 'Teh', 'c1', 5000, '/tmp/teh.jpg', '2026-01-01'), ('p2', 'Kopi', 'c1', 8000, NULL, '2026-01-01'), "
              "('p3', 'O''Neil', 'c2', 9000, NULL, '2026-01-01')");
         RedeemProductStore products(*m_store.db());
-        const QList<QVariantMap> rows = products.productsWithIds({ "p3", "p1", "nope" }).value();
+        const QList<CatalogueRow> rows = products.productsWithIds({ "p3", "p1", "nope" }).value();
         QStringList ids;
-        for (const QVariantMap &row : rows)
-            ids << row.value("id").toString();
+        for (const CatalogueRow &row : rows)
+            ids << row.id;
         ids.sort();
         QCOMPARE(ids, QStringList({ "p1", "p3" }));
-        QCOMPARE(rows.first().keys(), QStringList({ "categoryId", "id", "image", "name", "photoPath" }));
+        QCOMPARE(rows.first().source.keys(), QStringList({ "categoryId", "id", "image", "name", "photoPath" }));
+        for (const CatalogueRow &row : rows) {
+            if (row.id != "p1")
+                continue;
+            QCOMPARE(row.name, std::optional<QString>("Teh"));
+            QCOMPARE(row.categoryId, QString("c1"));
+            QCOMPARE(row.photoPath, std::optional<QString>("/tmp/teh.jpg"));
+            QCOMPARE(row.image, std::optional<QString>());
+        }
         QVERIFY(products.productsWithIds({}).value().isEmpty());
     }
 };
