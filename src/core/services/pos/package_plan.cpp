@@ -15,12 +15,6 @@ std::optional<double> packagePlanReal(const QVariant &value)
     return number;
 }
 
-QString packagePlanText(const QVariantMap &row, const QString &key)
-{
-    const QVariant value = row.value(key);
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
-}
-
 } // namespace
 
 PackagePlan PackagePlan::build(const CatalogueRow &packageRow, const QList<PackageComponentRecord> &components,
