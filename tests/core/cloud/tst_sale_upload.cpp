@@ -1,9 +1,8 @@
-#include "cloud/api_sync_service.h"
+#include "cloud/sale_upload.h"
 #include "models/transaction.h"
 #include "store/database/local_database.h"
 #include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
-#include "store/sync/sync_queue_store.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 
@@ -187,10 +186,10 @@ QString store(LocalDatabase &db, Stored kind)
 // bulk upload sends it; empty when the sale is refused.
 std::string uploadOf(LocalDatabase &db, const QString &id, bool bulk)
 {
-    const std::optional<QVariantMap> row = SyncQueueStore(*db.database()).row(SyncQueueStore::Table::Transactions, id);
-    if (!row)
+    const auto read = TransactionDao(db).read(id);
+    if (!read || !read.value())
         return "<not stored>";
-    auto built = ApiSyncService::buildTransactionUpload(*row, bulk, QStringLiteral("dev-9"));
+    auto built = SaleUpload::of(*read.value(), bulk, QStringLiteral("dev-9"));
     return built.isOk() ? built.value().dump() : std::string();
 }
 
