@@ -224,16 +224,6 @@ bool ApiSyncService::isAcceptedAnswer(const ApiResponse &response)
     return CloudUploadsApi::isAcceptedAnswer(response);
 }
 
-Result<OrderedJson> ApiSyncService::buildTransactionUpload(const QVariantMap &row, bool bulk, const QString &deviceId)
-{
-    return CloudUploadsApi::buildTransactionUpload(row, bulk, deviceId);
-}
-
-QCoro::Task<ApiResponse> ApiSyncService::uploadTransaction(QVariantMap row)
-{
-    return m_uploads->uploadTransaction(std::move(row));
-}
-
 QCoro::Task<int> ApiSyncService::uploadPendingTransactions()
 {
     return m_uploads->uploadPendingTransactions();
@@ -278,11 +268,6 @@ QCoro::Task<ApiResponse> ApiSyncService::postShift(OrderedJson shift)
 QCoro::Task<ApiResponse> ApiSyncService::postCashEntry(OrderedJson entry)
 {
     return m_uploads->postCashEntry(std::move(entry));
-}
-
-OrderedJson ApiSyncService::jsonOfColumn(const QVariant &value)
-{
-    return CloudUploadsApi::jsonOfColumn(value);
 }
 
 // --- staff and customers ----------------------------------------------------------------

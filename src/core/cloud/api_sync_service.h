@@ -147,8 +147,6 @@ public:
 
     // --- record uploads (CloudUploadsApi) ---------------------------------------
     static bool isAcceptedAnswer(const ApiResponse &response);
-    static Result<OrderedJson> buildTransactionUpload(const QVariantMap &row, bool bulk, const QString &deviceId);
-    QCoro::Task<ApiResponse> uploadTransaction(QVariantMap row);
     QCoro::Task<int> uploadPendingTransactions();
     bool isSaleUploading(const QString &id) const;
     QCoro::Task<bool> uploadSingleItem(OrderedJson item, QString type);
@@ -159,7 +157,6 @@ public:
     QCoro::Task<int> uploadPendingAttendance();
     QCoro::Task<ApiResponse> postShift(OrderedJson shift);
     QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);
-    static OrderedJson jsonOfColumn(const QVariant &value);
 
     // --- staff and customers (CloudStaffApi, CloudCustomersApi) -----------------
     QCoro::Task<bool> syncEmployees();

@@ -8,6 +8,9 @@
 
 #include "cloud/cloud_request.h"
 #include "cloud/photo_compressor.h"
+#include "cloud/row_json.h"
+#include "cloud/sale_upload.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sync/row_fingerprint.h"
 #include "store/sync/row_ids.h"
 
@@ -35,16 +38,6 @@ bool isMissing(const QVariantMap &row, const char *key)
     return it == row.constEnd() || !it->isValid() || it->isNull();
 }
 
-OrderedJson column(const QVariantMap &row, const char *key)
-{
-    return isMissing(row, key) ? OrderedJson() : CloudUploadsApi::jsonOfColumn(row.value(QLatin1String(key)));
-}
-
-OrderedJson columnOr(const QVariantMap &row, const char *key, OrderedJson fallback)
-{
-    return isMissing(row, key) ? std::move(fallback) : column(row, key);
-}
-
 OrderedJson fieldOr(const OrderedJson &object, const char *key, OrderedJson fallback)
 {
     const auto it = object.find(key);
@@ -53,102 +46,10 @@ OrderedJson fieldOr(const OrderedJson &object, const char *key, OrderedJson fall
     return *it;
 }
 
-Result<OrderedJson> jsonList(const QVariantMap &row, const char *key)
-{
-    if (isMissing(row, key))
-        return OrderedJson::array();
-    auto parsed = JsonUtil::parse(row.value(QLatin1String(key)).toString());
-    if (!parsed.isOk())
-        return Result<OrderedJson>::failure(QStringLiteral("%1 is not JSON: %2").arg(key, parsed.errorMessage()));
-    if (!parsed.value().is_array())
-        return Result<OrderedJson>::failure(QStringLiteral("%1 is not a list").arg(key));
-    return parsed.value();
-}
-
-// The line's extras travel only as a non-empty list; anything else is dropped.
-std::optional<OrderedJson> extrasOf(const OrderedJson &line)
-{
-    const auto it = line.find("extras");
-    if (it == line.end())
-        return std::nullopt;
-    if (it->is_array())
-        return it->empty() ? std::nullopt : std::optional<OrderedJson>(*it);
-    if (it->is_string() && !it->get<std::string>().empty()) {
-        auto decoded = JsonUtil::parse(QByteArray::fromStdString(it->get<std::string>()));
-        if (decoded.isOk() && decoded.value().is_array() && !decoded.value().empty())
-            return decoded.value();
-    }
-    return std::nullopt;
-}
-
-OrderedJson saleLine(const OrderedJson &line)
-{
-    OrderedJson out = OrderedJson::object();
-    if (!line.is_object())
-        return out;
-    out["product_id"] = fieldOr(line, "productId", nullptr);
-    out["product_name"] = fieldOr(line, "productName", "Unknown");
-    out["quantity"] = fieldOr(line, "quantity", 1);
-    out["unit_price"] = fieldOr(line, "price", 0);
-    out["total"] = fieldOr(line, "total", 0);
-    // Both paths send the whole line: a sale the bulk upload settles is never
-    // sent again, so what it leaves out would be lost to the cloud.
-    out["notes"] = fieldOr(line, "notes", "");
-    if (auto extras = extrasOf(line))
-        out["extras"] = *extras;
-    const OrderedJson commission = fieldOr(line, "commissionEmployee", nullptr);
-    if (commission.is_string() && !commission.get<std::string>().empty())
-        out["commission_employee"] = commission;
-    for (const auto &[from, to] :
-        { std::pair { "packageLabel", "package_label" }, std::pair { "packageInstanceId", "package_instance_id" },
-            std::pair { "packageDiscountShare", "package_discount_share" } }) {
-        const OrderedJson value = fieldOr(line, from, nullptr);
-        if (!value.is_null())
-            out[to] = value;
-    }
-    return out;
-}
-
-OrderedJson paymentOf(const OrderedJson &payment)
-{
-    OrderedJson out = OrderedJson::object();
-    out["method"] = payment.is_object() ? fieldOr(payment, "method", "cash") : OrderedJson("cash");
-    out["amount"] = payment.is_object() ? fieldOr(payment, "amount", 0) : OrderedJson(0);
-    // Added after the two keys above, only where the sale stored them, so
-    // the cloud can tell the money tendered from the amount settled.
-    if (payment.is_object()) {
-        for (const char *key : { "applied_amount", "change_amount" }) {
-            const OrderedJson value = fieldOr(payment, key, nullptr);
-            if (value.is_number())
-                out[key] = value;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 CloudUploadsApi::CloudUploadsApi(CloudClient &client, LocalDatabase &database) : m_client(client), m_database(database)
 { }
-
-OrderedJson CloudUploadsApi::jsonOfColumn(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return nullptr;
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Bool:
-        return value.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
-    default:
-        return value.toString().toStdString();
-    }
-}
 
 bool CloudUploadsApi::isAcceptedAnswer(const ApiResponse &response)
 {
@@ -158,80 +59,9 @@ bool CloudUploadsApi::isAcceptedAnswer(const ApiResponse &response)
     return parsed.isOk() && parsed.value().is_object();
 }
 
-Result<OrderedJson> CloudUploadsApi::buildTransactionUpload(const QVariantMap &row, bool bulk, const QString &deviceId)
+QCoro::Task<ApiResponse> CloudUploadsApi::uploadTransaction(StoredSale sale)
 {
-    auto items = jsonList(row, "items");
-    if (!items.isOk())
-        return Result<OrderedJson>::failure(items.errorMessage());
-    auto payments = jsonList(row, "payments");
-    if (!payments.isOk())
-        return Result<OrderedJson>::failure(payments.errorMessage());
-
-    OrderedJson lines = OrderedJson::array();
-    for (const OrderedJson &line : items.value())
-        lines.push_back(saleLine(line));
-    OrderedJson paid = OrderedJson::array();
-    for (const OrderedJson &payment : payments.value())
-        paid.push_back(paymentOf(payment));
-
-    OrderedJson o = OrderedJson::object();
-    o["type"] = "transaction";
-    o["sync_id"] = syncIdOf(row).toStdString();
-    o["order_number"] = column(row, "orderNumber");
-    o["order_type"] = columnOr(row, "orderType", bulk ? "takeaway" : "lainnya");
-    o["table_name"] = column(row, "tableName");
-    if (bulk) {
-        o["customer_name"] = column(row, "customerName");
-        o["customer_id"] = column(row, "customerId");
-        o["cashier_name"] = column(row, "cashierName");
-        o["device_id"] = deviceId.toStdString();
-    } else {
-        o["customer_id"] = column(row, "customerId");
-        o["customer_name"] = column(row, "customerName");
-        o["points_redeemed"] = columnOr(row, "pointsRedeemed", 0);
-        o["point_discount_amount"] = columnOr(row, "pointDiscountAmount", 0);
-        o["cashier_name"] = column(row, "cashierName");
-        o["device_id"] = columnOr(row, "device_id", kClientName);
-    }
-    o["items"] = std::move(lines);
-    o["payments"] = std::move(paid);
-    o["subtotal"] = column(row, "subtotal");
-    o["discount"] = columnOr(row, "discount", 0);
-    o["tax"] = columnOr(row, "tax", 0);
-    o["service_charge"] = columnOr(row, "serviceCharge", 0);
-    o["grand_total"] = column(row, "grandTotal");
-    o["mdr_amount"] = columnOr(row, "mdrAmount", 0);
-    o["mdr_fee_amount"] = columnOr(row, "mdrFeeAmount", 0);
-    o["rounding_amount"] = columnOr(row, "roundingAmount", 0);
-    o["payment_method_type"] = column(row, "paymentMethodType");
-    if (bulk) {
-        o["points_redeemed"] = columnOr(row, "pointsRedeemed", 0);
-        o["point_discount_amount"] = columnOr(row, "pointDiscountAmount", 0);
-        o["promo_id"] = column(row, "promoId");
-        o["promo_name"] = column(row, "promoName");
-        o["promo_type"] = column(row, "promoType");
-    }
-    o["status"] = columnOr(row, "status", "completed");
-    o["void_reason"] = column(row, "voidReason");
-    o["void_approved_by"] = column(row, "voidApprovedBy");
-    if (!bulk) {
-        o["promo_code"] = column(row, "promoName");
-        o["promo_type"] = column(row, "promoType");
-    }
-    o["created_at"] = column(row, "createdAt");
-    if (!bulk) {
-        o["updated_at"] = columnOr(row, "updatedAt", column(row, "createdAt"));
-        if (!isMissing(row, "parent_order_id"))
-            o["parent_order_id"] = column(row, "parent_order_id");
-        if (!isMissing(row, "is_collaborative") && row.value(QStringLiteral("is_collaborative")).toLongLong() != 0)
-            o["is_collaborative"] = true;
-    }
-    return o;
-}
-
-QCoro::Task<ApiResponse> CloudUploadsApi::uploadTransaction(QVariantMap row)
-{
-    auto upload = buildTransactionUpload(row, false, QString());
+    auto upload = SaleUpload::of(sale, false, QString());
     if (!upload.isOk()) {
         QIV_WARN("API") << "uploadTransaction error: " + upload.errorMessage();
         ApiResponse failed;
@@ -240,7 +70,7 @@ QCoro::Task<ApiResponse> CloudUploadsApi::uploadTransaction(QVariantMap row)
     }
     OrderedJson body = OrderedJson::object();
     body["items"] = OrderedJson::array({ upload.value() });
-    const QString id = row.value(QStringLiteral("id")).toString();
+    const QString id = sale.sale.id;
     const bool registered = !m_salesInFlight.contains(id);
     m_salesInFlight.insert(id);
     const auto done = qScopeGuard([this, id, registered] {
@@ -266,10 +96,20 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
         QIV_WARN("API") << "uploadPendingTransactions error: " + rows.errorMessage();
         co_return 0;
     }
-    QList<QVariantMap> pending;
-    for (QVariantMap &row : rows.value()) {
-        if (!m_salesInFlight.contains(row.value(QStringLiteral("id")).toString()))
-            pending.append(std::move(row));
+    // Each sale is read whole before the first suspension, beside the row
+    // its answer is checked against, so what is sent is what was fingerprinted.
+    struct Pending
+    {
+        QString id;
+        QByteArray fingerprint;
+        Result<std::optional<StoredSale>> sale;
+    };
+    QList<Pending> pending;
+    TransactionDao sales(*db);
+    for (const QVariantMap &row : rows.value()) {
+        const QString id = idOf(row);
+        if (!m_salesInFlight.contains(id))
+            pending.append(Pending { id, RowFingerprint::of(row), sales.read(id) });
     }
     if (pending.isEmpty())
         co_return 0;
@@ -277,8 +117,8 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
     // Claimed before the first suspension, so a push starting meanwhile
     // leaves these sales to this batch.
     QStringList claimed;
-    for (const QVariantMap &row : std::as_const(pending))
-        claimed.append(row.value(QStringLiteral("id")).toString());
+    for (const Pending &sale : std::as_const(pending))
+        claimed.append(sale.id);
     for (const QString &id : std::as_const(claimed))
         m_salesInFlight.insert(id);
     const auto released = qScopeGuard([this, claimed] {
@@ -292,18 +132,18 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
     // marking goes by primary key instead of scanning for the sync id.
     QMultiHash<QString, QString> rowsBySyncId;
     QHash<QString, QByteArray> sentContent;
-    for (const QVariantMap &row : std::as_const(pending)) {
+    for (const Pending &sale : std::as_const(pending)) {
         // One damaged row must not hold back the rest of the batch.
-        auto upload = buildTransactionUpload(row, true, deviceId);
+        Result<OrderedJson> upload = !sale.sale ? Result<OrderedJson>::failure(sale.sale.errorMessage())
+            : !sale.sale.value()                ? Result<OrderedJson>::failure(QStringLiteral("not stored"))
+                                                : SaleUpload::of(*sale.sale.value(), true, deviceId);
         if (!upload.isOk()) {
-            QIV_WARN("API") << "uploadPendingTransactions skipped " + row.value(QStringLiteral("id")).toString() + ": "
-                    + upload.errorMessage();
+            QIV_WARN("API") << "uploadPendingTransactions skipped " + sale.id + ": " + upload.errorMessage();
             continue;
         }
-        const QString id = row.value(QStringLiteral("id")).toString();
-        rowsBySyncId.insert(syncIdOf(row), id);
-        rowsBySyncId.insert(id, id);
-        sentContent.insert(id, RowFingerprint::of(row));
+        rowsBySyncId.insert(sale.sale.value()->syncId, sale.id);
+        rowsBySyncId.insert(sale.id, sale.id);
+        sentContent.insert(sale.id, sale.fingerprint);
         items.push_back(std::move(upload.value()));
     }
     if (items.empty())
@@ -455,7 +295,7 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingCommissionRecords()
         OrderedJson record = OrderedJson::object();
         for (const char *name : kColumns) {
             if (row.contains(QLatin1String(name)))
-                record[name] = column(row, name);
+                record[name] = RowJson::column(row, name);
         }
         records.push_back(std::move(record));
         ids.append(row.value(QStringLiteral("id")).toLongLong());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/api_response.h"
+#include "models/stored_sale.h"
 #include "utils/json_util.h"
 #include "utils/result.h"
 
@@ -34,12 +35,9 @@ public:
     // A 200/201 counts only when its body is a JSON object: a captive portal
     // or proxy page answering in the cloud's place must not settle a row.
     static bool isAcceptedAnswer(const ApiResponse &response);
-    // The upload object of one stored sale; `bulk` selects the bulk form.
-    // Fails when the stored items or payments are not JSON lists.
-    static Result<OrderedJson> buildTransactionUpload(const QVariantMap &row, bool bulk, const QString &deviceId);
     // POST of one sale to "/sync/upload"; the answer of any status, or one
     // without status (error set) when building or sending failed.
-    QCoro::Task<ApiResponse> uploadTransaction(QVariantMap row);
+    QCoro::Task<ApiResponse> uploadTransaction(StoredSale sale);
     // Up to 50 unsynced sales in one request; answers how many were marked.
     QCoro::Task<int> uploadPendingTransactions();
     // Whether one of the two sale uploads is sending this sale now. The push
@@ -73,8 +71,6 @@ public:
     QCoro::Task<ApiResponse> postCustomerNotes(OrderedJson notes, QString token);
     QCoro::Task<ApiResponse> postShift(OrderedJson shift);
     QCoro::Task<ApiResponse> postCashEntry(OrderedJson entry);
-    // Reads a column value the way it is sent: null stays null, numbers stay numbers.
-    static OrderedJson jsonOfColumn(const QVariant &value);
 
 private:
     CloudClient &m_client;

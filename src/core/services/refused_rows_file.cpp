@@ -1,6 +1,6 @@
 #include "services/refused_rows_file.h"
 
-#include "cloud/cloud_uploads_api.h"
+#include "cloud/row_json.h"
 #include "utils/json_util.h"
 #include "utils/log.h"
 
@@ -26,7 +26,7 @@ Result<QString> RefusedRowsFile::write(
     for (const SyncQueueStore::Refused &refused : rows) {
         OrderedJson row = OrderedJson::object();
         for (auto it = refused.row.cbegin(); it != refused.row.cend(); ++it)
-            row[it.key().toStdString()] = CloudUploadsApi::jsonOfColumn(it.value());
+            row[it.key().toStdString()] = RowJson::of(it.value());
         OrderedJson entry = OrderedJson::object();
         entry["table"] = refused.table.toStdString();
         entry["id"] = refused.id.toStdString();

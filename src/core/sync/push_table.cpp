@@ -2,21 +2,18 @@
 
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_uploads_api.h"
+#include "cloud/cloud_value.h"
+#include "cloud/row_json.h"
+#include "store/database/local_database.h"
+#include "store/sales/transaction_dao.h"
+#include "store/sync/row_fingerprint.h"
 #include "store/sync/row_ids.h"
 #include "utils/log.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace {
-
-OrderedJson col(const QVariantMap &row, const char *key)
-{
-    return CloudUploadsApi::jsonOfColumn(row.value(QLatin1String(key)));
-}
-
-OrderedJson colOr(const QVariantMap &row, const char *key, OrderedJson fallback)
-{
-    OrderedJson value = col(row, key);
-    return value.is_null() ? fallback : value;
-}
 
 QString statusReason(const ApiResponse &response)
 {
@@ -50,11 +47,11 @@ OrderedJson shiftBody(const QVariantMap &row, const QString &deviceId)
               { "actual_cash", "actualCash" }, { "difference", "difference" }, { "total_sales", "totalSales" },
               { "total_discount", "totalDiscount" }, { "total_transactions", "totalTransactions" } };
     for (const auto &[key, name] : kColumns)
-        shift[key] = col(row, name);
-    shift["total_cash"] = colOr(row, "totalCash", 0);
-    shift["total_non_cash"] = colOr(row, "totalNonCash", 0);
-    shift["device_id"] = colOr(row, "device_id", deviceId.toStdString());
-    shift["status"] = col(row, "status");
+        shift[key] = RowJson::column(row, name);
+    shift["total_cash"] = RowJson::columnOr(row, "totalCash", 0);
+    shift["total_non_cash"] = RowJson::columnOr(row, "totalNonCash", 0);
+    shift["device_id"] = RowJson::columnOr(row, "device_id", deviceId.toStdString());
+    shift["status"] = RowJson::column(row, "status");
     return shift;
 }
 
@@ -62,10 +59,10 @@ OrderedJson cashEntryBody(const QVariantMap &row)
 {
     OrderedJson entry = OrderedJson::object();
     entry["sync_id"] = syncIdOf(row).toStdString();
-    entry["type"] = col(row, "type");
-    entry["amount"] = col(row, "amount");
-    entry["notes"] = col(row, "notes");
-    entry["cashier_name"] = col(row, "cashierName");
+    entry["type"] = RowJson::column(row, "type");
+    entry["amount"] = RowJson::column(row, "amount");
+    entry["notes"] = RowJson::column(row, "notes");
+    entry["cashier_name"] = RowJson::column(row, "cashierName");
     return entry;
 }
 
@@ -78,11 +75,27 @@ QCoro::Task<PushTable::Outcome> sendAttendance(
         answerOf(response, client) };
 }
 
-QCoro::Task<PushTable::Outcome> sendSale(CloudUploadsApi &uploads, CloudClient &client, QVariantMap row)
+// A sale the store cannot read goes the way of one the cloud never answered:
+// its text is the try's answer.
+ApiResponse unread(const QString &error)
 {
-    const QString id = idOf(row);
-    const QString syncId = syncIdOf(row);
-    const ApiResponse response = co_await uploads.uploadTransaction(row);
+    QIV_WARN("API") << "uploadTransaction error: " + error;
+    ApiResponse failed;
+    failed.error = error;
+    return failed;
+}
+
+QCoro::Task<PushTable::Outcome> sendSale(
+    CloudUploadsApi &uploads, CloudClient &client, QString id, Result<std::optional<StoredSale>> sale)
+{
+    const QString syncId = sale && *sale ? (*sale)->syncId : id;
+    ApiResponse response;
+    if (!sale)
+        response = unread(sale.errorMessage());
+    else if (!*sale)
+        response = unread(QStringLiteral("%1 is not stored").arg(id));
+    else
+        response = co_await uploads.uploadTransaction(std::move(**sale));
     if (!CloudUploadsApi::isAcceptedAnswer(response)) {
         if (response.statusCode != 200 && response.statusCode != 201)
             QIV_WARN("Sync") << "Transaction " + id + " failed HTTP " + QString::number(response.statusCode) + ": "
@@ -141,6 +154,87 @@ PushTable itemTable(CloudUploadsApi &uploads, SyncQueueStore::Table table, const
     return item;
 }
 
+QCoro::Task<void> sendCustomerNotes(
+    CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database, QList<QVariantMap> rows, QString token)
+{
+    if (client.baseUrl().isEmpty())
+        co_return;
+    OrderedJson notes = OrderedJson::array();
+    QHash<QString, QByteArray> sent;
+    QSet<QString> sentAsDeleted;
+    for (const QVariantMap &row : rows) {
+        const QString id = idOf(row);
+        const bool deleted = row.value(QStringLiteral("sync_status")).toString() == QLatin1String("pending_delete");
+        QString customerId = row.value(QStringLiteral("customerId")).toString();
+        if (customerId.startsWith(QLatin1String("srv_")))
+            customerId.remove(0, 4);
+        notes.push_back(OrderedJson { { "device_note_id", id.toStdString() },
+            { "customer_id", customerId.toStdString() }, { "content", RowJson::column(row, "content") },
+            { "created_at", RowJson::column(row, "createdAt") }, { "deleted", deleted } });
+        sent.insert(id, RowFingerprint::of(row, RowFingerprint::Status::Counts));
+        if (deleted)
+            sentAsDeleted.insert(id);
+    }
+    const ApiResponse response = co_await uploads.postCustomerNotes(std::move(notes), std::move(token));
+    if (!response.hasResponse()) {
+        QIV_WARN("Sync") << "_pushCustomerNotes error: " + response.error;
+        co_return;
+    }
+    if (response.statusCode != 200) {
+        QIV_WARN("Sync") << "_pushCustomerNotes HTTP " + QString::number(response.statusCode);
+        co_return;
+    }
+    if (!CloudUploadsApi::isAcceptedAnswer(response)) {
+        QIV_WARN("Sync") << "_pushCustomerNotes error: answer is not a JSON object";
+        co_return;
+    }
+    const OrderedJson answer = JsonUtil::parse(response.body).value();
+    QStringList listed;
+    if (answer.contains("synced_ids") && answer["synced_ids"].is_array()) {
+        for (const OrderedJson &id : answer["synced_ids"])
+            listed.append(
+                id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump()));
+    }
+    const qint64 skipped = answer.contains("skipped") ? CloudValue::integerOf(answer["skipped"]) : 0;
+    sql::Database *db = database.database();
+    if (!db)
+        co_return;
+    QStringList toSettle;
+    if (!listed.isEmpty()) {
+        toSettle = listed;
+        QIV_INFO("Sync") << QStringLiteral("Customer notes synced: %1").arg(listed.size());
+    } else if (skipped != 0) {
+        QIV_INFO("Sync") << QStringLiteral("Customer notes: %1 dilewati server, coba lagi nanti").arg(skipped);
+    } else {
+        toSettle = sent.keys();
+        QIV_INFO("Sync") << QStringLiteral("Customer notes synced (legacy fallback): %1").arg(sent.size());
+    }
+    for (const QString &id : toSettle) {
+        if (!sent.contains(id))
+            continue;
+        SyncQueueStore store(*db);
+        const std::optional<QVariantMap> now = store.customerNote(id);
+        if (!now || RowFingerprint::of(*now, RowFingerprint::Status::Counts) != sent.value(id))
+            continue; // edited or deleted meanwhile: stays pending for the next batch
+        (void)store.settleCustomerNote(id, sentAsDeleted.contains(id));
+    }
+}
+
+// Notes go in one batch, new, edited and deleted alike; the cloud's answer
+// names the notes it took.
+PushTable customerNotes(CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database)
+{
+    PushTable notes { std::nullopt, QStringLiteral("_pushCustomerNotes"), QStringLiteral("Customer note"),
+        QStringLiteral("customer note(s)") };
+    notes.honoursForce = false;
+    notes.signedInOnly = true;
+    notes.batch = PushTable::Batch { [](SyncQueueStore &store) { return store.pendingCustomerNotes(); },
+        [&uploads, &client, &database](QList<QVariantMap> rows, PushTable::Session session) {
+            return sendCustomerNotes(uploads, client, database, std::move(rows), std::move(session.token));
+        } };
+    return notes;
+}
+
 } // namespace
 
 PushTable PushTable::sales(CloudUploadsApi &uploads, CloudClient &client)
@@ -149,12 +243,14 @@ PushTable PushTable::sales(CloudUploadsApi &uploads, CloudClient &client)
         QStringLiteral("Transaction"), QStringLiteral("transaction(s)") };
     sales.skipSynced = true;
     sales.sentElsewhere = [&uploads](const QString &id) { return uploads.isSaleUploading(id); };
-    sales.send = [&uploads, &client](
-                     sql::Database &, QVariantMap row, Session) { return sendSale(uploads, client, std::move(row)); };
+    sales.send = [&uploads, &client](sql::Database &db, QVariantMap row, Session) {
+        const QString id = idOf(row);
+        return sendSale(uploads, client, id, TransactionDao(db).read(id));
+    };
     return sales;
 }
 
-QList<PushTable> PushTable::records(CloudUploadsApi &uploads, CloudClient &client)
+QList<PushTable> PushTable::records(CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database)
 {
     PushTable attendance { SyncQueueStore::Table::Attendance, QStringLiteral("_pushAttendance"),
         QStringLiteral("Attendance"), QStringLiteral("attendance(s)") };
@@ -184,7 +280,8 @@ QList<PushTable> PushTable::records(CloudUploadsApi &uploads, CloudClient &clien
         itemTable(uploads, SyncQueueStore::Table::Products, QStringLiteral("product"), QStringLiteral("_pushProducts"),
             QStringLiteral("Product"), QStringLiteral("product(s) to server")),
         itemTable(uploads, SyncQueueStore::Table::Customers, QStringLiteral("customer"),
-            QStringLiteral("_pushCustomers"), QStringLiteral("Customer"), QStringLiteral("customer(s) to server")) };
+            QStringLiteral("_pushCustomers"), QStringLiteral("Customer"), QStringLiteral("customer(s) to server")),
+        customerNotes(uploads, client, database) };
 }
 
 OrderedJson PushTable::itemBody(sql::Database &db, const QString &type, const QVariantMap &row)
@@ -193,36 +290,36 @@ OrderedJson PushTable::itemBody(sql::Database &db, const QString &type, const QV
     OrderedJson item = OrderedJson::object();
     item["id"] = id.toStdString();
     item["sync_id"] = syncIdOf(row).toStdString();
-    item["name"] = col(row, "name");
+    item["name"] = RowJson::column(row, "name");
     if (type == QLatin1String("raw_material")) {
-        item["unit"] = col(row, "unit");
-        item["stock"] = col(row, "stock");
-        item["cost_price"] = colOr(row, "costPrice", colOr(row, "cost", 0));
+        item["unit"] = RowJson::column(row, "unit");
+        item["stock"] = RowJson::column(row, "stock");
+        item["cost_price"] = RowJson::columnOr(row, "costPrice", RowJson::columnOr(row, "cost", 0));
     } else if (type == QLatin1String("product")) {
-        item["category_id"] = col(row, "categoryId");
-        item["price"] = col(row, "price");
-        item["cost_price"] = colOr(row, "costPrice", 0);
-        item["stock"] = col(row, "stock");
-        item["tracking_mode"] = colOr(row, "trackingMode", "none");
-        item["description"] = col(row, "description");
-        item["sku"] = col(row, "sku");
-        item["is_available"] = colOr(row, "isAvailable", 1);
-        item["updated_at"] = col(row, "updatedAt");
+        item["category_id"] = RowJson::column(row, "categoryId");
+        item["price"] = RowJson::column(row, "price");
+        item["cost_price"] = RowJson::columnOr(row, "costPrice", 0);
+        item["stock"] = RowJson::column(row, "stock");
+        item["tracking_mode"] = RowJson::columnOr(row, "trackingMode", "none");
+        item["description"] = RowJson::column(row, "description");
+        item["sku"] = RowJson::column(row, "sku");
+        item["is_available"] = RowJson::columnOr(row, "isAvailable", 1);
+        item["updated_at"] = RowJson::column(row, "updatedAt");
         OrderedJson materials = OrderedJson::array();
         auto links = SyncQueueStore(db).productRawMaterials(id);
         if (links.isOk()) {
             for (const QVariantMap &link : links.value()) {
                 OrderedJson material = OrderedJson::object();
-                material["raw_material_id"] = col(link, "rawMaterialId");
-                material["quantity_used"] = col(link, "quantityUsed");
-                material["unit"] = col(link, "unit");
+                material["raw_material_id"] = RowJson::column(link, "rawMaterialId");
+                material["quantity_used"] = RowJson::column(link, "quantityUsed");
+                material["unit"] = RowJson::column(link, "unit");
                 materials.push_back(std::move(material));
             }
         }
         item["raw_materials"] = std::move(materials);
     } else {
         for (const char *name : { "phone", "email", "birth_date", "address", "notes" })
-            item[name] = col(row, name);
+            item[name] = RowJson::column(row, name);
     }
     return item;
 }

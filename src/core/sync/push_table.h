@@ -9,9 +9,11 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 class CloudClient;
 class CloudUploadsApi;
+class LocalDatabase;
 
 namespace sql {
 class Database;
@@ -43,7 +45,18 @@ struct PushTable
     // first suspension.
     using Send = std::function<QCoro::Task<Outcome>(sql::Database &db, QVariantMap row, Session session)>;
 
-    SyncQueueStore::Table table;
+    // Records that go out together in one request are listed and settled by
+    // the table itself: the loop hands every listed row to `send` at once,
+    // and the row-by-row fields below (`send`, `sentElsewhere`, `skipSynced`)
+    // are unused.
+    struct Batch
+    {
+        std::function<Result<QList<QVariantMap>>(SyncQueueStore &store)> list;
+        std::function<QCoro::Task<void>(QList<QVariantMap> rows, Session session)> send;
+    };
+
+    // The sync queue's table of a row-by-row table; unset for a batch.
+    std::optional<SyncQueueStore::Table> table;
     QString step; // names the step in its error log line
     QString kind; // names a row in the settle log lines
     QString noun; // "Pushing <n> <noun>"
@@ -55,12 +68,14 @@ struct PushTable
     // alone this cycle, its tries unchanged.
     std::function<bool(const QString &id)> sentElsewhere;
     Send send;
+    std::optional<Batch> batch;
 
     // In upload order: attendance, sales, shifts, cash entries, raw
-    // materials, products, customers.
+    // materials, products, customers, customer notes.
     // The uploads go through `uploads`, which must outlive the descriptors;
-    // `client` shortens answers for the log.
-    static QList<PushTable> records(CloudUploadsApi &uploads, CloudClient &client);
+    // `client` shortens answers for the log; a batch settles its rows in
+    // `database` once the answer is in.
+    static QList<PushTable> records(CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database);
     static PushTable sales(CloudUploadsApi &uploads, CloudClient &client);
     // The common upload's item of a raw material, product or customer row.
     static OrderedJson itemBody(sql::Database &db, const QString &type, const QVariantMap &row);

@@ -3,7 +3,7 @@
 
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_uploads_api.h"
-#include "cloud/cloud_value.h"
+#include "cloud/row_json.h"
 #include "store/database/local_database.h"
 #include "store/sync/row_fingerprint.h"
 #include "store/sync/sync_queue_store.h"
@@ -15,21 +15,6 @@
 
 #include <QPointer>
 #include <QScopeGuard>
-
-namespace {
-
-OrderedJson rowValue(const QVariantMap &row, const char *key)
-{
-    return ApiSyncService::jsonOfColumn(row.value(QLatin1String(key)));
-}
-
-OrderedJson rowValueOr(const QVariantMap &row, const char *key, OrderedJson fallback)
-{
-    OrderedJson value = rowValue(row, key);
-    return value.is_null() ? fallback : value;
-}
-
-} // namespace
 
 void SyncManagerService::markRetry(
     sql::Database &db, const QString &table, const QString &id, const QString &reason, const QString &answer)
@@ -141,9 +126,8 @@ QCoro::Task<void> SyncManagerService::runPushSteps(bool bypassBackoff)
 {
     if (m_pushStepHook)
         m_pushStepHook();
-    for (const PushTable &table : PushTable::records(m_cloud.uploads(), m_cloud.client()))
+    for (const PushTable &table : PushTable::records(m_cloud.uploads(), m_cloud.client(), localDatabase()))
         co_await pushTable(table, bypassBackoff);
-    co_await pushCustomerNotes();
     co_await pushGenericQueue();
     co_await m_cloud.uploadPendingCommissionRecords();
 }
@@ -154,7 +138,8 @@ QCoro::Task<void> SyncManagerService::pushTable(PushTable table, bool bypassBack
     if (!db)
         co_return;
     const bool forced = bypassBackoff && table.honoursForce;
-    auto rows = SyncQueueStore(*db).due(table.table, forced, Clock::now());
+    SyncQueueStore store(*db);
+    auto rows = table.batch ? table.batch->list(store) : store.due(*table.table, forced, Clock::now());
     if (!rows.isOk()) {
         QIV_WARN("Sync") << table.step + " error: " + rows.errorMessage();
         co_return;
@@ -172,6 +157,17 @@ QCoro::Task<void> SyncManagerService::pushTable(PushTable table, bool bypassBack
     QString deviceId;
     if (table.needsDeviceId)
         deviceId = co_await m_cloud.getDeviceId();
+    if (table.batch) {
+        PushTable::Session session { deviceId, QString() };
+        if (table.signedInOnly) {
+            const std::optional<QString> token = co_await m_cloud.getToken();
+            if (!token)
+                co_return;
+            session.token = *token;
+        }
+        co_await table.batch->send(std::move(rows.value()), std::move(session));
+        co_return;
+    }
     for (const QVariantMap &row : rows.value()) {
         if (!co_await pushRow(table, idOf(row), deviceId))
             co_return;
@@ -180,7 +176,7 @@ QCoro::Task<void> SyncManagerService::pushTable(PushTable table, bool bypassBack
 
 QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QString deviceId)
 {
-    const QString name = SyncQueueStore::nameOf(table.table);
+    const QString name = SyncQueueStore::nameOf(*table.table);
     const QString key = name + u'/' + id;
     PushTable::Session session { deviceId, QString() };
     if (table.signedInOnly) {
@@ -192,7 +188,7 @@ QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QStri
     if (m_inFlight.contains(key) || (table.sentElsewhere && table.sentElsewhere(id)))
         co_return true;
     sql::Database *db = localDatabase().database();
-    std::optional<QVariantMap> fresh = db ? SyncQueueStore(*db).row(table.table, id) : std::nullopt;
+    std::optional<QVariantMap> fresh = db ? SyncQueueStore(*db).row(*table.table, id) : std::nullopt;
     if (!fresh)
         co_return true;
     if (table.skipSynced && fresh->value(QStringLiteral("sync_status")).toString() == QLatin1String("synced"))
@@ -210,7 +206,7 @@ QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QStri
     } else if (outcome.unreachable) {
         // Offline is not the row's fault: it keeps its tries and stays
         // pending, and the rest of the table waits for the next cycle.
-        (void)SyncQueueStore(*db).markUnreached(table.table, id, Clock::now());
+        (void)SyncQueueStore(*db).markUnreached(*table.table, id, Clock::now());
         QIV_INFO("Sync") << QStringLiteral("%1/%2 not sent (%3), stays pending").arg(name, id, outcome.reason);
     } else {
         markRetry(*db, name, id, outcome.reason, outcome.answer);
@@ -228,80 +224,6 @@ QCoro::Task<void> SyncManagerService::pushTransactionNow(QString transactionId)
     if (!SyncQueueStore(*db).row(SyncQueueStore::Table::Transactions, transactionId))
         co_return;
     co_await pushRow(PushTable::sales(m_cloud.uploads(), m_cloud.client()), transactionId, QString());
-}
-
-QCoro::Task<void> SyncManagerService::pushCustomerNotes()
-{
-    sql::Database *db = localDatabase().database();
-    if (!db)
-        co_return;
-    auto rows = SyncQueueStore(*db).pendingCustomerNotes();
-    if (!rows.isOk() || rows.value().isEmpty())
-        co_return;
-    QIV_INFO("Sync") << QStringLiteral("Pushing %1 customer note(s)").arg(rows.value().size());
-    const std::optional<QString> token = co_await m_cloud.getToken();
-    if (m_cloud.baseUrl().isEmpty() || !token)
-        co_return;
-
-    OrderedJson notes = OrderedJson::array();
-    QHash<QString, QByteArray> sent;
-    QSet<QString> sentAsDeleted;
-    for (const QVariantMap &row : rows.value()) {
-        const QString id = idOf(row);
-        const bool deleted = row.value(QStringLiteral("sync_status")).toString() == QLatin1String("pending_delete");
-        QString customerId = row.value(QStringLiteral("customerId")).toString();
-        if (customerId.startsWith(QLatin1String("srv_")))
-            customerId.remove(0, 4);
-        notes.push_back(OrderedJson { { "device_note_id", id.toStdString() },
-            { "customer_id", customerId.toStdString() }, { "content", rowValue(row, "content") },
-            { "created_at", rowValue(row, "createdAt") }, { "deleted", deleted } });
-        sent.insert(id, RowFingerprint::of(row, RowFingerprint::Status::Counts));
-        if (deleted)
-            sentAsDeleted.insert(id);
-    }
-    const ApiResponse response = co_await m_cloud.uploads().postCustomerNotes(std::move(notes), *token);
-    if (!response.hasResponse()) {
-        QIV_WARN("Sync") << "_pushCustomerNotes error: " + response.error;
-        co_return;
-    }
-    if (response.statusCode != 200) {
-        QIV_WARN("Sync") << "_pushCustomerNotes HTTP " + QString::number(response.statusCode);
-        co_return;
-    }
-    if (!CloudUploadsApi::isAcceptedAnswer(response)) {
-        QIV_WARN("Sync") << "_pushCustomerNotes error: answer is not a JSON object";
-        co_return;
-    }
-    const OrderedJson answer = JsonUtil::parse(response.body).value();
-    QStringList listed;
-    if (answer.contains("synced_ids") && answer["synced_ids"].is_array()) {
-        for (const OrderedJson &id : answer["synced_ids"])
-            listed.append(
-                id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump()));
-    }
-    const qint64 skipped = answer.contains("skipped") ? CloudValue::integerOf(answer["skipped"]) : 0;
-    db = localDatabase().database();
-    if (!db)
-        co_return;
-    QStringList toSettle;
-    if (!listed.isEmpty()) {
-        toSettle = listed;
-        QIV_INFO("Sync") << QStringLiteral("Customer notes synced: %1").arg(listed.size());
-    } else if (skipped != 0) {
-        QIV_INFO("Sync") << QStringLiteral("Customer notes: %1 dilewati server, coba lagi nanti").arg(skipped);
-    } else {
-        toSettle = sent.keys();
-        QIV_INFO("Sync") << QStringLiteral("Customer notes synced (legacy fallback): %1").arg(sent.size());
-    }
-    for (const QString &id : toSettle) {
-        if (!sent.contains(id))
-            continue;
-        SyncQueueStore store(*db);
-        const std::optional<QVariantMap> now = store.customerNote(id);
-        if (!now || RowFingerprint::of(*now, RowFingerprint::Status::Counts) != sent.value(id))
-            continue; // edited or deleted meanwhile: stays pending for the next batch
-        (void)store.settleCustomerNote(id, sentAsDeleted.contains(id));
-    }
 }
 
 QCoro::Task<void> SyncManagerService::pushGenericQueue()
@@ -348,8 +270,8 @@ QCoro::Task<void> SyncManagerService::pushProductNow(QString productId)
         co_return;
     const QByteArray sent = RowFingerprint::of(*row);
     OrderedJson item = PushTable::itemBody(*db, QStringLiteral("product"), *row);
-    item["requires_label"] = rowValueOr(*row, "requiresLabel", 0);
-    item["photoPath"] = rowValue(*row, "photoPath");
+    item["requires_label"] = RowJson::columnOr(*row, "requiresLabel", 0);
+    item["photoPath"] = RowJson::column(*row, "photoPath");
     const bool accepted = co_await m_cloud.uploadSingleItem(std::move(item), QStringLiteral("product"));
     db = localDatabase().database();
     if (!accepted || !db)

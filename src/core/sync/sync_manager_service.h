@@ -188,7 +188,6 @@ private:
     // False when the table stops: the database went away meanwhile, or the
     // cloud could not be reached.
     QCoro::Task<bool> pushRow(PushTable table, QString id, QString deviceId);
-    QCoro::Task<void> pushCustomerNotes();
     QCoro::Task<void> pushGenericQueue();
     Result<int> resetFailedItems();
 

@@ -1,9 +1,8 @@
-#include "cloud/api_sync_service.h"
+#include "cloud/sale_upload.h"
 #include "models/transaction.h"
 #include "store/database/local_database.h"
 #include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
-#include "store/sync/sync_queue_store.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 
@@ -20,6 +19,7 @@ enum class Stored {
     MemberWithPoints,
     OldSchemaNulls,
     Voided,
+    FromCloudHistory,
     DamagedItems,
     DamagedPayments,
 };
@@ -173,6 +173,16 @@ QString store(LocalDatabase &db, Stored kind)
             return QString();
         return tx.id;
     }
+    case Stored::FromCloudHistory:
+        // The history pull keeps the cloud's own forms: whole numbers without
+        // a fraction, a numeric product id, a time in UTC.
+        exec(db,
+            "INSERT INTO transactions (id, orderId, orderNumber, orderType, cashierName, items, payments, subtotal, "
+            "grandTotal, createdAt, sync_id) VALUES ('t-cloud', 't-cloud', 'ORD-9', 'takeaway', 'Budi', "
+            "'[{\"productId\":142,\"productName\":\"Kopi\",\"quantity\":2,\"price\":15000,\"total\":30000,"
+            "\"extras\":[{\"name\":\"Es\",\"price\":0}]}]', '[{\"method\":\"cash\",\"amount\":30000}]', "
+            "30000, 30000, '2026-03-01T09:00:00.000Z', 'srv-9')");
+        return QStringLiteral("t-cloud");
     case Stored::DamagedItems:
         exec(db, "INSERT INTO transactions (id, orderId, items, createdAt) VALUES ('t-bad', 'o', 'rusak', 'x')");
         return QStringLiteral("t-bad");
@@ -187,10 +197,10 @@ QString store(LocalDatabase &db, Stored kind)
 // bulk upload sends it; empty when the sale is refused.
 std::string uploadOf(LocalDatabase &db, const QString &id, bool bulk)
 {
-    const std::optional<QVariantMap> row = SyncQueueStore(*db.database()).row(SyncQueueStore::Table::Transactions, id);
-    if (!row)
+    const auto read = TransactionDao(db).read(id);
+    if (!read || !read.value())
         return "<not stored>";
-    auto built = ApiSyncService::buildTransactionUpload(*row, bulk, QStringLiteral("dev-9"));
+    auto built = SaleUpload::of(*read.value(), bulk, QStringLiteral("dev-9"));
     return built.isOk() ? built.value().dump() : std::string();
 }
 
@@ -417,6 +427,29 @@ private Q_SLOTS:
                           R"("point_discount_amount":0.0,"promo_id":null,"promo_name":null,"promo_type":null,)"
                           R"("status":"voided","void_reason":"Batal pesan","void_approved_by":"Budi",)"
                           R"("created_at":"2026-03-01T10:00:00.000"})");
+        QTest::newRow("lines from the cloud's history")
+            << Stored::FromCloudHistory
+            << QByteArray(R"({"type":"transaction","sync_id":"srv-9","order_number":"ORD-9",)"
+                          R"("order_type":"takeaway","table_name":null,"customer_id":null,"customer_name":null,)"
+                          R"("points_redeemed":0,"point_discount_amount":0.0,"cashier_name":"Budi",)"
+                          R"("device_id":"qiv-pos-desktop","items":[{"product_id":142,"product_name":"Kopi",)"
+                          R"("quantity":2,"unit_price":15000,"total":30000,"notes":"",)"
+                          R"("extras":[{"name":"Es","price":0}]}],"payments":[{"method":"cash","amount":30000}],)"
+                          R"("subtotal":30000.0,"discount":0.0,"tax":0.0,"service_charge":0.0,)"
+                          R"("grand_total":30000.0,"mdr_amount":0.0,"mdr_fee_amount":0.0,"rounding_amount":0.0,)"
+                          R"("payment_method_type":null,"status":"completed","void_reason":null,)"
+                          R"("void_approved_by":null,"promo_code":null,"promo_type":null,)"
+                          R"("created_at":"2026-03-01T09:00:00.000Z","updated_at":"2026-03-01T09:00:00.000Z"})")
+            << QByteArray(R"({"type":"transaction","sync_id":"srv-9","order_number":"ORD-9",)"
+                          R"("order_type":"takeaway","table_name":null,"customer_name":null,"customer_id":null,)"
+                          R"("cashier_name":"Budi","device_id":"dev-9","items":[{"product_id":142,)"
+                          R"("product_name":"Kopi","quantity":2,"unit_price":15000,"total":30000,"notes":"",)"
+                          R"("extras":[{"name":"Es","price":0}]}],"payments":[{"method":"cash","amount":30000}],)"
+                          R"("subtotal":30000.0,"discount":0.0,"tax":0.0,"service_charge":0.0,)"
+                          R"("grand_total":30000.0,"mdr_amount":0.0,"mdr_fee_amount":0.0,"rounding_amount":0.0,)"
+                          R"("payment_method_type":null,"points_redeemed":0,"point_discount_amount":0.0,)"
+                          R"("promo_id":null,"promo_name":null,"promo_type":null,"status":"completed",)"
+                          R"("void_reason":null,"void_approved_by":null,"created_at":"2026-03-01T09:00:00.000Z"})");
         QTest::newRow("items not JSON") << Stored::DamagedItems << QByteArray() << QByteArray();
         QTest::newRow("payments not a list") << Stored::DamagedPayments << QByteArray() << QByteArray();
     }

@@ -1,5 +1,6 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
+#include "cloud/sale_upload.h"
 #include "config/app_paths.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
@@ -212,12 +213,18 @@ private Q_SLOTS:
 
     void singleSaleLineRules()
     {
-        QVariantMap row { { "id", "t1" }, { "sync_id", "s1" }, { "createdAt", "2026-03-01T10:00:00.000" },
-            { "is_collaborative", 1 }, { "parent_order_id", "p9" }, { "payments", "[{}]" },
-            { "items",
-                R"([{"extras":"bukan json","commissionEmployee":""},)"
-                R"({"productName":"Teh","extras":[{"name":"Es"}],"commissionEmployee":"Rina"}])" } };
-        auto built = ApiSyncService::buildTransactionUpload(row, false, QString());
+        StoredSale stored { Transaction(
+            QStringLiteral("t1"), QStringLiteral("t1"), QString(), QString(), QString(), {}, 0, 0, 0, {}) };
+        stored.syncId = QStringLiteral("s1");
+        stored.createdAt = QStringLiteral("2026-03-01T10:00:00.000");
+        stored.sale.isCollaborative = true;
+        stored.sale.parentOrderId = QStringLiteral("p9");
+        stored.payments = JsonUtil::parse(QByteArray("[{}]")).value();
+        stored.lines = JsonUtil::parse(QByteArray(R"([{"extras":"bukan json","commissionEmployee":""},)"
+                                                  R"({"productName":"Teh","extras":[{"name":"Es"}],)"
+                                                  R"("commissionEmployee":"Rina"}])"))
+                           .value();
+        auto built = SaleUpload::of(stored, false, QString());
         QVERIFY(built.isOk());
         const OrderedJson &o = built.value();
         QVERIFY((o["sync_id"]) == ("s1"));
@@ -231,8 +238,8 @@ private Q_SLOTS:
         QVERIFY((o["items"][1]["extras"][0]["name"]) == ("Es"));
         QVERIFY((o["items"][1]["commission_employee"]) == ("Rina"));
         QVERIFY((o["payments"][0]["method"]) == ("cash"));
-        row["payments"] = QStringLiteral("{\"bukan\":\"list\"}");
-        QVERIFY(!ApiSyncService::buildTransactionUpload(row, false, QString()).isOk());
+        stored.unreadable = QStringLiteral("payments is not a list");
+        QVERIFY(!SaleUpload::of(stored, false, QString()).isOk());
     }
 
     void singleItemOutcome_data()

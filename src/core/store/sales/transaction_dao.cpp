@@ -7,6 +7,7 @@
 #include "store/sql/statement.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
+#include "utils/json_util.h"
 #include "utils/log.h"
 
 #include <QDate>
@@ -15,6 +16,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -406,6 +408,49 @@ Result<std::optional<Transaction>> TransactionDao::getById(const QString &id)
     if (auto read = readRow(statement, RowColumns(statement), tx); !read)
         return read.error();
     return R(std::optional<Transaction>(std::move(tx)));
+}
+
+Result<std::optional<StoredSale>> TransactionDao::read(const QString &id)
+{
+    using R = Result<std::optional<StoredSale>>;
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement statement = (*db)->prepare("SELECT * FROM transactions WHERE id = ?");
+    statement.bindAll(id);
+    switch (statement.step()) {
+    case sql::Step::Done:
+        return R(std::optional<StoredSale>());
+    case sql::Step::Error:
+        return R::failure(statement.errorText());
+    case sql::Step::Row:
+        break;
+    }
+    const RowColumns columns(statement);
+    StoredSale stored { blankSale() };
+    if (auto read = readRow(statement, columns, stored.sale); !read)
+        return read.error();
+    stored.syncId = textAt(statement, statement.columnIndex(QStringLiteral("sync_id"))).value_or(QString());
+    if (stored.syncId.isEmpty())
+        stored.syncId = stored.sale.id;
+    stored.orderNumber = textAt(statement, columns.orderNumber);
+    stored.orderType = textAt(statement, columns.orderType);
+    stored.cashierName = textAt(statement, columns.cashierName);
+    stored.createdAt = textAt(statement, columns.createdAt).value_or(QString());
+    for (const auto &[column, name, list] : { std::tuple { columns.items, "items", &stored.lines },
+             std::tuple { columns.payments, "payments", &stored.payments } }) {
+        const std::optional<QString> text = textAt(statement, column);
+        if (!text || !stored.unreadable.isEmpty())
+            continue;
+        auto parsed = JsonUtil::parse(*text);
+        if (!parsed.isOk())
+            stored.unreadable = QStringLiteral("%1 is not JSON: %2").arg(QLatin1String(name), parsed.errorMessage());
+        else if (!parsed.value().is_array())
+            stored.unreadable = QStringLiteral("%1 is not a list").arg(QLatin1String(name));
+        else
+            *list = std::move(parsed.value());
+    }
+    return R(std::optional<StoredSale>(std::move(stored)));
 }
 
 Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filter)

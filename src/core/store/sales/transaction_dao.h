@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/stored_sale.h"
 #include "models/transaction.h"
 #include "utils/result.h"
 
@@ -73,6 +74,10 @@ public:
     Result<void> upsert(const Transaction &transaction);
 
     Result<std::optional<Transaction>> getById(const QString &id);
+    // The sale as its upload sends it (see StoredSale); nullopt when it is
+    // not stored. Items or payments that are not JSON lists are named in
+    // `unreadable`, not failed: the caller decides what a damaged sale costs.
+    Result<std::optional<StoredSale>> read(const QString &id);
     // Newest first, at most `limit` rows.
     Result<QList<Transaction>> getAll(int limit, const Filter &filter = {});
     Result<QList<Transaction>> getAll(int limit, const Filter &filter, ReadCache &cache);
