@@ -1,7 +1,7 @@
 #include "features/shell/qiv_header.h"
 
 #include "features/shell/connectivity_watcher.h"
-#include "features/shell/shell_rules.h"
+#include "features/shell/qiv_header_rules.h"
 #include "printing/multi_printer_manager.h"
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
@@ -304,7 +304,7 @@ void QivHeader::showLogo(const QPixmap &pixmap)
 void QivHeader::applyUser()
 {
     const std::optional<User> user = m_with.auth ? m_with.auth->currentUser() : std::nullopt;
-    m_userText->setText(ShellRules::shortUserName(user));
+    m_userText->setText(QivHeaderRules::shortUserName(user));
 }
 
 void QivHeader::applyOnline(bool online)
@@ -317,7 +317,7 @@ void QivHeader::applyOnline(bool online)
 void QivHeader::applyPrinters(const PrinterStatusMap &statuses)
 {
     m_printerStatuses = statuses;
-    const ShellRules::PrinterChip chip = ShellRules::printerChip(statuses);
+    const QivHeaderRules::PrinterChip chip = QivHeaderRules::printerChip(statuses);
     m_printerChip->setVisible(chip.visible);
     if (!chip.visible)
         return;
@@ -333,7 +333,7 @@ void QivHeader::applyPrinters(const PrinterStatusMap &statuses)
 
 void QivHeader::refreshClock()
 {
-    m_clock->setText(ShellRules::clockText(Clock::nowUtc()));
+    m_clock->setText(QivHeaderRules::clockText(Clock::nowUtc()));
 }
 
 void QivHeader::resizeEvent(QResizeEvent *event)
