@@ -1,8 +1,8 @@
 #include "features/auth/admin_login_form.h"
 
 #include "cloud/api_sync_service.h"
-#include "features/auth/login_icons.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/login_icons.h"
 #include "ui/widgets/qiv_check_box.h"
 #include "ui/widgets/qiv_dialog_type.h"
 #include "ui/widgets/qiv_icons.h"

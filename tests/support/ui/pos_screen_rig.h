@@ -2,9 +2,9 @@
 
 #include "features/pos/catalogue_pane.h"
 #include "features/pos/pos_screen.h"
-#include "features/shell/connectivity_watcher.h"
 #include "orders/order_provider.h"
 #include "p2p/local_sync_service.h"
+#include "services/connectivity_watcher.h"
 #include "services/pos/product_image_cache.h"
 #include "store/customers/customer_note_store.h"
 #include "store/customers/customer_sales_store.h"
