@@ -33,8 +33,7 @@ void drawCatalogueShape(QPainter &p, CatalogueIcons::Shape shape)
         break;
     }
     case Shape::Plus:
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Plus);
         break;
     case Shape::Refresh:
         p.drawArc(QRectF(5, 5, 14, 14), 30 * 16, 300 * 16);
@@ -74,11 +73,10 @@ void drawCatalogueShape(QPainter &p, CatalogueIcons::Shape shape)
         p.drawLine(QPointF(8, 12), QPointF(16, 12));
         break;
     case Shape::Egg:
-        p.drawEllipse(QRectF(6, 3, 12, 18));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Egg);
         break;
     case Shape::Close:
-        p.drawLine(QPointF(6, 6), QPointF(18, 18));
-        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Close);
         break;
     }
 }

@@ -65,8 +65,7 @@ void drawCrmShape(QPainter &p, CrmIcons::Shape shape)
         p.drawPolyline(QPolygonF({ QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19, 7) }));
         break;
     case Shape::Close:
-        p.drawLine(QPointF(6, 6), QPointF(18, 18));
-        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Close);
         break;
     case Shape::Star:
         drawCrmStar(p);

@@ -15,10 +15,7 @@ void drawShape(QPainter &p, LoginIcons::Shape shape, const QColor &color)
         QivIcons::drawGlyph(p, QivIcons::Glyph::Person);
         break;
     case LoginIcons::Shape::Lock:
-        p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
-        p.drawArc(QRectF(8, 4, 8, 12), 0, 180 * 16);
-        p.drawLine(QPointF(8, 10), QPointF(8, 11));
-        p.drawLine(QPointF(16, 10), QPointF(16, 11));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Lock);
         break;
     case LoginIcons::Shape::Eye:
     case LoginIcons::Shape::EyeOff: {
