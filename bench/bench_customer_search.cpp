@@ -3,7 +3,7 @@
 // beside the bare SELECT of the same rows, and twenty keystrokes typed into
 // the customer list one after the other, each followed by its rows on
 // screen, ending on the result of the last text.
-#include "features/customers/customer_list_tab.h"
+#include "features/pos/customers/customer_list_tab.h"
 #include "services/customers/stored_customer_records.h"
 #include "store/customers/customer_note_store.h"
 #include "store/customers/customer_sales_store.h"

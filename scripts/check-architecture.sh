@@ -9,13 +9,30 @@ cd "$(dirname "$0")/.."
 doc=docs/architecture.md
 failed=0
 
+temporarily_excused=()
+
+# Drops the lines of files excused from the rule; each line names its file
+# first, followed by a colon.
+unexcused() {
+    local rule=$1 entry line keep
+    while IFS= read -r line; do
+        keep=1
+        for entry in "${temporarily_excused[@]}"; do
+            if [ "${entry%%|*}" = "$rule" ] && [ "${line%%:*}" = "${entry#*|}" ]; then
+                keep=0
+            fi
+        done
+        [ "$keep" -eq 1 ] && printf '%s\n' "$line"
+    done
+}
+
 check() {
     local rule=$1 command=$2 found
     if ! grep -qF -- "\`$command\`" "$doc"; then
         echo "architecture: $doc does not state the check for \"$rule\": $command"
         failed=1
     fi
-    found=$(bash -c "$command" 2>&1)
+    found=$(bash -c "$command" 2>&1 | unexcused "$rule")
     if [ -n "$found" ]; then
         echo "architecture: $rule"
         echo "  $ $command"
@@ -50,8 +67,16 @@ cloud, store and printing include nothing of services
 grep -rn '#include "services/' src/core/cloud src/core/store src/core/printing
 the cloud includes nothing of the order engine
 grep -rn '#include "orders/' src/core/cloud
-every include points down the floors or stays on its own
+every include points down the floors or stays on its own, and a feature includes no other but from the shell
 python3 scripts/include_floors.py
+a screen cannot reach the store through qiv_ui's include path
+python3 scripts/ui_include_path.py
+a screen's collaborators name no store class
+python3 scripts/collaborator_stores.py
+screens write no colour as numbers
+grep -rnE "QColor(::fromRgba?F?)?\(\s*[0-9]|rgba?\(\s*[0-9]" src/features
+no file in src is over 1,000 lines
+find src -name "*.cpp" -o -name "*.h" | xargs awk 'FNR == 1001 { print FILENAME ": over 1,000 lines" }'
 no statement of a coroutine holds a temporary GCC 12 destroys twice
 python3 scripts/coroutine_temporaries.py src tests bench
 CHECKS

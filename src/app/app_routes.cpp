@@ -70,6 +70,11 @@
 
 namespace {
 
+SaleReprint::Balance customerPoints(AppContext &context)
+{
+    return [&customers = context.customers()](const QString &id) { return customers.points(id); };
+}
+
 // What the catalogue pages use, the same for the settings tabs, the selling
 // screen's product form and its raw-material page.
 CatalogueServices catalogueServices(QivApp &app)
@@ -310,9 +315,9 @@ QWidget *AppRoutes::mainShell(QivApp &app)
         steps.finished = std::move(notices.finished);
         steps.logPrefix = QStringLiteral("[DashboardScreen] _reprintFromDashboard");
         // Started without waiting: the notices tell how it ended.
-        SaleReprint::run(context.printers(), context.customers(), sale, std::move(steps));
+        SaleReprint::run(context.printers(), customerPoints(context), sale, std::move(steps));
     };
-    with.transactions.customers = &context.customers();
+    with.transactions.customerPoints = customerPoints(context);
     with.transactions.readWindow = HistoryLoads::onWorker(context.database().filePath());
     auto shifts = std::make_shared<ShiftStore>(context.database());
     with.transactions.openShift = [shifts] { return shifts->newestOpen(); };

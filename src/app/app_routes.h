@@ -1,8 +1,8 @@
 #pragma once
 
 #include "features/settings/settings_screen.h"
-#include "features/shell/qiv_header.h"
 #include "services/outlet_switch_guard.h"
+#include "ui/widgets/qiv_header.h"
 #include "utils/json_util.h"
 
 #include <QList>

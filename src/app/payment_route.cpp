@@ -5,14 +5,14 @@
 #include "app/app_routes.h"
 #include "app/qiv_app.h"
 #include "cloud/api_sync_service.h"
-#include "features/auth/supervisor_auth_dialog.h"
 #include "features/pos/payment_screen.h"
-#include "features/shell/qiv_header.h"
 #include "orders/order_provider.h"
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
 #include "store/customers/customer_store.h"
 #include "store/staff/commission_group_store.h"
+#include "ui/widgets/qiv_header.h"
+#include "ui/widgets/supervisor_auth_dialog.h"
 #include "ui/widgets/url_launcher.h"
 
 PaymentScreen *PaymentRoute::build(QivApp &app, Order order)

@@ -7,7 +7,7 @@
 #include "app/qiv_app.h"
 #include "features/pos/payment_screen.h"
 #include "features/pos/screens/saved_orders_screen.h"
-#include "features/shell/qiv_header.h"
+#include "ui/widgets/qiv_header.h"
 #include "ui/widgets/url_launcher.h"
 
 SavedOrdersScreen *SavedOrdersRoute::build(QivApp &app)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The floor check finds an include that runs up, in core and above it, and
-# passes those that run down or stay on their floor.
+# one from a feature into another outside the shell, and passes those that
+# run down or stay on their floor.
 set -euo pipefail
 check="$1/scripts/include_floors.py"
 dir=$(mktemp -d)
@@ -13,6 +14,8 @@ put src/core/providers/c.cpp '#include "core/sync/s.h"'
 put src/core/orders/d.cpp '#include "services/x.h"' '#include "providers/p.h"'
 put src/ui/widgets/e.cpp '#include "features/pos/p.h"' '#include "store/x.h"'
 put src/features/pos/f.cpp '#include "ui/widgets/w.h"' '#include "app/app_context.h"'
+put src/features/pos/h.cpp '#include "features/pos/x.h"' '#include "features/auth/y.h"'
+put src/features/shell/i.cpp '#include "features/pos/p.h"' '#include "features/shell/s.h"'
 put src/app/g.cpp '#include "features/pos/p.h"'
 
 set +e
@@ -22,9 +25,10 @@ set -e
 expected="src/core/providers/c.cpp:1: providers includes sync
 src/core/store/sales/a.cpp:3: store includes services
 src/features/pos/f.cpp:2: features includes app
+src/features/pos/h.cpp:2: features/pos includes features/auth
 src/ui/widgets/e.cpp:1: ui includes features"
 if [ "$status" -eq 0 ] || [ "$found" != "$expected" ]; then
     printf 'status %s\nexpected:\n%s\nfound:\n%s\n' "$status" "$expected" "$found"
     exit 1
 fi
-echo "floor check: every upward include found, the rest passed"
+echo "floor check: every upward and sideways include found, the rest passed"

@@ -18,8 +18,8 @@ Result<QList<CustomerSaleRecord>> FakeCustomerRecords::newestSales(
     return sales.mid(0, limit);
 }
 
-Result<QList<CustomerSaleRecord>> FakeCustomerRecords::salesBetween(const QString &, const QString &,
-    const std::optional<QDate> &from, const std::optional<QDate> &to, int limit)
+Result<QList<CustomerSaleRecord>> FakeCustomerRecords::salesBetween(
+    const QString &, const QString &, const std::optional<QDate> &from, const std::optional<QDate> &to, int limit)
 {
     calls.append(QStringLiteral("between %1 %2 %3").arg(dayText(from), dayText(to)).arg(limit));
     if (failure)

@@ -13,10 +13,10 @@ Result<void> FakeEmployeeRecords::insertEmployee(const EmployeeInput &employee)
 {
     if (failure)
         return Result<void>::failure(*failure);
-    rows.append({ employee.id, employee.name, employee.email, employee.phone, employee.role, employee.pin,
-        employee.nip, employee.photoPath.value_or(QString()), QString() });
-    std::stable_sort(rows.begin(), rows.end(),
-        [](const EmployeeRecord &a, const EmployeeRecord &b) { return a.name < b.name; });
+    rows.append({ employee.id, employee.name, employee.email, employee.phone, employee.role, employee.pin, employee.nip,
+        employee.photoPath.value_or(QString()), QString() });
+    std::stable_sort(
+        rows.begin(), rows.end(), [](const EmployeeRecord &a, const EmployeeRecord &b) { return a.name < b.name; });
     return {};
 }
 

@@ -20,7 +20,7 @@ int SaleReprint::pointsBefore(const Transaction &sale, const std::function<Resul
 }
 
 QCoro::Task<SaleReprint::Outcome> SaleReprint::run(
-    MultiPrinterManager &printers, const CustomerStore &customers, Transaction sale, Notices notices)
+    MultiPrinterManager &printers, Balance balance, Transaction sale, Notices notices)
 {
     const QList<PrinterConfig> cashiers = printers.getPrintersByRole(QStringLiteral("kasir"));
     if (cashiers.isEmpty()) {
@@ -31,8 +31,7 @@ QCoro::Task<SaleReprint::Outcome> SaleReprint::run(
     if (notices.printing)
         notices.printing();
 
-    const int points
-        = pointsBefore(sale, [&customers](const QString &customerId) { return customers.points(customerId); });
+    const int points = balance ? pointsBefore(sale, balance) : 0;
 
     QPointer<MultiPrinterManager> manager(&printers);
     bool printed = false;

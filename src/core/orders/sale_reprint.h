@@ -8,7 +8,6 @@
 
 #include <functional>
 
-class CustomerStore;
 class MultiPrinterManager;
 
 // A copy of a stored sale on every cashier printer, straight to each printer
@@ -41,8 +40,9 @@ public:
     // the customer made later are not taken out. 0 without a customer or
     // points, on a read failure, and never below 0. `balance` is only asked
     // when the sale has a customer and points.
-    static int pointsBefore(const Transaction &sale, const std::function<Result<int>(const QString &)> &balance);
+    using Balance = std::function<Result<int>(const QString &customerId)>;
+    static int pointsBefore(const Transaction &sale, const Balance &balance);
 
-    static QCoro::Task<Outcome> run(
-        MultiPrinterManager &printers, const CustomerStore &customers, Transaction sale, Notices notices);
+    // `balance` reads a customer's points now (the customer store's).
+    static QCoro::Task<Outcome> run(MultiPrinterManager &printers, Balance balance, Transaction sale, Notices notices);
 };

@@ -1,8 +1,8 @@
 #include "features/auth/admin_login_form.h"
 
 #include "cloud/api_sync_service.h"
-#include "features/auth/login_icons.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/login_icons.h"
 #include "ui/widgets/qiv_check_box.h"
 #include "ui/widgets/qiv_dialog_type.h"
 #include "ui/widgets/qiv_icons.h"
@@ -22,9 +22,8 @@
 
 namespace {
 
-const QString kFieldStyle = QStringLiteral(
-    "QLineEdit { background: rgba(255, 255, 255, 38); color: white; border: 1px solid rgba(255, 255, 255, 64);"
-    " border-radius: 12px; padding: 10px; }");
+const char *const kFieldStyle = "QLineEdit { background: @onPrimary/38; color: white; border: 1px solid @onPrimary/64;"
+                                " border-radius: 12px; padding: 10px; }";
 
 // Links, not buttons: no fill and no button padding (the theme's 20-pixel
 // side padding cut "Daftar sekarang" at both ends).
@@ -35,7 +34,7 @@ QLabel *inputLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setFont(QivTheme::textFont(12, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 220); background: transparent;"));
+    label->setStyleSheet(QivTheme::css(QStringLiteral("color: @onPrimary/220; background: transparent;")));
     return label;
 }
 
@@ -43,7 +42,7 @@ QLineEdit *textField(const QString &hint, LoginIcons::Shape icon, QWidget *paren
 {
     auto *field = new QLineEdit(parent);
     field->setPlaceholderText(hint);
-    field->setStyleSheet(kFieldStyle);
+    field->setStyleSheet(QivTheme::css(QString::fromLatin1(kFieldStyle)));
     field->setMinimumHeight(46);
     field->addAction(LoginIcons::icon(icon, Qt::white), QLineEdit::LeadingPosition);
     return field;
@@ -74,7 +73,7 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidge
     heading->addWidget(m_welcome, 1);
     column->addLayout(heading);
     auto *lead = new QLabel(QStringLiteral("Masuk untuk melanjutkan ke aplikasi kasir"), this);
-    lead->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200); background: transparent;"));
+    lead->setStyleSheet(QivTheme::css(QStringLiteral("color: @onPrimary/200; background: transparent;")));
     column->addWidget(lead);
     column->addSpacing(8);
 
@@ -122,8 +121,8 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidge
     m_submit->setFont(QivTheme::textFont(14, QFont::Bold));
     m_submit->setStyleSheet(QivTheme::css(
         QStringLiteral("QPushButton { background: white; color: @primaryPressed; border-radius: @radiusCard; }"
-                       "QPushButton:disabled { background: rgba(255, 255, 255, 110);"
-                       " color: rgba(91, 33, 182, 140); }")));
+                       "QPushButton:disabled { background: @onPrimary/110;"
+                       " color: @primaryPressed/140; }")));
     connect(m_submit, &QPushButton::clicked, this,
         [this] { Q_EMIT submitRequested(m_email->text().trimmed(), m_password->text()); });
     column->addWidget(m_submit);
@@ -132,8 +131,9 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidge
     scan->setObjectName(QStringLiteral("scanQrButton"));
     scan->setFixedHeight(50);
     scan->setIcon(LoginIcons::icon(LoginIcons::Shape::QrScanner, Qt::white));
-    scan->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid "
-                                       "rgba(255, 255, 255, 150); border-radius: 12px; font-weight: 600; }"));
+    scan->setStyleSheet(
+        QivTheme::css(QStringLiteral("QPushButton { background: transparent; color: white; border: 1px solid "
+                                     "@onPrimary/150; border-radius: 12px; font-weight: 600; }")));
     connect(scan, &QPushButton::clicked, this, [this] {
         QivSnackBar::show(
             this, QStringLiteral("Fitur scan QR belum tersedia — gunakan email & password."), QivDialogType::info);
@@ -142,8 +142,9 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidge
 
     m_errorBanner = new QFrame(this);
     m_errorBanner->setObjectName(QStringLiteral("errorBanner"));
-    m_errorBanner->setStyleSheet(QStringLiteral("QFrame#errorBanner { background: rgba(239, 68, 68, 60);"
-                                                " border: 1px solid rgba(255, 255, 255, 90); border-radius: 10px; }"));
+    m_errorBanner->setStyleSheet(
+        QivTheme::css(QStringLiteral("QFrame#errorBanner { background: @error/60;"
+                                     " border: 1px solid @onPrimary/90; border-radius: 10px; }")));
     auto *bannerRow = new QHBoxLayout(m_errorBanner);
     auto *bannerIcon = new QLabel(m_errorBanner);
     bannerIcon->setPixmap(LoginIcons::pixmap(LoginIcons::Shape::Error, Qt::white, 18));
@@ -160,7 +161,7 @@ AdminLoginForm::AdminLoginForm(AuthProvider &auth, ApiSyncService *cloud, QWidge
     signUp->setSpacing(0);
     signUp->addStretch(1);
     auto *noAccount = new QLabel(QStringLiteral("Belum punya akun? "), this);
-    noAccount->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 200); background: transparent;"));
+    noAccount->setStyleSheet(QivTheme::css(QStringLiteral("color: @onPrimary/200; background: transparent;")));
     signUp->addWidget(noAccount);
     auto *register_ = new QPushButton(QStringLiteral("Daftar sekarang"), this);
     register_->setObjectName(QStringLiteral("signUpLink"));

@@ -40,7 +40,7 @@ LockScreenDialog::LockScreenDialog(
 {
     setObjectName(QStringLiteral("lockScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#lockScreen { background: rgba(245, 243, 255, 247); }"));
+    setStyleSheet(QivTheme::css(QStringLiteral("QWidget#lockScreen { background: @primaryTint/247; }")));
     setFocusPolicy(Qt::StrongFocus);
 
     // What both layouts show.

@@ -47,7 +47,7 @@ QLabel *text(const QString &value, qreal points, QFont::Weight weight, const QSt
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(QivTheme::textFont(points, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+    label->setStyleSheet(QivTheme::css(QStringLiteral("color: %1; background: transparent;").arg(color)));
     return label;
 }
 
@@ -280,8 +280,8 @@ QWidget *LoginScreen::buildWide()
     rightColumn->setSpacing(10);
     rightColumn->addStretch(1);
     rightColumn->addWidget(text(QStringLiteral("Kelola usaha\nlebih mudah"), 30, QFont::ExtraBold, "white", right));
-    rightColumn->addWidget(text(QStringLiteral("Sistem kasir modern untuk\nbisnis Anda."), 14, QFont::Normal,
-        "rgba(255, 255, 255, 210)", right));
+    rightColumn->addWidget(
+        text(QStringLiteral("Sistem kasir modern untuk\nbisnis Anda."), 14, QFont::Normal, "@onPrimary/210", right));
     rightColumn->addSpacing(18);
     auto *featuresRow = new QHBoxLayout;
     auto *features = new QVBoxLayout;
@@ -298,13 +298,12 @@ QWidget *LoginScreen::buildWide()
         auto *icon = text(QString::fromUtf8(line.icon), 16, QFont::Normal, "white", right);
         icon->setAlignment(Qt::AlignCenter);
         icon->setFixedSize(42, 42);
-        icon->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 40); border-radius: 10px;"));
+        icon->setStyleSheet(QivTheme::css(QStringLiteral("background: @onPrimary/40; border-radius: 10px;")));
         item->addWidget(icon);
         auto *words = new QVBoxLayout;
         words->setSpacing(0);
         words->addWidget(text(QString::fromUtf8(line.title), 13, QFont::Bold, "white", right));
-        words->addWidget(
-            text(QString::fromUtf8(line.description), 11, QFont::Normal, "rgba(255, 255, 255, 190)", right));
+        words->addWidget(text(QString::fromUtf8(line.description), 11, QFont::Normal, "@onPrimary/190", right));
         item->addLayout(words, 1);
         features->addLayout(item);
     }
@@ -382,8 +381,8 @@ QWidget *LoginScreen::buildAdminPage()
     auto *card = new QFrame(holder);
     card->setObjectName(QStringLiteral("adminCard"));
     card->setMaximumWidth(460);
-    card->setStyleSheet(QStringLiteral("QFrame#adminCard { background: rgba(255, 255, 255, 30);"
-                                       " border: 1px solid rgba(255, 255, 255, 70); border-radius: 24px; }"));
+    card->setStyleSheet(QivTheme::css(QStringLiteral("QFrame#adminCard { background: @onPrimary/30;"
+                                                     " border: 1px solid @onPrimary/70; border-radius: 24px; }")));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(36, 28, 36, 24);
     column->setSpacing(16);

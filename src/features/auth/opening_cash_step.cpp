@@ -117,7 +117,7 @@ OpeningCashStep::OpeningCashStep(QWidget *parent) : QWidget(parent)
         ++index;
     }
     auto *custom = new QPushButton(QStringLiteral("Custom"), card);
-    custom->setIcon(QivIcons::icon(QivIcons::Shape::DialPad, QColor(0x4B, 0x55, 0x63), 16));
+    custom->setIcon(QivIcons::icon(QivIcons::Shape::DialPad, QivTheme::textMuted(), 16));
     custom->setObjectName(QStringLiteral("chip_custom"));
     custom->setCursor(Qt::PointingHandCursor);
     custom->setMinimumHeight(40);

@@ -1,13 +1,13 @@
 #include "features/auth/owner_login_screen.h"
 
 #include "config/preferences.h"
-#include "features/auth/bounded_task.h"
-#include "features/auth/login_icons.h"
-#include "features/auth/login_qr_payload.h"
-#include "features/pos/widgets/barcode_scanner_dialog.h"
+#include "models/login_qr_payload.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/barcode_scanner_dialog.h"
+#include "ui/widgets/login_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
+#include "utils/bounded_task.h"
 #include "utils/log.h"
 
 #include <QAction>

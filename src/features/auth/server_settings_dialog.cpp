@@ -2,7 +2,7 @@
 
 #include "cloud/api_sync_service.h"
 
-#include "features/auth/dialog_actions.h"
+#include "ui/widgets/dialog_actions.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>

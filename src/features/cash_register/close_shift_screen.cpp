@@ -1,6 +1,5 @@
 #include "features/cash_register/close_shift_screen.h"
 
-#include "features/auth/sync_progress_overlay.h"
 #include "features/cash_register/close_shift_figures_panel.h"
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
@@ -8,6 +7,7 @@
 #include "ui/widgets/numeric_keypad_dialog.h"
 #include "ui/widgets/pin_numpad_input.h"
 #include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/sync_progress_overlay.h"
 #include "ui/widgets/text_controller.h"
 #include "utils/clock.h"
 #include "utils/log.h"

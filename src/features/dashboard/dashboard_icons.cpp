@@ -87,8 +87,7 @@ void drawDashboardShape(QPainter &p, DashboardIcons::Shape shape)
         p.drawRect(QRectF(7, 14, 10, 7));
         break;
     case S::Close:
-        p.drawLine(QPointF(6, 6), QPointF(18, 18));
-        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Close);
         break;
     }
 }

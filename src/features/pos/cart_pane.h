@@ -1,13 +1,13 @@
 #pragma once
 
 #include "features/pos/pos_screen_state.h"
-#include "features/pos/void/void_auth_dialog.h"
 #include "models/commission_group.h"
 #include "models/modifier_group.h"
 #include "models/order.h"
 #include "models/product.h"
 #include "services/pos/commission_rules.h"
 #include "services/pos/pos_lookups.h"
+#include "ui/widgets/void_auth_dialog.h"
 #include "utils/result.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/customers/crm_services.h"
+#include "features/pos/customers/crm_services.h"
 #include "features/pos/pos_screen_state.h"
 #include "models/product.h"
 #include "services/pos/pos_lookups.h"

@@ -1,9 +1,10 @@
 // The open order's customer dialog and point claim.
 
 #include "cloud/api_sync_service.h"
-#include "features/customers/crm_modal.h"
 #include "features/pos/cart_pane.h"
+#include "features/pos/customers/crm_modal.h"
 #include "features/pos/order_setup_pane.h"
+#include "features/pos/pos_screen.h"
 #include "features/pos/widgets/claim_point_dialog.h"
 #include "features/pos/widgets/free_product_picker_dialog.h"
 #include "orders/order_provider.h"

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "features/customers/crm_services.h"
+#include "features/pos/customers/crm_services.h"
 #include "features/pos/pos_screen_state.h"
-#include "features/pos/void/void_auth_dialog.h"
 #include "features/pos/widgets/nego_price_dialog.h"
 #include "features/pos/widgets/product_grid_view.h"
 #include "models/commission_group.h"
 #include "models/order.h"
 #include "models/product.h"
 #include "services/pos/pos_lookups.h"
+#include "ui/widgets/void_auth_dialog.h"
+#include "utils/result.h"
 
 #include <QCoroTask>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #include "features/products/category_form_dialog.h"
 
-#include "features/products/catalogue_form_parts.h"
 #include "features/products/icon_palette_dialog.h"
 #include "services/catalogue/category_rules.h"
+#include "ui/widgets/catalogue_form_parts.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"

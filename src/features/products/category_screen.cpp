@@ -1,9 +1,9 @@
 #include "features/products/category_screen.h"
 
-#include "features/products/catalogue_form_parts.h"
-#include "features/products/catalogue_icons.h"
 #include "features/products/category_form_dialog.h"
 #include "services/catalogue/category_rules.h"
+#include "ui/widgets/catalogue_form_parts.h"
+#include "ui/widgets/catalogue_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"
 

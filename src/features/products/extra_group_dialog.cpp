@@ -1,8 +1,8 @@
 #include "features/products/extra_group_dialog.h"
 
-#include "features/products/catalogue_form_parts.h"
-#include "features/products/catalogue_icons.h"
 #include "features/products/extra_option_dialog.h"
+#include "ui/widgets/catalogue_form_parts.h"
+#include "ui/widgets/catalogue_icons.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/qiv_check_box.h"
 #include "ui/widgets/qiv_combo_box.h"

@@ -1,7 +1,7 @@
 #include "features/products/extra_option_dialog.h"
 
-#include "features/products/catalogue_form_parts.h"
 #include "services/catalogue/extra_group_rules.h"
+#include "ui/widgets/catalogue_form_parts.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "features/products/extra_screen.h"
 
-#include "features/products/catalogue_form_parts.h"
-#include "features/products/catalogue_icons.h"
 #include "features/products/extra_group_dialog.h"
 #include "services/catalogue/extra_group_rules.h"
+#include "ui/widgets/catalogue_form_parts.h"
+#include "ui/widgets/catalogue_icons.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"

@@ -1,7 +1,7 @@
 #include "features/products/icon_palette_dialog.h"
 
-#include "features/products/catalogue_form_parts.h"
 #include "services/catalogue/category_rules.h"
+#include "ui/widgets/catalogue_form_parts.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>

@@ -1,9 +1,9 @@
 #include "features/products/product_card_delegate.h"
 
-#include "features/products/catalogue_icons.h"
 #include "features/products/product_list_model.h"
 #include "features/products/status_badge.h"
 #include "services/pos/product_image_cache.h"
+#include "ui/widgets/catalogue_icons.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/currency_formatter.h"
 

@@ -1,7 +1,7 @@
 #include "features/products/raw_material_form_dialog.h"
 
-#include "features/products/catalogue_form_parts.h"
 #include "services/catalogue/raw_material_rules.h"
+#include "ui/widgets/catalogue_form_parts.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/clock.h"

@@ -1,6 +1,6 @@
 #include "features/products/raw_material_picker_dialog.h"
 
-#include "features/products/catalogue_form_parts.h"
+#include "ui/widgets/catalogue_form_parts.h"
 #include "ui/widgets/qiv_combo_box.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"

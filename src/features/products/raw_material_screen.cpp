@@ -1,9 +1,9 @@
 #include "features/products/raw_material_screen.h"
 
-#include "features/products/catalogue_form_parts.h"
-#include "features/products/catalogue_icons.h"
 #include "features/products/raw_material_form_dialog.h"
 #include "services/catalogue/raw_material_rules.h"
+#include "ui/widgets/catalogue_form_parts.h"
+#include "ui/widgets/catalogue_icons.h"
 #include "ui/widgets/qiv_dialog.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"

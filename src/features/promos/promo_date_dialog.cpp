@@ -1,6 +1,6 @@
 #include "features/promos/promo_date_dialog.h"
 
-#include "features/products/catalogue_form_parts.h"
+#include "ui/widgets/catalogue_form_parts.h"
 
 #include <QCalendarWidget>
 #include <QFrame>

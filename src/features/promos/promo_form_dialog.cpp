@@ -1,9 +1,9 @@
 #include "features/promos/promo_form_dialog.h"
 
-#include "features/products/catalogue_form_parts.h"
-#include "features/products/catalogue_icons.h"
 #include "features/promos/promo_date_dialog.h"
 #include "features/promos/promo_product_picker_dialog.h"
+#include "ui/widgets/catalogue_form_parts.h"
+#include "ui/widgets/catalogue_icons.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_switch.h"

@@ -1,6 +1,6 @@
 #include "features/promos/promo_product_picker_dialog.h"
 
-#include "features/products/catalogue_form_parts.h"
+#include "ui/widgets/catalogue_form_parts.h"
 #include "ui/widgets/qiv_check_box.h"
 #include "ui/widgets/qiv_theme.h"
 

@@ -81,9 +81,7 @@ void drawMenuIcon(QPainter &p, Icon icon)
         p.drawRect(QRectF(13.5, 14, 7, 7));
         return;
     case Icon::Storefront:
-        p.drawPolyline(QPolygonF({ QPointF(3, 9), QPointF(5, 4), QPointF(19, 4), QPointF(21, 9), QPointF(3, 9) }));
-        p.drawPolyline(QPolygonF({ QPointF(5, 11), QPointF(5, 20), QPointF(19, 20), QPointF(19, 11) }));
-        p.drawRect(QRectF(10, 14, 4, 6));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Storefront);
         return;
     case Icon::CalendarMonth:
         p.drawRoundedRect(QRectF(3, 5, 18, 16), 2, 2);
@@ -121,24 +119,14 @@ void drawMenuIcon(QPainter &p, Icon icon)
 
 QIcon menuIconOf(const std::function<void(QPainter &)> &draw, const QColor &color, int size)
 {
-    return QivIcons::iconAtBothDensities([&](qreal ratio) {
-        return QivIcons::canvas(size, ratio, [&](QPainter &p) {
-            p.setPen(QivIcons::strokePen(color));
-            p.setBrush(Qt::NoBrush);
-            draw(p);
-        });
-    });
+    return QivIcons::iconAtBothDensities([&](qreal ratio) { return QivIcons::strokeCanvas(size, ratio, color, draw); });
 }
 
 } // namespace
 
 QPixmap ReportMenuIcons::pixmap(ReportsMenu::Icon icon, const QColor &color, int size, qreal devicePixelRatio)
 {
-    return QivIcons::canvas(size, devicePixelRatio, [&](QPainter &p) {
-        p.setPen(QivIcons::strokePen(color));
-        p.setBrush(Qt::NoBrush);
-        drawMenuIcon(p, icon);
-    });
+    return QivIcons::strokeCanvas(size, devicePixelRatio, color, [&](QPainter &p) { drawMenuIcon(p, icon); });
 }
 
 QIcon ReportMenuIcons::icon(ReportsMenu::Icon icon, const QColor &color, int size)

@@ -1,10 +1,10 @@
 #include "features/settings/p2p_sync_settings_screen.h"
 
-#include "features/pos/widgets/barcode_scanner_dialog.h"
 #include "features/settings/qr_code_image.h"
 #include "features/settings/settings_icons.h"
 #include "p2p/local_sync_service.h"
 #include "services/settings/peer_sync_look.h"
+#include "ui/widgets/barcode_scanner_dialog.h"
 #include "ui/widgets/qiv_dialog_type.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"

@@ -43,9 +43,7 @@ void drawShape(QPainter &p, PrintingIcons::Shape shape)
         p.drawEllipse(QPointF(7.5, 7.5), 1.2, 1.2);
         return;
     case S::Printer:
-        p.drawRect(QRectF(7, 3, 10, 5));
-        p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
-        p.drawRect(QRectF(7, 14, 10, 7));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Printer);
         return;
     case S::Wifi:
         p.drawArc(QRectF(2, 5, 20, 20), 45 * 16, 90 * 16);
@@ -87,11 +85,10 @@ void drawShape(QPainter &p, PrintingIcons::Shape shape)
         p.drawPolyline(QPolygonF({ QPointF(16, 3), QPointF(16, 7), QPointF(20, 7) }));
         return;
     case S::Plus:
-        p.drawLine(QPointF(12, 5), QPointF(12, 19));
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Plus);
         return;
     case S::Minus:
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Minus);
         return;
     case S::Timer:
         p.drawEllipse(QPointF(12, 13), 8, 8);
@@ -115,10 +112,7 @@ void drawShape(QPainter &p, PrintingIcons::Shape shape)
         p.drawEllipse(QPointF(17, 17), 2.5, 2.5);
         return;
     case S::Lock:
-        p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
-        p.drawArc(QRectF(8, 4, 8, 12), 0, 180 * 16);
-        p.drawLine(QPointF(8, 10), QPointF(8, 11));
-        p.drawLine(QPointF(16, 10), QPointF(16, 11));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Lock);
         return;
     case S::Radar:
         p.drawEllipse(QPointF(12, 12), 9, 9);

@@ -1,11 +1,11 @@
 #include "features/settings/qr_pairing_generate_screen.h"
 
 #include "cloud/api_sync_service.h"
-#include "features/auth/login_icons.h"
-#include "features/auth/login_qr_payload.h"
 #include "features/settings/qr_code_image.h"
+#include "models/login_qr_payload.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/login_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
 #include "utils/log.h"

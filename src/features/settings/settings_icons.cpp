@@ -32,9 +32,7 @@ void drawIcon(QPainter &p, Icon icon)
         p.drawLine(QPointF(9, 12), QPointF(15, 12));
         return;
     case Icon::Printer:
-        p.drawRect(QRectF(7, 3, 10, 5));
-        p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
-        p.drawRect(QRectF(7, 14, 10, 7));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Printer);
         return;
     case Icon::Queue:
         for (qreal y : { 6.0, 12.0, 18.0 }) {
@@ -43,9 +41,7 @@ void drawIcon(QPainter &p, Icon icon)
         }
         return;
     case Icon::StoreFront:
-        p.drawPolyline(QPolygonF({ QPointF(3, 9), QPointF(5, 4), QPointF(19, 4), QPointF(21, 9), QPointF(3, 9) }));
-        p.drawPolyline(QPolygonF({ QPointF(5, 11), QPointF(5, 20), QPointF(19, 20), QPointF(19, 11) }));
-        p.drawRect(QRectF(10, 14, 4, 6));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Storefront);
         return;
     case Icon::People:
         QivIcons::drawGlyph(p, QivIcons::Glyph::People);
@@ -91,7 +87,7 @@ void drawIcon(QPainter &p, Icon icon)
         p.drawRoundedRect(QRectF(3, 17, 18, 3), 1.5, 1.5);
         return;
     case Icon::Egg:
-        p.drawEllipse(QRectF(6, 3, 12, 18));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Egg);
         return;
     case Icon::PlusCircle:
         p.drawEllipse(QPointF(12, 12), 9, 9);
@@ -105,11 +101,7 @@ void drawIcon(QPainter &p, Icon icon)
 
 QPixmap SettingsIcons::pixmap(SettingsMenu::Icon icon, const QColor &color, int size, qreal devicePixelRatio)
 {
-    return QivIcons::canvas(size, devicePixelRatio, [&](QPainter &p) {
-        p.setPen(QivIcons::strokePen(color));
-        p.setBrush(Qt::NoBrush);
-        drawIcon(p, icon);
-    });
+    return QivIcons::strokeCanvas(size, devicePixelRatio, color, [&](QPainter &p) { drawIcon(p, icon); });
 }
 
 QIcon SettingsIcons::icon(SettingsMenu::Icon icon, const QColor &color, int size)

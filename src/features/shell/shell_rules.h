@@ -1,6 +1,5 @@
 #pragma once
 
-#include "printing/printer_status.h"
 #include "ui/widgets/qiv_icons.h"
 
 #include <QDateTime>
@@ -12,7 +11,7 @@
 class AuthProvider;
 class User;
 
-// The decisions of the main shell and its header that do not need a widget:
+// The decisions of the main shell that do not need a widget:
 // which pages a role sees, what the shell shows, when the closing-hour
 // reminder is due and how the small texts read.
 class ShellRules
@@ -53,20 +52,6 @@ public:
 
     // First letter of the name in upper case; "?" for nobody (or an empty name).
     static QString userInitial(const std::optional<User> &user);
-    // First word of the name in upper case; "ADMIN" for nobody.
-    static QString shortUserName(const std::optional<User> &user);
-    // Hour and minute in UTC+7, whatever the device's zone.
-    static QString clockText(const QDateTime &now);
-
-    struct PrinterChip
-    {
-        bool visible = false;
-        bool allConnected = false;
-        int down = 0;
-        QString text; // shown only when the header is not compact
-        QString tooltip;
-    };
-    static PrinterChip printerChip(const PrinterStatusMap &statuses);
 
     static QString closeShiftRefusal();
 };

@@ -91,7 +91,7 @@ void UserMenuSheet::populate()
         boxRow->setContentsMargins(12, 8, 12, 8);
         const QDateTime start = m_auth.shiftStartTime().value_or(Clock::now());
         auto *timer = new QLabel(box);
-        timer->setPixmap(QivIcons::pixmap(QivIcons::Shape::Timer, QColor(0x16, 0x65, 0x34), 16, devicePixelRatioF()));
+        timer->setPixmap(QivIcons::pixmap(QivIcons::Shape::Timer, QivTheme::successDeep(), 16, devicePixelRatioF()));
         boxRow->addWidget(timer);
         auto *opened = new QLabel(QStringLiteral("Buka: ") + DateFormatter::formatOutletTime(start), box);
         opened->setObjectName(QStringLiteral("menuShiftOpened"));

@@ -1,6 +1,6 @@
 #include "features/tables/customer_picker_dialog.h"
 
-#include "features/customers/customer_row_card.h"
+#include "ui/widgets/customer_row_card.h"
 
 #include "features/tables/table_dialog_parts.h"
 #include "features/tables/table_icons.h"

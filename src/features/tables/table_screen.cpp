@@ -1,7 +1,6 @@
 #include "features/tables/table_screen.h"
 
 #include "cloud/api_sync_service.h"
-#include "features/auth/supervisor_auth_dialog.h"
 #include "features/tables/convert_free_table_dialog.h"
 #include "features/tables/new_table_order_dialog.h"
 #include "features/tables/split_table_dialog.h"
@@ -22,6 +21,7 @@
 #include "ui/widgets/qiv_menu.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/supervisor_auth_dialog.h"
 #include "utils/clock.h"
 #include "utils/log.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/shell/qiv_header.h"
 #include "models/customer_record.h"
 #include "models/restaurant_table.h"
 #include "models/user.h"
+#include "ui/widgets/qiv_header.h"
 #include "utils/result.h"
 
 #include <QCoroTask>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/pos/void/void_auth_dialog.h"
 #include "models/transaction.h"
 #include "orders/digital_receipt.h"
+#include "ui/widgets/void_auth_dialog.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -296,7 +296,7 @@ void TransactionScreen::reprint(const Transaction &sale)
 
 QCoro::Task<> TransactionScreen::runReprint(Transaction sale)
 {
-    if (!m_with.printers || !m_with.customers)
+    if (!m_with.printers || !m_with.customerPoints)
         co_return;
     QPointer<TransactionScreen> self(this);
     SaleReprint::Notices notices;
@@ -316,7 +316,8 @@ QCoro::Task<> TransactionScreen::runReprint(Transaction sale)
         else
             QivSnackBar::show(self, QStringLiteral("Gagal mencetak struk"), QivDialogType::error);
     };
-    co_await SaleReprint::run(*m_with.printers, *m_with.customers, std::move(sale), std::move(notices));
+    SaleReprint::Balance balance = m_with.customerPoints;
+    co_await SaleReprint::run(*m_with.printers, std::move(balance), std::move(sale), std::move(notices));
 }
 
 void TransactionScreen::toggleSplit(const QString &orderId)

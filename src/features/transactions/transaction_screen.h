@@ -2,6 +2,7 @@
 
 #include "features/transactions/history_header.h"
 #include "models/shift_record.h"
+#include "orders/sale_reprint.h"
 #include "services/transactions/history_list.h"
 #include "services/transactions/history_loads.h"
 #include "ui/widgets/date_range_dialog.h"
@@ -18,7 +19,6 @@
 #include <optional>
 
 class AuthProvider;
-class CustomerStore;
 class HistoryListView;
 class MultiPrinterManager;
 class OutletInfo;
@@ -43,7 +43,8 @@ public:
         const OutletInfo *outlet = nullptr;
         SyncManagerService *sync = nullptr;
         MultiPrinterManager *printers = nullptr;
-        const CustomerStore *customers = nullptr;
+        // A customer's points now, for the balance a reprinted receipt shows.
+        SaleReprint::Balance customerPoints;
         // One read of the window of sales (HistoryLoads::onWorker in the till).
         HistoryLoads::Read readWindow;
         // The newest stored shift with status "open".

@@ -370,6 +370,13 @@ void QivIcons::drawGlyph(QPainter &p, Glyph glyph)
         p.drawLine(QPointF(12, 5), QPointF(12, 19));
         p.drawLine(QPointF(5, 12), QPointF(19, 12));
         break;
+    case Glyph::Minus:
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        break;
+    case Glyph::Close:
+        p.drawLine(QPointF(6, 6), QPointF(18, 18));
+        p.drawLine(QPointF(18, 6), QPointF(6, 18));
+        break;
     case Glyph::Clock:
         p.drawEllipse(QPointF(12, 12), 8.5, 8.5);
         p.drawLine(QPointF(12, 12), QPointF(12, 7));
@@ -385,6 +392,25 @@ void QivIcons::drawGlyph(QPainter &p, Glyph glyph)
         p.drawRoundedRect(QRectF(3, 7, 18, 5), 1.5, 1.5);
         p.drawLine(QPointF(6, 12), QPointF(6, 20));
         p.drawLine(QPointF(18, 12), QPointF(18, 20));
+        break;
+    case Glyph::Printer:
+        p.drawRect(QRectF(7, 3, 10, 5));
+        p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
+        p.drawRect(QRectF(7, 14, 10, 7));
+        break;
+    case Glyph::Lock:
+        p.drawRoundedRect(QRectF(5, 11, 14, 10), 2, 2);
+        p.drawArc(QRectF(8, 4, 8, 12), 0, 180 * 16);
+        p.drawLine(QPointF(8, 10), QPointF(8, 11));
+        p.drawLine(QPointF(16, 10), QPointF(16, 11));
+        break;
+    case Glyph::Egg:
+        p.drawEllipse(QRectF(6, 3, 12, 18));
+        break;
+    case Glyph::Storefront:
+        p.drawPolyline(QPolygonF({ QPointF(3, 9), QPointF(5, 4), QPointF(19, 4), QPointF(21, 9), QPointF(3, 9) }));
+        p.drawPolyline(QPolygonF({ QPointF(5, 11), QPointF(5, 20), QPointF(19, 20), QPointF(19, 11) }));
+        p.drawRect(QRectF(10, 14, 4, 6));
         break;
     }
 }

@@ -47,7 +47,22 @@ public:
     };
 
     // Glyphs that more than one feature's icon set draws the same way.
-    enum class Glyph { People, Person, PersonSearch, Search, Plus, Clock, Note, Table };
+    enum class Glyph {
+        People,
+        Person,
+        PersonSearch,
+        Search,
+        Plus,
+        Minus,
+        Close,
+        Clock,
+        Note,
+        Table,
+        Printer,
+        Lock,
+        Egg,
+        Storefront
+    };
 
     static QPixmap pixmap(Shape shape, const QColor &color, int size, qreal devicePixelRatio = 1.0);
     // The same drawing for a button, sharp on a screen of twice the density.

@@ -453,9 +453,25 @@ QString QivTheme::css(const QString &sheet)
         }
         const QStringView name = QStringView(sheet).mid(i + 1, end - i - 1);
         const QString value = valueNamed(name);
-        if (value.isEmpty()) {
+        // "@name/alpha" is that colour seen through: the alpha is written as
+        // rgba() takes it (0-255, or a fraction).
+        qsizetype alphaEnd = end;
+        if (end + 1 < sheet.size() && sheet.at(end) == u'/' && sheet.at(end + 1).isDigit()) {
+            alphaEnd = end + 1;
+            while (alphaEnd < sheet.size() && (sheet.at(alphaEnd).isDigit() || sheet.at(alphaEnd) == u'.'))
+                ++alphaEnd;
+        }
+        const QColor colour = alphaEnd > end ? QColor::fromString(value) : QColor();
+        if (value.isEmpty() || (alphaEnd > end && !colour.isValid())) {
             QIV_CRITICAL("Theme") << "Unknown style name" << (u'@' + name.toString()) << "in:" << sheet;
             out += QStringView(sheet).mid(i, end - i);
+        } else if (alphaEnd > end) {
+            out += QStringLiteral("rgba(%1, %2, %3, %4)")
+                       .arg(colour.red())
+                       .arg(colour.green())
+                       .arg(colour.blue())
+                       .arg(QStringView(sheet).mid(end + 1, alphaEnd - end - 1));
+            end = alphaEnd;
         } else {
             out += value;
         }

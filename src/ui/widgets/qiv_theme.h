@@ -220,7 +220,8 @@ public:
     static QString sheetColour(const QColor &colour);
     // A style sheet whose colours and sizes are named: every "@name" (e.g.
     // "border: 1px solid @border; border-radius: @radiusCard;") becomes that
-    // colour's hex() or that token's size. An unknown name is a typo that would
+    // colour's hex() or that token's size, and "@name/alpha" that colour as
+    // rgba() with the alpha as written. An unknown name is a typo that would
     // leave the declaration silently broken, so it is logged as critical (which
     // fails any test that meets it).
     static QString css(const QString &sheet);

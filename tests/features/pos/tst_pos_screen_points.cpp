@@ -1,6 +1,5 @@
-#include "features/customers/crm_modal.h"
-#include "features/customers/customer_list_tab.h"
-#include "features/customers/customer_row_card.h"
+#include "features/pos/customers/crm_modal.h"
+#include "features/pos/customers/customer_list_tab.h"
 #include "features/pos/pos_screen.h"
 #include "features/pos/widgets/claim_point_dialog.h"
 #include "features/pos/widgets/extras_option_tile.h"
@@ -15,6 +14,7 @@
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 #include "support/ui/pos_screen_rig.h"
+#include "ui/widgets/customer_row_card.h"
 #include "ui/widgets/qiv_snack_bar.h"
 
 #include <QLabel>

@@ -1,5 +1,4 @@
 #include "features/pos/pos_screen.h"
-#include "features/pos/void/void_auth_dialog.h"
 #include "features/pos/widgets/cart_line_card.h"
 #include "features/pos/widgets/cart_panel.h"
 #include "features/pos/widgets/delivery_service_picker.h"
@@ -25,6 +24,7 @@
 #include "support/ui/pos_screen_rig.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/screenshot_scope.h"
+#include "ui/widgets/void_auth_dialog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,3 @@
-#include "features/products/catalogue_form_parts.h"
 #include "features/promos/promo_form_dialog.h"
 #include "features/promos/promo_product_picker_dialog.h"
 #include "features/promos/promo_screen.h"
@@ -13,6 +12,7 @@
 #include "support/seed_sql.h"
 #include "support/test_registry.h"
 #include "ui/widgets/app_look_scope.h"
+#include "ui/widgets/catalogue_form_parts.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_switch.h"
 #include "ui/widgets/widget_fixture.h"

@@ -1,8 +1,8 @@
-#include "features/pos/widgets/barcode_image_decoder.h"
 #include "features/settings/p2p_sync_settings_screen.h"
 #include "support/peer_till.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "ui/widgets/barcode_image_decoder.h"
 #include "ui/widgets/qiv_snack_bar.h"
 
 #include <QDialog>

@@ -1,8 +1,7 @@
 #include "cloud/api_sync_service.h"
 #include "cloud/cloud_client.h"
-#include "features/auth/login_qr_payload.h"
-#include "features/pos/widgets/barcode_image_decoder.h"
 #include "features/settings/qr_pairing_generate_screen.h"
+#include "models/login_qr_payload.h"
 #include "models/user.h"
 #include "providers/auth_provider.h"
 #include "store/database/local_database.h"
@@ -12,6 +11,7 @@
 #include "support/reply_watch.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
+#include "ui/widgets/barcode_image_decoder.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/widget_fixture.h"
 

@@ -24,17 +24,6 @@ QStringList ruleLabels(const QList<ShellRules::NavItem> &items)
     return out;
 }
 
-PrinterStatusMap printers(std::initializer_list<PrinterStatus> statuses)
-{
-    PrinterStatusMap map;
-    int n = 0;
-    for (PrinterStatus status : statuses) {
-        const QString id = QStringLiteral("p%1").arg(++n);
-        map.insert(id, PrinterStatusInfo(id, status));
-    }
-    return map;
-}
-
 } // namespace
 
 class TestShellRules : public QObject
@@ -119,72 +108,19 @@ private Q_SLOTS:
         QCOMPARE(ShellRules::shiftOpenedText(std::nullopt), QStringLiteral("Shift dibuka: -"));
     }
 
-    void clockIsUtcPlus7_data()
-    {
-        QTest::addColumn<QDateTime>("now");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("10:05 UTC") << QDateTime(QDate(2025, 1, 5), QTime(10, 5), Qt::UTC) << "17:05";
-        QTest::newRow("past midnight in Jakarta") << QDateTime(QDate(2025, 1, 5), QTime(20, 30), Qt::UTC) << "03:30";
-        QTest::newRow("device on UTC+9") << QDateTime(QDate(2025, 1, 5), QTime(9, 0), Qt::OffsetFromUTC, 9 * 3600)
-                                         << "07:00";
-    }
-    void clockIsUtcPlus7()
-    {
-        QFETCH(QDateTime, now);
-        QFETCH(QString, shown);
-        QCOMPARE(ShellRules::clockText(now), shown);
-    }
-
-    void printerChip_data()
-    {
-        QTest::addColumn<PrinterStatusMap>("statuses");
-        QTest::addColumn<bool>("visible");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("tooltip");
-        QTest::newRow("no printers") << PrinterStatusMap() << false << QString() << QString();
-        QTest::newRow("all connected") << printers(
-            { PrinterStatus::connected, PrinterStatus::connected, PrinterStatus::connected })
-                                       << true << "OK"
-                                       << "3 printer terhubung";
-        QTest::newRow("one connecting of three")
-            << printers({ PrinterStatus::connected, PrinterStatus::connecting, PrinterStatus::connected }) << true
-            << "1 Putus"
-            << "1 printer terputus";
-        QTest::newRow("error and disconnected count alike")
-            << printers({ PrinterStatus::error, PrinterStatus::disconnected }) << true << "2 Putus"
-            << "2 printer terputus";
-    }
-    void printerChip()
-    {
-        QFETCH(PrinterStatusMap, statuses);
-        QFETCH(bool, visible);
-        QFETCH(QString, text);
-        QFETCH(QString, tooltip);
-        const ShellRules::PrinterChip chip = ShellRules::printerChip(statuses);
-        QCOMPARE(chip.visible, visible);
-        QCOMPARE(chip.text, text);
-        QCOMPARE(chip.tooltip, tooltip);
-    }
-
     void userTexts_data()
     {
         QTest::addColumn<std::optional<User>>("user");
         QTest::addColumn<QString>("initial");
-        QTest::addColumn<QString>("shortName");
-        QTest::newRow("two words") << userWith("cashier", false, "budi santoso") << "B"
-                                   << "BUDI";
-        QTest::newRow("nobody") << std::optional<User>() << "?"
-                                << "ADMIN";
-        QTest::newRow("empty name") << userWith("cashier", false, "") << "?"
-                                    << "";
+        QTest::newRow("two words") << userWith("cashier", false, "budi santoso") << "B";
+        QTest::newRow("nobody") << std::optional<User>() << "?";
+        QTest::newRow("empty name") << userWith("cashier", false, "") << "?";
     }
     void userTexts()
     {
         QFETCH(std::optional<User>, user);
         QFETCH(QString, initial);
-        QFETCH(QString, shortName);
         QCOMPARE(ShellRules::userInitial(user), initial);
-        QCOMPARE(ShellRules::shortUserName(user), shortName);
     }
 };
 

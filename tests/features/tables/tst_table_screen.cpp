@@ -1,6 +1,4 @@
 #include "cloud/cloud_client.h"
-#include "features/auth/supervisor_auth_dialog.h"
-#include "features/shell/connectivity_watcher.h"
 #include "features/tables/convert_free_table_dialog.h"
 #include "features/tables/customer_picker_dialog.h"
 #include "features/tables/new_table_order_dialog.h"
@@ -16,6 +14,7 @@
 #include "p2p/local_sync_service.h"
 #include "providers/auth_provider.h"
 #include "providers/role_permissions.h"
+#include "services/connectivity_watcher.h"
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
@@ -28,6 +27,7 @@
 #include "ui/widgets/qiv_menu.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"
+#include "ui/widgets/supervisor_auth_dialog.h"
 #include "utils/clock.h"
 
 #include <QLabel>

@@ -112,7 +112,7 @@ private:
         with.outlet = m_outlet.get();
         with.sync = m_sync.get();
         with.printers = m_printers.get();
-        with.customers = m_customers.get();
+        with.customerPoints = [customers = m_customers.get()](const QString &id) { return customers->points(id); };
         with.readWindow = HistoryLoads::onWorker(db().filePath());
         with.openShift = [this] { return m_shifts->newestOpen(); };
         with.downloadHistory = [this](QString from, QString to) {

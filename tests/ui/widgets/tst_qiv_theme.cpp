@@ -108,6 +108,12 @@ private Q_SLOTS:
                                          << "border-radius: 12px; font-size: 12px;";
         QTest::newRow("id selector untouched") << "#card { color: @primary; }"
                                                << "#card { color: #6D28D9; }";
+        QTest::newRow("colour seen through") << "background: @onPrimary/40; color: @primaryPressed/140;"
+                                             << "background: rgba(255, 255, 255, 40); color: rgba(91, 33, 182, 140);";
+        QTest::newRow("alpha as a fraction") << "background: @onPrimary/0.5;"
+                                             << "background: rgba(255, 255, 255, 0.5);";
+        QTest::newRow("a slash that is no alpha") << "border: @radiusCard/ x;"
+                                                  << "border: 12px/ x;";
     }
 
     void namedValues()
@@ -122,8 +128,9 @@ private Q_SLOTS:
     void unknownNameFails()
     {
         LogCapture log;
-        QivTheme::css(QStringLiteral("color: @textSecundary; border-radius: @radiusCard; font-size: @fontHuge;"));
-        QCOMPARE(log.count(QStringLiteral("[Theme] Unknown style name")), 2);
+        QivTheme::css(QStringLiteral(
+            "color: @textSecundary; border-radius: @radiusCard; font-size: @fontHuge; margin: @radiusCard/40;"));
+        QCOMPARE(log.count(QStringLiteral("[Theme] Unknown style name")), 3);
         QVERIFY(log.contains(QStringLiteral("@textSecundary")));
         QVERIFY(log.contains(QStringLiteral("@fontHuge")));
         QVERIFY(ThreadWarnings::isThemeFault(QtCriticalMsg, log.lines().constFirst()));

@@ -12,7 +12,8 @@ class StoredCustomerRecords : public CustomerRecords
 public:
     StoredCustomerRecords(CustomerSalesStore &sales, CustomerNoteStore &notes);
 
-    Result<QList<CustomerSaleRecord>> newestSales(const QString &serverForm, const QString &bareForm, int limit) override;
+    Result<QList<CustomerSaleRecord>> newestSales(
+        const QString &serverForm, const QString &bareForm, int limit) override;
     Result<QList<CustomerSaleRecord>> salesBetween(const QString &serverForm, const QString &bareForm,
         const std::optional<QDate> &from, const std::optional<QDate> &to, int limit) override;
     Result<QList<CustomerNoteRecord>> notesOf(const QString &serverForm, const QString &bareForm) override;

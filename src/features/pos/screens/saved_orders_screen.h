@@ -1,12 +1,12 @@
 #pragma once
 
-#include "features/pos/void/void_auth_dialog.h"
 #include "models/order.h"
 #include "models/transaction.h"
 #include "orders/customer_contacts.h"
 #include "orders/digital_receipt.h"
 #include "orders/held_order_void.h"
 #include "orders/saved_orders_loader.h"
+#include "ui/widgets/void_auth_dialog.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #include "features/pos/widgets/claim_point_dialog.h"
 
-#include "features/customers/crm_icons.h"
-#include "features/customers/crm_parts.h"
 #include "services/customers/redeem_rule_reading.h"
 #include "services/pos/claim_point_rules.h"
+#include "ui/widgets/crm_icons.h"
+#include "ui/widgets/crm_parts.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "features/pos/widgets/free_product_picker_dialog.h"
 
-#include "features/customers/crm_icons.h"
-#include "features/customers/crm_parts.h"
+#include "ui/widgets/crm_icons.h"
+#include "ui/widgets/crm_parts.h"
 #include "ui/widgets/qiv_theme.h"
 
 #include <QFrame>

@@ -33,7 +33,7 @@ OrderActionBar::OrderActionBar(Kind kind, QWidget *parent) : QWidget(parent), m_
                                                "#payCountBadge { background: white; color: @primary;"
                                                " border-radius: 11px; font-size: @fontXs; font-weight: 800;"
                                                " padding: 0 4px; }"
-                                               "#orderActionBarSeparator { background: rgba(255,255,255,0.5); }")));
+                                               "#orderActionBarSeparator { background: @onPrimary/0.5; }")));
     setAttribute(Qt::WA_StyledBackground);
     // Notices stay above the hold and pay buttons.
     QivSnackBar::keepClear(this);

@@ -1,8 +1,8 @@
 #include "features/pos/widgets/order_type_dialog.h"
 
-#include "features/pos/widgets/busy_spinner.h"
 #include "orders/order_provider.h"
 #include "providers/auth_provider.h"
+#include "ui/widgets/busy_spinner.h"
 #include "ui/widgets/qiv_icons.h"
 #include "ui/widgets/qiv_snack_bar.h"
 #include "ui/widgets/qiv_theme.h"

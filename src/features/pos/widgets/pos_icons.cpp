@@ -120,7 +120,7 @@ void drawPosShape(QPainter &p, PosIcons::Shape shape, const QColor &c)
         p.drawPolyline(QPolygonF({ QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7) }));
         break;
     case Shape::Minus:
-        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        QivIcons::drawGlyph(p, QivIcons::Glyph::Minus);
         break;
     case Shape::Swap:
         p.drawLine(QPointF(4, 8.5), QPointF(19, 8.5));
