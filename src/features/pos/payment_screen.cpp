@@ -50,7 +50,16 @@ PaymentScreen::PaymentScreen(Order order, Collaborators collaborators, QWidget *
 {
     setObjectName(QStringLiteral("PaymentScreen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PaymentScreen { background: %1; }").arg(QivTheme::background().name()));
+    setStyleSheet(
+        QivTheme::css(QStringLiteral(
+            "#PaymentScreen { background: @background; }"
+            "#paymentPlainHeader { background: white; border-bottom: 1px solid @border; }"
+            "#payBar { background: @surface; border-top: 1px solid @border; }"
+            "#payBarChange { background: @subtleFill; border-radius: @radiusButton; }"
+            "QPushButton#payButton { background: @primary; color: white; border: none; border-radius: @radiusCard; }"
+            "QPushButton#payButton:disabled { background: @borderStrong; color: @surfaceMuted; }"))
+        + PaymentSummaryPanel::styleSheet() + PaymentMethodPanel::styleSheet() + PaymentComplimentPanel::styleSheet()
+        + PaymentSplitPanel::styleSheet());
     setFocusPolicy(Qt::StrongFocus);
 
     m_frame = new QVBoxLayout(this);
@@ -73,9 +82,6 @@ PaymentScreen::PaymentScreen(Order order, Collaborators collaborators, QWidget *
         m_header = new QWidget;
         m_header->setObjectName(QStringLiteral("paymentPlainHeader"));
         m_header->setAttribute(Qt::WA_StyledBackground);
-        m_header->setStyleSheet(
-            QStringLiteral("#paymentPlainHeader { background: white; border-bottom: 1px solid %1; }")
-                .arg(QivTheme::border().name()));
         m_header->setFixedHeight(48);
         auto *bar = new QHBoxLayout(m_header);
         bar->setContentsMargins(8, 4, 8, 4);
@@ -437,8 +443,6 @@ QWidget *PaymentScreen::buildPayButton()
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("payBar"));
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#payBar { background: %1; border-top: 1px solid %2; }")
-                           .arg(QivTheme::surface().name(), QivTheme::border().name()));
     QivSnackBar::keepClear(bar);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 8, 12, 8);
@@ -447,8 +451,6 @@ QWidget *PaymentScreen::buildPayButton()
     auto *changeBox = new QWidget(bar);
     changeBox->setObjectName(QStringLiteral("payBarChange"));
     changeBox->setAttribute(Qt::WA_StyledBackground);
-    changeBox->setStyleSheet(
-        QStringLiteral("#payBarChange { background: %1; border-radius: 10px; }").arg(QivTheme::subtleFill().name()));
     changeBox->setFixedHeight(kPayBarHeight);
     auto *changeColumn = new QVBoxLayout(changeBox);
     changeColumn->setContentsMargins(12, 4, 12, 4);
@@ -469,10 +471,6 @@ QWidget *PaymentScreen::buildPayButton()
     button->setEnabled(enabled);
     button->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     button->setFont(QivTheme::textFont(15, QFont::Bold));
-    button->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; }"
-                                     "QPushButton:disabled { background: @borderStrong; color: @surfaceMuted; }"))
-            .arg(QivTheme::primary().name()));
     if (m_model.isProcessing()) {
         auto *spinner = new QProgressBar(button);
         spinner->setObjectName(QStringLiteral("paySpinner"));

@@ -181,7 +181,10 @@ void PosScreen::build()
 {
     buildPanes();
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#PosScreen { background: %1; }").arg(QivTheme::background().name()));
+    setStyleSheet(QivTheme::css(QStringLiteral("#PosScreen { background: @background; }"
+                                               "QPushButton#floatingCartButton { background: @primary; color: white;"
+                                               " border: none; border-radius: 26px; padding: 0 22px;"
+                                               " font-size: @fontLg; font-weight: 700; }")));
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     // The wide layout's parts must not hold the window wide when it narrows.
@@ -257,10 +260,6 @@ void PosScreen::build()
     m_cartButton->setIcon(PosIcons::icon(PosIcons::Shape::Cart, Qt::white, 20));
     m_cartButton->setIconSize(QSize(20, 20));
     m_cartButton->setCursor(Qt::PointingHandCursor);
-    m_cartButton->setStyleSheet(QStringLiteral("QPushButton#floatingCartButton { background: %1; color: white;"
-                                               " border: none; border-radius: 26px; padding: 0 22px;"
-                                               " font-size: 15px; font-weight: 700; }")
-                                    .arg(QivTheme::primary().name()));
     m_cartButton->setFixedHeight(52);
     m_cartButton->hide();
     connect(m_cartButton, &QPushButton::clicked, this, [this] { setShowMobileCart(true); });

@@ -29,13 +29,13 @@ CashCalcDialog::CashCalcDialog(QWidget *context, const QString &initialText)
     auto *displayBox = new QWidget(card);
     displayBox->setObjectName(QStringLiteral("cashCalcDisplayBox"));
     displayBox->setAttribute(Qt::WA_StyledBackground);
-    displayBox->setStyleSheet(QStringLiteral("#cashCalcDisplayBox { background: %1; border: 1px solid %2;"
-                                             " border-radius: 10px; }")
-                                  .arg(QivTheme::inputFill().name(), QivTheme::border().name()));
+    displayBox->setStyleSheet(
+        QivTheme::css(QStringLiteral("#cashCalcDisplayBox { background: @inputFill; border: 1px solid @border;"
+                                     " border-radius: @radiusButton; }")));
     auto *displayRow = new QHBoxLayout(displayBox);
     displayRow->setContentsMargins(14, 8, 14, 8);
     auto *currency = new QLabel(QStringLiteral("Rp"), displayBox);
-    currency->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(currency, QivTheme::Role::Caption);
     currency->setFont(QivTheme::textFont(14, QFont::DemiBold));
     m_display = new QLabel(displayBox);
     m_display->setObjectName(QStringLiteral("display"));

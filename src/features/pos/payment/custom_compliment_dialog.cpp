@@ -21,15 +21,17 @@ CustomComplimentDialog::CustomComplimentDialog(QWidget *context, double grandTot
     const KeypadCard parts = KeypadCard::build(this, QStringLiteral("customComplimentCard"),
         QStringLiteral("Custom Kompliment"), false, std::nullopt, Qt::AlignLeft);
     QWidget *card = parts.card;
+    setStyleSheet(QivTheme::css(QStringLiteral(
+        "#complimentModes { background: @subtleFill; border-radius: @radiusButton; }"
+        "#complimentModes QPushButton { border: none; border-radius: @radiusChip; background: transparent;"
+        " color: @textSecondary; font-weight: 600; }"
+        "#complimentModes QPushButton:checked { background: white; color: @textOnSurface; }"
+        "QPushButton#complimentValueBox { background: @surfaceMuted; border: 1px solid @border;"
+        " border-radius: @radiusButton; text-align: right; padding: 8px 14px; color: @textOnSurface; }")));
 
     auto *modes = new QWidget(card);
     modes->setObjectName(QStringLiteral("complimentModes"));
     modes->setAttribute(Qt::WA_StyledBackground);
-    modes->setStyleSheet(QivTheme::css(
-        QStringLiteral("#complimentModes { background: @subtleFill; border-radius: 10px; }"
-                       "QPushButton { border: none; border-radius: 8px; background: transparent; color: @textSecondary;"
-                       " font-weight: 600; }"
-                       "QPushButton:checked { background: white; color: @textOnSurface; }")));
     modes->setFixedHeight(40);
     auto *modeRow = new QHBoxLayout(modes);
     modeRow->setContentsMargins(3, 3, 3, 3);
@@ -55,16 +57,12 @@ CustomComplimentDialog::CustomComplimentDialog(QWidget *context, double grandTot
     m_valueBox->setFocusPolicy(Qt::NoFocus);
     m_valueBox->setMinimumHeight(56);
     m_valueBox->setFont(QivTheme::textFont(20, QFont::Bold));
-    m_valueBox->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: @surfaceMuted; border: 1px solid @border;"
-                                     " border-radius: 10px; text-align: right; padding: 8px 14px;"
-                                     " color: @textOnSurface; }")));
     connect(m_valueBox, &QPushButton::clicked, this, &CustomComplimentDialog::editValue);
     parts.column->addWidget(m_valueBox);
 
     m_equals = new QLabel(card);
     m_equals->setObjectName(QStringLiteral("complimentEquals"));
-    m_equals->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(m_equals, QivTheme::Role::Caption);
     m_equals->setAlignment(Qt::AlignRight);
     parts.column->addWidget(m_equals);
 

@@ -28,6 +28,17 @@ PaymentComplimentPanel::PaymentComplimentPanel(PaymentModel &model, QWidget *con
 
 // --- drawing ----------------------------------------------------------------------
 
+QString PaymentComplimentPanel::styleSheet()
+{
+    return QivTheme::css(
+        QStringLiteral("#complimentSummaryBox { background: @subtleFill; border-radius: @radiusButton; }"
+                       "#complimentPanel { background: white; border-bottom: 1px solid @border; }"
+                       "#complimentSegments { border: 1px solid @border; border-radius: @radiusChip; }"
+                       "#complimentSegments QPushButton { border: none; background: transparent; font-weight: 600;"
+                       " color: @textStrong; }"
+                       "#complimentSegments QPushButton:pressed { background: @subtleFill; }"));
+}
+
 QWidget *PaymentComplimentPanel::build()
 {
     const double amount = m_model.complimentDiscount();
@@ -39,8 +50,6 @@ QWidget *PaymentComplimentPanel::build()
         auto *box = new QWidget(summary);
         box->setObjectName(QStringLiteral("complimentSummaryBox"));
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(
-            QivTheme::css(QStringLiteral("#complimentSummaryBox { background: @subtleFill; border-radius: 10px; }")));
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(12, 8, 8, 8);
         auto *gift = new QLabel(box);
@@ -79,8 +88,6 @@ QWidget *PaymentComplimentPanel::buildDetail()
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("complimentPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(
-        QivTheme::css(QStringLiteral("#complimentPanel { background: white; border-bottom: 1px solid @border; }")));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
@@ -95,11 +102,6 @@ QWidget *PaymentComplimentPanel::buildDetail()
     auto *segments = new QWidget(panel);
     segments->setObjectName(QStringLiteral("complimentSegments"));
     segments->setAttribute(Qt::WA_StyledBackground);
-    segments->setStyleSheet(
-        QivTheme::css(QStringLiteral("#complimentSegments { border: 1px solid @border; border-radius: 8px; }"
-                                     "QPushButton { border: none; background: transparent; font-weight: 600;"
-                                     " color: @textStrong; }"
-                                     "QPushButton:pressed { background: @subtleFill; }")));
     segments->setFixedHeight(40);
     auto *segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(1, 1, 1, 1);

@@ -30,6 +30,10 @@ public:
         std::function<QCoro::Task<std::optional<User>>(QString userId, QString pin)> verifyPin;
     };
 
+    // The looks of the parts it draws, by objectName. It draws them afresh on
+    // every refresh and has no widget of its own, so the page sets this once.
+    static QString styleSheet();
+
     PaymentComplimentPanel(PaymentModel &model, QWidget *context, Hooks hooks);
     PaymentComplimentPanel(const PaymentComplimentPanel &) = delete;
     PaymentComplimentPanel &operator=(const PaymentComplimentPanel &) = delete;

@@ -122,6 +122,17 @@ void PaymentMethodPanel::openCashCalculator()
 
 // --- drawing ----------------------------------------------------------------------
 
+QString PaymentMethodPanel::styleSheet()
+{
+    // The quick amounts and the custom tile are the cash detail's buttons; the
+    // chosen amount is the checked one.
+    return QivTheme::css(QStringLiteral("#methodTabs { background: @surface; }"
+                                        "#cashDetail QPushButton { background: white; border: 1px solid @border;"
+                                        " border-radius: @radiusButton; color: @textOnSurface; }"
+                                        "#cashDetail QPushButton:checked { background: @successTint;"
+                                        " border: 2px solid @success; color: @success; }"));
+}
+
 QWidget *PaymentMethodPanel::buildTabs()
 {
     struct Tab
@@ -150,7 +161,6 @@ QWidget *PaymentMethodPanel::buildTabs()
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("methodTabs"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setStyleSheet(QStringLiteral("#methodTabs { background: %1; }").arg(QivTheme::surface().name()));
     // Tabs that do not fit start a second row rather than hiding behind a
     // scroll bar: "Split Pembayaran" stays in reach on a narrow till.
     auto *row = new FlowLayout(strip);
@@ -238,13 +248,6 @@ QWidget *PaymentMethodPanel::buildCashDetail()
         tile->setChecked(chosen);
         tile->setMinimumHeight(56);
         tile->setFont(QivTheme::textFont(14, QFont::Bold));
-        tile->setStyleSheet(chosen
-                ? QivTheme::css(
-                    QStringLiteral("QPushButton { background: @successTint; border: 2px solid %1; border-radius: 10px;"
-                                   " color: %1; }"))
-                      .arg(PaymentWidgets::green().name())
-                : QivTheme::css(QStringLiteral("QPushButton { background: white; border: 1px solid @border;"
-                                               " border-radius: 10px; color: @textOnSurface; }")));
         QObject::connect(tile, &QPushButton::clicked, m_context, [this, amount] { onQuickAmount(amount); });
         grid->addWidget(tile, index / 3, index % 3);
         ++index;
@@ -254,8 +257,6 @@ QWidget *PaymentMethodPanel::buildCashDetail()
     custom->setCursor(Qt::PointingHandCursor);
     custom->setFocusPolicy(Qt::NoFocus);
     custom->setMinimumHeight(56);
-    custom->setStyleSheet(QivTheme::css(
-        QStringLiteral("QPushButton { background: white; border: 1px solid @border; border-radius: 10px; }")));
     auto *customColumn = new QVBoxLayout(custom);
     customColumn->setContentsMargins(4, 6, 4, 6);
     customColumn->setSpacing(2);

@@ -28,6 +28,10 @@ public:
         std::function<QWidget *()> changeDisplay;
     };
 
+    // The looks of the parts it draws, by objectName. It draws them afresh on
+    // every refresh and has no widget of its own, so the page sets this once.
+    static QString styleSheet();
+
     PaymentMethodPanel(PaymentModel &model, QWidget *context, PaymentLookups lookups, Hooks hooks);
     PaymentMethodPanel(const PaymentMethodPanel &) = delete;
     PaymentMethodPanel &operator=(const PaymentMethodPanel &) = delete;

@@ -162,6 +162,13 @@ QCoro::Task<void> PaymentSplitPanel::releaseLockAfterLeaving(OrderProvider *orde
 
 // --- drawing ----------------------------------------------------------------------
 
+QString PaymentSplitPanel::styleSheet()
+{
+    return QivTheme::css(QStringLiteral("#splitBanner { background: @tealFill; border: 1px solid @tealBright;"
+                                        " border-radius: @radiusButton; }"
+                                        "#splitBannerText { color: @tealDeep; }"));
+}
+
 QWidget *PaymentSplitPanel::buildBanner()
 {
     auto *section = new QWidget;
@@ -175,8 +182,6 @@ QWidget *PaymentSplitPanel::buildBanner()
     auto *box = new QWidget(section);
     box->setObjectName(QStringLiteral("splitBanner"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QivTheme::css(
-        QStringLiteral("#splitBanner { background: @tealFill; border: 1px solid @tealBright; border-radius: 10px; }")));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 8, 8, 8);
     row->setSpacing(10);
@@ -189,7 +194,6 @@ QWidget *PaymentSplitPanel::buildBanner()
     text->setObjectName(QStringLiteral("splitBannerText"));
     text->setWordWrap(true);
     text->setFont(QivTheme::textFont(13, QFont::DemiBold));
-    text->setStyleSheet(QivTheme::css(QStringLiteral("color: @tealDeep;")));
     row->addWidget(text, 1);
     auto *close = new QToolButton(box);
     close->setObjectName(QStringLiteral("splitBannerClose"));

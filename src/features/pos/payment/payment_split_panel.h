@@ -37,6 +37,10 @@ public:
         std::function<void()> close;
     };
 
+    // The looks of the parts it draws, by objectName. It draws them afresh on
+    // every refresh and has no widget of its own, so the page sets this once.
+    static QString styleSheet();
+
     PaymentSplitPanel(PaymentModel &model, QWidget *context, Hooks hooks);
     // Leaving unpaid with a part set: nothing else would lift the lock, and
     // the other tills would keep the order locked.

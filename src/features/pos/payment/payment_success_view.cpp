@@ -33,8 +33,7 @@ QWidget *successDetailRow(
     badge->setFixedSize(32, 32);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(QivIcons::pixmap(icon, QivTheme::primary(), 18));
-    badge->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 8px;").arg(PaymentWidgets::rgba(QivTheme::primary(), 10)));
+    badge->setObjectName(QStringLiteral("successDetailRowBadge"));
     layout->addWidget(badge, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
@@ -84,13 +83,27 @@ PaymentSuccessView::PaymentSuccessView(const Figures &figures, Actions actions, 
     : QWidget(parent), m_figures(figures), m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("successView"));
+    setStyleSheet(QivTheme::css(
+        QStringLiteral(
+            "#successDetailRowBadge { background: %1; border-radius: @radiusChip; }"
+            "#successCard { background: white; border-radius: @radiusSheet; }"
+            "#successSummary { background: @surfaceMuted; border: 1px solid @border; border-radius: @radiusCard; }"
+            "#pointsBadge { background: @amberTint; border: 1px solid @amberBorder; border-radius: @radiusCard; }"
+            "QToolButton#sendReceiptButton { border: 1px solid @primary; border-radius: @radiusCard;"
+            " background: white; }"
+            "QToolButton#sendReceiptButton::menu-indicator { image: none; }"
+            "QPushButton#printReceiptButton { border: 1px solid @primary; border-radius: @radiusCard;"
+            " background: white; color: @primary; }"
+            "QPushButton#newTransactionButton { border: none; border-radius: @radiusCard; background: @primary;"
+            " color: white; }"))
+                      .arg(PaymentWidgets::rgba(QivTheme::primary(), 10)));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("successScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, #successScrollContent { background: transparent; }"));
+    QivTheme::setRole(scroll, QivTheme::Role::ClearScroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("successScrollContent"));
@@ -121,7 +134,6 @@ QWidget *PaymentSuccessView::buildCard()
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("successCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#successCard { background: white; border-radius: 20px; }"));
     card->setMaximumWidth(kCardMaxWidth);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 20);
@@ -183,9 +195,6 @@ QWidget *PaymentSuccessView::buildSummaryBox()
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("successSummary"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(
-        QivTheme::css(QStringLiteral("#successSummary { background: @surfaceMuted; border: 1px solid @border;"
-                                     " border-radius: 12px; }")));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
@@ -228,9 +237,6 @@ QWidget *PaymentSuccessView::buildPointsBadge()
     auto *badge = new QWidget;
     badge->setObjectName(QStringLiteral("pointsBadge"));
     badge->setAttribute(Qt::WA_StyledBackground);
-    badge->setStyleSheet(
-        QivTheme::css(QStringLiteral("#pointsBadge { background: @amberTint; border: 1px solid @amberBorder;"
-                                     " border-radius: 12px; }")));
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(12, 8, 12, 8);
     auto *star = new QLabel(badge);
@@ -263,9 +269,6 @@ QWidget *PaymentSuccessView::buildButtons()
     send->setCursor(Qt::PointingHandCursor);
     send->setIcon(successSendIcon(QivTheme::primary(), 22));
     send->setIconSize(QSize(22, 22));
-    send->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 12px; background: white; }"
-                                       "QToolButton::menu-indicator { image: none; }")
-                            .arg(QivTheme::primary().name()));
     auto *menu = new QMenu(send);
     menu->setObjectName(QStringLiteral("sendReceiptMenu"));
     QAction *chat = menu->addAction(QStringLiteral("WhatsApp"));
@@ -293,9 +296,6 @@ QWidget *PaymentSuccessView::buildButtons()
     print->setFixedHeight(48);
     print->setCursor(Qt::PointingHandCursor);
     print->setFont(QivTheme::textFont(12, QFont::DemiBold));
-    print->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 12px; background: white;"
-                                        " color: %1; }")
-                             .arg(QivTheme::primary().name()));
     connect(print, &QPushButton::clicked, this, [this] {
         if (m_actions.print)
             m_actions.print();
@@ -307,9 +307,6 @@ QWidget *PaymentSuccessView::buildButtons()
     next->setFixedHeight(48);
     next->setCursor(Qt::PointingHandCursor);
     next->setFont(QivTheme::textFont(12, QFont::Bold));
-    next->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; border-radius: 12px; background: %1; color: white; }")
-            .arg(QivTheme::primary().name()));
     connect(next, &QPushButton::clicked, this, [this] {
         if (m_actions.newTransaction)
             m_actions.newTransaction();

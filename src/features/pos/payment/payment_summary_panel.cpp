@@ -107,12 +107,29 @@ QCoro::Task<void> PaymentSummaryPanel::loadTxCommissionGroup()
 
 // --- drawing ----------------------------------------------------------------------
 
+QString PaymentSummaryPanel::styleSheet()
+{
+    // The application's button padding leaves the 36-px point steppers no room for their sign.
+    return QivTheme::css(
+        QStringLiteral("#summaryPanel, #totalHeader { background: white; }"
+                       "#quantityChip { color: @primary; background: @primaryFill; border-radius: @radiusBadge;"
+                       " padding: 3px 6px; }"
+                       "#detailsBar { background: @surfaceMuted; }"
+                       "#pointsBadge { background: @amberFill; border-radius: @radiusChip; }"
+                       "#pointRedeemSection { background: @amberTint; border: 1px solid @amberBorder;"
+                       " border-radius: @radiusButton; }"
+                       "QPushButton#pointMinus, QPushButton#pointPlus { padding: 0px; }"
+                       "#txCommissionSection { background: %1; border-radius: @radiusButton; }"
+                       "QPushButton#txCommissionButton { background: @teal; color: white; border: none;"
+                       " border-radius: 16px; padding: 4px 16px; font-weight: 600; }"))
+        .arg(PaymentWidgets::rgba(PaymentWidgets::teal(), 8));
+}
+
 QWidget *PaymentSummaryPanel::buildLeftPanel()
 {
     auto *panel = new QWidget;
     panel->setObjectName(QStringLiteral("summaryPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#summaryPanel { background: white; }"));
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -169,7 +186,6 @@ QWidget *PaymentSummaryPanel::buildNewTotalHeader()
 {
     auto *band = new PaymentTapArea;
     band->setObjectName(QStringLiteral("totalHeader"));
-    band->setStyleSheet(QStringLiteral("#totalHeader { background: white; }"));
     QObject::connect(band, &PaymentTapArea::clicked, m_context, [this] {
         m_model.toggleDetails();
         m_changed();
@@ -237,14 +253,13 @@ QWidget *PaymentSummaryPanel::buildOrderLine(const OrderItem &line)
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(10);
 
-    auto *chip
-        = PaymentWidgets::label(PaymentModel::quantityChip(line.quantity), row, 11, QFont::Bold, QivTheme::primary());
+    // Not PaymentWidgets::label: its own sheet would clear the chip's fill.
+    auto *chip = new QLabel(PaymentModel::quantityChip(line.quantity), row);
+    chip->setTextFormat(Qt::PlainText);
+    chip->setFont(QivTheme::textFont(11, QFont::Bold));
     chip->setObjectName(QStringLiteral("quantityChip"));
     chip->setAlignment(Qt::AlignCenter);
     chip->setMinimumWidth(36);
-    chip->setStyleSheet(
-        QivTheme::css(QStringLiteral("color: %1; background: @primaryFill; border-radius: 6px; padding: 3px 6px;"))
-            .arg(QivTheme::primary().name()));
     layout->addWidget(chip, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -294,7 +309,6 @@ QWidget *PaymentSummaryPanel::buildDetailsBar()
 {
     auto *bar = new PaymentTapArea;
     bar->setObjectName(QStringLiteral("detailsBar"));
-    bar->setStyleSheet(QivTheme::css(QStringLiteral("#detailsBar { background: @surfaceMuted; }")));
     QObject::connect(bar, &PaymentTapArea::clicked, m_context, [this] {
         m_model.toggleDetails();
         m_changed();
@@ -362,8 +376,6 @@ QWidget *PaymentSummaryPanel::buildBreakdown()
         auto *badge = new QWidget(box);
         badge->setObjectName(QStringLiteral("pointsBadge"));
         badge->setAttribute(Qt::WA_StyledBackground);
-        badge->setStyleSheet(
-            QivTheme::css(QStringLiteral("#pointsBadge { background: @amberFill; border-radius: 8px; }")));
         auto *row = new QHBoxLayout(badge);
         row->setContentsMargins(10, 6, 10, 6);
         auto *star = new QLabel(badge);
@@ -385,8 +397,6 @@ QWidget *PaymentSummaryPanel::buildPointRedeemSection()
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("pointRedeemSection"));
     section->setAttribute(Qt::WA_StyledBackground);
-    section->setStyleSheet(QivTheme::css(QStringLiteral(
-        "#pointRedeemSection { background: @amberTint; border: 1px solid @amberBorder; border-radius: 10px; }")));
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -439,8 +449,6 @@ QWidget *PaymentSummaryPanel::buildPointRedeemSection()
             button->setEnabled(enabled);
             button->setCursor(Qt::PointingHandCursor);
             button->setProperty("qivRole", QStringLiteral("outlined"));
-            // The application's button padding leaves a 36-px square no room for its sign.
-            button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
             return button;
         };
         QPushButton *minus
@@ -483,8 +491,6 @@ QWidget *PaymentSummaryPanel::buildTransactionCommissionSection()
     auto *section = new QWidget;
     section->setObjectName(QStringLiteral("txCommissionSection"));
     section->setAttribute(Qt::WA_StyledBackground);
-    section->setStyleSheet(QStringLiteral("#txCommissionSection { background: %1; border-radius: 10px; }")
-                               .arg(PaymentWidgets::rgba(PaymentWidgets::teal(), 8)));
     auto *row = new QHBoxLayout(section);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(10);
@@ -506,10 +512,6 @@ QWidget *PaymentSummaryPanel::buildTransactionCommissionSection()
     button->setObjectName(QStringLiteral("txCommissionButton"));
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(32);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
-                       " padding: 4px 16px; font-weight: 600; }")
-            .arg(PaymentWidgets::teal().name()));
     QObject::connect(button, &QPushButton::clicked, m_context,
         [this] { QTimer::singleShot(0, m_context, [this] { openTxCommissionPicker(); }); });
     row->addWidget(button);

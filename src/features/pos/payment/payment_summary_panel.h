@@ -29,6 +29,10 @@ public:
     QCoro::Task<void> loadPointData();
     QCoro::Task<void> loadTxCommissionGroup();
 
+    // The looks of the parts it draws, by objectName. It draws them afresh on
+    // every refresh and has no widget of its own, so the page sets this once.
+    static QString styleSheet();
+
     QWidget *buildLeftPanel();
     QWidget *buildNewTotalHeader();
     QWidget *buildChangeDisplay();

@@ -27,7 +27,7 @@ QFrame *PaymentWidgets::divider(QWidget *parent, bool vertical)
         line->setFixedWidth(1);
     else
         line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QivTheme::border().name()));
+    QivTheme::setRole(line, QivTheme::Role::Divider);
     return line;
 }
 

@@ -20,7 +20,12 @@ ReceiptAddressDialog::ReceiptAddressDialog(QWidget *context, Kind kind, const QS
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("receiptAddressCard"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#receiptAddressCard { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
+    setStyleSheet(QivTheme::css(QStringLiteral(
+        "QLineEdit#receiptMailField { border: 1px solid @border; border-radius: @radiusButton;"
+        " padding: 0 10px; background: @surfaceMuted; }"
+        "QPushButton#receiptAddressSend { border: none; border-radius: @radiusButton; background: @primary;"
+        " color: white; padding: 0 18px; font-weight: 600; }")));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(10);
@@ -56,9 +61,6 @@ ReceiptAddressDialog::ReceiptAddressDialog(QWidget *context, Kind kind, const QS
         m_mailEdit->setPlaceholderText(QStringLiteral("pelanggan@email.com"));
         m_mailEdit->setInputMethodHints(Qt::ImhEmailCharactersOnly);
         m_mailEdit->setMinimumHeight(44);
-        m_mailEdit->setStyleSheet(
-            QivTheme::css(QStringLiteral("QLineEdit { border: 1px solid @border; border-radius: 10px;"
-                                         " padding: 0 10px; background: @surfaceMuted; }")));
         column->addWidget(m_mailEdit);
     }
 
@@ -68,16 +70,13 @@ ReceiptAddressDialog::ReceiptAddressDialog(QWidget *context, Kind kind, const QS
     cancel->setObjectName(QStringLiteral("receiptAddressCancel"));
     cancel->setMinimumHeight(40);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(QivTheme::textButtonStyle());
+    QivTheme::setRole(cancel, QivTheme::Role::TextButton);
     connect(cancel, &QPushButton::clicked, this, &ReceiptAddressDialog::reject);
     buttons->addWidget(cancel);
     auto *send = new QPushButton(QStringLiteral("Kirim"), card);
     send->setObjectName(QStringLiteral("receiptAddressSend"));
     send->setMinimumHeight(40);
     send->setCursor(Qt::PointingHandCursor);
-    send->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: %1;"
-                                       " color: white; padding: 0 18px; font-weight: 600; }")
-                            .arg(QivTheme::primary().name()));
     connect(send, &QPushButton::clicked, this, &ReceiptAddressDialog::send);
     buttons->addWidget(send);
     column->addLayout(buttons);

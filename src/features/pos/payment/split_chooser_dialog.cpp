@@ -19,7 +19,11 @@ SplitChooserDialog::SplitChooserDialog(QWidget *context) : QivModalBarrier(conte
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("splitChooser"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#splitChooser { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
+    setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton#splitNominalCard, QPushButton#splitProductCard { background: @tealTint;"
+        " border: 1px solid @tealBorder; border-radius: @radiusCard; }"
+        "QPushButton#splitNominalCard:pressed, QPushButton#splitProductCard:pressed { background: @tealFill; }")));
     QivTheme::applyShadow(card, QivTheme::shadowLg());
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 16, 20, 20);
@@ -62,11 +66,6 @@ QPushButton *SplitChooserDialog::makeCard(
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(150);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    button->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton#%1 { background: @tealTint; border: 1px solid @tealBorder;"
-                                     " border-radius: 12px; }"
-                                     "QPushButton#%1:pressed { background: @tealFill; }"))
-            .arg(name));
     auto *column = new QVBoxLayout(button);
     column->setContentsMargins(14, 16, 14, 16);
     column->setSpacing(8);
@@ -86,7 +85,7 @@ QPushButton *SplitChooserDialog::makeCard(
     caption->setWordWrap(true);
     caption->setAlignment(Qt::AlignCenter);
     caption->setFont(QivTheme::textFont(11, QFont::Normal));
-    caption->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(caption, QivTheme::Role::Caption);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(caption);
     column->addStretch(1);

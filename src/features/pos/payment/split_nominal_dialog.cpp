@@ -18,7 +18,15 @@ SplitNominalDialog::SplitNominalDialog(QWidget *context, double total) : QivModa
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("splitNominal"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#splitNominal { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
+    setStyleSheet(QivTheme::css(QStringLiteral(
+        "QPushButton#splitAmountBox { background: @inputFill; color: @textOnSurface;"
+        " border: 1px solid @border; border-radius: @radiusButton; text-align: left; padding: 0 14px; }"
+        "QPushButton#splitNominalCancel { background: transparent; color: @textSecondary; border: none;"
+        " padding: 0 14px; font-weight: 600; }"
+        "QPushButton#splitNominalProcess { background: @teal; color: white; border-radius: @radiusChip;"
+        " padding: 0 18px; font-weight: 600; }"
+        "QPushButton#splitNominalProcess:disabled { background: @borderStrong; color: @textSecondary; }")));
     QivTheme::applyShadow(card, QivTheme::shadowLg());
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 18);
@@ -29,7 +37,7 @@ SplitNominalDialog::SplitNominalDialog(QWidget *context, double total) : QivModa
     column->addWidget(title);
     auto *totalLine = new QLabel(QStringLiteral("Total tagihan: ") + CurrencyFormatter::format(m_total), card);
     totalLine->setObjectName(QStringLiteral("splitTotal"));
-    totalLine->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(totalLine, QivTheme::Role::Caption);
     column->addWidget(totalLine);
     auto *caption = new QLabel(QStringLiteral("Nominal dibayar sekarang"), card);
     caption->setFont(QivTheme::textFont(12, QFont::DemiBold));
@@ -40,22 +48,18 @@ SplitNominalDialog::SplitNominalDialog(QWidget *context, double total) : QivModa
     m_box->setCursor(Qt::PointingHandCursor);
     m_box->setMinimumHeight(52);
     m_box->setFont(QivTheme::textFont(18, QFont::Bold));
-    m_box->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %3; border: 1px solid %2;"
-                       " border-radius: 10px; text-align: left; padding: 0 14px; }")
-            .arg(QivTheme::inputFill().name(), QivTheme::border().name(), QivTheme::textOnSurface().name()));
     connect(m_box, &QPushButton::clicked, this, [this] { openKeypad(); });
     column->addWidget(m_box);
 
     m_error = new QLabel(QStringLiteral("Nominal harus lebih kecil dari total tagihan."), card);
     m_error->setObjectName(QStringLiteral("splitAmountError"));
     m_error->setWordWrap(true);
-    m_error->setStyleSheet(QivTheme::errorTextStyle());
+    QivTheme::setRole(m_error, QivTheme::Role::Error);
     column->addWidget(m_error);
     m_rest = new QLabel(card);
     m_rest->setObjectName(QStringLiteral("splitAmountRest"));
     m_rest->setWordWrap(true);
-    m_rest->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(m_rest, QivTheme::Role::Caption);
     column->addWidget(m_rest);
 
     auto *buttons = new QHBoxLayout;
@@ -65,19 +69,12 @@ SplitNominalDialog::SplitNominalDialog(QWidget *context, double total) : QivModa
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setFlat(true);
     cancel->setMinimumHeight(40);
-    cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none;"
-                                         " padding: 0 14px; font-weight: 600; }")
-                              .arg(QivTheme::textSecondary().name()));
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     buttons->addWidget(cancel);
     m_process = new QPushButton(QStringLiteral("Proses"), card);
     m_process->setObjectName(QStringLiteral("splitNominalProcess"));
     m_process->setCursor(Qt::PointingHandCursor);
     m_process->setMinimumHeight(40);
-    m_process->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: @teal; color: white; border-radius: 8px;"
-                                     " padding: 0 18px; font-weight: 600; }"
-                                     "QPushButton:disabled { background: @borderStrong; color: @textSecondary; }")));
     connect(m_process, &QPushButton::clicked, this, [this] { process(); });
     buttons->addWidget(m_process);
     column->addLayout(buttons);

@@ -37,9 +37,6 @@ QToolButton *splitSheetStepButton(const QString &name, const QString &text, QWid
     button->setText(text);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(32, 32);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; background: white;"
-                                         " font-weight: 700; }")
-                              .arg(QivTheme::border().name()));
     return button;
 }
 
@@ -56,8 +53,15 @@ SplitProductSheet::SplitProductSheet(QWidget *context, Order order)
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("splitProductSheet"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral(
-        "#splitProductSheet { background: white; border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
+    card->setStyleSheet(QivTheme::css(QStringLiteral(
+        "#splitProductSheet { background: white; border-top-left-radius: @radiusDialog;"
+        " border-top-right-radius: @radiusDialog; }"
+        "#splitProductList { background: white; }"
+        "#splitProductList QToolButton#minus, #splitProductList QToolButton#plus { border: 1px solid @border;"
+        " border-radius: @radiusChip; background: white; font-weight: 700; }"
+        "QPushButton#splitProductProcess { background: @teal; color: white; border-radius: @radiusButton;"
+        " font-weight: 600; margin: 10px 20px 0 20px; }"
+        "QPushButton#splitProductProcess:disabled { background: @borderStrong; color: @textSecondary; }")));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 14, 0, 16);
     column->setSpacing(0);
@@ -81,7 +85,7 @@ SplitProductSheet::SplitProductSheet(QWidget *context, Order order)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *list = new QWidget;
-    list->setStyleSheet(QStringLiteral("background: white;"));
+    list->setObjectName(QStringLiteral("splitProductList"));
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
@@ -91,17 +95,13 @@ SplitProductSheet::SplitProductSheet(QWidget *context, Order order)
     m_hint = new QLabel(QStringLiteral("Sisakan minimal satu produk di order ini."), card);
     m_hint->setObjectName(QStringLiteral("splitProductHint"));
     m_hint->setContentsMargins(20, 8, 20, 0);
-    m_hint->setStyleSheet(QivTheme::errorTextStyle());
+    QivTheme::setRole(m_hint, QivTheme::Role::Error);
     column->addWidget(m_hint);
 
     m_process = new QPushButton(card);
     m_process->setObjectName(QStringLiteral("splitProductProcess"));
     m_process->setCursor(Qt::PointingHandCursor);
     m_process->setMinimumHeight(46);
-    m_process->setStyleSheet(
-        QivTheme::css(QStringLiteral("QPushButton { background: @teal; color: white; border-radius: 10px;"
-                                     " font-weight: 600; margin: 10px 20px 0 20px; }"
-                                     "QPushButton:disabled { background: @borderStrong; color: @textSecondary; }")));
     connect(m_process, &QPushButton::clicked, this, [this] { process(); });
     column->addWidget(m_process);
     // Opens at this share of the window, not just as high as its rows; the
@@ -178,7 +178,7 @@ QWidget *SplitProductSheet::buildRow(const OrderItem &line)
             + CurrencyFormatter::format(line.product.price * line.quantity + line.modifierTotal()),
         row);
     detail->setObjectName(QStringLiteral("detail"));
-    detail->setStyleSheet(QivTheme::secondaryTextStyle());
+    QivTheme::setRole(detail, QivTheme::Role::Caption);
     texts->addWidget(detail);
     layout->addLayout(texts, 1);
 
@@ -216,7 +216,7 @@ void SplitProductSheet::redraw()
         if (i > 0) {
             auto *divider = new QFrame;
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QivTheme::dividerStyle());
+            QivTheme::setRole(divider, QivTheme::Role::Divider);
             m_rows->addWidget(divider);
         }
         m_rows->addWidget(buildRow(m_order.items.at(i)));

@@ -21,7 +21,7 @@ QFrame *commissionSheetDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedHeight(1);
-    line->setStyleSheet(QivTheme::dividerStyle());
+    QivTheme::setRole(line, QivTheme::Role::Divider);
     return line;
 }
 
@@ -36,7 +36,14 @@ TxCommissionSheet::TxCommissionSheet(QWidget *context, const CommissionGroup &gr
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("txCommissionSheet"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#txCommissionSheet { background: white; border-radius: 16px; }"));
+    QivTheme::setRole(card, QivTheme::Role::DialogCard);
+    // The employees are the card's only flat buttons.
+    setStyleSheet(
+        QivTheme::css(QStringLiteral("#txCommissionSheetHandle { background: @borderStrong; border-radius: 2px; }"
+                                     "#txCommissionSheet QPushButton:flat { border: none; text-align: left; }"
+                                     "#txCommissionSheet QPushButton:flat:pressed { background: @subtleFill; }"
+                                     "#txCommissionSheetAvatar { background: @primaryFill; color: @primary;"
+                                     " border-radius: 18px; font-weight: 700; }")));
     QivTheme::applyShadow(card, QivTheme::shadowLg());
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 10, 0, 16);
@@ -44,7 +51,7 @@ TxCommissionSheet::TxCommissionSheet(QWidget *context, const CommissionGroup &gr
 
     auto *handle = new QFrame(card);
     handle->setFixedSize(40, 4);
-    handle->setStyleSheet(QivTheme::sheetHandleStyle());
+    handle->setObjectName(QStringLiteral("txCommissionSheetHandle"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addSpacing(12);
 
@@ -67,17 +74,13 @@ TxCommissionSheet::TxCommissionSheet(QWidget *context, const CommissionGroup &gr
         entry->setFocusPolicy(Qt::NoFocus);
         entry->setFlat(true);
         entry->setMinimumHeight(60);
-        entry->setStyleSheet(QivTheme::css(QStringLiteral("QPushButton { border: none; text-align: left; }"
-                                                          "QPushButton:pressed { background: @subtleFill; }")));
         auto *row = new QHBoxLayout(entry);
         row->setContentsMargins(20, 8, 20, 8);
         row->setSpacing(12);
         auto *avatar = new QLabel(commissionInitial(employee.name), entry);
         avatar->setFixedSize(36, 36);
         avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(
-            QivTheme::css(QStringLiteral("background: @primaryFill; color: %1; border-radius: 18px; font-weight: 700;"))
-                .arg(QivTheme::primary().name()));
+        avatar->setObjectName(QStringLiteral("txCommissionSheetAvatar"));
         avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
@@ -87,7 +90,7 @@ TxCommissionSheet::TxCommissionSheet(QWidget *context, const CommissionGroup &gr
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto *role = new QLabel(employee.role, entry);
         role->setTextFormat(Qt::PlainText);
-        role->setStyleSheet(QivTheme::secondaryTextStyle());
+        QivTheme::setRole(role, QivTheme::Role::Caption);
         role->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(name);
         texts->addWidget(role);
