@@ -74,6 +74,15 @@ public:
         const char *start = m_at;
         std::string *unescaped = nullptr;
         while (m_at < m_end) {
+            // Runs of plain ASCII make up nearly every text; they need no more.
+            const char *run = m_at;
+            while (run < m_end && isPlainAscii(static_cast<unsigned char>(*run)))
+                ++run;
+            if (unescaped)
+                unescaped->append(m_at, size_t(run - m_at));
+            m_at = run;
+            if (m_at == m_end)
+                break;
             const auto c = static_cast<unsigned char>(*m_at);
             if (c == '"') {
                 out.text = unescaped ? std::string_view(*unescaped) : std::string_view(start, size_t(m_at - start));
@@ -126,6 +135,8 @@ public:
     }
 
 private:
+    static bool isPlainAscii(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
     static char unescapedChar(char escape)
     {
         switch (escape) {
