@@ -41,6 +41,15 @@ public:
             ++m_at;
     }
     bool atEnd() const { return m_at == m_end; }
+    // The text from the cursor on, spaces skipped.
+    std::string_view rest()
+    {
+        skipSpace();
+        return std::string_view(m_at, size_t(m_end - m_at));
+    }
+    const char *position() const { return m_at; }
+    // Moves past `count` bytes of rest().
+    void skip(size_t count) { m_at += count; }
     bool take(char c)
     {
         skipSpace();
@@ -65,6 +74,15 @@ public:
         const char *start = m_at;
         std::string *unescaped = nullptr;
         while (m_at < m_end) {
+            // Runs of plain ASCII make up nearly every text; they need no more.
+            const char *run = m_at;
+            while (run < m_end && isPlainAscii(static_cast<unsigned char>(*run)))
+                ++run;
+            if (unescaped)
+                unescaped->append(m_at, size_t(run - m_at));
+            m_at = run;
+            if (m_at == m_end)
+                break;
             const auto c = static_cast<unsigned char>(*m_at);
             if (c == '"') {
                 out.text = unescaped ? std::string_view(*unescaped) : std::string_view(start, size_t(m_at - start));
@@ -117,6 +135,8 @@ public:
     }
 
 private:
+    static bool isPlainAscii(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
     static char unescapedChar(char escape)
     {
         switch (escape) {
@@ -349,6 +369,52 @@ bool scanExtras(SaleJsonCursor &cursor, QList<QVariantMap> &extras)
     return cursor.take(']');
 }
 
+// The length of the `[ ... ]` at the start of `text` when nothing but flat
+// objects and scalars can be inside (no bracket outside a string); 0
+// otherwise. Only a text that reads as options is ever looked up by it.
+size_t flatArrayLength(std::string_view text)
+{
+    bool inString = false;
+    for (size_t i = 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ']') {
+            return i + 1;
+        } else if (c == '[') {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// Options lists decoded once per text in a read of many sales; the lists
+// share their data, so each line still holds its own value.
+bool scanExtrasOnce(SaleJsonCursor &cursor, QList<QVariantMap> &extras, SaleJsonScanner::TextMemo *memo)
+{
+    if (!memo)
+        return scanExtras(cursor, extras);
+    const std::string_view rest = cursor.rest();
+    const std::string_view text = rest.substr(0, flatArrayLength(rest));
+    if (!text.empty()) {
+        if (const QList<QVariantMap> *known = memo->extras(text)) {
+            extras = *known;
+            cursor.skip(text.size());
+            return true;
+        }
+    }
+    if (!scanExtras(cursor, extras))
+        return false;
+    if (!text.empty() && cursor.position() == text.data() + text.size())
+        memo->keepExtras(text, extras);
+    return true;
+}
+
 enum ItemKey {
     kProductName,
     kProductNameSnake,
@@ -450,7 +516,7 @@ bool scanItem(
             extras.reset();
             if (cursor.peek() == '[') {
                 QList<QVariantMap> list;
-                if (!scanExtras(cursor, list))
+                if (!scanExtrasOnce(cursor, list, memo))
                     return false;
                 extras = std::move(list);
                 return true;
@@ -589,6 +655,18 @@ QString SaleJsonScanner::TextMemo::text(std::string_view utf8)
     if (m_texts.size() < kMaxTexts)
         m_texts.emplace(std::string(utf8), text);
     return text;
+}
+
+const QList<QVariantMap> *SaleJsonScanner::TextMemo::extras(std::string_view utf8) const
+{
+    const auto known = m_extras.find(utf8);
+    return known == m_extras.end() ? nullptr : &known->second;
+}
+
+void SaleJsonScanner::TextMemo::keepExtras(std::string_view utf8, const QList<QVariantMap> &extras)
+{
+    if (m_extras.size() < kMaxExtras)
+        m_extras.emplace(std::string(utf8), extras);
 }
 
 std::optional<QList<TransactionItem>> SaleJsonScanner::items(

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -35,15 +36,21 @@ public:
     {
     public:
         QString text(std::string_view utf8);
+        // The options list read before from the same text, or null: lines of
+        // the same product mostly carry the same few option lists.
+        const QList<QVariantMap> *extras(std::string_view utf8) const;
+        void keepExtras(std::string_view utf8, const QList<QVariantMap> &extras);
 
     private:
         static constexpr size_t kMaxTexts = 4096;
+        static constexpr size_t kMaxExtras = 1024;
         struct Hash
         {
             using is_transparent = void;
             size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
         };
         std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+        std::unordered_map<std::string, QList<QVariantMap>, Hash, std::equal_to<>> m_extras;
     };
 
     // With `times`, the lines' batch times are read through it (the same

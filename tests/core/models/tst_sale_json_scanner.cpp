@@ -8,11 +8,20 @@ namespace {
 
 // What the general reader gives is the reference: the scanner must give the
 // same or decline.
-void compareItemsWithGeneralReader(const QByteArray &text, bool *scanned = nullptr)
+// With `primed`, the text is also read through a memo that has read other
+// texts before, as a read of many sales does.
+void compareItemsWithGeneralReader(
+    const QByteArray &text, bool *scanned = nullptr, SaleJsonScanner::TextMemo *primed = nullptr)
 {
     const auto fast = SaleJsonScanner::items(std::string_view(text.constData(), size_t(text.size())));
     if (scanned)
         *scanned = fast.has_value();
+    if (primed) {
+        const auto viaMemo = SaleJsonScanner::items(std::string_view(text.constData(), size_t(text.size())), primed);
+        QCOMPARE(viaMemo.has_value(), fast.has_value());
+        if (fast)
+            QVERIFY2(*viaMemo == *fast, text.constData());
+    }
     if (!fast)
         return;
     const QList<TransactionItem> general = TransactionJson::decodeItems(QString::fromUtf8(text), "t");
@@ -94,6 +103,11 @@ private Q_SLOTS:
         QTest::newRow("overlong utf-8") << QByteArray("[{\"productName\":\"\xC0\xAF\"}]") << false;
         QTest::newRow("raw control character") << QByteArray("[{\"notes\":\"a\tb\"}]") << false;
         QTest::newRow("rich") << kRichItems << true;
+        QTest::newRow("lines sharing an options list")
+            << QByteArray("[{\"productName\":\"A\",\"price\":1,\"extras\":[{\"id\":\"x]\",\"n\":1}]},"
+                          "{\"productName\":\"B\",\"price\":1,\"extras\":[{\"id\":\"x]\",\"n\":1}] },"
+                          "{\"productName\":\"C\",\"price\":1,\"extras\":[{\"id\":\"x]\",\"n\":1}],\"notes\":\"b\"}]")
+            << true;
         QTest::newRow("nested value under an unknown key") << QByteArray("[{\"meta\":[1,{\"a\":2}]}]") << false;
     }
     void itemsAsTheGeneralReaderReadsThem()
@@ -111,14 +125,18 @@ private Q_SLOTS:
     {
         const QByteArray base = kRichItems;
         const char replacements[] = { '"', ',', '}', ']', '[', '{', ':', '0', '.', 'e', '-', 'n', '\\', ' ' };
+        // A memo that read the whole text first must not lend a damaged one
+        // what it kept.
+        SaleJsonScanner::TextMemo memo;
+        QVERIFY(SaleJsonScanner::items(std::string_view(base.constData(), size_t(base.size())), &memo).has_value());
         for (qsizetype at = 0; at < base.size(); ++at) {
-            compareItemsWithGeneralReader(base.left(at));
+            compareItemsWithGeneralReader(base.left(at), nullptr, &memo);
             QByteArray removed = base;
-            compareItemsWithGeneralReader(removed.remove(at, 1));
+            compareItemsWithGeneralReader(removed.remove(at, 1), nullptr, &memo);
             for (char c : replacements) {
                 QByteArray changed = base;
                 changed[at] = c;
-                compareItemsWithGeneralReader(changed);
+                compareItemsWithGeneralReader(changed, nullptr, &memo);
                 if (QTest::currentTestFailed())
                     return;
             }

@@ -25,6 +25,64 @@ RecipeLine storedRecipeLine(const QVariantMap &row)
     return line;
 }
 
+// Where the columns a product record reads sit in one result, looked up
+// once per read; -1 for a column an older file lacks.
+struct ProductColumns
+{
+    explicit ProductColumns(const sql::Statement &s)
+    {
+        const auto at = [&s](const char *name) { return s.columnIndex(QString::fromLatin1(name)); };
+        id = at("id");
+        name = at("name");
+        sku = at("sku");
+        categoryId = at("categoryId");
+        trackingMode = at("trackingMode");
+        photoPath = at("photoPath");
+        price = at("price");
+        costPrice = at("costPrice");
+        stock = at("stock");
+        isAvailable = at("isAvailable");
+    }
+
+    int id, name, sku, categoryId, trackingMode, photoPath, price, costPrice, stock, isAvailable;
+};
+
+// A column as the record's row reader takes it: absent and NULL are
+// nothing, anything else its text (a number as a row map prints it).
+std::optional<QString> textColumn(const sql::Statement &s, int column)
+{
+    if (column < 0 || s.isNull(column))
+        return std::nullopt;
+    return s.isText(column) ? s.text(column) : s.value(column).toString();
+}
+
+QVariant valueColumn(const sql::Statement &s, int column)
+{
+    return column < 0 ? QVariant() : s.value(column);
+}
+
+// The record ProductRecord::fromRow makes of the same row, read straight
+// from the statement: a list of thousands of products otherwise builds a
+// map of every column of every row only to look ten of them up.
+ProductRecord productAt(const sql::Statement &s, const ProductColumns &c)
+{
+    ProductRecord product;
+    product.id = textColumn(s, c.id).value_or(QString());
+    product.name = textColumn(s, c.name);
+    product.sku = textColumn(s, c.sku);
+    product.categoryId = textColumn(s, c.categoryId);
+    product.trackingMode = textColumn(s, c.trackingMode);
+    product.photoPath = textColumn(s, c.photoPath);
+    product.price = StoredNumber::fromValue(valueColumn(s, c.price));
+    product.costPrice = StoredNumber::fromValue(valueColumn(s, c.costPrice));
+    product.stock = StoredNumber::fromValue(valueColumn(s, c.stock));
+    const QVariant available = valueColumn(s, c.isAvailable);
+    bool number = false;
+    const double availability = available.isNull() ? 1 : available.toDouble(&number);
+    product.isAvailable = available.isNull() || !number || availability == 1;
+    return product;
+}
+
 } // namespace
 
 CatalogueStore::CatalogueStore(LocalDatabase &database) : m_database(database)
@@ -74,7 +132,18 @@ Result<QList<ProductRecord>> CatalogueStore::productRows()
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    return decodedRows<ProductRecord>(db->prepare("SELECT * FROM products ORDER BY createdAt DESC").fetchAllMaps());
+    sql::Statement rows = db->prepare("SELECT * FROM products ORDER BY createdAt DESC");
+    QList<ProductRecord> products;
+    std::optional<ProductColumns> columns;
+    sql::Step step = rows.step();
+    for (; step == sql::Step::Row; step = rows.step()) {
+        if (!columns)
+            columns.emplace(rows);
+        products.append(productAt(rows, *columns));
+    }
+    if (step == sql::Step::Error)
+        return Error { rows.errorText(), 0 };
+    return products;
 }
 
 Result<QList<CategoryRecord>> CatalogueStore::categoryRows()
