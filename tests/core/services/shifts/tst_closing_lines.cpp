@@ -62,14 +62,15 @@ private Q_SLOTS:
             << true << "E -3@1.8446744073709552e+19 [] | F 1.2345678901234568e+29@-0.25 []";
         QTest::newRow("empty list") << QByteArray(" [ ] ") << true << "";
         // Texts the byte-level reading leaves to the parser.
-        QTest::newRow("escaped name") << QByteArray(R"([{"productName":"Es \"Teh\"","quantity":1}])") << false
+        QTest::newRow("escaped name") << QByteArray("[{\"productName\":\"Es \\\"Teh\\\"\",\"quantity\":1}]") << false
                                       << "Es \"Teh\" 1@0 []";
         QTest::newRow("non-ASCII name") << QByteArray("[{\"productName\":\"Caf\xc3\xa9\",\"quantity\":1}]") << false
                                         << QString::fromUtf8("Caf\xc3\xa9 1@0 []");
         QTest::newRow("name of another type")
             << QByteArray(R"([{"productName":12,"quantity":1}])") << false << "12 1@0 []";
         QTest::newRow("options kept as text")
-            << QByteArray(R"([{"productName":"G","extras":"[{\"name\":\"Keju\"}]"}])") << false << "G 1@0 [Keju]";
+            << QByteArray("[{\"productName\":\"G\",\"extras\":\"[{\\\"name\\\":\\\"Keju\\\"}]\"}]") << false
+            << "G 1@0 [Keju]";
         QTest::newRow("not a list") << QByteArray(R"({"productName":"H"})") << false << "<none>";
         QTest::newRow("invalid JSON") << QByteArray(R"([{"productName":"I",}])") << false << "<none>";
         QTest::newRow("trailing text") << QByteArray(R"([] x)") << false << "<none>";
