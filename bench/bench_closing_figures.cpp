@@ -5,6 +5,7 @@
 // COALESCE(paidAt, createdAt); a plan that scans the table is reported as
 // an error instead of a figure.
 #include "services/shifts/closing_figures.h"
+#include "services/shifts/shift_closing.h"
 #include "store/database/local_database.h"
 #include "store/sales/cash_entry_store.h"
 #include "store/sales/sales_figures_store.h"
@@ -12,13 +13,17 @@
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 #include "support/bench_bare_select.h"
+#include "support/bench_main.h"
 #include "support/bench_sale_items.h"
 #include "support/bench_scratch_database.h"
 #include "utils/iso_time.h"
 
+#include <QCoroTask>
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -30,13 +35,16 @@ const QDateTime kShiftStart = kNow.addSecs(-8 * 3600);
 const QString kDevice = QStringLiteral("DEV1");
 
 const char *kBareSelect = "SELECT status, grandTotal, tax, serviceCharge, roundingAmount, paymentMethodType, "
-                          "payments, items FROM transactions WHERE COALESCE(paidAt, createdAt) >= "
+                          "payments, items, discount FROM transactions WHERE COALESCE(paidAt, createdAt) >= "
                           "'2026-12-14T10:00:00.000' AND (device_id = 'DEV1' OR device_id IS NULL)";
+const char *kBareEntries = "SELECT id, createdAt, type, amount, notes, refund_items FROM cash_register_entries "
+                           "WHERE createdAt >= '2026-12-14T10:00:00.000' AND device_id = 'DEV1' ORDER BY createdAt";
 
 struct Fixture : BenchScratchDatabase
 {
     std::unique_ptr<SalesFiguresStore> sales;
     std::unique_ptr<CashEntryStore> entries;
+    std::unique_ptr<ShiftClosing> closing;
     QString from;
     bool usesIndex = false;
 
@@ -44,6 +52,12 @@ struct Fixture : BenchScratchDatabase
     {
         sales = std::make_unique<SalesFiguresStore>(*local);
         entries = std::make_unique<CashEntryStore>(*local);
+        ShiftClosing::Collaborators with;
+        with.session.shiftStart = [] { return std::optional<QDateTime>(kShiftStart); };
+        with.sales = sales.get();
+        with.cashEntries = entries.get();
+        with.deviceId = []() -> QCoro::Task<QString> { co_return kDevice; };
+        closing = std::make_unique<ShiftClosing>(std::move(with));
         from = IsoTime::toLocalIso(kShiftStart);
         sql::Database *db = local->database();
         const QString items = benchItems();
@@ -72,9 +86,9 @@ struct Fixture : BenchScratchDatabase
         }
         for (int e = 0; e < 40; ++e) {
             sql::Statement insert = db->prepare("INSERT INTO cash_register_entries (id, type, amount, notes, "
-                                                "createdAt) VALUES (?, ?, 25000, 'Beli es', ?)");
+                                                "createdAt, device_id) VALUES (?, ?, 25000, 'Beli es', ?, ?)");
             insert.bindAll(QStringLiteral("e_%1").arg(e), e % 2 ? QStringLiteral("in") : QStringLiteral("out"),
-                IsoTime::toLocalIso(kShiftStart.addSecs(qint64(e) * 3600 - 20 * 3600)));
+                IsoTime::toLocalIso(kShiftStart.addSecs(qint64(e) * 3600 - 20 * 3600)), kDevice);
             (void)insert.exec();
         }
         (void)tx.commit();
@@ -110,7 +124,7 @@ void BM_ClosingFigures(benchmark::State &state)
     }
     for (auto _ : state) {
         auto rows = f.sales->closingRows(f.from, kDevice);
-        auto cash = f.entries->since(f.from);
+        auto cash = f.entries->since(f.from, kDevice);
         if (!rows || !cash || rows->isEmpty()) {
             state.SkipWithError("unexpected result");
             return;
@@ -120,10 +134,37 @@ void BM_ClosingFigures(benchmark::State &state)
     }
 }
 
+// The figures have no empty state for waitFor to start from.
+QCoro::Task<> loadInto(ShiftClosing &closing, std::optional<Result<ClosingFigures>> &out)
+{
+    out.emplace(co_await closing.loadFigures());
+}
+
+// What the closing screen awaits between the tap that opens it and its
+// figures: the shift's start, the device id, both reads and the figures.
+// The widgets' own refresh is not part of it.
+void BM_ClosingScreenLoad(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!f.usesIndex) {
+        state.SkipWithError("the selection scans transactions");
+        return;
+    }
+    for (auto _ : state) {
+        std::optional<Result<ClosingFigures>> figures;
+        QCoro::waitFor(loadInto(*f.closing, figures));
+        if (!figures || !*figures || (*figures)->totalTransactions == 0) {
+            state.SkipWithError("unexpected result");
+            return;
+        }
+        benchmark::DoNotOptimize((*figures)->totalTransactions);
+    }
+}
+
 void BM_BareSelectSameRows(benchmark::State &state)
 {
     sql::Database &db = *fixture().local->database();
-    const char *const texts[] = { kBareSelect };
+    const char *const texts[] = { kBareSelect, kBareEntries };
     for (auto _ : state)
         readBareSelects(db, texts);
 }
@@ -131,5 +172,9 @@ void BM_BareSelectSameRows(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ClosingFigures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClosingScreenLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSelectSameRows)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return runBenchmarks(argc, argv);
+}

@@ -1,5 +1,6 @@
 #include "services/shifts/closing_figures.h"
 
+#include "services/shifts/closing_lines.h"
 #include "services/shifts/product_tally.h"
 #include "store/sales/paid_sale.h"
 #include "store/sales/sale_takings.h"
@@ -12,26 +13,6 @@
 #include <cmath>
 
 namespace {
-
-// A number field of a stored line; absent, null or of another type gives
-// the fallback, so one odd line never drops the rest of the shift.
-double lineNumber(const OrderedJson &line, const char *key, double fallback)
-{
-    const auto found = line.find(key);
-    return found != line.end() && found->is_number() ? found->get<double>() : fallback;
-}
-
-QString lineName(const OrderedJson &line)
-{
-    for (const char *key : { "productName", "product_name" }) {
-        const auto found = line.find(key);
-        if (found == line.end() || found->is_null())
-            continue;
-        return found->is_string() ? QString::fromStdString(found->get<std::string>())
-                                  : QString::fromStdString(found->dump());
-    }
-    return QStringLiteral("Unknown");
-}
 
 using ClosingTally = ProductTally<ClosingFigures::Product>;
 
@@ -50,29 +31,21 @@ void addExtra(ClosingFigures::Product &product, const QString &name, qint64 qty)
 // full); `refund`: the lines are given back, so no extras are kept.
 void tallyItems(const QString &itemsText, bool refund, bool countSold, ClosingFigures &figures, ClosingTally &tally)
 {
-    const Result<OrderedJson> items = JsonUtil::parse(itemsText.toUtf8());
-    if (!items || !items->is_array())
+    const std::optional<QList<ClosingLines::Line>> lines = ClosingLines::read(itemsText.toUtf8());
+    if (!lines)
         return;
-    for (const OrderedJson &line : *items) {
-        if (!line.is_object() || ClosingFiguresRules::isBillRemainder(line))
-            continue;
-        const qint64 qty = qint64(std::trunc(lineNumber(line, "quantity", 1)));
-        const qint64 price = qint64(std::trunc(lineNumber(line, "price", 0)));
-        ClosingFigures::Product &product = tally.entry(lineName(line));
+    for (const ClosingLines::Line &line : *lines) {
+        const qint64 qty = qint64(std::trunc(line.quantity));
+        const qint64 price = qint64(std::trunc(line.price));
+        ClosingFigures::Product &product = tally.entry(line.name);
         product.qty += qty;
         product.total += qty * price;
         if (refund)
             continue;
         if (countSold)
             figures.itemsSold += qty;
-        for (const OrderedJson &extra : ClosingFiguresRules::lineExtras(line)) {
-            if (!extra.is_object())
-                continue;
-            const auto name = extra.find("name");
-            if (name == extra.end() || !name->is_string() || name->get<std::string>().empty())
-                continue;
-            addExtra(product, QString::fromStdString(name->get<std::string>()), qty);
-        }
+        for (const QString &extra : line.extras)
+            addExtra(product, extra, qty);
     }
 }
 
