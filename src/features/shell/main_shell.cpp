@@ -379,7 +379,7 @@ QStringList MainShell::missingServices(ShellRules::Page page, const Collaborator
         need(with.shiftHistory.history, "shiftHistory.history");
         break;
     case ShellRules::Page::Transactions:
-        need(with.transactions.customers, "transactions.customers");
+        need(bool(with.transactions.customerPoints), "transactions.customerPoints");
         need(bool(with.transactions.readWindow), "transactions.readWindow");
         need(bool(with.transactions.openShift), "transactions.openShift");
         need(bool(with.transactions.downloadHistory), "transactions.downloadHistory");

@@ -30,14 +30,6 @@ QVariantMap line(QVariant productId, QVariant quantity)
     return { { "productId", productId }, { "quantity", quantity } };
 }
 
-QStringList loyaltyNames(const QList<QVariantMap> &rows)
-{
-    QStringList found;
-    for (const QVariantMap &row : rows)
-        found.append(row.value(QStringLiteral("name")).toString());
-    return found;
-}
-
 QStringList loyaltyNames(const QList<RedeemRuleRecord> &rules)
 {
     QStringList found;

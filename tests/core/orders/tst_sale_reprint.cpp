@@ -108,7 +108,9 @@ private:
 
     SaleReprint::Outcome reprint(const Transaction &sale, SaleReprint::Notices notices)
     {
-        return QCoro::waitFor(SaleReprint::run(*m_printers, *m_customers, sale, std::move(notices)));
+        CustomerStore *customers = m_customers.get();
+        SaleReprint::Balance balance = [customers](const QString &id) { return customers->points(id); };
+        return QCoro::waitFor(SaleReprint::run(*m_printers, std::move(balance), sale, std::move(notices)));
     }
 
 private Q_SLOTS:
