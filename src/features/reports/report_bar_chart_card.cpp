@@ -1,6 +1,7 @@
 #include "features/reports/report_bar_chart_card.h"
 
 #include "features/reports/report_chart_card_frame.h"
+#include "features/reports/report_chart_fade.h"
 #include "services/reports/report_view_rules.h"
 #include "ui/widgets/qiv_theme.h"
 
@@ -15,7 +16,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
-#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -110,16 +110,7 @@ void ReportBarChartCard::buildChart(QWidget *area)
     });
     connect(m_series, &QBarSeries::clicked, this, [this](int index) { showValue(index); });
 
-    // Faded through the chart's own opacity: a widget effect here would nest
-    // inside the list's fade and paint twice.
-    m_chart->setOpacity(0.0);
-    auto *fade = new QVariantAnimation(this);
-    fade->setDuration(kBarFadeMs);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    connect(fade, &QVariantAnimation::valueChanged, this,
-        [this](const QVariant &value) { m_chart->setOpacity(value.toDouble()); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    ReportChartFade::start(m_chart, kBarFadeMs);
 }
 
 void ReportBarChartCard::fitBars()

@@ -1,6 +1,7 @@
 #include "features/reports/report_donut_chart_card.h"
 
 #include "features/reports/report_chart_card_frame.h"
+#include "features/reports/report_chart_fade.h"
 #include "services/reports/report_view_rules.h"
 #include "ui/widgets/qiv_theme.h"
 #include "ui/widgets/report_colours.h"
@@ -13,7 +14,6 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -104,13 +104,5 @@ ReportDonutChartCard::ReportDonutChartCard(
     row->addLayout(legend, 1);
     column->addLayout(row);
 
-    // The chart's own opacity: a widget effect would nest inside the list's fade.
-    chart->setOpacity(0.0);
-    auto *fade = new QVariantAnimation(this);
-    fade->setDuration(kDonutFadeMs);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    connect(fade, &QVariantAnimation::valueChanged, chart,
-        [chart](const QVariant &value) { chart->setOpacity(value.toDouble()); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    ReportChartFade::start(chart, kDonutFadeMs);
 }

@@ -382,7 +382,7 @@ private Q_SLOTS:
             QTRY_VERIFY(!ScreenProbe::find(screen, "reportContentBody")
                 || !ScreenProbe::find(screen, "reportContentBody")->graphicsEffect());
             for (QChartView *view : screen->findChildren<QChartView *>())
-                QTRY_COMPARE(view->chart()->opacity(), 1.0);
+                QTRY_VERIFY(!view->chart()->graphicsEffect());
         };
         for (const QSize size : { QSize(1280, 800), QSize(520, 800) }) {
             const QString suffix = QStringLiteral("-%1.png").arg(size.width());

@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVERIFY(!summaryShows(made.get(), "reportTruncatedNotice"));
 
         const ScreenshotFolder shots(*this);
-        QTRY_COMPARE(ScreenProbe::find<QChartView>(made.get(), "reportDonutChart")->chart()->opacity(), 1.0);
+        QTRY_VERIFY(!ScreenProbe::find<QChartView>(made.get(), "reportDonutChart")->chart()->graphicsEffect());
         shots.save(*made, "summary.png");
     }
 
