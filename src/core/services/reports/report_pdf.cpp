@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -52,6 +53,28 @@ QFont pdfFont(const QString &family, qreal size, bool bold)
     return font;
 }
 
+// Widths of the texts of one font, each distinct text measured once. A
+// report repeats most of its cells (statuses, names, dates, the heading on
+// every page), and measuring a text shapes it again each time: three
+// measures of every cell were most of a long report's time.
+class PdfWidths
+{
+public:
+    explicit PdfWidths(const QFontMetricsF &metrics) : m_metrics(metrics) { }
+
+    qreal of(const QString &text)
+    {
+        const auto known = m_widths.constFind(text);
+        if (known != m_widths.constEnd())
+            return *known;
+        return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
+    }
+
+private:
+    const QFontMetricsF &m_metrics;
+    QHash<QString, qreal> m_widths;
+};
+
 } // namespace
 
 QString ReportPdf::fontFamily()
@@ -91,20 +114,22 @@ QByteArray ReportPdf::build(const QString &title, const QList<ReportColumn> &col
         const QFont cellFont = pdfFont(fontFamily, kCellSize, false);
         const QFontMetricsF headingMetrics(headingFont, &writer);
         const QFontMetricsF cellMetrics(cellFont, &writer);
+        PdfWidths headingWidths(headingMetrics);
+        PdfWidths cellWidths(cellMetrics);
 
         // Every cell's text, and each column's widest text, once.
         QList<QStringList> cells;
         cells.reserve(rows.size());
         QList<qreal> natural;
         for (const ReportColumn &column : columns)
-            natural << headingMetrics.horizontalAdvance(column.label) + 2 * kPdfPadX;
+            natural << headingWidths.of(column.label) + 2 * kPdfPadX;
         for (const QVariant &item : rows) {
             const QVariantMap row = item.toMap();
             QStringList texts;
             texts.reserve(columns.size());
             for (int c = 0; c < columns.size(); ++c) {
                 texts << columns[c].value(row);
-                natural[c] = std::max(natural[c], cellMetrics.horizontalAdvance(texts.last()) + 2 * kPdfPadX);
+                natural[c] = std::max(natural[c], cellWidths.of(texts.last()) + 2 * kPdfPadX);
             }
             cells << std::move(texts);
         }
@@ -120,19 +145,22 @@ QByteArray ReportPdf::build(const QString &title, const QList<ReportColumn> &col
             + DateFormatter::inOutletZone(printedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         const qreal headingHeight = kLineBox * kHeadingSize + 2 * kPdfPadY;
         const qreal rowHeight = kLineBox * kCellSize + 2 * kPdfPadY;
-        const auto drawRow = [&](const QStringList &texts, qreal top, const QFontMetricsF &metrics, qreal size) {
-            qreal x = 0;
-            for (int c = 0; c < columns.size(); ++c) {
-                const qreal room = widths[c] - 2 * kPdfPadX;
-                QString text = texts.value(c);
-                if (metrics.horizontalAdvance(text) > room + 0.01)
-                    text = metrics.elidedText(text, Qt::ElideRight, room);
-                const qreal textWidth = metrics.horizontalAdvance(text);
-                const qreal left = columns[c].numeric ? x + widths[c] - kPdfPadX - textWidth : x + kPdfPadX;
-                painter.drawText(QPointF(left, top + kPdfPadY + kAscent * size), text);
-                x += widths[c];
-            }
-        };
+        const auto drawRow
+            = [&](const QStringList &texts, qreal top, const QFontMetricsF &metrics, PdfWidths &measured, qreal size) {
+                  qreal x = 0;
+                  for (int c = 0; c < columns.size(); ++c) {
+                      const qreal room = widths[c] - 2 * kPdfPadX;
+                      QString text = texts.value(c);
+                      qreal textWidth = measured.of(text);
+                      if (textWidth > room + 0.01) {
+                          text = metrics.elidedText(text, Qt::ElideRight, room);
+                          textWidth = measured.of(text);
+                      }
+                      const qreal left = columns[c].numeric ? x + widths[c] - kPdfPadX - textWidth : x + kPdfPadX;
+                      painter.drawText(QPointF(left, top + kPdfPadY + kAscent * size), text);
+                      x += widths[c];
+                  }
+              };
 
         const int pages = std::max<int>(1, int((cells.size() + kRowsPerPage - 1) / kRowsPerPage));
         for (int page = 0; page < pages; ++page) {
@@ -155,7 +183,7 @@ QByteArray ReportPdf::build(const QString &title, const QList<ReportColumn> &col
             QStringList labels;
             for (const ReportColumn &column : columns)
                 labels << column.label;
-            drawRow(labels, y, headingMetrics, kHeadingSize);
+            drawRow(labels, y, headingMetrics, headingWidths, kHeadingSize);
             y += headingHeight;
 
             painter.setPen(Qt::black);
@@ -163,7 +191,7 @@ QByteArray ReportPdf::build(const QString &title, const QList<ReportColumn> &col
             const int first = page * kRowsPerPage;
             const int last = std::min<int>(int(cells.size()), first + kRowsPerPage);
             for (int r = first; r < last; ++r) {
-                drawRow(cells[r], y, cellMetrics, kCellSize);
+                drawRow(cells[r], y, cellMetrics, cellWidths, kCellSize);
                 y += rowHeight;
             }
 
