@@ -95,6 +95,11 @@ ReportListScreen::ReportListScreen(const ReportConfig &config, Collaborators col
     m_content->setFrameShape(QFrame::NoFrame);
     m_content->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QivTheme::setRole(m_content, QivTheme::Role::ClearScroll);
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("reportContentHolder"));
+    m_holder = new QVBoxLayout(holder);
+    m_holder->setContentsMargins(0, 0, 0, 0);
+    m_content->setWidget(holder);
     new ReportPullRefresh(m_content, this, [this] { m_state->load(); });
     for (QWidget *page : { m_spinnerPage, m_errorPage, m_emptyPage, static_cast<QWidget *>(m_content) })
         m_body->addWidget(page);
@@ -207,17 +212,21 @@ void ReportListScreen::refresh()
     } else if (m_state->rows().isEmpty()) {
         m_body->setCurrentWidget(m_emptyPage);
     } else {
-        delete m_content->takeWidget();
-        m_content->setWidget(buildContent());
+        // Built in place: a finished tree of styled widgets moved into the
+        // scroll area (and the old one moved out) was restyled whole each
+        // time, a third of the turn that shows a year's rows.
+        delete m_shown;
+        m_shown = buildContent(m_holder->parentWidget());
+        m_holder->addWidget(m_shown);
         m_body->setCurrentWidget(m_content);
-        ReportFadeIn::start(m_content->widget(), kListFadeMs);
+        ReportFadeIn::start(m_shown, kListFadeMs);
     }
 }
 
-QWidget *ReportListScreen::buildContent()
+QWidget *ReportListScreen::buildContent(QWidget *parent)
 {
     const ReportConfig &config = m_state->config();
-    auto *content = new QWidget;
+    auto *content = new QWidget(parent);
     content->setObjectName(QStringLiteral("reportContentBody"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

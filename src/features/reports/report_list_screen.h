@@ -53,7 +53,7 @@ private:
     void buildHeader(QVBoxLayout *column);
     void placeHeader(bool oneRow);
     void refresh();
-    QWidget *buildContent();
+    QWidget *buildContent(QWidget *parent);
 
     Collaborators m_with;
     ReportListScreenState *m_state = nullptr;
@@ -75,4 +75,7 @@ private:
     QWidget *m_errorPage = nullptr;
     QWidget *m_emptyPage = nullptr;
     QScrollArea *m_content = nullptr;
+    // The scroll area's widget, which holds the shown result.
+    QVBoxLayout *m_holder = nullptr;
+    QWidget *m_shown = nullptr;
 };
