@@ -11,14 +11,18 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSet>
+#include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -75,6 +79,52 @@ private:
     QHash<QString, qreal> m_widths;
 };
 
+// Draws the texts of one font, keeping a text seen a second time as its
+// shaped glyphs. Most columns repeat (statuses, names, dates), and shaping
+// the same text again for every row was most of what drawing it cost.
+class PdfTextPainter
+{
+public:
+    PdfTextPainter(QPainter &painter, const QFont &font, const QPaintDevice *device)
+        : m_painter(painter), m_font(font), m_device(device)
+    { }
+
+    void draw(const QPointF &baseline, const QString &text)
+    {
+        auto shaped = m_shaped.constFind(text);
+        if (shaped == m_shaped.constEnd()) {
+            if (!m_seen.contains(text)) {
+                m_seen.insert(text);
+                m_painter.drawText(baseline, text);
+                return;
+            }
+            QTextLayout layout(text, m_font, m_device);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(std::numeric_limits<int>::max());
+            layout.endLayout();
+            shaped = m_shaped.insert(text, { layout.glyphRuns(), line.ascent() });
+        }
+        // The runs are placed from the line's top; the text's baseline is the ascent below it.
+        const QPointF top(baseline.x(), baseline.y() - shaped->ascent);
+        for (const QGlyphRun &run : shaped->runs)
+            m_painter.drawGlyphRun(top, run);
+    }
+
+private:
+    struct Shaped
+    {
+        QList<QGlyphRun> runs;
+        qreal ascent = 0;
+    };
+
+    QPainter &m_painter;
+    const QFont m_font;
+    const QPaintDevice *m_device;
+    QSet<QString> m_seen;
+    QHash<QString, Shaped> m_shaped;
+};
+
 } // namespace
 
 QString ReportPdf::fontFamily()
@@ -116,6 +166,8 @@ QByteArray ReportPdf::build(const QString &title, const QList<ReportColumn> &col
         const QFontMetricsF cellMetrics(cellFont, &writer);
         PdfWidths headingWidths(headingMetrics);
         PdfWidths cellWidths(cellMetrics);
+        PdfTextPainter headingTexts(painter, headingFont, &writer);
+        PdfTextPainter cellTexts(painter, cellFont, &writer);
 
         // Every cell's text, and each column's widest text, once.
         QList<QStringList> cells;
@@ -145,22 +197,22 @@ QByteArray ReportPdf::build(const QString &title, const QList<ReportColumn> &col
             + DateFormatter::inOutletZone(printedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         const qreal headingHeight = kLineBox * kHeadingSize + 2 * kPdfPadY;
         const qreal rowHeight = kLineBox * kCellSize + 2 * kPdfPadY;
-        const auto drawRow
-            = [&](const QStringList &texts, qreal top, const QFontMetricsF &metrics, PdfWidths &measured, qreal size) {
-                  qreal x = 0;
-                  for (int c = 0; c < columns.size(); ++c) {
-                      const qreal room = widths[c] - 2 * kPdfPadX;
-                      QString text = texts.value(c);
-                      qreal textWidth = measured.of(text);
-                      if (textWidth > room + 0.01) {
-                          text = metrics.elidedText(text, Qt::ElideRight, room);
-                          textWidth = measured.of(text);
-                      }
-                      const qreal left = columns[c].numeric ? x + widths[c] - kPdfPadX - textWidth : x + kPdfPadX;
-                      painter.drawText(QPointF(left, top + kPdfPadY + kAscent * size), text);
-                      x += widths[c];
-                  }
-              };
+        const auto drawRow = [&](const QStringList &texts, qreal top, const QFontMetricsF &metrics, PdfWidths &measured,
+                                 PdfTextPainter &drawing, qreal size) {
+            qreal x = 0;
+            for (int c = 0; c < columns.size(); ++c) {
+                const qreal room = widths[c] - 2 * kPdfPadX;
+                QString text = texts.value(c);
+                qreal textWidth = measured.of(text);
+                if (textWidth > room + 0.01) {
+                    text = metrics.elidedText(text, Qt::ElideRight, room);
+                    textWidth = measured.of(text);
+                }
+                const qreal left = columns[c].numeric ? x + widths[c] - kPdfPadX - textWidth : x + kPdfPadX;
+                drawing.draw(QPointF(left, top + kPdfPadY + kAscent * size), text);
+                x += widths[c];
+            }
+        };
 
         const int pages = std::max<int>(1, int((cells.size() + kRowsPerPage - 1) / kRowsPerPage));
         for (int page = 0; page < pages; ++page) {
@@ -183,7 +235,7 @@ QByteArray ReportPdf::build(const QString &title, const QList<ReportColumn> &col
             QStringList labels;
             for (const ReportColumn &column : columns)
                 labels << column.label;
-            drawRow(labels, y, headingMetrics, headingWidths, kHeadingSize);
+            drawRow(labels, y, headingMetrics, headingWidths, headingTexts, kHeadingSize);
             y += headingHeight;
 
             painter.setPen(Qt::black);
@@ -191,7 +243,7 @@ QByteArray ReportPdf::build(const QString &title, const QList<ReportColumn> &col
             const int first = page * kRowsPerPage;
             const int last = std::min<int>(int(cells.size()), first + kRowsPerPage);
             for (int r = first; r < last; ++r) {
-                drawRow(cells[r], y, cellMetrics, cellWidths, kCellSize);
+                drawRow(cells[r], y, cellMetrics, cellWidths, cellTexts, kCellSize);
                 y += rowHeight;
             }
 
