@@ -29,9 +29,9 @@ void addExtra(ClosingFigures::Product &product, const QString &name, qint64 qty)
 
 // `countSold`: the units also count in itemsSold (a sale not refunded in
 // full); `refund`: the lines are given back, so no extras are kept.
-void tallyItems(const QString &itemsText, bool refund, bool countSold, ClosingFigures &figures, ClosingTally &tally)
+void tallyItems(const QByteArray &itemsJson, bool refund, bool countSold, ClosingFigures &figures, ClosingTally &tally)
 {
-    const std::optional<QList<ClosingLines::Line>> lines = ClosingLines::read(itemsText.toUtf8());
+    const std::optional<QList<ClosingLines::Line>> lines = ClosingLines::read(itemsJson);
     if (!lines)
         return;
     for (const ClosingLines::Line &line : *lines) {
@@ -102,7 +102,7 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
         PaymentSplit::closing({ grandTotal, row.paymentMethodType, row.payments, isRefund }, figures.sales);
         // Every unit sold in the shift, refunded later or not; what went
         // back is listed from the refunds themselves.
-        tallyItems(row.items.value_or(QStringLiteral("[]")), false, !isRefund, figures, sold);
+        tallyItems(row.items.value_or(QByteArray("[]")), false, !isRefund, figures, sold);
     }
 
     // The refunds' own entries carry every refund, full or partial, cash or
@@ -117,7 +117,7 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
         } else if (entry.type == QLatin1String("refund")) {
             figures.refundedTotal += amount;
             if (entry.refundItems)
-                tallyItems(*entry.refundItems, true, false, figures, refunded);
+                tallyItems(entry.refundItems->toUtf8(), true, false, figures, refunded);
         }
     }
     figures.productSales = std::move(sold).sorted();

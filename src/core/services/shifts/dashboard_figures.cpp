@@ -124,7 +124,8 @@ bool TodayTally::add(const SalesFiguresStore::DayRow &row)
     PaymentSplit::Shares shares;
     PaymentSplit::Sale sale;
     sale.grandTotal = row.grandTotal.value_or(0);
-    sale.payments = row.payments;
+    if (row.payments)
+        sale.payments = row.payments->toUtf8();
     PaymentSplit::dashboard(sale, shares);
     const double settled = SaleTakings::settled(kept);
     const double ratio = settled > 0 && row.refundedAmount > 0 ? amount / settled : 1.0;

@@ -1,78 +1,21 @@
 #include "services/shifts/payment_split.h"
 
+#include "services/shifts/payment_list.h"
 #include "store/sales/paid_sale.h"
-#include "utils/json_util.h"
 
 #include <algorithm>
 
 namespace {
 
-// One element of a stored payment list, read without trusting its shape:
-// a JSON null counts as an absent field, a value of another type is marked
-// bad so each variant can decide what a bad field means for it.
-struct SplitEntry
-{
-    bool object = false;
-    std::optional<QString> method;
-    bool methodBad = false;
-    std::optional<double> amount;
-    bool amountBad = false;
-    // What the payment settled, when the sale kept it; a value of another
-    // type is ignored and the capped amount stands in.
-    std::optional<double> applied;
-    std::optional<QString> label;
-    bool labelBad = false;
+using SplitEntry = PaymentList::Entry;
+using SplitList = PaymentList::List;
 
-    bool readable() const { return object && !methodBad && !amountBad; }
-};
-
-struct SplitList
+// No stored list reads as an empty one ("[]").
+SplitList readSplitList(const std::optional<QByteArray> &text)
 {
-    // The text was a JSON array.
-    bool decoded = false;
-    QList<SplitEntry> entries;
-};
-
-void readTextField(const OrderedJson &object, const char *key, std::optional<QString> &value, bool &bad)
-{
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return;
-    if (!found->is_string()) {
-        bad = true;
-        return;
-    }
-    value = QString::fromStdString(found->get<std::string>());
-}
-
-SplitList readSplitList(const QString &text)
-{
-    SplitList list;
-    const Result<OrderedJson> parsed = JsonUtil::parse(text.toUtf8());
-    if (!parsed || !parsed->is_array())
-        return list;
-    list.decoded = true;
-    list.entries.reserve(int(parsed->size()));
-    for (const OrderedJson &element : *parsed) {
-        SplitEntry entry;
-        if (element.is_object()) {
-            entry.object = true;
-            readTextField(element, "method", entry.method, entry.methodBad);
-            readTextField(element, "methodLabel", entry.label, entry.labelBad);
-            const auto applied = element.find("applied_amount");
-            if (applied != element.end() && applied->is_number())
-                entry.applied = applied->get<double>();
-            const auto amount = element.find("amount");
-            if (amount != element.end() && !amount->is_null()) {
-                if (amount->is_number())
-                    entry.amount = amount->get<double>();
-                else
-                    entry.amountBad = true;
-            }
-        }
-        list.entries.append(entry);
-    }
-    return list;
+    if (!text)
+        return SplitList { true, {} };
+    return PaymentList::read(*text);
 }
 
 bool allReadable(const SplitList &list)
@@ -132,7 +75,7 @@ void Shares::addToLabel(const QString &name, double amount)
 
 void closing(const Sale &sale, Shares &into)
 {
-    const SplitList list = readSplitList(sale.payments.value_or(QStringLiteral("[]")));
+    const SplitList list = readSplitList(sale.payments);
     if (!list.decoded || list.entries.isEmpty() || !allReadable(list)) {
         into.cash += sale.grandTotal;
         return;
@@ -157,7 +100,7 @@ void closing(const Sale &sale, Shares &into)
 
 void drawer(const Sale &sale, Shares &into)
 {
-    const SplitList list = readSplitList(sale.payments.value_or(QStringLiteral("[]")));
+    const SplitList list = readSplitList(sale.payments);
     const bool objectsOnly
         = std::all_of(list.entries.cbegin(), list.entries.cend(), [](const SplitEntry &e) { return e.object; });
     if (!list.decoded || !objectsOnly || list.entries.isEmpty()) {
@@ -184,7 +127,7 @@ void drawer(const Sale &sale, Shares &into)
 
 void shiftDetail(const Sale &sale, Shares &into)
 {
-    const SplitList list = readSplitList(sale.payments.value_or(QStringLiteral("[]")));
+    const SplitList list = readSplitList(sale.payments);
     double remaining = sale.grandTotal;
     // Only what the readable payments before it left uncounted.
     const auto unreadable = [&] {
@@ -244,7 +187,7 @@ void dashboard(const Sale &sale, Shares &into)
         into.addToLabel(QStringLiteral("Tunai"), sale.grandTotal);
         return;
     }
-    const SplitList list = readSplitList(*sale.payments);
+    const SplitList list = PaymentList::read(*sale.payments);
     if (!list.decoded) {
         into.cash += sale.grandTotal;
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -22,8 +23,8 @@ struct Sale
     double grandTotal = 0;
     // The sale-wide class override, as stored; none when NULL.
     std::optional<QString> paymentMethodType;
-    // The stored JSON text of the payment list; none when NULL.
-    std::optional<QString> payments;
+    // The stored JSON text (UTF-8) of the payment list; none when NULL.
+    std::optional<QByteArray> payments;
     bool refunded = false;
 };
 

@@ -38,9 +38,9 @@ using ReprintTally = ProductTally<ReprintProduct>;
 
 // A line whose name, quantity or price has the wrong type ends the sale's
 // lines (those before it stay); absent ones take "Unknown", 1 and 0.
-void tallyReprintItems(const QString &itemsText, bool refunded, ReprintTally &tally)
+void tallyReprintItems(const QByteArray &itemsText, bool refunded, ReprintTally &tally)
 {
-    const Result<OrderedJson> items = JsonUtil::parse(itemsText.toUtf8());
+    const Result<OrderedJson> items = JsonUtil::parse(itemsText);
     if (!items || !items->is_array())
         return;
     for (const OrderedJson &line : *items) {
@@ -172,7 +172,7 @@ ClosingReportInput reprintInput(const ShiftRecord &shift, const QList<SalesFigur
         PaymentSplit::shiftDetail({ total, row.paymentMethodType, row.payments, refunded }, split);
         // Every unit the shift sold; the refunds list what went back.
         if (options.products)
-            tallyReprintItems(row.items.value_or(QStringLiteral("[]")), false, sold);
+            tallyReprintItems(row.items.value_or(QByteArray("[]")), false, sold);
         if (!refunded)
             ++in.transactionCount;
     }
@@ -186,7 +186,7 @@ ClosingReportInput reprintInput(const ShiftRecord &shift, const QList<SalesFigur
             in.cashOutEntries.append(
                 { { QStringLiteral("notes"), entry.notes.value_or(QString()) }, { QStringLiteral("amount"), amount } });
         } else if (entry.type == QLatin1String("refund") && entry.refundItems && options.products) {
-            tallyReprintItems(*entry.refundItems, true, refundedProducts);
+            tallyReprintItems(entry.refundItems->toUtf8(), true, refundedProducts);
         }
     }
     in.cashierName = shift.cashierName.value_or(QString());

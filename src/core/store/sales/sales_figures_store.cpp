@@ -18,6 +18,17 @@ bool numberOrNull(const sql::Statement &read, int column)
         || value.typeId() == QMetaType::Int;
 }
 
+// A list's bytes as a QString would hold them: a sequence that is not
+// UTF-8 reads as U+FFFD, so a damaged name still counts as it always did.
+std::optional<QByteArray> utf8OrNull(const sql::Statement &read, int column)
+{
+    if (read.isNull(column))
+        return std::nullopt;
+    const std::string_view text = read.textView(column);
+    const QByteArrayView bytes(text.data(), qsizetype(text.size()));
+    return bytes.isValidUtf8() ? bytes.toByteArray() : QString::fromUtf8(bytes).toUtf8();
+}
+
 // Columns: status, grandTotal, tax, serviceCharge, roundingAmount,
 // paymentMethodType, payments, items, discount. With `refuseDamage`, a
 // money column that is not a number fails the read.
@@ -37,8 +48,8 @@ Result<QList<SalesFiguresStore::Row>> readFigureRows(sql::Statement &read, bool 
         row.serviceCharge = read.optReal(3);
         row.roundingAmount = read.optReal(4);
         row.paymentMethodType = read.optText(5);
-        row.payments = read.optText(6);
-        row.items = read.optText(7);
+        row.payments = utf8OrNull(read, 6);
+        row.items = utf8OrNull(read, 7);
         row.discount = read.optReal(8);
         rows.append(std::move(row));
     }

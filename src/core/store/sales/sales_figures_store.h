@@ -3,6 +3,7 @@
 #include "models/transaction_item.h"
 #include "utils/result.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,8 +30,12 @@ public:
         std::optional<double> serviceCharge;
         std::optional<double> roundingAmount;
         std::optional<QString> paymentMethodType;
-        std::optional<QString> payments;
-        std::optional<QString> items;
+        // The lists' UTF-8 bytes as stored (a sequence that is not UTF-8
+        // reads as U+FFFD, as in a QString): their readers scan bytes, and a
+        // shift's worth of lists through UTF-16 and back costs more than
+        // reading them.
+        std::optional<QByteArray> payments;
+        std::optional<QByteArray> items;
         std::optional<double> discount;
     };
 

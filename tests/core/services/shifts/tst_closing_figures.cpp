@@ -28,8 +28,8 @@ SalesFiguresStore::Row figuresRow(const QString &status, double total, const QSt
     if (!status.isEmpty())
         row.status = status;
     row.grandTotal = total;
-    row.payments = payments;
-    row.items = items;
+    row.payments = payments.toUtf8();
+    row.items = items.toUtf8();
     return row;
 }
 
@@ -165,6 +165,27 @@ private Q_SLOTS:
         QCOMPARE(sales.pendingUploadCount().valueOr(-1), 10);
         ShiftFixture::markAllUploaded(*m_store.db());
         QCOMPARE(sales.pendingUploadCount().valueOr(-1), 0);
+    }
+
+    // A stored list that is not valid UTF-8 counts as its text always did: the damaged byte reads as U+FFFD,
+    // the sale keeps its split and its product.
+    void damagedText()
+    {
+        SeedSql::exec(*m_store.db(),
+            "INSERT INTO transactions (id, orderId, status, grandTotal, payments, items, createdAt, paidAt, device_id) "
+            "VALUES ('d1', 'o', 'completed', 200, CAST(? AS TEXT), CAST(? AS TEXT), ?, ?, 'DEV1')",
+            { QByteArray("[{\"method\":\"qris_1\",\"amount\":200,\"methodLabel\":\"QRIS \xe9\"}]"),
+                QByteArray("[{\"productName\":\"Caf\xe9\",\"quantity\":2,\"price\":100}]"),
+                IsoTime::toLocalIso(ShiftFixture::at(9, 0)), IsoTime::toLocalIso(ShiftFixture::at(9, 5)) });
+        SalesFiguresStore sales(*m_store.db());
+        const auto rows = sales.closingRows(IsoTime::toLocalIso(ShiftFixture::shiftStart()), ShiftFixture::kDevice);
+        QVERIFY(rows.isOk());
+        const ClosingFigures f = ClosingFiguresRules::compute(*rows, {});
+        QCOMPARE(f.sales.cash, 0.0);
+        QCOMPARE(f.sales.qris, 200.0);
+        QCOMPARE(
+            f.sales.byLabel, (QList<std::pair<QString, double>> { { QString::fromUtf8("QRIS \xef\xbf\xbd"), 200.0 } }));
+        QCOMPARE(figuresProducts(f.productSales), QString::fromUtf8("Caf\xef\xbf\xbd x2 = 200"));
     }
 
     void periodStart()

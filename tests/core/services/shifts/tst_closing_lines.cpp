@@ -77,6 +77,11 @@ private Q_SLOTS:
         QTest::newRow("leading zero") << QByteArray(R"([{"productName":"J","quantity":01}])") << false << "<none>";
         QTest::newRow("number out of range")
             << QByteArray(R"([{"productName":"K","price":1e999}])") << false << "<none>";
+        QTest::newRow("out of range where nothing reads it")
+            << QByteArray(R"([{"productName":"K","quantity":1,"discount":1E400}])") << false << "<none>";
+        // The store hands over valid UTF-8 (SalesFiguresStore::Row).
+        QTest::newRow("invalid UTF-8") << QByteArray("[{\"productName\":\"Caf\xe9\",\"quantity\":1}]") << false
+                                       << "<none>";
         QTest::newRow("empty text") << QByteArray() << false << "<none>";
     }
     void readsAsTheParser()

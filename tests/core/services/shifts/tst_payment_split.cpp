@@ -30,12 +30,17 @@ std::optional<QString> splitOptional(const QVariant &value)
     return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
 }
 
+std::optional<QByteArray> splitBytes(const QVariant &value)
+{
+    return value.isNull() ? std::nullopt : std::optional<QByteArray>(value.toString().toUtf8());
+}
+
 // The history list reads the first payment's key of the decoded sale.
-std::optional<QString> splitFirstMethod(const std::optional<QString> &payments)
+std::optional<QString> splitFirstMethod(const std::optional<QByteArray> &payments)
 {
     if (!payments)
         return std::nullopt;
-    const Result<OrderedJson> list = JsonUtil::parse(payments->toUtf8());
+    const Result<OrderedJson> list = JsonUtil::parse(*payments);
     if (!list || !list->is_array() || list->empty() || !(*list)[0].is_object())
         return std::nullopt;
     return QString::fromStdString((*list)[0].value("method", std::string()));
@@ -207,7 +212,7 @@ private Q_SLOTS:
         PaymentSplit::Sale sale;
         sale.grandTotal = total;
         sale.paymentMethodType = splitOptional(methodType);
-        sale.payments = splitOptional(payments);
+        sale.payments = splitBytes(payments);
         sale.refunded = refunded;
         if (variant == QLatin1String("history")) {
             QCOMPARE(PaymentSplit::historyListClass(sale.paymentMethodType, splitFirstMethod(sale.payments)), expected);

@@ -166,7 +166,7 @@ private Q_SLOTS:
         SalesFiguresStore::Row row;
         row.grandTotal = 80;
         row.paymentMethodType = methodType.isEmpty() ? std::nullopt : std::optional<QString>(methodType);
-        row.payments = payments;
+        row.payments = payments.toUtf8();
         const ShiftHistoryRules::Breakdown b = ShiftHistoryRules::breakdown({ row }, {});
         QStringList parts;
         const std::pair<const char *, double> sums[] = { { "cash", b.cash }, { "debit", b.debit },
@@ -240,15 +240,14 @@ private Q_SLOTS:
     {
         SalesFiguresStore::Row row;
         row.grandTotal = 10;
-        row.payments = QStringLiteral("[]");
-        row.items
-            = QStringLiteral(R"([{"productName":"Es","quantity":1.5,"price":7},)"
-                             R"({"productName":"Es","quantity":2,"price":3},{"productName":"Teh","quantity":"2"},)"
-                             R"({"productName":"Kopi","quantity":9}])");
+        row.payments = QByteArray("[]");
+        row.items = QByteArray(R"([{"productName":"Es","quantity":1.5,"price":7},)"
+                               R"({"productName":"Es","quantity":2,"price":3},{"productName":"Teh","quantity":"2"},)"
+                               R"({"productName":"Kopi","quantity":9}])");
         SalesFiguresStore::Row labels;
         labels.grandTotal = 30;
-        labels.payments = QStringLiteral(R"([{"method":"qris_1","amount":10,"methodLabel":" QRIS "},)"
-                                         R"({"method":"qris_2","amount":20,"methodLabel":"QRIS"}])");
+        labels.payments = QByteArray(R"([{"method":"qris_1","amount":10,"methodLabel":" QRIS "},)"
+                                     R"({"method":"qris_2","amount":20,"methodLabel":"QRIS"}])");
         const ClosingReportInput in = ShiftHistoryRules::reprintInput(
             historyShift("Budi", ShiftFixture::at(8), {}), { row, labels }, {}, {}, ShiftFixture::at(12));
         QCOMPARE(in.soldProducts->size(), 1); // the text quantity ends the sale's lines
