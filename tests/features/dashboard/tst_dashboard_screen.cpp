@@ -260,13 +260,13 @@ private Q_SLOTS:
             (QStringList { "A-008", "A-007 print", "A-006 print", "A-005 VOID struck faint", "A-004 print",
                 "A-003 print", "A-002 print", "A-001 print" }));
 
-        SeedSql::exec(db, "DELETE FROM transactions WHERE id IN ('A-001', 'A-002', 'A-003', 'A-004')");
+        SeedSql::exec(db, "DELETE FROM transactions WHERE id IN ('A-002', 'A-003', 'A-004')");
         SeedSql::exec(db, "UPDATE transactions SET status = 'voided' WHERE id = 'A-007'");
         SeedSql::exec(db, "UPDATE transactions SET status = 'completed' WHERE id = 'A-005'");
         m_loader->requestLoad();
         QTRY_VERIFY_WITH_TIMEOUT(!m_loader->isRunning(), 10000);
         QCOMPARE(recentRows(screen.get()),
-            (QStringList { "A-008", "A-007 VOID struck faint", "A-006 print", "A-005 print" }));
+            (QStringList { "A-008", "A-007 VOID struck faint", "A-006 print", "A-005 print", "A-001 print" }));
         QCOMPARE(boardTexts(screen.get(), "cardValue").first(), QStringLiteral("Rp 270.000"));
         QCOMPARE(boardTexts(screen.get(), "paymentLabel"), QStringList { "Tunai" });
         QCOMPARE(screen->findChildren<QWidget *>("paymentRow").size(), 1);
