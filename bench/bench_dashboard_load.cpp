@@ -1,7 +1,7 @@
 // One dashboard load in a till of 36,000 sales over 90 days, 400 of them
 // today (about 2 KB of JSON each): the whole read on a read-only connection
 // with its figures, against the bare SELECTs of the same rows; and what the
-// UI thread does with a finished load (the page rebuilt from the figures).
+// UI thread does with a finished load (the page brought up to date from the figures).
 // Each reports its p95 over the runs.
 #include "features/dashboard/dashboard_screen.h"
 #include "services/shifts/dashboard_loader.h"
@@ -146,7 +146,7 @@ void BM_DashboardBareReads(benchmark::State &state)
 }
 
 // What stays on the UI thread: a finished load delivered to the page, which
-// rebuilds its cards, panels, charts and rows.
+// brings its cards, panels, charts and rows up to date.
 void BM_DashboardUiUpdate(benchmark::State &state)
 {
     DashFixture &f = dashFixture();

@@ -47,10 +47,15 @@ QHBoxLayout *titleRow(DashboardIcons::Shape icon, const QString &title, const QS
 QLabel *chip(const QString &text, const QColor &color)
 {
     auto *label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; "
-                                        "font-size: 11px; font-weight: 600; }")
-                             .arg(QivTheme::hex(color), QivTheme::withAlpha(color, 26).name(QColor::HexArgb)));
+    setChipColour(label, color);
     return label;
+}
+
+void setChipColour(QLabel *chip, const QColor &color)
+{
+    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; "
+                                       "font-size: 11px; font-weight: 600; }")
+                            .arg(QivTheme::hex(color), QivTheme::withAlpha(color, 26).name(QColor::HexArgb)));
 }
 
 QLabel *emptyText(const QString &text, const QString &objectName)
@@ -61,17 +66,6 @@ QLabel *emptyText(const QString &text, const QString &objectName)
     label->setStyleSheet(QivTheme::captionStyle(13));
     label->setContentsMargins(0, 16, 0, 16);
     return label;
-}
-
-void clear(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            delete w;
-        else if (QLayout *inner = item->layout())
-            clear(inner);
-        delete item;
-    }
 }
 
 } // namespace DashboardPanelParts

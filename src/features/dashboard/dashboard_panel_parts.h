@@ -8,7 +8,6 @@
 class QFrame;
 class QHBoxLayout;
 class QLabel;
-class QLayout;
 class QVBoxLayout;
 class QWidget;
 
@@ -21,9 +20,9 @@ QFrame *card(QWidget *parent, QVBoxLayout **layout);
 // small violet chip; the chip's label is named "<objectName>Chip".
 QHBoxLayout *titleRow(DashboardIcons::Shape icon, const QString &title, const QString &chip, QLabel **chipLabel);
 QLabel *chip(const QString &text, const QColor &color);
+// Gives a chip another colour.
+void setChipColour(QLabel *chip, const QColor &color);
 // Grey centred text of an empty panel.
 QLabel *emptyText(const QString &text, const QString &objectName);
-// Deletes every item and widget of a layout.
-void clear(QLayout *layout);
 
 } // namespace DashboardPanelParts

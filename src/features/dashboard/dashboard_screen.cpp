@@ -208,7 +208,12 @@ void DashboardScreen::arrange()
     const int available = std::max(0, m_scroll->viewport()->width() - 2 * kPageMargin);
     m_cards->arrange(available);
     const bool beside = DashboardScreenRules::chartBesideTopProducts(available);
-    m_chartRow->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const QBoxLayout::Direction direction = beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    // Each setting below lays the whole page out again, even unchanged, and
+    // every reload passes here.
+    if (m_chartRow->direction() == direction)
+        return;
+    m_chartRow->setDirection(direction);
     m_chartRow->setStretchFactor(m_weekly, beside ? 3 : 0);
     m_chartRow->setStretchFactor(m_top, beside ? 2 : 0);
     m_chartRow->setAlignment(m_weekly, beside ? Qt::AlignTop : Qt::Alignment());

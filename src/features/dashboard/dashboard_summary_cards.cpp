@@ -95,9 +95,13 @@ void DashboardSummaryCards::setCards(const QList<DashboardScreenRules::Card> &ca
         parts.value->setText(card.value);
         parts.title->setText(card.title);
         parts.subtitle->setText(card.subtitle);
-        parts.subtitle->setStyleSheet(QivTheme::css(
-            QStringLiteral("font-size: 11px; color: %1;").arg(card.positive ? "@emerald" : "@textSecondary")));
-        parts.subtitle->setProperty("positive", card.positive);
+        // Styling a label again costs more than the rest of a reload's texts.
+        const QVariant wasPositive = parts.subtitle->property("positive");
+        if (!wasPositive.isValid() || wasPositive.toBool() != card.positive) {
+            parts.subtitle->setStyleSheet(QivTheme::css(
+                QStringLiteral("font-size: 11px; color: %1;").arg(card.positive ? "@emerald" : "@textSecondary")));
+            parts.subtitle->setProperty("positive", card.positive);
+        }
         parts.arrow->setVisible(card.positive);
     }
 }

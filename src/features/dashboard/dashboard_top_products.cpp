@@ -40,46 +40,60 @@ DashboardTopProducts::DashboardTopProducts(QWidget *parent) : QWidget(parent)
     m_body->setSpacing(10);
     inner->addLayout(m_body);
     inner->addStretch(1);
+    m_empty
+        = DashboardPanelParts::emptyText(QStringLiteral("Belum ada penjualan hari ini"), QStringLiteral("topEmpty"));
+    m_empty->hide();
+    m_body->addWidget(m_empty);
 }
 
 void DashboardTopProducts::setProducts(const QList<DashboardTopProduct> &products)
 {
-    DashboardPanelParts::clear(m_body);
-    if (products.isEmpty()) {
-        m_body->addWidget(
-            DashboardPanelParts::emptyText(QStringLiteral("Belum ada penjualan hari ini"), QStringLiteral("topEmpty")));
-        return;
+    m_empty->setVisible(products.isEmpty());
+    while (m_rows.size() > products.size())
+        delete m_rows.takeLast().widget;
+    while (m_rows.size() < products.size()) {
+        m_rows.append(makeRow(int(m_rows.size()) + 1));
+        m_body->addWidget(m_rows.last().widget);
     }
     for (int i = 0; i < products.size(); ++i) {
         const DashboardTopProduct &product = products[i];
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("topProductRow"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
-        line->addWidget(rankBadge(i + 1));
-        auto *emoji = new QLabel(product.emoji);
-        QivTheme::setRole(emoji, QivTheme::Role::Body, QivTheme::FontSize::Display);
-        line->addWidget(emoji);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(0);
-        auto *name = new QLabel;
-        name->setObjectName(QStringLiteral("topProductName"));
-        name->setMinimumWidth(40);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        name->setText(product.name);
-        name->setToolTip(product.name);
-        QivTheme::setRole(name, QivTheme::Role::Label);
-        texts->addWidget(name);
-        auto *sold = new QLabel(QStringLiteral("%1 terjual").arg(product.qty));
-        sold->setObjectName(QStringLiteral("topProductQty"));
-        QivTheme::setRole(sold, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
-        texts->addWidget(sold);
-        line->addLayout(texts, 1);
-        auto *revenue = new QLabel(CurrencyFormatter::formatCompact(product.revenue));
-        revenue->setObjectName(QStringLiteral("topProductRevenue"));
-        revenue->setStyleSheet(QivTheme::css(QStringLiteral("font-weight: 700; color: @primary;")));
-        line->addWidget(revenue);
-        m_body->addWidget(row);
+        const Row &row = m_rows[i];
+        row.emoji->setText(product.emoji);
+        row.name->setText(product.name);
+        row.name->setToolTip(product.name);
+        row.sold->setText(QStringLiteral("%1 terjual").arg(product.qty));
+        row.revenue->setText(CurrencyFormatter::formatCompact(product.revenue));
     }
+}
+
+DashboardTopProducts::Row DashboardTopProducts::makeRow(int rank)
+{
+    Row row;
+    row.widget = new QWidget;
+    row.widget->setObjectName(QStringLiteral("topProductRow"));
+    auto *line = new QHBoxLayout(row.widget);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    line->addWidget(rankBadge(rank));
+    row.emoji = new QLabel;
+    QivTheme::setRole(row.emoji, QivTheme::Role::Body, QivTheme::FontSize::Display);
+    line->addWidget(row.emoji);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    row.name = new QLabel;
+    row.name->setObjectName(QStringLiteral("topProductName"));
+    row.name->setMinimumWidth(40);
+    row.name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QivTheme::setRole(row.name, QivTheme::Role::Label);
+    texts->addWidget(row.name);
+    row.sold = new QLabel;
+    row.sold->setObjectName(QStringLiteral("topProductQty"));
+    QivTheme::setRole(row.sold, QivTheme::Role::Caption, QivTheme::FontSize::Xs);
+    texts->addWidget(row.sold);
+    line->addLayout(texts, 1);
+    row.revenue = new QLabel;
+    row.revenue->setObjectName(QStringLiteral("topProductRevenue"));
+    row.revenue->setStyleSheet(QivTheme::css(QStringLiteral("font-weight: 700; color: @primary;")));
+    line->addWidget(row.revenue);
+    return row;
 }

@@ -111,10 +111,10 @@ const char *fontSizeToken(QivTheme::FontSize size)
     return kFontSizes[int(size)].name;
 }
 
-void giveRole(QWidget *widget, const char *role, const QVariant &size)
+void giveRole(QWidget *widget, const QVariant &role, const QVariant &size)
 {
     widget->setProperty("qivSize", size);
-    widget->setProperty("qivRole", QString::fromLatin1(role));
+    widget->setProperty("qivRole", role);
     // The style sheet reads dynamic properties only when it polishes a widget.
     if (widget->testAttribute(Qt::WA_WState_Polished)) {
         widget->style()->unpolish(widget);
@@ -482,12 +482,17 @@ QString QivTheme::css(const QString &sheet)
 
 void QivTheme::setRole(QWidget *widget, Role role)
 {
-    giveRole(widget, roleName(role), QVariant());
+    giveRole(widget, QString::fromLatin1(roleName(role)), QVariant());
 }
 
 void QivTheme::setRole(QWidget *widget, Role role, FontSize size)
 {
-    giveRole(widget, roleName(role), QString::fromLatin1(fontSizeToken(size)));
+    giveRole(widget, QString::fromLatin1(roleName(role)), QString::fromLatin1(fontSizeToken(size)));
+}
+
+void QivTheme::clearRole(QWidget *widget)
+{
+    giveRole(widget, QVariant(), QVariant());
 }
 
 QString QivTheme::titleStyle(int px)

@@ -231,6 +231,9 @@ public:
     // polished again, so a role may change with the widget's state.
     static void setRole(QWidget *widget, Role role);
     static void setRole(QWidget *widget, Role role, FontSize size);
+    // Takes the role (and its font size) away again: the widget's own look
+    // returns.
+    static void clearRole(QWidget *widget);
 
     // Style sheets that several screens set word for word, so one look has
     // one spelling.

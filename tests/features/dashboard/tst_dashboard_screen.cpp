@@ -65,6 +65,26 @@ int boardVisible(QWidget *root, const QString &name)
     return count;
 }
 
+// Each row of the recent panel as "<number>[ VOID][ struck][ faint][ print]".
+QStringList recentRows(QWidget *root)
+{
+    QStringList out;
+    for (QWidget *row : root->findChildren<QWidget *>("recentRow")) {
+        const auto *total = row->findChild<QLabel *>("rowTotal");
+        QString line = row->findChild<QLabel *>("rowNumber")->text();
+        if (boardVisible(row, "rowVoidChip"))
+            line += " VOID";
+        if (total->font().strikeOut())
+            line += " struck";
+        if (total->property("qivRole").toString() == QLatin1String("faint"))
+            line += " faint";
+        if (boardVisible(row, "rowPrint"))
+            line += " print";
+        out << line;
+    }
+    return out;
+}
+
 } // namespace
 
 class TestDashboardScreen : public QObject
@@ -226,6 +246,47 @@ private Q_SLOTS:
             struck += total->font().strikeOut() ? 1 : 0;
         QCOMPARE(struck, 1);
         QCOMPARE(boardTexts(screen.get(), "cardSubtitle").at(1), QStringLiteral("0 total semua"));
+    }
+
+    // The page keeps its rows from one load to the next: a reload with
+    // other figures leaves none of the old rows or looks behind.
+    void reloadShowsOnlyNewFigures()
+    {
+        LocalDatabase &db = *m_store.db();
+        boardDay(db);
+        auto screen = board();
+        QVERIFY(screen);
+        QCOMPARE(recentRows(screen.get()),
+            (QStringList { "A-008", "A-007 print", "A-006 print", "A-005 VOID struck faint", "A-004 print",
+                "A-003 print", "A-002 print", "A-001 print" }));
+
+        SeedSql::exec(db, "DELETE FROM transactions WHERE id IN ('A-002', 'A-003', 'A-004')");
+        SeedSql::exec(db, "UPDATE transactions SET status = 'voided' WHERE id = 'A-007'");
+        SeedSql::exec(db, "UPDATE transactions SET status = 'completed' WHERE id = 'A-005'");
+        m_loader->requestLoad();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_loader->isRunning(), 10000);
+        QCOMPARE(recentRows(screen.get()),
+            (QStringList { "A-008", "A-007 VOID struck faint", "A-006 print", "A-005 print", "A-001 print" }));
+        QCOMPARE(boardTexts(screen.get(), "cardValue").first(), QStringLiteral("Rp 270.000"));
+        QCOMPARE(boardTexts(screen.get(), "paymentLabel"), QStringList { "Tunai" });
+        QCOMPARE(screen->findChildren<QWidget *>("paymentRow").size(), 1);
+        QCOMPARE(boardVisible(screen.get(), "splitNonCash"), 0);
+        QCOMPARE(boardTexts(screen.get(), "legendNonCash"), QStringList { "Non-tunai 0%" });
+
+        // Only Monday's sale is left: today's panels fall back to their empty texts.
+        SeedSql::exec(db, "DELETE FROM transactions WHERE createdAt >= '2025-01-07'");
+        m_loader->requestLoad();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_loader->isRunning(), 10000);
+        QCOMPARE(recentRows(screen.get()), QStringList { "A-001 print" });
+        QCOMPARE(boardTexts(screen.get(), "cardValue").first(), QStringLiteral("Rp 0"));
+        QCOMPARE(boardTexts(screen.get(), "paymentEmpty"), QStringList { "Belum ada transaksi hari ini" });
+        QCOMPARE(screen->findChildren<QWidget *>("paymentRow").size(), 0);
+        QCOMPARE(boardVisible(screen.get(), "splitBar"), 0);
+        QCOMPARE(boardTexts(screen.get(), "legendCash"), QStringList());
+        QCOMPARE(boardTexts(screen.get(), "topEmpty"), QStringList { "Belum ada penjualan hari ini" });
+        QCOMPARE(screen->findChildren<QWidget *>("topProductRow").size(), 0);
+        QCOMPARE(boardTexts(screen.get(), "hourlyEmpty"), QStringList { "Belum ada data per jam" });
+        QCOMPARE(boardVisible(screen.get(), "recentEmpty"), 0);
     }
 
     void failedFirstLoadShowsZeros()
