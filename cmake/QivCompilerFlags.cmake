@@ -6,7 +6,12 @@ target_compile_options(qiv_compiler_flags INTERFACE
     # In a unity batch GCC flags every coroutine frame that holds a helper
     # from a file's anonymous namespace; the helper is still file-local.
     -Wno-subobject-linkage
-    -Werror)
+    -Werror
+    # GCC 12's optimiser reports the move of a std::optional<QString> member
+    # as maybe-uninitialized when files are compiled one by one (a false
+    # report; unity batches happen to hide it). It stays a warning, so an
+    # optimised build of a fresh checkout is not refused by it.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>)
 target_compile_definitions(qiv_compiler_flags INTERFACE
     QT_NO_CAST_FROM_BYTEARRAY
     QIV_DEFAULT_API_BASE_URL="${QIV_DEFAULT_API_BASE_URL}"

@@ -6,7 +6,10 @@ copies and a braced aggregate temporary twice (seen with g++ 12.2: a QPointer
 captured that way dropped its guard's count once too often and corrupted the
 heap of a release build). Such a lambda or aggregate must be named in a
 statement of its own first. Captures of `this` and by reference are plain
-pointers and harmless; so is an empty `{}`.
+pointers and harmless; so is an empty `{}`. It also destroys the result of a
+co_await that is an operand of `?:` twice (a shared QString's count dropped
+once per call until the string was freed while still held); such a choice is
+written as an `if`.
 
 Prints one line per offending statement and nothing when there is none.
 """
@@ -85,8 +88,37 @@ def statements_with_co_await(text):
         yield found.start(), text[start:end]
 
 
+def group_around(statement, at):
+    """The text of the innermost bracket group holding offset `at`."""
+    start, depth = at, 0
+    while start > 0:
+        c = statement[start - 1]
+        if c in ")]}":
+            depth += 1
+        elif c in "([{":
+            if depth == 0:
+                break
+            depth -= 1
+        start -= 1
+    end, depth = at, 0
+    while end < len(statement):
+        c = statement[end]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            if depth == 0:
+                break
+            depth -= 1
+        end += 1
+    return statement[start:end]
+
+
 def hazards(statement):
     found = []
+    for choice in re.finditer(r"\?", statement):
+        if re.search(r"\bco_await\b", group_around(statement, choice.start())):
+            found.append("co_await inside ?:")
+            break
     for lam in re.finditer(r"\[([^\[\]]*)\]\s*(\(|mutable\b|\{|->)", statement):
         before = statement[: lam.start()].rstrip()
         if before and before[-1] not in "(,=?:{" and not before.endswith("return"):

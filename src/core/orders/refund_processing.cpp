@@ -137,7 +137,11 @@ QCoro::Task<Result<RefundProcessing::Done>> RefundProcessing::run(
         QIV_WARN("Refund") << "Error: " + bill.errorMessage();
         co_return bill.error();
     }
-    const QString thisDevice = m_with.deviceId ? co_await m_with.deviceId() : QString();
+    // Not a conditional expression: GCC 12 destroys a co_await's result
+    // inside ?: twice, which frees the till's shared device id.
+    QString thisDevice;
+    if (m_with.deviceId)
+        thisDevice = co_await m_with.deviceId();
     if (request.deviceId.isEmpty())
         request.deviceId = thisDevice;
     if (request.cashierName.isEmpty() && m_with.cashierName)

@@ -49,7 +49,11 @@ ShiftClosing::ShiftClosing(Collaborators collaborators) : m_with(std::move(colla
 QCoro::Task<Result<ClosingFigures>> ShiftClosing::loadFigures()
 {
     const QString from = ClosingFiguresRules::periodStart(m_with.session.shiftStart(), Clock::now());
-    const QString deviceId = m_with.deviceId ? co_await m_with.deviceId() : QString();
+    // Not a conditional expression: GCC 12 destroys a co_await's result
+    // inside ?: twice, which frees the till's shared device id.
+    QString deviceId;
+    if (m_with.deviceId)
+        deviceId = co_await m_with.deviceId();
     Result<QList<SalesFiguresStore::Row>> sales = m_with.sales->closingRows(from, deviceId);
     if (!sales) {
         QIV_DEBUG("CloseShift") << "loadData error: " + sales.errorMessage();
@@ -100,7 +104,11 @@ QCoro::Task<Result<void>> ShiftClosing::runClose(
         co_await printStockReport(reportCashier);
 
     const QString startIso = IsoTime::toLocalIso(start);
-    const QString deviceId = m_with.deviceId ? co_await m_with.deviceId() : QString();
+    // Not a conditional expression: GCC 12 destroys a co_await's result
+    // inside ?: twice, which frees the till's shared device id.
+    QString deviceId;
+    if (m_with.deviceId)
+        deviceId = co_await m_with.deviceId();
     ShiftStore::ClosedShift row;
     row.id = shiftRowId(deviceId, startIso);
     row.cashierName = rowCashier;

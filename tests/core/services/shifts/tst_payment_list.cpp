@@ -62,10 +62,9 @@ private Q_SLOTS:
         QTest::newRow("compliment") << QByteArray(R"([{"method":"compliment","amount":0,"reference":null,)"
                                                   R"("methodLabel":"Compliment","applied_amount":0}])")
                                     << true << "compliment 0 0 Compliment";
-        QTest::newRow("nulls are absent, padded labels kept")
-            << QByteArray("[\n  {\"method\": null, \"amount\": null, \"methodLabel\": \"  QRIS \", "
-                          "\"applied_amount\": null}\n]")
-            << true << "- - -   QRIS ";
+        QTest::newRow("nulls are absent, padded labels kept") << QByteArray(
+            "[\n  {\"method\": null, \"amount\": null, \"methodLabel\": \"  QRIS \", "
+            "\"applied_amount\": null}\n]") << true << "- - -   QRIS ";
         QTest::newRow("fields of another type")
             << QByteArray(R"([{"method":5,"amount":"30000","methodLabel":true,"applied_amount":"1"},)"
                           R"({"method":{"a":[1,{"b":null}]},"amount":[],"methodLabel":{}}])")
@@ -73,29 +72,28 @@ private Q_SLOTS:
         QTest::newRow("elements that are no objects")
             << QByteArray(R"([1,"cash",null,[{"method":"cash"}],{"method":"cash","amount":1}])") << true
             << "<no object> | <no object> | <no object> | <no object> | cash 1 - -";
-        QTest::newRow("the later of two keys wins")
-            << QByteArray(R"([{"method":"cash","amount":5,"method":"qris_1","amount":null,"methodLabel":"A",)"
-                          R"("methodLabel":7}])")
-            << true << "qris_1 - - <bad>";
+        QTest::newRow("the later of two keys wins") << QByteArray(
+            R"([{"method":"cash","amount":5,"method":"qris_1","amount":null,"methodLabel":"A",)"
+            R"("methodLabel":7}])") << true << "qris_1 - - <bad>";
         QTest::newRow("large, negative and fractional amounts")
             << QByteArray(R"([{"method":"cash","amount":-2500,"applied_amount":1.5e3},)"
                           R"({"method":"cash","amount":18446744073709551615,"applied_amount":-0},)"
                           R"({"method":"cash","amount":123456789012345678901234567890,"applied_amount":0.1}])")
             << true
-            << "cash -2500 1500 - | cash 1.8446744073709552e+19 0 - | cash 1.2345678901234568e+29 0.10000000000000001 -";
+            << "cash -2500 1500 - | cash 1.8446744073709552e+19 0 - | cash 1.2345678901234568e+29 0.10000000000000001 "
+               "-";
         QTest::newRow("empty objects and list") << QByteArray(R"( [ {} , { } ] )") << true << "- - - - | - - - -";
         QTest::newRow("empty list") << QByteArray("[]") << true << "";
         // Texts the byte-level reading leaves to the parser.
-        QTest::newRow("escaped label")
-            << QByteArray("[{\"method\":\"cash\",\"amount\":1,\"methodLabel\":\"Tunai \\\"A\\\"\"}]") << false
-            << "cash 1 - Tunai \"A\"";
-        QTest::newRow("non-ASCII label")
-            << QByteArray("[{\"method\":\"qris_1\",\"amount\":1,\"methodLabel\":\"QRIS \xe2\x80\x93 BCA\"}]") << false
-            << QString::fromUtf8("qris_1 1 - QRIS \xe2\x80\x93 BCA");
+        QTest::newRow("escaped label") << QByteArray(
+            "[{\"method\":\"cash\",\"amount\":1,\"methodLabel\":\"Tunai \\\"A\\\"\"}]")
+                                       << false << "cash 1 - Tunai \"A\"";
+        QTest::newRow("non-ASCII label") << QByteArray(
+            "[{\"method\":\"qris_1\",\"amount\":1,\"methodLabel\":\"QRIS \xe2\x80\x93 BCA\"}]")
+                                         << false << QString::fromUtf8("qris_1 1 - QRIS \xe2\x80\x93 BCA");
         // The store hands over valid UTF-8 (SalesFiguresStore::Row).
-        QTest::newRow("invalid UTF-8")
-            << QByteArray("[{\"method\":\"cash\",\"amount\":1,\"methodLabel\":\"Caf\xe9\"}]") << false
-            << "<none>";
+        QTest::newRow("invalid UTF-8") << QByteArray("[{\"method\":\"cash\",\"amount\":1,\"methodLabel\":\"Caf\xe9\"}]")
+                                       << false << "<none>";
         QTest::newRow("not a list") << QByteArray(R"({"method":"cash","amount":1})") << false << "<none>";
         QTest::newRow("invalid JSON") << QByteArray(R"([{"method":"cash",}])") << false << "<none>";
         QTest::newRow("cut short") << QByteArray(R"([{"method":"cash","amount":1})") << false << "<none>";
