@@ -30,6 +30,8 @@ struct BenchCatalogueStores
     explicit BenchCatalogueStores(LocalDatabase &local)
         : catalogue(local), rawMaterials(local), extras(local), inventory(local)
     { }
+
+    StoredCatalogueRecords::Stores records() { return { catalogue, rawMaterials, extras, inventory }; }
 };
 
 // The catalogue pages' records over stores of their own.
@@ -37,7 +39,7 @@ class BenchCatalogueRecords : private BenchCatalogueStores, public StoredCatalog
 {
 public:
     explicit BenchCatalogueRecords(LocalDatabase &local)
-        : BenchCatalogueStores(local), StoredCatalogueRecords({ catalogue, rawMaterials, extras, inventory })
+        : BenchCatalogueStores(local), StoredCatalogueRecords(BenchCatalogueStores::records())
     { }
 };
 
@@ -70,8 +72,8 @@ struct BenchCloudStores
 
     ApiSyncService::Stores cloud()
     {
-        return { customers, staff, commissionGroups, pointRules, outletSettings, deliveryServices, tableStates, syncQueue,
-            sales };
+        return { customers, staff, commissionGroups, pointRules, outletSettings, deliveryServices, tableStates,
+            syncQueue, sales };
     }
 
     SyncManagerService::Stores sync() { return { syncQueue, syncLog, sales }; }
