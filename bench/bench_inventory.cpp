@@ -3,7 +3,6 @@
 // recipe) and 50 raw materials, counted as the page counts them, against
 // the bare SELECT of today's sales.
 #include "services/catalogue/inventory_counter.h"
-#include "services/catalogue/stored_catalogue_records.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
@@ -11,6 +10,7 @@
 #include "support/bench_bare_select.h"
 #include "support/bench_main.h"
 #include "support/bench_scratch_database.h"
+#include "support/bench_stores.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,7 +95,7 @@ InventoryFixture &inventoryFixture()
 void BM_InventoryCount(benchmark::State &state)
 {
     InventoryFixture &f = inventoryFixture();
-    StoredCatalogueRecords records(*f.local);
+    BenchCatalogueRecords records(*f.local);
     for (auto _ : state) {
         Result<QList<InventoryCounter::Line>> lines = records.inventoryLines(kInventoryNow);
         if (!lines || lines->size() != kInventoryMaterials + kInventoryProducts / 5)

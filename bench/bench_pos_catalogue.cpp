@@ -9,7 +9,6 @@
 #include "features/products/product_screen.h"
 #include "printing/outlet_info.h"
 #include "services/catalogue/product_list_rules.h"
-#include "services/catalogue/stored_catalogue_records.h"
 #include "services/pos/catalogue_loader.h"
 #include "services/pos/catalogue_rules.h"
 #include "services/pos/product_image_cache.h"
@@ -21,6 +20,7 @@
 #include "support/bench_bare_select.h"
 #include "support/bench_main.h"
 #include "support/bench_scratch_database.h"
+#include "support/bench_stores.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -195,7 +195,7 @@ void BM_ProductListLoad(benchmark::State &state)
 {
     Fixture &f = fixture();
     CatalogueServices services;
-    services.records = std::make_shared<StoredCatalogueRecords>(*f.local);
+    services.records = std::make_shared<BenchCatalogueRecords>(*f.local);
     ProductScreen screen(services);
     screen.resize(900, 700);
     for (auto _ : state) {
@@ -216,7 +216,7 @@ void BM_ProductListBareSelect(benchmark::State &state)
 void BM_ProductListKeystroke(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const QList<ProductListItem> items = ProductListRules::items(StoredCatalogueRecords(*f.local).products().value());
+    const QList<ProductListItem> items = ProductListRules::items(BenchCatalogueRecords(*f.local).products().value());
     const QString query = QStringLiteral("es te");
     for (auto _ : state) {
         const QList<int> shown = ProductListRules::visible(items, QStringLiteral("all"), query);

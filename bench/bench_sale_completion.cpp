@@ -67,7 +67,7 @@ Order thirtyLines(const QString &id)
 void BM_ProcessPaymentToSuccess(benchmark::State &state)
 {
     BenchCloudTill till;
-    SyncManagerService sync(till.local, till.api);
+    SyncManagerService sync(till.local, till.stores.sync(), till.api);
     TransactionSequenceService sequences(till.client);
     TransactionDao sales(till.local);
     StockHelper stock(till.local);

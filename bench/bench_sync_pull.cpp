@@ -25,7 +25,7 @@ constexpr int kRawMaterials = 20;
 // One till: database, cloud client, facade and engine over the loopback cloud.
 struct PullBenchTill : BenchCloudTill
 {
-    SyncManagerService engine { local, api };
+    SyncManagerService engine { local, stores.sync(), api };
     // Every GET gets the body set for its path at once, "{}" otherwise.
     QHash<QByteArray, QByteArray> bodies;
     LoopbackCloud cloud { [this](const QByteArray &target, const QByteArray &) {

@@ -25,6 +25,7 @@
 #include "support/bench_bare_select.h"
 #include "support/bench_main.h"
 #include "support/bench_scratch_database.h"
+#include "support/bench_stores.h"
 #include "support/bench_ui_stall.h"
 #include "sync/sync_manager_service.h"
 #include "utils/iso_time.h"
@@ -179,12 +180,16 @@ struct HistoryPageRig
     KnownSecrets knownSecrets;
     CloudClient client { preferences, deviceIds, secrets, knownSecrets };
     TableGuard guard;
+    BenchCloudStores stores;
     ApiSyncService api;
     SyncManagerService sync;
     std::unique_ptr<TransactionScreen> screen;
 
     explicit HistoryPageRig(HistoryFixture &f)
-        : preferences(f.dir.filePath(QStringLiteral("page.ini"))), api(client, *f.local, guard), sync(*f.local, api)
+        : preferences(f.dir.filePath(QStringLiteral("page.ini"))),
+          stores(*f.local),
+          api(client, *f.local, stores.cloud(), guard),
+          sync(*f.local, stores.sync(), api)
     {
         TransactionScreen::Collaborators with;
         with.sync = &sync;

@@ -12,6 +12,7 @@
 #include "config/preferences.h"
 #include "store/database/local_database.h"
 #include "support/bench_main.h"
+#include "support/bench_stores.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -90,7 +91,8 @@ struct BenchCloudTill : private BenchQuietTill
     KnownSecrets knownSecrets;
     CloudClient client { preferences, deviceIds, secrets, knownSecrets };
     TableGuard guard;
-    ApiSyncService api { client, local, guard };
+    BenchCloudStores stores { local };
+    ApiSyncService api { client, local, stores.cloud(), guard };
 
     // Signed in to `cloud`, as a till with a token and a server address is.
     void signInTo(const LoopbackCloud &cloud)

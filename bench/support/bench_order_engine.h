@@ -43,6 +43,7 @@ struct BenchOrderEngine : BenchScratchDatabase
     KnownSecrets knownSecrets;
     CloudClient client { preferences, deviceIds, secrets, knownSecrets };
     TableGuard guard;
+    std::unique_ptr<BenchCloudStores> stores;
     std::unique_ptr<ApiSyncService> api;
     std::unique_ptr<TransactionSequenceService> sequences;
     std::unique_ptr<SyncManagerService> sync;
@@ -57,9 +58,10 @@ struct BenchOrderEngine : BenchScratchDatabase
         journal = std::make_unique<OrderRevisionService>(*local, *stock);
         outlet = std::make_unique<OutletInfo>(*local, preferences);
         printers = std::make_unique<MultiPrinterManager>(*local, preferences, *outlet);
-        api = std::make_unique<ApiSyncService>(client, *local, guard);
+        stores = std::make_unique<BenchCloudStores>(*local);
+        api = std::make_unique<ApiSyncService>(client, *local, stores->cloud(), guard);
         sequences = std::make_unique<TransactionSequenceService>(client);
-        sync = std::make_unique<SyncManagerService>(*local, *api);
+        sync = std::make_unique<SyncManagerService>(*local, stores->sync(), *api);
     }
 
     ~BenchOrderEngine() { provider.reset(); }

@@ -29,10 +29,12 @@
 #include "providers/role_permissions.h"
 #include "providers/sync_progress_notifier.h"
 #include "realtime/reverb_service.h"
+#include "services/catalogue/stored_catalogue_records.h"
 #include "services/connectivity_watcher.h"
 #include "services/customers/stored_customer_records.h"
 #include "services/error_log_service.h"
 #include "services/outlet_local_data.h"
+#include "services/pos/pos_lookups.h"
 #include "services/reports/local_report_service.h"
 #include "services/reports/report_configs.h"
 #include "services/shifts/cash_drawer.h"
@@ -41,19 +43,40 @@
 #include "services/shifts/shift_history.h"
 #include "services/staff/stored_employee_records.h"
 #include "services/void_log_store.h"
+#include "store/catalogue/catalogue_store.h"
+#include "store/catalogue/delivery_service_store.h"
+#include "store/catalogue/extras_store.h"
+#include "store/catalogue/inventory_store.h"
+#include "store/catalogue/package_item_store.h"
+#include "store/catalogue/payment_method_store.h"
+#include "store/catalogue/point_rule_store.h"
+#include "store/catalogue/pos_catalogue_store.h"
+#include "store/catalogue/product_availability_store.h"
+#include "store/catalogue/promo_picker_store.h"
+#include "store/catalogue/raw_material_store.h"
+#include "store/catalogue/redeem_product_store.h"
 #include "store/customers/customer_note_store.h"
 #include "store/customers/customer_sales_store.h"
 #include "store/customers/customer_store.h"
 #include "store/database/local_database.h"
+#include "store/outlet/outlet_settings_store.h"
+#include "store/outlet/table_state_store.h"
+#include "store/sales/active_order_store.h"
 #include "store/sales/cash_entry_store.h"
 #include "store/sales/order_revision_service.h"
+#include "store/sales/sale_customer_store.h"
 #include "store/sales/sales_figures_store.h"
 #include "store/sales/shift_store.h"
 #include "store/sales/stock_helper.h"
 #include "store/sales/transaction_dao.h"
 #include "store/staff/attendance_store.h"
+#include "store/staff/commission_group_store.h"
+#include "store/staff/permission_store.h"
 #include "store/staff/staff_store.h"
+#include "store/sync/loaded_outlet_store.h"
 #include "store/sync/peer_sync_store.h"
+#include "store/sync/sync_log_store.h"
+#include "store/sync/sync_queue_store.h"
 #include "sync/sync_manager_service.h"
 #include "ui/system_ui_mode.h"
 
@@ -70,30 +93,62 @@ AppContext::AppContext(Options options)
     : m_dataFolder(orDefault(options.dataFolder, AppPaths::dataDir())),
       m_preferences(std::make_unique<Preferences>(orDefault(options.preferencesFile, AppPaths::preferencesFile()))),
       m_database(std::make_unique<LocalDatabase>(m_dataFolder + QStringLiteral("/qiv_pos.db"))),
+      m_catalogue(std::make_unique<CatalogueStore>(*m_database)),
+      m_rawMaterials(std::make_unique<RawMaterialStore>(*m_database)),
+      m_extras(std::make_unique<ExtrasStore>(*m_database)),
+      m_inventory(std::make_unique<InventoryStore>(*m_database)),
+      m_posCatalogue(std::make_unique<PosCatalogueStore>(*m_database)),
+      m_commissionGroups(std::make_unique<CommissionGroupStore>(*m_database)),
+      m_packages(std::make_unique<PackageItemStore>(*m_database)),
+      m_availability(std::make_unique<ProductAvailabilityStore>(*m_database)),
+      m_redeemProducts(std::make_unique<RedeemProductStore>(*m_database)),
+      m_promoPicker(std::make_unique<PromoPickerStore>(*m_database)),
+      m_customers(std::make_unique<CustomerStore>(*m_database)),
+      m_staff(std::make_unique<StaffStore>(*m_database)),
+      m_permissionStore(std::make_unique<PermissionStore>(*m_database)),
+      m_paymentMethods(std::make_unique<PaymentMethodStore>(*m_database)),
+      m_saleCustomers(std::make_unique<SaleCustomerStore>(*m_database)),
+      m_pointRules(std::make_unique<PointRuleStore>(*m_database)),
+      m_outletSettings(std::make_unique<OutletSettingsStore>(*m_database)),
+      m_deliveryServices(std::make_unique<DeliveryServiceStore>(*m_database)),
+      m_tableStates(std::make_unique<TableStateStore>(*m_database)),
+      m_errorLogs(std::make_unique<ErrorLogStore>(*m_database)),
+      m_syncQueue(std::make_unique<SyncQueueStore>(*m_database)),
+      m_syncLog(std::make_unique<SyncLogStore>(*m_database)),
+      m_loadedOutlet(std::make_unique<LoadedOutletStore>(*m_database)),
+      m_sales(std::make_unique<TransactionDao>(*m_database)),
+      m_activeOrders(std::make_unique<ActiveOrderStore>(*m_database)),
       m_deviceIds(std::make_unique<DeviceIdService>(*m_preferences)),
       m_secrets(options.secrets ? std::move(options.secrets)
                                 : std::make_unique<SystemSecretStore>(QStringLiteral("qivpos"), m_dataFolder)),
       m_knownSecrets(std::make_unique<KnownSecrets>()),
       m_cloudClient(std::make_unique<CloudClient>(*m_preferences, *m_deviceIds, *m_secrets, *m_knownSecrets)),
       m_tableGuard(std::make_unique<TableGuard>()),
-      m_cloud(std::make_unique<ApiSyncService>(*m_cloudClient, *m_database, *m_tableGuard, cloudHooks())),
-      m_errorLog(std::make_unique<ErrorLogService>(*m_database, *m_cloudClient)),
+      m_cloud(std::make_unique<ApiSyncService>(*m_cloudClient, *m_database,
+          ApiSyncService::Stores { *m_customers, *m_staff, *m_commissionGroups, *m_pointRules, *m_outletSettings,
+              *m_deliveryServices, *m_tableStates, *m_syncQueue, *m_sales },
+          *m_tableGuard, cloudHooks())),
+      m_errorLog(std::make_unique<ErrorLogService>(*m_errorLogs, *m_cloudClient)),
       m_realtime(std::make_unique<ReverbService>(*m_cloudClient, AppEnvironment::realtimeAppKey())),
-      m_sync(std::make_unique<SyncManagerService>(*m_database, *m_cloud, *m_realtime)),
+      m_sync(std::make_unique<SyncManagerService>(
+          *m_database, SyncManagerService::Stores { *m_syncQueue, *m_syncLog, *m_sales }, *m_cloud, *m_realtime)),
       m_fontScale(std::make_unique<FontScaleProvider>(*m_preferences)),
-      m_sales(std::make_unique<TransactionDao>(*m_database)),
       m_reports(std::make_unique<LocalReportService>(m_database->filePath())),
       m_reportConfigs(std::make_unique<ReportConfigs>(*m_reports)),
-      m_customers(std::make_unique<CustomerStore>(*m_database)),
+      m_catalogueRecords(std::make_shared<StoredCatalogueRecords>(
+          StoredCatalogueRecords::Stores { *m_catalogue, *m_rawMaterials, *m_extras, *m_inventory })),
+      m_posLookups(
+          std::make_unique<PosLookups>(PosLookups::over(PosLookups::Stores { *m_posCatalogue, *m_commissionGroups,
+              *m_extras, *m_packages, *m_availability, *m_customers, *m_redeemProducts, *m_promoPicker }))),
       m_customerSales(std::make_unique<CustomerSalesStore>(*m_database)),
       m_customerNotes(std::make_unique<CustomerNoteStore>(*m_database)),
       m_customerRecords(std::make_unique<StoredCustomerRecords>(*m_customerSales, *m_customerNotes)),
       m_attendance(std::make_unique<AttendanceStore>(*m_database)),
-      m_staff(std::make_unique<StaffStore>(*m_database)),
       m_employeeRecords(std::make_unique<StoredEmployeeRecords>(*m_staff)),
       // The outlet's peer key goes with its data; the coordinator exists by
       // the time a wipe runs.
-      m_outletData(std::make_unique<OutletLocalData>(*m_database, [this] { return m_peerSync->forgetOutletKey(); })),
+      m_outletData(std::make_unique<OutletLocalData>(*m_database,
+          OutletLocalData::Stores { *m_syncQueue, *m_loadedOutlet }, [this] { return m_peerSync->forgetOutletKey(); })),
       m_stock(std::make_unique<StockHelper>(*m_database)),
       m_journal(std::make_unique<OrderRevisionService>(*m_database, *m_stock)),
       m_outlet(std::make_unique<OutletInfo>(*m_database, *m_preferences)),
@@ -126,6 +181,11 @@ AppContext::AppContext(Options options)
       m_connectivity(std::make_unique<ConnectivityWatcher>()),
       m_printers(std::make_unique<MultiPrinterManager>(*m_database, *m_preferences, *m_outlet))
 { }
+
+std::shared_ptr<CatalogueRecords> AppContext::catalogueRecords() const
+{
+    return m_catalogueRecords;
+}
 
 AppContext::~AppContext()
 {
@@ -204,6 +264,7 @@ OrderVoids &AppContext::voids()
         OrderVoids::Collaborators with;
         with.orders = &orders();
         with.database = m_database.get();
+        with.activeOrders = m_activeOrders.get();
         with.sales = m_sales.get();
         with.stock = m_stock.get();
         with.journal = m_journal.get();
@@ -246,6 +307,7 @@ HeldOrderVoid &AppContext::heldOrderVoid()
         HeldOrderVoid::Collaborators with;
         with.orders = &orders();
         with.database = m_database.get();
+        with.activeOrders = m_activeOrders.get();
         with.sales = m_sales.get();
         with.stock = m_stock.get();
         with.cloud = m_cloud.get();
@@ -340,6 +402,8 @@ AuthProvider &AppContext::auth()
         with.cloud = m_cloud.get();
         with.outlet = m_outlet.get();
         with.permissions = m_permissions.get();
+        with.staff = m_staff.get();
+        with.permissionStore = m_permissionStore.get();
         with.secrets = m_secrets.get();
         with.knownSecrets = m_knownSecrets.get();
         m_auth = std::make_unique<AuthProvider>(*m_database, *m_preferences, std::move(with));

@@ -13,6 +13,31 @@
 
 class AppState;
 class AuthProvider;
+class CatalogueRecords;
+class CatalogueStore;
+class CommissionGroupStore;
+class DeliveryServiceStore;
+class ErrorLogStore;
+class LoadedOutletStore;
+class ActiveOrderStore;
+class PaymentMethodStore;
+class PermissionStore;
+class SaleCustomerStore;
+class SyncLogStore;
+class SyncQueueStore;
+class OutletSettingsStore;
+class PointRuleStore;
+class TableStateStore;
+class ExtrasStore;
+class InventoryStore;
+class PackageItemStore;
+class PosCatalogueStore;
+class ProductAvailabilityStore;
+class PromoPickerStore;
+class RawMaterialStore;
+class RedeemProductStore;
+class StoredCatalogueRecords;
+struct PosLookups;
 class BillingServerService;
 class BillingSessionService;
 class CloudClient;
@@ -110,13 +135,23 @@ public:
     // The on-device reports and the plain-table reports built over them.
     const LocalReportService &reports() const { return *m_reports; }
     const ReportConfigs &reportConfigs() const { return *m_reportConfigs; }
+    // The catalogue pages' records, shared by every page that shows them.
+    std::shared_ptr<CatalogueRecords> catalogueRecords() const;
+    // What the selling screen reads and writes, over the stores below.
+    const PosLookups &posLookups() const { return *m_posLookups; }
     CustomerStore &customers() { return *m_customers; }
+    CommissionGroupStore &commissionGroups() { return *m_commissionGroups; }
+    // The payment page's methods and the contacts its digital receipt goes to.
+    PaymentMethodStore &paymentMethods() { return *m_paymentMethods; }
+    SaleCustomerStore &saleCustomers() { return *m_saleCustomers; }
     CustomerSalesStore &customerSales() { return *m_customerSales; }
     CustomerNoteStore &customerNotes() { return *m_customerNotes; }
     // The customer dialogs' reads and writes, over the two stores above.
     CustomerRecords &customerRecords() { return *m_customerRecords; }
     AttendanceStore &attendance() { return *m_attendance; }
     StaffStore &staff() { return *m_staff; }
+    // What the sync engine and the manual sync count as waiting for the cloud.
+    SyncQueueStore &syncQueue() { return *m_syncQueue; }
     // The employee page's reads and writes, over the store above.
     EmployeeRecords &employeeRecords() { return *m_employeeRecords; }
     OutletLocalData &outletData() { return *m_outletData; }
@@ -170,6 +205,35 @@ private:
     QString m_dataFolder;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<LocalDatabase> m_database;
+    // The stores over the database; each resolves its connection at every
+    // call (a wipe or an outlet switch replaces it), so the services below
+    // keep references to them for the life of the till.
+    std::unique_ptr<CatalogueStore> m_catalogue;
+    std::unique_ptr<RawMaterialStore> m_rawMaterials;
+    std::unique_ptr<ExtrasStore> m_extras;
+    std::unique_ptr<InventoryStore> m_inventory;
+    std::unique_ptr<PosCatalogueStore> m_posCatalogue;
+    std::unique_ptr<CommissionGroupStore> m_commissionGroups;
+    std::unique_ptr<PackageItemStore> m_packages;
+    std::unique_ptr<ProductAvailabilityStore> m_availability;
+    std::unique_ptr<RedeemProductStore> m_redeemProducts;
+    std::unique_ptr<PromoPickerStore> m_promoPicker;
+    std::unique_ptr<CustomerStore> m_customers;
+    // The employee page's rows.
+    std::unique_ptr<StaffStore> m_staff;
+    std::unique_ptr<PermissionStore> m_permissionStore;
+    std::unique_ptr<PaymentMethodStore> m_paymentMethods;
+    std::unique_ptr<SaleCustomerStore> m_saleCustomers;
+    std::unique_ptr<PointRuleStore> m_pointRules;
+    std::unique_ptr<OutletSettingsStore> m_outletSettings;
+    std::unique_ptr<DeliveryServiceStore> m_deliveryServices;
+    std::unique_ptr<TableStateStore> m_tableStates;
+    std::unique_ptr<ErrorLogStore> m_errorLogs;
+    std::unique_ptr<SyncQueueStore> m_syncQueue;
+    std::unique_ptr<SyncLogStore> m_syncLog;
+    std::unique_ptr<LoadedOutletStore> m_loadedOutlet;
+    std::unique_ptr<TransactionDao> m_sales;
+    std::unique_ptr<ActiveOrderStore> m_activeOrders;
     std::unique_ptr<DeviceIdService> m_deviceIds;
     std::unique_ptr<SecretStore> m_secrets;
     // What logged cloud answers are masked against, for the life of the till.
@@ -183,16 +247,14 @@ private:
     std::unique_ptr<ReverbService> m_realtime;
     std::unique_ptr<SyncManagerService> m_sync;
     std::unique_ptr<FontScaleProvider> m_fontScale;
-    std::unique_ptr<TransactionDao> m_sales;
     std::unique_ptr<LocalReportService> m_reports;
     std::unique_ptr<ReportConfigs> m_reportConfigs;
-    std::unique_ptr<CustomerStore> m_customers;
+    std::shared_ptr<StoredCatalogueRecords> m_catalogueRecords;
+    std::unique_ptr<PosLookups> m_posLookups;
     std::unique_ptr<CustomerSalesStore> m_customerSales;
     std::unique_ptr<CustomerNoteStore> m_customerNotes;
     std::unique_ptr<CustomerRecords> m_customerRecords;
     std::unique_ptr<AttendanceStore> m_attendance;
-    // The employee page's rows.
-    std::unique_ptr<StaffStore> m_staff;
     std::unique_ptr<EmployeeRecords> m_employeeRecords;
     std::unique_ptr<OutletLocalData> m_outletData;
     std::unique_ptr<StockHelper> m_stock;

@@ -46,7 +46,6 @@
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
 #include "providers/font_scale_provider.h"
-#include "services/catalogue/stored_catalogue_records.h"
 #include "services/outlet_local_data.h"
 #include "services/pos/pos_lookups.h"
 #include "services/promos/stored_promo_records.h"
@@ -81,7 +80,7 @@ CatalogueServices catalogueServices(QivApp &app)
 {
     AppContext &context = app.context();
     CatalogueServices services;
-    services.records = std::make_shared<StoredCatalogueRecords>(context.database());
+    services.records = context.catalogueRecords();
     services.signedInUser = [&app] { return app.auth().currentUser(); };
     SyncManagerService *sync = &context.sync();
     services.pushProduct = [sync](QString productId) { return sync->pushProductNow(std::move(productId)); };
@@ -117,8 +116,8 @@ QWidget *AppRoutes::ownerLogin(QivApp &app)
 {
     OwnerLoginScreen::Collaborators with;
     with.cloud = &app.context().cloud();
-    with.heldOutletId = [database = &app.context().database()]() -> std::optional<QString> {
-        const std::optional<OutletSwitchGuard::StoredOutlet> held = OutletSwitchGuard::storedOutlet(*database);
+    with.heldOutletId = [outletData = &app.context().outletData()]() -> std::optional<QString> {
+        const std::optional<OutletSwitchGuard::StoredOutlet> held = outletData->storedOutlet();
         return held ? std::optional<QString>(held->id) : std::nullopt;
     };
     auto *screen = new OwnerLoginScreen(app.auth(), app.context().preferences(), std::move(with));
@@ -254,7 +253,7 @@ QWidget *AppRoutes::mainShell(QivApp &app)
     with.requestImmersive = [&context] { context.uiMode().requestImmersiveSticky(); };
     with.startBillingServer = [&context] { return context.billingServer().start(); };
     with.pos.orders = &context.orders();
-    with.pos.lookups = PosLookups::overDatabase(context.database());
+    with.pos.lookups = context.posLookups();
     with.pos.outlet = &context.outlet();
     with.pos.errorLog = &context.errorLog();
     with.pos.syncProgress = &context.syncProgress();
@@ -401,7 +400,7 @@ SettingsScreen::Collaborators AppRoutes::settings(QivApp &app)
     with.syncData.steps = [&app] {
         AppContext &context = app.context();
         return ManualSync::stepsOver(
-            context.cloud(), context.database(), [&context] { return context.sync().forceFullSync(); },
+            context.cloud(), context.syncQueue(), [&context] { return context.sync().forceFullSync(); },
             [&app]() -> QCoro::Task<void> {
                 app.auth().reloadUsers();
                 co_await app.context().orders().loadTablesFromDb();

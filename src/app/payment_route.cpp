@@ -25,19 +25,20 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
     PaymentScreen::Collaborators with;
     with.roundingCash = orders->roundingCash();
     with.roundingNoncash = orders->roundingNoncash();
-    with.lookups.paymentMethods = PaymentLookups::storedPaymentMethods(database);
+    with.lookups.paymentMethods = PaymentLookups::storedPaymentMethods(&context.paymentMethods());
     with.lookups.feePercent = [orders](QString methodId) -> QCoro::Task<double> {
         const QVariantMap config = co_await orders->getPaymentMethodConfig(methodId);
         co_return config.value(QStringLiteral("mdrFeePercentage")).toDouble();
     };
-    with.lookups.customerPoints = [database](QString customerId) -> QCoro::Task<Result<int>> {
-        co_return CustomerStore(*database).points(customerId);
+    with.lookups.customerPoints = [customers = &context.customers()](QString customerId) -> QCoro::Task<Result<int>> {
+        co_return customers->points(customerId);
     };
     ApiSyncService *cloud = &context.cloud();
     with.lookups.redeemRules = PaymentLookups::cloudRedeemRules(cloud);
     with.lookups.earnPoints = PaymentLookups::cloudEarnPoints(cloud);
-    with.lookups.transactionCommissionGroup = [database]() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
-        co_return CommissionGroupStore(*database).findTransactionCommissionGroup();
+    with.lookups.transactionCommissionGroup
+        = [groups = &context.commissionGroups()]() -> QCoro::Task<Result<std::optional<CommissionGroup>>> {
+        co_return groups->findTransactionCommissionGroup();
     };
     with.employees = [auth] { return auth->users(); };
     with.verifyPin = [auth](QString userId, QString pin) { return auth->verifyPinForUser(userId, pin); };
@@ -62,7 +63,7 @@ PaymentScreen *PaymentRoute::build(QivApp &app, Order order)
     with.printers = &context.printers();
     OutletInfo *outlet = &context.outlet();
     with.minCashBalance = [outlet] { return outlet->minCashBalance; };
-    with.customerContact = CustomerContacts::stored(database);
+    with.customerContact = CustomerContacts::stored(&context.saleCustomers());
     with.drawerCash = DrawerCashCheck::over(database);
     with.receipts = DigitalReceipt::Settings::read(context.preferences());
     with.canOpenUrl = [](const QUrl &url) { return UrlLauncher::hasHandler(url); };

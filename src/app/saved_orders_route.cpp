@@ -16,7 +16,7 @@ SavedOrdersScreen *SavedOrdersRoute::build(QivApp &app)
     SavedOrdersScreen::Collaborators with;
     with.orders = &app.orders();
     with.loader = std::make_shared<SavedOrdersLoader>(context.database());
-    with.customerContact = CustomerContacts::stored(&context.database());
+    with.customerContact = CustomerContacts::stored(&context.saleCustomers());
     with.sync = &context.sync();
     with.printers = &context.printers();
     with.outlet = &context.outlet();

@@ -25,6 +25,7 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/database_stores.h"
 #include "support/log_capture.h"
 #include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
@@ -57,13 +58,15 @@ class TestAppRoot : public QObject
         Cloud(Preferences &preferences, LocalDatabase &database, SecretStore &secrets)
             : deviceIds(preferences),
               client(preferences, deviceIds, secrets, knownSecrets),
-              api(client, database, guard),
-              errorLog(database, client)
+              stores(database),
+              api(client, database, stores.cloud(), guard),
+              errorLog(stores.errorLogs, client)
         { }
         DeviceIdService deviceIds;
         KnownSecrets knownSecrets;
         CloudClient client;
         TableGuard guard;
+        DatabaseStores stores;
         ApiSyncService api;
         ErrorLogService errorLog;
     };

@@ -41,7 +41,8 @@
 #include "store/sql/database.h"
 #include "sync/sync_manager_service.h"
 // The probe child links qiv_core alone, so the header is reached by path.
-#include "../support/memory_secret_store.h"
+#include "support/database_stores.h"
+#include "support/memory_secret_store.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -88,8 +89,9 @@ public:
           local(folder + QStringLiteral("/qiv_pos.db")),
           deviceIds(preferences),
           client(preferences, deviceIds, secrets, knownSecrets),
-          api(client, local, guard),
-          sync(local, api),
+          stores(local),
+          api(client, local, stores.cloud(), guard),
+          sync(local, stores.sync(), api),
           sequences(client),
           sales(local),
           stock(local),
@@ -128,6 +130,7 @@ public:
     DeviceIdService deviceIds;
     CloudClient client;
     TableGuard guard;
+    DatabaseStores stores;
     ApiSyncService api;
     SyncManagerService sync;
     TransactionSequenceService sequences;

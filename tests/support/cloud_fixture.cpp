@@ -26,10 +26,12 @@ CloudFixture::CloudFixture(Options options)
         m_ownDatabase = std::make_unique<LocalDatabase>(m_dir.filePath(QStringLiteral("cloud_fixture.db")));
         m_database = m_ownDatabase.get();
     }
+    m_stores = std::make_unique<DatabaseStores>(*m_database);
     m_tableGuard = std::make_unique<TableGuard>();
     m_client = std::make_unique<CloudClient>(
         *m_preferences, *m_deviceIds, m_secrets, m_knownSecrets, nullptr, std::move(options.extraHeaders));
-    m_api = std::make_unique<ApiSyncService>(*m_client, *m_database, *m_tableGuard, std::move(options.hooks));
+    m_api = std::make_unique<ApiSyncService>(
+        *m_client, *m_database, m_stores->cloud(), *m_tableGuard, std::move(options.hooks));
     m_cloud = std::make_unique<StandInCloud>();
     m_ready = m_dir.isValid() && m_cloud->start();
     QCoro::waitFor(m_client->saveBaseUrl(m_cloud->baseUrl()));

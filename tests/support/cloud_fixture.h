@@ -4,6 +4,7 @@
 #include "cloud/known_secrets.h"
 #include "config/app_environment.h"
 #include "config/preferences.h"
+#include "support/database_stores.h"
 #include "support/memory_secret_store.h"
 #include "support/stand_in_cloud.h"
 
@@ -59,6 +60,8 @@ public:
     Preferences &preferences() { return *m_preferences; }
     DeviceIdService &deviceIds() { return *m_deviceIds; }
     LocalDatabase &database() { return *m_database; }
+    // The stores over database(), as the app root builds them.
+    DatabaseStores &stores() { return *m_stores; }
     TableGuard &tableGuard() { return *m_tableGuard; }
     CloudClient &client() { return *m_client; }
     ApiSyncService &api() { return *m_api; }
@@ -75,6 +78,7 @@ private:
     KnownSecrets m_knownSecrets;
     std::unique_ptr<LocalDatabase> m_ownDatabase;
     LocalDatabase *m_database = nullptr;
+    std::unique_ptr<DatabaseStores> m_stores;
     std::unique_ptr<TableGuard> m_tableGuard;
     std::unique_ptr<CloudClient> m_client;
     std::unique_ptr<ApiSyncService> m_api;

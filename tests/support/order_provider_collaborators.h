@@ -22,7 +22,7 @@ class OrderEngineParts
 {
 public:
     OrderEngineParts(CloudFixture &cloud, LocalSyncService &peerSync)
-        : sync(cloud.database(), cloud.api()),
+        : sync(cloud.database(), cloud.stores().sync(), cloud.api()),
           sequences(cloud.client()),
           sales(cloud.database()),
           stock(cloud.database()),

@@ -8,7 +8,7 @@
 
 PullRig::PullRig()
 {
-    m_engine = std::make_unique<SyncManagerService>(m_cloud.database(), m_cloud.api());
+    m_engine = std::make_unique<SyncManagerService>(m_cloud.database(), m_cloud.stores().sync(), m_cloud.api());
     m_cloud.signIn(QStringLiteral("tok"));
     for (const char *path : { "/sync/logs", "/products", "/promos", "/stock/raw-materials", "/customers",
              "/customer-groups", "/employees", "/commissions/groups", "/tables/states", "/orders/active" })

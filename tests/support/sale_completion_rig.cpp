@@ -109,6 +109,7 @@ HeldOrderVoid &SaleCompletionRig::heldOrderVoid()
         HeldOrderVoid::Collaborators with;
         with.orders = m_orders.get();
         with.database = &database();
+        with.activeOrders = &cloud().stores().activeOrders;
         with.sales = &m_parts->sales;
         with.stock = &m_parts->stock;
         with.cloud = &m_cloud->api();

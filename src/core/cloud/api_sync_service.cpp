@@ -7,19 +7,22 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-ApiSyncService::ApiSyncService(CloudClient &client, LocalDatabase &database, TableGuard &guard, Hooks hooks)
+ApiSyncService::ApiSyncService(
+    CloudClient &client, LocalDatabase &database, Stores stores, TableGuard &guard, Hooks hooks)
     : m_client(client),
-      m_tables(std::make_unique<CloudTablesApi>(client, database, guard)),
-      m_uploads(std::make_unique<CloudUploadsApi>(client, database)),
-      m_staff(std::make_unique<CloudStaffApi>(client, database)),
-      m_customers(std::make_unique<CloudCustomersApi>(client, database, std::move(hooks.requestPush))),
+      m_tables(std::make_unique<CloudTablesApi>(client, stores.tableStates, guard)),
+      m_uploads(std::make_unique<CloudUploadsApi>(client, database, stores.syncQueue, stores.sales)),
+      m_staff(std::make_unique<CloudStaffApi>(
+          client, CloudStaffApi::Stores { stores.staff, stores.commissionGroups, stores.pointRules })),
+      m_customers(std::make_unique<CloudCustomersApi>(client, stores.customers, std::move(hooks.requestPush))),
       m_auth(std::make_unique<CloudAuthApi>(client, std::move(hooks.flushErrorLogs))),
-      m_outletSettings(std::make_unique<CloudOutletSettingsApi>(client, database, std::move(hooks.reloadReaders))),
+      m_outletSettings(std::make_unique<CloudOutletSettingsApi>(
+          client, stores.outletSettings, stores.deliveryServices, std::move(hooks.reloadReaders))),
       m_history(std::make_unique<CloudHistoryApi>(client, database)),
       m_download(std::make_unique<CloudDownloadApi>(
           client, *m_outletSettings, *m_staff, *m_customers, *m_uploads, *m_history, database)),
       m_orders(std::make_unique<CloudOrdersApi>(client, database)),
-      m_loyalty(std::make_unique<CloudLoyaltyApi>(database)),
+      m_loyalty(std::make_unique<CloudLoyaltyApi>(stores.pointRules)),
       m_voids(std::make_unique<CloudVoidsApi>(client)),
       m_catalogue(std::make_unique<CloudCatalogueApi>(client, database)),
       m_syncLog(std::make_unique<CloudSyncLogApi>(client)),

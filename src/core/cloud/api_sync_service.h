@@ -33,7 +33,16 @@
 
 class QHttpMultiPart;
 class ApiSyncEvents;
+class CommissionGroupStore;
+class CustomerStore;
+class DeliveryServiceStore;
 class LocalDatabase;
+class OutletSettingsStore;
+class PointRuleStore;
+class StaffStore;
+class SyncQueueStore;
+class TableStateStore;
+class TransactionDao;
 class QNetworkAccessManager;
 class QNetworkRequest;
 class TableGuard;
@@ -75,8 +84,23 @@ public:
         CloudOutletSettingsApi::ReloadReaders reloadReaders;
     };
 
+    // The stores the endpoints keep the cloud's answers in; they must
+    // outlive the service.
+    struct Stores
+    {
+        CustomerStore &customers;
+        StaffStore &staff;
+        CommissionGroupStore &commissionGroups;
+        PointRuleStore &pointRules;
+        OutletSettingsStore &outletSettings;
+        DeliveryServiceStore &deliveryServices;
+        TableStateStore &tableStates;
+        SyncQueueStore &syncQueue;
+        TransactionDao &sales;
+    };
+
     // `guard` is shared with the order engine.
-    ApiSyncService(CloudClient &client, LocalDatabase &database, TableGuard &guard, Hooks hooks = {});
+    ApiSyncService(CloudClient &client, LocalDatabase &database, Stores stores, TableGuard &guard, Hooks hooks = {});
     ~ApiSyncService();
     ApiSyncService(const ApiSyncService &) = delete;
     ApiSyncService &operator=(const ApiSyncService &) = delete;

@@ -3,7 +3,6 @@
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_value.h"
 #include "store/customers/customer_store.h"
-#include "store/database/local_database.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -28,7 +27,7 @@ Result<OrderedJson> listOfAnswer(const ApiResponse &response, const char *key)
     return CloudValue::list(*answer, key);
 }
 
-Result<void> writeCustomerGroups(CustomerStore store, const OrderedJson &groups)
+Result<void> writeCustomerGroups(CustomerStore &store, const OrderedJson &groups)
 {
     const QString now = IsoTime::nowLocalIso();
     for (const OrderedJson &group : groups) {
@@ -79,7 +78,7 @@ Result<void> writeCustomer(CustomerStore &store, const OrderedJson &customer)
         CloudValue::lenientInteger(customer, "visit_count"), status, CloudValue::text(customer, "updated_at") });
 }
 
-Result<void> writeCustomers(CustomerStore store, const OrderedJson &customers)
+Result<void> writeCustomers(CustomerStore &store, const OrderedJson &customers)
 {
     return store.inTransaction([&]() -> Result<void> {
         for (const OrderedJson &customer : customers) {
@@ -91,7 +90,7 @@ Result<void> writeCustomers(CustomerStore store, const OrderedJson &customers)
     });
 }
 
-Result<void> insertCustomer(CustomerStore store, const QVariantMap &row)
+Result<void> insertCustomer(CustomerStore &store, const QVariantMap &row)
 {
     const Result<void> written = store.insertLocal(row);
     if (!written)
@@ -132,8 +131,8 @@ CustomerSaleRecord purchaseOf(const OrderedJson &sale)
 
 } // namespace
 
-CloudCustomersApi::CloudCustomersApi(CloudClient &client, LocalDatabase &database, RequestPush requestPush)
-    : m_client(client), m_database(database), m_requestPush(std::move(requestPush))
+CloudCustomersApi::CloudCustomersApi(CloudClient &client, CustomerStore &customers, RequestPush requestPush)
+    : m_client(client), m_customers(customers), m_requestPush(std::move(requestPush))
 { }
 
 // Local customer edits go to the cloud with the next push; the engine is
@@ -162,7 +161,7 @@ QCoro::Task<int> CloudCustomersApi::syncCustomerGroups()
     }
     if (groups->empty())
         co_return 0;
-    const Result<void> written = writeCustomerGroups(CustomerStore(m_database), *groups);
+    const Result<void> written = writeCustomerGroups(m_customers, *groups);
     if (!written) {
         QIV_WARN("API") << "syncCustomerGroups error: " + written.errorMessage();
         co_return 0;
@@ -191,7 +190,7 @@ QCoro::Task<int> CloudCustomersApi::syncCustomers(std::optional<QString> updated
     }
     if (customers->empty())
         co_return 0;
-    const Result<void> written = writeCustomers(CustomerStore(m_database), *customers);
+    const Result<void> written = writeCustomers(m_customers, *customers);
     if (!written) {
         QIV_WARN("API") << "syncCustomers error: " + written.errorMessage();
         co_return 0;
@@ -210,7 +209,7 @@ QCoro::Task<std::optional<CustomerRecord>> CloudCustomersApi::createCustomer(QSt
         { "notes", QStringLiteral("") }, { "sync_status", QStringLiteral("pending") }, { "sync_id", id },
         { "created_at", now }, { "updated_at", now } };
 
-    if (!insertCustomer(CustomerStore(m_database), row))
+    if (!insertCustomer(m_customers, row))
         co_return std::nullopt;
     askForPush();
     CustomerRecord created;
@@ -227,10 +226,9 @@ QCoro::Task<bool> CloudCustomersApi::updateCustomer(QString id, QString name, st
     std::optional<QString> email, std::optional<QString> birthDate, std::optional<QString> address,
     std::optional<QString> notes)
 {
-    const Result<void> written = CustomerStore(m_database)
-                                     .updateLocal(id, name, phone.value_or(QStringLiteral("")),
-                                         email.value_or(QStringLiteral("")), textOrNull(birthDate), textOrNull(address),
-                                         notes.value_or(QStringLiteral("")), IsoTime::nowLocalIso());
+    const Result<void> written
+        = m_customers.updateLocal(id, name, phone.value_or(QStringLiteral("")), email.value_or(QStringLiteral("")),
+            textOrNull(birthDate), textOrNull(address), notes.value_or(QStringLiteral("")), IsoTime::nowLocalIso());
     if (!written) {
         QIV_WARN("API") << "updateCustomer error: " + written.errorMessage();
         co_return false;
@@ -246,7 +244,7 @@ std::optional<CustomerGroupRecord> CloudCustomersApi::createCustomerGroup(
     const QString id = QStringLiteral("cg_%1").arg(Clock::currentMSecsSinceEpoch());
     const QVariantMap row { { "id", id }, { "name", name }, { "color", color }, { "description", description },
         { "sync_status", QStringLiteral("pending") }, { "created_at", now }, { "updated_at", now } };
-    const Result<void> written = CustomerStore(m_database).insertLocalGroup(row);
+    const Result<void> written = m_customers.insertLocalGroup(row);
     if (!written) {
         QIV_WARN("API") << "createCustomerGroup error: " + written.errorMessage();
         return std::nullopt;
@@ -256,7 +254,7 @@ std::optional<CustomerGroupRecord> CloudCustomersApi::createCustomerGroup(
 
 bool CloudCustomersApi::deleteCustomerGroup(QString groupId)
 {
-    const Result<void> deleted = CustomerStore(m_database).deleteGroup(groupId);
+    const Result<void> deleted = m_customers.deleteGroup(groupId);
     if (!deleted)
         QIV_WARN("API") << "deleteCustomerGroup error: " + deleted.errorMessage();
     return deleted.isOk();
@@ -264,7 +262,7 @@ bool CloudCustomersApi::deleteCustomerGroup(QString groupId)
 
 QList<CustomerGroupRecord> CloudCustomersApi::getCustomerGroups()
 {
-    Result<QList<CustomerGroupRecord>> groups = CustomerStore(m_database).groups();
+    Result<QList<CustomerGroupRecord>> groups = m_customers.groups();
     if (!groups) {
         QIV_WARN("API") << "getCustomerGroups error: " + groups.errorMessage();
         return {};
@@ -284,7 +282,7 @@ Result<QList<CustomerRecord>> CloudCustomersApi::searchCustomersLocalByGroup(
             = groupId->startsWith(kServerGroupPrefix) ? groupId->mid(kServerGroupPrefix.size()) : *groupId;
         ids = qMakePair(kServerGroupPrefix + bare, bare);
     }
-    return CustomerStore(m_database).search(pattern, ids);
+    return m_customers.search(pattern, ids);
 }
 
 QCoro::Task<Result<QList<CustomerSaleRecord>>> CloudCustomersApi::fetchCustomerTransactions(

@@ -13,7 +13,7 @@
 #include <optional>
 
 class CloudClient;
-class LocalDatabase;
+class CustomerStore;
 
 // Customer groups and customers from the cloud, and the till's own
 // customer edits, which go up with the next push.
@@ -23,7 +23,7 @@ public:
     // Asks the sync engine for an immediate push, without waiting.
     using RequestPush = std::function<void()>;
 
-    CloudCustomersApi(CloudClient &client, LocalDatabase &database, RequestPush requestPush);
+    CloudCustomersApi(CloudClient &client, CustomerStore &customers, RequestPush requestPush);
 
     // Writes the groups of GET "/customer-groups" as "srv_" ids; answers how many came.
     QCoro::Task<int> syncCustomerGroups();
@@ -64,6 +64,6 @@ private:
     void askForPush();
 
     CloudClient &m_client;
-    LocalDatabase &m_database;
+    CustomerStore &m_customers;
     RequestPush m_requestPush;
 };

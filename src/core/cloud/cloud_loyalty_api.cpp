@@ -29,7 +29,7 @@ double loyaltyReal(const QVariant &value)
 
 } // namespace
 
-CloudLoyaltyApi::CloudLoyaltyApi(LocalDatabase &database) : m_database(database)
+CloudLoyaltyApi::CloudLoyaltyApi(PointRuleStore &pointRules) : m_pointRules(pointRules)
 { }
 
 QString CloudLoyaltyApi::today()
@@ -74,7 +74,7 @@ qint64 CloudLoyaltyApi::earnPoints(
 
 Result<qint64> CloudLoyaltyApi::calculateEarnPoints(const QList<QVariantMap> &lines, double amount, bool flatRules)
 {
-    const Result<QList<QVariantMap>> rules = PointRuleStore(m_database).earnRulesInForce(today());
+    const Result<QList<QVariantMap>> rules = m_pointRules.earnRulesInForce(today());
     if (!rules)
         return Result<qint64>(rules.error());
     return earnPoints(*rules, lines, amount, flatRules);
@@ -82,5 +82,5 @@ Result<qint64> CloudLoyaltyApi::calculateEarnPoints(const QList<QVariantMap> &li
 
 Result<QList<RedeemRuleRecord>> CloudLoyaltyApi::getActiveRedeemRules()
 {
-    return PointRuleStore(m_database).redeemRulesInForce(today());
+    return m_pointRules.redeemRulesInForce(today());
 }

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
-class LocalDatabase;
+class PointRuleStore;
 
 // Loyalty points from the point rules the staff pull keeps locally: what a
 // sale earns, and which redemptions are offered today. Local only.
@@ -16,7 +16,7 @@ class CloudLoyaltyApi
 public:
     static constexpr qint64 kMaxPointsPerEarn = 9999;
 
-    explicit CloudLoyaltyApi(LocalDatabase &database);
+    explicit CloudLoyaltyApi(PointRuleStore &pointRules);
 
     // Points a sale earns under the rules in force today. `lines` hold
     // productId and quantity. Database errors reach the caller. Without
@@ -33,5 +33,5 @@ public:
     static QString today();
 
 private:
-    LocalDatabase &m_database;
+    PointRuleStore &m_pointRules;
 };

@@ -3,7 +3,6 @@
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_value.h"
 #include "store/catalogue/delivery_service_store.h"
-#include "store/database/local_database.h"
 #include "store/outlet/outlet_settings_store.h"
 #include "utils/iso_time.h"
 #include "utils/log.h"
@@ -288,9 +287,12 @@ Result<OutletDownload> convertAnswer(const OrderedJson &answer)
 
 } // namespace
 
-CloudOutletSettingsApi::CloudOutletSettingsApi(
-    CloudClient &client, LocalDatabase &database, ReloadReaders reloadReaders)
-    : m_client(client), m_database(database), m_reloadReaders(std::move(reloadReaders))
+CloudOutletSettingsApi::CloudOutletSettingsApi(CloudClient &client, OutletSettingsStore &settings,
+    DeliveryServiceStore &deliveryServices, ReloadReaders reloadReaders)
+    : m_client(client),
+      m_settings(settings),
+      m_deliveryServices(deliveryServices),
+      m_reloadReaders(std::move(reloadReaders))
 { }
 
 QCoro::Task<bool> CloudOutletSettingsApi::syncOutletSettings()
@@ -318,7 +320,7 @@ QCoro::Task<bool> CloudOutletSettingsApi::syncOutletSettings()
         co_return fail(converted.errorMessage());
     OutletDownload download = std::move(converted).value();
 
-    Result<OutletSettingsStore::StoredLogo> stored = OutletSettingsStore(m_database).storedLogo();
+    Result<OutletSettingsStore::StoredLogo> stored = m_settings.storedLogo();
     if (!stored)
         co_return fail(stored.errorMessage());
     QVariant logoPath;
@@ -336,7 +338,7 @@ QCoro::Task<bool> CloudOutletSettingsApi::syncOutletSettings()
     download.settings.append({ "logoPath", logoPath });
 
     // The database may have been swapped while the logo downloaded.
-    const Result<void> written = OutletSettingsStore(m_database).writeDownload(download);
+    const Result<void> written = m_settings.writeDownload(download);
     if (!written)
         co_return fail(written.errorMessage());
 
@@ -399,7 +401,7 @@ QCoro::Task<void> CloudOutletSettingsApi::syncDeliveryServices()
     Result<QList<DeliveryServiceStore::Service>> services
         = parsed ? deliveryServicesOf(*parsed) : Result<QList<DeliveryServiceStore::Service>>(parsed.error());
     if (services) {
-        if (Result<void> written = DeliveryServiceStore(m_database).replaceAll(*services); !written)
+        if (Result<void> written = m_deliveryServices.replaceAll(*services); !written)
             services = written.error();
     }
     if (!services) {

@@ -5,7 +5,8 @@
 #include <functional>
 
 class CloudClient;
-class LocalDatabase;
+class DeliveryServiceStore;
+class OutletSettingsStore;
 
 // The outlet's configuration from the cloud.
 class CloudOutletSettingsApi
@@ -14,7 +15,8 @@ public:
     // Reloads what reads the downloaded settings (outlet data, role permissions).
     using ReloadReaders = std::function<QCoro::Task<void>()>;
 
-    CloudOutletSettingsApi(CloudClient &client, LocalDatabase &database, ReloadReaders reloadReaders);
+    CloudOutletSettingsApi(CloudClient &client, OutletSettingsStore &settings, DeliveryServiceStore &deliveryServices,
+        ReloadReaders reloadReaders);
 
     // GET "/outlet/settings" into outlet_settings, payment_methods,
     // restaurant_tables and role_permissions, then reloads what reads them.
@@ -26,6 +28,7 @@ public:
 
 private:
     CloudClient &m_client;
-    LocalDatabase &m_database;
+    OutletSettingsStore &m_settings;
+    DeliveryServiceStore &m_deliveryServices;
     ReloadReaders m_reloadReaders;
 };

@@ -3,7 +3,6 @@
 #include "cloud/cloud_client.h"
 #include "cloud/cloud_value.h"
 #include "store/catalogue/point_rule_store.h"
-#include "store/database/local_database.h"
 #include "store/staff/commission_group_store.h"
 #include "store/staff/staff_store.h"
 #include "store/sync/server_id_reconciler.h"
@@ -34,7 +33,7 @@ Result<void> checkRecordsHaveIds(const OrderedJson &records, const char *what)
     return {};
 }
 
-Result<void> writeEmployees(LocalDatabase &database, const OrderedJson &employees, const QList<QVariant> &photoPaths)
+Result<void> writeEmployees(StaffStore &staff, const OrderedJson &employees, const QList<QVariant> &photoPaths)
 {
     QSet<QString> serverIds;
     QList<StaffStore::CloudEmployee> rows;
@@ -46,10 +45,10 @@ Result<void> writeEmployees(LocalDatabase &database, const OrderedJson &employee
             CloudValue::textOr(employee, "role", QStringLiteral("cashier")), CloudValue::text(employee, "pin"),
             photoPaths.value(index), CloudValue::text(employee, "photo_url") });
     }
-    return StaffStore(database).replaceFromCloud(rows, serverIds);
+    return staff.replaceFromCloud(rows, serverIds);
 }
 
-Result<void> writeCommissionGroups(LocalDatabase &database, const OrderedJson &groups)
+Result<void> writeCommissionGroups(CommissionGroupStore &store, const OrderedJson &groups)
 {
     QList<CommissionGroupStore::Group> rows;
     for (const OrderedJson &group : groups) {
@@ -61,7 +60,7 @@ Result<void> writeCommissionGroups(LocalDatabase &database, const OrderedJson &g
             productIds ? CloudValue::jsonText(*productIds) : QStringLiteral("[]"),
             employees ? CloudValue::jsonText(*employees) : QStringLiteral("[]") });
     }
-    return CommissionGroupStore(database).replaceAll(rows, IsoTime::nowLocalIso());
+    return store.replaceAll(rows, IsoTime::nowLocalIso());
 }
 
 QVariant redeemProductIds(const OrderedJson &rule)
@@ -81,7 +80,7 @@ QVariant earnProductId(const OrderedJson &rule)
     return syncId.isNull() ? CloudValue::text(rule, "product_id") : syncId;
 }
 
-Result<void> writePointRules(LocalDatabase &database, const OrderedJson &earnRules, const OrderedJson &redeemRules)
+Result<void> writePointRules(PointRuleStore &store, const OrderedJson &earnRules, const OrderedJson &redeemRules)
 {
     QList<PointRuleStore::EarnRule> earn;
     for (const OrderedJson &rule : earnRules) {
@@ -102,12 +101,12 @@ Result<void> writePointRules(LocalDatabase &database, const OrderedJson &earnRul
             CloudValue::lenientInteger(rule, "points_required"), CloudValue::flag(rule, "is_active"),
             CloudValue::raw(rule, "start_date"), CloudValue::raw(rule, "end_date") });
     }
-    return PointRuleStore(database).replaceAll(earn, redeem);
+    return store.replaceAll(earn, redeem);
 }
 
 } // namespace
 
-CloudStaffApi::CloudStaffApi(CloudClient &client, LocalDatabase &database) : m_client(client), m_database(database)
+CloudStaffApi::CloudStaffApi(CloudClient &client, Stores stores) : m_client(client), m_stores(stores)
 { }
 
 Result<int> CloudStaffApi::reconcileByServerIds(
@@ -161,7 +160,7 @@ QCoro::Task<bool> CloudStaffApi::syncEmployees()
         photoPaths.append(cached ? QVariant(*cached) : QVariant());
     }
 
-    const Result<void> written = writeEmployees(m_database, list, photoPaths);
+    const Result<void> written = writeEmployees(m_stores.staff, list, photoPaths);
     if (!written) {
         QIV_WARN("API") << "syncEmployees error: " + written.errorMessage();
         co_return false;
@@ -192,7 +191,7 @@ QCoro::Task<bool> CloudStaffApi::syncCommissionGroups()
         QIV_WARN("API") << "syncCommissionGroups error: " + groups.errorMessage();
         co_return false;
     }
-    const Result<void> written = writeCommissionGroups(m_database, *groups);
+    const Result<void> written = writeCommissionGroups(m_stores.commissionGroups, *groups);
     if (!written) {
         QIV_WARN("API") << "syncCommissionGroups error: " + written.errorMessage();
         co_return false;
@@ -225,7 +224,7 @@ QCoro::Task<void> CloudStaffApi::syncPointRules()
         QIV_WARN("API") << "syncPointRules error: " + (earn ? redeem.errorMessage() : earn.errorMessage());
         co_return;
     }
-    const Result<void> written = writePointRules(m_database, *earn, *redeem);
+    const Result<void> written = writePointRules(m_stores.pointRules, *earn, *redeem);
     if (!written) {
         QIV_WARN("API") << "syncPointRules error: " + written.errorMessage();
         co_return;

@@ -7,7 +7,9 @@
 #include <QString>
 
 class CloudClient;
-class LocalDatabase;
+class CommissionGroupStore;
+class PointRuleStore;
+class StaffStore;
 namespace sql {
 class Database;
 }
@@ -16,7 +18,14 @@ class Database;
 class CloudStaffApi
 {
 public:
-    CloudStaffApi(CloudClient &client, LocalDatabase &database);
+    struct Stores
+    {
+        StaffStore &staff;
+        CommissionGroupStore &commissionGroups;
+        PointRuleStore &pointRules;
+    };
+
+    CloudStaffApi(CloudClient &client, Stores stores);
 
     // GET "/employees" and reconcile `users` with it; rows made on this device
     // (ids holding "-") survive, an empty list changes nothing. True when applied.
@@ -33,5 +42,5 @@ public:
 
 private:
     CloudClient &m_client;
-    LocalDatabase &m_database;
+    Stores m_stores;
 };

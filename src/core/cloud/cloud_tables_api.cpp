@@ -4,7 +4,6 @@
 #include "cloud/cloud_value.h"
 
 #include "cloud/table_guard.h"
-#include "store/database/local_database.h"
 #include "store/outlet/table_state_store.h"
 #include "utils/log.h"
 
@@ -35,8 +34,8 @@ QString tablePath(const QString &tableId, const char *action)
 
 } // namespace
 
-CloudTablesApi::CloudTablesApi(CloudClient &client, LocalDatabase &database, TableGuard &guard)
-    : m_client(client), m_database(database), m_guard(guard)
+CloudTablesApi::CloudTablesApi(CloudClient &client, TableStateStore &tables, TableGuard &guard)
+    : m_client(client), m_tables(tables), m_guard(guard)
 { }
 
 QCoro::Task<QVariantMap> CloudTablesApi::claimTable(QString orderId, QString tableId, QString userName, bool allowJoin,
@@ -162,7 +161,7 @@ QCoro::Task<int> CloudTablesApi::incrementalPullTableStates()
             textOrNull(element, "occupied_since"), textOrNull(element, "updated_at") });
     }
     // All rows or none: a failed pull leaves table_states as it was.
-    if (const Result<void> stored = TableStateStore(m_database).replaceFromCloud(rows); !stored) {
+    if (const Result<void> stored = m_tables.replaceFromCloud(rows); !stored) {
         QIV_WARN("API") << QStringLiteral("incrementalPullTableStates error: ") + stored.errorMessage();
         co_return 0;
     }

@@ -7,7 +7,7 @@
 #include <optional>
 
 class CloudClient;
-class LocalDatabase;
+class TableStateStore;
 class TableGuard;
 
 // Floor tables: claims and releases at the cloud, and the cloud's table
@@ -16,7 +16,7 @@ class CloudTablesApi
 {
 public:
     // `guard` is the one the order engine holds tables in.
-    CloudTablesApi(CloudClient &client, LocalDatabase &database, TableGuard &guard);
+    CloudTablesApi(CloudClient &client, TableStateStore &tables, TableGuard &guard);
 
     // Claims a table for an order so two tills cannot open it at once. Keys:
     // success, is_join, message, statusCode, and on success active_order_id,
@@ -34,6 +34,6 @@ public:
 
 private:
     CloudClient &m_client;
-    LocalDatabase &m_database;
+    TableStateStore &m_tables;
     TableGuard &m_guard;
 };

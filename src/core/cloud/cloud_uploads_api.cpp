@@ -48,7 +48,9 @@ OrderedJson fieldOr(const OrderedJson &object, const char *key, OrderedJson fall
 
 } // namespace
 
-CloudUploadsApi::CloudUploadsApi(CloudClient &client, LocalDatabase &database) : m_client(client), m_database(database)
+CloudUploadsApi::CloudUploadsApi(
+    CloudClient &client, LocalDatabase &database, SyncQueueStore &queue, TransactionDao &sales)
+    : m_client(client), m_database(database), m_queue(queue), m_sales(sales)
 { }
 
 bool CloudUploadsApi::isAcceptedAnswer(const ApiResponse &response)
@@ -86,12 +88,7 @@ QCoro::Task<ApiResponse> CloudUploadsApi::uploadTransaction(StoredSale sale)
 
 QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
 {
-    sql::Database *db = m_database.database();
-    if (!db) {
-        QIV_WARN("API") << "uploadPendingTransactions error: " + m_database.lastError();
-        co_return 0;
-    }
-    auto rows = SyncQueueStore(*db).unsyncedTransactions();
+    auto rows = m_queue.unsyncedTransactions();
     if (!rows.isOk()) {
         QIV_WARN("API") << "uploadPendingTransactions error: " + rows.errorMessage();
         co_return 0;
@@ -105,11 +102,10 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
         Result<std::optional<StoredSale>> sale;
     };
     QList<Pending> pending;
-    TransactionDao sales(*db);
     for (const QVariantMap &row : rows.value()) {
         const QString id = idOf(row);
         if (!m_salesInFlight.contains(id))
-            pending.append(Pending { id, RowFingerprint::of(row), sales.read(id) });
+            pending.append(Pending { id, RowFingerprint::of(row), m_sales.read(id) });
     }
     if (pending.isEmpty())
         co_return 0;
@@ -161,8 +157,7 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
     if (isAcceptedAnswer(response)) {
         const OrderedJson answer = JsonUtil::parse(response.body).value();
         const OrderedJson results = fieldOr(answer, "results", OrderedJson::array());
-        sql::Database *after = m_database.database();
-        if (after && results.is_array()) {
+        if (m_database.database() && results.is_array()) {
             for (const OrderedJson &entry : results) {
                 if (!entry.is_object() || fieldOr(entry, "status", "") != "success")
                     continue;
@@ -173,16 +168,15 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingTransactions()
                 if (ids.isEmpty())
                     continue;
                 bool marked = false;
-                SyncQueueStore store(*after);
                 for (const QString &id : ids) {
                     // The cashier keeps working during the request: a sale
                     // held, paid or voided again meanwhile stays unsynced.
-                    const std::optional<QVariantMap> now = store.row(SyncQueueStore::Table::Transactions, id);
+                    const std::optional<QVariantMap> now = m_queue.row(SyncQueueStore::Table::Transactions, id);
                     if (!now || RowFingerprint::of(*now) != sentContent.value(id)) {
                         QIV_INFO("API") << "uploadPendingTransactions: " + id + " changed during upload, stays pending";
                         continue;
                     }
-                    marked = store.markTransactionSynced(id).isOk() || marked;
+                    marked = m_queue.markTransactionSynced(id).isOk() || marked;
                 }
                 if (marked)
                     ++count;
@@ -273,12 +267,7 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingCommissionRecords()
     const std::optional<QString> token = co_await m_client.getToken();
     if (!token)
         co_return 0;
-    sql::Database *db = m_database.database();
-    if (!db) {
-        QIV_WARN("API") << "uploadPendingCommissionRecords error: " + m_database.lastError();
-        co_return 0;
-    }
-    auto rows = SyncQueueStore(*db).pendingCommissionRecords();
+    auto rows = m_queue.pendingCommissionRecords();
     if (!rows.isOk()) {
         QIV_WARN("API") << "uploadPendingCommissionRecords error: " + rows.errorMessage();
         co_return 0;
@@ -312,12 +301,9 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingCommissionRecords()
         QIV_WARN("API") << "uploadPendingCommissionRecords failed: " + QString::number(response.statusCode);
         co_return 0;
     }
-    sql::Database *after = m_database.database();
     int count = 0;
     for (qint64 id : ids) {
-        if (!after)
-            break;
-        if (SyncQueueStore(*after).markCommissionRecordSynced(id).isOk())
+        if (m_queue.markCommissionRecordSynced(id).isOk())
             ++count;
     }
     QIV_INFO("API") << QStringLiteral("uploadPendingCommissionRecords: %1 synced").arg(count);
@@ -362,12 +348,7 @@ std::unique_ptr<QHttpMultiPart> CloudUploadsApi::attendanceMultipart(
 
 QCoro::Task<int> CloudUploadsApi::uploadPendingAttendance()
 {
-    sql::Database *db = m_database.database();
-    if (!db) {
-        QIV_WARN("API") << "uploadPendingAttendance error: " + m_database.lastError();
-        co_return 0;
-    }
-    auto rows = SyncQueueStore(*db).unsentAttendance();
+    auto rows = m_queue.unsentAttendance();
     if (!rows.isOk()) {
         QIV_WARN("API") << "uploadPendingAttendance error: " + rows.errorMessage();
         co_return 0;
@@ -395,10 +376,9 @@ QCoro::Task<int> CloudUploadsApi::uploadPendingAttendance()
         }
         if (response.statusCode != 201)
             continue;
-        sql::Database *after = m_database.database();
-        if (!after)
+        if (!m_database.database())
             break;
-        if (SyncQueueStore(*after).markAttendanceSent(row.value(QStringLiteral("id"))).isOk())
+        if (m_queue.markAttendanceSent(row.value(QStringLiteral("id"))).isOk())
             ++count;
     }
     QIV_INFO("API") << QStringLiteral("uploadPendingAttendance: %1 berhasil").arg(count);

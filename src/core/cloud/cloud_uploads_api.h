@@ -16,6 +16,8 @@
 
 class CloudClient;
 class LocalDatabase;
+class SyncQueueStore;
+class TransactionDao;
 class PhotoCompressor;
 class QHttpMultiPart;
 class QTemporaryFile;
@@ -30,7 +32,8 @@ public:
     static constexpr std::chrono::milliseconds kRecordUploadTimeout { 30000 };
     static constexpr int kBulkUploadLimit = 50;
 
-    CloudUploadsApi(CloudClient &client, LocalDatabase &database);
+    // The database is asked only whether it is still open after a wait.
+    CloudUploadsApi(CloudClient &client, LocalDatabase &database, SyncQueueStore &queue, TransactionDao &sales);
 
     // A 200/201 counts only when its body is a JSON object: a captive portal
     // or proxy page answering in the cloud's place must not settle a row.
@@ -75,6 +78,8 @@ public:
 private:
     CloudClient &m_client;
     LocalDatabase &m_database;
+    SyncQueueStore &m_queue;
+    TransactionDao &m_sales;
     // The payment screen and the push cycle both start the commission
     // upload; a second run beside the first would send the same records again.
     bool m_commissionUploadRunning = false;

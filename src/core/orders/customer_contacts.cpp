@@ -2,10 +2,10 @@
 
 #include "store/sales/sale_customer_store.h"
 
-CustomerContacts::Lookup CustomerContacts::stored(LocalDatabase *database)
+CustomerContacts::Lookup CustomerContacts::stored(SaleCustomerStore *store)
 {
-    return [database](const QString &customerId) -> std::optional<Contact> {
-        const Result<SaleCustomerStore::Contact> read = SaleCustomerStore(*database).contact(customerId);
+    return [store](const QString &customerId) -> std::optional<Contact> {
+        const Result<SaleCustomerStore::Contact> read = store->contact(customerId);
         if (!read)
             return std::nullopt;
         return Contact { read.value().phone, read.value().email };

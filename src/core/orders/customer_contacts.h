@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-class LocalDatabase;
+class SaleCustomerStore;
 
 // Where a digital receipt can go: a customer's phone and email as this till
 // stores them. Handed to the pages that send receipts as a look-up, so they
@@ -22,5 +22,5 @@ public:
     // None for a customer that cannot be read.
     using Lookup = std::function<std::optional<Contact>(const QString &customerId)>;
 
-    static Lookup stored(LocalDatabase *database);
+    static Lookup stored(SaleCustomerStore *store);
 };

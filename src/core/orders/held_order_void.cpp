@@ -29,5 +29,5 @@ QCoro::Task<Result<void>> HeldOrderVoid::voidNow(Order order, QString reason, QS
 
 Result<void> HeldOrderVoid::markApprovalRequested(const QString &orderId)
 {
-    return OrderVoids::markVoidApprovalPending(*m_with.database, orderId);
+    return OrderVoids::markVoidApprovalPending(*m_with.activeOrders, orderId);
 }

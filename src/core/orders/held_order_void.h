@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QString>
 
+class ActiveOrderStore;
 class LocalDatabase;
 class OrderProvider;
 class StockHelper;
@@ -25,6 +26,7 @@ public:
     {
         OrderProvider *orders = nullptr;
         LocalDatabase *database = nullptr;
+        ActiveOrderStore *activeOrders = nullptr;
         TransactionDao *sales = nullptr;
         StockHelper *stock = nullptr;
         ApiSyncService *cloud = nullptr;

@@ -53,6 +53,7 @@ OrderProvider::OrderProvider(Collaborators with, QObject *parent)
       m_completions(m_database),
       m_journalReads(m_database),
       m_settingsStore(m_database),
+      m_activeOrders(m_database),
       m_catalogue(m_database),
       m_numbering(m_book, m_preferences, given(with.deviceIds), given(with.sequences)),
       m_floor(m_book, m_tableStates),
@@ -67,8 +68,8 @@ OrderProvider::OrderProvider(Collaborators with, QObject *parent)
           { m_database, m_tableGuard, m_tableStates, m_unpaidSales, m_completions, m_journalReads, given(with.sales),
               given(with.journal), given(with.deviceIds), m_sync, m_cloud }),
       m_splits(m_book, m_numbering,
-          { m_database, m_tableStates, m_settingsStore, given(with.sales), given(with.journal), given(with.deviceIds),
-              m_sync, m_cloud })
+          { m_database, m_tableStates, m_settingsStore, m_activeOrders, given(with.sales), given(with.journal),
+              given(with.deviceIds), m_sync, m_cloud })
 {
     if (!m_promoSource)
         m_promoSource = [this] { return readPromos(); };

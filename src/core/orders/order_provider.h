@@ -17,6 +17,7 @@
 #include "store/catalogue/catalogue_store.h"
 #include "store/outlet/order_settings_store.h"
 #include "store/outlet/table_state_store.h"
+#include "store/sales/active_order_store.h"
 #include "store/sales/order_journal_store.h"
 #include "store/sales/pending_completion_store.h"
 #include "store/sales/unpaid_sale_store.h"
@@ -331,6 +332,7 @@ private:
     PendingCompletionStore m_completions;
     OrderJournalStore m_journalReads;
     OrderSettingsStore m_settingsStore;
+    ActiveOrderStore m_activeOrders;
     CatalogueStore m_catalogue;
 
     OrderNumbering m_numbering;

@@ -32,15 +32,12 @@ QCoro::Task<OrderVoids::ItemVoidOutcome> OrderVoids::voidItem(
 
 Result<void> OrderVoids::markVoidApprovalPending(const QString &orderId)
 {
-    return markVoidApprovalPending(*m_with.database, orderId);
+    return markVoidApprovalPending(*m_with.activeOrders, orderId);
 }
 
-Result<void> OrderVoids::markVoidApprovalPending(LocalDatabase &database, const QString &orderId)
+Result<void> OrderVoids::markVoidApprovalPending(ActiveOrderStore &activeOrders, const QString &orderId)
 {
-    const Result<sql::Database *> connection = database.connection();
-    if (!connection)
-        return connection.error();
-    const Result<void> marked = ActiveOrderStore(*connection.value()).setVoidApprovalPending(orderId, true);
+    const Result<void> marked = activeOrders.setVoidApprovalPending(orderId, true);
     if (!marked)
         QIV_WARN("OrderVoids") << "Marking the void request failed: " + marked.error().message;
     return marked;

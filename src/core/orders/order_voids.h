@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class ActiveOrderStore;
 class ApiSyncService;
 class LocalDatabase;
 class LocalSyncService;
@@ -33,6 +34,8 @@ public:
         // All required; they live as long as the till does.
         OrderProvider *orders = nullptr;
         LocalDatabase *database = nullptr;
+        // The live-order mirror, whose row a void request marks.
+        ActiveOrderStore *activeOrders = nullptr;
         TransactionDao *sales = nullptr;
         StockHelper *stock = nullptr;
         OrderRevisionService *journal = nullptr;
@@ -80,7 +83,7 @@ public:
     static QList<CloudVoidsApi::Item> requestItems(const QList<OrderItem> &lines);
 
     // --- steps shared with the held-order void -------------------------------------
-    static Result<void> markVoidApprovalPending(LocalDatabase &database, const QString &orderId);
+    static Result<void> markVoidApprovalPending(ActiveOrderStore &activeOrders, const QString &orderId);
     // The pushed sale carries the void too; a refusal here is only logged.
     static QCoro::Task<void> voidOnServer(ApiSyncService *cloud, QString orderId, QString reason, QString approver);
 

@@ -20,10 +20,10 @@ PaymentLookups::cloudEarnPoints(ApiSyncService *cloud)
 }
 
 std::function<QCoro::Task<Result<QList<PaymentModel::MethodRow>>>()> PaymentLookups::storedPaymentMethods(
-    LocalDatabase *database)
+    PaymentMethodStore *store)
 {
-    return [database]() -> QCoro::Task<Result<QList<PaymentModel::MethodRow>>> {
-        const Result<QList<PaymentMethodStore::Method>> read = PaymentMethodStore(*database).activeNonCash();
+    return [store]() -> QCoro::Task<Result<QList<PaymentModel::MethodRow>>> {
+        const Result<QList<PaymentMethodStore::Method>> read = store->activeNonCash();
         if (!read)
             co_return read.error();
         co_return PaymentRows::methodRowsOf(*read);

@@ -12,7 +12,7 @@
 #include <optional>
 
 class ApiSyncService;
-class LocalDatabase;
+class PaymentMethodStore;
 
 // What the payment screen reads when it opens and while it is used. Each
 // is handed in by the app root, so the screen does not care whether an
@@ -48,7 +48,7 @@ struct PaymentLookups
     static std::function<QCoro::Task<int>(QList<EarnLine>, double, EarnScope)> cloudEarnPoints(ApiSyncService *cloud);
     // The outlet's active non-cash methods as this till stores them.
     static std::function<QCoro::Task<Result<QList<PaymentModel::MethodRow>>>()> storedPaymentMethods(
-        LocalDatabase *database);
+        PaymentMethodStore *store);
     // The redeem rules the cloud has active today.
     static std::function<QCoro::Task<Result<QList<PaymentModel::RedeemRule>>>()> cloudRedeemRules(
         ApiSyncService *cloud);

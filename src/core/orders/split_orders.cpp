@@ -31,11 +31,9 @@ QCoro::Task<void> SplitOrders::setSplitLock(QString orderId, bool locked)
         m_book.currentOrder = m_book.currentOrder->copyWith({ .splitPaymentPending = locked });
         m_book.notifyChanged();
     }
-    if (sql::Database *db = m_with.database.database()) {
-        // A missing mirror row is normal for an order the cloud has not seen yet.
-        const Result<void> marked = ActiveOrderStore(*db).setSplitPaymentPending(orderId, locked);
-        Q_UNUSED(marked)
-    }
+    // A missing mirror row is normal for an order the cloud has not seen yet.
+    const Result<void> marked = m_with.activeOrders.setSplitPaymentPending(orderId, locked);
+    Q_UNUSED(marked)
     const bool sent = co_await m_with.cloud.setSplitLock(orderId, locked);
     Q_UNUSED(sent)
 }
@@ -46,12 +44,7 @@ QCoro::Task<void> SplitOrders::liftStaleSplitLocks()
     const QString deviceId = co_await m_with.deviceIds.getDeviceId();
     if (!self)
         co_return;
-    sql::Database *db = m_with.database.database();
-    if (!db) {
-        QIV_WARN("OrderProvider") << "split locks not lifted: " + m_with.database.lastError();
-        co_return;
-    }
-    const Result<QStringList> lifted = ActiveOrderStore(*db).liftSplitLocksOf(deviceId);
+    const Result<QStringList> lifted = m_with.activeOrders.liftSplitLocksOf(deviceId);
     if (!lifted) {
         QIV_WARN("OrderProvider") << "split locks not lifted: " + lifted.errorMessage();
         co_return;

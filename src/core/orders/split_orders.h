@@ -18,6 +18,7 @@ class SyncManagerService;
 class TableStateStore;
 class TransactionDao;
 class OrderSettingsStore;
+class ActiveOrderStore;
 
 // Split payment: the split lock of an order, the part of an order that stays
 // open as a new held order, and the fee settings of a payment method.
@@ -39,6 +40,7 @@ public:
         LocalDatabase &database;
         TableStateStore &tableStates;
         OrderSettingsStore &settings;
+        ActiveOrderStore &activeOrders;
         TransactionDao &sales;
         OrderRevisionService &journal;
         DeviceIdService &deviceIds;

@@ -221,7 +221,7 @@ Result<void> applyRow(OutletInfo &info, const QVariantMap &row)
 } // namespace
 
 OutletInfo::OutletInfo(LocalDatabase &database, Preferences &preferences, LogoDownloader downloader)
-    : m_database(database), m_preferences(preferences), m_downloader(std::move(downloader))
+    : m_settings(database), m_preferences(preferences), m_downloader(std::move(downloader))
 { }
 
 QCoro::Task<> OutletInfo::loadReceiptPrefs()
@@ -236,7 +236,7 @@ QCoro::Task<> OutletInfo::reload()
     const quint64 generation = ++m_reloadGeneration;
     co_await loadReceiptPrefs();
 
-    Result<std::optional<QVariantMap>> row = OutletSettingsStore(m_database).defaultRow();
+    Result<std::optional<QVariantMap>> row = m_settings.defaultRow();
     if (!row) {
         QIV_DEBUG("OutletInfo") << QStringLiteral("error reloading: %1").arg(row.errorMessage());
         co_return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/outlet/outlet_settings_store.h"
+
 #include <QImage>
 #include <QString>
 
@@ -81,7 +83,8 @@ public:
 private:
     QCoro::Task<> loadLogo(quint64 generation);
 
-    LocalDatabase &m_database;
+    // Built once over the database; it looks the connection up at each reload.
+    OutletSettingsStore m_settings;
     Preferences &m_preferences;
     LogoDownloader m_downloader;
     // Start-up waits for the reload, so a logo server that never answers must

@@ -76,6 +76,14 @@ AuthProvider::AuthProvider(
         m_collaborators.permissions = m_ownPermissions.get();
         m_ownPermissions->reload();
     }
+    if (!m_collaborators.staff) {
+        m_ownStaff = std::make_unique<StaffStore>(m_database);
+        m_collaborators.staff = m_ownStaff.get();
+    }
+    if (!m_collaborators.permissionStore) {
+        m_ownPermissionStore = std::make_unique<PermissionStore>(m_database);
+        m_collaborators.permissionStore = m_ownPermissionStore.get();
+    }
     if (ApiSyncService *cloud = m_collaborators.cloud) {
         if (!m_collaborators.cloudLogin)
             m_collaborators.cloudLogin = [cloud](QString email, QString password) {
@@ -186,7 +194,7 @@ User AuthProvider::withRoleFlags(User user) const
 
 void AuthProvider::reloadUsers()
 {
-    const Result<QList<User>> stored = StaffStore(m_database).users();
+    const Result<QList<User>> stored = m_collaborators.staff->users();
     if (!stored) {
         QIV_DEBUG("AuthProvider") << "Error loading users from DB: " + stored.errorMessage();
         return;
@@ -277,7 +285,7 @@ void AuthProvider::storePermissions(const QString &role, const OrderedJson &perm
         const char *key = keys[index];
         flags[index] = permissions.contains(key) && permissions[key].is_boolean() && permissions[key].get<bool>();
     }
-    if (const Result<void> stored = PermissionStore(m_database).write(role, flags); !stored) {
+    if (const Result<void> stored = m_collaborators.permissionStore->write(role, flags); !stored) {
         QIV_DEBUG("AuthProvider") << "Gagal simpan permissions role " + role + ": " + stored.errorMessage();
         return;
     }

@@ -20,9 +20,11 @@ class ApiSyncService;
 class KnownSecrets;
 class LocalDatabase;
 class OutletInfo;
+class PermissionStore;
 class RolePermissions;
 class Preferences;
 class SecretStore;
+class StaffStore;
 
 // Who works on this till: the outlet's employees, the employee signed in,
 // the outlets of the owner's cloud account, the open cash shift and whether
@@ -53,6 +55,10 @@ public:
         // The role rules behind the employees' flags; when null the provider
         // keeps its own over its database.
         RolePermissions *permissions = nullptr;
+        // The employees and the stored role rules; when null the provider
+        // keeps its own over its database.
+        StaffStore *staff = nullptr;
+        PermissionStore *permissionStore = nullptr;
         // Sign-in and sign-out of the cloud; the cloud client's own when empty.
         CloudLogin cloudLogin;
         CloudLogout cloudLogout;
@@ -168,4 +174,6 @@ private:
     bool m_ready = false;
     QMetaObject::Connection m_sessionSubscription;
     std::unique_ptr<RolePermissions> m_ownPermissions;
+    std::unique_ptr<StaffStore> m_ownStaff;
+    std::unique_ptr<PermissionStore> m_ownPermissionStore;
 };

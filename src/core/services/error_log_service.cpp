@@ -1,6 +1,5 @@
 #include "services/error_log_service.h"
 
-#include "store/database/local_database.h"
 #include "store/sync/error_log_store.h"
 #include "utils/clock.h"
 #include "utils/iso_time.h"
@@ -9,7 +8,7 @@
 #include <QTimer>
 #include <QUuid>
 
-ErrorLogService::ErrorLogService(LocalDatabase &database, CloudClient &cloud) : m_database(database), m_api(cloud)
+ErrorLogService::ErrorLogService(ErrorLogStore &store, CloudClient &cloud) : m_store(store), m_api(cloud)
 { }
 
 QString ErrorLogService::truncate(const QString &text, int limit)
@@ -50,12 +49,7 @@ QCoro::Task<void> ErrorLogService::logAsync(
         if (context)
             entry.context = JsonUtil::dumpString(*context);
 
-        sql::Database *db = m_database.database();
-        if (!db) {
-            QIV_DEBUG("ErrorLog") << "Failed to save to SQLite: " + m_database.lastError();
-            co_return;
-        }
-        if (const Result<void> saved = ErrorLogStore(*db).insert(entry); !saved) {
+        if (const Result<void> saved = m_store.insert(entry); !saved) {
             QIV_DEBUG("ErrorLog") << "Failed to save to SQLite: " + saved.errorMessage();
             co_return;
         }
@@ -97,28 +91,20 @@ QCoro::Task<void> ErrorLogService::uploadSingle(Entry entry)
 
 void ErrorLogService::markUploaded(const QString &id)
 {
-    if (sql::Database *db = m_database.database()) {
-        if (const Result<void> done = ErrorLogStore(*db).markUploaded(id); !done)
-            QIV_DEBUG("ErrorLog") << "Upload error: " + done.errorMessage();
-    }
+    if (const Result<void> done = m_store.markUploaded(id); !done)
+        QIV_DEBUG("ErrorLog") << "Upload error: " + done.errorMessage();
 }
 
 void ErrorLogService::incrementRetry(const QString &id)
 {
-    if (sql::Database *db = m_database.database())
-        (void)ErrorLogStore(*db).countTry(id);
+    (void)m_store.countTry(id);
 }
 
 QCoro::Task<void> ErrorLogService::flushPendingLogs()
 {
     QList<Entry> entries;
     {
-        sql::Database *db = m_database.database();
-        if (!db) {
-            QIV_DEBUG("ErrorLog") << "flushPendingLogs error: " + m_database.lastError();
-            co_return;
-        }
-        Result<QList<Entry>> pending = ErrorLogStore(*db).pending(kMaxTries, kFlushBatch);
+        Result<QList<Entry>> pending = m_store.pending(kMaxTries, kFlushBatch);
         if (!pending) {
             QIV_DEBUG("ErrorLog") << "flushPendingLogs error: " + pending.errorMessage();
             co_return;
@@ -138,13 +124,8 @@ QCoro::Task<void> ErrorLogService::flushPendingLogs()
 
 QCoro::Task<void> ErrorLogService::cleanOldLogs()
 {
-    sql::Database *db = m_database.database();
-    if (!db) {
-        QIV_DEBUG("ErrorLog") << "cleanOldLogs error: " + m_database.lastError();
-        co_return;
-    }
     const QString cutoff = IsoTime::toLocalIso(Clock::now().addDays(-kRetentionDays));
-    const Result<int> removed = ErrorLogStore(*db).deleteUploadedBefore(cutoff);
+    const Result<int> removed = m_store.deleteUploadedBefore(cutoff);
     if (!removed) {
         QIV_DEBUG("ErrorLog") << "cleanOldLogs error: " + removed.errorMessage();
         co_return;

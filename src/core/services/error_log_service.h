@@ -12,7 +12,6 @@
 #include <optional>
 
 class CloudClient;
-class LocalDatabase;
 
 // Keeps unexpected errors of the till and delivers them to the cloud: each
 // one is stored in `error_logs` first, so nothing is lost while offline or
@@ -27,7 +26,7 @@ public:
     static constexpr int kRetentionDays = 30;
     static constexpr std::chrono::milliseconds kUploadTimeout = CloudErrorLogApi::kUploadTimeout;
 
-    ErrorLogService(LocalDatabase &database, CloudClient &cloud);
+    ErrorLogService(ErrorLogStore &store, CloudClient &cloud);
     ErrorLogService(const ErrorLogService &) = delete;
     ErrorLogService &operator=(const ErrorLogService &) = delete;
 
@@ -56,7 +55,7 @@ private:
     void incrementRetry(const QString &id);
     void markUploaded(const QString &id);
 
-    LocalDatabase &m_database;
+    ErrorLogStore &m_store;
     CloudErrorLogApi m_api;
     // Context of the deferred log() calls: they die with this service.
     QObject m_deferred;

@@ -5,29 +5,23 @@
 
 #include <QFileInfo>
 
-OutletLocalData::OutletLocalData(LocalDatabase &database, ForgetOutletSecrets forgetOutletSecrets)
-    : m_database(database), m_forgetOutletSecrets(std::move(forgetOutletSecrets))
+OutletLocalData::OutletLocalData(LocalDatabase &database, Stores stores, ForgetOutletSecrets forgetOutletSecrets)
+    : m_database(database), m_stores(stores), m_forgetOutletSecrets(std::move(forgetOutletSecrets))
 { }
 
 std::optional<OutletSwitchGuard::StoredOutlet> OutletLocalData::storedOutlet() const
 {
-    return OutletSwitchGuard::storedOutlet(m_database);
+    return OutletSwitchGuard::storedOutlet(m_stores.loadedOutlet);
 }
 
 Result<QList<SyncQueueStore::Waiting>> OutletLocalData::waitingBeforeWipe() const
 {
-    sql::Database *db = m_database.database();
-    if (!db)
-        return Result<QList<SyncQueueStore::Waiting>>::failure(m_database.lastError());
-    return SyncQueueStore(*db).waitingBeforeWipe();
+    return m_stores.queue.waitingBeforeWipe();
 }
 
 Result<RefusedRowsFile::Kept> OutletLocalData::keepRefusedRows(const QDateTime &now) const
 {
-    sql::Database *db = m_database.database();
-    if (!db)
-        return Result<RefusedRowsFile::Kept>::failure(m_database.lastError());
-    Result<QList<SyncQueueStore::Refused>> refused = SyncQueueStore(*db).refusedBeforeWipe();
+    Result<QList<SyncQueueStore::Refused>> refused = m_stores.queue.refusedBeforeWipe();
     if (!refused)
         return refused.error();
     if (refused->isEmpty())

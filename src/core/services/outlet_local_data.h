@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class LoadedOutletStore;
 class LocalDatabase;
 
 // The local data of the outlet this till holds, as the outlet switch sees
@@ -23,7 +24,14 @@ public:
     // LAN peer key); not awaited by anything but the wipe.
     using ForgetOutletSecrets = std::function<QCoro::Task<void>()>;
 
-    explicit OutletLocalData(LocalDatabase &database, ForgetOutletSecrets forgetOutletSecrets = {});
+    // What is unsent, and whose the data is; they must outlive this object.
+    struct Stores
+    {
+        SyncQueueStore &queue;
+        LoadedOutletStore &loadedOutlet;
+    };
+
+    OutletLocalData(LocalDatabase &database, Stores stores, ForgetOutletSecrets forgetOutletSecrets = {});
 
     std::optional<OutletSwitchGuard::StoredOutlet> storedOutlet() const;
     // What still waits for upload, per kind of row; rows the cloud refused
@@ -41,5 +49,6 @@ public:
 
 private:
     LocalDatabase &m_database;
+    Stores m_stores;
     ForgetOutletSecrets m_forgetOutletSecrets;
 };

@@ -5,9 +5,9 @@
 
 #include <QStringList>
 
-OutletSwitchGuard::OutletSwitchGuard(
-    LocalDatabase &database, UploadPending upload, CountPending count, SelectOutlet select, RefusedRowsFile::Keep keep)
-    : OutletSwitchGuard([&database] { return storedOutlet(database); }, std::move(upload), std::move(count),
+OutletSwitchGuard::OutletSwitchGuard(const LoadedOutletStore &stored, UploadPending upload, CountPending count,
+    SelectOutlet select, RefusedRowsFile::Keep keep)
+    : OutletSwitchGuard([&stored] { return storedOutlet(stored); }, std::move(upload), std::move(count),
         std::move(select), std::move(keep))
 { }
 
@@ -20,9 +20,9 @@ OutletSwitchGuard::OutletSwitchGuard(
       m_keep(std::move(keep))
 { }
 
-std::optional<OutletSwitchGuard::StoredOutlet> OutletSwitchGuard::storedOutlet(LocalDatabase &database)
+std::optional<OutletSwitchGuard::StoredOutlet> OutletSwitchGuard::storedOutlet(const LoadedOutletStore &store)
 {
-    const std::optional<LoadedOutletStore::Outlet> loaded = LoadedOutletStore(database).read();
+    const std::optional<LoadedOutletStore::Outlet> loaded = store.read();
     if (!loaded)
         return std::nullopt;
     return StoredOutlet { loaded->id, loaded->name };

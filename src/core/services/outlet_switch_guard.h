@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-class LocalDatabase;
+class LoadedOutletStore;
 
 // Decides whether the local data may be wiped for another outlet. The data
 // of the outlet the till already holds is never wiped for that same outlet,
@@ -55,14 +55,14 @@ public:
     // `keep` writes the rows the cloud refused to their file before a wipe
     // goes ahead (a failure to keep them refuses the switch); rows the cloud
     // refused are never counted as waiting.
-    OutletSwitchGuard(LocalDatabase &database, UploadPending upload, CountPending count, SelectOutlet select,
+    OutletSwitchGuard(const LoadedOutletStore &stored, UploadPending upload, CountPending count, SelectOutlet select,
         RefusedRowsFile::Keep keep = {});
     OutletSwitchGuard(ReadStored readStored, UploadPending upload, CountPending count, SelectOutlet select,
         RefusedRowsFile::Keep keep = {});
 
     // The outlet named by the settings row of the local data; nullopt when
     // the row or its outlet id is missing or cannot be read.
-    static std::optional<StoredOutlet> storedOutlet(LocalDatabase &database);
+    static std::optional<StoredOutlet> storedOutlet(const LoadedOutletStore &store);
 
     // Ids are compared as text, so a numeric id from the cloud matches its
     // stored decimal text. Selects `chosen` when the switch may go ahead;

@@ -143,19 +143,19 @@ QCoro::Task<PushTable::Outcome> sendItem(CloudUploadsApi &uploads, OrderedJson i
         sent == CloudUploadsApi::ItemUpload::Unreachable };
 }
 
-PushTable itemTable(CloudUploadsApi &uploads, SyncQueueStore::Table table, const QString &type, const QString &step,
-    const QString &kind, const QString &noun)
+PushTable itemTable(CloudUploadsApi &uploads, SyncQueueStore &queue, SyncQueueStore::Table table, const QString &type,
+    const QString &step, const QString &kind, const QString &noun)
 {
     PushTable item { table, step, kind, noun };
     item.honoursForce = false;
-    item.send = [&uploads, type](sql::Database &db, QVariantMap row, PushTable::Session) {
-        return sendItem(uploads, PushTable::itemBody(db, type, row), type);
+    item.send = [&uploads, &queue, type](QVariantMap row, PushTable::Session) {
+        return sendItem(uploads, PushTable::itemBody(queue, type, row), type);
     };
     return item;
 }
 
-QCoro::Task<void> sendCustomerNotes(
-    CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database, QList<QVariantMap> rows, QString token)
+QCoro::Task<void> sendCustomerNotes(CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database,
+    SyncQueueStore &queue, QList<QVariantMap> rows, QString token)
 {
     if (client.baseUrl().isEmpty())
         co_return;
@@ -196,8 +196,7 @@ QCoro::Task<void> sendCustomerNotes(
                 id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump()));
     }
     const qint64 skipped = answer.contains("skipped") ? CloudValue::integerOf(answer["skipped"]) : 0;
-    sql::Database *db = database.database();
-    if (!db)
+    if (!database.database())
         co_return;
     QStringList toSettle;
     if (!listed.isEmpty()) {
@@ -212,79 +211,78 @@ QCoro::Task<void> sendCustomerNotes(
     for (const QString &id : toSettle) {
         if (!sent.contains(id))
             continue;
-        SyncQueueStore store(*db);
-        const std::optional<QVariantMap> now = store.customerNote(id);
+        const std::optional<QVariantMap> now = queue.customerNote(id);
         if (!now || RowFingerprint::of(*now, RowFingerprint::Status::Counts) != sent.value(id))
             continue; // edited or deleted meanwhile: stays pending for the next batch
-        (void)store.settleCustomerNote(id, sentAsDeleted.contains(id));
+        (void)queue.settleCustomerNote(id, sentAsDeleted.contains(id));
     }
 }
 
 // Notes go in one batch, new, edited and deleted alike; the cloud's answer
 // names the notes it took.
-PushTable customerNotes(CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database)
+PushTable customerNotes(CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database, SyncQueueStore &queue)
 {
     PushTable notes { std::nullopt, QStringLiteral("_pushCustomerNotes"), QStringLiteral("Customer note"),
         QStringLiteral("customer note(s)") };
     notes.honoursForce = false;
     notes.signedInOnly = true;
     notes.batch = PushTable::Batch { [](SyncQueueStore &store) { return store.pendingCustomerNotes(); },
-        [&uploads, &client, &database](QList<QVariantMap> rows, PushTable::Session session) {
-            return sendCustomerNotes(uploads, client, database, std::move(rows), std::move(session.token));
+        [&uploads, &client, &database, &queue](QList<QVariantMap> rows, PushTable::Session session) {
+            return sendCustomerNotes(uploads, client, database, queue, std::move(rows), std::move(session.token));
         } };
     return notes;
 }
 
 } // namespace
 
-PushTable PushTable::sales(CloudUploadsApi &uploads, CloudClient &client)
+PushTable PushTable::sales(CloudUploadsApi &uploads, CloudClient &client, TransactionDao &sales)
 {
-    PushTable sales { SyncQueueStore::Table::Transactions, QStringLiteral("_pushTransactions"),
+    PushTable table { SyncQueueStore::Table::Transactions, QStringLiteral("_pushTransactions"),
         QStringLiteral("Transaction"), QStringLiteral("transaction(s)") };
-    sales.skipSynced = true;
-    sales.sentElsewhere = [&uploads](const QString &id) { return uploads.isSaleUploading(id); };
-    sales.send = [&uploads, &client](sql::Database &db, QVariantMap row, Session) {
+    table.skipSynced = true;
+    table.sentElsewhere = [&uploads](const QString &id) { return uploads.isSaleUploading(id); };
+    table.send = [&uploads, &client, &sales](QVariantMap row, Session) {
         const QString id = idOf(row);
-        return sendSale(uploads, client, id, TransactionDao(db).read(id));
+        return sendSale(uploads, client, id, sales.read(id));
     };
-    return sales;
+    return table;
 }
 
-QList<PushTable> PushTable::records(CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database)
+QList<PushTable> PushTable::records(
+    CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database, Stores stores)
 {
     PushTable attendance { SyncQueueStore::Table::Attendance, QStringLiteral("_pushAttendance"),
         QStringLiteral("Attendance"), QStringLiteral("attendance(s)") };
     attendance.signedInOnly = true;
     attendance.skipSynced = true;
-    attendance.send = [&uploads, &client](sql::Database &, QVariantMap row, Session session) {
+    attendance.send = [&uploads, &client](QVariantMap row, Session session) {
         return sendAttendance(uploads, client, std::move(row), std::move(session.token));
     };
 
     PushTable shifts { SyncQueueStore::Table::Shifts, QStringLiteral("_pushShifts"), QStringLiteral("Shift"),
         QStringLiteral("shift(s)") };
     shifts.needsDeviceId = true;
-    shifts.send = [&uploads, &client](sql::Database &, QVariantMap row, Session session) {
+    shifts.send = [&uploads, &client](QVariantMap row, Session session) {
         return sendShift(uploads, client, std::move(row), std::move(session.deviceId));
     };
 
     PushTable cash { SyncQueueStore::Table::CashEntries, QStringLiteral("_pushCashEntries"),
         QStringLiteral("Cash entry"), QStringLiteral("cash entry(s)") };
-    cash.send = [&uploads, &client](sql::Database &, QVariantMap row, Session) {
-        return sendCashEntry(uploads, client, std::move(row));
-    };
+    cash.send
+        = [&uploads, &client](QVariantMap row, Session) { return sendCashEntry(uploads, client, std::move(row)); };
 
-    return { attendance, sales(uploads, client), shifts, cash,
-        itemTable(uploads, SyncQueueStore::Table::RawMaterials, QStringLiteral("raw_material"),
+    return { attendance, sales(uploads, client, stores.sales), shifts, cash,
+        itemTable(uploads, stores.queue, SyncQueueStore::Table::RawMaterials, QStringLiteral("raw_material"),
             QStringLiteral("_pushRawMaterials"), QStringLiteral("RawMaterial"),
             QStringLiteral("raw_material(s) to server")),
-        itemTable(uploads, SyncQueueStore::Table::Products, QStringLiteral("product"), QStringLiteral("_pushProducts"),
-            QStringLiteral("Product"), QStringLiteral("product(s) to server")),
-        itemTable(uploads, SyncQueueStore::Table::Customers, QStringLiteral("customer"),
+        itemTable(uploads, stores.queue, SyncQueueStore::Table::Products, QStringLiteral("product"),
+            QStringLiteral("_pushProducts"), QStringLiteral("Product"), QStringLiteral("product(s) to server")),
+        itemTable(uploads, stores.queue, SyncQueueStore::Table::Customers, QStringLiteral("customer"),
             QStringLiteral("_pushCustomers"), QStringLiteral("Customer"), QStringLiteral("customer(s) to server")),
-        customerNotes(uploads, client, database) };
+        customerNotes(uploads, client, database, stores.queue) };
 }
 
-OrderedJson PushTable::itemBody(sql::Database &db, const QString &type, const QVariantMap &row)
+OrderedJson PushTable::itemBody(SyncQueueStore &queue, const QString &type, const QVariantMap &row)
 {
     const QString id = idOf(row);
     OrderedJson item = OrderedJson::object();
@@ -306,7 +304,7 @@ OrderedJson PushTable::itemBody(sql::Database &db, const QString &type, const QV
         item["is_available"] = RowJson::columnOr(row, "isAvailable", 1);
         item["updated_at"] = RowJson::column(row, "updatedAt");
         OrderedJson materials = OrderedJson::array();
-        auto links = SyncQueueStore(db).productRawMaterials(id);
+        auto links = queue.productRawMaterials(id);
         if (links.isOk()) {
             for (const QVariantMap &link : links.value()) {
                 OrderedJson material = OrderedJson::object();

@@ -14,6 +14,7 @@
 class CloudClient;
 class CloudUploadsApi;
 class LocalDatabase;
+class TransactionDao;
 
 namespace sql {
 class Database;
@@ -41,9 +42,16 @@ struct PushTable
         QString deviceId; // set when the table needs it
         QString token; // set when the table is signed in only
     };
-    // Builds the row's upload and sends it. `db` is only valid until the
-    // first suspension.
-    using Send = std::function<QCoro::Task<Outcome>(sql::Database &db, QVariantMap row, Session session)>;
+    // Builds the row's upload and sends it.
+    using Send = std::function<QCoro::Task<Outcome>(QVariantMap row, Session session)>;
+
+    // What the uploads read beside the row, and where a batch settles its
+    // rows; they must outlive the descriptors.
+    struct Stores
+    {
+        SyncQueueStore &queue;
+        TransactionDao &sales;
+    };
 
     // Records that go out together in one request are listed and settled by
     // the table itself: the loop hands every listed row to `send` at once,
@@ -73,10 +81,11 @@ struct PushTable
     // In upload order: attendance, sales, shifts, cash entries, raw
     // materials, products, customers, customer notes.
     // The uploads go through `uploads`, which must outlive the descriptors;
-    // `client` shortens answers for the log; a batch settles its rows in
-    // `database` once the answer is in.
-    static QList<PushTable> records(CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database);
-    static PushTable sales(CloudUploadsApi &uploads, CloudClient &client);
+    // `client` shortens answers for the log; a batch settles its rows once
+    // the answer is in, while `database` is still open.
+    static QList<PushTable> records(
+        CloudUploadsApi &uploads, CloudClient &client, LocalDatabase &database, Stores stores);
+    static PushTable sales(CloudUploadsApi &uploads, CloudClient &client, TransactionDao &sales);
     // The common upload's item of a raw material, product or customer row.
-    static OrderedJson itemBody(sql::Database &db, const QString &type, const QVariantMap &row);
+    static OrderedJson itemBody(SyncQueueStore &queue, const QString &type, const QVariantMap &row);
 };

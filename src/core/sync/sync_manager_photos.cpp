@@ -46,10 +46,9 @@ QCoro::Task<void> SyncManagerService::runPhotoSyncCycleOf(QPointer<SyncManagerSe
             self->m_photoSyncing = false;
     });
     try {
-        sql::Database *db = self->localDatabase().database();
-        if (!db)
+        if (!self->localDatabase().database())
             co_return;
-        const Result<QList<QVariantMap>> rows = SyncQueueStore(*db).pendingFiles(kPhotoBatch);
+        const Result<QList<QVariantMap>> rows = self->m_stores.queue.pendingFiles(kPhotoBatch);
         if (!rows) {
             QIV_WARN("Sync") << "_runPhotoSyncCycle error: " + rows.errorMessage();
             co_return;
@@ -83,8 +82,7 @@ QCoro::Task<bool> SyncManagerService::uploadQueuedPhoto(QPointer<SyncManagerServ
     // head of the queue for ever; it is not charged a limiter token.
     Result<std::unique_ptr<QTemporaryFile>> copy = self->compressPhoto(path);
     if (!copy) {
-        if (sql::Database *db = self->localDatabase().database())
-            self->markRetry(*db, kQueueFiles, id, QStringLiteral("file_missing"));
+        self->markRetry(kQueueFiles, id, QStringLiteral("file_missing"));
         co_return true;
     }
     if (!self->m_rateLimiter.tryConsume())
@@ -94,22 +92,21 @@ QCoro::Task<bool> SyncManagerService::uploadQueuedPhoto(QPointer<SyncManagerServ
         relatedId, relatedType, path, std::move(copy).value(), *token, kPhotoUploadTimeout);
     if (!self)
         co_return false;
-    sql::Database *db = self->localDatabase().database();
-    if (!db)
+    if (!self->localDatabase().database())
         co_return false;
+    SyncQueueStore &queue = self->m_stores.queue;
     if (response.statusCode == 200 || response.statusCode == 201) {
-        if (SyncQueueStore(*db).markSynced(SyncQueueStore::Table::QueueFiles, id).isOk())
+        if (queue.markSynced(SyncQueueStore::Table::QueueFiles, id).isOk())
             QIV_INFO("Sync") << "Photo " + id + " uploaded ✓";
         co_return true;
     }
     if (response.isNotJudged()) {
         // Offline or a busy cloud is not the file's fault: its tries stay, the queue waits.
-        (void)SyncQueueStore(*db).markUnreached(SyncQueueStore::Table::QueueFiles, id, Clock::now());
+        (void)queue.markUnreached(SyncQueueStore::Table::QueueFiles, id, Clock::now());
         QIV_INFO("Sync") << "Photo " + id + " not sent ("
                 + (response.hasResponse() ? QString::number(response.statusCode) : response.error) + "), stays pending";
         co_return false;
     }
-    self->markRetry(
-        *db, kQueueFiles, id, response.hasResponse() ? QString::number(response.statusCode) : response.error);
+    self->markRetry(kQueueFiles, id, response.hasResponse() ? QString::number(response.statusCode) : response.error);
     co_return true;
 }

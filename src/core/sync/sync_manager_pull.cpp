@@ -81,12 +81,7 @@ QCoro::Task<void> SyncManagerService::pullCycleOf(
         self->doInitialTransactionSync();
     retryCompletionsDetached(cloud);
 
-    sql::Database *db = self->localDatabase().database();
-    if (!db) {
-        QIV_WARN("Sync") << "Pull cycle error: " + self->localDatabase().lastError();
-        co_return;
-    }
-    const Result<SyncLogStore::Cursor> cursor = SyncLogStore(*db).cursor();
+    const Result<SyncLogStore::Cursor> cursor = self->m_stores.syncLog.cursor();
     if (!cursor) {
         QIV_WARN("Sync") << "Pull cycle error: " + cursor.errorMessage();
         co_return;
@@ -167,10 +162,8 @@ QCoro::Task<void> SyncManagerService::pullCycleOf(
         // Only an answered page moves the time: changes made while the
         // cloud was out of reach are still after the old time.
         if (!page.failed) {
-            db = self->localDatabase().database();
-            const Result<void> saved = db
-                ? SyncLogStore(*db).saveCursor(cursorId.value_or(0), IsoTime::nowLocalIso(), {})
-                : Result<void>(Error { self->localDatabase().lastError() });
+            const Result<void> saved
+                = self->m_stores.syncLog.saveCursor(cursorId.value_or(0), IsoTime::nowLocalIso(), {});
             if (!saved)
                 QIV_WARN("Sync") << "Pull cycle error: " + saved.errorMessage();
         }
@@ -207,9 +200,7 @@ QCoro::Task<void> SyncManagerService::pullCycleOf(
         const QString time = createdAt != last.end() && createdAt->is_string()
             ? QString::fromStdString(createdAt->get<std::string>())
             : IsoTime::nowLocalIso();
-        db = self->localDatabase().database();
-        const Result<void> saved = db ? SyncLogStore(*db).saveCursor(*page.lastId, time, time)
-                                      : Result<void>(Error { self->localDatabase().lastError() });
+        const Result<void> saved = self->m_stores.syncLog.saveCursor(*page.lastId, time, time);
         if (saved)
             QIV_INFO("Sync") << QStringLiteral("Saved last_sync_log_id=%1").arg(*page.lastId);
         else
@@ -227,12 +218,7 @@ QCoro::Task<void> SyncManagerService::pullCycleOf(
 
 void SyncManagerService::cleanOldSyncEventLog()
 {
-    sql::Database *db = localDatabase().database();
-    if (!db) {
-        QIV_WARN("Sync") << "_cleanOldSyncEventLog error: " + localDatabase().lastError();
-        return;
-    }
-    const Result<int> trimmed = SyncLogStore(*db).trim();
+    const Result<int> trimmed = m_stores.syncLog.trim();
     if (!trimmed)
         QIV_WARN("Sync") << "_cleanOldSyncEventLog error: " + trimmed.errorMessage();
     else if (*trimmed > 0)

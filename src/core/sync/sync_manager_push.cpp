@@ -17,13 +17,13 @@
 #include <QScopeGuard>
 
 void SyncManagerService::markRetry(
-    sql::Database &db, const QString &table, const QString &id, const QString &reason, const QString &answer)
+    const QString &table, const QString &id, const QString &reason, const QString &answer)
 {
     const std::optional<SyncQueueStore::Table> known = SyncQueueStore::tableNamed(table);
     if (!known)
         return;
     const std::optional<SyncQueueStore::Retry> retry
-        = SyncQueueStore(db).markRetry(*known, id, Clock::now(), answer.isEmpty() ? reason : answer);
+        = m_stores.queue.markRetry(*known, id, Clock::now(), answer.isEmpty() ? reason : answer);
     if (!retry)
         return;
     QIV_INFO("Sync") << QStringLiteral("Retry #%1 for %2/%3 (%4) → status: %5")
@@ -31,16 +31,16 @@ void SyncManagerService::markRetry(
                             .arg(table, id, reason, retry->status);
 }
 
-std::optional<QVariantMap> SyncManagerService::reread(sql::Database &db, const QString &table, const QString &id)
+std::optional<QVariantMap> SyncManagerService::reread(const QString &table, const QString &id)
 {
     const std::optional<SyncQueueStore::Table> known = SyncQueueStore::tableNamed(table);
-    return known ? SyncQueueStore(db).row(*known, id) : std::nullopt;
+    return known ? m_stores.queue.row(*known, id) : std::nullopt;
 }
 
 void SyncManagerService::settle(
-    sql::Database &db, const QString &table, const QString &id, const QByteArray &sentFingerprint, const QString &kind)
+    const QString &table, const QString &id, const QByteArray &sentFingerprint, const QString &kind)
 {
-    const std::optional<QVariantMap> now = reread(db, table, id);
+    const std::optional<QVariantMap> now = reread(table, id);
     if (!now)
         return;
     if (RowFingerprint::of(*now) != sentFingerprint) {
@@ -49,7 +49,7 @@ void SyncManagerService::settle(
         QIV_INFO("Sync") << kind + " " + id + " changed during upload, stays pending";
         return;
     }
-    if (SyncQueueStore(db).markSynced(*SyncQueueStore::tableNamed(table), id).isOk())
+    if (m_stores.queue.markSynced(*SyncQueueStore::tableNamed(table), id).isOk())
         QIV_INFO("Sync") << kind + " " + id + " synced ✓";
 }
 
@@ -126,7 +126,8 @@ QCoro::Task<void> SyncManagerService::runPushSteps(bool bypassBackoff)
 {
     if (m_pushStepHook)
         m_pushStepHook();
-    for (const PushTable &table : PushTable::records(m_cloud.uploads(), m_cloud.client(), localDatabase()))
+    const PushTable::Stores stores { m_stores.queue, m_stores.sales };
+    for (const PushTable &table : PushTable::records(m_cloud.uploads(), m_cloud.client(), localDatabase(), stores))
         co_await pushTable(table, bypassBackoff);
     co_await pushGenericQueue();
     co_await m_cloud.uploadPendingCommissionRecords();
@@ -134,11 +135,10 @@ QCoro::Task<void> SyncManagerService::runPushSteps(bool bypassBackoff)
 
 QCoro::Task<void> SyncManagerService::pushTable(PushTable table, bool bypassBackoff)
 {
-    sql::Database *db = localDatabase().database();
-    if (!db)
+    if (!localDatabase().database())
         co_return;
     const bool forced = bypassBackoff && table.honoursForce;
-    SyncQueueStore store(*db);
+    SyncQueueStore &store = m_stores.queue;
     auto rows = table.batch ? table.batch->list(store) : store.due(*table.table, forced, Clock::now());
     if (!rows.isOk()) {
         QIV_WARN("Sync") << table.step + " error: " + rows.errorMessage();
@@ -187,8 +187,7 @@ QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QStri
     }
     if (m_inFlight.contains(key) || (table.sentElsewhere && table.sentElsewhere(id)))
         co_return true;
-    sql::Database *db = localDatabase().database();
-    std::optional<QVariantMap> fresh = db ? SyncQueueStore(*db).row(*table.table, id) : std::nullopt;
+    std::optional<QVariantMap> fresh = m_stores.queue.row(*table.table, id);
     if (!fresh)
         co_return true;
     if (table.skipSynced && fresh->value(QStringLiteral("sync_status")).toString() == QLatin1String("synced"))
@@ -196,42 +195,39 @@ QCoro::Task<bool> SyncManagerService::pushRow(PushTable table, QString id, QStri
     const QByteArray sent = RowFingerprint::of(*fresh);
 
     m_inFlight.insert(key);
-    const PushTable::Outcome outcome = co_await table.send(*db, *fresh, std::move(session));
+    const PushTable::Outcome outcome = co_await table.send(*fresh, std::move(session));
     m_inFlight.remove(key);
-    db = localDatabase().database();
-    if (!db)
+    if (!localDatabase().database())
         co_return false;
     if (outcome.accepted) {
-        settle(*db, name, id, sent, table.kind);
+        settle(name, id, sent, table.kind);
     } else if (outcome.unreachable) {
         // Offline is not the row's fault: it keeps its tries and stays
         // pending, and the rest of the table waits for the next cycle.
-        (void)SyncQueueStore(*db).markUnreached(*table.table, id, Clock::now());
+        (void)m_stores.queue.markUnreached(*table.table, id, Clock::now());
         QIV_INFO("Sync") << QStringLiteral("%1/%2 not sent (%3), stays pending").arg(name, id, outcome.reason);
     } else {
-        markRetry(*db, name, id, outcome.reason, outcome.answer);
+        markRetry(name, id, outcome.reason, outcome.answer);
     }
     co_return !outcome.unreachable;
 }
 
 QCoro::Task<void> SyncManagerService::pushTransactionNow(QString transactionId)
 {
-    sql::Database *db = localDatabase().database();
-    if (!db) {
+    if (!localDatabase().database()) {
         QIV_WARN("Sync") << "pushTransactionNow error: " + localDatabase().lastError();
         co_return;
     }
-    if (!SyncQueueStore(*db).row(SyncQueueStore::Table::Transactions, transactionId))
+    if (!m_stores.queue.row(SyncQueueStore::Table::Transactions, transactionId))
         co_return;
-    co_await pushRow(PushTable::sales(m_cloud.uploads(), m_cloud.client()), transactionId, QString());
+    co_await pushRow(PushTable::sales(m_cloud.uploads(), m_cloud.client(), m_stores.sales), transactionId, QString());
 }
 
 QCoro::Task<void> SyncManagerService::pushGenericQueue()
 {
-    sql::Database *db = localDatabase().database();
-    if (!db)
+    if (!localDatabase().database())
         co_return;
-    auto rows = SyncQueueStore(*db).pendingQueueItems();
+    auto rows = m_stores.queue.pendingQueueItems();
     if (!rows.isOk() || rows.value().isEmpty())
         co_return;
     QIV_INFO("Sync") << QStringLiteral("Pushing %1 item(s) from generic queue").arg(rows.value().size());
@@ -244,37 +240,34 @@ QCoro::Task<void> SyncManagerService::pushGenericQueue()
             sent = co_await m_cloud.sendSingleItem(payload.value(), type);
         else
             QIV_WARN("Sync") << "Queue " + type + " " + id + " payload is not a JSON object";
-        db = localDatabase().database();
-        if (!db)
+        if (!localDatabase().database())
             co_return;
         if (sent == ApiSyncService::ItemUpload::Accepted) {
-            if (SyncQueueStore(*db).markQueueItemSynced(id).isOk())
+            if (m_stores.queue.markQueueItemSynced(id).isOk())
                 QIV_INFO("Sync") << "Queue " + type + " " + id + " synced ✓";
             continue;
         }
         if (sent == ApiSyncService::ItemUpload::Unreachable)
             co_return; // not a try; the queue waits for the cloud
         const int tries = row.value(QStringLiteral("retryCount")).toInt() + 1;
-        (void)SyncQueueStore(*db).markQueueItemTried(
+        (void)m_stores.queue.markQueueItemTried(
             id, tries, tries < SyncRetryPolicy::kMaxTries ? QStringLiteral("pending") : QStringLiteral("failed"));
     }
 }
 
 QCoro::Task<void> SyncManagerService::pushProductNow(QString productId)
 {
-    sql::Database *db = localDatabase().database();
-    if (!db)
+    if (!localDatabase().database())
         co_return;
-    std::optional<QVariantMap> row = reread(*db, QStringLiteral("products"), productId);
+    std::optional<QVariantMap> row = reread(QStringLiteral("products"), productId);
     if (!row)
         co_return;
     const QByteArray sent = RowFingerprint::of(*row);
-    OrderedJson item = PushTable::itemBody(*db, QStringLiteral("product"), *row);
+    OrderedJson item = PushTable::itemBody(m_stores.queue, QStringLiteral("product"), *row);
     item["requires_label"] = RowJson::columnOr(*row, "requiresLabel", 0);
     item["photoPath"] = RowJson::column(*row, "photoPath");
     const bool accepted = co_await m_cloud.uploadSingleItem(std::move(item), QStringLiteral("product"));
-    db = localDatabase().database();
-    if (!accepted || !db)
+    if (!accepted || !localDatabase().database())
         co_return;
-    settle(*db, QStringLiteral("products"), productId, sent, QStringLiteral("pushProductNow"));
+    settle(QStringLiteral("products"), productId, sent, QStringLiteral("pushProductNow"));
 }

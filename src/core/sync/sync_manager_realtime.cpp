@@ -11,8 +11,8 @@
 #include <exception>
 
 SyncManagerService::SyncManagerService(
-    LocalDatabase &database, ApiSyncService &cloud, ReverbService &realtime, QObject *parent)
-    : SyncManagerService(database, cloud, parent)
+    LocalDatabase &database, Stores stores, ApiSyncService &cloud, ReverbService &realtime, QObject *parent)
+    : SyncManagerService(database, stores, cloud, parent)
 {
     m_realtime = &realtime;
 }

@@ -10,8 +10,8 @@
 #include <QNetworkInformation>
 #include <QTimer>
 
-SyncManagerService::SyncManagerService(LocalDatabase &database, ApiSyncService &cloud, QObject *parent)
-    : QObject(parent), m_database(database), m_cloud(cloud)
+SyncManagerService::SyncManagerService(LocalDatabase &database, Stores stores, ApiSyncService &cloud, QObject *parent)
+    : QObject(parent), m_database(database), m_stores(stores), m_cloud(cloud)
 { }
 
 SyncManagerService::~SyncManagerService() = default;
@@ -140,13 +140,12 @@ void SyncManagerService::notifyLocalChange()
 Result<int> SyncManagerService::resetFailedItems()
 {
     LocalDatabase &local = localDatabase();
-    sql::Database *db = local.database();
-    if (!db) {
+    if (!local.database()) {
         QIV_WARN("Sync") << "_resetFailedItems error: " + local.lastError();
         return Result<int>::failure(local.lastError());
     }
     int total = 0;
-    for (const auto &[table, changed] : SyncQueueStore(*db).resetFailed()) {
+    for (const auto &[table, changed] : m_stores.queue.resetFailed()) {
         if (changed > 0) {
             QIV_INFO("Sync") << QStringLiteral("Reset %1 failed item(s) di %2 → pending").arg(changed).arg(table);
             total += changed;
@@ -173,11 +172,10 @@ QCoro::Task<void> SyncManagerService::forceFullSyncToEnd()
 Result<int> SyncManagerService::getPendingSyncCount()
 {
     LocalDatabase &local = localDatabase();
-    sql::Database *db = local.database();
-    if (!db)
+    if (!local.database())
         return Result<int>::failure(local.lastError());
 
-    Result<int> counted = SyncQueueStore(*db).pendingCount();
+    Result<int> counted = m_stores.queue.pendingCount();
     if (!counted)
         QIV_WARN("Sync") << "getPendingSyncCount failed:" << counted.errorMessage();
     return counted;

@@ -25,6 +25,9 @@ class QTemporaryFile;
 class QTimer;
 class ReverbService;
 struct RealtimeEvent;
+class SyncLogStore;
+class SyncQueueStore;
+class TransactionDao;
 
 namespace sql {
 class Database;
@@ -50,12 +53,22 @@ public:
         bool watchConnectivity = true;
     };
 
+    // The upload bookkeeping and the change-log cursor, over the database
+    // the engine is given; they must outlive it.
+    struct Stores
+    {
+        SyncQueueStore &queue;
+        SyncLogStore &syncLog;
+        // The sales the push reads whole before it sends one.
+        TransactionDao &sales;
+    };
+
     // `cloud` is the till's cloud client the cycles upload through.
-    SyncManagerService(LocalDatabase &database, ApiSyncService &cloud, QObject *parent = nullptr);
+    SyncManagerService(LocalDatabase &database, Stores stores, ApiSyncService &cloud, QObject *parent = nullptr);
     // With the realtime channel: start() connects it for the selected
     // outlet, stop() closes it, and its events start pulls.
-    SyncManagerService(
-        LocalDatabase &database, ApiSyncService &cloud, ReverbService &realtime, QObject *parent = nullptr);
+    SyncManagerService(LocalDatabase &database, Stores stores, ApiSyncService &cloud, ReverbService &realtime,
+        QObject *parent = nullptr);
     ~SyncManagerService() override;
 
     void start();
@@ -86,8 +99,7 @@ public:
     QCoro::Task<void> runPullCycle(bool bypassRateLimit = false);
     // `answer` is kept with the row as the cloud's last answer; the reason
     // stands in when it is empty.
-    void markRetry(
-        sql::Database &db, const QString &table, const QString &id, const QString &reason, const QString &answer = {});
+    void markRetry(const QString &table, const QString &id, const QString &reason, const QString &answer = {});
     static std::chrono::seconds backoffDuration(int failedTries);
 
     bool isPushing() const { return m_pushing; }
@@ -179,9 +191,8 @@ private:
     static Result<void> deleteFromEvent(
         sql::Database &db, const QString &table, const QString &recordId, const OrderedJson &payload);
     QCoro::Task<void> runPushSteps(bool bypassBackoff);
-    std::optional<QVariantMap> reread(sql::Database &db, const QString &table, const QString &id);
-    void settle(sql::Database &db, const QString &table, const QString &id, const QByteArray &sentFingerprint,
-        const QString &kind);
+    std::optional<QVariantMap> reread(const QString &table, const QString &id);
+    void settle(const QString &table, const QString &id, const QByteArray &sentFingerprint, const QString &kind);
 
     // One loop for every record table; a table differs only in its descriptor.
     QCoro::Task<void> pushTable(PushTable table, bool bypassBackoff);
@@ -192,6 +203,7 @@ private:
     Result<int> resetFailedItems();
 
     LocalDatabase &m_database;
+    Stores m_stores;
     ApiSyncService &m_cloud;
     Intervals m_intervals;
     std::unique_ptr<QTimer> m_pushTimer;

@@ -43,7 +43,7 @@ struct CustomerRig
     {
         local = &cloud.database();
         cloud.client().setTimeoutCap(2000ms);
-        engine = std::make_unique<SyncManagerService>(*local, cloud.api());
+        engine = std::make_unique<SyncManagerService>(*local, cloud.stores().sync(), cloud.api());
     }
     ~CustomerRig()
     {

@@ -95,7 +95,7 @@ private Q_SLOTS:
         // The first pull brings what only the incremental pulls write:
         // package components, the promotions' automatic flag, and recipes
         // (the download writes products before the raw materials they use).
-        SyncManagerService engine(m_fixture->database(), m_fixture->api());
+        SyncManagerService engine(m_fixture->database(), m_fixture->stores().sync(), m_fixture->api());
         QCoro::waitFor(engine.runPullCycle(true));
         QCOMPARE(rows("SELECT componentProductId, quantity FROM product_package_items "
                       "WHERE packageProductId = 'p39'"),

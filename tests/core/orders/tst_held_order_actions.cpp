@@ -45,6 +45,7 @@ class TestHeldOrderActions : public QObject
         HeldOrderVoid::Collaborators with;
         with.orders = &m_rig->orders();
         with.database = &database();
+        with.activeOrders = &m_rig->cloud().stores().activeOrders;
         with.sales = &m_rig->parts().sales;
         with.stock = &m_rig->parts().stock;
         with.cloud = &m_rig->cloud().api();
@@ -330,6 +331,8 @@ private Q_SLOTS:
             OrderVoids::Collaborators with;
             with.orders = &m_rig->orders();
             with.database = &database();
+            with.activeOrders = &m_rig->cloud().stores().activeOrders;
+            with.activeOrders = &m_rig->cloud().stores().activeOrders;
             with.sales = &m_rig->parts().sales;
             with.stock = &m_rig->parts().stock;
             with.journal = &m_rig->parts().journal;

@@ -127,7 +127,7 @@ private Q_SLOTS:
         cloud.cloud().setAnswer(
             "POST", "/sync/upload", Answer::json(200, R"({"results":[{"sync_id":"u1","status":"success"}]})"));
         cloud.cloud().setAnswer("POST", "/commissions/sync-records", Answer::json(200, R"({"results":[]})"));
-        SyncManagerService sync(local, cloud.api());
+        SyncManagerService sync(local, cloud.stores().sync(), cloud.api());
         QCoro::waitFor(sync.triggerPushNow());
         QCoro::waitFor(sync.triggerPushNow());
         // Sent once more, under the sync id the cloud already has.
@@ -235,7 +235,7 @@ private Q_SLOTS:
         cloud.cloud().setAnswer(
             "POST", "/sync/upload", Answer::json(200, R"({"results":[{"sync_id":"k1","status":"success"}]})"));
         cloud.cloud().setAnswer("POST", "/commissions/sync-records", Answer::json(200, R"({"results":[]})"));
-        SyncManagerService sync(local, cloud.api());
+        SyncManagerService sync(local, cloud.stores().sync(), cloud.api());
         QCoro::waitFor(sync.triggerPushNow());
         QCoro::waitFor(sync.triggerPushNow());
         int uploads = 0;

@@ -3,6 +3,7 @@
 #include "services/outlet_local_data.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/database_stores.h"
 #include "support/log_capture.h"
 #include "support/peer_till.h"
 #include "support/seed_sql.h"
@@ -363,7 +364,8 @@ private Q_SLOTS:
         start(*a);
         QCoro::waitFor(a->sync.emitEvent(QStringLiteral("item_added"), addedPayload(QStringLiteral("n1"))));
         SeedSql::exec(a->database, "INSERT INTO p2p_peers (deviceId, role) VALUES ('zzz', 'client')");
-        OutletLocalData outlet(a->database, [&a] { return a->sync.forgetOutletKey(); });
+        DatabaseStores stores(a->database);
+        OutletLocalData outlet(a->database, stores.outletData(), [&a] { return a->sync.forgetOutletKey(); });
         QVERIFY(QCoro::waitFor(outlet.wipeForNewOutlet()).isOk());
         QVERIFY(!a->secrets->m_values.contains(QString::fromLatin1(PeerMessageAuth::kSecretName)));
         QVERIFY(a->key.bytes().isEmpty());

@@ -22,7 +22,9 @@ class TestErrorLogService : public QObject
     // The fixture's database and an error log writing to it.
     struct Db
     {
-        explicit Db(CloudFixture &fixture) : local(fixture.database()), errors(fixture.database(), fixture.client()) { }
+        explicit Db(CloudFixture &fixture)
+            : local(fixture.database()), errors(fixture.stores().errorLogs, fixture.client())
+        { }
         LocalDatabase &local;
         ErrorLogService errors;
 

@@ -6,6 +6,7 @@
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/cloud_fixture.h"
+#include "support/database_stores.h"
 #include "support/log_capture.h"
 #include "support/test_registry.h"
 
@@ -42,6 +43,7 @@ struct DownloadTill
 {
     CloudFixture fixture;
     std::unique_ptr<LocalDatabase> local;
+    std::unique_ptr<DatabaseStores> stores;
     std::unique_ptr<OutletInfo> outlet;
     std::unique_ptr<RolePermissions> permissions;
     std::unique_ptr<ApiSyncService> api;
@@ -56,6 +58,7 @@ struct DownloadTill
     void open()
     {
         local = std::make_unique<LocalDatabase>(fixture.path("qiv_pos.db"));
+        stores = std::make_unique<DatabaseStores>(*local);
         outlet = std::make_unique<OutletInfo>(*local, fixture.preferences(),
             [](QString) -> QCoro::Task<OutletInfo::Download> { co_return OutletInfo::Download {}; });
         permissions = std::make_unique<RolePermissions>(*local);
@@ -64,11 +67,13 @@ struct DownloadTill
             co_await outlet->reload();
             permissions->reload();
         };
-        api = std::make_unique<ApiSyncService>(fixture.client(), *local, fixture.tableGuard(), std::move(hooks));
+        api = std::make_unique<ApiSyncService>(
+            fixture.client(), *local, stores->cloud(), fixture.tableGuard(), std::move(hooks));
     }
     ~DownloadTill()
     {
         api.reset();
+        stores.reset();
         outlet.reset();
         permissions.reset();
     }
@@ -77,6 +82,7 @@ struct DownloadTill
     void reopen()
     {
         api.reset();
+        stores.reset();
         outlet.reset();
         permissions.reset();
         open();

@@ -2,6 +2,7 @@
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sync/sync_queue_store.h"
+#include "support/database_stores.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 
@@ -13,12 +14,14 @@ namespace {
 struct GuardRig
 {
     ScratchStore store;
+    std::optional<DatabaseStores> stores;
     QList<QPair<QString, QString>> selections;
     int uploads = 0;
 
     GuardRig()
     {
         store.open(QStringLiteral("guard"));
+        stores.emplace(*store.db());
         QVERIFY(store.db()
                     ->database()
                     ->execScript("UPDATE outlet_settings SET outletId = 'A', namaOutlet = 'Outlet A' "
@@ -29,12 +32,12 @@ struct GuardRig
     OutletSwitchGuard guard(RefusedRowsFile::Keep keep = {})
     {
         return OutletSwitchGuard(
-            *store.db(),
+            stores->loadedOutlet,
             [this]() -> QCoro::Task<void> {
                 ++uploads;
                 co_return;
             },
-            [this] { return SyncQueueStore(db()).waitingBeforeWipe(); },
+            [this] { return stores->syncQueue.waitingBeforeWipe(); },
             [this](const QString &id, const QString &name) {
                 selections.append({ id, name });
             },

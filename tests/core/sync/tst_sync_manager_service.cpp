@@ -18,7 +18,8 @@ private Q_SLOTS:
         QTemporaryDir dir;
         LocalDatabase local(dir.filePath(QStringLiteral("qiv_pos.db")));
         CloudFixture cloud;
-        SyncManagerService engine(local, cloud.api());
+        DatabaseStores stores(local);
+        SyncManagerService engine(local, stores.sync(), cloud.api());
         auto empty = engine.getPendingSyncCount();
         QVERIFY(empty.isOk());
         QCOMPARE(empty.value(), 0);
@@ -59,7 +60,8 @@ private Q_SLOTS:
         file.close();
         LocalDatabase local(path);
         CloudFixture cloud;
-        SyncManagerService engine(local, cloud.api());
+        DatabaseStores stores(local);
+        SyncManagerService engine(local, stores.sync(), cloud.api());
         auto counted = engine.getPendingSyncCount();
         QVERIFY(!counted.isOk());
         QVERIFY(!counted.errorMessage().isEmpty());

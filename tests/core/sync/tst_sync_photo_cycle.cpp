@@ -28,7 +28,7 @@ struct PhotoRig
     PhotoRig()
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
-        engine = std::make_unique<SyncManagerService>(cloud.database(), cloud.api());
+        engine = std::make_unique<SyncManagerService>(cloud.database(), cloud.stores().sync(), cloud.api());
         cloud.signIn(QStringLiteral("tok"));
         cloud.cloud().setAnswer("POST", "/sync/upload-file", Answer::json(201, R"({"ok":true})"));
     }

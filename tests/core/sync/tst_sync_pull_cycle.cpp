@@ -164,11 +164,11 @@ private Q_SLOTS:
     {
         PullRig rig;
         rig.exec("INSERT INTO transactions (id, orderId, createdAt, sync_status) VALUES ('t1', 'o', 'x', 'pending')");
-        rig.engine().markRetry(rig.db(), QStringLiteral("transactions SET sync_status = 'failed' --"),
-            QStringLiteral("t1"), QStringLiteral("test"));
-        rig.engine().markRetry(rig.db(), QStringLiteral("users"), QStringLiteral("t1"), QStringLiteral("test"));
+        rig.engine().markRetry(
+            QStringLiteral("transactions SET sync_status = 'failed' --"), QStringLiteral("t1"), QStringLiteral("test"));
+        rig.engine().markRetry(QStringLiteral("users"), QStringLiteral("t1"), QStringLiteral("test"));
         QCOMPARE(rig.rows("SELECT sync_status, retry_count FROM transactions"), QStringList { "pending|0" });
-        rig.engine().markRetry(rig.db(), QStringLiteral("transactions"), QStringLiteral("t1"), QStringLiteral("test"));
+        rig.engine().markRetry(QStringLiteral("transactions"), QStringLiteral("t1"), QStringLiteral("test"));
         QCOMPARE(rig.rows("SELECT sync_status, retry_count FROM transactions"), QStringList { "pending|1" });
     }
 

@@ -32,7 +32,7 @@ struct RoutingRig
         reverb.setTimingForTesting({ 1ms, 30000ms });
         if (withOutlet)
             cloud.preferences().setString(PreferenceKeys::SelectedOutletId, QStringLiteral("O1"));
-        engine = std::make_unique<SyncManagerService>(cloud.database(), cloud.api(), reverb);
+        engine = std::make_unique<SyncManagerService>(cloud.database(), cloud.stores().sync(), cloud.api(), reverb);
         SyncManagerService::Intervals quiet;
         quiet.push = quiet.pull = quiet.menuPoll = quiet.initialHistoryDelay = 3600s;
         quiet.watchConnectivity = false;

@@ -35,7 +35,7 @@ struct UploadRig
     UploadRig()
     {
         local = &cloud.database();
-        engine = std::make_unique<SyncManagerService>(*local, cloud.api());
+        engine = std::make_unique<SyncManagerService>(*local, cloud.stores().sync(), cloud.api());
         cloud.signIn(QStringLiteral("tok"));
     }
 

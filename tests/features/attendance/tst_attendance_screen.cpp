@@ -134,7 +134,7 @@ private Q_SLOTS:
         m_store.open(QStringLiteral("attendance"));
         m_store.prefs()->setString(QStringLiteral("selectedOutletId"), QStringLiteral("out-1"));
         m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
-        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
+        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->stores().sync(), m_cloud->api());
         m_staff = std::make_unique<MockData>(*m_store.prefs());
         m_attendance = std::make_unique<AttendanceStore>(*m_store.db());
         m_staff->users() = { employee("u1", "Ani", "cashier", QStringLiteral("1234")),

@@ -99,7 +99,7 @@ private:
         };
         with.fullDownloadLimit = limit;
         with.heldOutletId = [this]() -> std::optional<QString> {
-            const auto held = OutletSwitchGuard::storedOutlet(*m_db);
+            const auto held = OutletSwitchGuard::storedOutlet(m_fixture->stores().loadedOutlet);
             return held ? std::optional<QString>(held->id) : std::nullopt;
         };
         m_screen = new OwnerLoginScreen(*m_auth, m_fixture->preferences(), with, m_window.get());

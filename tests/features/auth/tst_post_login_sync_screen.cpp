@@ -68,7 +68,7 @@ struct Rig
     Rig()
     {
         local = &cloud.database();
-        outletData = std::make_unique<OutletLocalData>(*local);
+        outletData = std::make_unique<OutletLocalData>(*local, cloud.stores().outletData());
         AuthProvider::Collaborators collaborators;
         collaborators.secrets = &cloud.secrets();
         collaborators.cloud = &cloud.api();

@@ -2,6 +2,7 @@
 #include "features/pos/payment/receipt_address_dialog.h"
 #include "features/pos/payment_screen.h"
 #include "store/database/local_database.h"
+#include "store/sales/sale_customer_store.h"
 #include "store/sql/database.h"
 #include "support/fake_lan_printer.h"
 #include "support/printed_jobs.h"
@@ -39,6 +40,7 @@ class TestPaymentCompletionScreen : public QObject
     Q_OBJECT
 
     std::unique_ptr<SaleCompletionRig> m_rig;
+    std::unique_ptr<SaleCustomerStore> m_saleCustomers;
     std::unique_ptr<QWidget> m_window;
     QStringList m_opened;
     QStringList m_asked;
@@ -68,7 +70,7 @@ class TestPaymentCompletionScreen : public QObject
         };
         with.printers = &m_rig->parts().printers;
         with.minCashBalance = [this] { return m_minCash; };
-        with.customerContact = CustomerContacts::stored(&m_rig->database());
+        with.customerContact = CustomerContacts::stored(m_saleCustomers.get());
         with.drawerCash = DrawerCashCheck::over(&m_rig->database());
         with.receipts.publicOrigin = QStringLiteral("https://struk.contoh.id");
         with.canOpenUrl = [this](const QUrl &url) { return m_schemesWithHandler.contains(url.scheme()); };
@@ -148,6 +150,7 @@ private Q_SLOTS:
         Clock::setFixed(kScreenNow);
         m_rig = std::make_unique<SaleCompletionRig>();
         QVERIFY(m_rig->isReady());
+        m_saleCustomers = std::make_unique<SaleCustomerStore>(m_rig->database());
         m_window = showHostWindow();
         QVERIFY(m_window);
         m_opened.clear();
@@ -161,6 +164,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        m_saleCustomers.reset();
         m_rig.reset();
         Clock::reset();
     }

@@ -4,6 +4,7 @@
 #include "features/pos/payment/split_product_sheet.h"
 #include "features/pos/payment_screen.h"
 #include "store/database/local_database.h"
+#include "store/sales/sale_customer_store.h"
 #include "store/sql/database.h"
 #include "support/printed_jobs.h"
 #include "support/sale_completion_rig.h"
@@ -27,6 +28,7 @@ class TestPaymentSplitScreen : public QObject
     Q_OBJECT
 
     std::unique_ptr<SaleCompletionRig> m_rig;
+    std::unique_ptr<SaleCustomerStore> m_saleCustomers;
     std::unique_ptr<QWidget> m_window;
     std::optional<Order> m_replacedWith;
     bool m_closed = false;
@@ -44,7 +46,7 @@ class TestPaymentSplitScreen : public QObject
             return session;
         };
         with.printers = &m_rig->parts().printers;
-        with.customerContact = CustomerContacts::stored(&m_rig->database());
+        with.customerContact = CustomerContacts::stored(m_saleCustomers.get());
         with.drawerCash = DrawerCashCheck::over(&m_rig->database());
         with.close = [this] { m_closed = true; };
         with.replaceWith = [this](Order order) { m_replacedWith = std::move(order); };
@@ -157,6 +159,7 @@ private Q_SLOTS:
     {
         m_rig = std::make_unique<SaleCompletionRig>();
         QVERIFY(m_rig->isReady());
+        m_saleCustomers = std::make_unique<SaleCustomerStore>(m_rig->database());
         m_window = showHostWindow();
         QVERIFY(m_window);
         m_replacedWith.reset();
@@ -165,6 +168,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        m_saleCustomers.reset();
         m_rig.reset();
     }
 

@@ -14,12 +14,12 @@
 #include "features/products/product_form_dialog.h"
 #include "providers/auth_provider.h"
 #include "providers/role_permissions.h"
-#include "services/catalogue/stored_catalogue_records.h"
 #include "services/pos/cart_rules.h"
 #include "services/pos/catalogue_rules.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "support/database_stores.h"
 #include "support/extras_seed.h"
 #include "support/log_capture.h"
 #include "support/optional_metatypes.h"
@@ -582,7 +582,7 @@ private Q_SLOTS:
         with.auth = m_auth.get();
         with.syncDebounce = std::chrono::milliseconds(60000);
         CatalogueServices catalogue;
-        catalogue.records = std::make_shared<StoredCatalogueRecords>(m_rig->database());
+        catalogue.records = std::make_shared<OwnedCatalogueRecords>(m_rig->database());
         with.openProductForm = [catalogue](QWidget *context, const QVariantMap &row, std::function<void()> onSaved) {
             showProductFormDialog(context, std::move(onSaved), ProductRecord::fromRow(row), catalogue);
         };

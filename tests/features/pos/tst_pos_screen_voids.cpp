@@ -173,6 +173,7 @@ private Q_SLOTS:
         OrderVoids::Collaborators voids;
         voids.orders = &m_rig->orders();
         voids.database = &m_rig->database();
+        voids.activeOrders = &m_rig->cloud().stores().activeOrders;
         voids.sales = &m_rig->engine().sales;
         voids.stock = &m_rig->engine().stock;
         voids.journal = &m_rig->engine().journal;

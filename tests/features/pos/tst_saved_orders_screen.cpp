@@ -9,6 +9,7 @@
 #include "providers/role_permissions.h"
 #include "services/connectivity_watcher.h"
 #include "store/database/local_database.h"
+#include "store/sales/sale_customer_store.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "support/fake_lan_printer.h"
@@ -59,6 +60,7 @@ class TestSavedOrdersScreen : public QObject
     Q_OBJECT
 
     std::unique_ptr<SaleCompletionRig> m_rig;
+    std::unique_ptr<SaleCustomerStore> m_saleCustomers;
     std::unique_ptr<RolePermissions> m_permissions;
     std::unique_ptr<AuthProvider> m_auth;
     std::unique_ptr<ConnectivityWatcher> m_online;
@@ -79,7 +81,7 @@ class TestSavedOrdersScreen : public QObject
         SavedOrdersScreen::Collaborators with;
         with.orders = &m_rig->orders();
         with.loader = std::make_shared<SavedOrdersLoader>(database());
-        with.customerContact = CustomerContacts::stored(&database());
+        with.customerContact = CustomerContacts::stored(m_saleCustomers.get());
         with.sync = &m_rig->parts().sync;
         with.printers = &m_rig->parts().printers;
         with.outlet = &m_rig->parts().outlet;
@@ -196,6 +198,7 @@ private Q_SLOTS:
         Clock::setFixed(kSavedNow);
         m_rig = std::make_unique<SaleCompletionRig>();
         QVERIFY(m_rig->isReady());
+        m_saleCustomers = std::make_unique<SaleCustomerStore>(m_rig->database());
         m_permissions = std::make_unique<RolePermissions>(database());
         m_permissions->reload();
         AuthProvider::Collaborators auth;
@@ -223,6 +226,7 @@ private Q_SLOTS:
         m_online.reset();
         m_auth.reset();
         m_permissions.reset();
+        m_saleCustomers.reset();
         m_rig.reset();
         Clock::reset();
     }

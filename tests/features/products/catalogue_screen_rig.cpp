@@ -1,7 +1,7 @@
 #include "catalogue_screen_rig.h"
 
-#include "services/catalogue/stored_catalogue_records.h"
 #include "store/database/local_database.h"
+#include "support/database_stores.h"
 #include "support/query_rows.h"
 #include "support/seed_sql.h"
 #include "sync/sync_manager_service.h"
@@ -19,7 +19,7 @@ CatalogueScreenRig::CatalogueScreenRig()
     QDir(m_store.path()).mkpath(QStringLiteral("documents"));
     m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
     m_cloud->signIn(QStringLiteral("token-1"));
-    m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
+    m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->stores().sync(), m_cloud->api());
     exec("INSERT INTO raw_materials (id, name, unit, stock, cost, costPrice, createdAt) VALUES "
          "('gula', 'Gula', 'gr', 500, 80, 100, '2026-01-01T08:00:00.000'), "
          "('susu', 'Susu', 'ml', 0, 100, NULL, '2026-01-02T08:00:00.000')");
@@ -41,7 +41,7 @@ CatalogueScreenRig::~CatalogueScreenRig()
 CatalogueServices CatalogueScreenRig::services()
 {
     CatalogueServices with;
-    with.records = std::make_shared<StoredCatalogueRecords>(*m_store.db());
+    with.records = std::make_shared<OwnedCatalogueRecords>(*m_store.db());
     with.signedInUser = [this] { return m_user; };
     SyncManagerService *sync = m_sync.get();
     with.pushProduct = [sync](QString id) { return sync->pushProductNow(std::move(id)); };

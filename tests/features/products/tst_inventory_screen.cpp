@@ -1,5 +1,5 @@
 #include "features/products/inventory_screen.h"
-#include "services/catalogue/stored_catalogue_records.h"
+#include "support/database_stores.h"
 #include "support/inventory_seed.h"
 #include "support/scratch_store.h"
 #include "support/screenshot_folder.h"
@@ -30,7 +30,7 @@ private:
     {
         delete m_screen;
         CatalogueServices with;
-        with.records = std::make_shared<StoredCatalogueRecords>(*m_store.db());
+        with.records = std::make_shared<OwnedCatalogueRecords>(*m_store.db());
         with.now = [] { return InventorySeed::kDay; };
         m_screen = new InventoryScreen(std::move(with), m_window.get());
         m_screen->setGeometry(m_window->rect());

@@ -2,8 +2,8 @@
 #include "features/products/product_form_dialog.h"
 #include "features/products/raw_material_picker_dialog.h"
 #include "features/products/saving_dialog.h"
-#include "services/catalogue/stored_catalogue_records.h"
 #include "store/database/local_database.h"
+#include "support/database_stores.h"
 #include "support/screenshot_folder.h"
 #include "support/test_registry.h"
 
@@ -47,7 +47,7 @@ private:
 
     ProductRecord storedProduct(const QString &id)
     {
-        Result<QList<ProductRecord>> products = StoredCatalogueRecords(m_rig->database()).products();
+        Result<QList<ProductRecord>> products = OwnedCatalogueRecords(m_rig->database()).products();
         for (const ProductRecord &product : products.valueOr({})) {
             if (product.id == id)
                 return product;

@@ -184,7 +184,7 @@ class TestMainShell : public QObject
         };
         with.closingCheckInterval = closingCheck;
         with.closeShift.closing = &closing();
-        with.pos.lookups = PosLookups::overDatabase(*m_store.db());
+        with.pos.lookups = PosLookups::over(m_cloud->stores().posLookups());
         with.pos.orders = m_orders.get();
         with.pos.outlet = m_outlet.get();
         // These tests set outlet values in memory; the selling page must not read them back from the file.
@@ -244,7 +244,7 @@ private Q_SLOTS:
         Clock::setFixed(today(10, 0));
         m_appState = std::make_unique<AppState>();
         m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
-        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
+        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->stores().sync(), m_cloud->api());
         SyncManagerService::Intervals quiet;
         quiet.push = quiet.pull = quiet.menuPoll = quiet.initialHistoryDelay = std::chrono::hours(1);
         quiet.watchConnectivity = false;

@@ -104,7 +104,7 @@ private:
         authWith.signInDelay = 0ms;
         authWith.pinCheckDelay = 0ms;
         m_auth = std::make_unique<AuthProvider>(db(), prefs, std::move(authWith));
-        m_sync = std::make_unique<SyncManagerService>(db(), m_cloud->api());
+        m_sync = std::make_unique<SyncManagerService>(db(), m_cloud->stores().sync(), m_cloud->api());
         m_shifts = std::make_unique<ShiftStore>(db());
 
         TransactionScreen::Collaborators with;

@@ -54,7 +54,7 @@ PosScreen::Collaborators PosScreenRig::collaborators()
     PosScreen::Collaborators with;
     with.orders = m_orders.get();
     with.orderSetup.crm.records = m_customerRecords.get();
-    with.lookups = PosLookups::overDatabase(*m_store.db());
+    with.lookups = PosLookups::over(m_cloud->stores().posLookups());
     with.outlet = &m_engine->outlet;
     with.sync = &m_engine->sync;
     with.printers = &m_engine->printers;

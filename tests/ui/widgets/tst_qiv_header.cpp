@@ -75,7 +75,7 @@ private Q_SLOTS:
         m_permissions->reload(m_store.db()->database());
         m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
         m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
-        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
+        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->stores().sync(), m_cloud->api());
         m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs(), *m_outlet);
         m_online = std::make_unique<ConnectivityWatcher>(false);
         AuthProvider::Collaborators with;
@@ -93,7 +93,7 @@ private Q_SLOTS:
         m_permissions->reload(m_store.db()->database());
         m_outlet = std::make_unique<OutletInfo>(*m_store.db(), *m_store.prefs());
         m_cloud = std::make_unique<CloudFixture>(CloudFixture::over(m_store.prefs(), m_store.db()));
-        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->api());
+        m_sync = std::make_unique<SyncManagerService>(*m_store.db(), m_cloud->stores().sync(), m_cloud->api());
         m_printers = std::make_unique<MultiPrinterManager>(*m_store.db(), *m_store.prefs(), *m_outlet);
         Clock::reset();
         m_store.close();

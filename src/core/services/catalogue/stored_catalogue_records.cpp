@@ -5,88 +5,87 @@
 #include "store/catalogue/inventory_store.h"
 #include "store/catalogue/raw_material_store.h"
 
-// The stores hold nothing but the database, so each call makes its own.
-StoredCatalogueRecords::StoredCatalogueRecords(LocalDatabase &database) : m_database(database)
+StoredCatalogueRecords::StoredCatalogueRecords(Stores stores) : m_stores(stores)
 { }
 
 Result<QList<ProductRecord>> StoredCatalogueRecords::products()
 {
-    return CatalogueStore(m_database).productRows();
+    return m_stores.catalogue.productRows();
 }
 
 Result<QList<CategoryRecord>> StoredCatalogueRecords::categories()
 {
-    return CatalogueStore(m_database).categoryRows();
+    return m_stores.catalogue.categoryRows();
 }
 
 Result<QList<CategoryRecord>> StoredCatalogueRecords::categoriesByName()
 {
-    return CatalogueStore(m_database).categoriesByName();
+    return m_stores.catalogue.categoriesByName();
 }
 
 Result<QList<RecipeLine>> StoredCatalogueRecords::recipe(const QString &productId)
 {
-    return CatalogueStore(m_database).recipeRows(productId);
+    return m_stores.catalogue.recipeRows(productId);
 }
 
 Result<void> StoredCatalogueRecords::saveProduct(const ProductWrite &product)
 {
-    return CatalogueStore(m_database).saveProduct(product);
+    return m_stores.catalogue.saveProduct(product);
 }
 
 Result<void> StoredCatalogueRecords::deleteProduct(const QString &productId)
 {
-    return CatalogueStore(m_database).deleteProduct(productId);
+    return m_stores.catalogue.deleteProduct(productId);
 }
 
 Result<void> StoredCatalogueRecords::saveCategory(const CategoryWrite &category)
 {
-    return CatalogueStore(m_database).saveCategory(category);
+    return m_stores.catalogue.saveCategory(category);
 }
 
 Result<QList<RawMaterialRecord>> StoredCatalogueRecords::rawMaterials()
 {
-    return RawMaterialStore(m_database).rows();
+    return m_stores.rawMaterials.rows();
 }
 
 Result<QList<RawMaterialRecord>> StoredCatalogueRecords::recipeChoices()
 {
-    return RawMaterialStore(m_database).recipeChoices();
+    return m_stores.rawMaterials.recipeChoices();
 }
 
 Result<void> StoredCatalogueRecords::saveRawMaterial(const RawMaterialWrite &material)
 {
-    return RawMaterialStore(m_database).save(material);
+    return m_stores.rawMaterials.save(material);
 }
 
 Result<void> StoredCatalogueRecords::deleteRawMaterial(const QString &id)
 {
-    return RawMaterialStore(m_database).remove(id);
+    return m_stores.rawMaterials.remove(id);
 }
 
 Result<QList<ExtraGroupRecord>> StoredCatalogueRecords::extraGroups()
 {
-    return ExtrasStore(m_database).groupRows();
+    return m_stores.extras.groupRows();
 }
 
 Result<QList<ProductChoice>> StoredCatalogueRecords::extraProductChoices()
 {
-    return ExtrasStore(m_database).productChoices();
+    return m_stores.extras.productChoices();
 }
 
 Result<void> StoredCatalogueRecords::saveExtraGroup(const ExtraGroupWrite &group)
 {
-    return ExtrasStore(m_database).saveGroup(group);
+    return m_stores.extras.saveGroup(group);
 }
 
 Result<void> StoredCatalogueRecords::deleteExtraGroup(const QString &groupId)
 {
-    return ExtrasStore(m_database).removeGroup(groupId);
+    return m_stores.extras.removeGroup(groupId);
 }
 
 Result<QList<InventoryCounter::Line>> StoredCatalogueRecords::inventoryLines(const QDateTime &now)
 {
-    Result<InventorySource> source = InventoryStore(m_database).read(InventoryCounter::periodStart(now));
+    Result<InventorySource> source = m_stores.inventory.read(InventoryCounter::periodStart(now));
     if (!source)
         return Error { source.errorMessage() };
     return InventoryCounter::lines(source.value());

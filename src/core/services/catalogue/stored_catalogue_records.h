@@ -2,14 +2,25 @@
 
 #include "services/catalogue/catalogue_records.h"
 
-class LocalDatabase;
+class CatalogueStore;
+class ExtrasStore;
+class InventoryStore;
+class RawMaterialStore;
 
-// The catalogue pages' records served by the catalogue stores over one
-// database, which must outlive this object.
+// The catalogue pages' records served by the catalogue stores, which must
+// outlive this object.
 class StoredCatalogueRecords : public CatalogueRecords
 {
 public:
-    explicit StoredCatalogueRecords(LocalDatabase &database);
+    struct Stores
+    {
+        CatalogueStore &catalogue;
+        RawMaterialStore &rawMaterials;
+        ExtrasStore &extras;
+        InventoryStore &inventory;
+    };
+
+    explicit StoredCatalogueRecords(Stores stores);
 
     Result<QList<ProductRecord>> products() override;
     Result<QList<CategoryRecord>> categories() override;
@@ -32,5 +43,5 @@ public:
     Result<QList<InventoryCounter::Line>> inventoryLines(const QDateTime &now) override;
 
 private:
-    LocalDatabase &m_database;
+    Stores m_stores;
 };

@@ -9,27 +9,30 @@
 #include "store/customers/customer_store.h"
 #include "store/staff/commission_group_store.h"
 
-PosLookups PosLookups::overDatabase(LocalDatabase &database)
+PosLookups PosLookups::over(Stores stores)
 {
-    LocalDatabase *db = &database;
     PosLookups lookups;
-    lookups.catalogue = [db](bool bySortOrder, const QHash<QString, int> &lastRecipeServings) {
-        PosCatalogueStore store(*db);
-        return CatalogueLoader::load(store, bySortOrder, lastRecipeServings);
+    lookups.catalogue = [store = &stores.catalogue](bool bySortOrder, const QHash<QString, int> &lastRecipeServings) {
+        return CatalogueLoader::load(*store, bySortOrder, lastRecipeServings);
     };
-    lookups.commissionGroup
-        = [db](const QString &productId) { return CommissionGroupStore(*db).findCommissionGroupForProduct(productId); };
-    lookups.modifierGroups = [db](const QString &productId) { return ExtrasStore(*db).modifierGroupsFor(productId); };
-    lookups.recipeStock = [db](const QStringList &optionIds) { return ExtrasStore(*db).recipeStock(optionIds); };
-    lookups.packageComponents = [db](const QString &packageId) { return PackageItemStore(*db).components(packageId); };
-    lookups.setProductAvailable = [db](const QString &productId, bool isAvailable) {
-        return ProductAvailabilityStore(*db).setAvailable(productId, isAvailable);
+    CommissionGroupStore *commissionGroups = &stores.commissionGroups;
+    ExtrasStore *extras = &stores.extras;
+    lookups.commissionGroup = [commissionGroups](const QString &productId) {
+        return commissionGroups->findCommissionGroupForProduct(productId);
     };
-    lookups.customerPoints = [db](const QString &customerId) { return CustomerStore(*db).points(customerId); };
-    lookups.redeemProducts
-        = [db](const QStringList &productIds) { return RedeemProductStore(*db).productsWithIds(productIds); };
+    lookups.modifierGroups = [extras](const QString &productId) { return extras->modifierGroupsFor(productId); };
+    lookups.recipeStock = [extras](const QStringList &optionIds) { return extras->recipeStock(optionIds); };
+    lookups.packageComponents
+        = [packages = &stores.packages](const QString &packageId) { return packages->components(packageId); };
+    lookups.setProductAvailable = [availability = &stores.availability](const QString &productId, bool isAvailable) {
+        return availability->setAvailable(productId, isAvailable);
+    };
+    lookups.customerPoints
+        = [customers = &stores.customers](const QString &customerId) { return customers->points(customerId); };
+    lookups.redeemProducts = [redeemProducts = &stores.redeemProducts](
+                                 const QStringList &productIds) { return redeemProducts->productsWithIds(productIds); };
     lookups.perProductCommissionGroups
-        = [db](const QString &productId) { return CommissionGroupStore(*db).perProductGroupsFor(productId); };
-    lookups.promos = PromoCatalogue::over(PromoPickerStore(*db));
+        = [commissionGroups](const QString &productId) { return commissionGroups->perProductGroupsFor(productId); };
+    lookups.promos = PromoCatalogue::over(stores.promos);
     return lookups;
 }

@@ -17,7 +17,14 @@
 #include <functional>
 #include <optional>
 
-class LocalDatabase;
+class CommissionGroupStore;
+class CustomerStore;
+class ExtrasStore;
+class PackageItemStore;
+class PosCatalogueStore;
+class ProductAvailabilityStore;
+class PromoPickerStore;
+class RedeemProductStore;
 
 // What the selling screen reads and writes on this till, handed in by the
 // app root so the screen holds no database and tests may answer with fixed
@@ -47,6 +54,19 @@ struct PosLookups
     // The promotions the cashier may pick from.
     PromoCatalogue promos;
 
-    // Every lookup over this database's stores.
-    static PosLookups overDatabase(LocalDatabase &database);
+    // The stores the lookups read and write; they must outlive the lookups.
+    struct Stores
+    {
+        PosCatalogueStore &catalogue;
+        CommissionGroupStore &commissionGroups;
+        ExtrasStore &extras;
+        PackageItemStore &packages;
+        ProductAvailabilityStore &availability;
+        CustomerStore &customers;
+        RedeemProductStore &redeemProducts;
+        PromoPickerStore &promos;
+    };
+
+    // Every lookup over these stores.
+    static PosLookups over(Stores stores);
 };

@@ -6,12 +6,12 @@
 PromoCatalogue PromoCatalogue::over(const PromoPickerStore &store)
 {
     PromoCatalogue catalogue;
-    catalogue.activePromos = [store]() -> Result<QList<PickerPromo>> {
-        Result<QList<PickerPromo>> promos = store.activePromos();
+    catalogue.activePromos = [store = &store]() -> Result<QList<PickerPromo>> {
+        Result<QList<PickerPromo>> promos = store->activePromos();
         if (!promos)
             return promos;
         return PromoPickerRules::offered(std::move(promos.value()));
     };
-    catalogue.productNames = [store] { return store.productNames(); };
+    catalogue.productNames = [store = &store] { return store->productNames(); };
     return catalogue;
 }

@@ -19,6 +19,6 @@ struct PromoCatalogue
     // Product names by id, which tell which product a product promotion covers.
     std::function<Result<QHash<QString, QString>>()> productNames;
 
-    // The calls served by a copy of `store` (which only refers to its database).
+    // The calls served by `store`, which must outlive them.
     static PromoCatalogue over(const PromoPickerStore &store);
 };

@@ -1,7 +1,6 @@
 #include "services/settings/manual_sync.h"
 
 #include "cloud/api_sync_service.h"
-#include "store/database/local_database.h"
 #include "store/sync/sync_queue_store.h"
 #include "utils/log.h"
 
@@ -74,7 +73,7 @@ QStringList ManualSync::Progress::failedKeys() const
     return keys;
 }
 
-ManualSync::Steps ManualSync::stepsOver(ApiSyncService &cloud, LocalDatabase &database,
+ManualSync::Steps ManualSync::stepsOver(ApiSyncService &cloud, SyncQueueStore &queue,
     std::function<QCoro::Task<void>()> forceFullSync, std::function<QCoro::Task<void>()> reload)
 {
     Steps steps;
@@ -91,18 +90,8 @@ ManualSync::Steps ManualSync::stepsOver(ApiSyncService &cloud, LocalDatabase &da
     };
     steps.uploadSales = [&cloud] { return cloud.uploadPendingTransactions(); };
     steps.uploadAttendance = [&cloud] { return cloud.uploadPendingAttendance(); };
-    steps.pendingSales = [&database]() -> Result<int> {
-        sql::Database *db = database.database();
-        if (!db)
-            return Result<int>::failure(database.lastError());
-        return SyncQueueStore(*db).unsyncedTransactionCount();
-    };
-    steps.pendingAttendance = [&database]() -> Result<int> {
-        sql::Database *db = database.database();
-        if (!db)
-            return Result<int>::failure(database.lastError());
-        return SyncQueueStore(*db).unsentAttendanceCount();
-    };
+    steps.pendingSales = [&queue] { return queue.unsyncedTransactionCount(); };
+    steps.pendingAttendance = [&queue] { return queue.unsentAttendanceCount(); };
     steps.reload = std::move(reload);
     steps.now = [] { return QDateTime::currentDateTime(); };
     return steps;

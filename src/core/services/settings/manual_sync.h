@@ -15,7 +15,7 @@
 #include <optional>
 
 class ApiSyncService;
-class LocalDatabase;
+class SyncQueueStore;
 
 // The manual full sync of the settings: push everything pending, check the
 // token and the outlet endpoint, download the master data, upload pending
@@ -80,7 +80,7 @@ public:
 
     // The cloud calls and pending counts of one till; the push cycle
     // (SyncManagerService::forceFullSync) and the reloads come from the caller.
-    static Steps stepsOver(ApiSyncService &cloud, LocalDatabase &database,
+    static Steps stepsOver(ApiSyncService &cloud, SyncQueueStore &queue,
         std::function<QCoro::Task<void>()> forceFullSync, std::function<QCoro::Task<void>()> reload);
 
     // Applies one change to the progress when its holder still exists and

@@ -1,17 +1,33 @@
 #include "store/sales/active_order_store.h"
 
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 
-ActiveOrderStore::ActiveOrderStore(sql::Database &db) : m_db(db)
+ActiveOrderStore::ActiveOrderStore(LocalDatabase &database) : m_database(&database)
 { }
+
+ActiveOrderStore::ActiveOrderStore(sql::Database &connection) : m_connection(&connection)
+{ }
+
+Result<sql::Database *> ActiveOrderStore::open()
+{
+    if (m_connection)
+        return m_connection;
+    if (sql::Database *db = m_database->database())
+        return db;
+    return Result<sql::Database *>::failure(m_database->lastError());
+}
 
 Result<std::optional<ActiveOrderStore::Revision>> ActiveOrderStore::revisionOf(const QString &id)
 {
-    sql::Statement local = m_db.prepare("SELECT device_id, revision_number FROM active_orders WHERE id = ?");
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement local = (*db)->prepare("SELECT device_id, revision_number FROM active_orders WHERE id = ?");
     local.bindAll(id);
     const sql::Step step = local.step();
     if (step == sql::Step::Error)
@@ -25,7 +41,10 @@ Result<std::optional<ActiveOrderStore::Revision>> ActiveOrderStore::revisionOf(c
 
 Result<std::optional<ActiveOrderStore::Entry>> ActiveOrderStore::entryOf(const QString &id)
 {
-    sql::Statement row = m_db.prepare("SELECT device_id, voidApprovalPending FROM active_orders WHERE id = ?");
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement row = (*db)->prepare("SELECT device_id, voidApprovalPending FROM active_orders WHERE id = ?");
     row.bindAll(id);
     const sql::Step step = row.step();
     if (step == sql::Step::Error)
@@ -39,8 +58,11 @@ Result<std::optional<ActiveOrderStore::Entry>> ActiveOrderStore::entryOf(const Q
 
 QList<ActiveOrderStore::Entry> ActiveOrderStore::unpaidEntries()
 {
-    sql::Statement mirror = m_db.prepare("SELECT id, device_id, voidApprovalPending FROM active_orders "
-                                         "WHERE status = 'unpaid'");
+    auto db = open();
+    if (!db)
+        return {};
+    sql::Statement mirror = (*db)->prepare("SELECT id, device_id, voidApprovalPending FROM active_orders "
+                                           "WHERE status = 'unpaid'");
     QList<Entry> entries;
     for (sql::Step step = mirror.step(); step == sql::Step::Row; step = mirror.step())
         entries.append(Entry { mirror.text(0), mirror.optText(1), mirror.integer(2) == 1 });
@@ -50,13 +72,16 @@ QList<ActiveOrderStore::Entry> ActiveOrderStore::unpaidEntries()
 
 Result<QHash<QString, ActiveOrderStore::Locks>> ActiveOrderStore::locksOf(const QStringList &ids)
 {
+    auto db = open();
+    if (!db)
+        return db.error();
     QHash<QString, Locks> locks;
     if (ids.isEmpty())
         return locks;
     locks.reserve(ids.size());
     // One bound list, so the statement text stays the same for any number of orders.
-    sql::Statement rows = m_db.prepare("SELECT id, voidApprovalPending, splitPaymentPending FROM active_orders "
-                                       "WHERE id IN (SELECT value FROM json_each(?))");
+    sql::Statement rows = (*db)->prepare("SELECT id, voidApprovalPending, splitPaymentPending FROM active_orders "
+                                         "WHERE id IN (SELECT value FROM json_each(?))");
     rows.bindAll(JsonUtil::textList(ids));
     sql::Step step = rows.step();
     for (; step == sql::Step::Row; step = rows.step()) {
@@ -71,12 +96,16 @@ Result<QHash<QString, ActiveOrderStore::Locks>> ActiveOrderStore::locksOf(const 
 
 Result<void> ActiveOrderStore::mirror(const Row &row)
 {
-    sql::Transaction transaction(m_db);
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Transaction transaction(**db);
     Result<void> mirrored
-        = m_db.prepare("INSERT OR REPLACE INTO active_orders (id, order_number, order_type, table_id, table_name, "
-                       "customer_name, cashier_name, items, subtotal, discount, tax, service_charge, grand_total, "
-                       "revision_number, device_id, status, voidApprovalPending, splitPaymentPending, created_at, "
-                       "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        = (*db)
+              ->prepare("INSERT OR REPLACE INTO active_orders (id, order_number, order_type, table_id, table_name, "
+                        "customer_name, cashier_name, items, subtotal, discount, tax, service_charge, grand_total, "
+                        "revision_number, device_id, status, voidApprovalPending, splitPaymentPending, created_at, "
+                        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
               .bindAll(row.id, row.orderNumber, row.orderType, row.tableId, row.tableName, row.customerName,
                   row.cashierName, row.items, row.subtotal, row.discount, row.tax, row.serviceCharge, row.grandTotal,
                   row.revisionNumber, row.deviceId, row.status, row.voidApprovalPending ? 1 : 0,
@@ -89,14 +118,17 @@ Result<void> ActiveOrderStore::mirror(const Row &row)
 
 Result<void> ActiveOrderStore::listAsHeldSale(const Row &row)
 {
+    auto db = open();
+    if (!db)
+        return db.error();
     // Written as already synced so the push cycle never sends it back.
-    return m_db
-        .prepare("INSERT OR IGNORE INTO transactions (id, orderId, orderNumber, orderType, "
-                 "tableName, customerName, cashierName, device_id, items, payments, subtotal, "
-                 "discount, tax, serviceCharge, grandTotal, status, mdrAmount, mdrFeeAmount, "
-                 "roundingAmount, pointsRedeemed, createdAt, sync_id, sync_status, synced, "
-                 "retry_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '[]', ?, ?, ?, ?, ?, "
-                 "'unpaid', 0, 0, 0, 0, ?, ?, 'synced', 1, 0)")
+    return (*db)
+        ->prepare("INSERT OR IGNORE INTO transactions (id, orderId, orderNumber, orderType, "
+                  "tableName, customerName, cashierName, device_id, items, payments, subtotal, "
+                  "discount, tax, serviceCharge, grandTotal, status, mdrAmount, mdrFeeAmount, "
+                  "roundingAmount, pointsRedeemed, createdAt, sync_id, sync_status, synced, "
+                  "retry_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '[]', ?, ?, ?, ?, ?, "
+                  "'unpaid', 0, 0, 0, 0, ?, ?, 'synced', 1, 0)")
         .bindAll(row.id, row.id, row.orderNumber.value_or(QString()), row.orderType.value_or(QStringLiteral("dine_in")),
             row.tableName, row.customerName, row.cashierName.value_or(QString()), row.deviceId, row.items, row.subtotal,
             row.discount, row.tax, row.serviceCharge, row.grandTotal, row.createdAt.value_or(IsoTime::nowLocalIso()),
@@ -106,11 +138,14 @@ Result<void> ActiveOrderStore::listAsHeldSale(const Row &row)
 
 Result<void> ActiveOrderStore::remove(const QString &id)
 {
-    sql::Transaction transaction(m_db);
-    if (Result<void> gone = m_db.prepare("DELETE FROM active_orders WHERE id = ?").bindAll(id).exec(); !gone)
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Transaction transaction(**db);
+    if (Result<void> gone = (*db)->prepare("DELETE FROM active_orders WHERE id = ?").bindAll(id).exec(); !gone)
         return gone;
     if (Result<void> gone
-        = m_db.prepare("DELETE FROM transactions WHERE orderId = ? AND status = 'unpaid'").bindAll(id).exec();
+        = (*db)->prepare("DELETE FROM transactions WHERE orderId = ? AND status = 'unpaid'").bindAll(id).exec();
         !gone)
         return gone;
     return transaction.commit();
@@ -118,16 +153,24 @@ Result<void> ActiveOrderStore::remove(const QString &id)
 
 Result<void> ActiveOrderStore::setSplitPaymentPending(const QString &id, bool pending)
 {
-    return m_db.prepare("UPDATE active_orders SET splitPaymentPending = ? WHERE id = ?")
+    auto db = open();
+    if (!db)
+        return db.error();
+    return (*db)
+        ->prepare("UPDATE active_orders SET splitPaymentPending = ? WHERE id = ?")
         .bindAll(pending ? 1 : 0, id)
         .exec();
 }
 
 Result<QStringList> ActiveOrderStore::liftSplitLocksOf(const QString &deviceId)
 {
-    sql::Transaction transaction(m_db);
-    sql::Statement locked = m_db.prepare("SELECT id FROM active_orders WHERE device_id = ? AND splitPaymentPending = 1 "
-                                         "ORDER BY id");
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Transaction transaction(**db);
+    sql::Statement locked
+        = (*db)->prepare("SELECT id FROM active_orders WHERE device_id = ? AND splitPaymentPending = 1 "
+                         "ORDER BY id");
     locked.bindAll(deviceId);
     QStringList ids;
     sql::Step step = locked.step();
@@ -139,8 +182,9 @@ Result<QStringList> ActiveOrderStore::liftSplitLocksOf(const QString &deviceId)
         return Error { error };
     if (ids.isEmpty())
         return ids;
-    if (Result<void> lifted = m_db.prepare("UPDATE active_orders SET splitPaymentPending = 0 "
-                                           "WHERE device_id = ? AND splitPaymentPending = 1")
+    if (Result<void> lifted = (*db)
+                                  ->prepare("UPDATE active_orders SET splitPaymentPending = 0 "
+                                            "WHERE device_id = ? AND splitPaymentPending = 1")
                                   .bindAll(deviceId)
                                   .exec();
         !lifted)
@@ -152,7 +196,11 @@ Result<QStringList> ActiveOrderStore::liftSplitLocksOf(const QString &deviceId)
 
 Result<void> ActiveOrderStore::setVoidApprovalPending(const QString &id, bool pending)
 {
-    return m_db.prepare("UPDATE active_orders SET voidApprovalPending = ? WHERE id = ?")
+    auto db = open();
+    if (!db)
+        return db.error();
+    return (*db)
+        ->prepare("UPDATE active_orders SET voidApprovalPending = ? WHERE id = ?")
         .bindAll(pending ? 1 : 0, id)
         .exec();
 }

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class LocalDatabase;
 namespace sql {
 class Database;
 }
@@ -56,7 +57,11 @@ public:
         bool voidApprovalPending = false;
     };
 
-    explicit ActiveOrderStore(sql::Database &db);
+    // Over the till's database, whose connection is looked up at each call
+    // (a wipe or an outlet switch replaces it).
+    explicit ActiveOrderStore(LocalDatabase &database);
+    // Over one connection: a transaction's own, so its writes go through it.
+    explicit ActiveOrderStore(sql::Database &connection);
 
     // nullopt when the order is not mirrored.
     Result<std::optional<Revision>> revisionOf(const QString &id);
@@ -90,5 +95,8 @@ public:
     Result<void> setVoidApprovalPending(const QString &id, bool pending);
 
 private:
-    sql::Database &m_db;
+    Result<sql::Database *> open();
+
+    LocalDatabase *m_database = nullptr;
+    sql::Database *m_connection = nullptr;
 };

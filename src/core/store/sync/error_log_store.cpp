@@ -1,5 +1,6 @@
 #include "store/sync/error_log_store.h"
 
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 
@@ -12,24 +13,37 @@ std::optional<QString> optionalText(const sql::Statement &row, int column)
 
 } // namespace
 
-ErrorLogStore::ErrorLogStore(sql::Database &db) : m_db(db)
+ErrorLogStore::ErrorLogStore(LocalDatabase &database) : m_database(database)
 { }
+
+Result<sql::Database *> ErrorLogStore::open()
+{
+    if (sql::Database *db = m_database.database())
+        return db;
+    return Result<sql::Database *>::failure(m_database.lastError());
+}
 
 Result<void> ErrorLogStore::insert(const Entry &entry)
 {
-    sql::Statement insert = m_db.prepare("INSERT INTO error_logs (id, error_type, message, stack_trace, context, "
-                                         "uploaded, retry_count, created_at) VALUES (?, ?, ?, ?, ?, 0, 0, ?)");
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement insert = (*db)->prepare("INSERT INTO error_logs (id, error_type, message, stack_trace, context, "
+                                           "uploaded, retry_count, created_at) VALUES (?, ?, ?, ?, ?, 0, 0, ?)");
     insert.bindAll(entry.id, entry.errorType, entry.message, entry.stackTrace, entry.context, entry.createdAt);
     return insert.exec();
 }
 
 Result<QList<ErrorLogStore::Entry>> ErrorLogStore::pending(int maxTries, int limit)
 {
+    auto db = open();
+    if (!db)
+        return db.error();
     // Read completely before the first upload: no statement stays open
     // across a wait.
     sql::Statement select
-        = m_db.prepare("SELECT id, error_type, message, stack_trace, context, created_at FROM error_logs "
-                       "WHERE uploaded = 0 AND retry_count < ? ORDER BY created_at ASC LIMIT ?");
+        = (*db)->prepare("SELECT id, error_type, message, stack_trace, context, created_at FROM error_logs "
+                         "WHERE uploaded = 0 AND retry_count < ? ORDER BY created_at ASC LIMIT ?");
     select.bindAll(maxTries, limit);
     QList<Entry> entries;
     sql::Step step;
@@ -44,23 +58,32 @@ Result<QList<ErrorLogStore::Entry>> ErrorLogStore::pending(int maxTries, int lim
 
 Result<void> ErrorLogStore::markUploaded(const QString &id)
 {
-    sql::Statement update = m_db.prepare("UPDATE error_logs SET uploaded = 1 WHERE id = ?");
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement update = (*db)->prepare("UPDATE error_logs SET uploaded = 1 WHERE id = ?");
     update.bindAll(id);
     return update.exec();
 }
 
 Result<void> ErrorLogStore::countTry(const QString &id)
 {
-    sql::Statement update = m_db.prepare("UPDATE error_logs SET retry_count = retry_count + 1 WHERE id = ?");
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement update = (*db)->prepare("UPDATE error_logs SET retry_count = retry_count + 1 WHERE id = ?");
     update.bindAll(id);
     return update.exec();
 }
 
 Result<int> ErrorLogStore::deleteUploadedBefore(const QString &cutoff)
 {
-    sql::Statement remove = m_db.prepare("DELETE FROM error_logs WHERE created_at < ? AND uploaded = 1");
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement remove = (*db)->prepare("DELETE FROM error_logs WHERE created_at < ? AND uploaded = 1");
     remove.bindAll(cutoff);
     if (Result<void> done = remove.exec(); !done)
         return Result<int>::failure(done.errorMessage());
-    return m_db.changes();
+    return (*db)->changes();
 }

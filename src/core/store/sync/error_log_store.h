@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class LocalDatabase;
 namespace sql {
 class Database;
 }
@@ -25,7 +26,9 @@ public:
         QString createdAt;
     };
 
-    explicit ErrorLogStore(sql::Database &db);
+    // The connection is looked up at each call: a wipe or an outlet switch
+    // replaces it.
+    explicit ErrorLogStore(LocalDatabase &database);
 
     // Stored as not uploaded, never tried.
     Result<void> insert(const Entry &entry);
@@ -37,5 +40,7 @@ public:
     Result<int> deleteUploadedBefore(const QString &cutoff);
 
 private:
-    sql::Database &m_db;
+    Result<sql::Database *> open();
+
+    LocalDatabase &m_database;
 };

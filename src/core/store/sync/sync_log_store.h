@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class LocalDatabase;
 namespace sql {
 class Database;
 }
@@ -24,7 +25,11 @@ public:
         std::optional<QString> time;
     };
 
-    explicit SyncLogStore(sql::Database &db);
+    // Over the till's database, whose connection is looked up at each call
+    // (a wipe or an outlet switch replaces it).
+    explicit SyncLogStore(LocalDatabase &database);
+    // Over one connection: a transaction's own, so its writes go through it.
+    explicit SyncLogStore(sql::Database &connection);
 
     Result<Cursor> cursor();
     // Writes the whole row; `lastSyncedAt` absent leaves the column at its default.
@@ -48,5 +53,8 @@ public:
     Result<int> trim();
 
 private:
-    sql::Database &m_db;
+    Result<sql::Database *> open();
+
+    LocalDatabase *m_database = nullptr;
+    sql::Database *m_connection = nullptr;
 };

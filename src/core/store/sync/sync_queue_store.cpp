@@ -1,5 +1,6 @@
 #include "store/sync/sync_queue_store.h"
 
+#include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sync/sync_retry_policy.h"
@@ -125,17 +126,35 @@ std::optional<SyncQueueStore::Table> SyncQueueStore::tableNamed(const QString &n
     return std::nullopt;
 }
 
-SyncQueueStore::SyncQueueStore(sql::Database &db) : m_db(db)
+SyncQueueStore::SyncQueueStore(LocalDatabase &database) : m_database(&database)
 { }
+
+SyncQueueStore::SyncQueueStore(sql::Database &connection) : m_connection(&connection)
+{ }
+
+Result<sql::Database *> SyncQueueStore::open()
+{
+    if (m_connection)
+        return m_connection;
+    if (sql::Database *db = m_database->database())
+        return db;
+    return Result<sql::Database *>::failure(m_database->lastError());
+}
 
 Result<QList<QVariantMap>> SyncQueueStore::rows(const char *query)
 {
-    return m_db.prepare(query).fetchAllMaps();
+    auto db = open();
+    if (!db)
+        return db.error();
+    return (*db)->prepare(query).fetchAllMaps();
 }
 
 Result<void> SyncQueueStore::writeById(const char *update, const QVariant &id)
 {
-    sql::Statement write = m_db.prepare(update);
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement write = (*db)->prepare(update);
     write.bindAll(id);
     return write.exec();
 }
@@ -158,7 +177,10 @@ Result<QList<QVariantMap>> SyncQueueStore::due(Table table, bool forced, const Q
 
 std::optional<QVariantMap> SyncQueueStore::row(Table table, const QString &id)
 {
-    sql::Statement read = m_db.prepare(sqlOf(table).row);
+    auto db = open();
+    if (!db)
+        return std::nullopt;
+    sql::Statement read = (*db)->prepare(sqlOf(table).row);
     read.bindAll(id);
     if (read.step() != sql::Step::Row)
         return std::nullopt;
@@ -175,20 +197,23 @@ Result<void> SyncQueueStore::markSynced(Table table, const QString &id)
 std::optional<SyncQueueStore::Retry> SyncQueueStore::markRetry(
     Table table, const QString &id, const QDateTime &now, const QString &answer)
 {
+    auto db = open();
+    if (!db)
+        return std::nullopt;
     const TableSql &sql = sqlOf(table);
-    sql::Statement read = m_db.prepare(sql.retryCount);
+    sql::Statement read = (*db)->prepare(sql.retryCount);
     read.bindAll(id);
     if (read.step() != sql::Step::Row)
         return std::nullopt;
     const int tries = read.isNull(0) ? 0 : read.integer(0);
     read.reset();
     Retry retry { tries + 1, SyncRetryPolicy::statusAfterFailure(tries) };
-    sql::Statement write = m_db.prepare(sql.retry);
+    sql::Statement write = (*db)->prepare(sql.retry);
     write.bindAll(retry.status, retry.tries, IsoTime::toLocalIso(now), id);
     if (!write.exec().isOk())
         return std::nullopt;
     if (sql.answer) {
-        sql::Statement keep = m_db.prepare(sql.answer);
+        sql::Statement keep = (*db)->prepare(sql.answer);
         keep.bindAll(answer.isEmpty() ? QVariant() : QVariant(answer), id);
         if (!keep.exec().isOk())
             return std::nullopt;
@@ -198,13 +223,19 @@ std::optional<SyncQueueStore::Retry> SyncQueueStore::markRetry(
 
 Result<void> SyncQueueStore::markUnreached(Table table, const QString &id, const QDateTime &now)
 {
-    sql::Statement write = m_db.prepare(sqlOf(table).unreached);
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement write = (*db)->prepare(sqlOf(table).unreached);
     write.bindAll(IsoTime::toLocalIso(now), id);
     return write.exec();
 }
 
 QList<QPair<QString, int>> SyncQueueStore::resetFailed()
 {
+    auto db = open();
+    if (!db)
+        return {};
     static const std::pair<const char *, const char *> kResets[] = {
         { "transactions",
             "UPDATE transactions SET sync_status = 'pending', retry_count = 0, last_retry_at = NULL "
@@ -224,15 +255,18 @@ QList<QPair<QString, int>> SyncQueueStore::resetFailed()
     };
     QList<QPair<QString, int>> changed;
     for (const auto &[table, update] : kResets) {
-        if (!m_db.prepare(update).exec().isOk())
+        if (!(*db)->prepare(update).exec().isOk())
             continue;
-        changed.append({ QString::fromLatin1(table), m_db.changes() });
+        changed.append({ QString::fromLatin1(table), (*db)->changes() });
     }
     return changed;
 }
 
 Result<int> SyncQueueStore::pendingCount()
 {
+    auto db = open();
+    if (!db)
+        return db.error();
     // The records the operator waits to see uploaded. A failed row is not in
     // the cloud either (it waits for a forced sync), so it counts too.
     static const char *const kQueries[] = {
@@ -244,9 +278,9 @@ Result<int> SyncQueueStore::pendingCount()
     };
     int total = 0;
     for (const char *query : kQueries) {
-        sql::Statement count = m_db.prepare(query);
+        sql::Statement count = (*db)->prepare(query);
         if (count.step() != sql::Step::Row)
-            return Result<int>::failure(count.errorText().isEmpty() ? m_db.lastErrorText() : count.errorText());
+            return Result<int>::failure(count.errorText().isEmpty() ? (*db)->lastErrorText() : count.errorText());
         total += count.integer(0);
     }
     return total;
@@ -254,6 +288,9 @@ Result<int> SyncQueueStore::pendingCount()
 
 Result<QList<SyncQueueStore::Waiting>> SyncQueueStore::waitingBeforeWipe()
 {
+    auto db = open();
+    if (!db)
+        return db.error();
     static const std::pair<const char *, const char *> kKinds[] = {
         { "transaksi",
             "SELECT count(*) FROM transactions WHERE (sync_status IN ('pending', 'failed') OR sync_status IS NULL) "
@@ -285,10 +322,10 @@ Result<QList<SyncQueueStore::Waiting>> SyncQueueStore::waitingBeforeWipe()
     };
     QList<Waiting> waiting;
     for (const auto &[what, query] : kKinds) {
-        sql::Statement count = m_db.prepare(query);
+        sql::Statement count = (*db)->prepare(query);
         if (count.step() != sql::Step::Row)
             return Result<QList<Waiting>>::failure(
-                count.errorText().isEmpty() ? m_db.lastErrorText() : count.errorText());
+                count.errorText().isEmpty() ? (*db)->lastErrorText() : count.errorText());
         if (const int rows = count.integer(0); rows > 0)
             waiting.append({ QString::fromUtf8(what), rows });
     }
@@ -336,7 +373,10 @@ Result<QList<SyncQueueStore::Refused>> SyncQueueStore::refusedBeforeWipe()
 
 Result<QList<QVariantMap>> SyncQueueStore::productRawMaterials(const QString &productId)
 {
-    sql::Statement read = m_db.prepare("SELECT * FROM product_raw_materials WHERE productId = ?");
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement read = (*db)->prepare("SELECT * FROM product_raw_materials WHERE productId = ?");
     read.bindAll(productId);
     return read.fetchAllMaps();
 }
@@ -348,7 +388,10 @@ Result<QList<QVariantMap>> SyncQueueStore::pendingCustomerNotes()
 
 std::optional<QVariantMap> SyncQueueStore::customerNote(const QString &id)
 {
-    sql::Statement read = m_db.prepare("SELECT * FROM customer_notes WHERE id = ?");
+    auto db = open();
+    if (!db)
+        return std::nullopt;
+    sql::Statement read = (*db)->prepare("SELECT * FROM customer_notes WHERE id = ?");
     read.bindAll(id);
     if (read.step() != sql::Step::Row)
         return std::nullopt;
@@ -366,9 +409,12 @@ Result<void> SyncQueueStore::settleCustomerNote(const QString &id, bool sentAsDe
 
 Result<QList<QVariantMap>> SyncQueueStore::pendingFiles(int limit)
 {
-    return m_db
-        .prepare("SELECT * FROM sync_queue_files WHERE sync_status = 'pending' AND retry_count < 5 "
-                 "ORDER BY created_at ASC, id ASC LIMIT ?")
+    auto db = open();
+    if (!db)
+        return db.error();
+    return (*db)
+        ->prepare("SELECT * FROM sync_queue_files WHERE sync_status = 'pending' AND retry_count < 5 "
+                  "ORDER BY created_at ASC, id ASC LIMIT ?")
         .bindAll(limit)
         .fetchAllMaps();
 }
@@ -376,10 +422,13 @@ Result<QList<QVariantMap>> SyncQueueStore::pendingFiles(int limit)
 Result<void> SyncQueueStore::queueFile(const QString &id, const QString &relatedId, const QString &relatedType,
     const QString &filePath, const QString &createdAt)
 {
-    return m_db
-        .prepare("INSERT OR IGNORE INTO sync_queue_files "
-                 "(id, related_id, related_type, file_path, sync_status, retry_count, created_at) "
-                 "VALUES (?, ?, ?, ?, 'pending', 0, ?)")
+    auto db = open();
+    if (!db)
+        return db.error();
+    return (*db)
+        ->prepare("INSERT OR IGNORE INTO sync_queue_files "
+                  "(id, related_id, related_type, file_path, sync_status, retry_count, created_at) "
+                  "VALUES (?, ?, ?, ?, 'pending', 0, ?)")
         .bindAll(id, relatedId, relatedType, filePath, createdAt)
         .exec();
 }
@@ -397,7 +446,10 @@ Result<void> SyncQueueStore::markQueueItemSynced(const QString &id)
 
 Result<void> SyncQueueStore::markQueueItemTried(const QString &id, int tries, const QString &status)
 {
-    sql::Statement write = m_db.prepare("UPDATE sync_queue SET retryCount = ?, status = ? WHERE id = ?");
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement write = (*db)->prepare("UPDATE sync_queue SET retryCount = ?, status = ? WHERE id = ?");
     write.bindAll(tries, status, id);
     return write.exec();
 }
@@ -426,9 +478,12 @@ Result<int> SyncQueueStore::unsentAttendanceCount()
 
 Result<int> SyncQueueStore::count(const char *query)
 {
-    sql::Statement statement = m_db.prepare(query);
+    auto db = open();
+    if (!db)
+        return db.error();
+    sql::Statement statement = (*db)->prepare(query);
     if (statement.step() != sql::Step::Row)
-        return Result<int>::failure(statement.errorText().isEmpty() ? m_db.lastErrorText() : statement.errorText());
+        return Result<int>::failure(statement.errorText().isEmpty() ? (*db)->lastErrorText() : statement.errorText());
     return statement.integer(0);
 }
 

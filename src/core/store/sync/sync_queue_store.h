@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class LocalDatabase;
 namespace sql {
 class Database;
 }
@@ -28,7 +29,11 @@ public:
     static QString nameOf(Table table);
     static std::optional<Table> tableNamed(const QString &name);
 
-    explicit SyncQueueStore(sql::Database &db);
+    // Over the till's database, whose connection is looked up at each call
+    // (a wipe or an outlet switch replaces it).
+    explicit SyncQueueStore(LocalDatabase &database);
+    // Over one connection: a transaction's own, so its writes go through it.
+    explicit SyncQueueStore(sql::Database &connection);
 
     // The oldest pending rows (at most 50). Unless `forced`, only rows whose
     // back-off has passed at `now`; forced also takes failed rows where the
@@ -120,6 +125,8 @@ private:
     Result<QList<QVariantMap>> rows(const char *query);
     Result<void> writeById(const char *update, const QVariant &id);
     Result<int> count(const char *query);
+    Result<sql::Database *> open();
 
-    sql::Database &m_db;
+    LocalDatabase *m_database = nullptr;
+    sql::Database *m_connection = nullptr;
 };

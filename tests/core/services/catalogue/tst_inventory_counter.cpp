@@ -1,6 +1,6 @@
 #include "services/catalogue/inventory_counter.h"
-#include "services/catalogue/stored_catalogue_records.h"
 #include "store/database/local_database.h"
+#include "support/database_stores.h"
 #include "support/inventory_seed.h"
 #include "support/scratch_store.h"
 #include "support/seed_sql.h"
@@ -37,7 +37,7 @@ private:
 
     QList<InventoryCounter::Line> countedOn(const QDateTime &now)
     {
-        Result<QList<InventoryCounter::Line>> lines = StoredCatalogueRecords(*m_store.db()).inventoryLines(now);
+        Result<QList<InventoryCounter::Line>> lines = OwnedCatalogueRecords(*m_store.db()).inventoryLines(now);
         if (!lines)
             qWarning() << lines.errorMessage();
         return lines ? lines.value() : QList<InventoryCounter::Line> {};

@@ -147,8 +147,8 @@ private Q_SLOTS:
         cloud.cloud().setAnswer(
             "POST", "/sync/upload", StandInCloud::Answer::json(422, R"({"message":"Produk tidak dikenal"})"));
         cloud.cloud().setAnswer("POST", "/shifts", StandInCloud::Answer::json(503, "{}"));
-        SyncManagerService engine(local, cloud.api());
-        OutletLocalData data(local);
+        SyncManagerService engine(local, cloud.stores().sync(), cloud.api());
+        OutletLocalData data(local, cloud.stores().outletData());
         const QString folder = QFileInfo(local.filePath()).absolutePath();
 
         bool wiped = false;

@@ -39,7 +39,7 @@ struct ManualSyncRig
     {
         // The push cycle and the reloads have their own tests.
         ManualSync::Steps steps
-            = ManualSync::stepsOver(fixture.api(), fixture.database(), {}, [this]() -> QCoro::Task<void> {
+            = ManualSync::stepsOver(fixture.api(), fixture.stores().syncQueue, {}, [this]() -> QCoro::Task<void> {
                   ++reloads;
                   co_return;
               });
@@ -165,7 +165,7 @@ private Q_SLOTS:
     {
         ManualSyncRig rig;
         QVERIFY(rig.open());
-        ManualSync::Steps steps = ManualSync::stepsOver(rig.fixture.api(), rig.fixture.database(), {}, {});
+        ManualSync::Steps steps = ManualSync::stepsOver(rig.fixture.api(), rig.fixture.stores().syncQueue, {}, {});
         int asked = 0;
         const auto notice = QCoro::waitFor(ManualSync::run(std::move(steps), [&asked](const auto &) {
             ++asked;

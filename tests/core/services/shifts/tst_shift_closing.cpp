@@ -279,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(cloud.isReady());
         cloud.signIn(QStringLiteral("tok"));
         cloud.cloud().setAnswer("POST", "/shifts", StandInCloud::Answer::json(201, "{}"));
-        SyncManagerService engine(m_rig.database(), cloud.api());
+        SyncManagerService engine(m_rig.database(), cloud.stores().sync(), cloud.api());
         QCoro::waitFor(engine.triggerPushNow());
         const QList<StandInCloud::Request> uploads = cloud.cloud().requests("POST", "/shifts");
         QCOMPARE(uploads.size(), 1);
