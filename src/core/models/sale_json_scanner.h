@@ -35,11 +35,21 @@ public:
     class TextMemo
     {
     public:
+        TextMemo() = default;
+        // It points into its own map.
+        TextMemo(const TextMemo &) = delete;
+        TextMemo &operator=(const TextMemo &) = delete;
+
         QString text(std::string_view utf8);
         // The options list read before from the same text, or null: lines of
         // the same product mostly carry the same few option lists.
-        const QList<QVariantMap> *extras(std::string_view utf8) const;
+        const QList<QVariantMap> *extras(std::string_view utf8);
         void keepExtras(std::string_view utf8, const QList<QVariantMap> &extras);
+        // The options list met last, when `rest` starts with its text, with
+        // that text's length: lines of one sale and of the sales after it
+        // mostly repeat it, and a comparison of its bytes spares finding
+        // where the list ends and hashing it.
+        const QList<QVariantMap> *lastExtrasAt(std::string_view rest, size_t &length) const;
 
     private:
         static constexpr size_t kMaxTexts = 4096;
@@ -51,6 +61,7 @@ public:
         };
         std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
         std::unordered_map<std::string, QList<QVariantMap>, Hash, std::equal_to<>> m_extras;
+        const std::pair<const std::string, QList<QVariantMap>> *m_lastExtras = nullptr;
     };
 
     // With `times`, the lines' batch times are read through it (the same
