@@ -4,6 +4,7 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -554,12 +555,16 @@ int itemKeyOf(std::string_view name)
     }
 }
 
-const ScannedValue *pickScanned(const ScannedValue (&values)[kItemKeyCount], int key, int fallbackKey = -1)
+// A key not met is empty; only the keys a line has are ever filled in, so
+// its values are not all cleared for every line.
+using ScannedValues = std::optional<ScannedValue>[kItemKeyCount];
+
+const ScannedValue *pickScanned(const ScannedValues &values, int key, int fallbackKey = -1)
 {
-    if (values[key].present())
-        return &values[key];
-    if (fallbackKey >= 0 && values[fallbackKey].present())
-        return &values[fallbackKey];
+    if (values[key] && values[key]->present())
+        return &*values[key];
+    if (fallbackKey >= 0 && values[fallbackKey] && values[fallbackKey]->present())
+        return &*values[fallbackKey];
     return nullptr;
 }
 
@@ -599,7 +604,7 @@ bool scannedInteger(const ScannedValue *value, std::optional<qint64> &out)
 bool scanItem(
     SaleJsonCursor &cursor, TransactionItem &item, SaleJsonScanner::TextMemo *memo, IsoTime::ManyReader *times)
 {
-    ScannedValue values[kItemKeyCount];
+    ScannedValues values;
     std::optional<QList<QVariantMap>> extras;
     const bool read = scanObject(cursor, [&](std::string_view name) {
         if (name == "extras") {
@@ -617,8 +622,7 @@ bool scanItem(
         }
         const int key = itemKeyOf(name);
         ScannedValue scratch;
-        ScannedValue &value = key >= 0 ? values[key] : scratch;
-        value = ScannedValue();
+        ScannedValue &value = key >= 0 ? values[key].emplace() : scratch;
         return cursor.readScalar(value);
     });
     if (!read)
@@ -740,12 +744,39 @@ bool scanPayment(SaleJsonCursor &cursor, QList<Payment> &payments, SaleJsonScann
 
 QString SaleJsonScanner::TextMemo::text(std::string_view utf8)
 {
-    if (const auto known = m_texts.find(utf8); known != m_texts.end())
-        return known->second;
+    const size_t hash = Hash {}(utf8);
+    const size_t mask = m_texts.size() - 1;
+    for (size_t at = hash & mask; !m_texts.empty(); at = (at + 1) & mask) {
+        const KeptText &kept = m_texts[at];
+        if (!kept.used)
+            break;
+        if (kept.hash == hash && kept.utf8 == utf8)
+            return kept.text;
+    }
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    if (m_texts.size() < kMaxTexts)
-        m_texts.emplace(std::string(utf8), text);
+    if (m_textCount < kMaxTexts)
+        keepText(hash, utf8, text);
     return text;
+}
+
+void SaleJsonScanner::TextMemo::keepText(size_t hash, std::string_view utf8, const QString &text)
+{
+    // At most half full, so a search meets a free slot soon.
+    if ((m_textCount + 1) * 2 > m_texts.size()) {
+        std::vector<KeptText> old(std::max<size_t>(64, m_texts.size() * 2));
+        old.swap(m_texts);
+        m_textCount = 0;
+        for (KeptText &kept : old) {
+            if (kept.used)
+                keepText(kept.hash, kept.utf8, kept.text);
+        }
+    }
+    const size_t mask = m_texts.size() - 1;
+    size_t at = hash & mask;
+    while (m_texts[at].used)
+        at = (at + 1) & mask;
+    m_texts[at] = KeptText { hash, true, std::string(utf8), text };
+    ++m_textCount;
 }
 
 const QList<QVariantMap> *SaleJsonScanner::TextMemo::extras(std::string_view utf8)

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // A quick reader of the `items` and `payments` texts of a stored sale in the
 // plain form the till writes: flat objects of strings, numbers and null
@@ -59,7 +60,19 @@ public:
             using is_transparent = void;
             size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
         };
-        std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+        // Open addressing over a power-of-two table: a read of 5,000 sales
+        // asks some 100,000 times, and a prime bucket count costs a division
+        // on every one of them.
+        struct KeptText
+        {
+            size_t hash = 0;
+            bool used = false;
+            std::string utf8;
+            QString text;
+        };
+        void keepText(size_t hash, std::string_view utf8, const QString &text);
+        std::vector<KeptText> m_texts;
+        size_t m_textCount = 0;
         std::unordered_map<std::string, QList<QVariantMap>, Hash, std::equal_to<>> m_extras;
         const std::pair<const std::string, QList<QVariantMap>> *m_lastExtras = nullptr;
     };
