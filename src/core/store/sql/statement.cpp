@@ -182,6 +182,7 @@ Step Statement::step()
             return Step::Error;
         }
     }
+    m_rowColumns = 0;
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {
         // A schema change can prepare the statement anew inside the step, so
@@ -221,6 +222,7 @@ void Statement::reset()
         sqlite3_clear_bindings(m_stmt);
     }
     m_started = false;
+    m_rowColumns = 0;
     if (m_stmt)
         m_error.clear();
 }
@@ -278,7 +280,8 @@ bool Statement::boolean(int column) const
 
 QString Statement::text(int column) const
 {
-    // NULL is the only value whose text is a null pointer: no type query.
+    // NULL's text is a null pointer (so is an empty blob's, empty either
+    // way): no type query.
     const auto *data
         = hasColumn(column) ? reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)) : nullptr;
     return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
