@@ -4,6 +4,8 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +13,36 @@
 #include <string>
 
 namespace {
+
+// Eight bytes at a time past the bytes that need no look of their own: a
+// history read walks some ten megabytes of item texts, nearly all of it
+// plain letters and digits. Each test below is true for a word exactly when
+// one of its bytes matches; the byte loop after it then finds which.
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+constexpr uint64_t anyZeroByte(uint64_t word)
+{
+    return (word - kEveryByte) & ~word & kHighBits;
+}
+
+constexpr uint64_t anyByteOf(uint64_t word, char c)
+{
+    return anyZeroByte(word ^ (uint64_t(static_cast<unsigned char>(c)) * kEveryByte));
+}
+
+// `from` moved past whole words in which `special` finds nothing.
+template <typename Special> const char *skipPlainWords(const char *from, const char *to, Special &&special)
+{
+    while (to - from >= 8) {
+        uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        if (special(word))
+            break;
+        from += 8;
+    }
+    return from;
+}
 
 // One scalar value as read. A string's text is a view into the scanned
 // text, or into the cursor's store when it carried escapes.
@@ -75,7 +107,11 @@ public:
         std::string *unescaped = nullptr;
         while (m_at < m_end) {
             // Runs of plain ASCII make up nearly every text; they need no more.
-            const char *run = m_at;
+            const char *run = skipPlainWords(m_at, m_end, [](uint64_t word) {
+                // Control characters, bytes of UTF-8 sequences, quotes and escapes.
+                return ((word - 0x20 * kEveryByte) & ~word & kHighBits) | (word & kHighBits) | anyByteOf(word, '"')
+                    | anyByteOf(word, '\\');
+            });
             while (run < m_end && isPlainAscii(static_cast<unsigned char>(*run)))
                 ++run;
             if (unescaped)
@@ -374,8 +410,22 @@ bool scanExtras(SaleJsonCursor &cursor, QList<QVariantMap> &extras)
 // otherwise. Only a text that reads as options is ever looked up by it.
 size_t flatArrayLength(std::string_view text)
 {
+    // Only these bytes change what follows; the rest are skipped with one
+    // test each.
+    static constexpr auto kMarks = [] {
+        std::array<bool, 256> marks {};
+        marks[size_t('"')] = marks[size_t('\\')] = marks[size_t('[')] = marks[size_t(']')] = true;
+        return marks;
+    }();
     bool inString = false;
     for (size_t i = 1; i < text.size(); ++i) {
+        i = size_t(skipPlainWords(text.data() + i, text.data() + text.size(), [](uint64_t word) {
+            return anyByteOf(word, '"') | anyByteOf(word, '\\') | anyByteOf(word, '[') | anyByteOf(word, ']');
+        }) - text.data());
+        while (i < text.size() && !kMarks[static_cast<unsigned char>(text[i])])
+            ++i;
+        if (i == text.size())
+            break;
         const char c = text[i];
         if (inString) {
             if (c == '\\')
@@ -400,6 +450,12 @@ bool scanExtrasOnce(SaleJsonCursor &cursor, QList<QVariantMap> &extras, SaleJson
     if (!memo)
         return scanExtras(cursor, extras);
     const std::string_view rest = cursor.rest();
+    size_t lastLength = 0;
+    if (const QList<QVariantMap> *last = memo->lastExtrasAt(rest, lastLength)) {
+        extras = *last;
+        cursor.skip(lastLength);
+        return true;
+    }
     const std::string_view text = rest.substr(0, flatArrayLength(rest));
     if (!text.empty()) {
         if (const QList<QVariantMap> *known = memo->extras(text)) {
@@ -453,22 +509,62 @@ constexpr std::string_view kItemKeyNames[kItemKeyCount] = { "productName", "prod
 
 int itemKeyOf(std::string_view name)
 {
-    // Most names differ in length or first letter; compare the rest only then.
-    for (int i = 0; i < kItemKeyCount; ++i) {
-        const std::string_view known = kItemKeyNames[i];
-        if (known.size() == name.size() && known.front() == name.front()
-            && std::memcmp(known.data(), name.data(), name.size()) == 0)
-            return i;
+    // A line carries some fifteen keys and a history read some twenty
+    // thousand lines: the length picks at most three candidates, where a walk
+    // over every known name tried them all for each key.
+    const auto is = [name](ItemKey key) {
+        return std::memcmp(kItemKeyNames[key].data(), name.data(), name.size()) == 0 ? int(key) : -1;
+    };
+    const auto either = [&is](ItemKey first, ItemKey second) {
+        const int found = is(first);
+        return found >= 0 ? found : is(second);
+    };
+    switch (name.size()) {
+    case 5:
+        return name[0] == 'p' ? is(kPrice) : name[0] == 't' ? is(kTotal) : is(kNotes);
+    case 8:
+        return is(kQuantity);
+    case 9:
+        return is(kProductId);
+    case 10:
+        return either(kProductIdSnake, kUnitPrice);
+    case 11:
+        return either(kProductName, kBatchNumber);
+    case 12:
+        return either(kProductNameSnake, kPackageLabel);
+    case 13:
+        return is(kPackageLabelSnake);
+    case 14:
+        return is(kBatchCreatedAt);
+    case 15:
+        return is(kCommissionValue);
+    case 16:
+        return name[0] == 'b' ? is(kBatchCashierName) : either(kCommissionUserId, kCommissionAmount);
+    case 17:
+        return either(kCommissionGroupId, kPackageInstanceId);
+    case 18:
+        return either(kCommissionEmployee, kPromoDiscountShare);
+    case 19:
+        return name[0] == 'p' ? is(kPackageInstanceIdSnake) : either(kCommissionGroupName, kCommissionValueType);
+    case 20:
+        return is(kPackageDiscountShare);
+    case 22:
+        return is(kPackageDiscountShareSnake);
+    default:
+        return -1;
     }
-    return -1;
 }
 
-const ScannedValue *pickScanned(const ScannedValue (&values)[kItemKeyCount], int key, int fallbackKey = -1)
+// A key not met is empty; only the keys a line has are ever filled in, so
+// its values are not all cleared for every line.
+using ScannedValues = std::optional<ScannedValue>[kItemKeyCount];
+
+const ScannedValue *pickScanned(const ScannedValues &values, int key, int fallbackKey = -1)
 {
-    if (values[key].present())
-        return &values[key];
-    if (fallbackKey >= 0 && values[fallbackKey].present())
-        return &values[fallbackKey];
+    if (values[key] && values[key]->present())
+        return &*values[key];
+    if (fallbackKey >= 0 && values[fallbackKey] && values[fallbackKey]->present())
+        return &*values[fallbackKey];
     return nullptr;
 }
 
@@ -508,7 +604,7 @@ bool scannedInteger(const ScannedValue *value, std::optional<qint64> &out)
 bool scanItem(
     SaleJsonCursor &cursor, TransactionItem &item, SaleJsonScanner::TextMemo *memo, IsoTime::ManyReader *times)
 {
-    ScannedValue values[kItemKeyCount];
+    ScannedValues values;
     std::optional<QList<QVariantMap>> extras;
     const bool read = scanObject(cursor, [&](std::string_view name) {
         if (name == "extras") {
@@ -526,8 +622,7 @@ bool scanItem(
         }
         const int key = itemKeyOf(name);
         ScannedValue scratch;
-        ScannedValue &value = key >= 0 ? values[key] : scratch;
-        value = ScannedValue();
+        ScannedValue &value = key >= 0 ? values[key].emplace() : scratch;
         return cursor.readScalar(value);
     });
     if (!read)
@@ -649,24 +744,64 @@ bool scanPayment(SaleJsonCursor &cursor, QList<Payment> &payments, SaleJsonScann
 
 QString SaleJsonScanner::TextMemo::text(std::string_view utf8)
 {
-    if (const auto known = m_texts.find(utf8); known != m_texts.end())
-        return known->second;
+    const size_t hash = Hash {}(utf8);
+    const size_t mask = m_texts.size() - 1;
+    for (size_t at = hash & mask; !m_texts.empty(); at = (at + 1) & mask) {
+        const KeptText &kept = m_texts[at];
+        if (!kept.used)
+            break;
+        if (kept.hash == hash && kept.utf8 == utf8)
+            return kept.text;
+    }
     QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-    if (m_texts.size() < kMaxTexts)
-        m_texts.emplace(std::string(utf8), text);
+    if (m_textCount < kMaxTexts)
+        keepText(hash, utf8, text);
     return text;
 }
 
-const QList<QVariantMap> *SaleJsonScanner::TextMemo::extras(std::string_view utf8) const
+void SaleJsonScanner::TextMemo::keepText(size_t hash, std::string_view utf8, const QString &text)
+{
+    // At most half full, so a search meets a free slot soon.
+    if ((m_textCount + 1) * 2 > m_texts.size()) {
+        std::vector<KeptText> old(std::max<size_t>(64, m_texts.size() * 2));
+        old.swap(m_texts);
+        m_textCount = 0;
+        for (KeptText &kept : old) {
+            if (kept.used)
+                keepText(kept.hash, kept.utf8, kept.text);
+        }
+    }
+    const size_t mask = m_texts.size() - 1;
+    size_t at = hash & mask;
+    while (m_texts[at].used)
+        at = (at + 1) & mask;
+    m_texts[at] = KeptText { hash, true, std::string(utf8), text };
+    ++m_textCount;
+}
+
+const QList<QVariantMap> *SaleJsonScanner::TextMemo::extras(std::string_view utf8)
 {
     const auto known = m_extras.find(utf8);
-    return known == m_extras.end() ? nullptr : &known->second;
+    if (known == m_extras.end())
+        return nullptr;
+    m_lastExtras = &*known;
+    return &known->second;
 }
 
 void SaleJsonScanner::TextMemo::keepExtras(std::string_view utf8, const QList<QVariantMap> &extras)
 {
     if (m_extras.size() < kMaxExtras)
-        m_extras.emplace(std::string(utf8), extras);
+        m_lastExtras = &*m_extras.emplace(std::string(utf8), extras).first;
+}
+
+const QList<QVariantMap> *SaleJsonScanner::TextMemo::lastExtrasAt(std::string_view rest, size_t &length) const
+{
+    // The kept text is a whole list that read to its last byte, so a text
+    // that starts with the same bytes reads the same list up to there.
+    if (!m_lastExtras || !rest.starts_with(m_lastExtras->first))
+        return nullptr;
+    length = m_lastExtras->first.size();
+    return &m_lastExtras->second;
 }
 
 std::optional<QList<TransactionItem>> SaleJsonScanner::items(

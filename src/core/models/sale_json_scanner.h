@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // A quick reader of the `items` and `payments` texts of a stored sale in the
 // plain form the till writes: flat objects of strings, numbers and null
@@ -35,11 +36,21 @@ public:
     class TextMemo
     {
     public:
+        TextMemo() = default;
+        // It points into its own map.
+        TextMemo(const TextMemo &) = delete;
+        TextMemo &operator=(const TextMemo &) = delete;
+
         QString text(std::string_view utf8);
         // The options list read before from the same text, or null: lines of
         // the same product mostly carry the same few option lists.
-        const QList<QVariantMap> *extras(std::string_view utf8) const;
+        const QList<QVariantMap> *extras(std::string_view utf8);
         void keepExtras(std::string_view utf8, const QList<QVariantMap> &extras);
+        // The options list met last, when `rest` starts with its text, with
+        // that text's length: lines of one sale and of the sales after it
+        // mostly repeat it, and a comparison of its bytes spares finding
+        // where the list ends and hashing it.
+        const QList<QVariantMap> *lastExtrasAt(std::string_view rest, size_t &length) const;
 
     private:
         static constexpr size_t kMaxTexts = 4096;
@@ -49,8 +60,21 @@ public:
             using is_transparent = void;
             size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
         };
-        std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+        // Open addressing over a power-of-two table: a read of 5,000 sales
+        // asks some 100,000 times, and a prime bucket count costs a division
+        // on every one of them.
+        struct KeptText
+        {
+            size_t hash = 0;
+            bool used = false;
+            std::string utf8;
+            QString text;
+        };
+        void keepText(size_t hash, std::string_view utf8, const QString &text);
+        std::vector<KeptText> m_texts;
+        size_t m_textCount = 0;
         std::unordered_map<std::string, QList<QVariantMap>, Hash, std::equal_to<>> m_extras;
+        const std::pair<const std::string, QList<QVariantMap>> *m_lastExtras = nullptr;
     };
 
     // With `times`, the lines' batch times are read through it (the same

@@ -108,6 +108,16 @@ private Q_SLOTS:
                           "{\"productName\":\"B\",\"price\":1,\"extras\":[{\"id\":\"x]\",\"n\":1}] },"
                           "{\"productName\":\"C\",\"price\":1,\"extras\":[{\"id\":\"x]\",\"n\":1}],\"notes\":\"b\"}]")
             << true;
+        // The list met last is reused only where the text repeats it whole.
+        QTest::newRow("an options list, then a longer one that starts alike")
+            << QByteArray("[{\"productName\":\"A\",\"price\":1,\"extras\":[{\"id\":\"a\"}]},"
+                          "{\"productName\":\"B\",\"price\":1,\"extras\":[{\"id\":\"a\"},{\"id\":\"b\"}]},"
+                          "{\"productName\":\"C\",\"price\":1,\"extras\":[{\"id\":\"a\"}]}]")
+            << true;
+        QTest::newRow("an options list repeated with text glued on")
+            << QByteArray("[{\"productName\":\"A\",\"price\":1,\"extras\":[{\"id\":\"a\"}]},"
+                          "{\"productName\":\"B\",\"price\":1,\"extras\":[{\"id\":\"a\"}]x}]")
+            << false;
         QTest::newRow("nested value under an unknown key") << QByteArray("[{\"meta\":[1,{\"a\":2}]}]") << false;
     }
     void itemsAsTheGeneralReaderReadsThem()

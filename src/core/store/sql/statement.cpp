@@ -27,6 +27,7 @@ Statement::Statement(Statement &&other) noexcept
       m_stmt(std::exchange(other.m_stmt, nullptr)),
       m_cached(other.m_cached),
       m_started(other.m_started),
+      m_rowColumns(other.m_rowColumns),
       m_error(std::move(other.m_error))
 { }
 
@@ -38,6 +39,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_cached = other.m_cached;
         m_started = other.m_started;
+        m_rowColumns = other.m_rowColumns;
         m_error = std::move(other.m_error);
     }
     return *this;
@@ -180,9 +182,14 @@ Step Statement::step()
             return Step::Error;
         }
     }
+    m_rowColumns = 0;
     const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
+    if (rc == SQLITE_ROW) {
+        // A schema change can prepare the statement anew inside the step, so
+        // the count is taken with each row, not once.
+        m_rowColumns = sqlite3_column_count(m_stmt);
         return Step::Row;
+    }
     if (rc == SQLITE_DONE)
         return Step::Done;
     sqlite3 *db = sqlite3_db_handle(m_stmt);
@@ -215,6 +222,7 @@ void Statement::reset()
         sqlite3_clear_bindings(m_stmt);
     }
     m_started = false;
+    m_rowColumns = 0;
     if (m_stmt)
         m_error.clear();
 }
@@ -241,22 +249,28 @@ int Statement::columnIndex(QStringView name) const
 
 bool Statement::isNull(int column) const
 {
-    return !m_stmt || column < 0 || column >= columnCount() || sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+    return !hasColumn(column) || sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
+bool Statement::hasColumn(int column) const
+{
+    return m_stmt && column >= 0 && column < m_rowColumns;
+}
+
+// SQLite reads NULL as 0 itself: the numbers need no type query first.
 int64_t Statement::int64(int column) const
 {
-    return isNull(column) ? 0 : sqlite3_column_int64(m_stmt, column);
+    return hasColumn(column) ? sqlite3_column_int64(m_stmt, column) : 0;
 }
 
 int Statement::integer(int column) const
 {
-    return isNull(column) ? 0 : sqlite3_column_int(m_stmt, column);
+    return hasColumn(column) ? sqlite3_column_int(m_stmt, column) : 0;
 }
 
 double Statement::real(int column) const
 {
-    return isNull(column) ? 0.0 : sqlite3_column_double(m_stmt, column);
+    return hasColumn(column) ? sqlite3_column_double(m_stmt, column) : 0.0;
 }
 
 bool Statement::boolean(int column) const
@@ -266,10 +280,11 @@ bool Statement::boolean(int column) const
 
 QString Statement::text(int column) const
 {
-    if (isNull(column))
-        return QString();
-    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-    return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
+    // NULL's text is a null pointer (so is an empty blob's, empty either
+    // way): no type query.
+    const auto *data
+        = hasColumn(column) ? reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)) : nullptr;
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column)) : QString();
 }
 
 std::string Statement::rowValues() const
@@ -302,22 +317,23 @@ std::string Statement::rowValues() const
 
 bool Statement::isText(int column) const
 {
-    return !isNull(column) && sqlite3_column_type(m_stmt, column) == SQLITE_TEXT;
+    return hasColumn(column) && sqlite3_column_type(m_stmt, column) == SQLITE_TEXT;
 }
 
 std::string_view Statement::textView(int column) const
 {
-    if (isNull(column))
-        return {};
-    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-    return std::string_view(data, size_t(sqlite3_column_bytes(m_stmt, column)));
+    const auto *data
+        = hasColumn(column) ? reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)) : nullptr;
+    return data ? std::string_view(data, size_t(sqlite3_column_bytes(m_stmt, column))) : std::string_view();
 }
 
 std::optional<QString> Statement::optText(int column) const
 {
-    if (isNull(column))
-        return std::nullopt;
-    return text(column);
+    const auto *data
+        = hasColumn(column) ? reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column)) : nullptr;
+    if (!data) // NULL, or an empty blob without bytes
+        return isNull(column) ? std::nullopt : std::optional<QString>(QString());
+    return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
 }
 
 std::optional<int64_t> Statement::optInt64(int column) const

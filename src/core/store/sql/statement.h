@@ -102,11 +102,15 @@ private:
     static Statement invalid(QString error);
     void recordBindError(int rc, int index);
     void release();
+    // Whether the current row has this column.
+    bool hasColumn(int column) const;
 
     Database *m_db = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     bool m_cached = false;
     bool m_started = false;
+    // The columns of the last row stepped to.
+    int m_rowColumns = 0;
     QString m_error;
 };
 

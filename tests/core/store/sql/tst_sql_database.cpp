@@ -59,6 +59,8 @@ private Q_SLOTS:
         QTest::newRow("double") << QVariant(15000.5) << QVariant(15000.5);
         QTest::newRow("blob with zero byte")
             << QVariant(QByteArray("\x1b\x40\x00\x01", 4)) << QVariant(QByteArray("\x1b\x40\x00\x01", 4));
+        // Its text is a null pointer, like NULL's.
+        QTest::newRow("empty blob") << QVariant(QByteArray("")) << QVariant(QByteArray(""));
     }
 
     void typedBindingRoundTrip()
@@ -73,6 +75,10 @@ private Q_SLOTS:
         QCOMPARE(s.step(), sql::Step::Row);
         QCOMPARE(s.value(0), expected);
         QCOMPARE(s.isNull(0), !expected.isValid());
+        // Texts and numbers are read without asking the type first.
+        QCOMPARE(s.optText(0).has_value(), expected.isValid());
+        if (!expected.isValid() || expected.typeId() == QMetaType::LongLong || expected.typeId() == QMetaType::Double)
+            QCOMPARE(s.real(0), expected.toDouble());
     }
 
     void quotesInValuesNeverReachTheSqlText()
