@@ -110,8 +110,8 @@ private Q_SLOTS:
             { "a longer id is another sale", { { "B", later, itemsOf({ restLineOf("A1") }) } }, QStringLiteral("A"),
                 QString() },
             { "the product id compares exactly",
-                { { "B", later, itemsOf({ QStringLiteral(R"({"productId":"Split-Sisa-A"})") }) } },
-                QStringLiteral("A"), QString() },
+                { { "B", later, itemsOf({ QStringLiteral(R"({"productId":"Split-Sisa-A"})") }) } }, QStringLiteral("A"),
+                QString() },
             { "several parts: the earliest",
                 { { "B", later, itemsOf({ restLineOf("A") }) }, { "C", at, itemsOf({ restLineOf("A") }) } },
                 QStringLiteral("A"), QStringLiteral("C") },
@@ -130,8 +130,9 @@ private Q_SLOTS:
             { "only items not valid JSON", { { "B", at, QStringLiteral("split-sisa-A") } }, QStringLiteral("A"),
                 QString() },
             { "a product id that is not text",
-                { { "B", at, itemsOf({ QStringLiteral(R"({"productId":{"id":"split-sisa-A"}})"),
-                                 QStringLiteral(R"({"productId":7})"), QStringLiteral("null") }) } },
+                { { "B", at,
+                    itemsOf({ QStringLiteral(R"({"productId":{"id":"split-sisa-A"}})"),
+                        QStringLiteral(R"({"productId":7})"), QStringLiteral("null") }) } },
                 QStringLiteral("A"), QString() },
             { "items kept as an object of lines",
                 { { "B", at, QStringLiteral(R"({"0":{"productId":"split-sisa-A"}})") } }, QStringLiteral("A"),
@@ -198,9 +199,8 @@ private Q_SLOTS:
             made.createdAt = QDateTime(QDate(2026, 12, 1), QTime(10, minute));
             return made;
         };
-        const auto createdAt = [](int minute) {
-            return QStringLiteral("2026-12-01T10:%1:00.000").arg(minute, 2, 10, QLatin1Char('0'));
-        };
+        const auto createdAt
+            = [](int minute) { return QStringLiteral("2026-12-01T10:%1:00.000").arg(minute, 2, 10, QLatin1Char('0')); };
 
         QVERIFY(sales.insert(sale(QStringLiteral("own"), QStringLiteral("split-sisa-A"), 30)));
         agree({ { QStringLiteral("A"), QStringLiteral("own") }, { QStringLiteral("B"), QString() } });
@@ -236,8 +236,8 @@ private Q_SLOTS:
         EventRecordStore peers(db);
         const auto peerSale = [&createdAt](const QString &items) {
             return QVariantList { QStringLiteral("peer"), QStringLiteral("peer"), QStringLiteral("P-1"),
-                QStringLiteral("dine_in"), QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("Dewi"), items,
-                QStringLiteral("[]"), 15000, 0, 0, 0, 15000, QStringLiteral("completed"), createdAt(5) };
+                QStringLiteral("dine_in"), QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("Dewi"),
+                items, QStringLiteral("[]"), 15000, 0, 0, 0, 15000, QStringLiteral("completed"), createdAt(5) };
         };
         QVERIFY(peers.upsertTransaction(peerSale(itemsOf({ restLineOf(QStringLiteral("A")) }))));
         agree({ { QStringLiteral("A"), QStringLiteral("peer") } });
