@@ -73,8 +73,7 @@ Result<RefundProcessing::Bill> RefundProcessing::billOf(const Transaction &sale)
         rows.prepend(*read.value());
     }
     for (int step = 0; step < kRefundMostParts; ++step) {
-        const Result<std::optional<Transaction>> later
-            = m_with.store->saleWithProduct(OrderSaleMapping::remainderProductId(rows.last().id));
+        const Result<std::optional<Transaction>> later = m_with.store->laterPartOf(rows.last().id);
         if (!later)
             return later.error();
         if (!later.value() || refundBillHas(rows, later.value()->id))

@@ -1,6 +1,7 @@
 #include "store/database/database_migrations.h"
 
 #include "store/database/database_schema.h"
+#include "store/sales/sale_takings.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sync/loaded_outlet_store.h"
@@ -672,6 +673,64 @@ Result<void> step85(Database &db)
     return {};
 }
 
+// A bill paid in parts is refunded whole, so a refund looks up the sale
+// paying each part's rest. Reading the lines of every stored sale for that
+// took seconds on a till holding months of sales. Each sale's rest lines are
+// kept beside it instead, by the sale's own triggers, so that every writer
+// (the till, the history pull, a peer's change, a replaced row) keeps them
+// right without knowing of them.
+//
+// A line is read exactly as that reading did, so the same sale is found:
+// items that are not valid JSON have no lines, a line written as JSON text
+// is read as the object it holds, and the product id is compared as stored.
+// Only an object or text line can have a product id; the type is asked
+// first so that the usual object line is parsed once.
+QByteArray restLinesOf(const QByteArray &sale, const QByteArray &sales)
+{
+    const QByteArray prefix(SaleTakings::kRemainderPrefix.data(), SaleTakings::kRemainderPrefix.size());
+    const QByteArray productId = "CASE line.type WHEN 'object' THEN json_extract(line.value, '$.productId') "
+                                 "WHEN 'text' THEN json_extract(CASE WHEN json_valid(line.value) THEN line.value END, "
+                                 "'$.productId') END";
+    const QByteArray lines
+        = sales + "json_each(CASE WHEN json_valid(" + sale + ".items) THEN " + sale + ".items ELSE '[]' END) AS line";
+    return "INSERT OR IGNORE INTO transaction_rest_lines (transactionId, restOfId) SELECT DISTINCT transactionId, "
+           "substr(productId, "
+        + QByteArray::number(prefix.size() + 1) + ") FROM (SELECT " + sale + ".id AS transactionId, " + productId
+        + " AS productId FROM " + lines + ") WHERE substr(productId, 1, " + QByteArray::number(prefix.size()) + ") = '"
+        + prefix + "'";
+}
+
+QByteArray restLinesTrigger(const char *name, const char *event, const char *oldRow)
+{
+    return QByteArray("CREATE TRIGGER IF NOT EXISTS ") + name + " AFTER " + event + " ON transactions BEGIN "
+        + "DELETE FROM transaction_rest_lines WHERE transactionId = " + oldRow + ".id; " + restLinesOf("NEW", {})
+        + "; END";
+}
+
+Result<void> step86(Database &db)
+{
+    QIV_TRY(createTable(db, "transaction_rest_lines"));
+    QIV_TRY(unguarded(
+        db, "CREATE INDEX IF NOT EXISTS idx_transaction_rest_lines_rest_of ON transaction_rest_lines (restOfId)"));
+    // A partial file of a much older release may keep no sales, or sales
+    // without lines: it has no rest lines to keep.
+    sql::Statement lines = db.prepare("SELECT 1 FROM pragma_table_info('transactions') WHERE name = 'items'");
+    const sql::Step found = lines.step();
+    if (found == sql::Step::Error)
+        return Result<void>::failure(lines.errorText());
+    lines.reset();
+    if (found == sql::Step::Done)
+        return {};
+    // A replaced row (INSERT OR REPLACE) fires no delete trigger: the insert
+    // clears what its id kept first.
+    QIV_TRY(unguarded(db, restLinesTrigger("transactions_rest_lines_insert", "INSERT", "NEW")));
+    QIV_TRY(unguarded(db, restLinesTrigger("transactions_rest_lines_update", "UPDATE OF id, items", "OLD")));
+    QIV_TRY(unguarded(db,
+        "CREATE TRIGGER IF NOT EXISTS transactions_rest_lines_delete AFTER DELETE ON transactions BEGIN "
+        "DELETE FROM transaction_rest_lines WHERE transactionId = OLD.id; END"));
+    return unguarded(db, restLinesOf("sale", "transactions AS sale, "));
+}
+
 using StepFunction = Result<void> (*)(Database &);
 
 struct NumberedStep
@@ -766,6 +825,7 @@ constexpr NumberedStep kSteps[] = {
     { 82, step82 },
     { 84, step84 },
     { 85, step85 },
+    { 86, step86 },
 };
 
 // Steps are numbered as they are planned; a number may stay free for a while,

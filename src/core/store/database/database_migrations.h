@@ -13,7 +13,7 @@ class Database;
 class DatabaseMigrations
 {
 public:
-    static constexpr int kCurrentVersion = 85;
+    static constexpr int kCurrentVersion = 86;
 
     // A file without tables (stored version 0).
     static Result<void> createFresh(sql::Database &db);

@@ -45,6 +45,8 @@ constexpr TableDefinition kTables[] = {
         "sync_id TEXT, parent_order_id TEXT, is_collaborative INTEGER NOT NULL DEFAULT 0, "
         "sync_status TEXT NOT NULL DEFAULT 'pending', synced INTEGER NOT NULL DEFAULT 0, "
         "retry_count INTEGER NOT NULL DEFAULT 0, last_retry_at TEXT" },
+    { "transaction_rest_lines",
+        "transactionId TEXT NOT NULL, restOfId TEXT NOT NULL, PRIMARY KEY (transactionId, restOfId)" },
     { "products",
         "id TEXT PRIMARY KEY, categoryId TEXT NOT NULL, name TEXT NOT NULL, price REAL NOT NULL, "
         "costPrice REAL DEFAULT 0, sku TEXT, description TEXT, stock INTEGER DEFAULT 0, trackingMode TEXT DEFAULT "

@@ -225,7 +225,7 @@ Result<void> LocalDatabase::runVersionStep(sql::Database &db)
     }
 
     static_assert(kSchemaVersion == DatabaseMigrations::kCurrentVersion);
-    if (auto stamped = db.execScript("PRAGMA user_version = 85"); !stamped)
+    if (auto stamped = db.execScript("PRAGMA user_version = 86"); !stamped)
         return stamped;
     return transaction.commit();
 }

@@ -20,7 +20,7 @@
 class LocalDatabase
 {
 public:
-    static constexpr int kSchemaVersion = 85;
+    static constexpr int kSchemaVersion = 86;
 
     explicit LocalDatabase(const QString &filePath);
     ~LocalDatabase();

@@ -46,16 +46,17 @@ Result<std::optional<Transaction>> RefundStore::sale(const QString &id)
     return TransactionDao(m_database).getById(id);
 }
 
-Result<std::optional<Transaction>> RefundStore::saleWithProduct(const QString &productId)
+Result<std::optional<Transaction>> RefundStore::laterPartOf(const QString &saleId)
 {
     sql::Database *db = m_database.database();
     if (!db)
         return Error { m_database.lastError() };
-    sql::Statement select
-        = db->prepare("SELECT t.id FROM transactions t WHERE EXISTS (SELECT 1 FROM json_each(CASE WHEN "
-                      "json_valid(t.items) THEN t.items ELSE '[]' END) AS line WHERE "
-                      "json_extract(line.value, '$.productId') = ?) ORDER BY t.createdAt, t.id LIMIT 1");
-    select.bindAll(productId);
+    // The rest lines are few; CROSS JOIN keeps the planner from walking the
+    // sales in time order instead and probing each for a rest line.
+    sql::Statement select = db->prepare("SELECT t.id FROM transaction_rest_lines AS rest CROSS JOIN transactions AS t "
+                                        "ON t.id = rest.transactionId WHERE rest.restOfId = ? "
+                                        "ORDER BY t.createdAt, t.id LIMIT 1");
+    select.bindAll(saleId);
     switch (select.step()) {
     case sql::Step::Error:
         return Error { select.errorText() };

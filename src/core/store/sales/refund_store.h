@@ -74,10 +74,11 @@ public:
 
     explicit RefundStore(LocalDatabase &database);
 
-    // The stored sale of an id, and the first sale with a line of a product
-    // id: how the parts of a bill paid in parts are found.
+    // The stored sale of an id, and the first sale (by createdAt, then id)
+    // with a line paying the rest of sale `saleId`: how the parts of a bill
+    // paid in parts are found.
     Result<std::optional<Transaction>> sale(const QString &id);
-    Result<std::optional<Transaction>> saleWithProduct(const QString &productId);
+    Result<std::optional<Transaction>> laterPartOf(const QString &saleId);
 
     // Only rows still in their paid status are refunded: a second refund of
     // the same sale (a detail view loaded before the first) fails with

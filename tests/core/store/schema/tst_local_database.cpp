@@ -137,7 +137,7 @@ QMap<QString, QStringList> expectedSchema()
 void compareWithExpectedSchema(sql::Database &db)
 {
     const QMap<QString, QStringList> expected = expectedSchema();
-    QCOMPARE(expected.size(), 50);
+    QCOMPARE(expected.size(), 51);
     const QMap<QString, QStringList> actual = describeDatabase(db);
     QCOMPARE(actual.keys(), expected.keys());
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
@@ -168,7 +168,7 @@ private:
 private Q_SLOTS:
     void cleanup() { Clock::reset(); }
 
-    void newFileHasTheFullSchemaAtVersion85()
+    void newFileHasTheFullSchemaAtVersion86()
     {
         // The folder does not exist yet: opening creates it.
         const QString path = m_dir.filePath(QStringLiteral("missing/nested/qiv_pos.db"));
@@ -176,7 +176,7 @@ private Q_SLOTS:
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
         QVERIFY(QFile::exists(path));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("85"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("86"));
         QCOMPARE(scalar(*db, "PRAGMA foreign_keys"), QStringLiteral("1"));
         compareWithExpectedSchema(*db);
         QCOMPARE(local.database(), db);
@@ -212,6 +212,7 @@ private Q_SLOTS:
         QTest::newRow("version 80") << "v80.sql" << true;
         QTest::newRow("version 81: pending points of held orders") << "v81_points.sql" << true;
         QTest::newRow("version 82: why a print job failed") << "v82_print_queue.sql" << true;
+        QTest::newRow("version 85: the rest lines of stored sales") << "v85_rest_lines.sql" << true;
         QTest::newRow("current version: nothing runs") << "v81.sql" << true;
     }
 
@@ -239,7 +240,7 @@ private Q_SLOTS:
         LocalDatabase local(path);
         sql::Database *db = local.database();
         QVERIFY2(db, qPrintable(local.lastError()));
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("85"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("86"));
 
         static const QRegularExpression expectLine(
             QStringLiteral("^-- expect: (.*) => (.*)$"), QRegularExpression::MultilineOption);
@@ -311,7 +312,7 @@ private Q_SLOTS:
                                "jumlahCetak INTEGER DEFAULT 1);"
                                "INSERT INTO printers (id, name, type, role) VALUES ('old', 'Lama', 'usb', 'kasir');")
                     .isOk());
-            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("85"));
+            QCOMPARE(scalar(raw, "PRAGMA user_version"), QStringLiteral("86"));
         }
         LocalDatabase local(path);
         sql::Database *db = local.database();
@@ -593,7 +594,7 @@ private Q_SLOTS:
 
         db = local.database();
         QVERIFY(db);
-        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("85"));
+        QCOMPARE(scalar(*db, "PRAGMA user_version"), QStringLiteral("86"));
         QCOMPARE(scalar(*db, "SELECT count(*) FROM transactions"), QStringLiteral("0"));
         QCOMPARE(rows(*db, "SELECT namaOutlet, footer FROM outlet_settings"),
             QStringLiteral(",Terima kasih atas kunjungan Anda!"));
