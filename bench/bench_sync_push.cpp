@@ -2,6 +2,8 @@
 // minimal cloud stand-in on loopback. Reports rows per second and the share
 // of the time that is the till's own work (reading rows, building upload
 // objects, marking them synced) rather than HTTP round trips.
+#include "cloud/sale_upload.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
@@ -51,14 +53,18 @@ void fill(sql::Database &db)
 void localWork(sql::Database &db)
 {
     for (;;) {
-        auto rows = db.prepare("SELECT * FROM transactions WHERE synced IS NULL OR synced = 0 "
+        auto rows = db.prepare("SELECT id FROM transactions WHERE synced IS NULL OR synced = 0 "
                                "ORDER BY createdAt ASC LIMIT 50")
                         .fetchAllMaps();
         if (!rows.isOk() || rows.value().isEmpty())
             return;
+        TransactionDao sales(db);
         OrderedJson items = OrderedJson::array();
-        for (const QVariantMap &row : rows.value())
-            items.push_back(ApiSyncService::buildTransactionUpload(row, true, QStringLiteral("dev")).value());
+        for (const QVariantMap &row : rows.value()) {
+            const auto stored = sales.read(row.value(QStringLiteral("id")).toString());
+            if (stored.isOk() && stored.value())
+                items.push_back(SaleUpload::of(*stored.value(), true, QStringLiteral("dev")).value());
+        }
         benchmark::DoNotOptimize(JsonUtil::dump(OrderedJson { { "items", items } }));
         for (const auto &item : items) {
             auto mark = db.prepare("UPDATE transactions SET synced = 1, sync_status = 'synced' WHERE id = ?");
