@@ -22,7 +22,11 @@ QString ReportFormat::n(const QVariant &value)
 
 QString ReportFormat::dt(const QVariant &value)
 {
-    const QDateTime time = IsoTime::parse(value.isNull() ? QString() : value.toString());
+    // A table column reads a stored time on every row: through QDateTime's
+    // local time each one looked at the zone file a dozen times, a tenth of
+    // a long report's PDF.
+    IsoTime::ManyReader reader;
+    const QDateTime time = reader.parse(value.isNull() ? QString() : value.toString());
     if (!time.isValid())
         return QStringLiteral("-");
     const QDateTime outlet = DateFormatter::inOutletZone(time);

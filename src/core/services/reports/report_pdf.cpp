@@ -17,12 +17,13 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSet>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -57,72 +58,114 @@ QFont pdfFont(const QString &family, qreal size, bool bold)
     return font;
 }
 
-// Widths of the texts of one font, each distinct text measured once. A
-// report repeats most of its cells (statuses, names, dates, the heading on
-// every page), and measuring a text shapes it again each time: three
-// measures of every cell were most of a long report's time.
-class PdfWidths
+// The texts of one font, each distinct text shaped once, and the glyphs of a
+// page gathered to be drawn together. A report repeats most of its cells
+// (statuses, names, dates, the heading on every page), and shaping is most of
+// what measuring and drawing a text costs. QPdfEngine wraps every text it is
+// given in its own text object, fill colour and font selection: a page given
+// a cell at a time spent much of its drawing on that wrapping.
+class PdfTexts
 {
 public:
-    explicit PdfWidths(const QFontMetricsF &metrics) : m_metrics(metrics) { }
-
-    qreal of(const QString &text)
-    {
-        const auto known = m_widths.constFind(text);
-        if (known != m_widths.constEnd())
-            return *known;
-        return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
-    }
-
-private:
-    const QFontMetricsF &m_metrics;
-    QHash<QString, qreal> m_widths;
-};
-
-// Draws the texts of one font, keeping a text seen a second time as its
-// shaped glyphs. Most columns repeat (statuses, names, dates), and shaping
-// the same text again for every row was most of what drawing it cost.
-class PdfTextPainter
-{
-public:
-    PdfTextPainter(QPainter &painter, const QFont &font, const QPaintDevice *device)
-        : m_painter(painter), m_font(font), m_device(device)
-    { }
-
-    void draw(const QPointF &baseline, const QString &text)
-    {
-        auto shaped = m_shaped.constFind(text);
-        if (shaped == m_shaped.constEnd()) {
-            if (!m_seen.contains(text)) {
-                m_seen.insert(text);
-                m_painter.drawText(baseline, text);
-                return;
-            }
-            QTextLayout layout(text, m_font, m_device);
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(std::numeric_limits<int>::max());
-            layout.endLayout();
-            shaped = m_shaped.insert(text, { layout.glyphRuns(), line.ascent() });
-        }
-        // The runs are placed from the line's top; the text's baseline is the ascent below it.
-        const QPointF top(baseline.x(), baseline.y() - shaped->ascent);
-        for (const QGlyphRun &run : shaped->runs)
-            m_painter.drawGlyphRun(top, run);
-    }
-
-private:
     struct Shaped
     {
-        QList<QGlyphRun> runs;
-        qreal ascent = 0;
+        qsizetype first = 0;
+        qsizetype count = 0;
+        qreal width = 0;
     };
 
-    QPainter &m_painter;
+    PdfTexts(const QFont &font, const QPaintDevice *device) : m_font(font), m_device(device) { }
+
+    // Room for about this many glyphs of distinct texts.
+    void reserve(qsizetype glyphs) { m_glyphs.reserve(size_t(glyphs)); }
+
+    Shaped shape(const QString &text)
+    {
+        const auto known = m_shaped.constFind(text);
+        if (known != m_shaped.constEnd())
+            return *known;
+        QTextLayout layout(text, m_font, m_device);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(std::numeric_limits<int>::max());
+        layout.endLayout();
+        Shaped shaped;
+        shaped.first = qsizetype(m_glyphs.size());
+        shaped.width = line.horizontalAdvance();
+        // The runs are placed from the line's top; kept from the baseline.
+        const qreal ascent = line.ascent();
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            const int font = fontSlot(run.rawFont());
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size(); ++i)
+                m_glyphs.push_back(
+                    { indexes[i], quint32(font), float(positions[i].x()), float(positions[i].y() - ascent) });
+        }
+        shaped.count = qsizetype(m_glyphs.size()) - shaped.first;
+        m_shaped.insert(text, shaped);
+        return shaped;
+    }
+
+    void add(const Shaped &shaped, const QPointF &baseline)
+    {
+        for (qsizetype i = shaped.first; i < shaped.first + shaped.count; ++i) {
+            const Glyph &glyph = m_glyphs[size_t(i)];
+            Pending &pending = m_pending[glyph.font];
+            pending.indexes.append(glyph.index);
+            pending.positions.append(baseline + QPointF(glyph.x, glyph.y));
+        }
+    }
+
+    // One run per font (a fallback font for a character Liberation Sans lacks
+    // makes a second) of everything added since the last draw.
+    void draw(QPainter &painter)
+    {
+        for (qsizetype font = 0; font < m_pending.size(); ++font) {
+            Pending &pending = m_pending[font];
+            if (pending.indexes.isEmpty())
+                continue;
+            QGlyphRun run;
+            run.setRawFont(m_fonts[font]);
+            run.setRawData(pending.indexes.constData(), pending.positions.constData(), int(pending.indexes.size()));
+            painter.drawGlyphRun(QPointF(0, 0), run);
+            pending.indexes.clear();
+            pending.positions.clear();
+        }
+    }
+
+private:
+    // Compact: the store of a long report's distinct texts is new memory,
+    // and first touching it was a good part of what shaping them cost.
+    struct Glyph
+    {
+        quint32 index = 0;
+        quint32 font = 0;
+        float x = 0;
+        float y = 0;
+    };
+    struct Pending
+    {
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+
+    int fontSlot(const QRawFont &font)
+    {
+        const qsizetype slot = m_fonts.indexOf(font);
+        if (slot >= 0)
+            return int(slot);
+        m_fonts.append(font);
+        m_pending.append(Pending {});
+        return int(m_fonts.size() - 1);
+    }
+
     const QFont m_font;
     const QPaintDevice *m_device;
-    QSet<QString> m_seen;
     QHash<QString, Shaped> m_shaped;
+    std::vector<Glyph> m_glyphs;
+    QList<QRawFont> m_fonts;
+    QList<Pending> m_pending;
 };
 
 } // namespace
@@ -158,32 +201,37 @@ QByteArray ReportPdf::build(const QString &title, const QList<ReportColumn> &col
         if (!painter.begin(&writer))
             return {};
 
-        const QFont titleFont = pdfFont(fontFamily, kTitleSize, true);
-        const QFont printFont = pdfFont(fontFamily, kPrintLineSize, false);
-        const QFont headingFont = pdfFont(fontFamily, kHeadingSize, true);
         const QFont cellFont = pdfFont(fontFamily, kCellSize, false);
-        const QFontMetricsF headingMetrics(headingFont, &writer);
+        const QFontMetricsF headingMetrics(pdfFont(fontFamily, kHeadingSize, true), &writer);
         const QFontMetricsF cellMetrics(cellFont, &writer);
-        PdfWidths headingWidths(headingMetrics);
-        PdfWidths cellWidths(cellMetrics);
-        PdfTextPainter headingTexts(painter, headingFont, &writer);
-        PdfTextPainter cellTexts(painter, cellFont, &writer);
+        PdfTexts titleTexts(pdfFont(fontFamily, kTitleSize, true), &writer);
+        PdfTexts printTexts(pdfFont(fontFamily, kPrintLineSize, false), &writer);
+        PdfTexts headingTexts(pdfFont(fontFamily, kHeadingSize, true), &writer);
+        PdfTexts cellTexts(cellFont, &writer);
 
         // Every cell's text, and each column's widest text, once.
         QList<QStringList> cells;
         cells.reserve(rows.size());
         QList<qreal> natural;
         for (const ReportColumn &column : columns)
-            natural << headingWidths.of(column.label) + 2 * kPdfPadX;
+            natural << headingTexts.shape(column.label).width + 2 * kPdfPadX;
+        qsizetype characters = 0;
         for (const QVariant &item : rows) {
             const QVariantMap row = item.toMap();
             QStringList texts;
             texts.reserve(columns.size());
-            for (int c = 0; c < columns.size(); ++c) {
-                texts << columns[c].value(row);
-                natural[c] = std::max(natural[c], cellWidths.of(texts.last()) + 2 * kPdfPadX);
+            for (const ReportColumn &column : columns) {
+                texts << column.value(row);
+                characters += texts.last().size();
             }
             cells << std::move(texts);
+        }
+        // At most every cell distinct, of a glyph a character; only what the
+        // distinct texts take is ever touched.
+        cellTexts.reserve(characters);
+        for (const QStringList &texts : std::as_const(cells)) {
+            for (int c = 0; c < columns.size(); ++c)
+                natural[c] = std::max(natural[c], cellTexts.shape(texts[c]).width + 2 * kPdfPadX);
         }
         const qreal tableWidth = writer.pageLayout().paintRect(QPageLayout::Point).width();
         qreal naturalSum = 0;
@@ -193,72 +241,80 @@ QByteArray ReportPdf::build(const QString &title, const QList<ReportColumn> &col
         for (qreal width : natural)
             widths << (naturalSum > 0 ? width * tableWidth / naturalSum : 0);
 
-        const QString printLine = QStringLiteral("Dicetak: ")
-            + DateFormatter::inOutletZone(printedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        const PdfTexts::Shaped titleShape = titleTexts.shape(title);
+        const PdfTexts::Shaped printShape = printTexts.shape(QStringLiteral("Dicetak: ")
+            + DateFormatter::inOutletZone(printedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
         const qreal headingHeight = kLineBox * kHeadingSize + 2 * kPdfPadY;
         const qreal rowHeight = kLineBox * kCellSize + 2 * kPdfPadY;
-        const auto drawRow = [&](const QStringList &texts, qreal top, const QFontMetricsF &metrics, PdfWidths &measured,
-                                 PdfTextPainter &drawing, qreal size) {
-            qreal x = 0;
-            for (int c = 0; c < columns.size(); ++c) {
-                const qreal room = widths[c] - 2 * kPdfPadX;
-                QString text = texts.value(c);
-                qreal textWidth = measured.of(text);
-                if (textWidth > room + 0.01) {
-                    text = metrics.elidedText(text, Qt::ElideRight, room);
-                    textWidth = measured.of(text);
-                }
-                const qreal left = columns[c].numeric ? x + widths[c] - kPdfPadX - textWidth : x + kPdfPadX;
-                drawing.draw(QPointF(left, top + kPdfPadY + kAscent * size), text);
-                x += widths[c];
-            }
-        };
+        // An over-wide text elided to its column, found once per column.
+        QList<QHash<QString, QString>> elided(columns.size());
+        const auto addRow
+            = [&](const QStringList &texts, qreal top, const QFontMetricsF &metrics, PdfTexts &drawing, qreal size) {
+                  qreal x = 0;
+                  for (int c = 0; c < columns.size(); ++c) {
+                      const qreal room = widths[c] - 2 * kPdfPadX;
+                      const QString text = texts.value(c);
+                      PdfTexts::Shaped shaped = drawing.shape(text);
+                      if (shaped.width > room + 0.01) {
+                          auto shortened = elided[c].constFind(text);
+                          if (shortened == elided[c].constEnd())
+                              shortened = elided[c].insert(text, metrics.elidedText(text, Qt::ElideRight, room));
+                          shaped = drawing.shape(*shortened);
+                      }
+                      const qreal left = columns[c].numeric ? x + widths[c] - kPdfPadX - shaped.width : x + kPdfPadX;
+                      drawing.add(shaped, QPointF(left, top + kPdfPadY + kAscent * size));
+                      x += widths[c];
+                  }
+              };
 
+        QPen rule(kPdfRule);
+        rule.setWidthF(0.5);
+        QList<QLineF> rules;
         const int pages = std::max<int>(1, int((cells.size() + kRowsPerPage - 1) / kRowsPerPage));
         for (int page = 0; page < pages; ++page) {
             if (page > 0)
                 writer.newPage();
             qreal y = 0;
             painter.setPen(Qt::black);
-            painter.setFont(titleFont);
-            painter.drawText(QPointF(0, y + kAscent * kTitleSize), title);
+            titleTexts.add(titleShape, QPointF(0, y + kAscent * kTitleSize));
+            titleTexts.draw(painter);
             y += kLineBox * kTitleSize + 2;
             painter.setPen(kPdfPrintLine);
-            painter.setFont(printFont);
-            painter.drawText(QPointF(0, y + kAscent * kPrintLineSize), printLine);
+            printTexts.add(printShape, QPointF(0, y + kAscent * kPrintLineSize));
+            printTexts.draw(painter);
             y += kLineBox * kPrintLineSize + 10;
 
             const qreal tableTop = y;
             painter.fillRect(QRectF(0, y, tableWidth, headingHeight), kPdfHeadingFill);
             painter.setPen(Qt::white);
-            painter.setFont(headingFont);
             QStringList labels;
             for (const ReportColumn &column : columns)
                 labels << column.label;
-            drawRow(labels, y, headingMetrics, headingWidths, headingTexts, kHeadingSize);
+            addRow(labels, y, headingMetrics, headingTexts, kHeadingSize);
+            headingTexts.draw(painter);
             y += headingHeight;
 
             painter.setPen(Qt::black);
-            painter.setFont(cellFont);
             const int first = page * kRowsPerPage;
             const int last = std::min<int>(int(cells.size()), first + kRowsPerPage);
             for (int r = first; r < last; ++r) {
-                drawRow(cells[r], y, cellMetrics, cellWidths, cellTexts, kCellSize);
+                addRow(cells[r], y, cellMetrics, cellTexts, kCellSize);
                 y += rowHeight;
             }
+            cellTexts.draw(painter);
 
-            QPen rule(kPdfRule);
-            rule.setWidthF(0.5);
-            painter.setPen(rule);
-            painter.drawLine(QPointF(0, tableTop), QPointF(tableWidth, tableTop));
+            rules.clear();
+            rules << QLineF(0, tableTop, tableWidth, tableTop);
             for (qreal lineY = tableTop + headingHeight; lineY <= y + 0.01; lineY += rowHeight)
-                painter.drawLine(QPointF(0, lineY), QPointF(tableWidth, lineY));
+                rules << QLineF(0, lineY, tableWidth, lineY);
             qreal x = 0;
-            painter.drawLine(QPointF(0, tableTop), QPointF(0, y));
+            rules << QLineF(0, tableTop, 0, y);
             for (qreal width : widths) {
                 x += width;
-                painter.drawLine(QPointF(x, tableTop), QPointF(x, y));
+                rules << QLineF(x, tableTop, x, y);
             }
+            painter.setPen(rule);
+            painter.drawLines(rules);
         }
         painter.end();
     }

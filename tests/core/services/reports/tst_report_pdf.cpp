@@ -107,6 +107,27 @@ private Q_SLOTS:
         QVERIFY(second.contains("Produk 32"));
     }
 
+    // A name wider than the page is cut with an ellipsis on every row it
+    // appears in; the row between still reads.
+    void overWideTextElided()
+    {
+        QVariantList rows = pdfProductRows(3);
+        const QString longName
+            = QStringLiteral("Paket Hemat ") + QString(200, QLatin1Char('x')) + QStringLiteral("ekor");
+        for (int i : { 0, 2 }) {
+            QVariantMap row = rows[i].toMap();
+            row["product_name"] = longName;
+            rows[i] = row;
+        }
+        const QString text = pdfText(pdfFile(ReportPdf::build(m_configs.products().title, m_configs.products().columns,
+                                         rows, QDateTime(QDate(2026, 3, 15), QTime(12, 0)), ReportPdf::fontFamily())),
+            1);
+        QCOMPARE(text.count(QStringLiteral("Paket Hemat")), 2);
+        QVERIFY2(text.count(QStringLiteral("xx\u2026")) == 2, qPrintable(text));
+        QVERIFY2(!text.contains("ekor"), qPrintable(text));
+        QVERIFY2(text.contains("Retur"), qPrintable(text));
+    }
+
     void noRowsStillGiveAHeadedPage()
     {
         const QString path = pdfFile(products(0));
