@@ -13,6 +13,7 @@
 #include <QCursor>
 #include <QGraphicsLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -34,7 +35,8 @@ QString barUniqueLabel(QCategoryAxis &axis, QString label)
 
 } // namespace
 
-ReportBarChartCard::ReportBarChartCard(const QString &title, QList<ReportChartEntry> entries, QWidget *parent)
+ReportBarChartCard::ReportBarChartCard(
+    const QString &title, QList<ReportChartEntry> entries, QWidget *parent, Build build)
     : QWidget(parent), m_entries(std::move(entries))
 {
     QVBoxLayout *column = ReportChartCardFrame::build(this, QStringLiteral("reportBarChartCard"), title, 10);
@@ -42,10 +44,27 @@ ReportBarChartCard::ReportBarChartCard(const QString &title, QList<ReportChartEn
         ReportChartCardFrame::addEmpty(column, kChartHeight);
         return;
     }
-    buildChart(this);
+    if (build == Build::Now) {
+        buildChart(this);
+        return;
+    }
+    auto *room = new QWidget(this);
+    room->setFixedHeight(kChartHeight);
+    column->addWidget(room);
+    QTimer::singleShot(0, this, [this, room] { buildChartInstead(room); });
 }
 
-void ReportBarChartCard::buildChart(QWidget *area)
+void ReportBarChartCard::buildChartInstead(QWidget *room)
+{
+    // The room is the card's last item and as high as the chart: nothing under
+    // the card moves. Shown at once, or the card would stand a turn without either.
+    layout()->removeWidget(room);
+    room->hide();
+    room->deleteLater();
+    buildChart(this)->show();
+}
+
+QWidget *ReportBarChartCard::buildChart(QWidget *area)
 {
     m_chart = new QChart;
     m_chart->legend()->hide();
@@ -111,6 +130,7 @@ void ReportBarChartCard::buildChart(QWidget *area)
     connect(m_series, &QBarSeries::clicked, this, [this](int index) { showValue(index); });
 
     ReportChartFade::start(m_chart, kBarFadeMs);
+    return view;
 }
 
 void ReportBarChartCard::fitBars()

@@ -18,10 +18,17 @@ class ReportBarChartCard : public QWidget
 public:
     static constexpr int kChartHeight = 180;
 
-    ReportBarChartCard(const QString &title, QList<ReportChartEntry> entries, QWidget *parent = nullptr);
+    // Later: the card stands at once with its title and the chart's room, and
+    // the chart comes a turn of the event loop afterwards, so a screen that
+    // shows a table with it never builds, lays out and paints both in one turn.
+    enum class Build { Now, Later };
+
+    ReportBarChartCard(
+        const QString &title, QList<ReportChartEntry> entries, QWidget *parent = nullptr, Build build = Build::Now);
 
 private:
-    void buildChart(QWidget *area);
+    QWidget *buildChart(QWidget *area);
+    void buildChartInstead(QWidget *room);
     void fitBars();
     void showValue(int index);
 

@@ -205,6 +205,12 @@ void ReportListScreen::refresh()
     m_truncated->setText(notice);
     m_truncated->setVisible(!notice.isEmpty());
 
+    if (loading && m_shown) {
+        // Out of sight behind the spinner from now on; dropped in a turn of
+        // its own while the worker runs, not in the turn that shows the next result.
+        m_shown->deleteLater();
+        m_shown = nullptr;
+    }
     if (loading) {
         m_body->setCurrentWidget(m_spinnerPage);
     } else if (failed) {
@@ -219,7 +225,7 @@ void ReportListScreen::refresh()
         m_shown = buildContent(m_holder->parentWidget());
         m_holder->addWidget(m_shown);
         m_body->setCurrentWidget(m_content);
-        ReportFadeIn::start(m_shown, kListFadeMs);
+        ReportFadeIn::start(m_shown, kListFadeMs, QivTheme::background());
     }
 }
 
@@ -236,8 +242,8 @@ QWidget *ReportListScreen::buildContent(QWidget *parent)
             column->addWidget(
                 new ReportDonutChartCard(QStringLiteral("Distribusi ") + config.title, m_state->chartData(), content));
         else
-            column->addWidget(
-                new ReportBarChartCard(QStringLiteral("Tren ") + config.title, m_state->chartData(), content));
+            column->addWidget(new ReportBarChartCard(QStringLiteral("Tren ") + config.title, m_state->chartData(),
+                content, ReportBarChartCard::Build::Later));
         column->addSpacing(14);
     }
     auto *table = new ReportTable(m_state->rows(), config.columns, content);

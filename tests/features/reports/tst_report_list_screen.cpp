@@ -1,3 +1,4 @@
+#include "features/reports/report_bar_chart_card.h"
 #include "features/reports/report_list_screen.h"
 #include "features/reports/report_quick_filter.h"
 #include "services/reports/local_report_service.h"
@@ -178,8 +179,11 @@ private Q_SLOTS:
         QCOMPARE(listText(screen.get(), "reportSummaryBand"), QStringLiteral("Total Omzet: Rp 181.600"));
         QVERIFY(listExportEnabled(screen.get()));
         QVERIFY(!listShows(screen.get(), "reportTruncatedNotice"));
+        // The table comes first; the chart follows a turn later, and the veil goes when the fade ends.
+        QTRY_VERIFY(ScreenProbe::find<QChartView>(screen.get(), "reportBarChart"));
+        QTRY_VERIFY(!ScreenProbe::find(screen.get(), "reportFadeVeil"));
         auto *chart = ScreenProbe::find<QChartView>(screen.get(), "reportBarChart");
-        QVERIFY(chart);
+        QCOMPARE(chart->height(), ReportBarChartCard::kChartHeight);
         auto *axis = qobject_cast<QCategoryAxis *>(chart->chart()->axes(Qt::Horizontal).value(0));
         QVERIFY(axis);
         QCOMPARE(axis->categoriesLabels(), QStringList({ "10/03", "11/03" }));
@@ -379,8 +383,7 @@ private Q_SLOTS:
             QSKIP("QIV_UI_SCREENSHOTS not set");
         const auto settle = [](QWidget *screen) {
             QTRY_VERIFY(listLoaded(screen));
-            QTRY_VERIFY(!ScreenProbe::find(screen, "reportContentBody")
-                || !ScreenProbe::find(screen, "reportContentBody")->graphicsEffect());
+            QTRY_VERIFY(!ScreenProbe::find(screen, "reportFadeVeil"));
             for (QChartView *view : screen->findChildren<QChartView *>())
                 QTRY_VERIFY(!view->chart()->graphicsEffect());
         };

@@ -77,6 +77,25 @@ private Q_SLOTS:
         QCOMPARE(ScreenProbe::find<QLabel>(&empty, "reportChartEmpty")->text(), QStringLiteral("Belum ada data"));
     }
 
+    // Built later, the card holds the chart's room at once, so nothing under it moves when the chart comes.
+    void barsBuiltLater()
+    {
+        ReportBarChartCard now(QStringLiteral("Tren"), viewsDays(30));
+        ReportBarChartCard later(QStringLiteral("Tren"), viewsDays(30), nullptr, ReportBarChartCard::Build::Later);
+        QVERIFY(!ScreenProbe::find(&later, "reportBarChart"));
+        QCOMPARE(later.sizeHint().height(), now.sizeHint().height());
+        later.resize(900, later.sizeHint().height());
+        later.show();
+        QTRY_VERIFY(ScreenProbe::find<QChartView>(&later, "reportBarChart"));
+        auto *view = ScreenProbe::find<QChartView>(&later, "reportBarChart");
+        QTRY_COMPARE(view->height(), ReportBarChartCard::kChartHeight);
+        QCOMPARE(later.sizeHint().height(), now.sizeHint().height());
+        QCOMPARE(qobject_cast<QBarSeries *>(view->chart()->series().value(0))->barSets().value(0)->count(), 30);
+
+        ReportBarChartCard empty(QStringLiteral("Tren"), {}, nullptr, ReportBarChartCard::Build::Later);
+        QVERIFY(ScreenProbe::find(&empty, "reportChartEmpty"));
+    }
+
     void errorPanelSaysWhatHappened()
     {
         int retried = 0;
