@@ -45,7 +45,7 @@ ReportBarChartCard::ReportBarChartCard(
         return;
     }
     if (build == Build::Now) {
-        buildChart(this);
+        buildChart(this, Fade::Own);
         return;
     }
     auto *room = new QWidget(this);
@@ -61,10 +61,10 @@ void ReportBarChartCard::buildChartInstead(QWidget *room)
     layout()->removeWidget(room);
     room->hide();
     room->deleteLater();
-    buildChart(this)->show();
+    buildChart(this, Fade::ByScreen)->show();
 }
 
-QWidget *ReportBarChartCard::buildChart(QWidget *area)
+QWidget *ReportBarChartCard::buildChart(QWidget *area, Fade fade)
 {
     m_chart = new QChart;
     m_chart->legend()->hide();
@@ -129,7 +129,8 @@ QWidget *ReportBarChartCard::buildChart(QWidget *area)
     });
     connect(m_series, &QBarSeries::clicked, this, [this](int index) { showValue(index); });
 
-    ReportChartFade::start(m_chart, kBarFadeMs);
+    if (fade == Fade::Own)
+        ReportChartFade::start(m_chart, kBarFadeMs);
     return view;
 }
 

@@ -21,13 +21,16 @@ public:
     // Later: the card stands at once with its title and the chart's room, and
     // the chart comes a turn of the event loop afterwards, so a screen that
     // shows a table with it never builds, lays out and paints both in one turn.
+    // Such a screen fades its whole result in, the chart with it: a fade of the
+    // chart's own inside it drew the bars into a fresh picture every frame.
     enum class Build { Now, Later };
 
     ReportBarChartCard(
         const QString &title, QList<ReportChartEntry> entries, QWidget *parent = nullptr, Build build = Build::Now);
 
 private:
-    QWidget *buildChart(QWidget *area);
+    enum class Fade { Own, ByScreen };
+    QWidget *buildChart(QWidget *area, Fade fade);
     void buildChartInstead(QWidget *room);
     void fitBars();
     void showValue(int index);

@@ -91,6 +91,9 @@ private Q_SLOTS:
         QTRY_COMPARE(view->height(), ReportBarChartCard::kChartHeight);
         QCOMPARE(later.sizeHint().height(), now.sizeHint().height());
         QCOMPARE(qobject_cast<QBarSeries *>(view->chart()->series().value(0))->barSets().value(0)->count(), 30);
+        // The screen that builds it later fades the whole result in; a fade of its own would draw the bars twice.
+        QVERIFY(!view->chart()->graphicsEffect());
+        QVERIFY(ScreenProbe::find<QChartView>(&now, "reportBarChart")->chart()->graphicsEffect());
 
         ReportBarChartCard empty(QStringLiteral("Tren"), {}, nullptr, ReportBarChartCard::Build::Later);
         QVERIFY(ScreenProbe::find(&empty, "reportChartEmpty"));
