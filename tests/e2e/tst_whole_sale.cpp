@@ -448,7 +448,6 @@ class TestWholeSale : public QObject
         quick.initialHistoryDelay = 300ms;
         quick.watchConnectivity = false;
         m_context->sync().setIntervalsForTesting(quick);
-        m_context->cloudClient().setTimeoutCap(3000ms);
         QVERIFY(QCoro::waitFor(AppStartup(*m_context).run()).isOk());
         ErrorHooks::uninstallMessageHandler();
     }
@@ -752,6 +751,12 @@ private Q_SLOTS:
         watchRecipeStock();
         sellThreeProducts(*pos);
 
+        // The away cloud's port is held without answers: each call waits its
+        // time-out, which is cut short here so the retry after the return
+        // comes within the test's patience. Only here: the stand-in answers on
+        // the till's own thread, and on a loaded machine a live answer can
+        // take longer than such a short limit.
+        m_context->cloudClient().setTimeoutCap(3000ms);
         m_cloud->refuseConnections();
         const QString id = payCash(*pos, shots);
         QVERIFY(!id.isEmpty());
