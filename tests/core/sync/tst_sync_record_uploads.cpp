@@ -458,7 +458,9 @@ private Q_SLOTS:
         file.close();
         const auto removePhoto = qScopeGuard([&file] { file.remove(); });
         rig.cloud.cloud().setAnswer("POST", "*", Answer::never());
-        rig.cloud.client().setTimeoutCap(300ms);
+        // Long enough for the stand-in, which reads requests on this same
+        // thread, to have counted the one sent, even in a loaded sanitizer run.
+        rig.cloud.client().setTimeoutCap(1500ms);
 
         bool ended = false;
         auto running = runUpload(rig, upload, photo, ended);
