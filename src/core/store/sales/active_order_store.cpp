@@ -7,24 +7,15 @@
 #include "utils/iso_time.h"
 #include "utils/json_util.h"
 
-ActiveOrderStore::ActiveOrderStore(LocalDatabase &database) : m_database(&database)
+ActiveOrderStore::ActiveOrderStore(LocalDatabase &database) : m_connection(database)
 { }
 
-ActiveOrderStore::ActiveOrderStore(sql::Database &connection) : m_connection(&connection)
+ActiveOrderStore::ActiveOrderStore(sql::Database &connection) : m_connection(connection)
 { }
-
-Result<sql::Database *> ActiveOrderStore::open()
-{
-    if (m_connection)
-        return m_connection;
-    if (sql::Database *db = m_database->database())
-        return db;
-    return Result<sql::Database *>::failure(m_database->lastError());
-}
 
 Result<std::optional<ActiveOrderStore::Revision>> ActiveOrderStore::revisionOf(const QString &id)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement local = (*db)->prepare("SELECT device_id, revision_number FROM active_orders WHERE id = ?");
@@ -41,7 +32,7 @@ Result<std::optional<ActiveOrderStore::Revision>> ActiveOrderStore::revisionOf(c
 
 Result<std::optional<ActiveOrderStore::Entry>> ActiveOrderStore::entryOf(const QString &id)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement row = (*db)->prepare("SELECT device_id, voidApprovalPending FROM active_orders WHERE id = ?");
@@ -58,7 +49,7 @@ Result<std::optional<ActiveOrderStore::Entry>> ActiveOrderStore::entryOf(const Q
 
 QList<ActiveOrderStore::Entry> ActiveOrderStore::unpaidEntries()
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return {};
     sql::Statement mirror = (*db)->prepare("SELECT id, device_id, voidApprovalPending FROM active_orders "
@@ -72,7 +63,7 @@ QList<ActiveOrderStore::Entry> ActiveOrderStore::unpaidEntries()
 
 Result<QHash<QString, ActiveOrderStore::Locks>> ActiveOrderStore::locksOf(const QStringList &ids)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     QHash<QString, Locks> locks;
@@ -96,7 +87,7 @@ Result<QHash<QString, ActiveOrderStore::Locks>> ActiveOrderStore::locksOf(const 
 
 Result<void> ActiveOrderStore::mirror(const Row &row)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Transaction transaction(**db);
@@ -118,7 +109,7 @@ Result<void> ActiveOrderStore::mirror(const Row &row)
 
 Result<void> ActiveOrderStore::listAsHeldSale(const Row &row)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     // Written as already synced so the push cycle never sends it back.
@@ -138,7 +129,7 @@ Result<void> ActiveOrderStore::listAsHeldSale(const Row &row)
 
 Result<void> ActiveOrderStore::remove(const QString &id)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Transaction transaction(**db);
@@ -153,7 +144,7 @@ Result<void> ActiveOrderStore::remove(const QString &id)
 
 Result<void> ActiveOrderStore::setSplitPaymentPending(const QString &id, bool pending)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     return (*db)
@@ -164,7 +155,7 @@ Result<void> ActiveOrderStore::setSplitPaymentPending(const QString &id, bool pe
 
 Result<QStringList> ActiveOrderStore::liftSplitLocksOf(const QString &deviceId)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Transaction transaction(**db);
@@ -196,7 +187,7 @@ Result<QStringList> ActiveOrderStore::liftSplitLocksOf(const QString &deviceId)
 
 Result<void> ActiveOrderStore::setVoidApprovalPending(const QString &id, bool pending)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     return (*db)

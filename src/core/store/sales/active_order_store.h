@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/database/store_connection.h"
 #include "utils/result.h"
 
 #include <QHash>
@@ -95,8 +96,5 @@ public:
     Result<void> setVoidApprovalPending(const QString &id, bool pending);
 
 private:
-    Result<sql::Database *> open();
-
-    LocalDatabase *m_database = nullptr;
-    sql::Database *m_connection = nullptr;
+    StoreConnection m_connection;
 };

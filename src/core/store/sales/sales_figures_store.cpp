@@ -60,24 +60,15 @@ Result<QList<SalesFiguresStore::Row>> readFigureRows(sql::Statement &read, bool 
 
 } // namespace
 
-SalesFiguresStore::SalesFiguresStore(LocalDatabase &database) : m_database(&database)
+SalesFiguresStore::SalesFiguresStore(LocalDatabase &database) : m_connection(database)
 { }
 
-SalesFiguresStore::SalesFiguresStore(sql::Database &connection) : m_connection(&connection)
+SalesFiguresStore::SalesFiguresStore(sql::Database &connection) : m_connection(connection)
 { }
-
-Result<sql::Database *> SalesFiguresStore::open()
-{
-    if (m_connection)
-        return m_connection;
-    if (sql::Database *db = m_database->database())
-        return db;
-    return Result<sql::Database *>::failure(m_database->lastError());
-}
 
 Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::drawerRows(const QString &from, const QString &deviceId)
 {
-    auto opened = open();
+    auto opened = m_connection.open();
     if (!opened)
         return opened.error();
     sql::Database *db = *opened;
@@ -94,7 +85,7 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::drawerRows(const QStrin
 Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::shiftRows(
     const QString &cashierName, const QString &from, const QString &to)
 {
-    auto opened = open();
+    auto opened = m_connection.open();
     if (!opened)
         return opened.error();
     sql::Database *db = *opened;
@@ -108,7 +99,7 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::shiftRows(
 
 Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::closingRows(const QString &from, const QString &deviceId)
 {
-    auto opened = open();
+    auto opened = m_connection.open();
     if (!opened)
         return opened.error();
     sql::Database *db = *opened;
@@ -121,7 +112,7 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::closingRows(const QStri
 
 Result<int> SalesFiguresStore::pendingUploadCount()
 {
-    auto opened = open();
+    auto opened = m_connection.open();
     if (!opened)
         return opened.error();
     sql::Database *db = *opened;
@@ -135,7 +126,7 @@ Result<int> SalesFiguresStore::pendingUploadCount()
 Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
     const QString &from, const QString &to, const QStringList &statuses)
 {
-    auto opened = open();
+    auto opened = m_connection.open();
     if (!opened)
         return opened.error();
     // One placeholder per status; the statuses themselves are bound.
@@ -182,7 +173,7 @@ Result<QList<SalesFiguresStore::DayRow>> SalesFiguresStore::createdBetweenRows(
 
 Result<int> SalesFiguresStore::countCreatedBetween(const QString &from, const QString &to, const QString &status)
 {
-    auto opened = open();
+    auto opened = m_connection.open();
     if (!opened)
         return opened.error();
     sql::Statement read = (*opened)->prepare(

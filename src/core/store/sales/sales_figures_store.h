@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/transaction_item.h"
+#include "store/database/store_connection.h"
 #include "utils/result.h"
 
 #include <QByteArray>
@@ -84,8 +85,5 @@ public:
     Result<int> countCreatedBetween(const QString &from, const QString &to, const QString &status);
 
 private:
-    Result<sql::Database *> open();
-
-    LocalDatabase *m_database = nullptr;
-    sql::Database *m_connection = nullptr;
+    StoreConnection m_connection;
 };

@@ -325,24 +325,15 @@ QString todayMidnightText()
 
 } // namespace
 
-TransactionDao::TransactionDao(LocalDatabase &database) : m_database(&database)
+TransactionDao::TransactionDao(LocalDatabase &database) : m_connection(database)
 { }
 
-TransactionDao::TransactionDao(sql::Database &connection) : m_connection(&connection)
+TransactionDao::TransactionDao(sql::Database &connection) : m_connection(connection)
 { }
-
-Result<sql::Database *> TransactionDao::open()
-{
-    if (m_connection)
-        return m_connection;
-    if (sql::Database *db = m_database->database())
-        return db;
-    return Result<sql::Database *>::failure(m_database->lastError());
-}
 
 Result<void> TransactionDao::insert(const Transaction &transaction)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     static const QByteArray text = insertSql();
@@ -356,7 +347,7 @@ Result<void> TransactionDao::insert(const Transaction &transaction)
 
 Result<void> TransactionDao::update(const Transaction &transaction)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     static const QByteArray text = updateSql();
@@ -370,7 +361,7 @@ Result<void> TransactionDao::update(const Transaction &transaction)
 
 Result<void> TransactionDao::upsert(const Transaction &transaction)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     static const QByteArray text = upsertSql();
@@ -391,7 +382,7 @@ Result<void> TransactionDao::upsert(const Transaction &transaction)
 Result<std::optional<Transaction>> TransactionDao::getById(const QString &id)
 {
     using R = Result<std::optional<Transaction>>;
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement statement = (*db)->prepare("SELECT * FROM transactions WHERE id = ?");
@@ -413,7 +404,7 @@ Result<std::optional<Transaction>> TransactionDao::getById(const QString &id)
 Result<std::optional<StoredSale>> TransactionDao::read(const QString &id)
 {
     using R = Result<std::optional<StoredSale>>;
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement statement = (*db)->prepare("SELECT * FROM transactions WHERE id = ?");
@@ -466,7 +457,7 @@ Result<QList<Transaction>> TransactionDao::getAll(int limit, const Filter &filte
 Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filter, ReadCache *cache)
 {
     using R = Result<QList<Transaction>>;
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
 
@@ -567,7 +558,7 @@ Result<QList<Transaction>> TransactionDao::readAll(int limit, const Filter &filt
 
 Result<void> TransactionDao::voidTransaction(const QString &id, const QString &reason, const QString &approvedBy)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     // The status test sits in the update itself: a history pull may settle
@@ -598,7 +589,7 @@ Result<void> TransactionDao::voidTransaction(const QString &id, const QString &r
 
 Result<int> TransactionDao::getTodayCount()
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement statement
@@ -611,7 +602,7 @@ Result<int> TransactionDao::getTodayCount()
 
 Result<double> TransactionDao::getTodayTotal()
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement statement

@@ -2,6 +2,7 @@
 
 #include "models/stored_sale.h"
 #include "models/transaction.h"
+#include "store/database/store_connection.h"
 #include "utils/result.h"
 
 #include <QByteArray>
@@ -90,9 +91,7 @@ public:
     Result<double> getTodayTotal();
 
 private:
-    Result<sql::Database *> open();
     Result<QList<Transaction>> readAll(int limit, const Filter &filter, ReadCache *cache);
 
-    LocalDatabase *m_database = nullptr;
-    sql::Database *m_connection = nullptr;
+    StoreConnection m_connection;
 };

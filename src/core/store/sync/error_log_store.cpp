@@ -16,16 +16,9 @@ std::optional<QString> optionalText(const sql::Statement &row, int column)
 ErrorLogStore::ErrorLogStore(LocalDatabase &database) : m_database(database)
 { }
 
-Result<sql::Database *> ErrorLogStore::open()
-{
-    if (sql::Database *db = m_database.database())
-        return db;
-    return Result<sql::Database *>::failure(m_database.lastError());
-}
-
 Result<void> ErrorLogStore::insert(const Entry &entry)
 {
-    auto db = open();
+    auto db = m_database.connection();
     if (!db)
         return db.error();
     sql::Statement insert = (*db)->prepare("INSERT INTO error_logs (id, error_type, message, stack_trace, context, "
@@ -36,7 +29,7 @@ Result<void> ErrorLogStore::insert(const Entry &entry)
 
 Result<QList<ErrorLogStore::Entry>> ErrorLogStore::pending(int maxTries, int limit)
 {
-    auto db = open();
+    auto db = m_database.connection();
     if (!db)
         return db.error();
     // Read completely before the first upload: no statement stays open
@@ -58,7 +51,7 @@ Result<QList<ErrorLogStore::Entry>> ErrorLogStore::pending(int maxTries, int lim
 
 Result<void> ErrorLogStore::markUploaded(const QString &id)
 {
-    auto db = open();
+    auto db = m_database.connection();
     if (!db)
         return db.error();
     sql::Statement update = (*db)->prepare("UPDATE error_logs SET uploaded = 1 WHERE id = ?");
@@ -68,7 +61,7 @@ Result<void> ErrorLogStore::markUploaded(const QString &id)
 
 Result<void> ErrorLogStore::countTry(const QString &id)
 {
-    auto db = open();
+    auto db = m_database.connection();
     if (!db)
         return db.error();
     sql::Statement update = (*db)->prepare("UPDATE error_logs SET retry_count = retry_count + 1 WHERE id = ?");
@@ -78,7 +71,7 @@ Result<void> ErrorLogStore::countTry(const QString &id)
 
 Result<int> ErrorLogStore::deleteUploadedBefore(const QString &cutoff)
 {
-    auto db = open();
+    auto db = m_database.connection();
     if (!db)
         return db.error();
     sql::Statement remove = (*db)->prepare("DELETE FROM error_logs WHERE created_at < ? AND uploaded = 1");

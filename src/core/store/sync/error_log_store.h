@@ -40,7 +40,5 @@ public:
     Result<int> deleteUploadedBefore(const QString &cutoff);
 
 private:
-    Result<sql::Database *> open();
-
     LocalDatabase &m_database;
 };

@@ -5,24 +5,15 @@
 #include "store/sql/statement.h"
 #include "store/sql/transaction.h"
 
-SyncLogStore::SyncLogStore(LocalDatabase &database) : m_database(&database)
+SyncLogStore::SyncLogStore(LocalDatabase &database) : m_connection(database)
 { }
 
-SyncLogStore::SyncLogStore(sql::Database &connection) : m_connection(&connection)
+SyncLogStore::SyncLogStore(sql::Database &connection) : m_connection(connection)
 { }
-
-Result<sql::Database *> SyncLogStore::open()
-{
-    if (m_connection)
-        return m_connection;
-    if (sql::Database *db = m_database->database())
-        return db;
-    return Result<sql::Database *>::failure(m_database->lastError());
-}
 
 Result<SyncLogStore::Cursor> SyncLogStore::cursor()
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement read
@@ -42,7 +33,7 @@ Result<SyncLogStore::Cursor> SyncLogStore::cursor()
 Result<void> SyncLogStore::saveCursor(
     qint64 id, const std::optional<QString> &time, const std::optional<QString> &lastSyncedAt)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     if (lastSyncedAt)
@@ -60,7 +51,7 @@ Result<void> SyncLogStore::saveCursor(
 
 Result<bool> SyncLogStore::isApplied(const QString &syncId)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement read = (*db)->prepare("SELECT 1 FROM sync_event_log WHERE sync_id = ? LIMIT 1");
@@ -73,7 +64,7 @@ Result<bool> SyncLogStore::isApplied(const QString &syncId)
 
 Result<void> SyncLogStore::recordApplied(const Applied &entry)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     return (*db)
@@ -86,7 +77,7 @@ Result<void> SyncLogStore::recordApplied(const Applied &entry)
 
 Result<int> SyncLogStore::trim()
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement count = (*db)->prepare("SELECT COUNT(*) FROM sync_event_log");

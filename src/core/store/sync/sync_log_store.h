@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/database/store_connection.h"
 #include "utils/result.h"
 
 #include <QString>
@@ -53,8 +54,5 @@ public:
     Result<int> trim();
 
 private:
-    Result<sql::Database *> open();
-
-    LocalDatabase *m_database = nullptr;
-    sql::Database *m_connection = nullptr;
+    StoreConnection m_connection;
 };

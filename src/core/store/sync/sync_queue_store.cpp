@@ -126,24 +126,15 @@ std::optional<SyncQueueStore::Table> SyncQueueStore::tableNamed(const QString &n
     return std::nullopt;
 }
 
-SyncQueueStore::SyncQueueStore(LocalDatabase &database) : m_database(&database)
+SyncQueueStore::SyncQueueStore(LocalDatabase &database) : m_connection(database)
 { }
 
-SyncQueueStore::SyncQueueStore(sql::Database &connection) : m_connection(&connection)
+SyncQueueStore::SyncQueueStore(sql::Database &connection) : m_connection(connection)
 { }
-
-Result<sql::Database *> SyncQueueStore::open()
-{
-    if (m_connection)
-        return m_connection;
-    if (sql::Database *db = m_database->database())
-        return db;
-    return Result<sql::Database *>::failure(m_database->lastError());
-}
 
 Result<QList<QVariantMap>> SyncQueueStore::rows(const char *query)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     return (*db)->prepare(query).fetchAllMaps();
@@ -151,7 +142,7 @@ Result<QList<QVariantMap>> SyncQueueStore::rows(const char *query)
 
 Result<void> SyncQueueStore::writeById(const char *update, const QVariant &id)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement write = (*db)->prepare(update);
@@ -177,7 +168,7 @@ Result<QList<QVariantMap>> SyncQueueStore::due(Table table, bool forced, const Q
 
 std::optional<QVariantMap> SyncQueueStore::row(Table table, const QString &id)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return std::nullopt;
     sql::Statement read = (*db)->prepare(sqlOf(table).row);
@@ -197,7 +188,7 @@ Result<void> SyncQueueStore::markSynced(Table table, const QString &id)
 std::optional<SyncQueueStore::Retry> SyncQueueStore::markRetry(
     Table table, const QString &id, const QDateTime &now, const QString &answer)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return std::nullopt;
     const TableSql &sql = sqlOf(table);
@@ -223,7 +214,7 @@ std::optional<SyncQueueStore::Retry> SyncQueueStore::markRetry(
 
 Result<void> SyncQueueStore::markUnreached(Table table, const QString &id, const QDateTime &now)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement write = (*db)->prepare(sqlOf(table).unreached);
@@ -233,7 +224,7 @@ Result<void> SyncQueueStore::markUnreached(Table table, const QString &id, const
 
 QList<QPair<QString, int>> SyncQueueStore::resetFailed()
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return {};
     static const std::pair<const char *, const char *> kResets[] = {
@@ -264,7 +255,7 @@ QList<QPair<QString, int>> SyncQueueStore::resetFailed()
 
 Result<int> SyncQueueStore::pendingCount()
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     // The records the operator waits to see uploaded. A failed row is not in
@@ -288,7 +279,7 @@ Result<int> SyncQueueStore::pendingCount()
 
 Result<QList<SyncQueueStore::Waiting>> SyncQueueStore::waitingBeforeWipe()
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     static const std::pair<const char *, const char *> kKinds[] = {
@@ -373,7 +364,7 @@ Result<QList<SyncQueueStore::Refused>> SyncQueueStore::refusedBeforeWipe()
 
 Result<QList<QVariantMap>> SyncQueueStore::productRawMaterials(const QString &productId)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement read = (*db)->prepare("SELECT * FROM product_raw_materials WHERE productId = ?");
@@ -388,7 +379,7 @@ Result<QList<QVariantMap>> SyncQueueStore::pendingCustomerNotes()
 
 std::optional<QVariantMap> SyncQueueStore::customerNote(const QString &id)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return std::nullopt;
     sql::Statement read = (*db)->prepare("SELECT * FROM customer_notes WHERE id = ?");
@@ -409,7 +400,7 @@ Result<void> SyncQueueStore::settleCustomerNote(const QString &id, bool sentAsDe
 
 Result<QList<QVariantMap>> SyncQueueStore::pendingFiles(int limit)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     return (*db)
@@ -422,7 +413,7 @@ Result<QList<QVariantMap>> SyncQueueStore::pendingFiles(int limit)
 Result<void> SyncQueueStore::queueFile(const QString &id, const QString &relatedId, const QString &relatedType,
     const QString &filePath, const QString &createdAt)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     return (*db)
@@ -446,7 +437,7 @@ Result<void> SyncQueueStore::markQueueItemSynced(const QString &id)
 
 Result<void> SyncQueueStore::markQueueItemTried(const QString &id, int tries, const QString &status)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement write = (*db)->prepare("UPDATE sync_queue SET retryCount = ?, status = ? WHERE id = ?");
@@ -478,7 +469,7 @@ Result<int> SyncQueueStore::unsentAttendanceCount()
 
 Result<int> SyncQueueStore::count(const char *query)
 {
-    auto db = open();
+    auto db = m_connection.open();
     if (!db)
         return db.error();
     sql::Statement statement = (*db)->prepare(query);

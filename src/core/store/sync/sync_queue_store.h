@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/database/store_connection.h"
 #include "utils/result.h"
 
 #include <QDateTime>
@@ -125,8 +126,6 @@ private:
     Result<QList<QVariantMap>> rows(const char *query);
     Result<void> writeById(const char *update, const QVariant &id);
     Result<int> count(const char *query);
-    Result<sql::Database *> open();
 
-    LocalDatabase *m_database = nullptr;
-    sql::Database *m_connection = nullptr;
+    StoreConnection m_connection;
 };
