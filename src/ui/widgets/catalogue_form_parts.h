@@ -2,6 +2,8 @@
 
 #include "utils/result.h"
 
+#include <QIcon>
+#include <QSize>
 #include <QString>
 
 #include <functional>
