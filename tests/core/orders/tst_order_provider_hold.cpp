@@ -505,7 +505,7 @@ private Q_SLOTS:
                 QVERIFY(hold(*provider, order));
                 provider->recallOrderDirect(*heldById(*provider, id));
                 order = *provider->currentOrder();
-                OrderItem more(id + QStringLiteral("-l3"), product(QStringLiteral("pp"), 8000), 1);
+                OrderItem more(id + QStringLiteral("-l3"), holdProduct(QStringLiteral("pp"), 8000), 1);
                 more.batchNumber = order.currentBatch;
                 order.items.append(more);
             }
