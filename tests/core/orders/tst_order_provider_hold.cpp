@@ -505,7 +505,7 @@ private Q_SLOTS:
                 QVERIFY(hold(*provider, order));
                 provider->recallOrderDirect(*heldById(*provider, id));
                 order = *provider->currentOrder();
-                OrderItem more(id + QStringLiteral("-l3"), product(QStringLiteral("pp"), 8000), 1);
+                OrderItem more(id + QStringLiteral("-l3"), holdProduct(QStringLiteral("pp"), 8000), 1);
                 more.batchNumber = order.currentBatch;
                 order.items.append(more);
             }
@@ -591,6 +591,38 @@ private Q_SLOTS:
         QCOMPARE(jobs.first().customerName, std::optional<QString>("Pak Joko"));
         QCOMPARE(jobs.first().items.size(), 2);
         QCOMPARE(tableStatus(*provider, "t1"), "occupied");
+    }
+
+    // The cart changes while the table's claim is out (another order is
+    // recalled): the claim's answer seats nothing, and the order now on the
+    // till keeps its own table.
+    void aCartChangedWhileTheClaimIsOutIsNotSeated()
+    {
+        cloud().setAnswer("POST", "/tables/t1/claim", Answer::heldBack(200, R"({"message":"Meja diklaim"})"));
+        auto provider = makeProvider();
+        Order other = tableOrder(QStringLiteral("o2"));
+        other.tableId = QStringLiteral("t2");
+        other.tableName = QStringLiteral("Meja 2");
+        QVERIFY(hold(*provider, other));
+        QCoro::waitFor(provider->createOrder(QStringLiteral("lainnya")));
+        provider->addItem(holdProduct(QStringLiteral("pn"), 10000));
+        const QString cartId = provider->currentOrder()->id;
+
+        QCoro::Task<QVariantMap> claim = provider->createOrderWithLock(QStringLiteral("dine_in"), QStringLiteral("t1"),
+            QStringLiteral("Meja 1"), QStringLiteral("Sari"), {}, QStringLiteral("Pak Joko"), {});
+        QTRY_COMPARE(cloud().heldAnswerCount(), 1);
+        QCOMPARE(str(lastBody("/tables/t1/claim")["order_id"]), cartId);
+        provider->recallOrderDirect(*heldById(*provider, QStringLiteral("o2")));
+        cloud().releaseHeldAnswers();
+        const QVariantMap result = QCoro::waitFor(std::move(claim));
+
+        QVERIFY(!result.value("success").toBool());
+        QCOMPARE(result.value("message").toString(), QStringLiteral("Error: order berubah saat meja diklaim"));
+        const Order shown = *provider->currentOrder();
+        QCOMPARE(shown.id, QStringLiteral("o2"));
+        QCOMPARE(shown.tableId, std::optional<QString>("t2"));
+        QCOMPARE(shown.customerName, std::optional<QString>("Budi"));
+        QVERIFY(activeOrderOf(*provider, "t1") != QStringLiteral("o2"));
     }
 
     // A sale that cannot be stored is neither printed nor deducted; the order
