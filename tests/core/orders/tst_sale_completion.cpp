@@ -1,6 +1,7 @@
 #include "models/order_constants.h"
 #include "orders/digital_receipt.h"
 #include "orders/drawer_cash_check.h"
+#include "orders/order_sale_mapping.h"
 #include "orders/payment_printing.h"
 #include "orders/refund_computation.h"
 #include "orders/sale_completion.h"
