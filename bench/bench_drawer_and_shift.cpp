@@ -4,6 +4,7 @@
 // of cash entries of every till: each against the bare SELECT of the same
 // rows. Every read must be served by an index; a plan that scans
 // `transactions` or `cash_register_entries` fails the run with the plan.
+#include "models/shift_record.h"
 #include "services/shifts/cash_drawer.h"
 #include "services/shifts/shift_history.h"
 #include "store/database/local_database.h"
@@ -69,7 +70,7 @@ struct Fixture : BenchScratchDatabase
     std::unique_ptr<ShiftStore> shifts;
     std::unique_ptr<CashDrawer> drawer;
     std::unique_ptr<ShiftHistory> history;
-    ShiftStore::Listed shift;
+    ShiftRecord shift;
     QString from;
     QByteArrayList drawerBare;
     QByteArrayList shiftBare;
@@ -176,10 +177,15 @@ Fixture &fixture()
     return f;
 }
 
-// The summary's result has no empty state for waitFor to start from.
+// The drawer's results have no empty state for waitFor to start from.
 QCoro::Task<> loadSummaryInto(CashDrawer &drawer, QString from, std::optional<Result<DrawerFigures>> &out)
 {
     out.emplace(co_await drawer.loadSummary(std::move(from)));
+}
+
+QCoro::Task<> loadEntriesInto(CashDrawer &drawer, QString from, std::optional<Result<QList<CashEntry>>> &out)
+{
+    out.emplace(co_await drawer.loadEntries(std::move(from)));
 }
 
 bool planRefused(benchmark::State &state)
@@ -198,13 +204,14 @@ void BM_DrawerSummary(benchmark::State &state)
     for (auto _ : state) {
         std::optional<Result<DrawerFigures>> figures;
         QCoro::waitFor(loadSummaryInto(*f.drawer, f.from, figures));
-        const Result<QList<CashEntry>> entries = f.drawer->loadEntries(f.from);
-        if (!figures || !*figures || !entries || (*figures)->count == 0 || entries->isEmpty()) {
+        std::optional<Result<QList<CashEntry>>> entries;
+        QCoro::waitFor(loadEntriesInto(*f.drawer, f.from, entries));
+        if (!figures || !*figures || !entries || !*entries || (*figures)->count == 0 || (*entries)->isEmpty()) {
             state.SkipWithError("unexpected result");
             return;
         }
         benchmark::DoNotOptimize((*figures)->sales);
-        benchmark::DoNotOptimize(entries->size());
+        benchmark::DoNotOptimize((*entries)->size());
     }
 }
 

@@ -147,7 +147,7 @@ void BM_RelayPlain(benchmark::State &state)
 {
     const quint16 port = freePort();
     std::vector<std::unique_ptr<QWebSocket>> clients;
-    P2PHttpServer http({ [] { return QByteArray("{}"); }, [](const QHttpServerRequest &) { return true; } });
+    P2PHttpServer http({ [] { return QByteArray("{}"); } });
     QObject::connect(&http, &QAbstractHttpServer::newWebSocketConnection, &http, [&] {
         while (http.hasPendingWebSocketConnections()) {
             std::unique_ptr<QWebSocket> socket = http.nextPendingWebSocketConnection();

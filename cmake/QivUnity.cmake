@@ -5,7 +5,8 @@
 # same commit in another folder (CI after a developer's build, a worktree)
 # misses ccache for every batch. These batches include each file by its path
 # relative to the batch file, which ccache's base_dir keeps the same in every
-# checkout whose build folder sits at the same place inside it.
+# checkout whose build folder sits at the same place inside or beside it (the
+# base folder holds both, see CMakeLists.txt).
 #
 # Files are batched in the order the target lists them, eight to a batch, and
 # a file marked SKIP_UNITY_BUILD_INCLUSION compiles on its own as before. The

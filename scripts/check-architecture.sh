@@ -58,7 +58,7 @@ grep -rln "prepare(\|execScript(" src | grep -v "^src/core/store/"
 tables created or altered only in the store
 grep -rn "CREATE TABLE\|ALTER TABLE" src | grep -v "^src/core/store/"
 screens include no store header
-grep -rn '#include "store/' src/features
+grep -rnE '#[[:space:]]*include[[:space:]]*[<"](\.\./)*(core/)?store/' src/features
 screens hold no database
 grep -rn "LocalDatabase" src/features
 screens take their colours from the theme

@@ -11,6 +11,12 @@ co_await that is an operand of `?:` twice (a shared QString's count dropped
 once per call until the string was freed while still held); such a choice is
 written as an `if`.
 
+The whole statement counts, however deep the co_await sits in it: a lambda
+handed to the outer call of `run(wrap(co_await read()), [guard] { })` is
+destroyed twice as surely as one beside the co_await. A statement ends at its
+`;`, at the block around it, or at the parentheses of an `if`, `for`,
+`while` or `switch` whose condition holds the co_await.
+
 Prints one line per offending statement and nothing when there is none.
 """
 import os
@@ -18,33 +24,53 @@ import re
 import sys
 
 KEYWORDS = {"mutable", "const", "noexcept", "else", "do", "try", "return", "co_return", "co_yield"}
+# Words after which a "{" opens a block rather than a braced temporary.
+BLOCK_WORDS = {"mutable", "const", "noexcept", "else", "do", "try", "override", "final"}
+CONTROL = re.compile(r"(?:\b(?:if|while|for|switch|catch)|\bif\s+constexpr)\s*$")
+TRAILING_RETURN = re.compile(r"->\s*[\w:<>,\s*&]+$")
+RAW_STRING = re.compile(r'(?:u8|u|U|L)?R"([^()\\\s]{0,16})\(')
+PREFIXED_QUOTE = re.compile(r"(?:u8|u|U|L)(?=['\"])")
+NUMBER_TAIL = re.compile(r"[\w.']*$")
+
+
+def identifier_char(c):
+    return c.isalnum() or c == "_"
+
+
+def digit_separator(text, i):
+    """True when the ' at `i` sits inside a number (1'000, 0xFF'FF)."""
+    token = NUMBER_TAIL.search(text, 0, i).group(0)
+    return bool(token) and token[0].isdigit()
 
 
 def blank_literals(text):
-    """Comments and string/char literals as spaces, line breaks kept."""
+    """Comments and string/char literals as spaces, line breaks kept.
+
+    Literals with a prefix (u'/', U'x', L'x', u8'x', u8"...", LR"(...)")
+    are literals too; a ' inside a number is a digit separator."""
     out = []
     i, n = 0, len(text)
     while i < n:
+        at_word_start = i == 0 or not identifier_char(text[i - 1])
+        raw = RAW_STRING.match(text, i) if at_word_start else None
+        prefix = PREFIXED_QUOTE.match(text, i) if at_word_start and not raw else None
         if text.startswith("//", i):
             j = text.find("\n", i)
             j = n if j < 0 else j
         elif text.startswith("/*", i):
             j = text.find("*/", i + 2)
             j = n if j < 0 else j + 2
-        elif text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-            m = re.match(r'R"([^(\s]*)\(', text[i:])
-            if not m:
-                out.append(text[i])
-                i += 1
-                continue
-            end = text.find(")" + m.group(1) + '"', i)
-            j = n if end < 0 else end + len(m.group(1)) + 2
-        elif text[i] in "\"'" and not (text[i] == "'" and i > 0 and text[i - 1].isalnum()):
-            quote, j = text[i], i + 1
-            while j < n and text[j] != quote:
+        elif raw:
+            end = text.find(")" + raw.group(1) + '"', raw.end())
+            j = n if end < 0 else end + len(raw.group(1)) + 2
+        elif prefix or text[i] == '"' or (text[i] == "'" and not digit_separator(text, i)):
+            start = prefix.end() if prefix else i
+            out.append(text[i:start])
+            quote, j = text[start], start + 1
+            while j < n and text[j] != quote and text[j] != "\n":
                 j += 2 if text[j] == "\\" else 1
             j = min(j + 1, n)
-            out.append(text[i] + re.sub(r"[^\n]", " ", text[i + 1 : j - 1]) + text[j - 1])
+            out.append(quote + re.sub(r"[^\n]", " ", text[start + 1 : j - 1]) + text[j - 1])
             i = j
             continue
         else:
@@ -56,40 +82,92 @@ def blank_literals(text):
     return "".join(out)
 
 
+def matching_open(text, close):
+    """Offset of the bracket that the one at `close` closes, or -1."""
+    depth = 0
+    for k in range(close, -1, -1):
+        c = text[k]
+        if c in ")]}":
+            depth += 1
+        elif c in "([{":
+            depth -= 1
+            if depth == 0:
+                return k
+    return -1
+
+
+def opens_block(text, brace):
+    """True when the "{" at `brace` opens a block or a lambda's body, not a
+    braced temporary."""
+    before = text[:brace].rstrip()
+    if not before or before[-1] in ";{}:)]":
+        return True
+    if TRAILING_RETURN.search(before):
+        return True
+    word = re.search(r"\w+$", before)
+    return bool(word) and word.group(0) in BLOCK_WORDS
+
+
+def statement_around(text, at):
+    """(start, end) of the whole statement holding offset `at`."""
+    start, depth, nested, control = at, 0, 0, False
+    while start > 0:
+        c = text[start - 1]
+        if c in ")]":
+            depth += 1
+        elif c == "}":
+            if depth == 0 and nested == 0:
+                # A block that ends here ends the statement before this one;
+                # a braced temporary belongs to this one.
+                brace = matching_open(text, start - 1)
+                if brace < 0 or opens_block(text, brace):
+                    break
+                start = brace
+                continue
+            depth += 1
+        elif c in "([{":
+            if depth > 0:
+                depth -= 1
+            elif c == "{" and opens_block(text, start - 1):
+                break
+            elif c == "(" and CONTROL.search(text, 0, start - 1):
+                control = True
+                break
+            else:
+                nested += 1
+        elif c == ";" and depth == 0:
+            break
+        start -= 1
+    end, depth = start, 0
+    while end < len(text):
+        c = text[end]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth < 0:
+                break
+        elif c == ";" and depth == 0 and (end >= at or not control):
+            break
+        end += 1
+    return start, end
+
+
 def statements_with_co_await(text):
-    """(offset, statement) for each statement holding a co_await."""
+    """(offset of its first co_await, statement) for each statement holding one."""
+    seen = set()
     for found in re.finditer(r"\bco_await\b", text):
-        start, depth = found.start(), 0
-        while start > 0:
-            c = text[start - 1]
-            if c in ")]":
-                depth += 1
-            elif c in "{};" and depth == 0:
-                break
-            elif c == "}":
-                depth += 1
-            elif c in "([{":
-                if depth == 0:
-                    break
-                depth -= 1
-            start -= 1
-        end, depth = found.end(), 0
-        while end < len(text):
-            c = text[end]
-            if c in "([{":
-                depth += 1
-            elif c in ")]}":
-                depth -= 1
-                if depth < 0:
-                    break
-            elif c == ";" and depth == 0:
-                break
-            end += 1
+        start, end = statement_around(text, found.start())
+        if (start, end) in seen:
+            continue
+        seen.add((start, end))
         yield found.start(), text[start:end]
 
 
 def group_around(statement, at):
-    """The text of the innermost bracket group holding offset `at`."""
+    """The text of the innermost bracket group holding offset `at`, cut at
+    the commas and semicolons of that group: the operand list or statement
+    of which `at` is part."""
     start, depth = at, 0
     while start > 0:
         c = statement[start - 1]
@@ -99,6 +177,8 @@ def group_around(statement, at):
             if depth == 0:
                 break
             depth -= 1
+        elif c in ",;" and depth == 0:
+            break
         start -= 1
     end, depth = at, 0
     while end < len(statement):
@@ -109,6 +189,8 @@ def group_around(statement, at):
             if depth == 0:
                 break
             depth -= 1
+        elif c in ",;" and depth == 0:
+            break
         end += 1
     return statement[start:end]
 

@@ -3,6 +3,7 @@
 #include "app/app_startup.h"
 #include "app/main_window.h"
 #include "app/error_hooks.h"
+#include "app/main_window.h"
 #include "app/qiv_app.h"
 #include "cloud/cloud_client.h"
 #include "config/preferences.h"
@@ -141,6 +142,16 @@ class TestShellPagesInApp : public QObject
             "INSERT INTO users (id, name, email, role, pin) VALUES ('ani', 'Ani', 'ani@toko.id', "
             "'owner', '1234'), ('sari', 'Sari', NULL, 'cashier', '5678')");
         ShiftFixture::seed(db);
+        // What the reports and settings pages read besides the sales: points a member earned, a rounding, a
+        // ticket still printing and the outlet's peer-sync mode.
+        SeedSql::exec(db,
+            "UPDATE transactions SET customerId = 'c-sari', customerName = 'Sari Dewi', pointsEarned = 12 "
+            "WHERE id = 'T1'");
+        SeedSql::exec(db, "UPDATE transactions SET roundingAmount = 500 WHERE id = 'T3'");
+        SeedSql::exec(db,
+            "INSERT INTO print_queue (id, printerId, type, payload, retryCount, status, createdAt) VALUES "
+            "('job-1', 'dapur-1', 'kitchen', '{}', 0, 'processing', '2025-01-05T11:55:00.000')");
+        SeedSql::exec(db, "UPDATE outlet_settings SET p2pSyncMode = 'auto' WHERE id = 'default'");
         SeedSql::exec(db,
             "INSERT INTO shifts (id, cashierName, startTime, endTime, status, totalSales, startingCash, actualCash, "
             "difference, totalTransactions) VALUES ('s-early', 'Sari', '2025-01-05T06:00:00.000', "
@@ -245,10 +256,11 @@ private Q_SLOTS:
         QTest::newRow("Laporan") << "Laporan"
                                  << "ReportsMenuScreen"
                                  << "Rp 380.000";
-        // On its "Ringkasan Kas" tab: the opening cash of the stored shift.
+        // On its "Ringkasan Kas" tab: the drawer's estimate, 500.000 opening + 160.000 cash sales + 50.000 in
+        // - 60.000 out.
         QTest::newRow("Kas Kasir") << "Kas Kasir"
                                    << "CashRegisterScreen"
-                                   << "Rp 500.000";
+                                   << "Rp 650.000";
         QTest::newRow("Pengaturan") << "Pengaturan"
                                     << "SettingsScreen"
                                     << "Logout Akun";
@@ -289,7 +301,7 @@ private Q_SLOTS:
         QTest::newRow("Perangkat") << 2 << -1 << "DevicesPage"
                                    << "Printer Dapur Utama";
         QTest::newRow("Antrian Cetak") << 3 << -1 << "PrintQueuePage"
-                                       << "0 antrian aktif";
+                                       << "1 antrian aktif";
         QTest::newRow("Info Outlet") << 4 << -1 << "OutletInfoPage"
                                      << "Terima kasih, sampai jumpa";
         QTest::newRow("Karyawan") << 5 << -1 << "EmployeeScreen"
@@ -302,7 +314,7 @@ private Q_SLOTS:
         QTest::newRow("Tampilan & Orientasi") << 8 << -1 << "DisplaySettingsPage"
                                               << "fontChoice2:checked";
         QTest::newRow("Sinkron Lokal (Waiter)") << 9 << -1 << "P2PSyncSettingsScreen"
-                                                << "Mode: Nonaktif";
+                                                << "Mode: Otomatis";
         // The figure is the token the cloud hands for the code.
         QTest::newRow("Login Device Baru (QR)") << 10 << -1 << "QrPairingGenerateScreen"
                                                 << "pair-7";
@@ -357,9 +369,8 @@ private Q_SLOTS:
         QTest::newRow("Jenis Order") << "lainnya#2" << list << "Rp 380.000";
         QTest::newRow("Laporan Harian") << "lainnya#3" << list << "Rp 380.000";
         QTest::newRow("Absensi") << "lainnya#4" << list << "Sari";
-        // No points moved that day: the totals line comes with the load.
-        QTest::newRow("Poin Loyalitas") << "lainnya#5" << list << "Diperoleh: 0";
-        QTest::newRow("Pembulatan") << "lainnya#6" << list << "Total Pembulatan: Rp 0";
+        QTest::newRow("Poin Loyalitas") << "lainnya#5" << list << "Diperoleh: 12";
+        QTest::newRow("Pembulatan") << "lainnya#6" << list << "Total Pembulatan: Rp 500";
         QTest::newRow("Ekstra / Add-on") << "lainnya#7" << list << "Telur";
         QTest::newRow("Lap. Penjualan (Device Ini)") << "lainnya#8"
                                                      << "ReportScreen"

@@ -45,6 +45,13 @@ put src/features/tables/table_screen.cpp '#include "features/pos/pos_screen.h"'
 expect "every include points down the floors or stays on its own" src/features/tables/table_screen.cpp
 rm "$dir/src/features/tables/table_screen.cpp"
 
+# However the include is spelled, a screen reaches no store header.
+for spelling in '<store/customers/customer_store.h>' '"../../core/store/customers/customer_store.h"'; do
+    put src/features/tables/table_screen.cpp "#include $spelling"
+    expect "screens include no store header" src/features/tables/table_screen.cpp
+done
+rm "$dir/src/features/tables/table_screen.cpp"
+
 cp "$dir/src/CMakeLists.txt" "$dir/cmake_lists"
 echo 'target_include_directories(qiv_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})' >>"$dir/src/CMakeLists.txt"
 expect "a screen cannot reach the store through qiv_ui's include path" 'src/CMakeLists.txt'

@@ -2,6 +2,7 @@
 
 #include "store/sql/database.h"
 #include "store/sql/statement.h"
+#include "utils/clock.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -340,7 +341,9 @@ Answer SampleOutletCloud::nextOrderNumber(const StandInCloud::Request &request)
     QString outletId = sampleText(body, "outlet_id");
     if (outletId.isEmpty())
         outletId = QString::fromUtf8(request.header("X-Outlet-Id"));
-    const QDate today = QDate::currentDate();
+    // The till's clock, which tests fix: a day's numbers then never depend
+    // on when the test runs.
+    const QDate today = Clock::now().date();
     const QString day = today.toString(Qt::ISODate);
     const QString key = outletId + u'|' + day;
     const int sequence = m_sequences.value(key, 0) + 1;

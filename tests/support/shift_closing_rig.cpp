@@ -33,6 +33,7 @@ void ShiftClosingRig::open(const QString &openerId, bool sampleShift)
     m_deviceIdRequests = 0;
     m_pauses = 0;
     onPause = nullptr;
+    hold = nullptr;
     onRowStored = nullptr;
     LocalDatabase &db = database();
     SeedSql::exec(db,
@@ -90,7 +91,8 @@ void ShiftClosingRig::build()
         ++m_pauses;
         if (onPause)
             onPause(m_pauses);
-        co_return;
+        if (hold)
+            co_await hold();
     };
     with.rowStored = [this] {
         if (onRowStored)

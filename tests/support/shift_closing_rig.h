@@ -4,6 +4,7 @@
 #include "support/memory_secret_store.h"
 #include "support/scratch_store.h"
 
+#include <QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -60,6 +61,9 @@ public:
     // Waits before a recount of pending sales so far; `onPause` runs at each.
     int pauses() const { return m_pauses; }
     std::function<void(int pause)> onPause;
+    // Awaited at each wait after `onPause`, when set: where a test holds a
+    // close that is running.
+    std::function<QCoro::Task<void>()> hold;
     // Runs when a close has stored its row, before the shift ends.
     std::function<void()> onRowStored;
 

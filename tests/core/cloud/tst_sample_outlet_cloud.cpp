@@ -14,6 +14,7 @@
 #include "support/sample_outlet_cloud.h"
 #include "support/test_registry.h"
 #include "sync/sync_manager_service.h"
+#include "utils/clock.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -53,6 +54,7 @@ private Q_SLOTS:
     {
         m_outlet.reset();
         m_fixture.reset();
+        Clock::reset();
     }
 
     void sampleReachesEveryTableOfTheTill()
@@ -125,10 +127,12 @@ private Q_SLOTS:
 
     // Every number asked for is given, one after another for all the
     // tills of an outlet, each outlet on its own, and a restart of the
-    // stand-in over the same file goes on where it stopped.
+    // stand-in over the same file goes on where it stopped. The day on the
+    // till's clock dates them, and a new day starts at 1 again.
     void orderNumbersAreAlwaysGivenInSequence()
     {
         QVERIFY(signIn(m_outlet->password()));
+        Clock::setFixed(QDateTime(QDate(2025, 1, 5), QTime(23, 59, 50)));
         TransactionSequenceService sequences(m_fixture->client());
         const auto ask = [&](const QString &outlet, int device) {
             return QCoro::waitFor(sequences.getNextSequence({ .outletId = outlet,
@@ -137,7 +141,7 @@ private Q_SLOTS:
                 .cashierId = QStringLiteral("emp-cashier"),
                 .cashierNumber = 3 }));
         };
-        const QString today = QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+        const QString today = QStringLiteral("250105");
         for (int call = 1; call <= 6; ++call) {
             const int device = call % 2 ? 7 : 12;
             const std::optional<TransactionSequence> given = ask(QStringLiteral("outlet-1"), device);
@@ -147,7 +151,7 @@ private Q_SLOTS:
                 QStringLiteral("%1%2-%3").arg(today).arg(call, 3, 10, QLatin1Char('0')).arg(device));
             QCOMPARE(given->outletId, QStringLiteral("outlet-1"));
             QCOMPARE(given->deviceNumber, device);
-            QCOMPARE(given->date, QDate::currentDate().toString(Qt::ISODate));
+            QCOMPARE(given->date, QStringLiteral("2025-01-05"));
         }
         QCOMPARE(ask(QStringLiteral("outlet-2"), 7)->sequence, 1);
 
@@ -158,6 +162,12 @@ private Q_SLOTS:
         QVERIFY(m_outlet->open(m_fixture->path(QStringLiteral("uploads.db"))).isOk());
         QCOMPARE(ask(QStringLiteral("outlet-1"), 7)->sequence, 7);
         QCOMPARE(ask(QStringLiteral("outlet-2"), 7)->sequence, 2);
+
+        Clock::advance(20 * 1000);
+        const std::optional<TransactionSequence> nextDay = ask(QStringLiteral("outlet-1"), 7);
+        QVERIFY(nextDay.has_value());
+        QCOMPARE(nextDay->orderNumber, QStringLiteral("250106001-7"));
+        QCOMPARE(nextDay->date, QStringLiteral("2025-01-06"));
     }
 
     // The master's login QR: a token from "/pairing/create" signs another

@@ -593,6 +593,38 @@ private Q_SLOTS:
         QCOMPARE(tableStatus(*provider, "t1"), "occupied");
     }
 
+    // The cart changes while the table's claim is out (another order is
+    // recalled): the claim's answer seats nothing, and the order now on the
+    // till keeps its own table.
+    void aCartChangedWhileTheClaimIsOutIsNotSeated()
+    {
+        cloud().setAnswer("POST", "/tables/t1/claim", Answer::heldBack(200, R"({"message":"Meja diklaim"})"));
+        auto provider = makeProvider();
+        Order other = tableOrder(QStringLiteral("o2"));
+        other.tableId = QStringLiteral("t2");
+        other.tableName = QStringLiteral("Meja 2");
+        QVERIFY(hold(*provider, other));
+        QCoro::waitFor(provider->createOrder(QStringLiteral("lainnya")));
+        provider->addItem(holdProduct(QStringLiteral("pn"), 10000));
+        const QString cartId = provider->currentOrder()->id;
+
+        QCoro::Task<QVariantMap> claim = provider->createOrderWithLock(QStringLiteral("dine_in"), QStringLiteral("t1"),
+            QStringLiteral("Meja 1"), QStringLiteral("Sari"), {}, QStringLiteral("Pak Joko"), {});
+        QTRY_COMPARE(cloud().heldAnswerCount(), 1);
+        QCOMPARE(str(lastBody("/tables/t1/claim")["order_id"]), cartId);
+        provider->recallOrderDirect(*heldById(*provider, QStringLiteral("o2")));
+        cloud().releaseHeldAnswers();
+        const QVariantMap result = QCoro::waitFor(std::move(claim));
+
+        QVERIFY(!result.value("success").toBool());
+        QCOMPARE(result.value("message").toString(), QStringLiteral("Error: order berubah saat meja diklaim"));
+        const Order shown = *provider->currentOrder();
+        QCOMPARE(shown.id, QStringLiteral("o2"));
+        QCOMPARE(shown.tableId, std::optional<QString>("t2"));
+        QCOMPARE(shown.customerName, std::optional<QString>("Budi"));
+        QVERIFY(activeOrderOf(*provider, "t1") != QStringLiteral("o2"));
+    }
+
     // A sale that cannot be stored is neither printed nor deducted; the order
     // stays held (also across a reload) and a later hold stores it.
     void holdStorageFailureKeepsOrder()

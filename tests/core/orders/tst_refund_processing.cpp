@@ -443,6 +443,45 @@ private Q_SLOTS:
                 "refund|35000.0|REFUND: R-S-0201 | Alasan: Komplain | Disetujui: Owner Ola | Bayar: Tunai, QRIS" }));
     }
 
+    // A member's bill paid in two parts: each part earned points and added its payment to the spending. The refund
+    // takes back what both parts credited, whichever row it starts from, and the bill's one visit when whole.
+    void aBillPaidInPartsTakesBackWhatEachPartCredited_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QList<double>>("quantities");
+        QTest::addColumn<QString>("customer");
+        // Before: 40 points, 100,000 spent, 5 visits. The part earned 4 points on its 20,000, the rest 3 on its
+        // 15,000.
+        QTest::newRow("whole, from the part") << "sale-s1" << QList<double> { 1, 2 } << "33|65000.0|4";
+        QTest::newRow("whole, from the rest") << "sale-s2" << QList<double> { 1, 2 } << "33|65000.0|4";
+        // 25,000 of 35,000: 5 of the 7 points and 25,000 of the spending; the visit stays.
+        QTest::newRow("the nasi only") << "sale-s2" << QList<double> { 1, 0 } << "35|75000.0|5";
+    }
+    void aBillPaidInPartsTakesBackWhatEachPartCredited()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QList<double>, quantities);
+        QFETCH(QString, customer);
+        seeded();
+        SeedSql::exec(database(), "UPDATE customers SET points = 40, total_spent = 100000, visit_count = 5");
+        Transaction part = RefundSales::splitPart();
+        Transaction rest = RefundSales::splitRest();
+        for (Transaction *row : { &part, &rest }) {
+            row->customerId = QStringLiteral("cust_r");
+            row->customerName = QStringLiteral("Sari");
+        }
+        part.pointsEarned = 4;
+        rest.pointsEarned = 3;
+        TransactionDao sales(database());
+        QVERIFY(sales.upsert(part));
+        QVERIFY(sales.upsert(rest));
+
+        const Result<RefundProcessing::Done> done
+            = refund(chosen == QLatin1String("sale-s1") ? part : rest, quantities);
+        QVERIFY2(done, qPrintable(done.errorMessage()));
+        QCOMPARE(queryRows(db(), "SELECT points, total_spent, visit_count FROM customers"), QStringList { customer });
+    }
+
     void aBillWithItsRestOwedIsRefusedForThatReason()
     {
         seeded();

@@ -123,24 +123,29 @@ private Q_SLOTS:
 
     // A void gives stock back only for what this till took: the lines it
     // journalled itself, not those a peer sent (the peer's till took theirs),
-    // and a line's options only as the line carried them.
+    // and a line's options only as the line carried them, each as often as
+    // the line chose it (a void naming it more often is refused whole).
     void voidGivesBackOnlyWhatThisTillTook_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("extraIds");
+        QTest::addColumn<int>("revision");
         QTest::addColumn<double>("productStock");
         QTest::addColumn<double>("materialStock");
         QTest::newRow("own line") << "L2"
-                                  << "'e-1'" << 12.0 << 1020.0;
+                                  << "'e-1'" << 4 << 12.0 << 1020.0;
         QTest::newRow("own line, without its option") << "L2"
-                                                      << "" << 12.0 << 1000.0;
+                                                      << "" << 4 << 12.0 << 1000.0;
+        QTest::newRow("own line, its option named twice") << "L2"
+                                                          << "'e-1','e-1'" << 3 << 10.0 << 1000.0;
         QTest::newRow("peer's line") << "n1"
-                                     << "'e-1'" << 10.0 << 1000.0;
+                                     << "'e-1'" << 4 << 10.0 << 1000.0;
     }
     void voidGivesBackOnlyWhatThisTillTook()
     {
         QFETCH(QString, line);
         QFETCH(QString, extraIds);
+        QFETCH(int, revision);
         QFETCH(double, productStock);
         QFETCH(double, materialStock);
         ExtrasSeed extras(m_till->database);
@@ -166,7 +171,7 @@ private Q_SLOTS:
 
         apply(QStringLiteral("item_voided"),
             QStringLiteral("{'orderId':'O1','itemId':'%1','cancelledQty':2,'extraIds':[%2]}").arg(line, extraIds));
-        QCOMPARE(m_till->revisionOf(QStringLiteral("O1")), 4);
+        QCOMPARE(m_till->revisionOf(QStringLiteral("O1")), revision);
         QCOMPARE(stockOfP1(), productStock);
         QCOMPARE(
             rows("SELECT stock FROM raw_materials WHERE id = 'rm1'").first().value("stock").toDouble(), materialStock);

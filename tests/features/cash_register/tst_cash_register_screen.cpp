@@ -4,6 +4,7 @@
 #include "providers/auth_provider.h"
 #include "services/shifts/cash_drawer.h"
 #include "store/database/local_database.h"
+#include "store/sql/database.h"
 #include "support/cloud_fixture.h"
 #include "support/query_rows.h"
 #include "support/screen_probe.h"
@@ -324,6 +325,30 @@ private Q_SLOTS:
         QVERIFY(storedEntries().first().endsWith(QLatin1String("|synced")));
         QCOMPARE(page->findChildren<QWidget *>(QStringLiteral("entryTile")).size(), 5);
         QCOMPARE(page->findChildren<QLabel *>(QStringLiteral("entryNotes")).first()->text(), notes);
+    }
+
+    // A save reported failed after its entry reached the file (a disk failing after the write) is tried again as
+    // the same entry: one row, not two.
+    void retriedSaveStoresOneEntry()
+    {
+        CashRegisterScreen *page = openPage();
+        m_cloud->cloud().setAnswer("POST", QStringLiteral("/cash-register"), StandInCloud::Answer::json(201, "{}"));
+        QTRY_COMPARE(page->findChildren<QWidget *>(QStringLiteral("entryTile")).size(), 4);
+        sql::Database &db = *m_rig.database().database();
+        QVERIFY(db.execScript("CREATE TEMP TRIGGER written_then_failed AFTER INSERT ON cash_register_entries "
+                              "BEGIN SELECT RAISE(FAIL, 'disk I/O error'); END"));
+        QPointer<CashEntryDialog> dialog = typeEntry(page, "in", "25000", "Tambah receh");
+        QVERIFY(dialog);
+        ScreenProbe::tap(dialog, QStringLiteral("saveButton"));
+        QTRY_COMPARE(storedEntries().size(), 1);
+        QTRY_VERIFY(ScreenProbe::find<QPushButton>(dialog, "saveButton")->isEnabled());
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(m_messages.isEmpty());
+
+        QVERIFY(db.execScript("DROP TRIGGER temp.written_then_failed"));
+        ScreenProbe::tap(dialog, QStringLiteral("saveButton"));
+        QTRY_COMPARE(m_messages.size(), 1);
+        QCOMPARE(storedEntries(), QStringList { "in|25000.0|Tambah receh|synced" });
     }
 
     // Offline: stored pending, a push asked for, shown at the top all the same.

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,6 +38,24 @@
 #include <QToolButton>
 
 #include <QCoro/QCoroTimer>
+
+namespace tst_pos_screen {
+
+// Each key press the watched fields receive, in the order they receive them.
+class KeyOrder : public QObject
+{
+public:
+    QStringList keys;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            keys << watched->objectName() + QLatin1Char(':') + static_cast<QKeyEvent *>(event)->text();
+        return false;
+    }
+};
+
+} // namespace tst_pos_screen
 
 class TestPosScreen : public QObject
 {
@@ -449,6 +468,37 @@ private Q_SLOTS:
         Clock::advance(5);
         QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(search->text(), QString("ab"));
+    }
+
+    // A key held back as a possible scan reaches its field before the first key typed into a dialog opened
+    // meanwhile, not after it when the wait for a scan runs out.
+    void heldKeysComeBackBeforeADialogsKeys()
+    {
+        PosScreen &pos = screen();
+        QLineEdit *search = PosScreenRig::cataloguePane(pos).toolbar()->searchField();
+        search->setFocus();
+        Clock::advance(1000);
+        QTest::keyClick(search, 'a');
+        QCOMPARE(search->text(), QString());
+
+        QPointer<QDialog> dialog = new QDialog(&pos);
+        auto *field = new QLineEdit(dialog);
+        field->setObjectName(QStringLiteral("dialogField"));
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        field->setFocus();
+        tst_pos_screen::KeyOrder order;
+        search->installEventFilter(&order);
+        field->installEventFilter(&order);
+        Clock::advance(10);
+        QTest::keyClick(field, 'x');
+        QTRY_COMPARE(order.keys.size(), 2);
+        QCOMPARE(order.keys, QStringList({ search->objectName() + ":a", "dialogField:x" }));
+        QCOMPARE(search->text(), QString("a"));
+        QCOMPARE(field->text(), QString("x"));
+        search->removeEventFilter(&order);
+        dialog->close();
+        QTRY_VERIFY(!dialog);
     }
 
     void codesThatMatchNoneOrSeveralAreReported()

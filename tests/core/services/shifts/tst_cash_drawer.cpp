@@ -1,6 +1,7 @@
 #include "providers/auth_provider.h"
 #include "services/shifts/cash_drawer.h"
 #include "services/shifts/cash_entry_rules.h"
+#include "services/shifts/shift_closing.h"
 #include "store/database/local_database.h"
 #include "store/sales/cash_entry_store.h"
 #include "store/sql/database.h"
@@ -146,6 +147,50 @@ private Q_SLOTS:
                                             "\"created_at\":\"%2\"}")
                                  .arg(entry.id, entry.createdAt);
         QCOMPARE(QString::fromUtf8(sent.first().body), body);
+    }
+
+    // An entry typed on this till is this till's: the drawer lists it and its estimate moves by it, and the
+    // closing counts it in its cash in or out.
+    void savedEntryCountsInTheDrawerAndTheClosing_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("drawerMoves");
+        QTest::addColumn<double>("closingIn");
+        QTest::addColumn<double>("closingOut");
+        QTest::newRow("in") << "in" << 30000.0 << 30000.0 << 0.0;
+        QTest::newRow("out") << "out" << -30000.0 << 0.0 << 30000.0;
+    }
+    void savedEntryCountsInTheDrawerAndTheClosing()
+    {
+        QFETCH(QString, type);
+        QFETCH(double, drawerMoves);
+        QFETCH(double, closingIn);
+        QFETCH(double, closingOut);
+        openTill();
+        Clock::setFixed(ShiftFixture::at(12));
+        m_cloud->cloud().setAnswer("POST", QStringLiteral("/cash-register"), StandInCloud::Answer::json(201, "{}"));
+        const QString from = m_drawer->periodStart();
+        const auto estimate = [&] {
+            const Result<DrawerFigures> figures = drawerAwait(m_drawer->loadSummary(from));
+            const Result<QList<CashEntry>> entries = drawerAwait(m_drawer->loadEntries(from));
+            return DrawerRules::estimate(
+                ShiftFixture::kOpeningCash, figures->split.cash, DrawerRules::movements(*entries));
+        };
+        const double drawerBefore = estimate();
+        const Result<ClosingFigures> closingBefore = drawerAwait(m_rig.closing().loadFigures());
+        QVERIFY(closingBefore.isOk());
+
+        const CashEntryStore::NewEntry entry = m_drawer->draft(type, 30000, QStringLiteral("Uang receh"));
+        QVERIFY(drawerAwait(m_drawer->save(entry)).isOk());
+
+        const Result<QList<CashEntry>> listed = drawerAwait(m_drawer->loadEntries(from));
+        QVERIFY(listed.isOk());
+        QVERIFY(std::any_of(listed->cbegin(), listed->cend(), [&](const CashEntry &e) { return e.id == entry.id; }));
+        QCOMPARE(estimate() - drawerBefore, drawerMoves);
+        const Result<ClosingFigures> closing = drawerAwait(m_rig.closing().loadFigures());
+        QVERIFY(closing.isOk());
+        QCOMPARE(closing->cashIn - closingBefore->cashIn, closingIn);
+        QCOMPARE(closing->cashOut - closingBefore->cashOut, closingOut);
     }
 
     // A failed insert stores nothing; saving the same entry again stores it once, however often it is repeated.

@@ -15,9 +15,12 @@
 #include "support/shift_fixture.h"
 #include "support/test_registry.h"
 #include "sync/sync_manager_service.h"
+#include "utils/clock.h"
+#include "utils/next_emission.h"
 
 #include <QCoroTask>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -63,7 +66,11 @@ class TestShiftClosing : public QObject
     }
 
 private Q_SLOTS:
-    void cleanup() { m_rig.close(); }
+    void cleanup()
+    {
+        m_rig.close();
+        Clock::reset();
+    }
 
     // Pending sales never reach the cloud: 15 recounts, then the report, the row, the push and the sign-out.
     void closeAfterABlindCount()
@@ -234,21 +241,28 @@ private Q_SLOTS:
     void closesOnce()
     {
         m_rig.open();
-        ShiftFixture::markAllUploaded(m_rig.database());
         QVERIFY(m_rig.addCashierPrinter());
         const ClosingFigures figures = loaded();
+        // The first close is held at its first wait for pending sales, after which none is pending.
+        QTimer release;
+        release.setSingleShot(true);
+        int holds = 0;
+        m_rig.onPause = [this](int) { ShiftFixture::markAllUploaded(m_rig.database()); };
+        m_rig.hold = [&]() -> QCoro::Task<void> {
+            if (++holds == 1)
+                co_await nextEmission(&release, &QTimer::timeout);
+        };
         std::optional<Result<void>> first;
-        std::optional<Result<void>> second;
-        QCoro::waitFor([&]() -> QCoro::Task<> {
-            auto runFirst = [&]() -> QCoro::Task<> { first = co_await m_rig.closing().close(figures, {}, 685000.0); };
-            auto runSecond = [&]() -> QCoro::Task<> { second = co_await m_rig.closing().close(figures, {}, 685000.0); };
-            QCoro::Task<> a = runFirst();
-            QCoro::Task<> b = runSecond();
-            co_await a;
-            co_await b;
-        }());
+        auto runFirst = [&]() -> QCoro::Task<> { first = co_await m_rig.closing().close(figures, {}, 685000.0); };
+        QCoro::Task<> running = runFirst();
+        QCOMPARE(holds, 1);
+        QVERIFY(m_rig.closing().isClosing());
+        const Result<void> second = QCoro::waitFor(m_rig.closing().close(figures, {}, 685000.0));
+        QCOMPARE(second.errorMessage(), QStringLiteral("Penutupan kasir sedang berjalan"));
+        QVERIFY(m_rig.auth().shiftStartTime());
+        release.start(0);
+        QCoro::waitFor(std::move(running));
         QVERIFY(first && first->isOk());
-        QVERIFY(second && !second->isOk());
         QTRY_VERIFY(printed().contains("Dicetak"));
 
         const QList<User> users = m_rig.auth().users();
@@ -261,7 +275,33 @@ private Q_SLOTS:
         QVERIFY(m_rig.auth().currentUser());
         QCOMPARE(printed().count("LAPORAN TUTUP KASIR"), 1);
         QCOMPARE(shiftRows().size(), 1);
-        QCOMPARE(m_rig.pushRequests(), 1);
+        QCOMPARE(m_rig.pushRequests(), 2); // before the wait, and after the row
+    }
+
+    // The till keeps running after a close: the next shift opened on it closes too, into a row of its own.
+    void theNextShiftClosesToo()
+    {
+        m_rig.open();
+        ShiftFixture::markAllUploaded(m_rig.database());
+        Clock::setFixed(ShiftFixture::at(16));
+        QVERIFY(closeWith(685000).isOk());
+        QVERIFY(!m_rig.auth().currentUser());
+
+        const QList<User> users = m_rig.auth().users();
+        const auto ani = std::find_if(users.begin(), users.end(), [](const User &user) { return user.id == "ani"; });
+        QVERIFY(ani != users.end());
+        QVERIFY(QCoro::waitFor(m_rig.auth().loginSelectedUser(*ani, QStringLiteral("9999"))));
+        Clock::setFixed(ShiftFixture::at(17));
+        m_rig.auth().openShift(200000);
+        Clock::setFixed(ShiftFixture::at(21));
+        const Result<void> next = closeWith(200000);
+        QVERIFY2(next.isOk(), qPrintable(next.errorMessage()));
+        QCOMPARE(shiftRows().size(), 2);
+        QVERIFY(shiftRows().contains(QStringLiteral(
+            "Ani|2025-01-05T17:00:00.000|200000.0|200000.0|200000.0|200000.0|0.0|0.0|0.0|0.0|0.0|0|closed|0|pending|0|"
+            "1|<null>|<null>")));
+        QVERIFY(!m_rig.auth().shiftStartTime());
+        QVERIFY(!m_rig.auth().currentUser());
     }
 
     // The cloud gets the closing as counted and computed: the blind count's difference and the discounts the
