@@ -54,6 +54,7 @@
 #include "services/settings/manual_sync.h"
 #include "services/settings/outlet_info_fields.h"
 #include "services/settings/stored_outlet_settings.h"
+#include "services/shifts/cash_drawer.h"
 #include "services/staff/employee_records.h"
 #include "services/void_log_store.h"
 #include "store/catalogue/pos_catalogue_store.h"
@@ -223,7 +224,10 @@ std::function<void(TransactionScreen &, const Transaction &)> saleDetail(QivApp 
                 page->reprint(chosen);
             co_return;
         };
-        with.reload = [page]() -> QCoro::Task<void> {
+        // Run once a refund is stored: the history lists it, and the drawer
+        // page, which its cash leaves, reads again.
+        with.reload = [page, &context]() -> QCoro::Task<void> {
+            context.cashDrawer().refundStored();
             if (page)
                 co_await page->reload();
         };

@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel *drawerLabel(const QString &text, const QString &style, QWidget *parent, const QString &name = {})
@@ -162,6 +164,8 @@ CashRegisterScreen::CashRegisterScreen(Collaborators collaborators, QWidget *par
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &CashRegisterScreen::refresh);
 
+    // A refund or a cash entry stored anywhere in the till changes the cash.
+    connect(m_with.drawer, &CashDrawer::changed, this, &CashRegisterScreen::refresh);
     connect(m_with.auth, &AuthProvider::changed, this, &CashRegisterScreen::checkReloadTriggers);
     if (m_with.orders)
         connect(m_with.orders, &OrderProvider::changed, this, &CashRegisterScreen::checkReloadTriggers);
@@ -255,7 +259,11 @@ void CashRegisterScreen::addEntry()
 void CashRegisterScreen::entryAdded(const CashEntry &entry)
 {
     ++m_generation;
-    m_entries.prepend(entry);
+    // A read that began once it was stored lists it already.
+    const bool listed = std::any_of(
+        m_entries.cbegin(), m_entries.cend(), [&entry](const CashEntry &known) { return known.id == entry.id; });
+    if (!listed)
+        m_entries.prepend(entry);
     render();
     const QString title = QStringLiteral("Berhasil");
     const QString message = CashEntryRules::successMessage(entry.type, entry.amount);
@@ -305,7 +313,9 @@ QWidget *CashRegisterScreen::recapPage()
     tiles->addWidget(drawerTile(page, QStringLiteral("Penjualan"), CurrencyFormatter::format(m_figures.sales),
         QivTheme::success(), QStringLiteral("recapSales")));
     column->addLayout(tiles);
-    if (m_figures.discount > 0 || m_figures.tax > 0) {
+    // The sales keep what refunds gave back, as the closing's do; the refunds stand beside them.
+    const double refunded = DrawerRules::refundedTotal(m_entries);
+    if (m_figures.discount > 0 || m_figures.tax > 0 || refunded > 0) {
         auto *second = new QHBoxLayout;
         if (m_figures.discount > 0)
             second->addWidget(drawerTile(page, QStringLiteral("Diskon"),
@@ -314,6 +324,10 @@ QWidget *CashRegisterScreen::recapPage()
         if (m_figures.tax > 0)
             second->addWidget(drawerTile(page, m_with.orders ? m_with.orders->taxName() : QStringLiteral("Pajak"),
                 CurrencyFormatter::format(m_figures.tax), QivTheme::amberDeep(), QStringLiteral("recapTax")));
+        if (refunded > 0)
+            second->addWidget(
+                drawerTile(page, QStringLiteral("Refund"), QStringLiteral("-") + CurrencyFormatter::format(refunded),
+                    QivTheme::danger(), QStringLiteral("recapRefund")));
         column->addLayout(second);
     }
     auto *divider = new QFrame(page);

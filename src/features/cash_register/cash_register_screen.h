@@ -21,6 +21,8 @@ class QVBoxLayout;
 // the drawer and the cash entries, with the "Kas" button for manual cash in
 // and out. Owners, managers and cashiers allowed to see totals get three
 // tabs; anybody else only the entries. The page set is fixed when it opens.
+// It reads again when the shift or the order counter moves, and when the
+// drawer says a refund or a cash entry was stored.
 class CashRegisterScreen : public QWidget
 {
     Q_OBJECT

@@ -59,7 +59,7 @@ CloseShiftFiguresPanel::CloseShiftFiguresPanel(const Values &v, QWidget *parent)
         row(summary, QStringLiteral("Biaya Layanan Diterima"), rupiah(f.totalServiceCharge));
     if (f.totalRounding != 0)
         row(summary, QStringLiteral("Pembulatan Diterima"), rupiah(f.totalRounding));
-    row(summary, QStringLiteral("Tunai (Bersih)"), rupiah(f.netDrawerCash()), false, QivTheme::success());
+    row(summary, QStringLiteral("Tunai (Bersih)"), rupiah(f.sales.cash), false, QivTheme::success());
     row(summary, QStringLiteral("Non-Tunai"), rupiah(f.sales.nonCash()), false, QivTheme::blue());
 
     QWidget *info = card(QStringLiteral("Informasi Shift"), QivTheme::primary());

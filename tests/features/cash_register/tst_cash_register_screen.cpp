@@ -1,9 +1,12 @@
 #include "features/cash_register/cash_entry_dialog.h"
 #include "features/cash_register/cash_register_screen.h"
+#include "orders/refund_processing.h"
 #include "printing/outlet_info.h"
 #include "providers/auth_provider.h"
 #include "services/shifts/cash_drawer.h"
 #include "store/database/local_database.h"
+#include "store/sales/refund_store.h"
+#include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "support/cloud_fixture.h"
 #include "support/query_rows.h"
@@ -32,6 +35,18 @@ QString drawerText(QWidget *root, const QString &name)
 }
 
 } // namespace
+
+namespace cash_register_screen_test {
+
+// QCoro::waitFor needs a default-constructible result; Result<T> is none.
+template <typename T> T await(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    QCoro::waitFor([&]() -> QCoro::Task<> { out.emplace(co_await std::move(task)); }());
+    return std::move(*out);
+}
+
+} // namespace cash_register_screen_test
 
 class TestCashRegisterScreen : public QObject
 {
@@ -121,13 +136,16 @@ private Q_SLOTS:
         CashRegisterScreen *page = openPage();
         QVERIFY(page->showsTotals());
         QCOMPARE(page->findChild<QTabBar *>(QStringLiteral("drawerTabs"))->count(), 3);
+        // The refunded T4 is no sale, but its 40.000 came in and went out again as "Refund T4": counted
+        // as the closing counts it, with the refund beside the sales.
         QTRY_COMPARE(drawerText(page, "recapCount"), QStringLiteral("5 Trx"));
-        QCOMPARE(drawerText(page, "recapSales"), QStringLiteral("Rp 290.000"));
+        QCOMPARE(drawerText(page, "recapSales"), QStringLiteral("Rp 330.000"));
+        QCOMPARE(drawerText(page, "recapRefund"), QStringLiteral("-Rp 40.000"));
         QCOMPARE(drawerText(page, "nonCash_Debit"), QStringLiteral("Rp 100.000"));
         QCOMPARE(drawerText(page, "nonCash_QRIS"), QStringLiteral("Rp 30.000"));
-        QCOMPARE(drawerText(page, "cashSalesValue"), QStringLiteral("Rp 160.000"));
+        QCOMPARE(drawerText(page, "cashSalesValue"), QStringLiteral("Rp 200.000"));
         QCOMPARE(drawerText(page, "cashOutValue"), QStringLiteral("Rp 60.000"));
-        QCOMPARE(drawerText(page, "estimateValue"), QStringLiteral("Rp 650.000"));
+        QCOMPARE(drawerText(page, "estimateValue"), QStringLiteral("Rp 690.000"));
         QCOMPARE(page->findChildren<QWidget *>(QStringLiteral("entryTile")).size(), 4);
         QCOMPARE(drawerText(page, "lowCashTitle"), QStringLiteral("<none>"));
         const ScreenshotFolder shots(*this);
@@ -162,15 +180,54 @@ private Q_SLOTS:
         QCOMPARE(drawerText(page, "cashInValue"), QStringLiteral("Rp 50.000"));
     }
 
+    // A refund made on the history page, or an entry saved by anyone, shows here without "Muat Ulang".
+    void storedMoneyShowsAtOnce()
+    {
+        CashRegisterScreen *page = openPage();
+        QTRY_COMPARE(drawerText(page, "estimateValue"), QStringLiteral("Rp 690.000"));
+        const QDateTime paid = ShiftFixture::at(11, 0);
+        Transaction sale(QStringLiteral("S1"), QStringLiteral("S1"), QStringLiteral("S-1"), QStringLiteral("dine_in"),
+            QStringLiteral("Budi"),
+            { TransactionItem(QStringLiteral("roti"), QStringLiteral("Roti"), 2, 25000, 50000) }, 50000, 0, 50000,
+            { Payment(QStringLiteral("cash"), 50000) });
+        sale.payments.first().appliedAmount = 50000;
+        sale.deviceId = ShiftFixture::kDevice;
+        sale.createdAt = paid;
+        sale.paidAt = paid;
+        QVERIFY(TransactionDao(m_rig.database()).insert(sale).isOk());
+        const Result<RefundProcessing::Bill> bill = RefundProcessing::billFrom({ sale });
+        QVERIFY(bill.isOk());
+        const RefundProcessing::Request request { sale, QStringLiteral("Salah"), QStringLiteral("Ani"),
+            { TransactionItem(QStringLiteral("roti"), QStringLiteral("Roti"), 1, 25000, 25000) }, 25000,
+            ShiftFixture::kDevice, QStringLiteral("Budi") };
+        QVERIFY(RefundStore(m_rig.database())
+                    .write(RefundProcessing::plan(
+                        request, *bill, ShiftFixture::at(11, 30), QStringLiteral("refund-s1"), ShiftFixture::kDevice))
+                    .isOk());
+        m_drawer->refundStored();
+        // 690.000 + the sale's 50.000 - the 25.000 given back in cash
+        QTRY_COMPARE(drawerText(page, "estimateValue"), QStringLiteral("Rp 715.000"));
+        QCOMPARE(drawerText(page, "recapRefund"), QStringLiteral("-Rp 65.000"));
+        QCOMPARE(drawerText(page, "recapCount"), QStringLiteral("6 Trx"));
+
+        m_cloud->cloud().refuseConnections();
+        QVERIFY(cash_register_screen_test::await(
+            m_drawer->save(m_drawer->draft(QStringLiteral("out"), 15000, QStringLiteral("Gas"))))
+                    .isOk());
+        QTRY_COMPARE(drawerText(page, "estimateValue"), QStringLiteral("Rp 700.000"));
+        const QList<QLabel *> notes = page->findChildren<QLabel *>(QStringLiteral("entryNotes"));
+        QCOMPARE(std::count_if(notes.cbegin(), notes.cend(), [](QLabel *l) { return l->text() == "Gas"; }), 1);
+    }
+
     void lowCash_data()
     {
         QTest::addColumn<double>("minimum");
         QTest::addColumn<double>("cashOut");
         QTest::addColumn<QString>("title");
         QTest::newRow("below") << 700000.0 << 0.0 << "Saldo Kas Rendah";
-        QTest::newRow("equal") << 650000.0 << 0.0 << "<none>";
+        QTest::newRow("equal") << 690000.0 << 0.0 << "<none>";
         QTest::newRow("none set") << 0.0 << 0.0 << "<none>";
-        QTest::newRow("gone") << 100000.0 << 655000.0 << "Saldo Kas Habis!";
+        QTest::newRow("gone") << 100000.0 << 695000.0 << "Saldo Kas Habis!";
     }
     void lowCash()
     {
@@ -215,7 +272,7 @@ private Q_SLOTS:
         CashRegisterScreen *page = openPage();
         const ScreenshotFolder shots(*this);
         for (int round = 0; round < 2; ++round) {
-            QTRY_COMPARE(drawerText(page, "recapSales"), QStringLiteral("Rp 290.000"));
+            QTRY_COMPARE(drawerText(page, "recapSales"), QStringLiteral("Rp 330.000"));
             auto *sales = ScreenProbe::find<QLabel>(page, "recapSales");
             QTRY_VERIFY(sales->isVisible());
             const QImage card = ScreenProbe::drawnArea(sales->parentWidget());

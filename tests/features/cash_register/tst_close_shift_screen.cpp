@@ -130,7 +130,9 @@ private Q_SLOTS:
         QCOMPARE(closeText(screen, QStringLiteral("value_Selisih (Kurang)")), QStringLiteral("Rp -5.000"));
         QCOMPARE(closeText(screen, QStringLiteral("value_Kas Akhir (Fisik)")), QStringLiteral("Rp 685.000"));
         QCOMPARE(closeText(screen, QStringLiteral("value_Estimasi Kas Laci")), QStringLiteral("Rp 690.000"));
-        QCOMPARE(closeText(screen, QStringLiteral("value_Tunai (Bersih)")), QStringLiteral("Rp 190.000"));
+        // The cash the sales took, as the report's "Tunai"; the drawer's net stands under "Tunai Laci (Bersih)".
+        QCOMPARE(closeText(screen, QStringLiteral("value_Tunai (Bersih)")), QStringLiteral("Rp 200.000"));
+        QCOMPARE(closeText(screen, QStringLiteral("value_Tunai Laci (Bersih)")), QStringLiteral("Rp 190.000"));
         QCOMPARE(closeText(screen, QStringLiteral("value_Transaksi")), QStringLiteral("8 transaksi"));
         QCOMPARE(closeText(screen, QStringLiteral("value_QRIS")), QStringLiteral("Rp 30.000"));
         // The outlet's clock (UTC+7), whatever the device's zone.

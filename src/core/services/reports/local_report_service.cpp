@@ -19,8 +19,6 @@ struct WorkerOutcome
     Error error;
 };
 
-const QString kCompletedStatus = QStringLiteral("completed");
-
 QFuture<WorkerOutcome> startReport(const QString &path, std::function<Result<QVariantMap>(ReportStore &)> work)
 {
     return QtConcurrent::run([path, work = std::move(work)] {
@@ -213,16 +211,18 @@ QCoro::Task<LocalReportService::Outcome> LocalReportService::voidRefund(QDate fr
         });
 }
 
+// Every paid sale rounded its own amount and earned or spent its own points:
+// a part of a bill paid in parts and a partly refunded sale as well.
 QCoro::Task<LocalReportService::Outcome> LocalReportService::rounding(QDate from, QDate to) const
 {
-    return overSales(from, to, { kCompletedStatus },
+    return overSales(from, to, SaleTakings::paidStatuses(),
         [](const QList<Transaction> &sales, ReportStore &) -> Outcome { return ReportComputations::rounding(sales); });
 }
 
 QCoro::Task<LocalReportService::Outcome> LocalReportService::points(QDate from, QDate to) const
 {
     return overSales(
-        from, to, { kCompletedStatus }, [](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
+        from, to, SaleTakings::paidStatuses(), [](const QList<Transaction> &sales, ReportStore &store) -> Outcome {
             // The balance total is a side figure: the point logs stand even
             // when the customers cannot be read.
             auto active = store.customerPointsTotal();

@@ -2,6 +2,7 @@
 
 #include "services/reports/local_report_service.h"
 #include "services/reports/report_format.h"
+#include "services/shifts/drawer_figures.h"
 
 namespace {
 
@@ -34,6 +35,29 @@ ReportColumn inOutColumn(const QString &label, const QString &key, const QString
     return { label,
         [key, inValues](const Row &row) {
             return inValues.contains(row.value(key).toString()) ? QStringLiteral("Masuk") : QStringLiteral("Keluar");
+        },
+        false };
+}
+
+// How a drawer entry counts, as the drawer page shows it: "in" adds, "out"
+// takes away (a refund's cash share among them), and a refund's own record,
+// which repeats its whole amount, is marked as counted in neither, so the
+// rows of each type add up to the report's "Masuk" and "Keluar".
+ReportColumn cashEntryTypeColumn(const QString &label, const QString &key)
+{
+    return { label,
+        [key](const Row &row) {
+            const QString type = row.value(key).toString();
+            switch (DrawerRules::effectOf(type)) {
+            case DrawerRules::EntryEffect::In:
+                return QStringLiteral("Masuk");
+            case DrawerRules::EntryEffect::Out:
+                return QStringLiteral("Keluar");
+            case DrawerRules::EntryEffect::NotCounted:
+                break;
+            }
+            return type == QLatin1String("refund") ? QStringLiteral("Refund (tidak dihitung)")
+                                                   : QStringLiteral("Lainnya (tidak dihitung)");
         },
         false };
 }
@@ -92,7 +116,7 @@ ReportConfigs::ReportConfigs(const LocalReportService &reports)
           .dataKey = QStringLiteral("entries"),
           .columns = { timeColumn(QStringLiteral("Waktu"), QStringLiteral("created_at")),
               textColumn(QStringLiteral("Kasir"), QStringLiteral("cashier_name")),
-              inOutColumn(QStringLiteral("Tipe"), QStringLiteral("type"), { QStringLiteral("in") }),
+              cashEntryTypeColumn(QStringLiteral("Tipe"), QStringLiteral("type")),
               textColumn(QStringLiteral("Catatan"), QStringLiteral("notes")),
               moneyColumn(QStringLiteral("Nominal"), QStringLiteral("amount")) },
           .summaryBuilder =

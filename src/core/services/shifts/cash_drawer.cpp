@@ -9,8 +9,13 @@
 
 #include <QUuid>
 
-CashDrawer::CashDrawer(Collaborators collaborators) : m_with(std::move(collaborators))
+CashDrawer::CashDrawer(Collaborators collaborators, QObject *parent) : QObject(parent), m_with(std::move(collaborators))
 { }
+
+void CashDrawer::refundStored()
+{
+    Q_EMIT changed();
+}
 
 QString CashDrawer::periodStart() const
 {
@@ -54,6 +59,8 @@ QCoro::Task<Result<CashEntry>> CashDrawer::save(CashEntryStore::NewEntry entry)
         entry.deviceId = co_await m_with.deviceId();
     if (Result<void> stored = m_with.cashEntries->insertManual(entry); !stored)
         co_return stored.error();
+    // The entry counts from the moment it is stored, whatever its upload does.
+    Q_EMIT changed();
     const ApiResponse answer = co_await m_with.postEntry(CashEntryRules::uploadBody(entry));
     bool synced = false;
     if (answer.isStatus(200) || answer.isStatus(201)) {

@@ -8,6 +8,7 @@
 #include "utils/result.h"
 
 #include <QCoroTask>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -17,8 +18,12 @@ class SalesFiguresStore;
 // The drawer page's reads and the manual cash entry's save, widget-free.
 // The page reads only this till's paid sales and its own cash entries since
 // the shift began (today's midnight without a shift), as the closing does.
-class CashDrawer
+// It says when the drawer's money changed (an entry or a refund stored), so
+// a page showing it reads again.
+class CashDrawer : public QObject
 {
+    Q_OBJECT
+
 public:
     struct Collaborators
     {
@@ -33,7 +38,7 @@ public:
         std::function<void()> requestPush;
     };
 
-    explicit CashDrawer(Collaborators collaborators);
+    explicit CashDrawer(Collaborators collaborators, QObject *parent = nullptr);
 
     // The stored text the page's reads start at.
     QString periodStart() const;
@@ -47,6 +52,13 @@ public:
     // push cycle. Only a failed insert is an error: once stored the entry
     // counts as saved, and saving the same id again stores nothing new.
     QCoro::Task<Result<CashEntry>> save(CashEntryStore::NewEntry entry);
+
+    // A refund has stored its drawer entries and changed its sale.
+    void refundStored();
+
+Q_SIGNALS:
+    // A cash entry or a refund was stored: the drawer's figures are stale.
+    void changed();
 
 private:
     Collaborators m_with;

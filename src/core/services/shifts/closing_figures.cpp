@@ -1,5 +1,6 @@
 #include "services/shifts/closing_figures.h"
 
+#include "services/shifts/bill_rest.h"
 #include "services/shifts/closing_lines.h"
 #include "services/shifts/product_tally.h"
 #include "store/sales/paid_sale.h"
@@ -93,7 +94,11 @@ ClosingFigures compute(const QList<SalesFiguresStore::Row> &sales, const QList<C
         if (!isRefund && !PaidSale::keepsMoney(row.status))
             continue;
         const double grandTotal = row.grandTotal.value_or(0);
-        if (!isRefund)
+        // A row paying a bill's rest adds money, not a sale: its bill was
+        // counted by its first part.
+        if (BillRest::isRestRow(row.items))
+            --figures.totalTransactions;
+        else if (!isRefund)
             ++figures.completedCount;
         figures.totalTax += row.tax.value_or(0);
         figures.totalServiceCharge += row.serviceCharge.value_or(0);

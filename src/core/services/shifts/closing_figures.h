@@ -31,9 +31,10 @@ struct ClosingFigures
         double amount = 0;
     };
 
-    // Every selected sale, held and voided ones included.
+    // Every selected sale, held and voided ones included; a bill paid in
+    // parts counts once (rows paying its rest are no sale of their own).
     int totalTransactions = 0;
-    // Paid and not refunded.
+    // Paid and not refunded, each bill once.
     int completedCount = 0;
     // "unpaid" or "hold".
     int unpaidCount = 0;
@@ -57,7 +58,10 @@ struct ClosingFigures
     QList<CashOut> cashOutEntries;
 
     double totalSales() const { return sales.cash + sales.nonCash(); }
-    // What the drawer took in during the shift, without the opening cash.
+    // What the drawer took in during the shift, without the opening cash
+    // ("Tunai Laci (Bersih)"). The cash the sales took, change left out, is
+    // sales.cash: "Tunai" on the report, "Tunai (Bersih)" on the screen and
+    // in the shift detail, the shift row's totalCash.
     double netDrawerCash() const { return sales.cash + cashIn - cashOut; }
     double expectedCash(double openingCash) const { return openingCash + netDrawerCash(); }
     // Counted minus expected; 0 while nothing was counted.

@@ -1,5 +1,7 @@
 #include "services/shifts/drawer_figures.h"
 
+#include "services/shifts/bill_rest.h"
+#include "store/sales/paid_sale.h"
 #include "utils/currency_formatter.h"
 #include "utils/iso_time.h"
 
@@ -8,13 +10,18 @@ namespace DrawerRules {
 DrawerFigures summarize(const QList<SalesFiguresStore::Row> &rows)
 {
     DrawerFigures figures;
-    figures.count = int(rows.size());
     for (const SalesFiguresStore::Row &row : rows) {
-        const double total = row.grandTotal.value_or(0);
-        figures.sales += total;
+        const bool refunded = PaidSale::isRefunded(row.status);
+        // The part of a bill holds the whole bill's total while its payments
+        // settled only what it took: the sale adds what the split counted.
+        const double before = figures.split.cash + figures.split.nonCash();
+        PaymentSplit::drawer(
+            { row.grandTotal.value_or(0), row.paymentMethodType, row.payments, refunded }, figures.split);
+        figures.sales += figures.split.cash + figures.split.nonCash() - before;
         figures.discount += row.discount.value_or(0);
         figures.tax += row.tax.value_or(0);
-        PaymentSplit::drawer({ total, row.paymentMethodType, row.payments, false }, figures.split);
+        if (!refunded && !BillRest::isRestRow(row.items))
+            ++figures.count;
     }
     return figures;
 }
@@ -59,6 +66,16 @@ CashMovements movements(const QList<CashEntry> &entries)
         }
     }
     return sums;
+}
+
+double refundedTotal(const QList<CashEntry> &entries)
+{
+    double total = 0;
+    for (const CashEntry &entry : entries) {
+        if (entry.type == QLatin1String("refund"))
+            total += entry.amount;
+    }
+    return total;
 }
 
 double estimate(double openingCash, double cashSales, const CashMovements &movements)

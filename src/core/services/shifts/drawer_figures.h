@@ -19,15 +19,20 @@ struct CashEntry
     QString notes;
 };
 
-// The drawer page's sales recap of the running shift. Paid sales count as
-// the closing counts them (a part of a bill paid in parts, a partly refunded
-// sale with what it took in: the refund's cash share leaves through its
-// "out" entry). A fully refunded sale has left these figures by its status
-// and its cash share leaves again through its "out" entry, so after one the
-// estimate is lower than the closing screen's on purpose.
+// The drawer page's sales recap of the running shift, counted as the
+// closing counts it: every paid or refunded sale with what its payments
+// settled (change left out), so a refund's cash leaves the estimate once,
+// through the refund's "out" entry, and the estimate equals the closing's.
+// What the refunds gave back is shown beside the sales, from their
+// "refund" records (refundedTotal()).
+//   bill 73,700 paid 30,000 cash (its first part) + 43,700 QRIS (its rest):
+//   one sale, 73,700; a sale of 213,000 with 24,000 refunded: one sale,
+//   213,000, and 24,000 refunded.
 struct DrawerFigures
 {
+    // Bills, each once: not the rows paying a bill's rest, not refunded ones.
     int count = 0;
+    // What the sales' payments settled: split.cash + split.nonCash().
     double sales = 0;
     double discount = 0;
     double tax = 0;
@@ -56,6 +61,8 @@ struct CashMovements
     double out = 0;
 };
 CashMovements movements(const QList<CashEntry> &entries);
+// What the refunds gave back, cash or not: their "refund" records.
+double refundedTotal(const QList<CashEntry> &entries);
 // Opening cash + cash sales + cash in - cash out.
 double estimate(double openingCash, double cashSales, const CashMovements &movements);
 

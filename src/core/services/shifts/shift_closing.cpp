@@ -119,7 +119,7 @@ QCoro::Task<Result<void>> ShiftClosing::runClose(
     row.actualCash = counted.value_or(row.expectedCash);
     row.difference = figures.cashDifference(openingCash, counted);
     row.totalSales = figures.totalSales();
-    row.totalCash = figures.netDrawerCash();
+    row.totalCash = figures.sales.cash;
     row.totalNonCash = figures.sales.nonCash();
     row.totalDiscount = figures.totalDiscount;
     row.totalTransactions = figures.totalTransactions;
@@ -243,7 +243,8 @@ ClosingReportInput ShiftClosing::reportInput(const ClosingFigures &figures, cons
     in.rounding = figures.totalRounding;
     in.service = figures.totalServiceCharge;
     in.tax = figures.totalTax;
-    in.transactionCount = figures.totalTransactions;
+    // "Transaksi Selesai": the paid sales, as the shift's reprint counts them.
+    in.transactionCount = figures.completedCount;
     in.transfer = figures.sales.transfer;
     in.unpaidCount = figures.unpaidCount;
     in.actualCash = counted;

@@ -1,6 +1,7 @@
 #include "services/shifts/shift_history_rules.h"
 
 #include "models/user.h"
+#include "services/shifts/bill_rest.h"
 #include "services/shifts/closing_figures.h"
 #include "services/shifts/payment_split.h"
 #include "services/shifts/product_tally.h"
@@ -132,7 +133,7 @@ Breakdown breakdown(const QList<SalesFiguresStore::Row> &rows, const QList<CashE
         if (!refunded && !PaidSale::keepsMoney(row.status))
             continue;
         const double total = row.grandTotal.value_or(0);
-        if (!refunded)
+        if (!refunded && !BillRest::isRestRow(row.items))
             ++result.completed;
         PaymentSplit::shiftDetail({ total, row.paymentMethodType, row.payments, refunded }, split);
     }
@@ -173,7 +174,7 @@ ClosingReportInput reprintInput(const ShiftRecord &shift, const QList<SalesFigur
         // Every unit the shift sold; the refunds list what went back.
         if (options.products)
             tallyReprintItems(row.items.value_or(QByteArray("[]")), false, sold);
-        if (!refunded)
+        if (!refunded && !BillRest::isRestRow(row.items))
             ++in.transactionCount;
     }
     in.refundTotal = refundsIn(entries);

@@ -44,9 +44,11 @@ struct Breakdown
 };
 // Held orders count only as unpaid, voided sales not at all (PaidSale's
 // rule); a refunded sale adds its payments to the classes, but is no
-// completed sale. `refund` is what the shift's refunds gave back, full and
-// partial, from their "refund" entries. Payments split by the shift
-// detail's variant.
+// completed sale, nor is a row paying a bill's rest (its bill counts once).
+// `cash` is what the cash payments took, change left out ("Tunai Bersih",
+// the closing's "Tunai (Bersih)" and the report's "Tunai"). `refund` is
+// what the shift's refunds gave back, full and partial, from their "refund"
+// entries. Payments split by the shift detail's variant.
 Breakdown breakdown(const QList<SalesFiguresStore::Row> &rows, const QList<CashEntryStore::Entry> &entries);
 
 // The end the shift's sales are read up to: its end, else now.

@@ -11,10 +11,11 @@ namespace {
 
 constexpr qint64 kDaySeconds = 86400;
 
+// Orders not paid yet. A part of a bill paid in parts ("partial") shows: it
+// holds the bill's goods and took money of its own.
 bool hiddenStatus(const QString &status)
 {
-    return status == QLatin1String("unpaid") || status == QLatin1String("pending")
-        || status == QLatin1String("partial");
+    return status == QLatin1String("unpaid") || status == QLatin1String("pending");
 }
 
 } // namespace

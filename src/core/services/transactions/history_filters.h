@@ -70,8 +70,8 @@ struct SaleKeys
 SaleKeys keysOf(const Transaction &sale);
 QList<SaleKeys> keysOf(const QList<Transaction> &sales);
 
-// The filters in order: held orders and parts of split payments never
-// show; type and status compare exactly; no range start shows nothing; the
+// The filters in order: held orders never show (a paid part of a bill
+// paid in parts does); type and status compare exactly; no range start shows nothing; the
 // instant lies within [start, end of the end's day] (the end of today when
 // there is no end); the lower-cased search text is contained in the order
 // number, customer, table or cashier. Gives the indexes of the sales kept,

@@ -2,6 +2,7 @@
 
 #include "models/order_constants.h"
 #include "services/shifts/payment_split.h"
+#include "store/sales/sale_takings.h"
 #include "utils/date_formatter.h"
 #include "utils/iso_time.h"
 
@@ -31,27 +32,46 @@ Summary summarize(const QList<Transaction> &sales)
     return summarize(sales, everySale(sales));
 }
 
+namespace {
+
+void addToHistoryClass(Summary &summary, const QString &cls, double amount)
+{
+    if (cls == QLatin1String("Tunai")) {
+        summary.cash += amount;
+        return;
+    }
+    auto found = std::find_if(
+        summary.classes.begin(), summary.classes.end(), [&cls](const auto &entry) { return entry.first == cls; });
+    if (found == summary.classes.end())
+        summary.classes.append({ cls, amount });
+    else
+        found->second += amount;
+}
+
+} // namespace
+
 Summary summarize(const QList<Transaction> &sales, const QList<int> &shown)
 {
     Summary summary;
-    summary.count = int(shown.size());
     for (int index : shown) {
         const Transaction &sale = sales.at(index);
-        if (sale.status != QLatin1String("completed"))
+        if (!SaleTakings::carriesBillRemainder(sale))
+            ++summary.count;
+        const double kept = SaleTakings::kept(sale);
+        if (kept <= 0)
             continue;
-        const std::optional<QString> first
-            = sale.payments.isEmpty() ? std::nullopt : std::optional(sale.payments.first().method);
-        const QString cls = PaymentSplit::historyListClass(sale.paymentMethodType, first);
-        if (cls == QLatin1String("Tunai")) {
-            summary.cash += sale.grandTotal;
-            continue;
+        const QList<double> shares = SaleTakings::keptShares(sale);
+        double classed = 0;
+        for (qsizetype i = 0; i < shares.size(); ++i) {
+            addToHistoryClass(
+                summary, PaymentSplit::historyListClass(sale.paymentMethodType, sale.payments.at(i).method), shares[i]);
+            classed += shares[i];
         }
-        auto found = std::find_if(
-            summary.classes.begin(), summary.classes.end(), [&cls](const auto &entry) { return entry.first == cls; });
-        if (found == summary.classes.end())
-            summary.classes.append({ cls, sale.grandTotal });
-        else
-            found->second += sale.grandTotal;
+        // Kept money no payment accounts for (a sale without payments, or
+        // with payments of nothing) goes to the sale's own class.
+        const double unclassed = kept - classed;
+        if (unclassed > 0.005)
+            addToHistoryClass(summary, PaymentSplit::historyListClass(sale.paymentMethodType, std::nullopt), unclassed);
     }
     return summary;
 }

@@ -13,10 +13,18 @@
 // shown are given as indexes into the loaded list, which is never copied.
 namespace HistoryList {
 
+// What the sales shown kept, read as every report reads it (SaleTakings):
+// each payment's share of what its sale kept (change left out, refunds
+// taken off) goes to the payment's class, so the part of a bill paid in
+// parts adds what it took, the bill's rest what it took, and a partly
+// refunded sale what it kept.
+//   A-1 213,000 cash with 24,000 refunded -> Tunai 189,000
+//   A-2 73,700 bill, its part paid 30,000 cash -> Tunai 30,000
+//   A-3 the rest of A-2, 43,700 QRIS -> QRIS 43,700
 struct Summary
 {
-    int count = 0; // every status the filters let through
-    double cash = 0; // completed sales only, as the classes
+    int count = 0; // every status the filters let through; a bill paid in parts once
+    double cash = 0;
     QList<std::pair<QString, double>> classes; // non-cash, in first-occurrence order
 };
 
@@ -44,8 +52,10 @@ struct View
 
 inline constexpr QLatin1StringView kUnknownShift { "unknown" };
 
-// Cash and non-cash class sums over the completed sales shown, by the
-// history list's variant of the split (PaymentSplit::historyListClass).
+// Cash and non-cash class sums of what the sales shown kept, each payment
+// classed by the history list's rule (PaymentSplit::historyListClass with
+// the payment's method). Refunds count only when filled in on the sales
+// (SaleTakings::applyRefunds), as the history's load does.
 Summary summarize(const QList<Transaction> &sales, const QList<int> &shown);
 Summary summarize(const QList<Transaction> &sales); // every sale shown
 

@@ -1,9 +1,11 @@
 #include "services/transactions/history_loads.h"
 
 #include "services/transactions/history_filters.h"
+#include "store/sales/sale_takings.h"
 #include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
 #include "utils/clock.h"
+#include "utils/iso_time.h"
 
 #include <QCoroFuture>
 #include <QPointer>
@@ -20,13 +22,26 @@ struct HistoryWorkerOutcome
     Error error;
 };
 
-// What one reader keeps between its loads: the rows of the last read, and
-// the window made of them.
+// What one reader keeps between its loads: the rows of the last read, what
+// the refunds had given back then, and the window made of them.
 struct HistoryWorkerMemory
 {
     TransactionDao::ReadCache cache;
+    QHash<QString, SaleTakings::Refunded> refunds;
     std::optional<HistoryLoads::Window> last;
 };
+
+bool sameRefunds(const QHash<QString, SaleTakings::Refunded> &a, const QHash<QString, SaleTakings::Refunded> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto it = a.cbegin(); it != a.cend(); ++it) {
+        const auto other = b.constFind(it.key());
+        if (other == b.cend() || other->amount != it->amount || other->items != it->items)
+            return false;
+    }
+    return true;
+}
 
 QFuture<HistoryWorkerOutcome> readWindow(
     const QString &path, const QDateTime &from, std::shared_ptr<HistoryWorkerMemory> memory)
@@ -47,13 +62,27 @@ QFuture<HistoryWorkerOutcome> readWindow(
             out.error = read.error();
             return out;
         }
-        if (memory->cache.lastReadUnchanged() && memory->last) {
+        // The list's sums are what each sale kept: its refunds' own entries
+        // say what went back. A refund comes after its sale, so the refunds
+        // since the window's first day cover every sale in it.
+        Result<QHash<QString, SaleTakings::Refunded>> refunds = SaleTakings::refundsSince(
+            db, IsoTime::toLocalIso(QDateTime(from.toLocalTime().date(), QTime(0, 0), Qt::LocalTime)));
+        if (!refunds) {
+            memory->last.reset();
+            out.error = refunds.error();
+            return out;
+        }
+        if (memory->cache.lastReadUnchanged() && memory->last && sameRefunds(*refunds, memory->refunds)) {
             // Shared, not copied: the window handed over last time.
             out.window = *memory->last;
             out.window->unchanged = true;
             return out;
         }
-        out.window = HistoryLoads::Window::of(std::move(read).value());
+        QList<Transaction> sales = std::move(read).value();
+        for (Transaction &sale : sales)
+            SaleTakings::applyRefunds(sale, *refunds);
+        memory->refunds = std::move(refunds).value();
+        out.window = HistoryLoads::Window::of(std::move(sales));
         memory->last = *out.window;
         return out;
     });

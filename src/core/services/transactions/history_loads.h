@@ -16,7 +16,8 @@
 #include <vector>
 
 // The window of stored sales the history page filters in memory: the
-// newest 5000 created in the last 90 days. Sync events ask for it every few
+// newest 5000 created in the last 90 days, each with what its refunds gave
+// back filled in (SaleTakings), so the list sums what the sales kept. Sync events ask for it every few
 // seconds, so loads are coalesced: one runs, and every request made while
 // it runs is answered by one more load after it. Results are stored in the
 // order the loads ran, so an older read never replaces a newer one.

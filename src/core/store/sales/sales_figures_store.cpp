@@ -75,9 +75,10 @@ Result<QList<SalesFiguresStore::Row>> SalesFiguresStore::drawerRows(const QStrin
     // "+status" keeps the planner off the status index: nearly every sale is
     // paid, while the time range picks the few of one shift.
     sql::Statement read = db->prepare(QByteArray("SELECT status, grandTotal, tax, serviceCharge, roundingAmount, "
-                                                 "paymentMethodType, payments, NULL, discount "
+                                                 "paymentMethodType, payments, items, discount "
                                                  "FROM transactions WHERE +status IN ")
-        + PaidSale::kKeptStatuses + " AND COALESCE(paidAt, createdAt) >= ? AND (device_id = ? OR device_id IS NULL)");
+        + PaidSale::kKeptOrRefundedStatuses
+        + " AND COALESCE(paidAt, createdAt) >= ? AND (device_id = ? OR device_id IS NULL)");
     read.bindAll(from, deviceId);
     return readFigureRows(read);
 }

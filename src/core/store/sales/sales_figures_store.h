@@ -66,10 +66,11 @@ public:
     // the stored ISO-8601 text; the expression is the one the index
     // idx_transactions_paid_or_created is built on, so no full scan runs.
     Result<QList<Row>> closingRows(const QString &from, const QString &deviceId);
-    // The drawer page's sales: paid ones (PaidSale) of this device or of none, paid
-    // at or after `from` (by creation when unpaid). A grand total, discount
-    // or tax stored as something other than a number fails the read, so a
-    // damaged row never shows as a smaller figure.
+    // The drawer page's sales: paid or refunded ones (PaidSale) of this
+    // device or of none, paid at or after `from` (by creation when unpaid),
+    // with their item lists. A grand total, discount or tax stored as
+    // something other than a number fails the read, so a damaged row never
+    // shows as a smaller figure.
     Result<QList<Row>> drawerRows(const QString &from, const QString &deviceId);
     // A closed or running shift's sales: every status, recorded under
     // `cashierName` on any till, paid (else created) between `from` and `to`,

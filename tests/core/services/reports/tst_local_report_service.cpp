@@ -209,6 +209,43 @@ private Q_SLOTS:
         QCOMPARE(serviceResult(m_reports->daily(first, last))["truncated"].toBool(), false);
     }
 
+    // Every paid sale earned its points and rounded its amount, as every other report counts paid sales:
+    // a part of a bill paid in parts and a partly refunded sale too. One day of April each.
+    void pointsAndRoundingOfPaidSales_data()
+    {
+        QTest::addColumn<int>("dayOfApril");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("completed") << 1 << "completed" << true;
+        QTest::newRow("part of a bill") << 2 << "partial" << true;
+        QTest::newRow("partly refunded") << 3 << "partial_refund" << true;
+        QTest::newRow("refunded") << 4 << "refunded" << false;
+        QTest::newRow("voided") << 5 << "voided" << false;
+        QTest::newRow("held") << 6 << "unpaid" << false;
+    }
+    void pointsAndRoundingOfPaidSales()
+    {
+        QFETCH(int, dayOfApril);
+        QFETCH(QString, status);
+        QFETCH(bool, counted);
+        const QDate day(2026, 4, dayOfApril);
+        const QDateTime at(day, QTime(12, 0));
+        Transaction sale = ReportSalesSeed::plainSale(QStringLiteral("P-") + status, status, at,
+            status == QLatin1String("unpaid") ? std::nullopt : std::optional(at), 100000);
+        sale.customerName = QStringLiteral("Member 02");
+        sale.pointsEarned = 21;
+        sale.roundingAmount = 300;
+        ReportSalesSeed::insert(db(), sale);
+
+        const QVariantMap points = serviceResult(m_reports->points(day, day));
+        QCOMPARE(points["summary"].toMap()["total_earned"].toLongLong(), counted ? 21 : 0);
+        QCOMPARE(serviceRows(points, "logs", { "customer_name", "type", "points" }),
+            counted ? QStringList { "Member 02|Diperoleh|21" } : QStringList {});
+        const QVariantMap rounding = serviceResult(m_reports->rounding(day, day));
+        QCOMPARE(rounding["total"].toDouble(), counted ? 300.0 : 0.0);
+        QCOMPARE(rounding["items"].toList().size(), counted ? 1 : 0);
+    }
+
     void failuresComeBackAsErrors()
     {
         // A cash amount stored as text is a broken row, not a zero.

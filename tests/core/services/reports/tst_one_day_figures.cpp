@@ -1,10 +1,13 @@
 #include "printing/print_formatter.h"
 #include "providers/auth_provider.h"
 #include "services/reports/local_report_service.h"
+#include "services/reports/report_configs.h"
 #include "services/shifts/cash_drawer.h"
 #include "services/shifts/dashboard_loader.h"
 #include "services/shifts/shift_closing.h"
 #include "services/shifts/shift_history.h"
+#include "services/transactions/history_list.h"
+#include "services/transactions/history_loads.h"
 #include "store/database/local_database.h"
 #include "store/sql/database.h"
 #include "support/one_day_fixture.h"
@@ -16,6 +19,8 @@
 
 #include <QCoroTask>
 #include <QTest>
+
+#include <QMap>
 
 #include <algorithm>
 
@@ -134,6 +139,21 @@ class TestOneDayFigures : public QObject
                 voids.value("refund_count").toString(), oneday::money(voids.value("refund_total")) }
                 .join(QLatin1Char(' ')));
 
+        // The "Kas Kasir" rows by what their type column reads, beside the header's sums.
+        const ReportConfigs configs(reports);
+        const QVariantMap cash = oneday::report(reports.cashRegister(day, day));
+        QMap<QString, double> byType;
+        for (const QVariant &entry : cash.value("entries").toList()) {
+            const QVariantMap row = entry.toMap();
+            byType[configs.cashRegister().columns[2].value(row)] += row.value("amount").toDouble();
+        }
+        QStringList typed;
+        for (auto it = byType.cbegin(); it != byType.cend(); ++it)
+            typed << it.key() + QLatin1Char(' ') + oneday::money(it.value());
+        m_figures.insert("cash register rows", typed.join(QStringLiteral(" | ")));
+        m_figures.insert("cash register header",
+            oneday::money(cash.value("total_in")) + QLatin1Char(' ') + oneday::money(cash.value("total_out")));
+
         const Result<DeviceSalesReport::Daily> device = oneday::await(reports.deviceDaily(day));
         QVERIFY2(device, qPrintable(device.errorMessage()));
         m_figures.insert("device revenue", oneday::money(device->totalRevenue));
@@ -178,6 +198,12 @@ class TestOneDayFigures : public QObject
         m_figures.insert("closing expected cash", oneday::money(closing->expectedCash(ShiftFixture::kOpeningCash)));
         m_figures.insert("closing products sold", oneday::closingProducts(closing->productSales));
         m_figures.insert("closing products refunded", oneday::closingProducts(closing->refundedProducts));
+        m_figures.insert("closing transactions", QString::number(closing->totalTransactions));
+        m_figures.insert("closing completed", QString::number(closing->completedCount));
+        const ClosingReportInput printed = ShiftClosing::reportInput(*closing, {}, std::nullopt,
+            ShiftFixture::kOpeningCash, QStringLiteral("Budi"), OneDayFixture::at(8), OneDayFixture::at(18));
+        m_figures.insert("closing print cash", oneday::money(printed.cashSales));
+        m_figures.insert("closing print count", QString::number(printed.transactionCount));
 
         CashDrawer::Collaborators with;
         with.session = ShiftSession::over(m_rig.auth());
@@ -193,6 +219,9 @@ class TestOneDayFigures : public QObject
         m_figures.insert("drawer estimate",
             oneday::money(DrawerRules::estimate(
                 ShiftFixture::kOpeningCash, summary->split.cash, DrawerRules::movements(*entries))));
+        m_figures.insert("drawer sales", oneday::money(summary->sales));
+        m_figures.insert("drawer count", QString::number(summary->count));
+        m_figures.insert("drawer refunds", oneday::money(DrawerRules::refundedTotal(*entries)));
 
         ShiftHistory history(ShiftHistory::Collaborators { ShiftSession::over(m_rig.auth()), &m_rig.shifts(),
             &m_rig.sales(), &m_rig.cashEntries(), &m_rig.printers() });
@@ -211,6 +240,33 @@ class TestOneDayFigures : public QObject
         m_figures.insert(
             "reprint expected cash", oneday::money(copy->openingCash + copy->cashSales + copy->cashIn - copy->cashOut));
         m_figures.insert("reprint products refunded", oneday::listedProducts(copy->refundedProducts));
+        m_figures.insert("reprint count", QString::number(copy->transactionCount));
+        const ShiftHistoryRules::Breakdown detail = history.breakdown(shift);
+        m_figures.insert("detail cash", oneday::money(detail.cash));
+        m_figures.insert("detail completed", QString::number(detail.completed));
+    }
+
+    // The history page's strip over the day, read as the page reads it.
+    void readHistory()
+    {
+        HistoryLoads loads(HistoryLoads::onWorker(m_rig.database().filePath()));
+        const Result<void> loaded = QCoro::waitFor(loads.load());
+        QVERIFY2(loaded, qPrintable(loaded.errorMessage()));
+        HistoryFilters::Filters filters;
+        filters.range = { OneDayFixture::at(0), OneDayFixture::at(0) };
+        const QList<int> shown = HistoryFilters::select(loads.sales(), loads.keys(), filters, OneDayFixture::at(18));
+        QStringList numbers;
+        for (int index : shown)
+            numbers << loads.sales().at(index).orderNumber;
+        std::sort(numbers.begin(), numbers.end());
+        m_figures.insert("history rows", numbers.join(QLatin1Char(' ')));
+        const HistoryList::Summary strip = HistoryList::summarize(loads.sales(), shown);
+        m_figures.insert("history count", QString::number(strip.count));
+        m_figures.insert("history cash", oneday::money(strip.cash));
+        QStringList classes;
+        for (const auto &[cls, amount] : strip.classes)
+            classes << cls + QLatin1Char(' ') + oneday::money(amount);
+        m_figures.insert("history classes", classes.join(QStringLiteral(" | ")));
     }
 
 private Q_SLOTS:
@@ -222,6 +278,7 @@ private Q_SLOTS:
         readReports();
         readDashboard();
         readShift();
+        readHistory();
     }
     void cleanupTestCase()
     {
@@ -323,10 +380,55 @@ private Q_SLOTS:
                                                << "Es Teh 8 | Kopi Susu 2 | Nasi Goreng 2 | Roti Bakar 1";
         QTest::newRow("closing products refunded") << "closing products refunded"
                                                    << "Es Teh 2 | Roti Bakar 1";
-        // The drawer page leaves out the wholly refunded D-06 by its status while its
-        // 10.000 cash out stays: 500.000 + (20.000 + 20.000 + 25.000) + 100.000 - 35.000
+        // The drawer counts the refunded sales as the closing does, their cash leaving once through
+        // the refunds' cash out: the closing's 640.000.
         QTest::newRow("drawer estimate") << "drawer estimate"
-                                         << "630000";
+                                         << "640000";
+        // What the sales' payments settled, refunded ones included, as the closing's total sales:
+        // cash 75.000 + QRIS 45.000 (D-03 adds the 20.000 it took, not the bill's 35.000)
+        QTest::newRow("drawer sales") << "drawer sales"
+                                      << "120000";
+        // D-01, D-02, D-03 (its rest D-04 is no sale), D-05; D-06 gave back all it took
+        QTest::newRow("drawer count") << "drawer count"
+                                      << "4";
+        // beside the sales, as the closing's report lists them
+        QTest::newRow("drawer refunds") << "drawer refunds"
+                                        << "20000";
+        // Every selected row, the held D-08 and voided D-07 included, a bill once: D-04 pays D-03's rest
+        QTest::newRow("closing transactions") << "closing transactions"
+                                              << "7";
+        QTest::newRow("closing completed") << "closing completed"
+                                           << "4";
+        // "Tunai" on the report, "Tunai (Bersih)" on the closing screen, the shift row's totalCash and the
+        // shift detail's "Tunai Bersih" are one figure: the cash the sales took, change left out.
+        QTest::newRow("closing print cash") << "closing print cash"
+                                            << "75000";
+        QTest::newRow("detail cash") << "detail cash"
+                                     << "75000";
+        // "Transaksi Selesai" on the report and its copy, "Transaksi Selesai" in the shift detail
+        QTest::newRow("closing print count") << "closing print count"
+                                             << "4";
+        QTest::newRow("reprint count") << "reprint count"
+                                       << "4";
+        QTest::newRow("detail completed") << "detail completed"
+                                          << "4";
+        // The history lists every paid row, the part D-03 with the bill's goods among them; the held D-08 not.
+        QTest::newRow("history rows") << "history rows"
+                                      << "D-01 D-02 D-03 D-04 D-07 R-D-05 R-D-06";
+        // Every row shown but D-04, D-03's rest
+        QTest::newRow("history count") << "history count"
+                                       << "6";
+        // What the reports say: D-01 20.000 + D-03 20.000 + D-05 25.000 less 10.000
+        QTest::newRow("history cash") << "history cash"
+                                      << "55000";
+        QTest::newRow("history classes") << "history classes"
+                                         << "QRIS 45000";
+        // A refund's own record repeats its whole amount beside its cash out: marked, counted in neither,
+        // so each type's rows add up to the header (in 100.000; out 15.000 + 40.000 of DEV2 + 10.000 + 10.000).
+        QTest::newRow("cash register rows") << "cash register rows"
+                                            << "Keluar 75000 | Masuk 100000 | Refund (tidak dihitung) 20000";
+        QTest::newRow("cash register header") << "cash register header"
+                                              << "100000 75000";
         QTest::newRow("reprint cash sales") << "reprint cash sales"
                                             << "75000";
         // 15.000 + the refunds' 10.000 + 10.000, recorded under the approver Ani

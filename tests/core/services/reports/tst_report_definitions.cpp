@@ -121,7 +121,14 @@ private Q_SLOTS:
         QCOMPARE(definitionCells(m_configs.cashRegister(),
                      { { "created_at", "2026-03-12T09:01:00.000" }, { "cashier_name", "-" }, { "type", "refund" },
                          { "amount", 10000.0 } }),
-            QStringLiteral("12 Mar 2026 16:01|-|Keluar|-|Rp 10.000"));
+            QStringLiteral("12 Mar 2026 16:01|-|Refund (tidak dihitung)|-|Rp 10.000"));
+        // Each type as the drawer counts it, so the rows of "Masuk" and "Keluar" add up to the header.
+        const auto cashType = [this](const char *type) {
+            return m_configs.cashRegister().columns[2].value({ { "type", type } });
+        };
+        QCOMPARE(cashType("in"), QStringLiteral("Masuk"));
+        QCOMPARE(cashType("out"), QStringLiteral("Keluar"));
+        QCOMPARE(cashType("koreksi"), QStringLiteral("Lainnya (tidak dihitung)"));
         QCOMPARE(definitionCells(m_configs.rounding(),
                      { { "order_number", "A-3" }, { "created_at", "2026-03-11T19:31:00.000" }, { "cashier_name", "" },
                          { "grand_total", 35000.0 }, { "rounding_amount", 200.0 } }),

@@ -13,6 +13,7 @@
 #include "utils/clock.h"
 
 #include <QCoroTask>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -68,7 +69,7 @@ private Q_SLOTS:
         Clock::reset();
     }
 
-    // The shift of the sample sales: this till's completed sales and every entry since 08:00.
+    // The shift of the sample sales: this till's paid and refunded sales and every entry since 08:00.
     void figuresOfTheSampleShift()
     {
         openTill();
@@ -76,9 +77,11 @@ private Q_SLOTS:
         QCOMPARE(from, QStringLiteral("2025-01-05T08:00:00.000"));
         const Result<DrawerFigures> figures = drawerAwait(m_drawer->loadSummary(from));
         QVERIFY2(figures.isOk(), qPrintable(figures.errorMessage()));
+        // The refunded T4 took its 40,000 in cash and gave it back through "Refund T4": no sale, but its money
+        // counts as the closing counts it.
         QCOMPARE(figures->count, 5);
-        QCOMPARE(figures->sales, 290000.0);
-        QCOMPARE(figures->split.cash, 160000.0);
+        QCOMPARE(figures->sales, 330000.0);
+        QCOMPARE(figures->split.cash, 200000.0);
         QCOMPARE(figures->split.debit, 100000.0);
         QCOMPARE(figures->split.qris, 30000.0);
         QCOMPARE(figures->split.other + figures->split.credit + figures->split.transfer, 0.0);
@@ -93,7 +96,8 @@ private Q_SLOTS:
         QCOMPARE((QSet<QString> { ids[0], ids[1] }), (QSet<QString> { "E3", "E4" }));
         QCOMPARE(ids.mid(2), (QStringList { "E2", "E1" }));
         const DrawerRules::CashMovements sums = DrawerRules::movements(*entries);
-        QCOMPARE(DrawerRules::estimate(ShiftFixture::kOpeningCash, figures->split.cash, sums), 650000.0);
+        QCOMPARE(DrawerRules::estimate(ShiftFixture::kOpeningCash, figures->split.cash, sums), 690000.0);
+        QCOMPARE(DrawerRules::refundedTotal(*entries), 40000.0);
     }
 
     // Without a shift the day starts at midnight; a damaged amount fails the summary, not a smaller figure.
@@ -199,10 +203,14 @@ private Q_SLOTS:
         openTill();
         m_cloud->cloud().refuseConnections();
         const CashEntryStore::NewEntry entry = m_drawer->draft(QStringLiteral("out"), 20000, QStringLiteral("Es"));
+        // A page showing the drawer hears of a stored entry only.
+        QSignalSpy changed(m_drawer.get(), &CashDrawer::changed);
         m_rig.database().database()->failStatementAt(0);
         QVERIFY(!drawerAwait(m_drawer->save(entry)).isOk());
         QCOMPARE(entryRows(), QStringList {});
+        QCOMPARE(changed.count(), 0);
         QVERIFY(drawerAwait(m_drawer->save(entry)).isOk());
+        QCOMPARE(changed.count(), 1);
         m_rig.database().database()->failStatementAt(0);
         QVERIFY(!drawerAwait(m_drawer->save(entry)).isOk());
         QVERIFY(drawerAwait(m_drawer->save(entry)).isOk());

@@ -150,6 +150,23 @@ private Q_SLOTS:
         QCOMPARE(got, expected);
     }
 
+    // A bill paid in parts is one sale: the row paying its rest adds money, never a sale; a rest still
+    // held is a held order like any other.
+    void billPaidInParts()
+    {
+        const QString goods = R"([{"productName":"Nasi","quantity":1,"price":35000}])";
+        const QString rest = R"([{"productId":"split-sisa-p1","productName":"Sisa Pembayaran","quantity":1}])";
+        SalesFiguresStore::Row part = figuresRow("partial", 35000, R"([{"method":"cash","amount":20000}])", goods);
+        SalesFiguresStore::Row paidRest = figuresRow("completed", 15000, R"([{"method":"qris","amount":15000}])", rest);
+        SalesFiguresStore::Row heldRest = figuresRow("unpaid", 5000, "[]", rest);
+        const ClosingFigures f = ClosingFiguresRules::compute({ part, paidRest, heldRest }, {});
+        QCOMPARE(f.totalTransactions, 2);
+        QCOMPARE(f.completedCount, 1);
+        QCOMPARE(f.unpaidCount, 1);
+        QCOMPARE(f.totalSales(), 35000.0);
+        QCOMPARE(figuresProducts(f.productSales), QStringLiteral("Nasi x1 = 35000"));
+    }
+
     // The selection: paid time decides, a held order from before the shift is not there at all, other tills are out.
     void selection()
     {

@@ -86,12 +86,13 @@ private Q_SLOTS:
         QTRY_VERIFY(printed().contains("Dicetak"));
         const QByteArray bytes = printed();
         for (const char *line : { "LAPORAN TUTUP KASIR", "Modal Awal", "Saldo Akhir", "690.000", "- Beli es",
-                 "Kas Akhir (Fisik)", "685.000", "Selisih (Kurang)", "-QRIS BCA", "8 trx", "Nasi Goreng" })
+                 "Kas Akhir (Fisik)", "685.000", "Selisih (Kurang)", "-QRIS BCA", "5 trx", "Nasi Goreng" })
             QVERIFY2(bytes.contains(line), line);
 
+        // totalCash is the cash the sales took, as the report's "Tunai" and the screen's "Tunai (Bersih)".
         QCOMPARE(shiftRows(),
             QStringList { "Budi|2025-01-05T08:00:00.000|500000.0|690000.0|690000.0|685000.0|-5000.0|330000.0|"
-                          "190000.0|130000.0|0.0|8|closed|0|pending|0|1|<null>|<null>" });
+                          "200000.0|130000.0|0.0|8|closed|0|pending|0|1|<null>|<null>" });
         for (const QString &key : kShiftPreferences)
             QVERIFY2(!m_rig.preferences().contains(key), qPrintable(key));
         QVERIFY(!m_rig.auth().shiftStartTime());
@@ -351,6 +352,7 @@ private Q_SLOTS:
         QFETCH(bool, refundedGiven);
         ClosingFigures figures;
         figures.totalTransactions = 8;
+        figures.completedCount = 5;
         figures.unpaidCount = 1;
         figures.sales.cash = 200000;
         figures.sales.debit = 100000;
@@ -366,7 +368,8 @@ private Q_SLOTS:
         QVERIFY(in.showExtras);
         QVERIFY(!in.showCashOutDetails);
         QVERIFY(!in.actualCash);
-        QCOMPARE(in.transactionCount, 8);
+        // "Transaksi Selesai": the paid sales, not every row the closing selected.
+        QCOMPARE(in.transactionCount, 5);
         QCOMPARE(in.unpaidCount, 1);
         QCOMPARE(in.cashSales, 200000.0);
         QCOMPARE(in.debit + in.credit + in.transfer + in.qris + in.other, 130000.0);

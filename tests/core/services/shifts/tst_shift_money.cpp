@@ -230,12 +230,12 @@ private Q_SLOTS:
         QTest::newRow("closing paid sales") << "closing paid sales" << 5.0; // M1, M2, M3, M4, M6
         QTest::newRow("closing Kopi sold") << "closing Kopi sold" << 4.0; // M4 1 + M5 1 + M6 2
         QTest::newRow("closing Kopi refunded") << "closing Kopi refunded" << 3.0; // M4, M5, M6 one each
-        // The drawer counts the paid sales as the closing does, less the fully refunded M5:
-        // M1 20,000 + M2 20,000 + M4 25,000.
-        QTest::newRow("drawer cash sales") << "drawer cash sales" << 65000.0;
+        // The drawer counts the sales as the closing does, the fully refunded M5 too: its cash leaves
+        // once, through its refund's "out".
+        QTest::newRow("drawer cash sales") << "drawer cash sales" << 75000.0;
         QTest::newRow("drawer cash out") << "drawer cash out" << 40000.0;
-        // 500,000 + 65,000 + 50,000 - 40,000: the closing's 585,000 less M5's 10,000.
-        QTest::newRow("drawer estimate") << "drawer estimate" << 575000.0;
+        // 500,000 + 75,000 + 50,000 - 40,000: the closing's.
+        QTest::newRow("drawer estimate") << "drawer estimate" << 585000.0;
         // The reprint finds the refunds' entries although Sari authorised them.
         QTest::newRow("reprint cash out") << "reprint cash out" << 40000.0;
         QTest::newRow("reprint refunds") << "reprint refunds" << 30000.0;

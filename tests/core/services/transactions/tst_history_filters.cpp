@@ -88,16 +88,16 @@ private Q_SLOTS:
         QTest::newRow("shift since 22:00 yesterday")
             << "all"
             << "all" << filterAt(11, 22) << dayEnd << ""
-            << QStringList { "A01-002", "R1", "PR1", "L1", "LATE", "PAIDIN", "N1" };
-        QTest::newRow("today from midnight")
-            << "all"
-            << "all" << dayStart << dayEnd << "" << QStringList { "A01-002", "R1", "PR1", "L1", "LATE", "PAIDIN" };
+            << QStringList { "A01-002", "R1", "PR1", "L1", "LATE", "P1", "PAIDIN", "N1" };
+        QTest::newRow("today from midnight") << "all"
+                                             << "all" << dayStart << dayEnd << ""
+                                             << QStringList { "A01-002", "R1", "PR1", "L1", "LATE", "P1", "PAIDIN" };
         QTest::newRow("refunded excludes partial_refund")
             << "all"
             << "refunded" << dayStart << dayEnd << "" << QStringList { "R1" };
         QTest::newRow("lainnya only under all")
             << "dine_in"
-            << "all" << dayStart << dayEnd << "" << QStringList { "A01-002", "R1", "PR1", "LATE", "PAIDIN" };
+            << "all" << dayStart << dayEnd << "" << QStringList { "A01-002", "R1", "PR1", "LATE", "P1", "PAIDIN" };
         QTest::newRow("search ignores case") << "all"
                                              << "all" << dayStart << dayEnd << "a01" << QStringList { "A01-002" };
         QTest::newRow("search by table") << "all"
@@ -109,7 +109,7 @@ private Q_SLOTS:
                                            << "all" << QDateTime() << dayEnd << "" << QStringList {};
         QTest::newRow("no end: up to the end of today")
             << "all"
-            << "all" << dayStart << noEnd << "" << QStringList { "A01-002", "R1", "PR1", "L1", "LATE", "PAIDIN" };
+            << "all" << dayStart << noEnd << "" << QStringList { "A01-002", "R1", "PR1", "L1", "LATE", "P1", "PAIDIN" };
         QTest::newRow("yesterday only: paid later is out")
             << "all"
             << "all" << filterAt(11, 0) << filterAt(11, 0) << "" << QStringList { "N1" };
@@ -132,6 +132,7 @@ private Q_SLOTS:
         sales << filterSale("L1", filterAt(12, 10), "completed", "lainnya");
         sales << filterSale("LATE", filterAt(12, 23, 59));
         sales << filterSale("H1", filterAt(12, 9), "unpaid");
+        // The paid part of a bill paid in parts shows; held and pending orders do not.
         sales << filterSale("P1", filterAt(12, 9), "partial");
         sales << filterSale("PE1", filterAt(12, 9), "pending");
         // Created before the range, paid inside it.

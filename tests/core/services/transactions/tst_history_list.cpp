@@ -25,6 +25,16 @@ Payment listPayment(const QString &method)
     return Payment(method, 1000, std::nullopt, QStringLiteral("x"));
 }
 
+// "cash:50000/20000" is a payment of "cash" tendered 50,000 that settled 20,000.
+Payment listPaid(const QString &text)
+{
+    const QString method = text.section(QLatin1Char(':'), 0, 0);
+    const QString amounts = text.section(QLatin1Char(':'), 1);
+    Payment payment(method, amounts.section(QLatin1Char('/'), 0, 0).toDouble(), std::nullopt, method);
+    payment.appliedAmount = amounts.section(QLatin1Char('/'), 1, 1).toDouble();
+    return payment;
+}
+
 } // namespace
 
 class TestHistoryList : public QObject
@@ -73,6 +83,57 @@ private Q_SLOTS:
             QCOMPARE(summary.cash, 0.0);
             QCOMPARE(summary.classes, (QList<std::pair<QString, double>> { { cls, 1240000.0 } }));
         }
+    }
+
+    // What one sale adds to the strip: what it kept, by each payment's class,
+    // and whether it is a sale of its own.
+    void keptMoney_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QStringList>("payments");
+        QTest::addColumn<double>("refunded");
+        QTest::addColumn<bool>("paysRest"); // its one line carries a bill's rest
+        QTest::addColumn<QString>("expected"); // "count cash class=amount ..."
+        QTest::newRow("change never counts")
+            << "completed" << 20000.0 << QStringList { "cash:50000/20000" } << 0.0 << false << "1 20000";
+        // The part holds the whole bill's total; it took 30,000.
+        QTest::newRow("part of a bill: what it took")
+            << "partial" << 73700.0 << QStringList { "cash:30000/30000" } << 0.0 << false << "1 30000";
+        QTest::newRow("rest of a bill: money, not a sale")
+            << "completed" << 43700.0 << QStringList { "qris_1:43700/43700" } << 0.0 << true << "0 0 QRIS=43700";
+        QTest::newRow("partly refunded: what is left")
+            << "partial_refund" << 213000.0 << QStringList { "cash:213000/213000" } << 24000.0 << false << "1 189000";
+        QTest::newRow("refunded: nothing")
+            << "refunded" << 10000.0 << QStringList { "cash:10000/10000" } << 10000.0 << false << "1 0";
+        QTest::newRow("voided: nothing") << "voided" << 12000.0 << QStringList { "cash:12000/12000" } << 0.0 << false
+                                         << "1 0";
+        QTest::newRow("each payment by its own class")
+            << "completed" << 80000.0 << QStringList { "cash:50000/50000", "qris_3:30000/30000" } << 0.0 << false
+            << "1 50000 QRIS=30000";
+        QTest::newRow("refund taken from the payments in proportion")
+            << "partial_refund" << 80000.0 << QStringList { "cash:60000/60000", "edc_1:20000/20000" } << 40000.0
+            << false << "1 30000 EDC=10000";
+    }
+    void keptMoney()
+    {
+        QFETCH(QString, status);
+        QFETCH(double, total);
+        QFETCH(QStringList, payments);
+        QFETCH(double, refunded);
+        QFETCH(bool, paysRest);
+        QFETCH(QString, expected);
+        Transaction sale = listSale("o1", "A-1", total, std::nullopt, status);
+        for (const QString &payment : payments)
+            sale.payments << listPaid(payment);
+        sale.refundedAmount = refunded;
+        sale.items << TransactionItem(paysRest ? QStringLiteral("split-sisa-o0") : QStringLiteral("kopi"),
+            paysRest ? QStringLiteral("Sisa Pembayaran — A-0") : QStringLiteral("Kopi"), 1, total, total);
+        const HistoryList::Summary summary = HistoryList::summarize({ sale });
+        QStringList got { QString::number(summary.count), QString::number(summary.cash, 'f', 0) };
+        for (const auto &[cls, amount] : summary.classes)
+            got << cls + QLatin1Char('=') + QString::number(amount, 'f', 0);
+        QCOMPARE(got.join(QLatin1Char(' ')), expected);
     }
 
     void summaryCountsEveryStatusButSumsCompleted()

@@ -2,6 +2,7 @@
 #include "store/database/local_database.h"
 #include "store/sales/transaction_dao.h"
 #include "store/sql/database.h"
+#include "store/sql/statement.h"
 #include "support/scratch_store.h"
 #include "support/test_registry.h"
 #include "utils/clock.h"
@@ -154,6 +155,41 @@ private Q_SLOTS:
         QVERIFY(QCoro::waitFor(again.load()).isOk());
         QCOMPARE(again.sales().size(), 2);
         QCOMPARE(again.generation(), quint64(1));
+    }
+
+    // The list sums what each sale kept: a refund's own drawer entry fills in
+    // what went back, and a refund that left the sale's row as it was (a
+    // second partial one) is news too.
+    void workerFillsInTheRefunds()
+    {
+        ScratchStore store;
+        store.open(QStringLiteral("loads-refunds"));
+        Clock::setFixed(QDateTime(QDate(2025, 3, 12), QTime(14, 0)));
+        TransactionDao dao(*store.db());
+        Transaction sale = loadsSale(QStringLiteral("s1"), QDateTime(QDate(2025, 3, 12), QTime(9, 0)));
+        sale.status = QStringLiteral("partial_refund");
+        QVERIFY(dao.insert(sale).isOk());
+        sql::Database &raw = *store.db()->database();
+        const auto refund = [&raw](const char *id, double amount) {
+            sql::Statement insert = raw.prepare(
+                "INSERT INTO cash_register_entries (id, type, amount, notes, createdAt, sale_id, refund_items) "
+                "VALUES (?, 'refund', ?, 'Refund', '2025-03-12T10:00:00.000', 's1', "
+                "'[{\"productName\":\"Kopi\",\"quantity\":1,\"price\":100}]')");
+            insert.bindAll(QString::fromLatin1(id), amount);
+            QVERIFY(insert.exec().isOk());
+        };
+        refund("r1", 300);
+        HistoryLoads loads(HistoryLoads::onWorker(store.db()->filePath()));
+        QVERIFY(QCoro::waitFor(loads.load()).isOk());
+        QCOMPARE(loads.sales().at(0).refundedAmount, 300.0);
+        QCOMPARE(loads.sales().at(0).refundedItems.size(), 1);
+
+        refund("r2", 200);
+        QSignalSpy changed(&loads, &HistoryLoads::salesChanged);
+        QVERIFY(QCoro::waitFor(loads.load()).isOk());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(loads.sales().at(0).refundedAmount, 500.0);
+        QCOMPARE(loads.sales().at(0).refundedItems.size(), 2);
     }
 };
 
